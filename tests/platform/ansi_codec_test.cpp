@@ -1,0 +1,26 @@
+// Windows-1252 codec and case foldings.
+#include "platform/ansi_codec.h"
+
+#include <gtest/gtest.h>
+
+TEST(AnsiCodec, EveryByteSurvivesARoundTrip) {
+  QByteArray all;
+  for (int b = 0; b < 256; ++b)
+    all.append(static_cast<char>(b));
+  EXPECT_EQ(toAnsi(fromAnsi(all)), all);
+}
+
+TEST(AnsiCodec, MapsTheHighRowAndUmlauts) {
+  EXPECT_EQ(fromAnsi(QByteArray("\x80\xe4\xf6\xfc\xdf\x9f")), QString::fromUtf8("€äöüßŸ"));
+  EXPECT_EQ(toAnsi(QString::fromUtf8("€Ä")), QByteArray("\x80\xc4"));
+  EXPECT_EQ(toAnsi(QString::fromUtf8("Ω")), QByteArray("?"));
+}
+
+TEST(AnsiCodec, CaseFoldings) {
+  EXPECT_EQ(ansiUpperCase(QString::fromUtf8("äöüßÿµa")), QString::fromUtf8("ÄÖÜßŸµA"));
+  EXPECT_EQ(asciiUpperCase(QString::fromUtf8("äa")), QString::fromUtf8("äA"));
+  EXPECT_TRUE(sameTextAnsi(QString::fromUtf8("Ä"), QString::fromUtf8("ä")));
+  EXPECT_FALSE(sameTextAscii(QString::fromUtf8("Ä"), QString::fromUtf8("ä")));
+  EXPECT_TRUE(sameTextAscii("AbC", "aBc"));
+  EXPECT_LT(compareTextAscii("ab", "ABC"), 0);
+}
