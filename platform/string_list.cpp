@@ -8,7 +8,7 @@
 void TStringList::checkIndex(int index) const {
   if (index < 0 || index >= Count())
     throw EStringListError(
-        QStringLiteral("List index out of bounds (%1)").arg(index).toStdString());
+        QStringLiteral("List index out of bounds (%1)").arg(index));
 }
 
 const QString &TStringList::Strings(int index) const {

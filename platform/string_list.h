@@ -7,20 +7,16 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <stdexcept>
 #include <vector>
+
+#include "platform/exceptions.h"
 
 class TObject;
 
 enum TDuplicates { dupIgnore, dupAccept, dupError };
 
-// Raised for an index out of range, a duplicate under dupError, or an
-// insertion into a sorted list.
-class EStringListError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
+// Misuse (an index out of range, a duplicate under dupError, an insertion
+// into a sorted list) raises EStringListError.
 class TStringList {
  public:
   TStringList() = default;
