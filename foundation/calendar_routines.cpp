@@ -18,8 +18,8 @@ struct Ymd {
 // has more or fewer is no date (rather than a cut-off year).
 TDateTime dayOfYearText(const char *ddmm, int year) {
   if (year < 1 || year > 9999) return -1.0;
-  return ParseDateByMask(QStringLiteral("ddmmyyyy"),
-                         QLatin1String(ddmm) + QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0')));
+  const QString yyyy = QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'));
+  return ParseDateByMask(QStringLiteral("ddmmyyyy"), QLatin1String(ddmm) + yyyy);
 }
 
 Ymd ymd(TDateTime date) {

@@ -118,7 +118,9 @@ TDateTime yyyymmddToDate(const QString &text) {
 
 bool isDateText(const QString &text) {
   if (text.size() != 10) return false;
-  const auto inRange = [&](int i, char lo, char hi) { return text[i] >= QChar(lo) && text[i] <= QChar(hi); };
+  const auto inRange = [&](int i, char lo, char hi) {
+    return text[i] >= QChar(lo) && text[i] <= QChar(hi);
+  };
   return inRange(0, '0', '3') && isAsciiDigit(text[1]) && text[2] == u'.' &&
          inRange(3, '0', '1') && isAsciiDigit(text[4]) && text[5] == u'.' &&
          isAsciiDigit(text[6]) && isAsciiDigit(text[7]) && isAsciiDigit(text[8]) &&
