@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+// Readable texts in failure messages.
+static void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
+
 namespace {
 
 struct SearchCase {
