@@ -123,7 +123,8 @@ void strOffsetToRowCol(const QString &text, int offset, int &row, int &col) {
   row = 0;
   col = 0;
   if (offset < 1 || offset > text.size()) {
-    // TODO warning
+    // The caller's offset is wrong. The internal warning with this offset
+    // and text belongs here once the message output can be called.
     return;
   }
   row = 1;
