@@ -240,6 +240,8 @@ QString wordAtRowCol(const QString &text, const QString &position) {
 }
 
 int findCharOutside(const QString &chars, const QString &text, bool quotesHideBrackets) {
+  // The set is folded once; each candidate is then one folded look-up.
+  const QString upperChars = ansiUpperCase(chars);
   bool inLiteral = false;
   int depth = 0;
   const int length = static_cast<int>(text.size());
@@ -258,7 +260,7 @@ int findCharOutside(const QString &chars, const QString &text, bool quotesHideBr
     } else if (c == QLatin1Char('(') || c == QLatin1Char(')')) {
       if (!(inLiteral && quotesHideBrackets))
         depth += c == QLatin1Char('(') ? 1 : -1;
-    } else if (depth <= 0 && !inLiteral && containsText(QString(c), chars)) {
+    } else if (depth <= 0 && !inLiteral && upperChars.contains(ansiUpperChar(c))) {
       return i + 1;
     }
   }

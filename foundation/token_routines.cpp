@@ -50,6 +50,20 @@ int splitOutside(TStringList &list, const QString &text, const QString &separato
   return list.Count();
 }
 
+// A view of view behind position p (1-based), trimmed when asked; it
+// shares view's characters, which must outlive it.
+QString restView(const QString &view, int p, bool trimmed) {
+  qsizetype from = p;
+  qsizetype to = view.size();
+  if (trimmed) {
+    while (from < to && view.at(from).unicode() <= 32)
+      ++from;
+    while (to > from && view.at(to - 1).unicode() <= 32)
+      --to;
+  }
+  return QString::fromRawData(view.constData() + from, to - from);
+}
+
 QString entryOrEmpty(const TStringList &list, int n) {
   return n >= 1 && n <= list.Count() ? list.Strings(n - 1) : QString();
 }
@@ -188,14 +202,13 @@ int strToListOutside(TStringList &list, const QString &text, const QString &sepa
     return 0;
   const bool trimParts = isEmpty(separatorChars);
   const bool oneBlank = separatorChars == QLatin1String(" ");
-  QString rest = text;
+  // The rest is a view into text, so long scripts are not copied per split.
+  QString rest = QString::fromRawData(text.constData(), text.size());
   for (int p = findCharOutside(separatorChars, rest, quotesHideBrackets); p > 0;
        p = findCharOutside(separatorChars, rest, quotesHideBrackets)) {
     const QString part = rest.left(p - 1);
     list.Add(trimParts ? Trim(part) : part);
-    rest = copyFrom(rest, p + 1);
-    if (oneBlank)
-      rest = Trim(rest);
+    rest = restView(rest, p, oneBlank);
   }
   list.Add(Trim(rest));
   return list.Count();
