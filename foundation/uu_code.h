@@ -1,0 +1,16 @@
+// Uuencoding of field values as the transport files store them: lines of up
+// to 45 bytes, each ended by CR LF, closed by the end line "`" CR LF; no
+// header, trailer, file name or mode.
+#pragma once
+
+#include <QByteArray>
+
+// The uuencoded form of the bytes. An empty text gives the end line alone.
+QByteArray UUEncodeText(const QByteArray &text);
+
+// The bytes of a uuencoded text. Decoding stops at the first line whose count
+// reads as 0 (a grave accent or a blank); a text without an end line decodes
+// up to its last line. Line feeds are skipped, a carriage return ends a line,
+// and only the first 80 characters of a line count. Empty lines are skipped;
+// characters missing from a short line read as 0. Never fails.
+QByteArray UUDecodeText(const QByteArray &text);

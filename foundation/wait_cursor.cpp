@@ -1,0 +1,34 @@
+// The nested wait cursor: one process-wide counter of open wait requests.
+#include "foundation/message_output.h"
+
+namespace {
+
+int waitCount = 0;
+
+}  // namespace
+
+TCursor hourGlassOn() {
+  const TCursor before = screenCursor();
+  if (waitCount == 0 && before != crSQLWait) setScreenCursor(crHourGlass);
+  ++waitCount;
+  return before;
+}
+
+TCursor hourGlassOff() {
+  const TCursor before = screenCursor();
+  if (waitCount > 0) --waitCount;
+  if (waitCount == 0 && before != crSQLWait) setScreenCursor(crDefault);
+  return before;
+}
+
+TCursor hourGlassReset() {
+  const TCursor before = screenCursor();
+  waitCount = 0;
+  setScreenCursor(crDefault);
+  return before;
+}
+
+TCursor arrowCursor() {
+  setScreenCursor(crArrow);
+  return screenCursor();
+}

@@ -1,0 +1,39 @@
+// Sender of messages to the viewer's local socket.
+#include "platform/local_message.h"
+
+#include <QLocalSocket>
+#include <QtEndian>
+
+namespace {
+
+constexpr int kConnectMs = 100;
+constexpr int kWriteMs = 500;
+
+void appendLe32(QByteArray &out, quint32 value) {
+  char bytes[4];
+  qToLittleEndian(value, bytes);
+  out.append(bytes, 4);
+}
+
+}  // namespace
+
+QByteArray localMessageBytes(int dataTag, const QString &text) {
+  const QByteArray utf8 = text.toUtf8();
+  QByteArray out;
+  appendLe32(out, static_cast<quint32>(dataTag));
+  appendLe32(out, static_cast<quint32>(utf8.size()));
+  out.append(utf8);
+  return out;
+}
+
+bool sendLocalMessage(const QString &viewerCaption, int dataTag, const QString &text) {
+  QLocalSocket socket;
+  socket.connectToServer(viewerCaption, QIODevice::WriteOnly);
+  if (!socket.waitForConnected(kConnectMs)) return false;
+  const QByteArray bytes = localMessageBytes(dataTag, text);
+  bool written = socket.write(bytes) == bytes.size();
+  socket.flush();
+  while (written && socket.bytesToWrite() > 0) written = socket.waitForBytesWritten(kWriteMs);
+  socket.disconnectFromServer();
+  return written;
+}

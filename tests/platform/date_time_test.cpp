@@ -1,0 +1,143 @@
+// TDateTime, its encode/decode routines, the clock and the German text forms.
+#include "platform/clock.h"
+#include "platform/date_time.h"
+#include "platform/date_time_format.h"
+#include "platform/exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <QVariant>
+
+namespace {
+
+TDateTime dt(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
+  return TDateTime::Compose(EncodeDate(y, mo, d).DayNumber(), EncodeTime(h, mi, s, ms));
+}
+
+}  // namespace
+
+TEST(DateTime, EpochAndQtConversions) {
+  EXPECT_EQ(EncodeDate(1899, 12, 30).Value(), 0.0);
+  EXPECT_EQ(EncodeDate(1900, 1, 1).Value(), 2.0);
+  EXPECT_EQ(EncodeDate(2024, 12, 24).Value(), 45650.0);
+  const QDateTime q(QDate(2024, 2, 29), QTime(18, 30, 15, 250));
+  const TDateTime v = TDateTime::FromQDateTime(q);
+  EXPECT_DOUBLE_EQ(v, 45351 + (18 * 3600 + 30 * 60 + 15.25) / 86400);
+  EXPECT_EQ(v.ToQDateTime(), q);
+  EXPECT_EQ(TDateTime::FromQDateTime(QDateTime()).Value(), 0.0);
+  EXPECT_FALSE(TDateTime(-700000.0).ToQDate().isValid());
+}
+
+TEST(DateTime, NegativeValuesKeepTheTimeOfDayUnsigned) {
+  // -1.25 is 29.12.1899 06:00, not 18:00.
+  const TDateTime v(-1.25);
+  EXPECT_EQ(v.DayNumber(), -1);
+  EXPECT_DOUBLE_EQ(v.TimeFraction(), 0.25);
+  EXPECT_EQ(v.ToQDateTime(), QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
+  EXPECT_DOUBLE_EQ(TDateTime::Compose(-1, 0.25), -1.25);
+  EXPECT_DOUBLE_EQ(IncDay(0.5, -1), -1.5);
+}
+
+TEST(DateTime, EncodeRejectsInvalidParts) {
+  TDateTime r;
+  EXPECT_TRUE(TryEncodeDate(2024, 2, 29, r));
+  EXPECT_FALSE(TryEncodeDate(2023, 2, 29, r));
+  EXPECT_FALSE(TryEncodeDate(1900, 2, 29, r));
+  EXPECT_TRUE(TryEncodeDate(2000, 2, 29, r));
+  EXPECT_FALSE(TryEncodeDate(0, 1, 1, r));
+  EXPECT_FALSE(TryEncodeDate(2024, 13, 1, r));
+  EXPECT_FALSE(TryEncodeTime(24, 0, 0, 0, r));
+  EXPECT_FALSE(TryEncodeTime(0, 60, 0, 0, r));
+  EXPECT_THROW(EncodeDate(2023, 2, 29), EConvertError);
+  EXPECT_THROW(EncodeTime(0, 0, 60, 0), EConvertError);
+}
+
+TEST(DateTime, DecodeRoundsToTheMillisecondWithCarry) {
+  int y, m, d, h, mi, s, ms;
+  const TDateTime nearlyMidnight = dt(2024, 12, 31) + 0.99999999999;
+  DecodeDate(nearlyMidnight, y, m, d);
+  DecodeTime(nearlyMidnight, h, mi, s, ms);
+  EXPECT_EQ(QDate(y, m, d), QDate(2025, 1, 1));
+  EXPECT_EQ(h + mi + s + ms, 0);
+  DecodeTime(dt(2024, 1, 1, 12, 34, 59, 600), h, mi, s, ms);
+  EXPECT_EQ(QTime(h, mi, s, ms), QTime(12, 34, 59, 600));
+  EXPECT_EQ(DayOfWeek(dt(2024, 12, 29)), 1);  // Sunday
+  EXPECT_EQ(DayOfWeek(dt(2024, 12, 30)), 2);
+}
+
+TEST(DateTime, TravelsInAVariantAsItsOwnType) {
+  const QVariant v = QVariant::fromValue(TDateTime(45650.5));
+  EXPECT_EQ(v.metaType(), QMetaType::fromType<TDateTime>());
+  EXPECT_EQ(v.value<TDateTime>().Value(), 45650.5);
+}
+
+TEST(Clock, PinnedClockDrivesNowDateTimeAndTicks) {
+  PinnedClock pinned(dt(2024, 12, 24, 13, 0), 1000, -60);
+  {
+    ScopedClock scope(pinned);
+    EXPECT_EQ(Date().Value(), dt(2024, 12, 24).Value());
+    EXPECT_NEAR(Time(), 13.0 / 24, 1e-9);
+    pinned.advanceMs(1500);
+    EXPECT_EQ(GetTickCount(), 2500u);
+    EXPECT_EQ(FormatDateTime("hh:nn:ss,zzz", Now()), "13:00:01,500");
+    EXPECT_EQ(currentClock().utcBiasMinutes(), -60);
+  }
+  EXPECT_NE(&currentClock(), &pinned);
+}
+
+TEST(DateTimeFormat, FormatLetters) {
+  const TDateTime v = dt(2024, 3, 5, 7, 8, 9, 45);
+  struct Case { const char *format; const char *text; };
+  const Case cases[] = {
+      {"dd.mm.yyyy hh:nn:ss", "05.03.2024 07:08:09"},
+      {"d.m.yy h:n:s z", "5.3.24 7:8:9 45"},
+      {"yymmdd_hhnnss", "240305_070809"},
+      {"yyyy_mm_dd", "2024_03_05"},
+      {"ddd dddd mmm mmmm", "Di Dienstag Mrz März"},
+      {"hh:mm", "07:08"},
+      {"dd/mm 'dd' \"hh\" zzz", "05.03 dd hh 045"},
+      {"c", "05.03.2024 07:08:09"},
+      {"ddddd t", "05.03.2024 07:08"},
+      {"dddddd", "Dienstag, 5. März 2024"},
+  };
+  for (const Case &c : cases) EXPECT_EQ(FormatDateTime(c.format, v), c.text) << c.format;
+  EXPECT_EQ(DateTimeToStr(dt(2024, 3, 5)), "05.03.2024");
+}
+
+TEST(DateTimeFormat, ReadsDatesAndTimes) {
+  PinnedClock pinned(dt(2025, 6, 1));
+  ScopedClock scope(pinned);
+  struct Case { const char *text; const char *format; double expected; };  // -1: invalid
+  const Case cases[] = {
+      {"24.12.2024", "dd.mm.yyyy", dt(2024, 12, 24)},
+      {" 1.2.2024 ", "dd.mm.yyyy", dt(2024, 2, 1)},
+      {"24.12.74", "dd.mm.yy", dt(2074, 12, 24)},
+      {"24.12.75", "dd.mm.yy", dt(1975, 12, 24)},
+      {"24.12", "dd.mm.yyyy", dt(2025, 12, 24)},
+      {"24.12.2024.", "dd.mm.yyyy", dt(2024, 12, 24)},
+      {"12.24.2024", "mm.dd.yyyy", dt(2024, 12, 24)},
+      {"31.02.2020", "dd.mm.yyyy", -1},
+      {"24-12-2024", "dd.mm.yyyy", -1},
+      {"24.12.2024x", "dd.mm.yyyy", -1},
+      {"", "dd.mm.yyyy", -1},
+  };
+  for (const Case &c : cases) {
+    TDateTime r = -1.0;
+    const bool ok = TryStrToDate(c.text, r, c.format);
+    EXPECT_EQ(ok, c.expected != -1) << c.text;
+    if (ok) {
+      EXPECT_EQ(r.Value(), c.expected) << c.text;
+    }
+  }
+  EXPECT_DOUBLE_EQ(StrToTime("08:30"), 8.5 / 24);
+  EXPECT_DOUBLE_EQ(StrToTime(" 8 "), 8.0 / 24);
+  EXPECT_DOUBLE_EQ(StrToTime("00:00:01,500"), 1.5 / 86400);
+  try {
+    StrToTime("25:00");
+    FAIL();
+  } catch (const EConvertError &e) {
+    EXPECT_EQ(e.Message(), "'25:00' ist keine gültige Zeit");
+  }
+  EXPECT_THROW(StrToTime("8:"), EConvertError);
+  EXPECT_THROW(StrToDate("x"), EConvertError);
+}
