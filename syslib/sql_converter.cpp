@@ -17,13 +17,13 @@ namespace {
 
 // --- Arguments -----------------------------------------------------------
 
-// The items of an argument text split at "," outside brackets and quotes,
-// each trimmed.
+// The items of an argument text split at "," outside brackets and quotes
+// (brackets inside literals do not count), each trimmed.
 QStringList splitArguments(const QString &arguments) {
   TStringList list;
-  strToListOutsideBracketsAndQuotes(list, arguments, QStringLiteral(","));
+  if (!arguments.isEmpty()) strToListOutside(list, arguments, QStringLiteral(","), true);
   QStringList items;
-  for (int i = 0; i < list.Count(); ++i) items.append(list[i]);
+  for (int i = 0; i < list.Count(); ++i) items.append(list[i].trimmed());
   return items;
 }
 
