@@ -56,6 +56,7 @@ struct DbConnectParams {
   QString user;
   QString password;          // never logged
   int busyTimeoutMs = 5000;  // how long to wait for a lock held by another process
+  bool createIfMissing = false;  // file databases: create a missing file
 };
 
 // Rows of parameter values for an array (batch) insert: row r, parameter c

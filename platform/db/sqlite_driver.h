@@ -43,8 +43,8 @@ class SqliteConnection : public DbConnection {
   ProcedureRegistry &procedures() const { return *procedures_; }
 
  private:
-  friend class SqliteStatement;
-  void setError(const DbError &error) { error_ = error; }
+  bool setUpSession(const QString &path, int busyTimeoutMs, bool file);
+  bool runTransactionCommand(const char *sql);
 
   sqlite3 *db_ = nullptr;
   ProcedureRegistry *procedures_;
