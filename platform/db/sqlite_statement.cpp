@@ -153,7 +153,8 @@ bool SqliteStatement::checkIndex(int index, int count, const char *what) {
 
 bool SqliteStatement::bindValue(int index, const DbValue &value) {
   if (!checkIndex(index, parameterCount(), "parameter")) return false;
-  if (!done_ || onRow_ || pendingRow_) sqlite3_reset(stmt_.get());
+  if (stepped_) sqlite3_reset(stmt_.get());
+  stepped_ = false;
   done_ = true;
   onRow_ = pendingRow_ = false;
   sqlite3_stmt *s = stmt_.get();
@@ -212,6 +213,7 @@ bool SqliteStatement::fail(int rc) {
 }
 
 bool SqliteStatement::step() {
+  stepped_ = true;
   const int rc = sqlite3_step(stmt_.get());
   if (rc == SQLITE_ROW) return true;
   done_ = true;

@@ -57,6 +57,7 @@ class SqliteStatement : public DbStatement {
   bool described_ = false;
   bool pendingRow_ = false;  // execute() already stepped onto the first row
   bool onRow_ = false;
+  bool stepped_ = false;     // binding needs a reset first
   bool done_ = true;
   qint64 rowsAffected_ = -1;
   DbError error_;
