@@ -1,6 +1,8 @@
 // Maps SQLite's error texts to Oracle's numbers and texts.
 #include "platform/db/oracle_errors.h"
 
+#include "platform/db/oracle_rewrite.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -24,6 +26,16 @@ QString after(const QString &message, const char *prefix) {
   return message.startsWith(p) ? message.mid(p.size()) : QString();
 }
 
+// Where SQLite gives no offset for an unknown name, the first place the name
+// stands in the code of the statement.
+int positionOfName(const QString &statement, const QString &name) {
+  const QString mask = maskOracleStatement(statement);
+  const QRegularExpression word(QStringLiteral("(?<![\\w$#])%1(?![\\w$#])").arg(QRegularExpression::escape(name)),
+                                QRegularExpression::CaseInsensitiveOption);
+  const auto m = word.match(mask);
+  return m.hasMatch() ? int(m.capturedStart()) : -1;
+}
+
 }  // namespace
 
 DbError oracleError(int number, const QString &text, int position) {
@@ -40,8 +52,10 @@ DbError oracleError(const QString &message, const QString &statement, int positi
   if (const auto m = raised.match(message); m.hasMatch())
     return oracleError(m.captured(1).toInt(), m.captured(2), position);
   QString rest;
-  if (!(rest = after(message, "no such table: ")).isNull() || !(rest = after(message, "no such view: ")).isNull())
+  if (!(rest = after(message, "no such table: ")).isNull() || !(rest = after(message, "no such view: ")).isNull()) {
+    if (position < 0) position = positionOfName(statement, rest.section(QLatin1Char('.'), -1));
     return oracleError(942, QStringLiteral("table or view does not exist"), position);
+  }
   if (!(rest = after(message, "UNIQUE constraint failed: ")).isNull())
     return oracleError(1, QStringLiteral("unique constraint (%1) violated").arg(upperName(rest)), position);
   if (!(rest = after(message, "NOT NULL constraint failed: ")).isNull()) {
@@ -49,8 +63,10 @@ DbError oracleError(const QString &message, const QString &statement, int positi
     return oracleError(1400, QStringLiteral("cannot insert NULL into (\"%1\")").arg(parts.join(QLatin1String("\".\""))),
                        position);
   }
-  if (!(rest = after(message, "no such column: ")).isNull() || !(rest = after(message, "no such function: ")).isNull())
+  if (!(rest = after(message, "no such column: ")).isNull() || !(rest = after(message, "no such function: ")).isNull()) {
+    if (position < 0) position = positionOfName(statement, rest.section(QLatin1Char('.'), -1));
     return oracleError(904, QStringLiteral("\"%1\": invalid identifier").arg(upperName(rest)), position);
+  }
   if (message.startsWith(QLatin1String("FOREIGN KEY constraint failed")))
     return isDelete(statement)
                ? oracleError(2292, QStringLiteral("integrity constraint violated - child record found"), position)

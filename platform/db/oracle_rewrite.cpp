@@ -168,12 +168,15 @@ void rewriteRownum(const QString &mask, std::vector<Edit> &edits) {
       if (wordAfter(mask, removeTo, &afterEnd) == QLatin1String("and")) {
         removeFrom = int(m.capturedStart());
         removeTo = afterEnd;
+        while (removeTo < mask.size() && mask[removeTo].isSpace()) ++removeTo;
       } else {
         removeFrom = before;
       }
     } else {
       continue;  // not a plain conjunct: leave it to SQLite's error
     }
+    if (removeFrom == before)
+      while (removeFrom > 0 && mask[removeFrom - 1].isSpace()) --removeFrom;
     int end = groupEnd(mask, int(m.capturedEnd()));
     while (end > removeTo && (mask[end - 1].isSpace() || mask[end - 1] == QLatin1Char(';'))) --end;
     edits.push_back({removeFrom, removeTo - removeFrom, QString()});

@@ -109,7 +109,9 @@ std::unique_ptr<SqliteStatement> SqliteStatement::create(SqliteConnection &conne
   const QByteArray rest = QByteArray(tail).trimmed();
   if (!rest.isEmpty() && rest != ";") {
     // Oracle runs one statement per call; a second one is a fault of the first.
-    error = oracleError(911, QStringLiteral("invalid character"), originalPos(int(tail - utf8.constData())));
+    int next = int(tail - utf8.constData());
+    while (next < utf8.size() && (utf8[next] == ';' || QChar::isSpace(uchar(utf8[next])))) ++next;
+    error = oracleError(911, QStringLiteral("invalid character"), originalPos(next));
     return nullptr;
   }
   if (!handle) {
