@@ -91,10 +91,10 @@ class DbStatement {
   virtual bool execute() = 0;
 
   // Runs the statement once per row of batch, binding the batch's values by
-  // position (batch.columnCount must equal parameterCount()). Stops at the
-  // first failing row and returns false with lastError(); the rows before it
-  // are not undone, so callers run a batch inside a transaction they roll
-  // back on failure. rowsAffected() is the sum over the rows run.
+  // position (batch.columnCount must equal parameterCount()). All or
+  // nothing: at the first failing row it returns false with lastError() and
+  // undoes the rows of this batch (the caller's open transaction and its
+  // earlier work stay). rowsAffected() is the sum over the rows run.
   virtual bool executeBatch(const DbBatch &batch) = 0;
 
   // Moves to the next row. False at the end (lastError() clear) or on

@@ -244,6 +244,18 @@ bool SqliteStatement::executeBatch(const DbBatch &batch) {
     error_.text = QStringLiteral("ORA-01008: not all variables bound");
     return false;
   }
+  // A savepoint makes the batch all or nothing, inside or outside the
+  // caller's transaction.
+  sqlite3 *db = connection_.handle();
+  if (sqlite3_exec(db, "SAVEPOINT nmq_batch", nullptr, nullptr, nullptr) != SQLITE_OK) return fail(sqlite3_errcode(db));
+  const bool ok = runBatchRows(batch);
+  if (!ok) sqlite3_exec(db, "ROLLBACK TO nmq_batch", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "RELEASE nmq_batch", nullptr, nullptr, nullptr);
+  if (!ok) rowsAffected_ = 0;
+  return ok;
+}
+
+bool SqliteStatement::runBatchRows(const DbBatch &batch) {
   const int rows = batch.rowCount();
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < batch.columnCount; ++c)

@@ -44,6 +44,7 @@ class SqliteStatement : public DbStatement {
   SqliteStatement(SqliteConnection &connection, const QString &original, const OracleStatement &rewritten,
                   SqliteStmtHandle stmt);
   bool step();
+  bool runBatchRows(const DbBatch &batch);
   bool fail(int rc);
   void describeColumns(bool haveRow);
   bool checkIndex(int index, int count, const char *what);

@@ -235,8 +235,8 @@ TEST_P(DbConformance, BatchInsertRunsEveryRowAndStopsAtTheFirstFailure) {
   EXPECT_EQ(r[1][0].toText(), QStringLiteral("Name 11"));
   EXPECT_DOUBLE_EQ(r[1][1].toDouble(), 2.75);
 
-  // A duplicate key in the batch: false with the database's error; the
-  // caller's rollback removes the rows before it.
+  // A duplicate key in the batch: false with the database's error, and no
+  // row of the batch stays, with or without the caller's transaction.
   DbBatch bad;
   bad.columnCount = 3;
   for (int id : {2001, 2002, 5, 2003}) {
@@ -244,11 +244,14 @@ TEST_P(DbConformance, BatchInsertRunsEveryRowAndStopsAtTheFirstFailure) {
     bad.append(DbValue(QStringLiteral("x")));
     bad.append(DbValue(1.0));
   }
-  ASSERT_TRUE(db_->beginTransaction());
   EXPECT_FALSE(ins->executeBatch(bad));
   EXPECT_TRUE(ins->lastError().isError());
-  ASSERT_TRUE(db_->rollback());
   EXPECT_EQ(count("person"), 1000);
+  ASSERT_TRUE(db_->beginTransaction());
+  exec("INSERT INTO person (id) VALUES (3000)");
+  EXPECT_FALSE(ins->executeBatch(bad));
+  ASSERT_TRUE(db_->commit());
+  EXPECT_EQ(count("person"), 1001);
 }
 
 TEST_P(DbConformance, FailuresComeBackAsErrorsNotCrashes) {
