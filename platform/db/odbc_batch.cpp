@@ -19,6 +19,7 @@ struct OdbcColumnArray {
   SQLSMALLINT cType = SQL_C_WCHAR;
   SQLSMALLINT sqlType = SQL_WVARCHAR;
   SQLULEN columnSize = 1;
+  SQLSMALLINT decimalDigits = 0;
   SQLLEN width = 2;  // bytes per element in data
   std::vector<char> data;
   std::vector<SQLLEN> indicators;
@@ -48,7 +49,8 @@ void OdbcColumnArray::chooseType(const DbBatch &batch, int column, int firstRow,
       cType = SQL_C_DOUBLE, sqlType = SQL_DOUBLE, columnSize = 15, width = sizeof(double);
       break;
     case DbValue::Kind::DateTime:
-      cType = SQL_C_TYPE_TIMESTAMP, sqlType = SQL_TYPE_TIMESTAMP, columnSize = 23;
+      // Milliseconds as the fraction: servers refuse a fraction finer than the digits bound.
+      cType = SQL_C_TYPE_TIMESTAMP, sqlType = SQL_TYPE_TIMESTAMP, columnSize = 23, decimalDigits = 3;
       width = sizeof(SQL_TIMESTAMP_STRUCT);
       break;
     case DbValue::Kind::Bytes:
@@ -187,7 +189,8 @@ bool OdbcStatement::runArrayChunk(const DbBatch &batch, int firstRow, int rows,
 
 bool OdbcStatement::bindColumnArray(SQLUSMALLINT marker, OdbcColumnArray &array) {
   const SQLRETURN rc = SQLBindParameter(stmt_.get(), marker, SQL_PARAM_INPUT, array.cType,
-                                        array.sqlType, array.columnSize, 0, array.data.data(),
+                                        array.sqlType, array.columnSize, array.decimalDigits,
+                                        array.data.data(),
                                         array.width, array.indicators.data());
   return SQL_SUCCEEDED(rc) || fail(QStringLiteral("binding a parameter array failed"));
 }
