@@ -24,6 +24,9 @@ struct DriverSetup {
   std::function<std::unique_ptr<DbConnection>(const QString &dir)> connect;
 };
 
+// Names the driver in test output.
+void PrintTo(const DriverSetup &setup, std::ostream *os) { *os << setup.name; }
+
 std::unique_ptr<DbConnection> openEmbedded(const QString &dir) {
   auto c = std::make_unique<SqliteConnection>();
   DbConnectParams p;
