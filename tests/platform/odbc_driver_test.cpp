@@ -4,6 +4,7 @@
 #include "platform/db/odbc_driver.h"
 #include "platform/db/sql_parameter_markers.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -92,6 +93,37 @@ TEST_F(OdbcDriver, ConnectFailureGivesDiagnostics) {
   dsn.database = QStringLiteral("no_such_data_source");
   EXPECT_FALSE(bad.open(dsn));
   EXPECT_EQ(bad.lastError().sqlState, QStringLiteral("IM002"));
+}
+
+TEST_F(OdbcDriver, ConnectsByDataSourceName) {
+  QFile ini(dir_.filePath(QStringLiteral("odbc.ini")));
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write(QStringLiteral("[nmq_test]\nDriver=%1\nDatabase=%2\n")
+                .arg(kSqliteOdbcDriver, dir_.filePath(QStringLiteral("dsn.db"))).toUtf8());
+  ini.close();
+  const QByteArray saved = qgetenv("ODBCINI");
+  qputenv("ODBCINI", ini.fileName().toLocal8Bit());
+  OdbcConnection dsn;
+  DbConnectParams p;
+  p.database = QStringLiteral("nmq_test");
+  p.user = QStringLiteral("user");
+  p.password = QStringLiteral("secret");
+  const bool opened = dsn.open(p);
+  saved.isNull() ? qunsetenv("ODBCINI") : qputenv("ODBCINI", saved);
+  ASSERT_TRUE(opened) << dsn.lastError().text.toStdString();
+  EXPECT_TRUE(dsn.execute(QStringLiteral("create table t (a)")));
+  EXPECT_TRUE(QFile::exists(dir_.filePath(QStringLiteral("dsn.db"))));
+}
+
+// User and password travel in braces: a ";" in them cannot add a key.
+TEST_F(OdbcDriver, LoginCannotChangeTheConnectionString) {
+  DbConnectParams p;
+  p.connectionString = QStringLiteral("Driver=") + kSqliteOdbcDriver;
+  p.user = QStringLiteral("u;x=1");
+  p.password = QStringLiteral("pw};Database=") + dir_.filePath(QStringLiteral("other.db"));
+  OdbcConnection c;
+  if (c.open(p)) c.execute(QStringLiteral("create table login_check (a)"));
+  EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("other.db"))));
 }
 
 TEST_F(OdbcDriver, ValuesRoundTripWithMetadata) {
