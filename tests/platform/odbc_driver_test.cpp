@@ -19,6 +19,8 @@ struct MarkerCase {
   std::vector<int> markerParameter;
 };
 
+void PrintTo(const MarkerCase &c, std::ostream *os) { *os << c.sql; }
+
 class ParameterMarkers : public testing::TestWithParam<MarkerCase> {};
 
 TEST_P(ParameterMarkers, AreFoundOutsideLiteralsAndComments) {
