@@ -41,6 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "select ':x', \"a:b\", '12:30 ?' from t -- :c ?\n where d = ?", "d", {0}},
         MarkerCase{"select /* :x ? */ 'it''s :y' from t where e = :e", "select /* :x ? */ 'it''s :y' from t where e = ?", "e", {0}},
         MarkerCase{"select ::GloUser:: from dual where x = :x_1", "select ::GloUser:: from dual where x = ?", "x_1", {0}},
+        MarkerCase{"begin x := :v; end;", "begin x := ?; end;", "v", {0}},
+        MarkerCase{"select [a?b], [c:d] from t where e = :e", "select [a?b], [c:d] from t where e = ?", "e", {0}},
         MarkerCase{"select 'open :x", "select 'open :x", "", {}}));
 
 class OdbcDriver : public testing::Test {
