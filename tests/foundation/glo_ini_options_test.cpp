@@ -1,0 +1,73 @@
+// Loading the application ini into global parameters and folders.
+#include "foundation/glo_ini_options.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "foundation/context.h"
+#include "foundation/context_storer.h"
+#include "foundation/controls_services.h"
+#include "foundation/global_params.h"
+#include "foundation/system_information.h"
+#include "platform/command_line_args.h"
+#include "platform/ui_service.h"
+
+static void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
+
+TEST(GloIniOptions, ReadsKeysFoldersAndColours) {
+  ScriptedUiGuard ui;
+  QTemporaryDir dir;
+  QFile f(dir.filePath("syncomat.ini"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(("[userini]\r\ninipath=" + dir.path() + "/user\r\nuserfolder=1\r\n"
+           "[Options]\r\nGridRecordcountWarning=500\r\nUseActionListUpdateAction=1\r\nSQLProt=1\r\n"
+           "HITBezSep=\r\nStdExternalLink=%NMQ_LINK_TEST%/x\r\nWordApplication=5\r\n"
+           "[Colors]\r\nUseGloColors=1\r\nCtrl_Active_Back=255\r\n"
+           "[run_db]\r\n1=begin x\r\n2=y;\r\n"
+           "[Env]\r\nNMQ_ENV_A=a\r\nNMQ_ENV_B=%NMQ_ENV_A%b\r\n").toUtf8());
+  f.close();
+  setEnvVar("NMQ_LINK_TEST", "http://h");
+  TnmqContextStorer storer;
+  TnmqContext *ctx = CreateNmqContext(&storer);
+  initGloVars();
+  ScopedCommandLine cmd({"prog", "inipath=" + dir.path()});
+  QString userIni;
+  loadGloIniOptions("syncomat.ini", true, false, userIni);
+
+  const QString user = dir.path() + "/user/" + getUserName() + "/";
+  EXPECT_EQ(userIni, user + "syncomat.ini");
+  EXPECT_EQ(ctx->GetGloParam("GloUserPath", ""), user);
+  EXPECT_EQ(ctx->GetGloParam("GloProtPath", ""), user + "Protokolle/");
+  EXPECT_TRUE(QFileInfo(user + "Dateien").isDir());
+  EXPECT_EQ(ctx->GetGloParamInt("GloGridRecordcountWarning", 0), 500);
+  EXPECT_TRUE(ctx->GetGloParamBool("GloSQLProt", false));
+  EXPECT_TRUE(ctx->GetGloParamBool("AlwaysWaitAndClose", false));   // missing key: its default
+  EXPECT_EQ(ctx->GetGloParam("GloHITBezSep", ""), "#");             // empty value: its default
+  EXPECT_EQ(ctx->GetGloParam("GloStdExternalLink", ""), "http://h/x");
+  EXPECT_EQ(ctx->GetGloParamInt("WordApplication", -1), 0);         // no word processor here
+  EXPECT_TRUE(UseActionListUpdateAction());
+  EXPECT_EQ(ctx->GetGloParamInt("GloColor_Ctrl_Active_Back", 0), 255);
+  EXPECT_EQ(ctx->GetGloParamInt("GloColor_Ctrl_Active_Back_0", 0), 255);
+  EXPECT_EQ(ctx->GetGloParamInt("GloColor_Grid_RowEven_Back", 0), 8454143);
+  EXPECT_EQ(ctx->GetGloParam("GloRunDB", ""), "begin x;\r\ny;\r\n");
+  EXPECT_EQ(getEnvVar("NMQ_ENV_B"), "ab");
+  EXPECT_EQ(ctx->GetGloParamInt("GloConnSequence", -1), 0);
+  EXPECT_TRUE(ui->records().isEmpty());
+  setUseActionListUpdateAction(false);
+}
+
+TEST(GloIniOptions, MissingIniWithOnlyIfExistsSetsOnlyFolders) {
+  ScriptedUiGuard ui;
+  QTemporaryDir dir;
+  TnmqContextStorer storer;
+  TnmqContext *ctx = CreateNmqContext(&storer);
+  ScopedCommandLine cmd({"prog", "inifile=" + dir.filePath("none.ini")});
+  QString userIni;
+  loadGloIniOptions("syncomat.ini", true, false, userIni);
+  EXPECT_EQ(ctx->GetGloParam("GloSQLProt", "unset"), "unset");
+  EXPECT_FALSE(ctx->GetGloParam("GloUserPath", "").isEmpty());
+  EXPECT_TRUE(userIni.endsWith("/none.ini"));
+  EXPECT_EQ(ctx->GetGloParamInt("GloColor_Ctrl_Active_Back", 0), 16776960);
+}
