@@ -51,7 +51,12 @@ QString numbered(const QString &base, int n) { return base + QLatin1Char('.') + 
 
 QString getTempPath(bool system) {
   if (!system && !workFolder.isEmpty()) return workFolder;
-  return includeBackslash(QDir::tempPath());
+  QString path = QDir::tempPath();
+  // A temporary path that does not exist comes back empty: keep the named
+  // one, so that creating folders fails instead of landing in the current
+  // folder.
+  if (path.isEmpty()) path = QDir::cleanPath(qEnvironmentVariable("TMPDIR", QStringLiteral("/tmp")));
+  return includeBackslash(path);
 }
 
 void setTempFolder(const QString &path) { workFolder = path; }
