@@ -7,6 +7,7 @@
 
 #include "foundation/date_routines.h"
 #include "foundation/path_routines.h"
+#include "foundation/small_text_routines.h"
 #include "foundation/sql_search.h"
 #include "foundation/string_routines.h"
 
@@ -32,9 +33,10 @@ bool isVersionKey(const QString &key) {
 // The file names that a module name can stand for.
 bool namesModule(const QString &mappedName, const QString &moduleName) {
   const QString base = getFileNameWithoutExt(moduleName);
+  const QString library = QStringLiteral("lib") + base + QStringLiteral(".so");
   return mappedName.compare(moduleName, Qt::CaseInsensitive) == 0 ||
-         mappedName.compare(QStringLiteral("lib") + base + QStringLiteral(".so"),
-                            Qt::CaseInsensitive) == 0;
+         mappedName.compare(library, Qt::CaseInsensitive) == 0 ||
+         mappedName.startsWith(library + QLatin1Char('.'), Qt::CaseInsensitive);
 }
 
 }  // namespace
@@ -51,7 +53,8 @@ qint64 fileSize(const QString &file) {
 }
 
 QString fileSizeText(const QString &file, int width) {
-  return padLeftBlanks(groupedNumber(fileSize(file)), width);
+  // Padded only: a size wider than width is never cut.
+  return padLeftTo(groupedNumber(fileSize(file)), width, QStringLiteral(" "));
 }
 
 TDateTime fileTime(const QString &file) {

@@ -13,7 +13,7 @@ bool clearFileAttributes(const QString &file);
 // The size in bytes; -1 when there is no such file.
 qint64 fileSize(const QString &file);
 // fileSize with "." as thousands separator, padded with blanks on the left
-// to width.
+// to width (a longer text stays whole).
 QString fileSizeText(const QString &file, int width);
 // The last-write time as the file system stores it (UTC, not converted to
 // local time); -1 when it cannot be read.
@@ -31,6 +31,6 @@ QString fileVersionInfoVersion(const QString &file);
 // printable characters, or fileVersionString of "FileVersion" when blank.
 QString fileVersionText(const QString &file);
 // The full name of a loaded module (a shared library; "NAME.DLL" also
-// finds "libname.so"); empty when none is loaded. A blank name gives the
+// finds "libname.so" and "libname.so.N"); empty when none is loaded. A blank name gives the
 // program's own file.
 QString moduleFileName(const QString &moduleName);
