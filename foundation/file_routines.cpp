@@ -1,0 +1,172 @@
+// Copying, moving, renaming and deleting files. A copy never touches the
+// old target until the new contents are complete: it is written to a
+// temporary file in the target's folder and renamed over the target.
+#include "foundation/file_routines.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "foundation/file_errors.h"
+#include "foundation/file_info.h"
+#include "foundation/message_output.h"
+#include "foundation/path_routines.h"
+#include "platform/io_result.h"
+
+namespace {
+
+constexpr qint64 kCopyChunk = 64 * 1024;
+
+// Switches the wait cursor on for the lifetime of the guard.
+struct HourGlass {
+  HourGlass() { hourGlassOn(); }
+  ~HourGlass() { hourGlassOff(); }
+  HourGlass(const HourGlass &) = delete;
+  HourGlass &operator=(const HourGlass &) = delete;
+};
+
+// Closes a descriptor on every path.
+struct Fd {
+  int fd = -1;
+  ~Fd() { if (fd >= 0) ::close(fd); }
+  int release() { const int f = fd; fd = -1; return f; }
+};
+
+QByteArray nativeName(const QString &path) { return QFile::encodeName(unixPath(path)); }
+
+bool isFolderName(const QString &name) {
+  return name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'));
+}
+
+QString copyTarget(const QString &source, const QString &target) {
+  const QString t = unixPath(target);
+  return isFolderName(target) ? t + getFileName(source) : t;
+}
+
+bool sourceExists(const QString &source, bool showMessages) {
+  if (showMessages) return checkFileExists(source);
+  return QFileInfo(unixPath(source)).isFile();
+}
+
+bool writeAll(int fd, const char *data, qint64 size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= n;
+  }
+  return true;
+}
+
+// Copies every byte; answers 0 or the file error number.
+int copyBytes(int in, int out) {
+  QByteArray buffer(kCopyChunk, Qt::Uninitialized);
+  for (;;) {
+    const ssize_t n = ::read(in, buffer.data(), static_cast<size_t>(buffer.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fileErrorCode(errno);
+    if (n == 0) return 0;
+    if (!writeAll(out, buffer.constData(), n)) return fileErrorCode(errno ? errno : EIO, true);
+  }
+}
+
+// Gives the open temporary file the source's permissions and times, closes
+// it and renames it over the target; answers 0 or the file error number.
+int finishCopy(Fd &out, const struct stat &st, const QByteArray &temp, const QByteArray &target) {
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  if (::fchmod(out.fd, st.st_mode & 07777) != 0 || ::futimens(out.fd, times) != 0)
+    return fileErrorCode(errno, true);
+  if (::close(out.release()) != 0) return fileErrorCode(errno, true);
+  if (::rename(temp.constData(), target.constData()) != 0) return fileErrorCode(errno, true);
+  return 0;
+}
+
+// The whole copy through a temporary file; answers 0 or the file error
+// number, and leaves no temporary file behind on failure.
+int replaceByCopy(const QString &source, const QString &target) {
+  Fd in{::open(nativeName(source).constData(), O_RDONLY | O_CLOEXEC)};
+  struct stat st;
+  if (in.fd < 0 || ::fstat(in.fd, &st) != 0) return fileErrorCode(errno);
+  const QString folder = getFilePath(target);
+  QByteArray temp = nativeName((folder.isEmpty() ? QStringLiteral("./") : folder) +
+                               QStringLiteral("$XXXXXX.tmp"));
+  Fd out{::mkstemps(temp.data(), 4)};
+  if (out.fd < 0) return fileErrorCode(errno, true);
+  int code = copyBytes(in.fd, out.fd);
+  if (code == 0) code = finishCopy(out, st, temp, nativeName(target));
+  if (code != 0) ::unlink(temp.constData());
+  return code;
+}
+
+bool existsOrLink(const QString &path) {
+  const QFileInfo info(path);
+  return info.exists() || info.isSymLink();
+}
+
+}  // namespace
+
+bool checkFileExists(const QString &file, const QString &message) {
+  if (file.trimmed().isEmpty()) {
+    showError(message.trimmed().isEmpty() ? QStringLiteral("Geben Sie bitte einen Dateinamen an.")
+                                          : message);
+    return false;
+  }
+  if (QFileInfo(unixPath(file)).isFile()) return true;
+  showError(QStringLiteral("Die Datei ") + file + QStringLiteral(" wurde nicht gefunden."));
+  return false;
+}
+
+bool isSameFile(const QString &a, const QString &b) {
+  struct stat sa, sb;
+  if (::stat(nativeName(a).constData(), &sa) != 0) return false;
+  if (::stat(nativeName(b).constData(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool copyFile(const QString &source, const QString &target, bool showMessages) {
+  HourGlass wait;
+  if (!sourceExists(source, showMessages)) return false;
+  const QString to = copyTarget(source, target);
+  if (isSameFile(source, to)) return true;
+  int code = replaceByCopy(source, to);
+  if (code != 0 && showMessages)
+    fileErrorBox(to, QStringLiteral("Die Datei ") + source + QStringLiteral(" konnte nicht nach ") +
+                         target + QStringLiteral(" kopiert werden."),
+                 code);
+  return code == 0;
+}
+
+bool moveFile(const QString &source, const QString &target, bool showMessages) {
+  const QString to = copyTarget(source, target);
+  if (isSameFile(source, to)) return true;
+  return copyFile(source, target, showMessages) && deleteFileQuiet(source);
+}
+
+bool renameFile(const QString &oldName, const QString &newName) {
+  const QString from = unixPath(oldName);
+  const QString to = unixPath(newName);
+  if (from == to || !existsOrLink(from)) return true;
+  if (::rename(nativeName(from).constData(), nativeName(to).constData()) == 0) return true;
+  if (errno != EXDEV) return false;
+  return moveFile(from, to, false);
+}
+
+bool deleteFileQuiet(const QString &file) {
+  const QString path = unixPath(file);
+  if (!existsOrLink(path)) return true;
+  if (!QFileInfo(path).isSymLink()) clearFileAttributes(path);
+  return ::unlink(nativeName(path).constData()) == 0;
+}
+
+bool deleteFileMsg(const QString &file) {
+  if (deleteFileQuiet(file)) return true;
+  int code = fileErrorCode(errno);
+  fileErrorBox(file, QStringLiteral("Die Datei ") + file + QStringLiteral(" konnte nicht gelöscht werden."),
+               code);
+  return false;
+}

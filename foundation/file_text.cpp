@@ -1,0 +1,75 @@
+// Whole files as texts, framed file texts and waiting with messages.
+#include "foundation/file_text.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include "foundation/path_routines.h"
+#include "platform/ansi_codec.h"
+
+namespace {
+
+constexpr int kPollMs = 10;
+
+void processMessagesFor(int milliseconds) {
+  QCoreApplication::processEvents(QEventLoop::AllEvents, milliseconds);
+  QThread::msleep(static_cast<unsigned long>(qMin(milliseconds, kPollMs)));
+}
+
+bool canOpenReadWrite(const QString &file) {
+  QFile f(file);
+  return f.exists() && f.open(QIODevice::ReadWrite);
+}
+
+}  // namespace
+
+bool saveStrToFile(const QString &file, const QString &text) {
+  QFile f(unixPath(file));
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  const QByteArray bytes = toAnsi(text);
+  const bool written = f.write(bytes) == bytes.size();
+  f.close();
+  return written && f.error() == QFileDevice::NoError && !text.isEmpty();
+}
+
+bool loadFileToStr(const QString &file, QString &text) {
+  text.clear();
+  QFile f(unixPath(file));
+  if (f.open(QIODevice::ReadOnly)) text = fromAnsi(f.readAll());
+  return !text.isEmpty();
+}
+
+QString readFileText(const QString &file) {
+  QString text;
+  loadFileToStr(file, text);
+  return text;
+}
+
+QString framedFileText(const QString &file) {
+  const QString contents = readFileText(file);
+  if (contents.isEmpty()) return {};
+  const QString crlf = QStringLiteral("\r\n");
+  const QString rule = QString(60, QLatin1Char('-')) + crlf;
+  return rule + QStringLiteral("Start ") + file + crlf + rule + contents + crlf + rule +
+         QStringLiteral("Ende  ") + file + crlf + rule + crlf;
+}
+
+bool waitForFile(int milliseconds, const QString &file) {
+  const QString path = unixPath(file);
+  QElapsedTimer timer;
+  timer.start();
+  while (!canOpenReadWrite(path)) {
+    if (timer.elapsed() >= milliseconds) return false;
+    processMessagesFor(kPollMs);
+  }
+  return true;
+}
+
+void waitWithMessages(int milliseconds) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < milliseconds)
+    processMessagesFor(static_cast<int>(milliseconds - timer.elapsed()));
+}

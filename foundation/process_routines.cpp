@@ -1,0 +1,84 @@
+// Documents and programs: the shell start with its error box, and running a
+// program while the window stays responsive.
+#include "foundation/process_routines.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include "foundation/message_output.h"
+#include "foundation/path_routines.h"
+
+namespace {
+
+constexpr int kWaitSliceMs = 400;
+
+QString quoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
+}  // namespace
+
+bool shellExecuteFile(QWidget *, const QString &verb, const QString &file,
+                      const QString &parameters, const QString &folder, int) {
+  const QString f = file.trimmed();
+  const QString dir = folder.trimmed();
+  if (f.isEmpty()) return false;
+  const int result = shellStart(verb, unixPath(f), parameters, unixPath(dir));
+  if (result > 32) return true;
+  QString text = QStringLiteral("Fehler beim Ausführen von ") + quoted(f);
+  if (!dir.isEmpty()) text += QStringLiteral(" in ") + quoted(dir);
+  showError(text + QStringLiteral(":\r\n\r\n") + shellErrorText(result));
+  return false;
+}
+
+bool shellOpen(const QString &file) {
+  return shellExecuteFile(nullptr, QStringLiteral("open"), file, {}, {}, SW_SHOWNORMAL);
+}
+
+bool shellOpenParams(const QString &file, const QString &parameters) {
+  return shellExecuteFile(nullptr, QStringLiteral("open"), file, parameters, {}, SW_SHOWNORMAL);
+}
+
+bool shellOpenIn(QWidget *window, const QString &file, const QString &parameters,
+                 const QString &folder) {
+  return shellExecuteFile(window, QStringLiteral("open"), file, parameters, folder, SW_SHOWNORMAL);
+}
+
+QString shellErrorText(int code) {
+  switch (code) {
+    case 0: return QStringLiteral("The operating system is out of memory or resources.");
+    case 2: return QStringLiteral("The specified file was not found.");
+    case 3: return QStringLiteral("The specified path was not found.");
+    case 5: return QStringLiteral("The operating system denied access to the specified file.");
+    case 8: return QStringLiteral("There was not enough memory to complete the operation.");
+    case 11: return QStringLiteral("The .EXE file is invalid (non-Win32 .EXE or error in .EXE image).");
+    case 26: return QStringLiteral("A sharing violation occurred.");
+    case 27: return QStringLiteral("The filename association is incomplete or invalid.");
+    case 28:
+      return QStringLiteral("The DDE transaction could not be completed because the request timed out.");
+    case 29: return QStringLiteral("The DDE transaction failed.");
+    case 30:
+      return QStringLiteral(
+          "The DDE transaction could not be completed because other DDE transactions were being "
+          "processed.");
+    case 31: return QStringLiteral("There is no application associated with the given filename extension.");
+    case 32: return QStringLiteral("The specified dynamic-link library was not found.");
+    default: return {};
+  }
+}
+
+bool runAndWaitEx(const QString &program, const QString &parameters, int) {
+  const QString path = unixPath(program.trimmed());
+  QProcess process;
+  process.setProcessChannelMode(QProcess::ForwardedChannels);
+  process.setWorkingDirectory(excludeBackslash(getFilePath(path)));
+  process.start(path, QProcess::splitCommand(parameters));
+  if (!process.waitForStarted()) return false;
+  while (!process.waitForFinished(kWaitSliceMs)) {
+    if (process.state() == QProcess::NotRunning) break;
+    QCoreApplication::processEvents();
+  }
+  return true;
+}
+
+bool runAndWait(const QString &program, const QString &parameters) {
+  return runAndWaitEx(program, parameters, SW_SHOWNORMAL);
+}

@@ -1,0 +1,90 @@
+// The temporary working folder with its lock, and temporary file names.
+#include "foundation/temp_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "foundation/folder_routines.h"
+#include "foundation/message_output.h"
+#include "foundation/path_routines.h"
+#include "foundation/string_routines.h"
+#include "foundation/system_information.h"
+
+namespace {
+
+constexpr int kFolderCount = 1000;
+
+QString workFolder;
+std::unique_ptr<QLockFile> workFolderLock;
+
+// A lock that only a running holder keeps: the lock of a process that has
+// ended is taken over, however old it is.
+std::unique_ptr<QLockFile> tryLockFolder(const QString &folder) {
+  auto lock = std::make_unique<QLockFile>(folder + QStringLiteral(".lock"));
+  lock->setStaleLockTime(0);
+  if (!lock->tryLock(0)) return nullptr;
+  return lock;
+}
+
+void removeLeftover(const QString &folder) {
+  if (!QFileInfo(folder).isDir()) return;
+  if (auto lock = tryLockFolder(folder)) deleteFolder(folder);
+}
+
+bool claimFolder(const QString &folder) {
+  auto lock = tryLockFolder(folder);
+  if (!lock || QFileInfo::exists(folder)) return false;
+  if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0) return false;
+  workFolderLock = std::move(lock);
+  return true;
+}
+
+QString numbered(const QString &base, int n) { return base + QLatin1Char('.') + intToStr3(n); }
+
+}  // namespace
+
+QString getTempPath(bool system) {
+  if (!system && !workFolder.isEmpty()) return workFolder;
+  QString path = QDir::tempPath();
+  // A temporary path that does not exist comes back empty: keep the named
+  // one, so that creating folders fails instead of landing in the current
+  // folder.
+  if (path.isEmpty()) path = QDir::cleanPath(qEnvironmentVariable("TMPDIR", QStringLiteral("/tmp")));
+  return includeBackslash(path);
+}
+
+void setTempFolder(const QString &path) { workFolder = path; }
+
+QString CreateTempWorkFolder() {
+  const QString base = getTempPath(true) + applicationName();
+  if (IsConsoleSession())
+    for (int n = 0; n < kFolderCount; ++n) removeLeftover(numbered(base, n));
+  for (int n = 0; n < kFolderCount; ++n) {
+    if (!claimFolder(numbered(base, n))) continue;
+    setTempFolder(includeBackslash(numbered(base, n)));
+    return workFolder;
+  }
+  showError(QStringLiteral("Es konnte kein temporärer Ordner angelegt werden:\r\n\r\n") + base +
+            QStringLiteral(".000 .. 999\r\n\r\nDas Programm wird beendet."));
+  return {};
+}
+
+void releaseTempWorkFolder() {
+  workFolderLock.reset();
+  workFolder.clear();
+}
+
+QString getTempFileName(const QString &folder) {
+  const QString dir = folder.trimmed().isEmpty() ? getTempPath() : includeBackslash(folder);
+  QByteArray name = QFile::encodeName(dir + QStringLiteral("$XXXXXX.tmp"));
+  const int fd = ::mkstemps(name.data(), 4);
+  if (fd < 0) return {};
+  ::close(fd);
+  return QFile::decodeName(name);
+}
