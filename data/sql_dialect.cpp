@@ -2,6 +2,8 @@
 // the system library's converter.
 #include "data/sql_dialect.h"
 
+#include "foundation/sql_text_tests.h"
+
 #include "foundation/string_routines.h"
 #include "foundation/sys_dll_loader.h"
 #include "platform/exceptions.h"
@@ -56,11 +58,6 @@ TSqlTextService &defaultMarkers() {
   return service;
 }
 
-TSqlTextService &commentRemover() {
-  static TSqlTextService service;
-  return service;
-}
-
 using ConvertFn = void (*)(char **result, const char *statement, int32_t mode);
 using FreeFn = void (*)(char *text);
 
@@ -104,10 +101,9 @@ QString applyDefaultConnectionMarkers(const QString &sql) {
   return hasDefaultConnection() ? defaultMarkers()(sql) : sql;
 }
 
-void setSqlCommentRemover(TSqlTextService remove) { commentRemover() = std::move(remove); }
-
 QString removeSqlCommentsKeepHints(const QString &sql) {
-  return commentRemover() ? commentRemover()(sql) : sql;
+  QString text = sql, result;
+  return removeSqlComments(text, true, false, result);
 }
 
 QString sqlConvertBySysDll(const QString &sql, int mode) {

@@ -24,9 +24,8 @@ void setDefaultConnectionMarkers(TSqlTextService resolve);
 bool hasDefaultConnection();
 QString applyDefaultConnectionMarkers(const QString &sql);
 
-// Removal of comments with optimizer hints kept, as the text routines need
-// it. Until one is set, texts pass unchanged.
-void setSqlCommentRemover(TSqlTextService remove);
+// Block and "--" comments removed, optimizer hints kept, as the text
+// routines need it.
 QString removeSqlCommentsKeepHints(const QString &sql);
 
 // The statement converted by the export sqlConvert of system library 21

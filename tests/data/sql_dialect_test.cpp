@@ -50,12 +50,13 @@ TEST(DialectMarkersTest, TextRoutinesUseTheDefaultConnection) {
   EXPECT_FALSE(hasDefaultConnection());
   EXPECT_EQ(sqlGetClause(sql, "where").toStdString(), "b = 1");
   setDefaultConnectionMarkers([](const QString &text) { return resolveDialectMarkers(text, false, "10"); });
-  setSqlCommentRemover([](const QString &text) { return text.section("--", 0, 0); });
   EXPECT_TRUE(hasDefaultConnection());
   EXPECT_EQ(sqlGetClause(sql, "where").toStdString(), "");
   EXPECT_EQ(sqlGetFromTable(sql, 1, false).toStdString(), "t");
+  EXPECT_EQ(sqlGetFromTable("select /*+ index(k) */ * from -- alt\r\n kunden k", 1, false)
+                .toStdString(),
+            "kunden");
   setDefaultConnectionMarkers(nullptr);
-  setSqlCommentRemover(nullptr);
   EXPECT_FALSE(hasDefaultConnection());
 }
 
