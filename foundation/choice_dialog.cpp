@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "foundation/named_button.h"
 #include "foundation/small_text_routines.h"
 #include "foundation/token_routines.h"
 #include "platform/string_list.h"
@@ -32,12 +33,6 @@ QStringList listOf(const QString &text) {
 QStringList withCount(QStringList list, qsizetype count) {
   while (list.size() < count) list << QString();
   return list.mid(0, count);
-}
-
-QPushButton *makeButton(const QString &name, const QString &caption, QWidget *parent) {
-  auto *button = new QPushButton(caption, parent);
-  button->setObjectName(name);
-  return button;
 }
 
 }  // namespace

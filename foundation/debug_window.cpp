@@ -12,6 +12,7 @@
 #include "foundation/error_number_text.h"
 #include "foundation/file_dialogs.h"
 #include "foundation/message_output.h"
+#include "foundation/named_button.h"
 #include "foundation/small_text_routines.h"
 #include "platform/ui_service.h"
 
@@ -31,12 +32,6 @@ QString withTrailingSeparator(const QString &folder) {
 QString saveFolderFor(const QString &folder) {
   if (isEmpty(folder)) return withTrailingSeparator(QCoreApplication::applicationDirPath());
   return withTrailingSeparator(folder);
-}
-
-QPushButton *makeButton(const QString &name, const QString &caption, QWidget *parent) {
-  auto *button = new QPushButton(caption, parent);
-  button->setObjectName(name);
-  return button;
 }
 
 }  // namespace
