@@ -9,6 +9,7 @@
 #include "platform/ansi_codec.h"
 #include "platform/ini_file.h"
 #include "platform/string_list.h"
+#include "platform/trim_routines.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ int readIniSectionKeysValues(const QString &file, const QString &section, TStrin
   for (int k = 0; k < entries.Count(); ++k) {
     const QString &entry = entries[k];
     const qsizetype eq = entry.indexOf(QLatin1Char('='));
-    const QString key = (eq < 0 ? entry : entry.left(eq)).trimmed();
+    const QString key = Trim(eq < 0 ? entry : entry.left(eq));
     keys.Add(upperKeys ? ansiUpperCase(key) : key);
     values.Add(eq < 0 ? QString() : entry.mid(eq + 1));
   }
