@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -101,6 +102,27 @@ void execRaw(sqlite3 *db, const std::string &sql) {
   check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, sql.c_str());
 }
 
+// The rows inserted in one transaction through the C API alone.
+void insertNative(sqlite3 *db, const char *table, const std::vector<NativeRow> &rows) {
+  execRaw(db, "BEGIN");
+  sqlite3_stmt *stmt = nullptr;
+  check(sqlite3_prepare_v2(db, sqlFor(kInsert, table).c_str(), -1, &stmt, nullptr), db, "prepare");
+  for (const NativeRow &row : rows) {
+    bindNative(stmt, row);
+    check(sqlite3_step(stmt), db, "insert");
+    sqlite3_reset(stmt);
+  }
+  sqlite3_finalize(stmt);
+  execRaw(db, "COMMIT");
+}
+
+std::vector<NativeRow> nativeRows(int count) {
+  std::vector<NativeRow> rows;
+  rows.reserve(size_t(count));
+  for (int r = 0; r < count; ++r) rows.push_back(nativeRow(r));
+  return rows;
+}
+
 // The database file with the source table, built once per run.
 class BenchDatabase {
  public:
@@ -123,17 +145,7 @@ class BenchDatabase {
     sqlite3 *db = openRaw();
     execRaw(db, "PRAGMA journal_mode=WAL");
     execRaw(db, sqlFor(kCreate, "bench_rows"));
-    execRaw(db, "BEGIN");
-    sqlite3_stmt *stmt = nullptr;
-    check(sqlite3_prepare_v2(db, sqlFor(kInsert, "bench_rows").c_str(), -1, &stmt, nullptr), db, "prepare");
-    for (int r = 0; r < rows_; ++r) {
-      const NativeRow row = nativeRow(r);
-      bindNative(stmt, row);
-      check(sqlite3_step(stmt), db, "insert");
-      sqlite3_reset(stmt);
-    }
-    sqlite3_finalize(stmt);
-    execRaw(db, "COMMIT");
+    insertNative(db, "bench_rows", nativeRows(rows_));
     sqlite3_close(db);
   }
 
@@ -235,24 +247,13 @@ void recreateTarget(sqlite3 *db) {
 
 void BM_InsertRawSqlite(benchmark::State &state) {
   BenchDatabase &bench = BenchDatabase::instance();
-  std::vector<NativeRow> rows;
-  rows.reserve(size_t(bench.rows()));
-  for (int r = 0; r < bench.rows(); ++r) rows.push_back(nativeRow(r));
+  const std::vector<NativeRow> rows = nativeRows(bench.rows());
   sqlite3 *db = bench.openRaw();
   for (auto _ : state) {
     state.PauseTiming();
     recreateTarget(db);
     state.ResumeTiming();
-    execRaw(db, "BEGIN");
-    sqlite3_stmt *stmt = nullptr;
-    check(sqlite3_prepare_v2(db, sqlFor(kInsert, "bench_target").c_str(), -1, &stmt, nullptr), db, "prepare");
-    for (const NativeRow &row : rows) {
-      bindNative(stmt, row);
-      check(sqlite3_step(stmt), db, "insert");
-      sqlite3_reset(stmt);
-    }
-    sqlite3_finalize(stmt);
-    execRaw(db, "COMMIT");
+    insertNative(db, "bench_target", rows);
   }
   sqlite3_close(db);
 }

@@ -13,6 +13,10 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "foundation/named_button.h"
+#include "foundation/small_text_routines.h"
+#include "foundation/token_routines.h"
+#include "platform/string_list.h"
 #include "platform/ui_service.h"
 
 namespace {
@@ -21,21 +25,14 @@ constexpr int kMinimumWidth = 300;
 
 // A ";"-list split into trimmed parts, empty parts and duplicates kept.
 QStringList listOf(const QString &text) {
-  if (text.trimmed().isEmpty()) return {};
-  QStringList parts = text.split(QLatin1Char(';'));
-  for (QString &part : parts) part = part.trimmed();
-  return parts;
+  TStringList parts;
+  strToList(&parts, text, QStringLiteral(";"), true, true);
+  return parts.toQStringList();
 }
 
 QStringList withCount(QStringList list, qsizetype count) {
   while (list.size() < count) list << QString();
   return list.mid(0, count);
-}
-
-QPushButton *makeButton(const QString &name, const QString &caption, QWidget *parent) {
-  auto *button = new QPushButton(caption, parent);
-  button->setObjectName(name);
-  return button;
 }
 
 }  // namespace
@@ -119,7 +116,7 @@ bool TfrmAbfrageDlg::eventFilter(QObject *watched, QEvent *event) {
 namespace {
 
 void layoutQuestion(TfrmAbfrageDlg &dialog, const QString &question) {
-  if (question.trimmed().isEmpty()) {
+  if (isEmpty(question)) {
     dialog.Memo1->hide();
     dialog.rbg->setMinimumWidth(kMinimumWidth);
     return;
@@ -150,8 +147,8 @@ void fitScreen(TfrmAbfrageDlg &dialog) {
 int ShowChoiceDialog(QWidget *owner, const QString &caption, const QString &question,
                      const QString &groupCaption, const QString &options,
                      const QString &descriptions, int preselected, bool showCancel) {
+  if (isEmpty(options)) return 0;
   const QStringList optionList = listOf(options);
-  if (optionList.isEmpty()) return 0;
   TfrmAbfrageDlg dialog(owner);
   dialog.setWindowTitle(caption);
   dialog.Memo1->setPlainText(question);

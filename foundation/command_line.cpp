@@ -1,6 +1,7 @@
 // The command-line parameter reader.
 #include "foundation/command_line.h"
 
+#include "foundation/token_routines.h"
 #include "platform/ansi_codec.h"
 #include "platform/command_line_args.h"
 
@@ -13,12 +14,6 @@ bool keyMatches(const QString &key, const QString &name, bool byFirstLetter) {
   return matches(name) || (byFirstLetter && matches(name.left(1)));
 }
 
-// Everything after the first "=", empty when there is none.
-QString valueOf(const QString &parameter) {
-  const int eq = parameter.indexOf(u'=');
-  return eq < 0 ? QString() : parameter.mid(eq + 1);
-}
-
 }  // namespace
 
 bool getParamValue(const QString &name, QString &value, bool byFirstLetter, bool lowerCaseValue) {
@@ -28,10 +23,10 @@ bool getParamValue(const QString &name, QString &value, bool byFirstLetter, bool
   for (int i = 0; i <= ParamCount(); ++i) {
     const QString parameter = ParamStr(i);
     const QString lower = ansiLowerCase(parameter);
-    const QString key = lower.section(u'=', 0, 0).trimmed();
+    const QString key = getToken(lower, QStringLiteral("="), 1);
     if (key.isEmpty()) return false;
     if (keyMatches(key, lowerName, byFirstLetter)) {
-      value = valueOf(lowerCaseValue ? lower : parameter);
+      value = getTokensFrom(lowerCaseValue ? lower : parameter, QStringLiteral("="), 2);
       return true;
     }
   }

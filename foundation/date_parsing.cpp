@@ -2,11 +2,11 @@
 // tests of date and number texts.
 #include "foundation/date_parsing.h"
 
-#include <QRegularExpression>
-
+#include "foundation/small_text_routines.h"
+#include "foundation/string_routines.h"
 #include "platform/clock.h"
 #include "platform/date_time_format.h"
-#include "platform/exceptions.h"
+#include "platform/trim_routines.h"
 
 namespace {
 
@@ -23,22 +23,10 @@ int partPos(const QString &mask, const char *part) {
   return mask.indexOf(QLatin1String(part)) + 1;
 }
 
-// A floating-point number with decimal comma, as the class library reads
-// it; anything else raises EConvertError.
-double strToFloatDE(const QString &text) {
-  static const QRegularExpression re(
-      QStringLiteral("^[+-]?(\\d+,?\\d*|,\\d+)([eE][+-]?\\d+)?$"));
-  const QString t = text.trimmed();
-  bool ok = re.match(t).hasMatch();
-  const double v = ok ? QString(t).replace(u',', u'.').toDouble(&ok) : 0.0;
-  if (!ok) throw EConvertError(QStringLiteral("'%1' ist kein gültiger Gleitkommawert").arg(text));
-  return v;
-}
-
 QString normaliseMask(const QString &mask) {
   QString m = mask.toLower();
   m.replace(u't', u'd').replace(u'j', u'y');
-  return m.trimmed();
+  return Trim(m);
 }
 
 // The mask for a text given without one: day, month and year separated by
@@ -68,9 +56,9 @@ QString timePart(const QString &mask, const QString &text, const char *part) {
 }  // namespace
 
 TDateTime ParseDateByMask(const QString &mask, const QString &text) {
-  if (text.trimmed().isEmpty()) return 0.0;
+  if (isEmpty(text)) return 0.0;
   QString m = normaliseMask(mask);
-  if (m == QLatin1String("99999")) return strToFloatDE(text);
+  if (m == QLatin1String("99999")) return strToFloatSafe(text);
   if (m.isEmpty()) m = maskFromText(text);
 
   QString dateText = copyAt(text, partPos(m, "dd"), 2) + DateSeparator +
@@ -108,11 +96,11 @@ TDateTime strToDateDE(const QString &text) {
 }
 
 TDateTime strToTimeSafe(const QString &text) {
-  return text.trimmed().isEmpty() ? TDateTime(0.0) : StrToTime(text);
+  return isEmpty(text) ? TDateTime(0.0) : StrToTime(text);
 }
 
 TDateTime yyyymmddToDate(const QString &text) {
-  if (text.trimmed().isEmpty()) return 0.0;
+  if (isEmpty(text)) return 0.0;
   return strToDateDE(copyAt(text, 7, 2) + u'.' + copyAt(text, 5, 2) + u'.' + copyAt(text, 1, 4));
 }
 

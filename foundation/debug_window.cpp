@@ -12,6 +12,8 @@
 #include "foundation/error_number_text.h"
 #include "foundation/file_dialogs.h"
 #include "foundation/message_output.h"
+#include "foundation/named_button.h"
+#include "foundation/small_text_routines.h"
 #include "platform/ui_service.h"
 
 bool TfrmDebugDlg::DebugSwitch = false;
@@ -28,14 +30,8 @@ QString withTrailingSeparator(const QString &folder) {
 }
 
 QString saveFolderFor(const QString &folder) {
-  if (folder.trimmed().isEmpty()) return withTrailingSeparator(QCoreApplication::applicationDirPath());
+  if (isEmpty(folder)) return withTrailingSeparator(QCoreApplication::applicationDirPath());
   return withTrailingSeparator(folder);
-}
-
-QPushButton *makeButton(const QString &name, const QString &caption, QWidget *parent) {
-  auto *button = new QPushButton(caption, parent);
-  button->setObjectName(name);
-  return button;
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <QStringList>
 
 #include "foundation/message_output.h"
+#include "foundation/small_text_routines.h"
+#include "foundation/token_routines.h"
 #include "platform/string_list.h"
 #include "platform/ui_service.h"
 
@@ -12,12 +14,11 @@ bool OpenDialogDetailDefault = false;
 
 namespace {
 
-// A ","-list split as the framework's token routines split it: trimmed
-// parts, empty ones kept.
+// A ","-list split into trimmed parts, empty ones kept.
 QStringList commaParts(const QString &text) {
-  QStringList parts = text.split(QLatin1Char(','));
-  for (QString &part : parts) part = part.trimmed();
-  return parts;
+  TStringList parts;
+  strToList(&parts, text, QStringLiteral(","), true, true);
+  return parts.toQStringList();
 }
 
 QString maskOf(const QString &extension) {
@@ -29,7 +30,7 @@ QString maskOf(const QString &extension) {
 
 QStringList openExtensions(const QString &extensions) {
   QStringList parts = commaParts(extensions);
-  if (extensions.trimmed().isEmpty()) parts = {QStringLiteral("*")};
+  if (isEmpty(extensions)) parts = {QStringLiteral("*")};
   return parts;
 }
 

@@ -1,113 +1,47 @@
 // Ini routines by file name over TIniFile, one open and close per call.
 #include "foundation/ini_routines.h"
 
-#include <QDebug>
-
+#include "foundation/message_output.h"
+#include "foundation/registry_reads.h"
+#include "foundation/small_text_routines.h"
+#include "foundation/string_routines.h"
+#include "foundation/token_routines.h"
 #include "platform/ansi_codec.h"
 #include "platform/ini_file.h"
 #include "platform/string_list.h"
+#include "platform/trim_routines.h"
 
 namespace {
-
-// --- Stand-ins for the base library's message and text routines; they go
-// once the shared message output and string routines are in place. ---
-
-void logInternalWarning(const QString &text) {
-  qWarning().noquote() << QStringLiteral("interne Warnung: ") + text;
-}
-
-void reportException(const Exception &e, const QString &where) {
-  qCritical().noquote() << QString::fromLatin1(e.ClassName()) + QStringLiteral(" from ") + where +
-                               QStringLiteral("\r\n") + e.Message();
-}
-
-void showError(const QString &text) { qCritical().noquote() << text; }
-
-bool isBlank(const QString &text) {
-  for (QChar c : text)
-    if (c.unicode() > 0x20)
-      return false;
-  return true;
-}
-
-int digitOf(QChar c) {
-  const char16_t u = c.unicode();
-  if (u >= '0' && u <= '9')
-    return u - '0';
-  if (u >= 'a' && u <= 'f')
-    return u - 'a' + 10;
-  if (u >= 'A' && u <= 'F')
-    return u - 'A' + 10;
-  return 99;
-}
-
-// Leading number of a text: blanks skipped, a sign, decimal digits or hex
-// after "$", "x", "X" or "0x"; 0 when nothing fits.
-int strToIntSafe(const QString &text) {
-  qsizetype k = 0;
-  while (k < text.size() && text[k] == QLatin1Char(' '))
-    ++k;
-  bool negative = false;
-  if (k < text.size() && (text[k] == QLatin1Char('-') || text[k] == QLatin1Char('+')))
-    negative = text[k++] == QLatin1Char('-');
-  int base = 10;
-  if (text.mid(k, 2).compare(QLatin1String("0x"), Qt::CaseInsensitive) == 0) {
-    base = 16;
-    k += 2;
-  } else if (k < text.size() && QStringLiteral("$xX").contains(text[k])) {
-    base = 16;
-    ++k;
-  }
-  qint64 value = 0;
-  for (; k < text.size() && digitOf(text[k]) < base && value <= 0xFFFFFFFFLL; ++k)
-    value = value * base + digitOf(text[k]);
-  return static_cast<int>(negative ? -value : value);
-}
-
-bool isNumeric(const QString &text) {
-  if (text.isEmpty())
-    return false;
-  for (QChar c : text)
-    if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-      return false;
-  return true;
-}
-
-// --- Helpers of this file ---
 
 QString placeText(const QString &file, const QString &section, const QString &key) {
   return file + QLatin1Char(' ') + section + QLatin1Char(' ') + key;
 }
 
-QString token(const QString &text, int number) {
-  const QStringList parts = text.split(QLatin1Char('.'));
-  return number >= 1 && number <= parts.size() ? parts[number - 1] : QString();
-}
-
+// The default value of a class key's CurVer subkey ("Word.Application.11").
 QString readCurVer(const QString &classKey) {
-  // The registry stand-in of this platform holds no office class keys.
-  Q_UNUSED(classKey);
-  return QString();
+  return readRegPathString(QStringLiteral("HKEY_CLASSES_ROOT\\") + classKey +
+                               QStringLiteral("\\CurVer"),
+                           QString());
 }
 
 }  // namespace
 
 QString readIni(const QString &file, const QString &section, const QString &key,
                 const QString &def) {
-  if (isBlank(section)) {
-    logInternalWarning(QStringLiteral("no section for readini ") + placeText(file, section, key));
+  if (isEmpty(section)) {
+    LogInternalWarning(QStringLiteral("no section for readini ") + placeText(file, section, key));
     return QString();
   }
-  if (isBlank(key)) {
-    logInternalWarning(QStringLiteral("no key for readini ") + placeText(file, section, key));
+  if (isEmpty(key)) {
+    LogInternalWarning(QStringLiteral("no key for readini ") + placeText(file, section, key));
     return QString();
   }
   QString value;
-  if (!isBlank(file)) {
+  if (!isEmpty(file)) {
     try {
       value = TIniFile(file).ReadString(section, key, def);
     } catch (const Exception &e) {
-      reportException(e, QStringLiteral("readIni()"));
+      ReportException(e, nullptr, QStringLiteral("readIni()"));
     }
   }
   return value.isEmpty() ? def : value;
@@ -135,7 +69,7 @@ bool writeIni(const QString &file, const QString &section, const QString &key,
     return true;
   } catch (const Exception &e) {
     if (reportErrors)
-      reportException(e, QStringLiteral("writeIni()"));
+      ReportException(e, nullptr, QStringLiteral("writeIni()"));
   }
   return false;
 }
@@ -150,11 +84,11 @@ void writeIniInt(const QString &file, const QString &section, const QString &key
 
 int readIniSection(const QString &file, const QString &section, TStringList &list,
                    bool valuesOnly) {
-  if (isBlank(section)) {
+  if (isEmpty(section)) {
     showError(QStringLiteral("no section for readini ") + file + QLatin1Char(' ') + section);
     return 0;
   }
-  if (isBlank(file))
+  if (isEmpty(file))
     return list.Count();
   const TIniFile ini(file);
   ini.ReadSection(section, list);
@@ -181,7 +115,7 @@ int readIniSectionKeysValues(const QString &file, const QString &section, TStrin
   for (int k = 0; k < entries.Count(); ++k) {
     const QString &entry = entries[k];
     const qsizetype eq = entry.indexOf(QLatin1Char('='));
-    const QString key = (eq < 0 ? entry : entry.left(eq)).trimmed();
+    const QString key = Trim(eq < 0 ? entry : entry.left(eq));
     keys.Add(upperKeys ? ansiUpperCase(key) : key);
     values.Add(eq < 0 ? QString() : entry.mid(eq + 1));
   }
@@ -202,7 +136,7 @@ int readIniSectionValues(const QString &file, const QString &section, TStringLis
   const int count = readIniSectionKeysValues(file, section, keys, values, false);
   if (numericKeysOnly)
     for (int k = 0; k < keys.Count(); ++k)
-      if (!isNumeric(keys[k]))
+      if (!isNumeric(keys[k], 0, false))
         values.SetStrings(k, QString());
   return count;
 }
@@ -210,7 +144,7 @@ int readIniSectionValues(const QString &file, const QString &section, TStringLis
 bool readIniMultiLine(const TMemIniFile &ini, const QString &section, const QString &key,
                       QString &text) {
   text = ini.ReadString(section, key, QString());
-  if (isBlank(text)) {
+  if (isEmpty(text)) {
     text.clear();
     for (int n = 1;; ++n) {
       const QString part =
@@ -222,7 +156,7 @@ bool readIniMultiLine(const TMemIniFile &ini, const QString &section, const QStr
     while (text.endsWith(QStringLiteral("\r\n")))
       text.chop(2);
   }
-  return !isBlank(text);
+  return !isEmpty(text);
 }
 
 QString wordVersionText(const QString &name) {
@@ -230,8 +164,8 @@ QString wordVersionText(const QString &name) {
 }
 
 QString wordVersionText(const QString &name, const QString &curVer) {
-  const QString product = token(name, 1);
-  switch (strToIntSafe(token(curVer, 3))) {
+  const QString product = getToken(name, QStringLiteral("."), 1);
+  switch (strToIntSafe(getToken(curVer, QStringLiteral("."), 3))) {
     case 8: return product + QStringLiteral(" 97");
     case 9: return product + QStringLiteral(" 2000");
     case 10: return product + QStringLiteral(" 2002");
@@ -245,6 +179,6 @@ QString openOfficeVersionText(const QString &name) {
 }
 
 QString openOfficeVersionText(const QString &name, const QString &curVer) {
-  const int version = strToIntSafe(curVer.section(QLatin1Char('.'), -1));
+  const int version = strToIntSafe(getLastToken(curVer, QStringLiteral(".")));
   return version > 0 ? name + QLatin1Char(' ') + QString::number(version) : QString();
 }

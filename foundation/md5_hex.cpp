@@ -5,21 +5,7 @@
 #include <QFile>
 
 #include "platform/ansi_codec.h"
-
-namespace {
-
-bool isBlankChar(QChar c) { return c.unicode() <= 0x20; }
-
-QString trimBlanks(const QString &text) {
-  qsizetype start = 0, end = text.size();
-  while (start < end && isBlankChar(text[start]))
-    ++start;
-  while (end > start && isBlankChar(text[end - 1]))
-    --end;
-  return text.mid(start, end - start);
-}
-
-}  // namespace
+#include "platform/trim_routines.h"
 
 QString Md5Hex(const QByteArray &text) {
   const QByteArray digest = QCryptographicHash::hash(text, QCryptographicHash::Md5);
@@ -31,7 +17,7 @@ QString Md5Hex(const QString &text) {
 }
 
 QString Md5HexUpperTrim(const QString &text) {
-  const QString trimmed = trimBlanks(text);
+  const QString trimmed = Trim(text);
   if (trimmed.isEmpty())
     return QString();
   return Md5Hex(ansiUpperCase(trimmed));

@@ -4,6 +4,7 @@
 
 #include "foundation/message_dialog_check.h"
 #include "foundation/message_output.h"
+#include "foundation/small_text_routines.h"
 #include "platform/ui_service.h"
 
 namespace {
@@ -20,12 +21,12 @@ int box(TMsgDlgType kind, const QString &text, TMsgDlgButtons buttons) {
 
 bool showInfo(const QString &text, const QString &detail) {
   QString shown = text;
-  if (!detail.trimmed().isEmpty()) shown += QStringLiteral("\r\n\r\n") + detail;
+  if (!isEmpty(detail)) shown += QStringLiteral("\r\n\r\n") + detail;
   return box(mtInformation, shown, mbOK) == mrOk;
 }
 
 bool showError(const QString &text) {
-  if (text.trimmed().isEmpty()) return false;
+  if (isEmpty(text)) return false;
   return box(mtError, text, mbOK) == mrOk;
 }
 
@@ -44,9 +45,7 @@ int askYesNoCancel(const QString &text) {
 }
 
 bool showInfoOnce(const QString &text, const QString &checkCaption) {
-  QString bare = text;
-  bare.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
-  if (bare.trimmed().isEmpty()) return false;
+  if (isEmptyText(text)) return false;
   bool checked = false;
   ShowMessageDlgCheck(QGuiApplication::applicationDisplayName(), text, mtInformation, mbOK, mrOk,
                       0, checked, checkCaption);

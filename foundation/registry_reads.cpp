@@ -3,6 +3,10 @@
 
 #include <QtEndian>
 
+#include "foundation/small_text_routines.h"
+#include "foundation/token_routines.h"
+#include "platform/ansi_codec.h"
+
 namespace {
 
 struct RootName {
@@ -57,16 +61,15 @@ bool ReadRegistryString(HKEY root, const QString &path, QString &text) {
 }
 
 HKEY regRootKey(const QString &name) {
-  const QString upper = name.toUpper();
+  const QString upper = ansiUpperCase(name);
   for (const RootName &root : kRoots)
     if (upper == QLatin1String(root.name)) return root.key;
   return HKEY_CURRENT_USER;
 }
 
 void splitRegPath(const QString &path, QString &root, QString &key) {
-  const qsizetype split = path.indexOf(QLatin1Char('\\'));
-  root = split < 0 ? path : path.left(split);
-  key = split < 0 ? QString() : path.mid(split + 1);
+  root = getToken(path, QStringLiteral("\\"), 1);
+  key = getTokensFrom(path, QStringLiteral("\\"), 2);
 }
 
 QString readRegPathString(const QString &path, const QString &valueName) {
@@ -76,7 +79,7 @@ QString readRegPathString(const QString &path, const QString &valueName) {
 }
 
 QString readRegString(const QString &rootName, const QString &key, const QString &valueName) {
-  if (rootName.trimmed().isEmpty() || key.trimmed().isEmpty()) return QString();
+  if (isEmpty(rootName) || isEmpty(key)) return QString();
   QString text;
   ReadRegistryString(regRootKey(rootName), key + QLatin1Char('\\') + valueName, text);
   return text;

@@ -5,17 +5,20 @@
 
 #include "foundation/date_parsing.h"
 #include "foundation/date_routines.h"
+#include "foundation/small_text_routines.h"
+#include "foundation/token_routines.h"
 #include "platform/clock.h"
+#include "platform/string_list.h"
 
 namespace {
 
 // The start times in the order written, trimmed, duplicates kept: split at
 // ";" (empty parts kept) when there is one, otherwise at runs of blanks.
 QStringList splitStartTimes(const QString &text) {
-  const bool semi = text.contains(u';');
-  QStringList items = semi ? text.split(u';') : text.split(u' ', Qt::SkipEmptyParts);
-  for (QString &item : items) item = item.trimmed();
-  return items;
+  TStringList list;
+  strToList(&list, text, text.contains(u';') ? QStringLiteral(";") : QStringLiteral(" "), true,
+            true);
+  return list.toQStringList();
 }
 
 // Today, or tomorrow when nextDay, at the start time.
@@ -36,10 +39,10 @@ TDateTime nextStartAfterDue(const QStringList &s, int index, const QString &now)
 
 bool checkStartTimes(const QString &startTimes, TDateTime &nextStart, const QString &nowText,
                      TDateTime lastRun) {
-  if (startTimes.trimmed().isEmpty()) return false;
+  if (isEmpty(startTimes)) return false;
   const TDateTime lastDay = DateOf(lastRun);
   const QString last = timeText5(lastRun);
-  const QString now = nowText.trimmed().isEmpty() ? timeText5(Now()) : nowText;
+  const QString now = isEmpty(nowText) ? timeText5(Now()) : nowText;
   const QStringList s = splitStartTimes(startTimes);
   for (int i = 0; i < s.size(); ++i) {
     // A run on an earlier day, or a start time passed since the last run.

@@ -64,9 +64,12 @@ double strToFloatSafe(const QString &text) {
   static const QRegularExpression number(
       QStringLiteral("^[+-]?(\\d+(,\\d*)?|,\\d+)([eE][+-]?\\d+)?$"));
   const QString trimmed = Trim(text);
-  if (!number.match(trimmed).hasMatch())
-    throw EConvertError("'" + text + "' ist kein gültiger Gleitkommawert");
-  return QString(trimmed).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+  // A number too large for a double is as invalid as a malformed one.
+  bool ok = number.match(trimmed).hasMatch();
+  const double value =
+      ok ? QString(trimmed).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok) : 0.0;
+  if (!ok) throw EConvertError("'" + text + "' ist kein gültiger Gleitkommawert");
+  return value;
 }
 
 QString boolToYesNo(bool b) { return b ? QStringLiteral("Yes") : QStringLiteral("No"); }

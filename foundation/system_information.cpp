@@ -10,6 +10,8 @@
 
 #include <cerrno>
 
+#include "foundation/small_text_routines.h"
+#include "foundation/string_routines.h"
 #include "platform/debugger_check.h"
 #include "platform/string_list.h"
 
@@ -36,7 +38,7 @@ const BuildSwitch kSwitches[] = {
 };
 
 QString switchLine(const QString &name, const QString &value) {
-  return name.leftJustified(24, QLatin1Char(' ')) + QStringLiteral(": ") + value;
+  return padRightBlanks(name, 24) + QStringLiteral(": ") + value;
 }
 
 QStringList environmentLines() {
@@ -67,13 +69,12 @@ bool setEnvVar(const QString &name, const QString &value) {
 }
 
 bool IsConsoleSession() {
-  const QString session = getEnvVar(QStringLiteral("SESSIONNAME")).trimmed();
-  return session.isEmpty() || session.compare(QLatin1String("Console"), Qt::CaseInsensitive) == 0;
+  const QString session = getEnvVar(QStringLiteral("SESSIONNAME"));
+  return isEmpty(session) || isSameText(session, QStringLiteral("Console"));
 }
 
 bool IsDeveloperMachine() {
-  const QString domain = getEnvVar(QStringLiteral("USERDOMAIN")).trimmed();
-  if (!domain.isEmpty() && domain.compare(kDeveloperDomain, Qt::CaseInsensitive) == 0) return true;
+  if (isSameText(getEnvVar(QStringLiteral("USERDOMAIN")), kDeveloperDomain)) return true;
   return qEnvironmentVariable(kDeveloperMarker) == QLatin1String("1");
 }
 

@@ -4,8 +4,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QPlainTextEdit>
 #include <QWidget>
 
@@ -14,6 +12,7 @@
 #include "platform/exceptions.h"
 #include "platform/local_message.h"
 #include "platform/ui_service.h"
+#include "sql_log_viewer_stub.h"
 
 namespace {
 
@@ -109,30 +108,6 @@ TEST(ComponentPathTest, OwnersAreJoinedWithDots) {
   EXPECT_EQ(ComponentPath(nullptr), QString());
   qApp->setObjectName(appName);
 }
-
-// A stand-in for the SQL-log viewer listening under its caption. Other test
-// programs running at the same time may send their own warnings, so it
-// looks for the expected message among those it receives.
-class ViewerStub {
- public:
-  ViewerStub() {
-    QLocalServer::removeServer(QStringLiteral("KAVOR SQL Log"));
-    server_.listen(QStringLiteral("KAVOR SQL Log"));
-  }
-  bool received(const QByteArray &expected) {
-    while (server_.waitForNewConnection(1000)) {
-      QLocalSocket *socket = server_.nextPendingConnection();
-      QByteArray bytes;
-      while (socket->waitForReadyRead(200)) bytes += socket->readAll();
-      bytes += socket->readAll();
-      if (bytes == expected) return true;
-    }
-    return false;
-  }
-
- private:
-  QLocalServer server_;
-};
 
 TEST_F(ReportTest, InternalWarningWithoutForceGoesToTheSqlLogViewerOnly) {
   LogInternalWarning(QStringLiteral("weg"));  // no viewer: lost, quietly

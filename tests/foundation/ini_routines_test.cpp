@@ -7,15 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/ini_file.h"
+#include "platform/local_message.h"
+#include "platform/registry_store.h"
 #include "platform/string_list.h"
+#include "platform/ui_service.h"
+#include "sql_log_viewer_stub.h"
 
 namespace {
-
-QStringList g_messages;
-
-void recordMessage(QtMsgType, const QMessageLogContext &, const QString &text) {
-  g_messages.append(text);
-}
 
 QByteArray readBytes(const QString &name) {
   QFile f(name);
@@ -28,12 +26,14 @@ QString fixture(const char *name) {
 
 class IniRoutines : public ::testing::Test {
  protected:
-  void SetUp() override {
-    g_messages.clear();
-    previous_ = qInstallMessageHandler(recordMessage);
-    file_ = dir_.filePath(QStringLiteral("test.ini"));
+  void SetUp() override { file_ = dir_.filePath(QStringLiteral("test.ini")); }
+
+  // The texts of the boxes shown so far.
+  QStringList boxes() {
+    QStringList texts;
+    for (const ScriptedUiService::Record &r : ui->records()) texts << r.message.text;
+    return texts;
   }
-  void TearDown() override { qInstallMessageHandler(previous_); }
 
   void writeFile(const QByteArray &bytes) {
     QFile f(file_);
@@ -47,9 +47,9 @@ class IniRoutines : public ::testing::Test {
     return target;
   }
 
+  ScriptedUiGuard ui;
   QTemporaryDir dir_;
   QString file_;
-  QtMessageHandler previous_ = nullptr;
 };
 
 }  // namespace
@@ -67,24 +67,35 @@ TEST_F(IniRoutines, ReadIniDefaultsAndWarnings) {
   EXPECT_EQ(readIniStr(dir_.filePath(QStringLiteral("fehlt.ini")), QStringLiteral("S"),
                        QStringLiteral("wert")),
             QString());
-  EXPECT_TRUE(g_messages.isEmpty());
+  EXPECT_TRUE(boxes().isEmpty());
 
-  EXPECT_EQ(readIni(file_, QStringLiteral(" "), QStringLiteral("wert"), QStringLiteral("d")),
-            QString());
-  EXPECT_EQ(readIni(file_, QStringLiteral("S"), QString(), QStringLiteral("d")), QString());
-  ASSERT_EQ(g_messages.size(), 2);
-  EXPECT_EQ(g_messages[0], QStringLiteral("interne Warnung: no section for readini ") + file_ +
-                               QStringLiteral("   wert"));
-  EXPECT_EQ(g_messages[1], QStringLiteral("interne Warnung: no key for readini ") + file_ +
-                               QStringLiteral(" S "));
+  // Internal warnings go to the SQL-log viewer; the two trailing blanks
+  // separate the (absent) component names.
+  {
+    ViewerStub viewer;
+    EXPECT_EQ(readIni(file_, QStringLiteral(" "), QStringLiteral("wert"), QStringLiteral("d")),
+              QString());
+    EXPECT_TRUE(viewer.received(localMessageBytes(
+        1, QStringLiteral("interne Warnung: no section for readini ") + file_ +
+               QStringLiteral("   wert  "))));
+  }
+  {
+    ViewerStub viewer;
+    EXPECT_EQ(readIni(file_, QStringLiteral("S"), QString(), QStringLiteral("d")), QString());
+    EXPECT_TRUE(viewer.received(localMessageBytes(
+        1, QStringLiteral("interne Warnung: no key for readini ") + file_ +
+               QStringLiteral(" S   "))));
+  }
+  EXPECT_TRUE(boxes().isEmpty());
 }
 
 TEST_F(IniRoutines, UnreadableFileIsReportedAndGivesTheDefault) {
   // A folder of that name exists but cannot be read as a file.
   EXPECT_EQ(readIni(dir_.path(), QStringLiteral("S"), QStringLiteral("wert"), QStringLiteral("d")),
             QStringLiteral("d"));
-  ASSERT_EQ(g_messages.size(), 1);
-  EXPECT_TRUE(g_messages[0].startsWith(QStringLiteral("EIniFileException from readIni()\r\n")));
+  ASSERT_EQ(boxes().size(), 1);
+  EXPECT_TRUE(boxes()[0].startsWith(QStringLiteral("EIniFileException from readIni()\r\n")));
+  EXPECT_EQ(ui->records()[0].message.kind, mtError);
 }
 
 TEST_F(IniRoutines, TypedReads) {
@@ -114,7 +125,7 @@ TEST_F(IniRoutines, WrittenNewFileMatchesGoldenFile) {
   writeIni(file_, QStringLiteral("Optionen"), QStringLiteral("Pfad"), QStringLiteral("C:\\Daten\\ä"),
            true);
   EXPECT_EQ(readBytes(file_), readBytes(fixture("written_new.ini")));
-  EXPECT_TRUE(g_messages.isEmpty());
+  EXPECT_TRUE(boxes().isEmpty());
 }
 
 TEST_F(IniRoutines, WindowsAnsiFileStaysAnsi) {
@@ -137,13 +148,13 @@ TEST_F(IniRoutines, Utf8FileKeepsItsMarkAndLineEnds) {
 
 TEST_F(IniRoutines, WriteFailures) {
   EXPECT_FALSE(writeIni(QString(), QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"), true));
-  EXPECT_TRUE(g_messages.isEmpty());
+  EXPECT_TRUE(boxes().isEmpty());
   const QString bad = dir_.filePath(QStringLiteral("fehlt/a.ini"));
   EXPECT_FALSE(writeIni(bad, QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"), false));
-  EXPECT_TRUE(g_messages.isEmpty());
+  EXPECT_TRUE(boxes().isEmpty());
   EXPECT_FALSE(writeIni(bad, QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"), true));
-  ASSERT_EQ(g_messages.size(), 1);
-  EXPECT_TRUE(g_messages[0].startsWith(QStringLiteral("EIniFileException from writeIni()\r\n")));
+  ASSERT_EQ(boxes().size(), 1);
+  EXPECT_TRUE(boxes()[0].startsWith(QStringLiteral("EIniFileException from writeIni()\r\n")));
 }
 
 TEST_F(IniRoutines, SectionsAsLists) {
@@ -155,10 +166,10 @@ TEST_F(IniRoutines, SectionsAsLists) {
   EXPECT_EQ(readIniSection(file_, QStringLiteral("S"), list, true), 3);
   EXPECT_EQ(list.Text(), QStringLiteral("2\r\n1=x\r\nzwölf\r\n"));
   EXPECT_EQ(readIniSection(QString(), QStringLiteral("S"), list, false), 3);  // untouched
-  EXPECT_TRUE(g_messages.isEmpty());
+  EXPECT_TRUE(boxes().isEmpty());
   EXPECT_EQ(readIniSection(file_, QStringLiteral(" "), list, false), 0);
-  EXPECT_EQ(g_messages, QStringList{QStringLiteral("no section for readini ") + file_ +
-                                    QStringLiteral("  ")});
+  EXPECT_EQ(boxes(), QStringList{QStringLiteral("no section for readini ") + file_ +
+                                 QStringLiteral("  ")});
 
   EXPECT_EQ(readIniSectionPairs(file_, QStringLiteral("S"), keys, values, true, true), 3);
   EXPECT_EQ(keys.Text(), QStringLiteral("12\r\nA\r\nB\r\n"));
@@ -196,4 +207,20 @@ TEST(OfficeVersionText, FromCurVer) {
                                   QStringLiteral("com.sun.star.ServiceManager.1")),
             QStringLiteral("StarOffice 1"));
   EXPECT_EQ(openOfficeVersionText(QStringLiteral("StarOffice"), QString()), QString());
+}
+
+TEST(OfficeVersionText, ReadsTheClassKeysCurVer) {
+  QTemporaryDir dir;
+  const QString store = dir.filePath(QStringLiteral("registry.ini"));
+  QFile f(store);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("[HKEY_CLASSES_ROOT\\Word.Application\\CurVer]\r\n@=sz:Word.Application.9\r\n"
+          "[HKEY_CLASSES_ROOT\\com.sun.star.ServiceManager\\CurVer]\r\n"
+          "@=sz:com.sun.star.ServiceManager.2\r\n");
+  f.close();
+  setRegistryStoreFile(store);
+  EXPECT_EQ(wordVersionText(QStringLiteral("Word.Application")), QStringLiteral("Word 2000"));
+  EXPECT_EQ(openOfficeVersionText(QStringLiteral("StarOffice")), QStringLiteral("StarOffice 2"));
+  setRegistryStoreFile(QString());
+  EXPECT_EQ(openOfficeVersionText(QStringLiteral("StarOffice")), QString());
 }

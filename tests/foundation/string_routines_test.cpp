@@ -198,7 +198,7 @@ TEST(StringRoutines, StrToFloatSafeReadsTheGermanComma) {
   EXPECT_DOUBLE_EQ(strToFloatSafe(" -0,25 "), -0.25);
   EXPECT_DOUBLE_EQ(strToFloatSafe(",5"), 0.5);
   EXPECT_DOUBLE_EQ(strToFloatSafe("1,5E3"), 1500);
-  for (const char *bad : {"12.5", "1,2,3", "abc", "1 000", "-", "1e"}) {
+  for (const char *bad : {"12.5", "1,2,3", "abc", "1 000", "-", "1e", "1E999"}) {
     try {
       strToFloatSafe(bad);
       ADD_FAILURE() << bad;
