@@ -55,30 +55,34 @@ TEST(SqlSurgeryTest, FromTableAndAlias) {
 }
 
 TEST(SqlSurgeryTest, AddWhere) {
-  EXPECT_EQ(s(sqlAddWhere("select a from t order by a", "x = 1", true)),
+  EXPECT_EQ(s(sqlAddWhere("select a from t order by a", "x = 1", false)),
             "select a from t  where \r\n  x = 1 order by a");
-  EXPECT_EQ(s(sqlAddWhere("select a from t group by a order by a", "(x = 1)", true)),
+  EXPECT_EQ(s(sqlAddWhere("select a from t group by a order by a", "(x = 1)", false)),
             "select a from t  where \r\n (x = 1) group by a order by a");
-  EXPECT_EQ(s(sqlAddWhere("select a from t where b = 1 or c = 2", "x = 1 or y = 2", true)),
+  EXPECT_EQ(s(sqlAddWhere("select a from t where b = 1 or c = 2", "x = 1 or y = 2", false)),
             "select a from t where (b = 1 or c = 2)\r\n and  (x = 1 or y = 2) ");
-  EXPECT_EQ(s(sqlAddWhere("select a from t where b = 1 order by a", "x = 1", true)),
+  EXPECT_EQ(s(sqlAddWhere("select a from t where b = 1 order by a", "x = 1", false)),
             "select a from t where b = 1\r\n and   x = 1 order by a ");
-  EXPECT_EQ(s(sqlAddWhere("select a from t where", "x = 1", true)), "select a from t where   x = 1");
-  EXPECT_EQ(s(sqlAddWhere("select a from t", "  ", true)), "select a from t");
-  EXPECT_EQ(s(sqlAddWhere("", "x = 1", true)), " \r\n  x = 1 ");
-  EXPECT_EQ(s(sqlAddWhere("a = 1", "x = 1", true)), "a = 1 and \r\n  x = 1 ");
+  EXPECT_EQ(s(sqlAddWhere("select a from t where", "x = 1", false)), "select a from t where   x = 1");
+  EXPECT_EQ(s(sqlAddWhere("select a from t", "  ", false)), "select a from t");
+  EXPECT_EQ(s(sqlAddWhere("", "x = 1", false)), " \r\n  x = 1 ");
+  EXPECT_EQ(s(sqlAddWhere("a = 1", "x = 1", false)), "a = 1 and \r\n  x = 1 ");
+  // Comment removal leaves every line ended by CR LF.
+  EXPECT_EQ(s(sqlAddWhere("select a from t -- alt\r\norder by a", "x = 1", true)),
+            "select a from t \r\n where \r\n  x = 1 order by a\r\n");
+  EXPECT_EQ(s(sqlAddWhere("select a /* b */ from t", "  ", true)), "select a  from t\r\n");
   // A WHERE inside a sub-select in brackets is not the statement's.
-  EXPECT_EQ(s(sqlAddWhere("select a from (select b from c where d = 1) x", "a = 2", true)),
+  EXPECT_EQ(s(sqlAddWhere("select a from (select b from c where d = 1) x", "a = 2", false)),
             "select a from (select b from c where d = 1) x where \r\n  a = 2 ");
 }
 
 TEST(SqlSurgeryTest, ReplaceWhereAndSelectList) {
   EXPECT_EQ(s(sqlReplaceWhere("select a from t where b = 1 order by a", "c = 2")),
             "select a from t where c = 2 order by a");
-  EXPECT_EQ(s(sqlReplaceWhere("select a from t", "c = 2")), "select a from t where \r\n  c = 2 ");
+  EXPECT_EQ(s(sqlReplaceWhere("select a from t", "c = 2")), "select a from t\r\n where \r\n  c = 2 ");
   EXPECT_TRUE(sqlSelectHasField("select t.id, name from t", "id"));
   EXPECT_FALSE(sqlSelectHasField("select t.idx, name from t where id = 1", "id"));
-  EXPECT_EQ(s(sqlSetSelectList("select a, b from t", "count(*)")), "select  count(*)  from t");
+  EXPECT_EQ(s(sqlSetSelectList("select a, b from t", "count(*)")), "select  count(*)  from t\r\n");
   EXPECT_EQ(s(sqlSetSelectList("select a from t", "")), "select a from t");
   EXPECT_EQ(s(sqlSetSelectList(" from T where x = 'Ab' ", "a")), "select \r\na from T where x = 'Ab'");
   EXPECT_EQ(s(sqlCountStatement("select a, b from t order by a")), "select count(*) from t ");
