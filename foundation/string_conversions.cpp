@@ -3,6 +3,7 @@
 // string_routines.h.
 #include <QRegularExpression>
 
+#include "foundation/message_output.h"
 #include "foundation/small_text_routines.h"
 #include "foundation/string_routines.h"
 #include "platform/ansi_codec.h"
@@ -123,8 +124,8 @@ void strOffsetToRowCol(const QString &text, int offset, int &row, int &col) {
   row = 0;
   col = 0;
   if (offset < 1 || offset > text.size()) {
-    // The caller's offset is wrong. The internal warning with this offset
-    // and text belongs here once the message output can be called.
+    LogInternalWarning(QStringLiteral("strOffsetToRowCol: Offset groesser als Stringlaenge: ") +
+                       QString::number(offset) + QStringLiteral("\r\n") + text);
     return;
   }
   row = 1;

@@ -3,6 +3,7 @@
 // delimited-line reader, and small operations on line lists.
 #include "foundation/token_routines.h"
 
+#include "foundation/message_output.h"
 #include "foundation/small_text_routines.h"
 #include "foundation/sql_search.h"
 #include "foundation/string_routines.h"
@@ -14,9 +15,6 @@
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-
-// Internal warning of the delimited-line reader.
-void logTokenWarning(const QString &text) { Q_UNUSED(text); }
 
 int len(const QString &text) { return static_cast<int>(text.size()); }
 
@@ -324,11 +322,11 @@ void setListCount(TStringList &list, int n) {
 int getTokenEx(TStringList &list, const QString &line, const QString &fieldSep,
                const QString &qualifier, bool doubledQualifier) {
   if (fieldSep.size() != 1) {
-    logTokenWarning(QStringLiteral("Import : getTokenEx - einstelligen Feld-Trenner erwartet"));
+    LogInternalWarning(QStringLiteral("Import : getTokenEx - einstelligen Feld-Trenner erwartet"));
     return -1;
   }
   if (qualifier.size() != 1) {
-    logTokenWarning(QStringLiteral("Import : getTokenEx - einstelligen Text-Trenner erwartet"));
+    LogInternalWarning(QStringLiteral("Import : getTokenEx - einstelligen Text-Trenner erwartet"));
     return -2;
   }
   list.Clear();
