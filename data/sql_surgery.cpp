@@ -1,0 +1,250 @@
+// SQL text surgery: clauses, FROM entries, WHERE conditions, search
+// conditions, count statements, select lists and bracketed calls.
+#include "data/sql_surgery.h"
+
+#include "data/sql_dialect.h"
+#include "foundation/sql_search.h"
+#include "foundation/string_routines.h"
+#include "foundation/token_routines.h"
+#include "platform/ansi_codec.h"
+#include "platform/string_list.h"
+
+#include <QStringList>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// Line breaks to blanks and lower case, offsets unchanged.
+QString workingCopy(const QString &sql) { return ansiLowerCase(replaceLineBreaks(sql, QLatin1Char(' '))); }
+
+bool isWordClause(const QString &keyword) {
+  return keyword == QLatin1String("into") || keyword == QLatin1String("update") ||
+         keyword == QLatin1String("table");
+}
+
+// The blank-separated word after keyword, found in the working copy and
+// taken from sql with its letter case.
+QString wordAfterKeyword(const QString &sql, const QString &keyword) {
+  const QStringList words = replaceLineBreaks(sql, QLatin1Char(' ')).split(QLatin1Char(' '));
+  const QStringList lower = workingCopy(sql).split(QLatin1Char(' '));
+  qsizetype i = 0;
+  while (i < lower.size() && lower[i] != keyword) ++i;
+  for (++i; i < words.size(); ++i)
+    if (!words[i].isEmpty()) return words[i];
+  return QString();
+}
+
+QString blankSeparated(const QString &text, int n) {
+  const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  return n <= words.size() ? words[n - 1] : QString();
+}
+
+// The items of text split at blanks outside round brackets, empty ones left out.
+QStringList bracketWords(const QString &text) {
+  TStringList list;
+  strToListOutsideBrackets(list, text, QStringLiteral(" "));
+  QStringList words;
+  for (int i = 0; i < list.Count(); ++i)
+    if (!list[i].isEmpty()) words.append(list[i]);
+  return words;
+}
+
+QString preparedForSearch(const QString &sql) {
+  return hasDefaultConnection()
+             ? removeSqlCommentsKeepHints(applyDefaultConnectionMarkers(sql))
+             : sql;
+}
+
+bool hasOrOutsideBrackets(const QString &text) {
+  return posSqlKeyword(QStringLiteral("or"), workingCopy(text)) > 0;
+}
+
+QString insertBeforeKeyword(const QString &sql, const QString &work, const QString &piece) {
+  for (const QString &keyword : {QStringLiteral("group by"), QStringLiteral("order by")}) {
+    const int p = posSqlKeyword(keyword, work);
+    if (p > 0) return sql.left(p - 1) + piece + sql.mid(p - 1);
+  }
+  return sql + piece;
+}
+
+QString addFirstCondition(const QString &sql, const QString &work, const QString &condition) {
+  QString joiner;
+  if (posSqlKeyword(QStringLiteral("select"), trimLeadingBlanks(work)) > 0)
+    joiner = QStringLiteral(" where ");
+  else
+    joiner = work.isEmpty() ? QStringLiteral(" ") : QStringLiteral(" and ");
+  const QString indent = condition.startsWith(QLatin1Char('(')) ? QStringLiteral(" ") : QStringLiteral("  ");
+  return insertBeforeKeyword(sql, work, joiner + kCrLf + indent + condition + QStringLiteral(" "));
+}
+
+QString addToWhereClause(const QString &sql, const QString &condition) {
+  const QString where = sqlGetClause(sql, QStringLiteral("where")).trimmed();
+  QString opener = QStringLiteral("  ");
+  QString closer;
+  if (hasOrOutsideBrackets(condition)) {
+    opener = QStringLiteral(" (");
+    closer = QStringLiteral(")");
+  }
+  if (condition.startsWith(QLatin1Char('('))) opener = opener.mid(1, 1);
+  const QString added = opener + condition + closer;
+  if (where.isEmpty()) {
+    const int p = posSqlKeyword(QStringLiteral("where"), workingCopy(sql));
+    return sql.left(p - 1) + QStringLiteral("where ") + added + sql.mid(p - 1 + 5);
+  }
+  const QString old = hasOrOutsideBrackets(where) ? "(" + where + ")" : where;
+  return replaceFirstText(sql + QStringLiteral(" "), where, old + kCrLf + QStringLiteral(" and ") + added);
+}
+
+}  // namespace
+
+QString sqlFindClause(const QString &sql, const QString &keyword, int &start, int &length) {
+  start = 0;
+  length = 0;
+  const QString work = workingCopy(sql);
+  const QString key = ansiLowerCase(keyword.trimmed());
+  if (isWordClause(key)) return wordAfterKeyword(sql, key);
+  const int a = posSqlKeyword(key, work);
+  if (a == 0) return QString();
+  const int s = a + static_cast<int>(key.size());
+  int e = static_cast<int>(work.size()) + 1;
+  for (const QString &ending : {QStringLiteral("from"), QStringLiteral("where"),
+                               QStringLiteral("order by"), QStringLiteral("group by")}) {
+    const int p = posSqlKeyword(ending, work);
+    if (p >= s && p < e) e = p;
+  }
+  start = s;
+  length = e - s;
+  return sql.mid(s - 1, e - s).trimmed();
+}
+
+QString sqlGetClause(const QString &sql, const QString &keyword) {
+  int start = 0;
+  int length = 0;
+  const QString s = removeSqlCommentsKeepHints(applyDefaultConnectionMarkers(sql));
+  return sqlFindClause(s, keyword, start, length);
+}
+
+QString sqlReplaceInClause(const QString &sql, const QString &find, const QString &replacement,
+                           const QString &keyword) {
+  int start = 0;
+  int length = 0;
+  const QString clause = sqlFindClause(sql, keyword, start, length);
+  const QString replaced = " " + strReplace(clause, find, replacement, true, true) + " ";
+  if (start > 0) return sql.left(start - 1) + replaced + sql.mid(start - 1 + length);
+  if (clause.isEmpty()) return sql;
+  return strReplace(sql, clause, replaced, true, false);
+}
+
+QString sqlGetFromTable(const QString &sql, int n, bool keepSchema) {
+  const QString from = sqlGetClause(preparedForSearch(sql), QStringLiteral("from"));
+  const QString entry = replaceLineBreaks(getToken(from, QStringLiteral(","), n), QLatin1Char(' '));
+  QString table = blankSeparated(entry, 1);
+  if (!keepSchema && table.contains(QLatin1Char('.'))) table = table.section(QLatin1Char('.'), 1, 1);
+  return table;
+}
+
+QString sqlGetFromAlias(const QString &sql, int n, bool tableWhenNoAlias) {
+  const QString from = sqlGetClause(sql, QStringLiteral("from"));
+  const QString entry =
+      replaceLineBreaks(getBracketToken(from, QStringLiteral(","), n), QLatin1Char(' ')).trimmed();
+  const QStringList words = bracketWords(entry);
+  const QString alias = words.size() > 1 ? words[1] : QString();
+  return alias.isEmpty() && tableWhenNoAlias ? entry : alias;
+}
+
+QString sqlGetTableAlias(const QString &sql, const QString &table, bool tableWhenNoAlias) {
+  const QString from = replaceLineBreaks(sqlGetClause(sql, QStringLiteral("from")), QLatin1Char(' '));
+  if (from.isEmpty()) return QString();
+  const QString name = ansiLowerCase(table.trimmed());
+  const int p = posWord(name, ansiLowerCase(from));
+  if (p == 0) return QString();
+  const QString rest = from.mid(p - 1 + name.size()).section(QLatin1Char(','), 0, 0);
+  const QString alias = blankSeparated(rest, 1);
+  return alias.isEmpty() && tableWhenNoAlias ? name : alias;
+}
+
+QString sqlReplaceWhere(const QString &sql, const QString &condition) {
+  const QString where = sqlGetClause(sql, QStringLiteral("where"));
+  if (where.isEmpty()) return sqlAddWhere(sql, condition, true);
+  return strReplace(sql, where, condition, true, true);
+}
+
+bool sqlSelectHasField(const QString &sql, const QString &name) {
+  return posWord(name, sqlGetClause(sql, QStringLiteral("select"))) > 0;
+}
+
+QString sqlAddWhere(const QString &sql, const QString &condition, bool removeComments) {
+  QString s = applyDefaultConnectionMarkers(sql);
+  if (removeComments) s = removeSqlCommentsKeepHints(s);
+  const QString work = workingCopy(s);
+  const QString cond = condition.trimmed();
+  if (cond.isEmpty()) return s;
+  if (posSqlKeyword(QStringLiteral("where"), work) == 0) return addFirstCondition(s, work, cond);
+  return addToWhereClause(s, cond);
+}
+
+QString sqlSearchCondition(const QString &fields, const QString &search, const QString &prefix) {
+  const QString trimmed = search.trimmed();
+  if (trimmed.isEmpty() || (trimmed.size() == 1 && isWildcard(trimmed))) return QString();
+  QString value;
+  QString comparison;
+  if (search.count(QLatin1Char('.')) == 1 && search.endsWith(QLatin1Char('.'))) {
+    value = search.chopped(1);
+    comparison = QStringLiteral(" = ");
+  } else {
+    value = maskToLikePattern(search, true);
+    if (!value.endsWith(QLatin1Char('%')) && !value.endsWith(QLatin1Char('_'))) value += '%';
+    comparison = QStringLiteral(" LIKE ");
+  }
+  value = ansiUpperCase(doubleQuotes(value));
+  TStringList list;
+  strToList(&list, fields, QStringLiteral(";"), true, true);
+  QString condition;
+  for (int i = 0; i < list.Count(); ++i) {
+    const QString &field = list[i];
+    const QString column = field.contains(QLatin1Char('.')) || prefix.trimmed().isEmpty()
+                               ? field
+                               : prefix + "." + field;
+    if (i > 0) condition += kCrLf + QStringLiteral(" OR ");
+    condition += "( UPPER (" + column + ")" + comparison + "'" + value + "') ";
+  }
+  return condition.isEmpty() ? condition : "(" + condition + ")";
+}
+
+QString sqlCountStatement(const QString &sql) {
+  int start = 0;
+  int length = 0;
+  sqlFindClause(sql, QStringLiteral("select"), start, length);
+  QString s = sql;
+  if (start > 0) s = sql.left(start - 1) + QStringLiteral(" count(*) ") + sql.mid(start - 1 + length);
+  const int orderBy = posSqlKeyword(QStringLiteral("order by"), workingCopy(s));
+  return orderBy > 0 ? s.left(orderBy - 1) : s;
+}
+
+int sqlGetBracketText(const QString &text, const QString &token, QString &whole, QString &inner) {
+  whole.clear();
+  inner.clear();
+  const int p = posSqlWord(token, text, 1);
+  if (p == 0) return 0;
+  int depth = 0;
+  for (int i = p - 1; i < text.size(); ++i) {
+    if (text[i] == QLatin1Char('(')) ++depth;
+    if (text[i] != QLatin1Char(')') || depth == 0 || --depth > 0) continue;
+    whole = text.mid(p - 1, i - p + 2);
+    inner = cutTrailingChar(whole.mid(whole.indexOf(QLatin1Char('(')) + 1).trimmed(), QLatin1Char(')'));
+    return i + 1;
+  }
+  return 0;
+}
+
+QString sqlSetSelectList(const QString &sql, const QString &list) {
+  if (list.isEmpty()) return sql;
+  const QString clause = sqlGetClause(sql, QStringLiteral("select"));
+  if (!clause.isEmpty())
+    return replaceFirstText(removeSqlCommentsKeepHints(sql), clause, " " + list + " ");
+  const QString statement = sql.trimmed();
+  if (posSqlKeyword(QStringLiteral("select"), workingCopy(statement)) == 0)
+    return QStringLiteral("select ") + kCrLf + list + " " + statement;
+  return replaceFirstText(statement, QStringLiteral("select"), QStringLiteral("select ") + kCrLf + list);
+}

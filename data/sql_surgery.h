@@ -1,0 +1,45 @@
+// SQL text surgery without a parser: clauses, tables and aliases of the FROM
+// clause, added or replaced WHERE conditions, search conditions, count
+// statements, select lists and bracketed calls. Keywords are found as whole
+// words outside brackets and literals; positions are 1-based, 0 = none.
+#pragma once
+
+#include <QString>
+
+// The clause of keyword (markers of the default connection resolved and
+// comments removed first); empty when the keyword is missing.
+QString sqlGetClause(const QString &sql, const QString &keyword);
+// The trimmed clause of keyword in sql, with its start and length (both 0
+// when the keyword is missing or is "into", "update" or "table", whose
+// clause is the word that follows them).
+QString sqlFindClause(const QString &sql, const QString &keyword, int &start, int &length);
+// Every find (ignoring case) replaced in the clause of keyword; the clause is
+// put back with one blank on each side. A missing keyword leaves sql as is.
+QString sqlReplaceInClause(const QString &sql, const QString &find, const QString &replacement,
+                           const QString &keyword);
+// The table of the n-th FROM entry, without its schema unless keepSchema.
+QString sqlGetFromTable(const QString &sql, int n, bool keepSchema);
+// The alias of the n-th FROM entry; without one, the whole entry when
+// tableWhenNoAlias, else empty.
+QString sqlGetFromAlias(const QString &sql, int n, bool tableWhenNoAlias);
+// The alias of table in the FROM clause; without one, the table name in lower
+// case when tableWhenNoAlias, else empty.
+QString sqlGetTableAlias(const QString &sql, const QString &table, bool tableWhenNoAlias);
+// The WHERE clause replaced by condition, or condition added when missing.
+QString sqlReplaceWhere(const QString &sql, const QString &condition);
+// The select list holds name as a whole word.
+bool sqlSelectHasField(const QString &sql, const QString &name);
+// condition added to the WHERE clause (or as a new one, or to a bare
+// condition list); an empty condition leaves the statement as it is.
+QString sqlAddWhere(const QString &sql, const QString &condition, bool removeComments);
+// A case-insensitive search condition for search over the ";"-separated
+// fields; empty for a blank search or a lone wildcard.
+QString sqlSearchCondition(const QString &fields, const QString &search, const QString &prefix);
+// The select list replaced by " count(*) ", the text cut before ORDER BY.
+QString sqlCountStatement(const QString &sql);
+// The call that follows token: whole receives the text from the token to its
+// closing bracket, inner the trimmed argument text. Returns the position of
+// the closing bracket, 0 when there is no complete call.
+int sqlGetBracketText(const QString &text, const QString &token, QString &whole, QString &inner);
+// The select list replaced by list (put in front when there is none).
+QString sqlSetSelectList(const QString &sql, const QString &list);

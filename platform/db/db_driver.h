@@ -1,0 +1,152 @@
+// The database driver interface: what the data layer asks of a database
+// connection, whatever engine answers. Implementations: the embedded SQLite
+// engine posing as Oracle, ODBC, and a recording driver for tests.
+//
+// Conventions for every implementation:
+// - Parameter and column indexes are 0-based.
+// - Calls that can fail return false (or nullptr) and leave the reason in
+//   lastError(); a successful call clears it. Nothing throws for database
+//   errors.
+// - A statement must not outlive the connection that prepared it.
+#pragma once
+
+#include "platform/db/db_value.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+// The SQL dialect a connection expects its statements in.
+enum class DbDialect { Oracle, MsSql, Sqlite };
+
+// The type of a result column as the driver reports it.
+enum class DbColumnType { Unknown, Integer, Double, Text, Clob, DateTime, Blob };
+
+enum class DbNullable { Unknown, No, Yes };
+
+// Metadata of one result column.
+struct DbColumn {
+  QString name;         // as the database reports it (upper case on Oracle)
+  DbColumnType type = DbColumnType::Unknown;
+  QString typeName;     // declared type name where known ("VARCHAR2(40)")
+  int size = 0;         // maximal length in characters or bytes, 0 unknown
+  int precision = 0;    // numbers: digits, 0 unknown
+  int scale = 0;        // numbers: digits after the point
+  DbNullable nullable = DbNullable::Unknown;
+};
+
+// The last error of a connection or statement. code 0 means no error.
+struct DbError {
+  int code = 0;         // native error number (Oracle's ORA number, ...)
+  QString text;         // full text as the server gives it ("ORA-00942: ...")
+  int position = -1;    // 0-based character offset in the statement, -1 unknown
+  QString sqlState;     // ODBC's SQLSTATE where there is one
+  int line = 0;         // line in the batch (MS SQL), 0 unknown
+
+  bool isError() const { return code != 0 || !text.isEmpty(); }
+  void clear() { *this = DbError(); }
+};
+
+// How to reach a database.
+struct DbConnectParams {
+  // The SQLite driver: database file path or ":memory:".
+  // ODBC: a data source name (used when connectionString is empty).
+  QString database;
+  QString connectionString;  // ODBC connection string; takes precedence
+  QString user;
+  QString password;          // never logged
+  int busyTimeoutMs = 5000;  // how long to wait for a lock held by another process
+  bool createIfMissing = false;  // file databases: create a missing file
+};
+
+// Rows of parameter values for an array (batch) insert: row r, parameter c
+// is values[r * columnCount + c].
+struct DbBatch {
+  int columnCount = 0;
+  std::vector<DbValue> values;
+
+  int rowCount() const { return columnCount ? int(values.size() / size_t(columnCount)) : 0; }
+  void append(const DbValue &v) { values.push_back(v); }
+};
+
+// A prepared statement. Execute, then fetch rows forward-only with next().
+class DbStatement {
+ public:
+  virtual ~DbStatement() = default;
+
+  // Number of parameters and the name of one (":name" without the colon,
+  // empty for positional "?").
+  virtual int parameterCount() const = 0;
+  virtual QString parameterName(int index) const = 0;
+
+  // Binds a value to a parameter by 0-based position or by name (without
+  // the colon; case-insensitive). Bindings persist across executions until
+  // rebound. False and lastError() for an unknown index or name.
+  virtual bool bindValue(int index, const DbValue &value) = 0;
+  virtual bool bindValue(const QString &name, const DbValue &value) = 0;
+
+  // Runs the statement with the current bindings. For a query the cursor
+  // stands before the first row and columnCount() and column() are valid.
+  // A new execute() discards the rows of the previous one.
+  virtual bool execute() = 0;
+
+  // Runs the statement once per row of batch, binding the batch's values by
+  // position (batch.columnCount must equal parameterCount()). All or
+  // nothing: at the first failing row it returns false with lastError() and
+  // undoes the rows of this batch (the caller's open transaction and its
+  // earlier work stay). rowsAffected() is the sum over the rows run.
+  virtual bool executeBatch(const DbBatch &batch) = 0;
+
+  // Moves to the next row. False at the end (lastError() clear) or on
+  // failure (lastError() set).
+  virtual bool next() = 0;
+
+  virtual int columnCount() const = 0;
+  virtual DbColumn column(int index) const = 0;
+  // Value of a column in the current row; LOBs come whole, of any size.
+  virtual DbValue value(int index) const = 0;
+
+  // Rows changed by the last execute() or executeBatch(); -1 unknown.
+  virtual qint64 rowsAffected() const = 0;
+
+  virtual const DbError &lastError() const = 0;
+};
+
+// One connection to a database.
+class DbConnection {
+ public:
+  virtual ~DbConnection() = default;
+
+  // Connects. False and lastError() with a clear text when the database is
+  // missing, locked, read-only or not a database, or the login fails.
+  virtual bool open(const DbConnectParams &params) = 0;
+  // Disconnects; an open transaction is rolled back. Safe when closed.
+  virtual void close() = 0;
+  virtual bool isOpen() const = 0;
+
+  virtual DbDialect dialect() const = 0;
+  // The server's version text, empty when not connected.
+  virtual QString serverVersion() const = 0;
+  // A number identifying this session on the server, 0 when not connected.
+  virtual qint64 sessionId() const = 0;
+
+  // Runs one statement that returns no rows to the caller (rows of a query
+  // are discarded). Values from outside must go through prepare() and
+  // bindValue(), never into sql.
+  virtual bool execute(const QString &sql) = 0;
+
+  // Prepares one statement. On success returns the statement, owned by the
+  // caller; on failure returns nullptr and sets lastError() (text and
+  // position of the fault).
+  virtual std::unique_ptr<DbStatement> prepare(const QString &sql) = 0;
+
+  // Explicit transactions. Without one every statement commits by itself.
+  // beginTransaction() fails when one is open; commit() and rollback()
+  // without an open transaction succeed and do nothing.
+  virtual bool beginTransaction() = 0;
+  virtual bool commit() = 0;
+  virtual bool rollback() = 0;
+  virtual bool inTransaction() const = 0;
+
+  virtual const DbError &lastError() const = 0;
+};

@@ -1,0 +1,185 @@
+// The embedded SQLite engine posing as an Oracle server: opening the file,
+// the Oracle environment of a session, statements and transactions.
+#include "platform/db/sqlite_driver.h"
+
+#include "platform/db/oracle_block_statement.h"
+#include "platform/db/oracle_errors.h"
+#include "platform/db/oracle_functions.h"
+#include "platform/db/oracle_rewrite.h"
+#include "platform/db/procedure_registry.h"
+#include "platform/db/sqlite_statement.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <atomic>
+#include <sqlite3.h>
+
+namespace {
+
+const QString kMemory = QStringLiteral(":memory:");
+
+DbError connectError(int code, const QString &text) {
+  DbError e;
+  e.code = code;
+  e.text = text;
+  return e;
+}
+
+// Unique among the sessions of this machine at one time.
+qint64 nextSessionId() {
+  static std::atomic<int> counter{0};
+  return qint64(QCoreApplication::applicationPid()) * 1000 + (++counter % 1000);
+}
+
+// Runs a statement of our own on a raw handle; SQLite's result code.
+int runRaw(sqlite3 *db, const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+}  // namespace
+
+SqliteConnection::SqliteConnection(ProcedureRegistry *procedures)
+    : procedures_(procedures ? procedures : &ProcedureRegistry::global()) {}
+
+SqliteConnection::~SqliteConnection() { close(); }
+
+bool SqliteConnection::open(const DbConnectParams &params) {
+  close();
+  error_.clear();
+  const QString path = params.database.trimmed();
+  if (path.isEmpty()) {
+    error_ = connectError(SQLITE_CANTOPEN, QStringLiteral("no database file given"));
+    return false;
+  }
+  const bool file = path != kMemory;
+  if (file && !params.createIfMissing && !QFileInfo::exists(path)) {
+    error_ = connectError(SQLITE_CANTOPEN, QStringLiteral("database file not found: %1").arg(path));
+    return false;
+  }
+  const int flags = SQLITE_OPEN_READWRITE | (params.createIfMissing ? SQLITE_OPEN_CREATE : 0);
+  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    error_ = connectError(rc, QStringLiteral("cannot open database file %1: %2")
+                                  .arg(path, QString::fromUtf8(sqlite3_errstr(rc))));
+    close();
+    return false;
+  }
+  if (!setUpSession(path, params.busyTimeoutMs, file)) {
+    close();
+    return false;
+  }
+  return true;
+}
+
+// The checks and settings after the file is open; false with error_ set.
+bool SqliteConnection::setUpSession(const QString &path, int busyTimeoutMs, bool file) {
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, busyTimeoutMs);
+  if (file && sqlite3_db_readonly(db_, "main") == 1) {
+    error_ = connectError(SQLITE_READONLY, QStringLiteral("database file is read-only: %1").arg(path));
+    return false;
+  }
+  // Reading the schema proves that the file is a database and not locked.
+  int rc = runRaw(db_, "SELECT count(*) FROM sqlite_master");
+  if (rc == SQLITE_OK && file) rc = runRaw(db_, "PRAGMA journal_mode=WAL");
+  if (rc == SQLITE_OK) rc = runRaw(db_, "PRAGMA foreign_keys=ON");
+  if (rc != SQLITE_OK) {
+    const int primary = rc & 0xff;
+    const QString what = primary == SQLITE_NOTADB  ? QStringLiteral("file is not a database: %1")
+                         : primary == SQLITE_BUSY || primary == SQLITE_LOCKED
+                             ? QStringLiteral("database file is locked by another process: %1")
+                         : primary == SQLITE_READONLY ? QStringLiteral("database file is read-only: %1")
+                                                      : QStringLiteral("cannot open database file %1: ") +
+                                                            QString::fromUtf8(sqlite3_errmsg(db_));
+    error_ = connectError(rc, what.arg(path));
+    return false;
+  }
+  sessionId_ = nextSessionId();
+  rc = registerOracleFunctions(db_, &sessionId_);
+  // Oracle's one-row table, private to the session so the file stays as it is.
+  if (rc == SQLITE_OK) rc = runRaw(db_, "CREATE TEMP VIEW dual AS SELECT 'X' AS dummy");
+  if (rc != SQLITE_OK) {
+    error_ = connectError(rc, QString::fromUtf8(sqlite3_errmsg(db_)));
+    return false;
+  }
+  return true;
+}
+
+void SqliteConnection::close() {
+  if (!db_) return;
+  if (!sqlite3_get_autocommit(db_)) runRaw(db_, "ROLLBACK");
+  sqlite3_close_v2(db_);
+  db_ = nullptr;
+  sessionId_ = 0;
+}
+
+bool SqliteConnection::isOpen() const { return db_ != nullptr; }
+
+// The engine answers as the Oracle release whose behaviour it stands in for.
+QString SqliteConnection::serverVersion() const {
+  if (!db_) return QString();
+  return QStringLiteral("11.2.0.4.0 (embedded SQLite %1)").arg(QString::fromLatin1(sqlite3_libversion()));
+}
+
+qint64 SqliteConnection::sessionId() const { return sessionId_; }
+
+bool SqliteConnection::execute(const QString &sql) {
+  std::unique_ptr<DbStatement> st = prepare(sql);
+  if (!st) return false;
+  bool ok = st->execute();
+  while (ok && st->next()) {
+  }
+  if (st->lastError().isError()) {
+    error_ = st->lastError();
+    return false;
+  }
+  error_.clear();
+  return true;
+}
+
+std::unique_ptr<DbStatement> SqliteConnection::prepare(const QString &sql) {
+  error_.clear();
+  if (!db_) {
+    error_ = oracleError(3114, QStringLiteral("not connected to ORACLE"));
+    return nullptr;
+  }
+  const OracleStatement rewritten = rewriteOracleStatement(sql);
+  std::unique_ptr<DbStatement> st;
+  if (rewritten.kind == OracleStatement::Kind::Sql)
+    st = SqliteStatement::create(*this, sql, rewritten, error_);
+  else
+    st = OracleBlockStatement::create(*this, sql, rewritten, error_);
+  return st;
+}
+
+bool SqliteConnection::runTransactionCommand(const char *sql) {
+  error_.clear();
+  if (!db_) {
+    error_ = oracleError(3114, QStringLiteral("not connected to ORACLE"));
+    return false;
+  }
+  const int rc = runRaw(db_, sql);
+  if (rc == SQLITE_OK) return true;
+  error_ = oracleError(QString::fromUtf8(sqlite3_errmsg(db_)), QString::fromLatin1(sql), -1);
+  return false;
+}
+
+bool SqliteConnection::beginTransaction() {
+  if (inTransaction()) {
+    error_ = connectError(-1, QStringLiteral("a transaction is already open"));
+    return false;
+  }
+  // Take the write lock now, so a writer in another process makes us wait
+  // (busy timeout) instead of failing halfway through the transaction.
+  return runTransactionCommand("BEGIN IMMEDIATE");
+}
+
+bool SqliteConnection::commit() {
+  if (db_ && !inTransaction()) return (error_.clear(), true);
+  return runTransactionCommand("COMMIT");
+}
+
+bool SqliteConnection::rollback() {
+  if (db_ && !inTransaction()) return (error_.clear(), true);
+  return runTransactionCommand("ROLLBACK");
+}
+
+bool SqliteConnection::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }

@@ -1,0 +1,53 @@
+// The embedded SQLite engine posing as an Oracle server: the default and the
+// test database. Statements arrive in Oracle's dialect; the connection
+// registers Oracle's functions, rewrites what SQLite cannot parse, keeps
+// Oracle's semantics where the system relies on them (empty text is NULL,
+// dates as "yyyy-mm-dd hh:nn:ss", upper-case column names) and reports
+// errors as "ORA-nnnnn: ..." texts with their offset in the statement.
+#pragma once
+
+#include "platform/db/db_driver.h"
+
+struct sqlite3;
+class ProcedureRegistry;
+
+class SqliteConnection : public DbConnection {
+ public:
+  // procedures: the registry that anonymous blocks call into; nullptr means
+  // the process-wide registry. It must outlive the connection.
+  explicit SqliteConnection(ProcedureRegistry *procedures = nullptr);
+  ~SqliteConnection() override;
+  SqliteConnection(const SqliteConnection &) = delete;
+  SqliteConnection &operator=(const SqliteConnection &) = delete;
+
+  bool open(const DbConnectParams &params) override;
+  void close() override;
+  bool isOpen() const override;
+
+  DbDialect dialect() const override { return DbDialect::Oracle; }
+  QString serverVersion() const override;
+  qint64 sessionId() const override;
+
+  bool execute(const QString &sql) override;
+  std::unique_ptr<DbStatement> prepare(const QString &sql) override;
+
+  bool beginTransaction() override;
+  bool commit() override;
+  bool rollback() override;
+  bool inTransaction() const override;
+
+  const DbError &lastError() const override { return error_; }
+
+  // The raw handle, for the driver's own statements and tests.
+  sqlite3 *handle() const { return db_; }
+  ProcedureRegistry &procedures() const { return *procedures_; }
+
+ private:
+  bool setUpSession(const QString &path, int busyTimeoutMs, bool file);
+  bool runTransactionCommand(const char *sql);
+
+  sqlite3 *db_ = nullptr;
+  ProcedureRegistry *procedures_;
+  qint64 sessionId_ = 0;
+  DbError error_;
+};

@@ -1,0 +1,343 @@
+// A statement of the embedded engine. Map of this file: binding, execution
+// and fetching, then the column types that Oracle's declared types give.
+#include "platform/db/sqlite_statement.h"
+
+#include "platform/db/oracle_errors.h"
+#include "platform/db/oracle_functions.h"
+#include "platform/db/sqlite_driver.h"
+
+#include <QRegularExpression>
+#include <sqlite3.h>
+
+void SqliteStmtDeleter::operator()(sqlite3_stmt *stmt) const { sqlite3_finalize(stmt); }
+
+namespace {
+
+// ---- Column types ----------------------------------------------------------
+
+// Fills type, size, precision and scale from a declared type such as
+// "VARCHAR2(40)", "NUMBER(10,0)" or "DATE".
+void typeFromDeclared(const QString &declared, DbColumn &c) {
+  static const QRegularExpression shape(QStringLiteral(R"(^\s*([A-Z0-9_ ]*?)\s*(?:\(\s*(\d+)\s*(?:,\s*(-?\d+)\s*)?\))?\s*$)"));
+  const QString upper = declared.toUpper();
+  const auto m = shape.match(upper);
+  const QString base = m.hasMatch() ? m.captured(1) : upper;
+  const int first = m.captured(2).toInt();
+  const bool hasScale = !m.captured(3).isEmpty();
+  c.typeName = declared;
+  if (base.contains(QLatin1String("CLOB"))) {
+    c.type = DbColumnType::Clob;
+  } else if (base.contains(QLatin1String("BLOB")) || base.contains(QLatin1String("RAW"))) {
+    c.type = DbColumnType::Blob;
+    c.size = first;
+  } else if (base.contains(QLatin1String("CHAR")) || base.contains(QLatin1String("TEXT"))) {
+    c.type = DbColumnType::Text;
+    c.size = first;
+  } else if (base == QLatin1String("DATE") || base.startsWith(QLatin1String("TIMESTAMP")) ||
+             base == QLatin1String("DATETIME")) {
+    c.type = DbColumnType::DateTime;
+  } else if (base == QLatin1String("NUMBER") || base == QLatin1String("NUMERIC") || base == QLatin1String("DECIMAL")) {
+    c.precision = first;
+    c.scale = hasScale ? m.captured(3).toInt() : 0;
+    // Oracle's integer rule: NUMBER(p) and NUMBER(p,0) up to 10 digits.
+    c.type = first > 0 && first <= 10 && c.scale == 0 ? DbColumnType::Integer : DbColumnType::Double;
+  } else if (base.contains(QLatin1String("INT"))) {
+    c.type = DbColumnType::Integer;
+  } else if (base.contains(QLatin1String("FLOAT")) || base.contains(QLatin1String("REAL")) ||
+             base.contains(QLatin1String("DOUBLE"))) {
+    c.type = DbColumnType::Double;
+  }
+}
+
+bool looksLikeStoredDate(sqlite3_stmt *stmt, int i) {
+  if (sqlite3_column_bytes(stmt, i) != 19) return false;
+  const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+  return p[4] == '-' && p[7] == '-' && p[10] == ' ' && p[13] == ':' &&
+         parseStoredDate(QString::fromLatin1(p, 19)).isValid();
+}
+
+// An expression has no declared type: its first value tells.
+DbColumnType typeFromValue(sqlite3_stmt *stmt, int i) {
+  switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER: return DbColumnType::Integer;
+    case SQLITE_FLOAT: return DbColumnType::Double;
+    case SQLITE_BLOB: return DbColumnType::Blob;
+    case SQLITE_TEXT: return looksLikeStoredDate(stmt, i) ? DbColumnType::DateTime : DbColumnType::Text;
+    default: return DbColumnType::Unknown;
+  }
+}
+
+QString columnText(sqlite3_stmt *stmt, int i) {
+  const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+  return QString::fromUtf8(p, sqlite3_column_bytes(stmt, i));
+}
+
+// The value by its storage type, when the column type says nothing more.
+DbValue storedValue(sqlite3_stmt *stmt, int i) {
+  switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER: return DbValue(qint64(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT: return DbValue(sqlite3_column_double(stmt, i));
+    case SQLITE_TEXT: return DbValue(columnText(stmt, i));
+    case SQLITE_BLOB: {
+      const int n = sqlite3_column_bytes(stmt, i);
+      return DbValue(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)), n));
+    }
+    default: return DbValue();
+  }
+}
+
+}  // namespace
+
+// ---- Creation and binding --------------------------------------------------
+
+std::unique_ptr<SqliteStatement> SqliteStatement::create(SqliteConnection &connection, const QString &original,
+                                                         const OracleStatement &rewritten, DbError &error) {
+  const QByteArray utf8 = rewritten.sql.toUtf8();
+  sqlite3_stmt *raw = nullptr;
+  const char *tail = nullptr;
+  const int rc = sqlite3_prepare_v3(connection.handle(), utf8.constData(), int(utf8.size()), 0, &raw, &tail);
+  SqliteStmtHandle handle(raw);
+  const auto originalPos = [&](int byteOffset) {
+    if (byteOffset < 0) return -1;
+    return rewritten.originalOffset(int(QString::fromUtf8(utf8.left(byteOffset)).size()));
+  };
+  if (rc != SQLITE_OK) {
+    error = oracleError(QString::fromUtf8(sqlite3_errmsg(connection.handle())), original,
+                        originalPos(sqlite3_error_offset(connection.handle())));
+    return nullptr;
+  }
+  const QByteArray rest = QByteArray(tail).trimmed();
+  if (!rest.isEmpty() && rest != ";") {
+    // Oracle runs one statement per call; a second one is a fault of the first.
+    int next = int(tail - utf8.constData());
+    while (next < utf8.size() && (utf8[next] == ';' || QChar::isSpace(uchar(utf8[next])))) ++next;
+    error = oracleError(911, QStringLiteral("invalid character"), originalPos(next));
+    return nullptr;
+  }
+  if (!handle) {
+    error = oracleError(900, QStringLiteral("invalid SQL statement"), 0);
+    return nullptr;
+  }
+  return std::unique_ptr<SqliteStatement>(new SqliteStatement(connection, original, rewritten, std::move(handle)));
+}
+
+SqliteStatement::SqliteStatement(SqliteConnection &connection, const QString &original,
+                                 const OracleStatement &rewritten, SqliteStmtHandle stmt)
+    : connection_(connection), original_(original), rewritten_(rewritten), stmt_(std::move(stmt)) {
+  const int n = sqlite3_bind_parameter_count(stmt_.get());
+  for (int i = 1; i <= n; ++i) {
+    const char *name = sqlite3_bind_parameter_name(stmt_.get(), i);
+    const QString text = name ? QString::fromUtf8(name) : QString();
+    parameterNames_.push_back(text.startsWith(QLatin1Char('?')) ? QString() : text.mid(1));
+  }
+}
+
+int SqliteStatement::parameterCount() const { return int(parameterNames_.size()); }
+
+QString SqliteStatement::parameterName(int index) const {
+  return index >= 0 && index < parameterCount() ? parameterNames_[size_t(index)] : QString();
+}
+
+int SqliteStatement::parameterIndex(const QString &name) const {
+  QString key = name.startsWith(QLatin1Char(':')) ? name.mid(1) : name;
+  for (int i = 0; i < parameterCount(); ++i)
+    if (!key.isEmpty() && parameterNames_[size_t(i)].compare(key, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+bool SqliteStatement::checkIndex(int index, int count, const char *what) {
+  if (index >= 0 && index < count) return true;
+  error_ = DbError();
+  error_.code = SQLITE_RANGE;
+  error_.text = QStringLiteral("%1 %2 does not exist").arg(QLatin1String(what)).arg(index);
+  return false;
+}
+
+bool SqliteStatement::bindValue(int index, const DbValue &value) {
+  if (!checkIndex(index, parameterCount(), "parameter")) return false;
+  if (stepped_) sqlite3_reset(stmt_.get());
+  stepped_ = false;
+  done_ = true;
+  onRow_ = pendingRow_ = false;
+  sqlite3_stmt *s = stmt_.get();
+  const int i = index + 1;
+  int rc = SQLITE_OK;
+  switch (value.kind()) {
+    case DbValue::Kind::Null: rc = sqlite3_bind_null(s, i); break;
+    case DbValue::Kind::Integer: rc = sqlite3_bind_int64(s, i, value.toInt()); break;
+    case DbValue::Kind::Double: rc = sqlite3_bind_double(s, i, value.toDouble()); break;
+    case DbValue::Kind::Text: {
+      // Oracle knows no empty text: it is NULL.
+      const QString t = value.toText();
+      rc = t.isEmpty() ? sqlite3_bind_null(s, i)
+                       : sqlite3_bind_text16(s, i, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
+      break;
+    }
+    case DbValue::Kind::DateTime: {
+      const QDateTime d = value.toDateTime();
+      const QByteArray t = storedDateText(d).toLatin1();
+      rc = d.isValid() ? sqlite3_bind_text(s, i, t.constData(), int(t.size()), SQLITE_TRANSIENT)
+                       : sqlite3_bind_null(s, i);
+      break;
+    }
+    case DbValue::Kind::Bytes: {
+      const QByteArray b = value.toBytes();
+      rc = b.isEmpty() ? sqlite3_bind_zeroblob(s, i, 0)
+                       : sqlite3_bind_blob64(s, i, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+      break;
+    }
+  }
+  return rc == SQLITE_OK ? (error_.clear(), true) : fail(rc);
+}
+
+bool SqliteStatement::bindValue(const QString &name, const DbValue &value) {
+  const int index = parameterIndex(name);
+  if (index < 0) {
+    error_ = DbError();
+    error_.code = 1008;
+    error_.text = QStringLiteral("ORA-01008: not all variables bound (no parameter :%1)").arg(name);
+    return false;
+  }
+  return bindValue(index, value);
+}
+
+// ---- Execution and fetching ------------------------------------------------
+
+bool SqliteStatement::fail(int rc) {
+  sqlite3 *db = connection_.handle();
+  const QString message = rc == SQLITE_RANGE || !db ? QString::fromUtf8(sqlite3_errstr(rc))
+                                                    : QString::fromUtf8(sqlite3_errmsg(db));
+  error_ = oracleError(message, original_, -1);
+  done_ = true;
+  onRow_ = pendingRow_ = false;
+  sqlite3_reset(stmt_.get());
+  return false;
+}
+
+bool SqliteStatement::step() {
+  stepped_ = true;
+  const int rc = sqlite3_step(stmt_.get());
+  if (rc == SQLITE_ROW) return true;
+  done_ = true;
+  if (rc != SQLITE_DONE) return fail(rc);
+  return false;
+}
+
+bool SqliteStatement::execute() {
+  error_.clear();
+  sqlite3_reset(stmt_.get());
+  done_ = false;
+  onRow_ = pendingRow_ = false;
+  rowsAffected_ = -1;
+  pendingRow_ = step();
+  if (error_.isError()) return false;
+  if (sqlite3_column_count(stmt_.get()) == 0) rowsAffected_ = sqlite3_changes64(connection_.handle());
+  if (!described_) describeColumns(pendingRow_);
+  return true;
+}
+
+bool SqliteStatement::executeBatch(const DbBatch &batch) {
+  error_.clear();
+  rowsAffected_ = 0;
+  if (batch.columnCount != parameterCount()) {
+    error_.code = 1008;
+    error_.text = QStringLiteral("ORA-01008: not all variables bound");
+    return false;
+  }
+  // A savepoint makes the batch all or nothing, inside or outside the
+  // caller's transaction.
+  sqlite3 *db = connection_.handle();
+  if (sqlite3_exec(db, "SAVEPOINT nmq_batch", nullptr, nullptr, nullptr) != SQLITE_OK) return fail(sqlite3_errcode(db));
+  const bool ok = runBatchRows(batch);
+  if (!ok) sqlite3_exec(db, "ROLLBACK TO nmq_batch", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "RELEASE nmq_batch", nullptr, nullptr, nullptr);
+  if (!ok) rowsAffected_ = 0;
+  return ok;
+}
+
+bool SqliteStatement::runBatchRows(const DbBatch &batch) {
+  const int rows = batch.rowCount();
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < batch.columnCount; ++c)
+      if (!bindValue(c, batch.values[size_t(r) * size_t(batch.columnCount) + size_t(c)])) return false;
+    done_ = false;
+    while (step()) {
+    }
+    if (error_.isError()) return false;
+    rowsAffected_ += sqlite3_changes64(connection_.handle());
+  }
+  return true;
+}
+
+bool SqliteStatement::next() {
+  if (pendingRow_) {
+    pendingRow_ = false;
+    onRow_ = true;
+    return true;
+  }
+  if (done_) {
+    onRow_ = false;
+    return false;
+  }
+  onRow_ = step();
+  if (onRow_ && !described_) describeColumns(true);
+  return onRow_;
+}
+
+int SqliteStatement::columnCount() const { return sqlite3_column_count(stmt_.get()); }
+
+void SqliteStatement::describeColumns(bool haveRow) {
+  sqlite3_stmt *s = stmt_.get();
+  const int n = sqlite3_column_count(s);
+  columns_.assign(size_t(n), DbColumn());
+  for (int i = 0; i < n; ++i) {
+    DbColumn &c = columns_[size_t(i)];
+    c.name = QString::fromUtf8(sqlite3_column_name(s, i)).toUpper();
+    if (const char *declared = sqlite3_column_decltype(s, i)) {
+      typeFromDeclared(QString::fromUtf8(declared), c);
+    } else if (haveRow) {
+      c.type = typeFromValue(s, i);
+    }
+    const char *table = sqlite3_column_table_name(s, i);
+    const char *origin = sqlite3_column_origin_name(s, i);
+    int notNull = 0, primaryKey = 0;
+    if (table && origin &&
+        sqlite3_table_column_metadata(connection_.handle(), sqlite3_column_database_name(s, i), table, origin,
+                                      nullptr, nullptr, &notNull, &primaryKey, nullptr) == SQLITE_OK)
+      c.nullable = notNull || primaryKey ? DbNullable::No : DbNullable::Yes;
+  }
+  // Without a first row, expression types stay open until there is one.
+  described_ = haveRow || n == 0;
+}
+
+DbColumn SqliteStatement::column(int index) const {
+  if (!described_) const_cast<SqliteStatement *>(this)->describeColumns(onRow_);
+  return index >= 0 && index < int(columns_.size()) ? columns_[size_t(index)] : DbColumn();
+}
+
+DbValue SqliteStatement::value(int index) const {
+  sqlite3_stmt *s = stmt_.get();
+  if (!onRow_ || index < 0 || index >= int(columns_.size())) return DbValue();
+  const int stored = sqlite3_column_type(s, index);
+  if (stored == SQLITE_NULL) return DbValue();
+  switch (columns_[size_t(index)].type) {
+    case DbColumnType::Integer:
+      if (stored == SQLITE_INTEGER || stored == SQLITE_FLOAT) return DbValue(qint64(sqlite3_column_int64(s, index)));
+      break;
+    case DbColumnType::Double:
+      if (stored == SQLITE_INTEGER || stored == SQLITE_FLOAT) return DbValue(sqlite3_column_double(s, index));
+      break;
+    case DbColumnType::DateTime:
+      if (stored == SQLITE_TEXT) {
+        const QDateTime d = parseStoredDate(columnText(s, index));
+        if (d.isValid()) return DbValue(d);
+      }
+      break;
+    case DbColumnType::Text:
+    case DbColumnType::Clob:
+      return DbValue(columnText(s, index));
+    default:
+      break;
+  }
+  return storedValue(s, index);
+}

@@ -1,0 +1,65 @@
+// A statement of the embedded engine: one sqlite3_stmt behind the driver's
+// statement interface, with Oracle's column types, names and values.
+#pragma once
+
+#include "platform/db/db_driver.h"
+#include "platform/db/oracle_rewrite.h"
+
+#include <memory>
+#include <vector>
+
+struct sqlite3_stmt;
+class SqliteConnection;
+
+// Finalises the statement when it goes out of scope.
+struct SqliteStmtDeleter {
+  void operator()(sqlite3_stmt *stmt) const;
+};
+using SqliteStmtHandle = std::unique_ptr<sqlite3_stmt, SqliteStmtDeleter>;
+
+class SqliteStatement : public DbStatement {
+ public:
+  // Prepares the rewritten statement on the connection. On failure returns
+  // nullptr and fills error (position in the original text).
+  static std::unique_ptr<SqliteStatement> create(SqliteConnection &connection, const QString &original,
+                                                 const OracleStatement &rewritten, DbError &error);
+
+  int parameterCount() const override;
+  QString parameterName(int index) const override;
+  bool bindValue(int index, const DbValue &value) override;
+  bool bindValue(const QString &name, const DbValue &value) override;
+  bool execute() override;
+  bool executeBatch(const DbBatch &batch) override;
+  bool next() override;
+  int columnCount() const override;
+  DbColumn column(int index) const override;
+  DbValue value(int index) const override;
+  qint64 rowsAffected() const override { return rowsAffected_; }
+  const DbError &lastError() const override { return error_; }
+
+  // The index of a parameter by name (case-insensitive), -1 when absent.
+  int parameterIndex(const QString &name) const;
+
+ private:
+  SqliteStatement(SqliteConnection &connection, const QString &original, const OracleStatement &rewritten,
+                  SqliteStmtHandle stmt);
+  bool step();
+  bool runBatchRows(const DbBatch &batch);
+  bool fail(int rc);
+  void describeColumns(bool haveRow);
+  bool checkIndex(int index, int count, const char *what);
+
+  SqliteConnection &connection_;
+  QString original_;
+  OracleStatement rewritten_;
+  SqliteStmtHandle stmt_;
+  std::vector<QString> parameterNames_;
+  std::vector<DbColumn> columns_;
+  bool described_ = false;
+  bool pendingRow_ = false;  // execute() already stepped onto the first row
+  bool onRow_ = false;
+  bool stepped_ = false;     // binding needs a reset first
+  bool done_ = true;
+  qint64 rowsAffected_ = -1;
+  DbError error_;
+};

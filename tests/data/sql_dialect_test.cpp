@@ -1,0 +1,81 @@
+// Tests of dialect markers, the default connection's services in the text
+// routines, and the conversion through the built system library.
+#include "data/sql_dialect.h"
+#include "data/sql_surgery.h"
+#include "foundation/sys_dll_loader.h"
+#include "platform/exceptions.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kMarked = QStringLiteral(
+    "select a ::SQL:: , b\n::ora:: , c\n::sql_begin:: x ::sql_end::\n"
+    "::sql2000:: 2000\n::sql2005:: 2005\n::ora9:: 9\n::ora10:: 10");
+
+struct MarkerCase {
+  bool msSql;
+  const char *version;
+  const char *expected;
+};
+
+}  // namespace
+
+TEST(DialectMarkersTest, ResolvedByDialectAndVersion) {
+  const MarkerCase cases[] = {
+      {true, "8",
+       "select a  , b\n-- , c\n x \n 2000\n-- 2005\n-- 9\n-- 10"},
+      {true, "9",
+       "select a  , b\n-- , c\n x \n-- 2000\n 2005\n-- 9\n-- 10"},
+      {true, "",
+       "select a  , b\n-- , c\n x \n::sql2000:: 2000\n::sql2005:: 2005\n-- 9\n-- 10"},
+      {false, "9",
+       "select a -- , b\n , c\n/* x */\n-- 2000\n-- 2005\n 9\n-- 10"},
+      {false, "10",
+       "select a -- , b\n , c\n/* x */\n-- 2000\n-- 2005\n-- 9\n 10"},
+      {false, "11",
+       "select a -- , b\n , c\n/* x */\n-- 2000\n-- 2005\n::ora9:: 9\n::ora10:: 10"},
+  };
+  for (const MarkerCase &c : cases) {
+    SCOPED_TRACE(std::string(c.msSql ? "MS SQL " : "Oracle ") + c.version);
+    EXPECT_EQ(resolveDialectMarkers(kMarked, c.msSql, QString::fromLatin1(c.version)).toStdString(),
+              c.expected);
+  }
+}
+
+TEST(DialectMarkersTest, TextRoutinesUseTheDefaultConnection) {
+  const QString sql = QStringLiteral("select a from t ::sql:: where b = 1");
+  EXPECT_FALSE(hasDefaultConnection());
+  EXPECT_EQ(sqlGetClause(sql, "where").toStdString(), "b = 1");
+  setDefaultConnectionMarkers([](const QString &text) { return resolveDialectMarkers(text, false, "10"); });
+  setSqlCommentRemover([](const QString &text) { return text.section("--", 0, 0); });
+  EXPECT_TRUE(hasDefaultConnection());
+  EXPECT_EQ(sqlGetClause(sql, "where").toStdString(), "");
+  EXPECT_EQ(sqlGetFromTable(sql, 1, false).toStdString(), "t");
+  setDefaultConnectionMarkers(nullptr);
+  setSqlCommentRemover(nullptr);
+  EXPECT_FALSE(hasDefaultConnection());
+}
+
+TEST(SqlConvertBySysDllTest, MissingLibraryRaisesTheLoaderError) {
+  QTemporaryDir empty;
+  setSysDllFolder(empty.path());
+  try {
+    sqlConvertBySysDll("select nvl(a, 0) from t", 1);
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception &e) {
+    EXPECT_EQ(e.Message(), "nmqSys-DLL wurde nicht gefunden: " + empty.path() + "/libnmq21.so");
+  }
+  setSysDllFolder(QString());
+}
+
+TEST(SqlConvertBySysDllTest, ConvertsThroughTheLibrary) {
+  setSysDllFolder(QStringLiteral(NMQ21_LIBRARY_DIR));
+  EXPECT_EQ(sqlConvertBySysDll("select nvl(a, 'Ä||ß') || b from t", 1).toStdString(),
+            "select isnull(a, 'Ä||ß') + b from t");
+  EXPECT_EQ(sqlConvertBySysDll("select upper(a) from t", 2).toStdString(), "select ucase(a) from t");
+  EXPECT_EQ(sqlConvertBySysDll("select upper(a) from t", 0).toStdString(), "select upper(a) from t");
+  setSysDllFolder(QString());
+}

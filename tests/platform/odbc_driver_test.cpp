@@ -1,0 +1,319 @@
+// Tests of the ODBC driver against SQLite through Debian's SQLite ODBC
+// driver: parameter markers, binding, metadata, LOBs, errors, transactions
+// and batches (array and row-by-row).
+#include "platform/db/odbc_driver.h"
+#include "platform/db/sql_parameter_markers.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kSqliteOdbcDriver = QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so");
+
+struct MarkerCase {
+  const char *sql;
+  const char *odbcSql;
+  const char *names;  // parameter names joined by ","
+  std::vector<int> markerParameter;
+};
+
+void PrintTo(const MarkerCase &c, std::ostream *os) { *os << c.sql; }
+
+class ParameterMarkers : public testing::TestWithParam<MarkerCase> {};
+
+TEST_P(ParameterMarkers, AreFoundOutsideLiteralsAndComments) {
+  const MarkerCase &c = GetParam();
+  const SqlParameterMarkers m = scanParameterMarkers(QString::fromUtf8(c.sql));
+  EXPECT_EQ(m.sql, QString::fromUtf8(c.odbcSql));
+  EXPECT_EQ(m.names.join(u','), QString::fromUtf8(c.names));
+  EXPECT_EQ(m.markerParameter, c.markerParameter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ParameterMarkers,
+    testing::Values(
+        MarkerCase{"select * from t where a = :a and b = :B", "select * from t where a = ? and b = ?", "a,B", {0, 1}},
+        MarkerCase{"update t set x = :v where id = :id or p = :V", "update t set x = ? where id = ? or p = ?", "v,id", {0, 1, 0}},
+        MarkerCase{"insert into t values (?, ?)", "insert into t values (?, ?)", ",", {0, 1}},
+        MarkerCase{"select ':x', \"a:b\", '12:30 ?' from t -- :c ?\n where d = :d",
+                   "select ':x', \"a:b\", '12:30 ?' from t -- :c ?\n where d = ?", "d", {0}},
+        MarkerCase{"select /* :x ? */ 'it''s :y' from t where e = :e", "select /* :x ? */ 'it''s :y' from t where e = ?", "e", {0}},
+        MarkerCase{"select ::GloUser:: from dual where x = :x_1", "select ::GloUser:: from dual where x = ?", "x_1", {0}},
+        MarkerCase{"begin x := :v; end;", "begin x := ?; end;", "v", {0}},
+        MarkerCase{"select [a?b], [c:d] from t where e = :e", "select [a?b], [c:d] from t where e = ?", "e", {0}},
+        MarkerCase{"select 'open :x", "select 'open :x", "", {}}));
+
+class OdbcDriver : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    ASSERT_TRUE(db_.open(params())) << db_.lastError().text.toStdString();
+  }
+
+  DbConnectParams params() const {
+    DbConnectParams p;
+    p.connectionString = QStringLiteral("Driver=%1;Database=%2").arg(kSqliteOdbcDriver, dir_.filePath("t.db"));
+    return p;
+  }
+
+  void exec(const QString &sql) { ASSERT_TRUE(db_.execute(sql)) << db_.lastError().text.toStdString(); }
+
+  qint64 count(const QString &table) {
+    auto s = db_.prepare(QStringLiteral("select count(*) from ") + table);
+    if (!s || !s->execute() || !s->next()) return -1;
+    return s->value(0).toInt();
+  }
+
+  QTemporaryDir dir_;
+  OdbcConnection db_;
+};
+
+TEST_F(OdbcDriver, ConnectsAndReportsTheServer) {
+  EXPECT_TRUE(db_.isOpen());
+  EXPECT_EQ(db_.dialect(), DbDialect::Sqlite);
+  EXPECT_TRUE(db_.serverVersion().startsWith(u'3')) << db_.serverVersion().toStdString();
+  EXPECT_NE(db_.sessionId(), 0);
+  OdbcConnection second;
+  ASSERT_TRUE(second.open(params()));
+  EXPECT_NE(second.sessionId(), db_.sessionId());
+  db_.close();
+  EXPECT_FALSE(db_.isOpen());
+  EXPECT_EQ(db_.sessionId(), 0);
+  EXPECT_TRUE(db_.serverVersion().isEmpty());
+}
+
+TEST_F(OdbcDriver, ConnectFailureGivesDiagnostics) {
+  OdbcConnection bad;
+  DbConnectParams p;
+  p.connectionString = QStringLiteral("Driver=/nonexistent/libnone.so;Database=x");
+  EXPECT_FALSE(bad.open(p));
+  EXPECT_FALSE(bad.isOpen());
+  EXPECT_TRUE(bad.lastError().isError());
+  EXPECT_FALSE(bad.lastError().text.isEmpty());
+  EXPECT_FALSE(bad.lastError().sqlState.isEmpty());
+  DbConnectParams dsn;
+  dsn.database = QStringLiteral("no_such_data_source");
+  EXPECT_FALSE(bad.open(dsn));
+  EXPECT_EQ(bad.lastError().sqlState, QStringLiteral("IM002"));
+}
+
+TEST_F(OdbcDriver, ConnectsByDataSourceName) {
+  QFile ini(dir_.filePath(QStringLiteral("odbc.ini")));
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write(QStringLiteral("[nmq_test]\nDriver=%1\nDatabase=%2\n")
+                .arg(kSqliteOdbcDriver, dir_.filePath(QStringLiteral("dsn.db"))).toUtf8());
+  ini.close();
+  const QByteArray saved = qgetenv("ODBCINI");
+  qputenv("ODBCINI", ini.fileName().toLocal8Bit());
+  OdbcConnection dsn;
+  DbConnectParams p;
+  p.database = QStringLiteral("nmq_test");
+  p.user = QStringLiteral("user");
+  p.password = QStringLiteral("secret");
+  const bool opened = dsn.open(p);
+  saved.isNull() ? qunsetenv("ODBCINI") : qputenv("ODBCINI", saved);
+  ASSERT_TRUE(opened) << dsn.lastError().text.toStdString();
+  EXPECT_TRUE(dsn.execute(QStringLiteral("create table t (a)")));
+  EXPECT_TRUE(QFile::exists(dir_.filePath(QStringLiteral("dsn.db"))));
+}
+
+// User and password travel in braces: a ";" in them cannot add a key.
+TEST_F(OdbcDriver, LoginCannotChangeTheConnectionString) {
+  DbConnectParams p;
+  p.connectionString = QStringLiteral("Driver=") + kSqliteOdbcDriver;
+  p.user = QStringLiteral("u;x=1");
+  p.password = QStringLiteral("pw};Database=") + dir_.filePath(QStringLiteral("other.db"));
+  OdbcConnection c;
+  if (c.open(p)) c.execute(QStringLiteral("create table login_check (a)"));
+  EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("other.db"))));
+}
+
+TEST_F(OdbcDriver, ValuesRoundTripWithMetadata) {
+  exec(QStringLiteral("create table t (id integer not null, name varchar(40), born timestamp, "
+                      "amount double, memo text, pic blob)"));
+  auto ins = db_.prepare(QStringLiteral("insert into t values (:id, :name, :born, :amount, :memo, :pic)"));
+  ASSERT_TRUE(ins);
+  EXPECT_EQ(ins->parameterCount(), 6);
+  EXPECT_EQ(ins->parameterName(1), QStringLiteral("name"));
+  const QString longText = QString(70000, u'ä') + QStringLiteral("😀end");  // chunks, a surrogate pair at the edge
+  QByteArray bytes(100000, '\0');
+  for (int i = 0; i < bytes.size(); ++i) bytes[i] = char(i % 7 == 0 ? 0 : i % 251);
+  const QDateTime born(QDate(2024, 2, 29), QTime(13, 14, 15));
+  ASSERT_TRUE(ins->bindValue(QStringLiteral("ID"), 1));
+  ASSERT_TRUE(ins->bindValue(QStringLiteral(":name"), QStringLiteral("Müller ß")));
+  ASSERT_TRUE(ins->bindValue(2, born));
+  ASSERT_TRUE(ins->bindValue(3, 12.5));
+  ASSERT_TRUE(ins->bindValue(4, longText));
+  ASSERT_TRUE(ins->bindValue(5, bytes));
+  ASSERT_TRUE(ins->execute()) << ins->lastError().text.toStdString();
+  EXPECT_EQ(ins->rowsAffected(), 1);
+  for (int i = 0; i < 6; ++i) ins->bindValue(i, i == 0 ? DbValue(2) : DbValue());
+  ASSERT_TRUE(ins->execute()) << ins->lastError().text.toStdString();
+
+  auto sel = db_.prepare(QStringLiteral("select id, name, born, amount, memo, pic from t order by id"));
+  ASSERT_TRUE(sel && sel->execute());
+  ASSERT_EQ(sel->columnCount(), 6);
+  EXPECT_EQ(sel->column(0).name, QStringLiteral("id"));
+  EXPECT_EQ(sel->column(0).type, DbColumnType::Integer);
+  EXPECT_EQ(sel->column(1).type, DbColumnType::Text);
+  EXPECT_EQ(sel->column(1).size, 40);
+  EXPECT_EQ(sel->column(2).type, DbColumnType::DateTime);
+  EXPECT_EQ(sel->column(3).type, DbColumnType::Double);
+  EXPECT_EQ(sel->column(4).type, DbColumnType::Clob);
+  EXPECT_EQ(sel->column(5).type, DbColumnType::Blob);
+  ASSERT_TRUE(sel->next()) << sel->lastError().text.toStdString();
+  EXPECT_EQ(sel->value(0), DbValue(1));
+  EXPECT_EQ(sel->value(1), DbValue(QStringLiteral("Müller ß")));
+  EXPECT_EQ(sel->value(2).toDateTime(), born);
+  EXPECT_EQ(sel->value(3).toDouble(), 12.5);
+  EXPECT_EQ(sel->value(4).toText(), longText);
+  EXPECT_EQ(sel->value(5).toBytes(), bytes);
+  ASSERT_TRUE(sel->next());
+  for (int i = 1; i < 6; ++i) EXPECT_TRUE(sel->value(i).isNull()) << i;
+  EXPECT_FALSE(sel->next());
+  EXPECT_FALSE(sel->lastError().isError());
+}
+
+TEST_F(OdbcDriver, RepeatedNameBindsEveryMarker) {
+  exec(QStringLiteral("create table t (a integer, b integer)"));
+  auto ins = db_.prepare(QStringLiteral("insert into t values (:v, :v + 1)"));
+  ASSERT_TRUE(ins);
+  EXPECT_EQ(ins->parameterCount(), 1);
+  ins->bindValue(QStringLiteral("v"), 41);
+  ASSERT_TRUE(ins->execute());
+  auto sel = db_.prepare(QStringLiteral("select b from t where a = :a"));
+  sel->bindValue(0, 41);
+  ASSERT_TRUE(sel->execute() && sel->next());
+  EXPECT_EQ(sel->value(0).toInt(), 42);
+  EXPECT_FALSE(sel->bindValue(QStringLiteral("nope"), 1));
+  EXPECT_TRUE(sel->lastError().isError());
+  EXPECT_FALSE(sel->bindValue(5, 1));
+}
+
+TEST_F(OdbcDriver, ErrorsCarryNativeCodeStateAndText) {
+  auto s = db_.prepare(QStringLiteral("select * from missing_table"));
+  if (s) {
+    EXPECT_FALSE(s->execute());
+  }
+  const DbError &e = s ? s->lastError() : db_.lastError();
+  EXPECT_TRUE(e.isError());
+  EXPECT_NE(e.code, 0);
+  EXPECT_EQ(e.sqlState, QStringLiteral("HY000"));
+  EXPECT_TRUE(e.text.contains(QStringLiteral("missing_table"))) << e.text.toStdString();
+  EXPECT_FALSE(db_.execute(QStringLiteral("selec 1")));
+  EXPECT_TRUE(db_.lastError().text.contains(QStringLiteral("syntax"))) << db_.lastError().text.toStdString();
+  exec(QStringLiteral("select 1"));
+  EXPECT_FALSE(db_.lastError().isError());
+}
+
+TEST_F(OdbcDriver, RollbackLosesOnlyUncommittedRows) {
+  exec(QStringLiteral("create table t (a integer)"));
+  ASSERT_TRUE(db_.beginTransaction());
+  EXPECT_TRUE(db_.inTransaction());
+  EXPECT_FALSE(db_.beginTransaction());
+  exec(QStringLiteral("insert into t values (1)"));
+  ASSERT_TRUE(db_.commit());
+  EXPECT_FALSE(db_.inTransaction());
+  ASSERT_TRUE(db_.beginTransaction());
+  exec(QStringLiteral("insert into t values (2)"));
+  EXPECT_EQ(count(QStringLiteral("t")), 2);
+  ASSERT_TRUE(db_.rollback());
+  EXPECT_EQ(count(QStringLiteral("t")), 1);
+  EXPECT_TRUE(db_.commit());  // nothing open: succeeds, does nothing
+  exec(QStringLiteral("insert into t values (3)"));  // auto-commit again
+  OdbcConnection other;
+  ASSERT_TRUE(other.open(params()));
+  auto s = other.prepare(QStringLiteral("select count(*) from t"));
+  ASSERT_TRUE(s && s->execute() && s->next());
+  EXPECT_EQ(s->value(0).toInt(), 2);
+}
+
+// Rows with ids from firstId on; the row at index duplicateAt takes id 1.
+DbBatch numberedRows(int rows, int firstId = 1, int duplicateAt = -1) {
+  DbBatch batch;
+  batch.columnCount = 3;
+  batch.values.reserve(size_t(rows) * 3);
+  for (int r = 0; r < rows; ++r) {
+    const QString name = QStringLiteral("Zeile %1 ö").arg(r);
+    batch.values.emplace_back(r == duplicateAt ? 1 : firstId + r);
+    batch.values.emplace_back(r % 5 ? name : QString());
+    batch.values.emplace_back(QDateTime(QDate(2020, 1, 1).addDays(r % 400), QTime(8, 0)));
+  }
+  return batch;
+}
+
+class OdbcBatch : public OdbcDriver, public testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    OdbcDriver::SetUp();
+    db_.setArrayBinding(GetParam());
+    exec(QStringLiteral("create table t (id integer primary key, name varchar(40), d timestamp)"));
+    ins_ = db_.prepare(QStringLiteral("insert into t (id, name, d) values (:id, :name, :d)"));
+    ASSERT_TRUE(ins_);
+  }
+  std::unique_ptr<DbStatement> ins_;
+};
+
+TEST_P(OdbcBatch, InsertsEveryRow) {
+  ASSERT_TRUE(ins_->executeBatch(numberedRows(2500))) << ins_->lastError().text.toStdString();
+  EXPECT_EQ(ins_->rowsAffected(), 2500);
+  EXPECT_EQ(count(QStringLiteral("t")), 2500);
+  auto s = db_.prepare(QStringLiteral("select name, d from t where id = 2002"));
+  ASSERT_TRUE(s && s->execute() && s->next());
+  EXPECT_EQ(s->value(0).toText(), QStringLiteral("Zeile 2001 ö"));
+  EXPECT_EQ(s->value(1).toDateTime(), QDateTime(QDate(2020, 1, 1).addDays(2001 % 400), QTime(8, 0)));
+  EXPECT_FALSE(db_.inTransaction());
+}
+
+TEST_P(OdbcBatch, FailureLeavesNothingOfTheBatch) {
+  ASSERT_TRUE(ins_->executeBatch(numberedRows(10)));
+  // The duplicate sits in the second array of 1000 rows: the first is undone too.
+  EXPECT_FALSE(ins_->executeBatch(numberedRows(1800, 11, 1500)));
+  EXPECT_TRUE(ins_->lastError().isError());
+  EXPECT_TRUE(ins_->lastError().text.contains(QStringLiteral("UNIQUE"), Qt::CaseInsensitive))
+      << ins_->lastError().text.toStdString();
+  EXPECT_EQ(count(QStringLiteral("t")), 10);
+  EXPECT_FALSE(db_.inTransaction());
+}
+
+TEST_P(OdbcBatch, FailureInsideATransactionKeepsEarlierWork) {
+  ASSERT_TRUE(db_.beginTransaction());
+  exec(QStringLiteral("insert into t (id) values (100000)"));
+  DbBatch batch;
+  batch.columnCount = 3;
+  for (int id : {200000, 200001, 100000}) {
+    batch.values.emplace_back(id);
+    batch.values.emplace_back(QStringLiteral("x"));
+    batch.values.emplace_back();
+  }
+  EXPECT_FALSE(ins_->executeBatch(batch));
+  EXPECT_TRUE(db_.inTransaction());
+  EXPECT_EQ(count(QStringLiteral("t")), 1);
+  ASSERT_TRUE(db_.commit());
+  EXPECT_EQ(count(QStringLiteral("t")), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(ArraysAndRows, OdbcBatch, testing::Bool());
+
+TEST_F(OdbcDriver, BatchWithMixedKindsAndLongValuesGoesRowByRow) {
+  exec(QStringLiteral("create table t (a, b)"));
+  auto ins = db_.prepare(QStringLiteral("insert into t values (?, ?)"));
+  DbBatch batch;
+  batch.columnCount = 2;
+  const QString longText(5000, u'x');
+  batch.values = {DbValue(1), DbValue(QStringLiteral("one")), DbValue(QStringLiteral("two")),
+                  DbValue(longText)};
+  ASSERT_TRUE(ins->executeBatch(batch)) << ins->lastError().text.toStdString();
+  EXPECT_EQ(ins->rowsAffected(), 2);
+  auto s = db_.prepare(QStringLiteral("select b from t where a = 'two'"));
+  ASSERT_TRUE(s && s->execute() && s->next());
+  EXPECT_EQ(s->value(0).toText(), longText);
+  DbBatch wrong;
+  wrong.columnCount = 3;
+  EXPECT_FALSE(ins->executeBatch(wrong));
+  EXPECT_TRUE(ins->lastError().isError());
+}
+
+}  // namespace
