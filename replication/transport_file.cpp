@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <limits>
 
+#include "data/sql_surgery.h"
 #include "foundation/message_output.h"
 #include "foundation/nmq_exceptions.h"
 #include "foundation/prot_file.h"
@@ -15,7 +16,6 @@
 #include "foundation/uu_code.h"
 #include "platform/ansi_codec.h"
 #include "platform/date_time_format.h"
-#include "replication/transport_sql_text.h"
 
 namespace {
 
@@ -217,8 +217,8 @@ void TnmqTransImpHeader::Parse(const QString &header) {
   KeyField = checkedItemAt(header, p);
   LinkField = checkedItemAt(header, p);
   LinkValue = checkedItemAt(header, p);
-  TableName = transportSqlTable(SQL);
-  OrderBy = transportSqlOrderBy(SQL);
+  TableName = sqlGetFromTable(SQL, 1, false);
+  OrderBy = sqlGetClause(SQL, QStringLiteral("order by"));
 }
 
 QStringList readTransportHeader(TTxtFile &file, TnmqTransImpHeader &header) {
