@@ -1,0 +1,307 @@
+// TTxtFile: sequential text file over a file stream or an in-memory copy,
+// and the one-line appends built on it.
+#include "foundation/txt_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "foundation/error_number_text.h"
+#include "foundation/message_output.h"
+#include "foundation/small_text_routines.h"
+#include "platform/ansi_codec.h"
+#include "platform/clock.h"
+#include "platform/date_time_format.h"
+#include "platform/stream_exceptions.h"
+#include "platform/ui_service.h"
+
+namespace {
+
+// Run-time I/O results the stream can leave pending.
+constexpr int ioReadError = 100;
+constexpr int ioWriteError = 101;
+
+const QString formatErrorText =
+    QStringLiteral("Die Importdatei hat nicht das richtige Format oder ist beschädigt.");
+
+// Clears what keeps a file from being deleted, then deletes it. True when
+// the file is gone. (Stand-in until the file routines provide it.)
+bool deleteFileQuietLocal(const QString &fileName) {
+  QFile file(fileName);
+  if (!file.exists()) return true;
+  file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+  return file.remove();
+}
+
+// The warning box of failed file access for a code above 0; answers whether
+// one was shown. (Stand-in until the file routines provide it.)
+bool fileErrorBoxLocal(const QString &fileName, int code) {
+  if (code == 0) return false;
+  MessageRequest request;
+  request.kind = mtWarning;
+  request.text = QStringLiteral("Fehler bei Zugriff auf die Datei ") + fileName +
+                 QStringLiteral(". (") + ErrorNumberText(code) + QStringLiteral(")");
+  request.buttons = mbOK;
+  uiService().messageBox(request);
+  return true;
+}
+
+void showOpenError(const QString &fileName, int code) {
+  showError(QStringLiteral("Fehler beim Öffnen der Datei: \r\n") + fileName +
+            QStringLiteral("\r\n") + ErrorNumberText(code));
+}
+
+QString lineOf(const QString &text) {
+  if (text.isEmpty()) return QStringLiteral(" \r\n");
+  if (text.endsWith(QStringLiteral("\r\n"))) return text;
+  return text + QStringLiteral("\r\n");
+}
+
+bool toInteger(const QString &text, int &value) {
+  if (!isInteger(text, true)) return false;
+  value = text.trimmed().toInt();
+  return true;
+}
+
+}  // namespace
+
+// --- Opening and closing ------------------------------------------------------
+
+TTxtFile::TTxtFile(const QString &fileName, bool CreateNew, bool ReadOnly, bool AppendAtEnd,
+                   bool ErrorIfMissing, bool LoadToMemory) {
+  if (fileName.isEmpty()) {
+    showInfo(QStringLiteral("Kein Dateiname angegeben."));
+    return;
+  }
+  if (LoadToMemory)
+    loadToMemory(fileName);
+  else
+    openFile(fileName, CreateNew, ReadOnly, AppendAtEnd, ErrorIfMissing);
+}
+
+TTxtFile::~TTxtFile() = default;
+
+void TTxtFile::loadToMemory(const QString &fileName) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly))
+    throw EFOpenError(QStringLiteral("Datei ") + fileName +
+                      QStringLiteral(" kann nicht geöffnet werden"));
+  fMemFile = file.readAll();
+  memoryCopy_ = true;
+  if (fMemFile.isEmpty()) {
+    showOpenError(fileName, iErrorCode);
+    return;
+  }
+  setNameParts(fileName);
+  bOpen = true;
+}
+
+void TTxtFile::openFile(const QString &fileName, bool CreateNew, bool ReadOnly,
+                        bool AppendAtEnd, bool ErrorIfMissing) {
+  auto file = std::make_unique<QFile>(fileName);
+  if (CreateNew) {
+    deleteFileQuietLocal(fileName);
+    if (!file->open(QIODevice::ReadWrite | QIODevice::Truncate))
+      throw EFCreateError(QStringLiteral("Datei ") + fileName +
+                          QStringLiteral(" kann nicht erstellt werden"));
+  } else if (file->exists()) {
+    if (!file->open(ReadOnly ? QIODevice::ReadOnly : QIODevice::ReadWrite))
+      throw EFOpenError(QStringLiteral("Datei ") + fileName +
+                        QStringLiteral(" kann nicht geöffnet werden"));
+    if (AppendAtEnd) {
+      file->seek(file->size());
+      iBytePos = file->size();
+    }
+  } else if (ErrorIfMissing) {
+    showInfo(QStringLiteral("Die Datei ") + fileName + QStringLiteral(" wurde nicht gefunden."));
+    return;
+  } else if (!file->open(QIODevice::ReadWrite)) {
+    throw EFCreateError(QStringLiteral("Datei ") + fileName +
+                        QStringLiteral(" kann nicht erstellt werden"));
+  }
+  fFile = std::move(file);
+  iErrorCode = takeIoResult();
+  sFileName = fileName;
+  if (iErrorCode != 0) {
+    showOpenError(fileName, iErrorCode);
+    return;
+  }
+  setNameParts(fileName);
+  bOpen = true;
+}
+
+void TTxtFile::setNameParts(const QString &fileName) {
+  const QFileInfo info(fileName);
+  sFileName = fileName;
+  sFilePath = info.absolutePath() + QLatin1Char('/');
+  sFileExt = info.suffix();
+}
+
+bool TTxtFile::Close() {
+  if (memoryCopy_) {
+    fMemFile.clear();
+    memoryCopy_ = false;
+  } else if (fFile) {
+    if (fFile->isOpen() && !fFile->flush()) ioResult_ = ioWriteError;
+    fFile.reset();
+  }
+  return takeIoResult() == 0;
+}
+
+bool TTxtFile::Eof() const {
+  if (memoryCopy_) return memPos_ >= fMemFile.size();
+  if (!fFile) return true;
+  return fFile->pos() >= fFile->size();
+}
+
+// --- Writing ----------------------------------------------------------------------
+
+bool TTxtFile::refuseMemoryWrite() {
+  if (!memoryCopy_) return false;
+  showError(QStringLiteral("Das Schreiben in eine Memory-Datei ist nicht möglich."));
+  return true;
+}
+
+qint64 TTxtFile::WriteBytes(const QByteArray &bytes) {
+  if (refuseMemoryWrite() || !fFile || !fFile->isOpen()) return -1;
+  const qint64 written = fFile->write(bytes);
+  if (written != bytes.size()) ioResult_ = ioWriteError;
+  if (written < 0) return -1;
+  iBytePos += written;
+  return written;
+}
+
+qint64 TTxtFile::Write(const QString &text) { return WriteBytes(toAnsi(text)); }
+
+qint64 TTxtFile::WriteLine(const QString &text) {
+  if (refuseMemoryWrite()) return -1;
+  HasError();  // takes a pending I/O result into the object first
+  return WriteBytes(toAnsi(lineOf(text)));
+}
+
+qint64 TTxtFile::WriteLogLine(const QString &text) {
+  return WriteLine(QStringLiteral("--> ") + DateTimeToStr(Now()) + QLatin1Char(' ') + text);
+}
+
+// --- Reading ----------------------------------------------------------------------
+
+QByteArray TTxtFile::ReadBytes(qint64 n) {
+  if (n <= 0) return {};
+  QByteArray bytes;
+  if (memoryCopy_) {
+    const qint64 count = qMin(n, fMemFile.size() - memPos_);
+    if (count <= 0) return {};
+    bytes = fMemFile.mid(memPos_, count);
+    memPos_ += count;
+  } else if (fFile && fFile->isOpen()) {
+    // Never ask the stream for more than is left: a damaged length must not
+    // allocate beyond the file.
+    const qint64 count = qMin(n, fFile->size() - fFile->pos());
+    if (count <= 0) return {};
+    bytes = fFile->read(count);
+    if (bytes.size() != count) ioResult_ = ioReadError;
+  }
+  iBytePos += bytes.size();
+  return bytes;
+}
+
+QString TTxtFile::Read(qint64 n) { return fromAnsi(ReadBytes(n)); }
+
+void TTxtFile::setFormatError() { sErrorText = formatErrorText; }
+
+int TTxtFile::ReadInt(int n) {
+  int value = 0;
+  if (!toInteger(Read(n), value)) {
+    setFormatError();
+    return 0;
+  }
+  return value;
+}
+
+QByteArray TTxtFile::ReadCountedBytes() {
+  const int width = ReadInt(1);
+  if (HasError()) return {};
+  const int length = ReadInt(width);
+  if (HasError()) return {};
+  if (width < 1 || length < 0) {
+    setFormatError();
+    return {};
+  }
+  QByteArray bytes = ReadBytes(length);
+  if (bytes.size() < length) {
+    setFormatError();
+    return {};
+  }
+  return bytes;
+}
+
+QString TTxtFile::ReadCountedString() { return fromAnsi(ReadCountedBytes()); }
+
+// --- Errors and positions -------------------------------------------------------
+
+int TTxtFile::takeIoResult() {
+  const int code = ioResult_;
+  ioResult_ = 0;
+  return code;
+}
+
+QString TTxtFile::GetErrorText() {
+  iErrorCode = takeIoResult();
+  if (iErrorCode > 0) sErrorText = ErrorNumberText(iErrorCode);
+  return sErrorText;
+}
+
+bool TTxtFile::HasError() { return !isEmpty(GetErrorText()); }
+
+qint64 TTxtFile::streamPosition() const {
+  if (memoryCopy_) return memPos_;
+  return fFile ? fFile->pos() : 0;
+}
+
+qint64 TTxtFile::txtPos() {
+  const qint64 position = streamPosition();
+  if (position != iBytePos)
+    LogInternalWarning(QStringLiteral("txtPos: iBytePos=") + QString::number(iBytePos) +
+                       QStringLiteral(" fFile.Position=") + QString::number(position));
+  return iBytePos;
+}
+
+qint64 TTxtFile::GetFileSize() const {
+  const QFileInfo info(sFileName);
+  return info.exists() ? info.size() : -1;
+}
+
+// --- One-line appends ---------------------------------------------------------------
+
+bool OpenTxtFile(std::unique_ptr<TTxtFile> &F, const QString &fileName, bool CreateNew,
+                 bool ReadOnly, bool AppendAtEnd, bool ErrorIfMissing, bool ShowError,
+                 bool LoadToMemory) {
+  F = std::make_unique<TTxtFile>(fileName, CreateNew, ReadOnly, AppendAtEnd, ErrorIfMissing,
+                                 LoadToMemory);
+  if (F->iErrorCode == 0 && F->bOpen) return true;
+  if (ShowError) fileErrorBoxLocal(fileName, F->iErrorCode);
+  F.reset();
+  return false;
+}
+
+namespace {
+
+bool appendWith(const QString &fileName, const QString &text, bool logLine) {
+  std::unique_ptr<TTxtFile> file;
+  if (!OpenTxtFile(file, fileName, false, false, true, false, true, false)) return false;
+  if (logLine)
+    file->WriteLogLine(text);
+  else
+    file->WriteLine(text);
+  file->Close();
+  return true;
+}
+
+}  // namespace
+
+bool AppendTextLine(const QString &fileName, const QString &text) {
+  return appendWith(fileName, text, false);
+}
+
+bool AppendLogLine(const QString &fileName, const QString &text) {
+  return appendWith(fileName, text, true);
+}

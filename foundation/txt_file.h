@@ -1,0 +1,105 @@
+// TTxtFile: one text file read or written sequentially, through a file
+// stream held open for the object's lifetime or from a copy of the whole
+// file in memory. Writes CR LF lines and timestamped log lines, reads fixed
+// numbers of characters, integers and counted strings (the value format of
+// transport files), counts the bytes that pass and keeps the last error as a
+// German text. Also the one-line appends OpenTxtFile / AppendTextLine /
+// AppendLogLine.
+//
+// All text is Windows-1252 on disk: one character is one byte.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+class QFile;
+
+class TTxtFile {
+ public:
+  // Opens or loads the file. Missing name, empty memory copy, missing file
+  // with ErrorIfMissing: a box and bOpen false. A file that cannot be opened
+  // or created raises EFOpenError / EFCreateError.
+  TTxtFile(const QString &fileName, bool CreateNew, bool ReadOnly, bool AppendAtEnd,
+           bool ErrorIfMissing, bool LoadToMemory);
+  // Releases a stream that was never closed.
+  virtual ~TTxtFile();
+  TTxtFile(const TTxtFile &) = delete;
+  TTxtFile &operator=(const TTxtFile &) = delete;
+
+  // Releases the memory copy or the stream; true when no I/O error was
+  // pending (reading clears it).
+  bool Close();
+  bool Eof() const;
+
+  // Bytes written (added to iBytePos), or -1 on a memory copy (with a box)
+  // or a stream that refused the write.
+  qint64 Write(const QString &text);
+  qint64 WriteBytes(const QByteArray &bytes);
+  // The text and CR LF; a text already ending in CR LF is written as it is,
+  // an empty text as one blank and CR LF.
+  qint64 WriteLine(const QString &text);
+  // "--> ", the current date and time, " " and the text, as a line.
+  qint64 WriteLogLine(const QString &text);
+
+  // Up to n characters (fewer at the end of the data); the count read is
+  // added to iBytePos.
+  QString Read(qint64 n);
+  QByteArray ReadBytes(qint64 n);
+  // n characters taken as a decimal integer; anything else sets the format
+  // error text and gives 0.
+  int ReadInt(int n);
+  // One digit w, w digits of the length L, then L characters. Empty when an
+  // error is pending at any step; a width of 0, a negative length or data
+  // ending before L characters are format errors.
+  QString ReadCountedString();
+  QByteArray ReadCountedBytes();
+
+  // Reads and clears the pending I/O result into iErrorCode; a result above
+  // 0 replaces sErrorText. Answers sErrorText.
+  QString GetErrorText();
+  // GetErrorText is not blank. Sticky: once an error was set it stays.
+  bool HasError();
+  // iBytePos; a mismatch with the stream's position is an internal warning.
+  qint64 txtPos();
+  // The size of sFileName on disk, read anew; -1 when it is not found.
+  qint64 GetFileSize() const;
+
+  QString sErrorText;
+  int iErrorCode = 0;
+  bool bOpen = false;
+  QString sFileName;
+  QString sFilePath;  // absolute folder with a trailing "/"
+  QString sFileExt;   // without the dot
+  qint64 iBytePos = 0;
+
+ protected:
+  bool hasMemoryCopy() const { return memoryCopy_; }
+
+ private:
+  void openFile(const QString &fileName, bool CreateNew, bool ReadOnly, bool AppendAtEnd,
+                bool ErrorIfMissing);
+  void loadToMemory(const QString &fileName);
+  void setNameParts(const QString &fileName);
+  void setFormatError();
+  bool refuseMemoryWrite();
+  qint64 streamPosition() const;
+  int takeIoResult();
+
+  std::unique_ptr<QFile> fFile;
+  bool memoryCopy_ = false;
+  QByteArray fMemFile;
+  qint64 memPos_ = 0;
+  int ioResult_ = 0;
+};
+
+// Creates a TTxtFile into F. True when it opened without an I/O error;
+// otherwise, with ShowError, the file-access error box for its code; then F
+// is freed and reset and the result is false. Exceptions of the
+// constructor reach the caller.
+bool OpenTxtFile(std::unique_ptr<TTxtFile> &F, const QString &fileName, bool CreateNew,
+                 bool ReadOnly, bool AppendAtEnd, bool ErrorIfMissing, bool ShowError,
+                 bool LoadToMemory);
+// Appends one line / one log line to the file, creating it when missing.
+bool AppendTextLine(const QString &fileName, const QString &text);
+bool AppendLogLine(const QString &fileName, const QString &text);

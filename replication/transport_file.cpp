@@ -1,0 +1,301 @@
+// The transport file: writing blocks and rows, reading header items, block
+// prefixes and rows. Every reader bounds its reads by the data that is
+// there, so damaged lengths and counts end the file with their message.
+#include "replication/transport_file.h"
+
+#include <QVariant>
+#include <limits>
+
+#include "data/sql_surgery.h"
+#include "foundation/message_output.h"
+#include "foundation/nmq_exceptions.h"
+#include "foundation/prot_file.h"
+#include "foundation/small_text_routines.h"
+#include "foundation/string_routines.h"
+#include "foundation/txt_file.h"
+#include "foundation/uu_code.h"
+#include "platform/ansi_codec.h"
+#include "platform/date_time_format.h"
+
+namespace {
+
+const QString blockMagic = QStringLiteral("KAVOR TRP ");
+const QString blockPrefix = QStringLiteral("KAVOR TRP 02.00.000#");
+// Encoded values need at most nine digits for their length.
+constexpr qsizetype maxEncodedLength = 999999999;
+
+const QString invalidInteger =
+    QStringLiteral("Transportdatei fehlerhaft: ungültige Integer-Angabe");
+const QString invalidLength = QStringLiteral("Transportdatei fehlerhaft: ungültige Längenangabe");
+const QString noVersion =
+    QStringLiteral("Transportdatei fehlerhaft: Die Version konnte nicht ermittelt werden.");
+const QString noHeaderLength =
+    QStringLiteral("Transportdatei fehlerhaft: Die Headerlänge konnte nicht ermittelt werden.");
+const QString noFields =
+    QStringLiteral("Transportdatei fehlerhaft: Es wurden keine Felder gefunden.");
+const QString notTransportFile = QStringLiteral("Die Datei ist keine gültige Transportdatei.");
+const QString formatError =
+    QStringLiteral("Die Importdatei hat nicht das richtige Format oder ist beschädigt.");
+
+bool toInteger(const QString &text, int &value) {
+  if (!isInteger(text, true)) return false;
+  value = text.trimmed().toInt();
+  return true;
+}
+
+QString germanNumber(double value) {
+  QString text = QString::number(value, 'g', 15);
+  text.replace(QLatin1Char('.'), DecimalSeparator);
+  text.replace(QStringLiteral("e+"), QStringLiteral("E")).replace(QLatin1Char('e'), QLatin1Char('E'));
+  return text;
+}
+
+// "10" for a value too long for nine length digits (after telling so),
+// otherwise width, length and the encoded value.
+QByteArray encodedField(const QString &fieldName, const QByteArray &value) {
+  const QByteArray encoded = UUEncodeText(value);
+  if (encoded.size() > maxEncodedLength) {
+    showInfo(fieldName + QStringLiteral(" Datenlänge ") + QString::number(encoded.size()));
+    return QByteArrayLiteral("10");
+  }
+  const QByteArray length = QByteArray::number(encoded.size());
+  return QByteArray::number(length.size()) + length + encoded;
+}
+
+}  // namespace
+
+// --- Writing -------------------------------------------------------------------
+
+QString prefixLength10(const QString &text) {
+  return intToStr10(static_cast<int>(text.size())) + text;
+}
+
+QString transportHeaderText(int count, const QString &sql, const QString &fieldNames, int mode,
+                            bool protocolFlag, const QString &keyField,
+                            const QString &linkField, const QString &linkValue) {
+  return intToStr10(count) + prefixLength10(sql) + prefixLength10(fieldNames) +
+         prefixLength10(QString::number(mode)) +
+         prefixLength10(protocolFlag ? QStringLiteral("1") : QStringLiteral("0")) +
+         prefixLength10(keyField) + prefixLength10(linkField) + prefixLength10(linkValue) +
+         QStringLiteral("\r\n");
+}
+
+qint64 writeTransportBlockHeader(TTxtFile &file, const QString &header) {
+  return file.Write(blockPrefix + prefixLength10(header));
+}
+
+QByteArray transportValueBytes(const QVariant &value) {
+  if (!value.isValid() || value.isNull()) return {};
+  switch (value.typeId()) {
+    case QMetaType::QByteArray:
+      return value.toByteArray();
+    case QMetaType::QDate:
+      return toAnsi(FormatDateTime(ShortDateFormat, TDateTime::FromQDate(value.toDate())));
+    case QMetaType::QDateTime:
+      return toAnsi(FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"),
+                                   TDateTime::FromQDateTime(value.toDateTime())));
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return toAnsi(germanNumber(value.toDouble()));
+    default:
+      break;
+  }
+  if (value.userType() == qMetaTypeId<TDateTime>())
+    return toAnsi(FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), value.value<TDateTime>()));
+  return toAnsi(value.toString());
+}
+
+bool TransportExportRecord(const TTransportRecordSource &dataset, int lastFieldIndex,
+                           TTxtFile &file, TProtFile *protocol) {
+  if (dataset.Eof()) return false;
+  try {
+    QByteArray row;
+    for (int i = 0; i <= lastFieldIndex && i < dataset.FieldCount(); ++i)
+      row += encodedField(dataset.FieldName(i), dataset.FieldBytes(i));
+    row += "\r\n";
+    if (file.WriteBytes(row) != row.size()) return false;
+    if (protocol) ++protocol->LinesProcessed;
+    return true;
+  } catch (const Exception &e) {
+    ReportException(e, nullptr, QStringLiteral("TransportExportRecord()"));
+    return false;
+  }
+}
+
+// --- Header items without validation -------------------------------------------
+
+namespace {
+
+// Reads the ten-character length at p and the item after it; p moves past
+// both. A length that is not a number, or a negative one, counts as 0.
+QString lenItemAt(const QString &header, qsizetype &p) {
+  int length = 0;
+  if (!toInteger(header.mid(p, 10), length) || length < 0) length = 0;
+  p += 10;
+  const QString item = header.mid(p, length);
+  p += length;
+  return item;
+}
+
+QString countItem(const QString &header) {
+  const QString count = header.left(10);
+  if (count.contains(QLatin1Char('-'))) return QStringLiteral("-1");
+  int value = 0;
+  toInteger(count, value);
+  return QString::number(value);
+}
+
+}  // namespace
+
+void getTransportHeaderItem(const QString &header, int index, QString &result) {
+  if (index < 0 || index > 7) return;
+  if (index == 0) {
+    result = countItem(header);
+    return;
+  }
+  qsizetype p = 10;
+  QString item;
+  for (int i = 1; i <= index; ++i) {
+    if (i == 4) {  // the flag is the one character after its length
+      p += 10;
+      item = header.mid(p, 1);
+      p += 1;
+    } else {
+      item = lenItemAt(header, p);
+    }
+  }
+  result = item;
+}
+
+// --- Validating header read ------------------------------------------------------
+
+namespace {
+
+// A counted item at p; its length must be a number that the header holds.
+QString checkedItemAt(const QString &header, qsizetype &p) {
+  int length = 0;
+  if (!toInteger(header.mid(p, 10), length) || length < 0 || p + 10 + length > header.size())
+    throw EnmqException(invalidLength);
+  p += 10;
+  const QString item = header.mid(p, length);
+  p += length;
+  return item;
+}
+
+int checkedInteger(const QString &text) {
+  int value = 0;
+  if (!toInteger(text, value)) throw EnmqException(invalidInteger);
+  return value;
+}
+
+}  // namespace
+
+void TnmqTransImpHeader::Clear() {
+  Version = 0;
+  RecordCount = 0;
+  Mode = -2;
+  SQL.clear();
+  FieldNames.clear();
+  ProtocolFlag.clear();
+  KeyField.clear();
+  LinkField.clear();
+  LinkValue.clear();
+  TableName.clear();
+  OrderBy.clear();
+}
+
+void TnmqTransImpHeader::Parse(const QString &header) {
+  const QString count = header.left(10);
+  const int countValue = count.contains(QLatin1Char('-')) ? -1 : checkedInteger(count);
+  if (countValue == std::numeric_limits<int>::max()) throw EnmqException(invalidInteger);
+  RecordCount = countValue + 1;
+  qsizetype p = 10;
+  SQL = checkedItemAt(header, p);
+  FieldNames = checkedItemAt(header, p);
+  Mode = checkedInteger(checkedItemAt(header, p));
+  ProtocolFlag = checkedItemAt(header, p);
+  KeyField = checkedItemAt(header, p);
+  LinkField = checkedItemAt(header, p);
+  LinkValue = checkedItemAt(header, p);
+  TableName = sqlGetFromTable(SQL, 1, false);
+  OrderBy = sqlGetClause(SQL, QStringLiteral("order by"));
+}
+
+QStringList readTransportHeader(TTxtFile &file, TnmqTransImpHeader &header) {
+  header.Clear();
+  const QString prefix = file.Read(20);
+  if (prefix.left(10) != blockMagic) {
+    header.Version = 1;
+    return {};
+  }
+  int version = 0;
+  if (!toInteger(prefix.mid(10, 2), version)) throw EnmqException(noVersion);
+  header.Version = version;
+  int length = 0;
+  if (!toInteger(file.Read(10), length) || length < 0) throw EnmqException(noHeaderLength);
+  header.Parse(file.Read(length));
+  QStringList names;
+  if (!header.FieldNames.isEmpty())
+    for (const QString &name : header.FieldNames.split(QLatin1Char(';'))) names << name.trimmed();
+  if (names.isEmpty()) throw EnmqException(noFields);
+  return names;
+}
+
+// --- Row-wise block prefix and rows -------------------------------------------------
+
+bool readTransportBlockHeader(TTxtFile &file, QString &header, QString &error) {
+  header.clear();
+  if (file.Eof()) return true;
+  int length = 0;
+  const QString first = file.Read(10);
+  if (!toInteger(first, length) || length < 1) {
+    if (asciiUpperCase(first.left(5)) != QStringLiteral("KAVOR")) {
+      error = notTransportFile;
+      return false;
+    }
+    file.Read(10);  // version and "#"
+    if (!toInteger(file.Read(10), length) || length < 1) {
+      error = notTransportFile;
+      return false;
+    }
+  }
+  header = file.Read(length);
+  if (header.size() < length) {  // the data ends inside the header
+    header.clear();
+    error = notTransportFile;
+    return false;
+  }
+  return true;
+}
+
+bool readTransportValue(TTxtFile &file, QByteArray &value) {
+  const QByteArray encoded = file.ReadCountedBytes();
+  if (file.HasError()) {
+    value.clear();
+    return false;
+  }
+  value = UUDecodeText(encoded);
+  return true;
+}
+
+bool readTransportValues(TTxtFile &file, int fieldCount, QList<QByteArray> &values,
+                         QString &error) {
+  values.clear();
+  // A row where the data has ended: the block promised more rows than came.
+  if (file.Eof() && !file.HasError()) file.sErrorText = formatError;
+  for (int i = 0; i < fieldCount; ++i) {
+    QByteArray value;
+    if (file.HasError() || !readTransportValue(file, value)) {
+      error = file.sErrorText + QStringLiteral("\r\nFeld ") + QString::number(i + 1) +
+              QLatin1Char('/') + QString::number(fieldCount);
+      return false;
+    }
+    values << value;
+  }
+  if (fieldCount == 0 && file.HasError()) {
+    error = file.sErrorText;
+    return false;
+  }
+  file.Read(2);
+  return true;
+}

@@ -1,0 +1,186 @@
+// The text file: line and byte counts on disk, appending, memory copies,
+// counted strings and their format errors, 64-bit positions, the one-line
+// appends.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "foundation/error_number_text.h"
+#include "foundation/txt_file.h"
+#include "platform/clock.h"
+#include "platform/stream_exceptions.h"
+#include "platform/ui_service.h"
+
+namespace {
+
+class TxtFileTest : public ::testing::Test {
+ protected:
+  QString path(const QString &name) const { return dir_.filePath(name); }
+  QByteArray bytesOf(const QString &name) const {
+    QFile f(path(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+  }
+  void put(const QString &name, const QByteArray &bytes) const {
+    QFile f(path(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  QStringList boxTexts() {
+    QStringList texts;
+    for (const auto &r : ui_->records()) texts << r.message.text;
+    return texts;
+  }
+
+  QTemporaryDir dir_;
+  ScriptedUiGuard ui_;
+};
+
+TEST_F(TxtFileTest, LinesGetOneCrLfAndCountTheirBytes) {
+  TTxtFile f(path("a.txt"), true, false, false, false, false);
+  ASSERT_TRUE(f.bOpen);
+  EXPECT_EQ(f.WriteLine(QString()), 3);
+  EXPECT_EQ(f.WriteLine(QStringLiteral("a\r\n")), 3);
+  EXPECT_EQ(f.WriteLine(QStringLiteral("Grüße €")), 9);
+  EXPECT_EQ(f.Write(QStringLiteral("x")), 1);
+  EXPECT_EQ(f.iBytePos, 16);
+  EXPECT_EQ(f.txtPos(), 16);
+  EXPECT_TRUE(f.Close());
+  EXPECT_EQ(bytesOf("a.txt"), QByteArray(" \r\na\r\nGr\xFC\xDF" "e \x80\r\nx"));
+  EXPECT_EQ(f.sFileExt, QStringLiteral("txt"));
+  EXPECT_TRUE(f.sFilePath.endsWith(QLatin1Char('/')));
+}
+
+TEST_F(TxtFileTest, AppendingStartsTheCounterAtTheFileSize) {
+  put("b.txt", QByteArray(100, 'z'));
+  TTxtFile f(path("b.txt"), false, false, true, false, false);
+  EXPECT_EQ(f.iBytePos, 100);
+  f.WriteLine(QStringLiteral("q"));
+  EXPECT_EQ(f.iBytePos, 103);
+  EXPECT_EQ(f.txtPos(), 103);
+  f.Close();
+  EXPECT_EQ(bytesOf("b.txt").right(4), QByteArray("zq\r\n"));
+  EXPECT_EQ(f.GetFileSize(), 103);
+}
+
+TEST_F(TxtFileTest, CreateNewTruncatesAnExistingFile) {
+  put("c.txt", "old contents");
+  TTxtFile f(path("c.txt"), true, false, false, false, false);
+  f.Write(QStringLiteral("new"));
+  f.Close();
+  EXPECT_EQ(bytesOf("c.txt"), QByteArray("new"));
+}
+
+TEST_F(TxtFileTest, PositionsAndSizesBeyondTwoGigabytes) {
+  const qint64 big = qint64(3) * 1024 * 1024 * 1024;
+  {
+    QFile sparse(path("big.bin"));
+    ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(sparse.resize(big));
+  }
+  TTxtFile f(path("big.bin"), false, false, true, false, false);
+  ASSERT_TRUE(f.bOpen);
+  EXPECT_EQ(f.iBytePos, big);
+  EXPECT_EQ(f.WriteLine(QStringLiteral("x")), 3);
+  EXPECT_EQ(f.txtPos(), big + 3);
+  f.Close();
+  EXPECT_EQ(f.GetFileSize(), big + 3);
+  QFile::remove(path("big.bin"));
+}
+
+TEST_F(TxtFileTest, MemoryCopyReadsButRefusesWrites) {
+  put("m.txt", "13abc1");
+  TTxtFile f(path("m.txt"), false, true, false, false, true);
+  ASSERT_TRUE(f.bOpen);
+  EXPECT_EQ(f.Write(QStringLiteral("x")), -1);
+  EXPECT_EQ(f.WriteLine(QStringLiteral("x")), -1);
+  EXPECT_EQ(boxTexts(), QStringList(2, QStringLiteral("Das Schreiben in eine Memory-Datei ist nicht möglich.")));
+  EXPECT_EQ(f.ReadCountedString(), QStringLiteral("abc"));
+  EXPECT_FALSE(f.Eof());
+  EXPECT_EQ(f.Read(5), QStringLiteral("1"));  // shorter at the end
+  EXPECT_TRUE(f.Eof());
+  EXPECT_EQ(f.txtPos(), 6);
+  EXPECT_TRUE(f.Close());
+}
+
+TEST_F(TxtFileTest, OpeningFailures) {
+  {
+    TTxtFile f(QString(), false, false, false, false, false);
+    EXPECT_FALSE(f.bOpen);
+  }
+  put("empty.txt", "");
+  {
+    TTxtFile f(path("empty.txt"), false, true, false, false, true);
+    EXPECT_FALSE(f.bOpen);
+  }
+  std::unique_ptr<TTxtFile> F;
+  EXPECT_FALSE(OpenTxtFile(F, path("none.txt"), false, false, false, true, true, false));
+  EXPECT_EQ(F, nullptr);
+  EXPECT_FALSE(QFile::exists(path("none.txt")));
+  EXPECT_EQ(boxTexts(),
+            (QStringList{QStringLiteral("Kein Dateiname angegeben."),
+                         QStringLiteral("Fehler beim Öffnen der Datei: \r\n") + path("empty.txt") +
+                             QStringLiteral("\r\n") + ErrorNumberText(0),
+                         QStringLiteral("Die Datei ") + path("none.txt") +
+                             QStringLiteral(" wurde nicht gefunden.")}));
+  EXPECT_THROW(TTxtFile(path("none.txt"), false, true, false, false, true), EFOpenError);
+  EXPECT_THROW(TTxtFile(path("no/such/dir.txt"), true, false, false, false, false),
+               EFCreateError);
+}
+
+TEST_F(TxtFileTest, CountedStringsAndTheirFormatErrors) {
+  const QString format =
+      QStringLiteral("Die Importdatei hat nicht das richtige Format oder ist beschädigt.");
+  struct Case {
+    QByteArray data;
+    QString first;  // the first counted string
+    bool error;
+  } cases[] = {
+      {"13abc", QStringLiteral("abc"), false},
+      {"2100123456789", QStringLiteral("0123456789"), false},
+      {"10", QString(), false},
+      {"0abc", QString(), true},    // width 0: no digits
+      {"xabc", QString(), true},    // width not a digit
+      {"2-5abcde", QString(), true},  // negative length
+      {"15ab", QString(), true},    // data ends before the length
+      {"3", QString(), true},       // length digits missing
+      {"", QString(), true},        // nothing left
+  };
+  for (const auto &c : cases) {
+    put("cs.txt", c.data);
+    TTxtFile f(path("cs.txt"), false, true, false, false, false);
+    EXPECT_EQ(f.ReadCountedString(), c.first) << c.data.constData();
+    EXPECT_EQ(f.HasError(), c.error) << c.data.constData();
+    if (c.error) {
+      EXPECT_EQ(f.sErrorText, format);
+      EXPECT_TRUE(f.HasError());  // sticky
+      EXPECT_EQ(f.ReadCountedString(), QString());
+    }
+    f.Close();
+  }
+}
+
+TEST_F(TxtFileTest, ReadIntAcceptsOnlyIntegers) {
+  put("i.txt", "0042-7xy");
+  TTxtFile f(path("i.txt"), false, true, false, false, false);
+  EXPECT_EQ(f.ReadInt(4), 42);
+  EXPECT_EQ(f.ReadInt(2), -7);
+  EXPECT_FALSE(f.HasError());
+  EXPECT_EQ(f.ReadInt(2), 0);
+  EXPECT_TRUE(f.HasError());
+  f.Close();
+}
+
+TEST_F(TxtFileTest, OneLineAppendsCreateTheFileAndStampLogLines) {
+  PinnedClock clock(EncodeDate(2026, 12, 10) + EncodeTime(14, 5, 9, 0));
+  ScopedClock scope(clock);
+  EXPECT_TRUE(AppendTextLine(path("log.txt"), QStringLiteral("erste")));
+  EXPECT_TRUE(AppendLogLine(path("log.txt"), QStringLiteral("zweite")));
+  clock.setNow(EncodeDate(2026, 12, 11));
+  EXPECT_TRUE(AppendLogLine(path("log.txt"), QStringLiteral("dritte")));
+  EXPECT_EQ(bytesOf("log.txt"), QByteArray("erste\r\n--> 10.12.2026 14:05:09 zweite\r\n"
+                                           "--> 11.12.2026 dritte\r\n"));
+  EXPECT_TRUE(ui_->records().isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,341 @@
+// The transport file: a file of several blocks written by our writer equals
+// the expected bytes and reads back through both readers; version-1 blocks,
+// a lower-case magic and every kind of damage end the reading with the
+// reader's message.
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include "foundation/nmq_exceptions.h"
+#include "foundation/prot_file.h"
+#include "foundation/txt_file.h"
+#include "platform/ansi_codec.h"
+#include "platform/ui_service.h"
+#include "replication/transport_file.h"
+
+namespace {
+
+// Rows of values; a QByteArray value is a BLOB.
+class RowSource : public TTransportRecordSource {
+ public:
+  RowSource(QStringList names, QList<QVariantList> rows)
+      : names_(std::move(names)), rows_(std::move(rows)) {}
+  bool Eof() const override { return current_ >= rows_.size(); }
+  int FieldCount() const override { return static_cast<int>(names_.size()); }
+  QString FieldName(int index) const override { return names_[index]; }
+  QByteArray FieldBytes(int index) const override {
+    return transportValueBytes(rows_[current_][index]);
+  }
+  void Next() { ++current_; }
+  QString Names() const { return names_.join(QLatin1Char(';')); }
+  int Count() const { return static_cast<int>(rows_.size()); }
+
+ private:
+  QStringList names_;
+  QList<QVariantList> rows_;
+  qsizetype current_ = 0;
+};
+
+// One block: prefix, header and (unless mode 5) every row.
+void writeBlock(TTxtFile &file, RowSource &source, const QString &sql, int mode, int count,
+                const QString &key = {}, const QString &link = {}, const QString &value = {}) {
+  writeTransportBlockHeader(file, transportHeaderText(count, sql, source.Names(), mode, true, key,
+                                                      link, value));
+  if (mode == 5) return;
+  for (; !source.Eof(); source.Next()) ASSERT_TRUE(TransportExportRecord(source, source.FieldCount() - 1, file, nullptr));
+}
+
+const QString fixture(const char *name) {
+  return QStringLiteral(NMQ_FIXTURES "/transport/") + QLatin1String(name);
+}
+
+QByteArray readAll(const QString &name) {
+  QFile f(name);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QByteArray bytes45() { return QByteArray(45, 'x'); }
+QByteArray bytes46() { return QByteArray(46, 'y'); }
+QByteArray blobBytes() { return QByteArray("\x00\x01\xFF\x80 Bild\x00\xE4", 11); }
+
+// What a reader brought back of one block.
+struct Block {
+  int count = 0;
+  int mode = 0;
+  QString sql;
+  QStringList names;
+  QList<QList<QByteArray>> rows;
+};
+
+class TransportFileTest : public ::testing::Test {
+ protected:
+  QString put(const QByteArray &bytes) {
+    const QString name = dir_.filePath(QStringLiteral("t%1.trp").arg(++files_));
+    QFile f(name);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return name;
+  }
+  // Reads every block as the bulk importer does; error gets the message.
+  QList<Block> readBulk(const QString &name, QString &error, int &version) {
+    QList<Block> blocks;
+    TTxtFile file(name, false, true, false, true, true);
+    try {
+      while (!file.Eof()) {
+        TnmqTransImpHeader header;
+        Block block;
+        block.names = readTransportHeader(file, header);
+        version = header.Version;
+        if (header.Version == 1) break;
+        block.count = header.RecordCount;
+        block.mode = header.Mode;
+        block.sql = header.SQL;
+        for (int r = 0; header.Mode != 5 && r < header.RecordCount; ++r) {
+          QList<QByteArray> values;
+          if (!readTransportValues(file, static_cast<int>(block.names.size()), values, error))
+            return blocks;
+          block.rows << values;
+        }
+        blocks << block;
+      }
+    } catch (const EnmqException &e) {
+      error = e.Message();
+    }
+    file.Close();
+    return blocks;
+  }
+  // Reads every block as the row-wise importer does.
+  QList<Block> readRowWise(const QString &name, QString &error) {
+    QList<Block> blocks;
+    TTxtFile file(name, false, true, false, true, true);
+    for (;;) {
+      QString header;
+      if (!readTransportBlockHeader(file, header, error) || header.isEmpty()) break;
+      Block block;
+      QString item;
+      getTransportHeaderItem(header, 0, item);
+      block.count = static_cast<int>(qMin<qint64>(item.toLongLong() + 1, 1000000));
+      getTransportHeaderItem(header, 1, block.sql);
+      getTransportHeaderItem(header, 2, item);
+      block.names = item.split(QLatin1Char(';'));
+      getTransportHeaderItem(header, 3, item);
+      block.mode = item.toInt();
+      for (int r = 0; block.mode != 5 && r < block.count; ++r) {
+        QList<QByteArray> values;
+        if (!readTransportValues(file, static_cast<int>(block.names.size()), values, error))
+          return blocks;
+        block.rows << values;
+      }
+      blocks << block;
+    }
+    file.Close();
+    return blocks;
+  }
+
+  QTemporaryDir dir_;
+  ScriptedUiGuard ui_;
+  int files_ = 0;
+};
+
+TEST_F(TransportFileTest, SmallPiecesOfTheFormat) {
+  EXPECT_EQ(prefixLength10(QStringLiteral("abc")), QStringLiteral("0000000003abc"));
+  const QString name = dir_.filePath(QStringLiteral("abc.trp"));
+  TTxtFile file(name, true, false, false, false, false);
+  RowSource source({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")},
+                   {{QStringLiteral("abc"), QVariant(), QString()}});
+  TProtFile *noProtocol = nullptr;
+  EXPECT_TRUE(TransportExportRecord(source, 1, file, noProtocol));  // fields 0 and 1 only
+  source.Next();
+  EXPECT_FALSE(TransportExportRecord(source, 2, file, noProtocol));  // at the end
+  file.Close();
+  EXPECT_EQ(readAll(name), QByteArray("210#86)C\r\n`\r\n13`\r\n\r\n"));
+
+  const std::pair<QVariant, QByteArray> values[] = {
+      {QDate(2026, 3, 1), "01.03.2026"},
+      {QDateTime(QDate(2026, 3, 1), QTime(0, 0)), "01.03.2026 00:00:00"},
+      {QDateTime(QDate(2026, 3, 1), QTime(7, 8, 9)), "01.03.2026 07:08:09"},
+      {12.5, "12,5"},
+      {-0.25, "-0,25"},
+      {42, "42"},
+      {QStringLiteral("Maß €"), "Ma\xDF \x80"},
+      {QVariant(QMetaType(QMetaType::QString)), ""}};
+  for (const auto &[value, expected] : values)
+    EXPECT_EQ(transportValueBytes(value), expected) << value.toString().toStdString();
+}
+
+TEST_F(TransportFileTest, GoldenFileOfSeveralBlocksReadsBackThroughBothReaders) {
+  const QString name = dir_.filePath(QStringLiteral("golden.trp"));
+  const QStringList names = {QStringLiteral("ID"), QStringLiteral("TEXT"), QStringLiteral("BLOB")};
+  const QString lineBreak = QStringLiteral("Zeile 1\r\nZeile 2");
+  RowSource empty(names, {});
+  RowSource single(names, {{7, QStringLiteral("Grüße aus Köln für 5 €"), blobBytes()}});
+  RowSource deletes(names, {});
+  RowSource rows(names, {{1, QVariant(), QVariant()},
+                         {2, QString(), QByteArray()},
+                         {3, QStringLiteral("   "), lineBreak},
+                         {4, QString::fromLatin1(bytes45()), QString::fromLatin1(bytes46())}});
+  {
+    TTxtFile file(name, true, false, false, false, false);
+    writeBlock(file, empty, QStringLiteral("SELECT * FROM kvd_d10 WHERE 1 = 0"), 8, -1);
+    writeBlock(file, single, QStringLiteral("SELECT * FROM kvd_d10 WHERE id = 7"), 3, 0,
+               QStringLiteral("id"));
+    writeBlock(file, deletes, QStringLiteral("SELECT * FROM kvd_d11 WHERE d10_id = 7"), 5, 2,
+               QStringLiteral("id"), QString(), QStringLiteral("7"));
+    writeBlock(file, rows,
+               QStringLiteral("SELECT * FROM app.kvd_d12 WHERE mandant = '1' ORDER BY id"), 4,
+               rows.Count() - 1, QStringLiteral("id"), QStringLiteral("d10_id"),
+               QStringLiteral("7"));
+    file.Close();
+  }
+  ASSERT_EQ(readAll(name), readAll(fixture("blocks.trp")));
+
+  const QList<QList<QByteArray>> expectedRows = {
+      {"1", "", ""}, {"2", "", ""}, {"3", "   ", toAnsi(lineBreak)}, {"4", bytes45(), bytes46()}};
+  for (bool bulk : {true, false}) {
+    QString error;
+    int version = 0;
+    const QList<Block> blocks =
+        bulk ? readBulk(fixture("blocks.trp"), error, version) : readRowWise(fixture("blocks.trp"), error);
+    EXPECT_EQ(error, QString()) << bulk;
+    ASSERT_EQ(blocks.size(), 4) << bulk;
+    EXPECT_EQ(blocks[0].count, 0);
+    EXPECT_TRUE(blocks[0].rows.isEmpty());
+    ASSERT_EQ(blocks[1].rows.size(), 1);
+    EXPECT_EQ(blocks[1].rows[0],
+              (QList<QByteArray>{"7", toAnsi(QStringLiteral("Grüße aus Köln für 5 €")), blobBytes()}));
+    EXPECT_EQ(blocks[2].mode, 5);
+    EXPECT_EQ(blocks[2].count, 3);
+    EXPECT_TRUE(blocks[2].rows.isEmpty());
+    EXPECT_EQ(blocks[3].names, names);
+    EXPECT_EQ(blocks[3].rows, expectedRows);
+  }
+}
+
+TEST_F(TransportFileTest, ValidatingHeaderReaderFillsTheRecord) {
+  TTxtFile file(fixture("blocks.trp"), false, true, false, true, true);
+  TnmqTransImpHeader header;
+  readTransportHeader(file, header);
+  EXPECT_EQ(header.Version, 2);
+  EXPECT_EQ(header.RecordCount, 0);
+  EXPECT_EQ(header.Mode, 8);
+  EXPECT_EQ(header.TableName, QStringLiteral("kvd_d10"));
+  EXPECT_EQ(header.OrderBy, QString());
+  EXPECT_EQ(header.ProtocolFlag, QStringLiteral("1"));
+  header.Clear();
+  EXPECT_EQ(header.Mode, -2);
+  EXPECT_TRUE(header.SQL.isEmpty());
+
+  QString text = transportHeaderText(3, QStringLiteral("select a from s.t x, u order by a, b"),
+                                     QStringLiteral("A"), 9, false, QStringLiteral("sid"),
+                                     QStringLiteral("p_sid"), QStringLiteral("5"));
+  header.Parse(text);
+  EXPECT_EQ(header.RecordCount, 4);
+  EXPECT_EQ(header.TableName, QStringLiteral("t"));
+  EXPECT_EQ(header.OrderBy, QStringLiteral("a, b"));
+  EXPECT_EQ(header.LinkValue, QStringLiteral("5"));
+  const std::pair<int, QString> items[] = {
+      {0, QStringLiteral("3")}, {2, QStringLiteral("A")}, {3, QStringLiteral("9")},
+      {4, QStringLiteral("0")}, {5, QStringLiteral("sid")}, {6, QStringLiteral("p_sid")},
+      {7, QStringLiteral("5")}};
+  for (const auto &[index, expected] : items) {
+    QString item = QStringLiteral("unchanged");
+    getTransportHeaderItem(text, index, item);
+    EXPECT_EQ(item, expected) << index;
+  }
+  QString item = QStringLiteral("unchanged");
+  getTransportHeaderItem(text, 8, item);
+  EXPECT_EQ(item, QStringLiteral("unchanged"));
+  getTransportHeaderItem(QStringLiteral("00000000-1000000000x"), 7, item);  // short header
+  EXPECT_EQ(item, QString());
+  getTransportHeaderItem(QStringLiteral("00000000-1"), 0, item);
+  EXPECT_EQ(item, QStringLiteral("-1"));
+}
+
+TEST_F(TransportFileTest, VersionOneAndLowerCaseMagic) {
+  const QByteArray header =
+      "0000000000" "0000000016SELECT * FROM t1" "0000000001A" "00000000013" "\r\n";
+  const QByteArray v1 = QByteArray::number(header.size()).rightJustified(10, '0') + header + "210#86)C\r\n`\r\n\r\n";
+  ASSERT_EQ(readAll(fixture("version1.trp")), v1);
+  for (const char *name : {"version1.trp", "lower_case_magic.trp"}) {
+    QString error;
+    const QList<Block> rowWise = readRowWise(fixture(name), error);
+    EXPECT_EQ(error, QString()) << name;
+    ASSERT_EQ(rowWise.size(), 1) << name;
+    EXPECT_EQ(rowWise[0].rows, (QList<QList<QByteArray>>{{"abc"}})) << name;
+    int version = 0;
+    EXPECT_TRUE(readBulk(fixture(name), error, version).isEmpty()) << name;
+    EXPECT_EQ(version, 1) << name;
+    EXPECT_EQ(error, QString()) << name;
+  }
+}
+
+TEST_F(TransportFileTest, DamagedFilesEndWithTheReadersMessages) {
+  const QByteArray good = readAll(fixture("blocks.trp"));
+  const QByteArray prefix = "KAVOR TRP 02.00.000#";
+  auto withHeader = [&](const QByteArray &header) {
+    return prefix + QByteArray::number(header.size()).rightJustified(10, '0') + header;
+  };
+  const QString field = QStringLiteral(
+      "Die Importdatei hat nicht das richtige Format oder ist beschädigt.\r\nFeld ");
+  struct Case {
+    const char *what;
+    QByteArray data;
+    QString bulk;     // the bulk reader's message
+    QString rowWise;  // the row-wise reader's message
+  } cases[] = {
+      {"wrong magic", "XAVOR TRP 02.00.000#0000000010", QString(),
+       QStringLiteral("Die Datei ist keine gültige Transportdatei.")},
+      {"bad version", "KAVOR TRP x2.00.000#0000000005abcde",
+       QStringLiteral("Transportdatei fehlerhaft: Die Version konnte nicht ermittelt werden."),
+       field + QStringLiteral("1/1")},
+      {"bad header length", prefix + "00000000y1abc",
+       QStringLiteral("Transportdatei fehlerhaft: Die Headerlänge konnte nicht ermittelt werden."),
+       QStringLiteral("Die Datei ist keine gültige Transportdatei.")},
+      {"bad count", withHeader("00000000ab0000000000"),
+       QStringLiteral("Transportdatei fehlerhaft: ungültige Integer-Angabe"), field + QStringLiteral("1/1")},
+      {"count overflow", withHeader("2147483647"),
+       QStringLiteral("Transportdatei fehlerhaft: ungültige Integer-Angabe"), field + QStringLiteral("1/1")},
+      {"bad length", withHeader("00000000000000000zz1"),
+       QStringLiteral("Transportdatei fehlerhaft: ungültige Längenangabe"), field + QStringLiteral("1/1")},
+      {"length past the header", withHeader("00000000000000009999abc"),
+       QStringLiteral("Transportdatei fehlerhaft: ungültige Längenangabe"), field + QStringLiteral("1/1")},
+      {"bad mode", withHeader(QByteArray(20, '0') + "0000000001A" + "0000000001x"),
+       QStringLiteral("Transportdatei fehlerhaft: ungültige Integer-Angabe"), field + QStringLiteral("1/1")},
+      {"no fields", withHeader(QByteArray(30, '0') + "00000000018" + "00000000011" + QByteArray(30, '0') + "\r\n"),
+       QStringLiteral("Transportdatei fehlerhaft: Es wurden keine Felder gefunden."), field + QStringLiteral("1/1")},
+      {"header cut short", good.left(60), QStringLiteral("Transportdatei fehlerhaft: ungültige Längenangabe"),
+       QStringLiteral("Die Datei ist keine gültige Transportdatei.")},
+      {"field cut short", good.left(good.size() - 40), field + QStringLiteral("3/3"),
+       field + QStringLiteral("3/3")},
+      {"last row end missing", good.left(good.size() - 2), QString(), QString()},
+  };
+  for (const auto &c : cases) {
+    const QString name = put(c.data);
+    QString bulkError, rowError;
+    int version = 0;
+    readBulk(name, bulkError, version);
+    readRowWise(name, rowError);
+    EXPECT_EQ(bulkError, c.bulk) << c.what;
+    EXPECT_EQ(rowError, c.rowWise) << c.what;
+  }
+
+  // A block promising more rows than follow, and rows out of step.
+  QByteArray header = "0000000002" "0000000015SELECT * FROM t" "0000000003A;B" "00000000013"
+                      "00000000011" "0000000000" "0000000000" "0000000000" "\r\n";
+  const QByteArray row = "210#86)C\r\n`\r\n13`\r\n\r\n";
+  const QString missingRow = put(withHeader(header) + row + row);
+  const QString outOfStep = put(withHeader(header) + row + "13`\r\n\r\n" + row);
+  for (const QString &name : {missingRow, outOfStep}) {
+    QString bulkError, rowError;
+    int version = 0;
+    readBulk(name, bulkError, version);
+    readRowWise(name, rowError);
+    EXPECT_TRUE(bulkError.startsWith(field)) << bulkError.toStdString();
+    EXPECT_EQ(rowError, bulkError);
+  }
+}
+
+}  // namespace
