@@ -2,12 +2,13 @@
 // files.
 #include "foundation/prot_file.h"
 
-#include <QDesktopServices>
 #include <QFile>
-#include <QUrl>
 
 #include "foundation/date_routines.h"
+#include "foundation/file_names.h"
 #include "foundation/message_output.h"
+#include "foundation/path_routines.h"
+#include "foundation/process_routines.h"
 #include "foundation/small_text_routines.h"
 #include "foundation/system_information.h"
 #include "platform/clock.h"
@@ -16,38 +17,8 @@ namespace {
 
 const QString separatorLine = QString(70, QLatin1Char('-'));
 
-// The name with the extension of its last part removed. (Stand-in until the
-// file routines provide it.)
-QString removeFileExtLocal(const QString &name) {
-  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-  const qsizetype slash = qMax(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
-  return dot > slash ? name.left(dot) : name;
-}
-
 qsizetype namePartStart(const QString &path) {
   return qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1;
-}
-
-// The name part of a path made fit for a file name: line breaks removed,
-// characters that no file system takes replaced by "_", at most 80
-// characters before the extension. (Stand-in until the file-name routines
-// provide makeFilePathSafe.)
-QString safeFilePathLocal(QString path) {
-  path.remove(QStringLiteral("\r\n"));
-  const qsizetype start = namePartStart(path);
-  QString name = path.mid(start);
-  for (QChar &c : name)
-    if (c < QChar(32) || QStringLiteral(":*?\"<>|").contains(c)) c = QLatin1Char('_');
-  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-  QString base = dot >= 0 ? name.left(dot) : name;
-  const QString ext = dot >= 0 ? name.mid(dot) : QString();
-  return path.left(start) + base.left(80) + ext;
-}
-
-// Opens the file in the program the desktop associates with it.
-// (Stand-in until the shell routines provide shellOpen.)
-void shellOpenLocal(const QString &fileName) {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
 }
 
 }  // namespace
@@ -214,7 +185,7 @@ void BuildProtocolFileName(const QString &name, const QString &folder, QString &
   QString date = todayStr().replace(QLatin1Char('.'), QLatin1Char('_'));
   date.remove(QLatin1Char(':'));
   QString text =
-      (removeFileExtLocal(name) + QStringLiteral(" Protokoll ") + date + QStringLiteral(".txt"))
+      (removeFileExt(name) + QStringLiteral(" Protokoll ") + date + QStringLiteral(".txt"))
           .trimmed();
   if (!isEmpty(folder)) {
     QString prefix = folder;
@@ -229,7 +200,8 @@ bool OpenProtocol(std::unique_ptr<TProtFile> &protFile, const QString &fileName,
                   const QString &title, const QString &source, const QString &target,
                   const QString &executedBy, const QString &sqlText, bool append,
                   bool detailed) {
-  const QString name = safeFilePathLocal(fileName);
+  QString path = fileName, name;
+  makeFilePathSafe(path, true, name);
   const bool continueFile = append || QFile::exists(name);
   protFile = std::make_unique<TProtFile>(name, !continueFile, continueFile);
   if (!protFile->bOpen) {
@@ -256,6 +228,6 @@ bool OpenProtocol(std::unique_ptr<TProtFile> &protFile, const QString &fileName,
 
 bool AskOpenProtocolFile(const QString &fileName, bool ask, const QString &text) {
   const bool open = ask ? showInfoOnce(text, QStringLiteral("Protokolldatei öffnen")) : true;
-  if (open) shellOpenLocal(fileName);
+  if (open) shellOpen(fileName);
   return open;
 }

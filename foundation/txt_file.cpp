@@ -12,6 +12,8 @@
 #include "platform/clock.h"
 #include "platform/date_time_format.h"
 #include "platform/stream_exceptions.h"
+#include "foundation/file_errors.h"
+#include "foundation/file_routines.h"
 #include "platform/ui_service.h"
 
 namespace {
@@ -22,28 +24,6 @@ constexpr int ioWriteError = 101;
 
 const QString formatErrorText =
     QStringLiteral("Die Importdatei hat nicht das richtige Format oder ist beschädigt.");
-
-// Clears what keeps a file from being deleted, then deletes it. True when
-// the file is gone. (Stand-in until the file routines provide it.)
-bool deleteFileQuietLocal(const QString &fileName) {
-  QFile file(fileName);
-  if (!file.exists()) return true;
-  file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
-  return file.remove();
-}
-
-// The warning box of failed file access for a code above 0; answers whether
-// one was shown. (Stand-in until the file routines provide it.)
-bool fileErrorBoxLocal(const QString &fileName, int code) {
-  if (code == 0) return false;
-  MessageRequest request;
-  request.kind = mtWarning;
-  request.text = QStringLiteral("Fehler bei Zugriff auf die Datei ") + fileName +
-                 QStringLiteral(". (") + ErrorNumberText(code) + QStringLiteral(")");
-  request.buttons = mbOK;
-  uiService().messageBox(request);
-  return true;
-}
 
 void showOpenError(const QString &fileName, int code) {
   showError(QStringLiteral("Fehler beim Öffnen der Datei: \r\n") + fileName +
@@ -99,7 +79,7 @@ void TTxtFile::openFile(const QString &fileName, bool CreateNew, bool ReadOnly,
                         bool AppendAtEnd, bool ErrorIfMissing) {
   auto file = std::make_unique<QFile>(fileName);
   if (CreateNew) {
-    deleteFileQuietLocal(fileName);
+    deleteFileQuiet(fileName);
     if (!file->open(QIODevice::ReadWrite | QIODevice::Truncate))
       throw EFCreateError(QStringLiteral("Datei ") + fileName +
                           QStringLiteral(" kann nicht erstellt werden"));
@@ -278,7 +258,10 @@ bool OpenTxtFile(std::unique_ptr<TTxtFile> &F, const QString &fileName, bool Cre
   F = std::make_unique<TTxtFile>(fileName, CreateNew, ReadOnly, AppendAtEnd, ErrorIfMissing,
                                  LoadToMemory);
   if (F->iErrorCode == 0 && F->bOpen) return true;
-  if (ShowError) fileErrorBoxLocal(fileName, F->iErrorCode);
+  if (ShowError && F->iErrorCode != 0) {
+    int code = F->iErrorCode;
+    fileErrorBox(fileName, QString(), code);
+  }
   F.reset();
   return false;
 }
