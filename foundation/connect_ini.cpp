@@ -6,27 +6,13 @@
 
 #include "foundation/ini_routines.h"
 #include "foundation/password_cipher.h"
-#include "foundation/program_ini.h"
+#include "foundation/path_routines.h"
 #include "foundation/small_text_routines.h"
 #include "foundation/string_routines.h"
 
 namespace {
 
 const QString kDots = QStringLiteral("...");
-
-QString withTrailingSlash(const QString &folder) {
-  return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
-
-// A name relative to the program's folder; names with a drive colon, UNC
-// names and absolute paths of this system stay, one leading "\\" is dropped.
-QString expandName(const QString &name) {
-  QString expanded = QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'));
-  if (name.contains(QLatin1Char(':')) || expanded.startsWith(QLatin1String("//"))) return expanded;
-  if (name.startsWith(QLatin1Char('/'))) return expanded;
-  if (name.startsWith(QLatin1Char('\\'))) expanded.remove(0, 1);
-  return programFolder() + expanded;
-}
 
 bool readBool(const QString &f, const QString &s, const QString &k, bool def) {
   return readIniBool(f, s, k, def);
@@ -36,14 +22,14 @@ bool readBool(const QString &f, const QString &s, const QString &k, bool def) {
 
 TnmqConnectIni::TnmqConnectIni(const QString &iniFile, bool fullSettings)
     : IniFile(iniFile), fullSettings_(fullSettings) {
-  ProtPath = programFolder() + QStringLiteral("Protfile/");
+  ProtPath = applicationPath() + QStringLiteral("Protfile/");
   ProtFile = ProtPath + QStringLiteral("Pondo ");
   LoadFromIni(iniFile);
 }
 
 bool TnmqConnectIni::CheckFileName(QString &fileName) {
   if (isEmpty(fileName)) return false;
-  fileName = expandName(fileName.trimmed());
+  fileName = expandRelativePath(fileName.trimmed(), QString());
   return QFileInfo(fileName).isFile();
 }
 
@@ -86,7 +72,7 @@ void TnmqConnectIni::readLogSwitches(const QString &f) {
   const QString debug = QStringLiteral("Debug");
   Prot2File = readBool(f, debug, QStringLiteral("Prot2File"), Prot2File);
   ProtPath = readIni(f, debug, QStringLiteral("ProtPath"), ProtPath);
-  ProtPath = withTrailingSlash(expandName(ProtPath));
+  ProtPath = includeBackslash(expandRelativePath(ProtPath, QString()));
   ProtFile = ProtPath + readIni(f, debug, QStringLiteral("ProtFile"), QStringLiteral("Pondo")).trimmed() +
              QLatin1Char(' ');
   ShowDatarequestSql = readBool(f, debug, QStringLiteral("showDatarequestSql"), ShowDatarequestSql);

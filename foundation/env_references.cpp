@@ -2,13 +2,14 @@
 // delimiter, ini reads with expansion, and the "Env" and "Run" sections.
 #include "foundation/env_references.h"
 
-#include <QProcess>
 #include <QProcessEnvironment>
 
 #include "foundation/ini_routines.h"
+#include "foundation/path_routines.h"
 #include "foundation/small_text_routines.h"
 #include "foundation/sql_params.h"
 #include "foundation/system_information.h"
+#include "platform/shell_start.h"
 #include "platform/string_list.h"
 
 namespace {
@@ -20,13 +21,6 @@ QString envValueIgnoringCase(const QString &name) {
   for (const QString &key : env.keys())
     if (key.compare(name, Qt::CaseInsensitive) == 0) return env.value(key);
   return QString();
-}
-
-// Starts the program directly (no shell), so the parameters cannot add
-// commands of their own.
-void startDetached(const QString &program, const QString &parameters) {
-  if (program.isEmpty()) return;
-  QProcess::startDetached(program, QProcess::splitCommand(parameters));
 }
 
 void entryNameValue(const QString &entry, QString &name, QString &value) {
@@ -52,20 +46,6 @@ void ReadIniExpanded(const QString &iniFile, const QString &section, const QStri
   if (!isEmpty(value)) ExpandEnvReferences(value, value);
 }
 
-void splitCommandLine(const QString &line, QString &program, QString &parameters) {
-  const QString text = line.trimmed();
-  int end = -1;
-  if (text.startsWith(QLatin1Char('"'))) {
-    end = text.indexOf(QLatin1Char('"'), 1);
-    end = end < 0 ? text.size() : end + 1;
-  } else {
-    end = text.indexOf(QLatin1Char(' '));
-    if (end < 0) end = text.size();
-  }
-  program = text.left(end).remove(QLatin1Char('"'));
-  parameters = text.mid(end).trimmed();
-}
-
 void ApplyEnvironmentSection(const QString &iniFile, const QString &envSection,
                              const QString &runSection) {
   TStringList entries;
@@ -78,10 +58,12 @@ void ApplyEnvironmentSection(const QString &iniFile, const QString &envSection,
   }
   if (runSection.isEmpty()) return;
   readIniSection(iniFile, runSection, entries, false);
-  QString program, parameters;
+  QString program, parameters, unused;
   for (int i = 0; i < entries.Count(); ++i) {
     entryNameValue(entries[i], name, value);
-    splitCommandLine(value, program, parameters);
-    startDetached(program, parameters);
+    splitCommandLine(value, program, parameters, unused);
+    // The shell start itself, not shellOpenParams: a program that fails to
+    // start at start-up is not reported.
+    if (!program.isEmpty()) shellStart(QStringLiteral("open"), unixPath(program), parameters, QString());
   }
 }

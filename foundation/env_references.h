@@ -13,11 +13,9 @@ void ExpandEnvReferences(const QString &text, QString &result);
 void ReadIniExpanded(const QString &iniFile, const QString &section, const QString &ident,
                      QString &value, const QString &defaultValue);
 // Sets every NAME=VALUE entry of envSection as an environment variable of
-// the process (value expanded; later entries see earlier ones), then starts
-// the command line of every entry of runSection without waiting and without
-// a shell. Failed starts are not reported.
+// the process (value expanded; later entries see earlier ones), then opens
+// the command line of every entry of runSection (split by splitCommandLine)
+// through the shell start without waiting; a program gets its parameters
+// as arguments, never through a shell. Failed starts are not reported.
 void ApplyEnvironmentSection(const QString &iniFile, const QString &envSection,
                              const QString &runSection);
-// Splits a command line into the program (a leading quoted part, or the text
-// up to the first blank, quotes removed) and its trimmed parameters.
-void splitCommandLine(const QString &line, QString &program, QString &parameters);

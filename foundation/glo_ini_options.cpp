@@ -2,17 +2,18 @@
 // turn them into global parameters, folders and colours.
 #include "foundation/glo_ini_options.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 
 #include "foundation/context.h"
 #include "foundation/controls_services.h"
 #include "foundation/env_references.h"
+#include "foundation/folder_routines.h"
+#include "foundation/path_routines.h"
 #include "foundation/ini_routines.h"
 #include "foundation/program_ini.h"
-#include "foundation/message_output.h"
 #include "foundation/system_information.h"
+#include "foundation/temp_folder.h"
 #include "platform/string_list.h"
 
 namespace {
@@ -100,19 +101,11 @@ const ColourKey kColours[] = {
     {"Grid_RowEven_Text", 536870912},
 };
 
-QString slashed(const QString &folder) {
-  return folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
-
 QString absoluteAgainstProgram(const QString &name) {
   if (name.isEmpty()) return name;
   const QString path = QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'));
-  return QFileInfo(path).isAbsolute() ? path : programFolder() + path;
+  return QFileInfo(path).isAbsolute() ? path : applicationPath() + path;
 }
-
-// The program's temporary working folder; the system's until the working
-// folder of the file routines takes over.
-QString tempWorkFolder() { return slashed(QDir::tempPath()); }
 
 int wordApplication(int value) {
   const bool word = !wordVersionText(QStringLiteral("Word")).isEmpty();
@@ -156,7 +149,7 @@ void readKey(const QString &ini, const Key &k, TnmqContext &ctx) {
   switch (k.kind) {
     case Kind::Text: {
       QString value = readIni(ini, section, key, key == QLatin1String("SqlLogStart")
-                                                    ? programFolder() + QStringLiteral("sqlLog.exe") : def);
+                                                    ? applicationPath() + QStringLiteral("sqlLog.exe") : def);
       if (key == QLatin1String("DiffTool")) value = diffTool(value);
       return ctx.SetGloParamStr(param, value);
     }
@@ -181,8 +174,8 @@ void readKey(const QString &ini, const Key &k, TnmqContext &ctx) {
 }
 
 void setFolders(TnmqContext &ctx, const QString &userFolder, const QString &temp) {
-  const QString app = programFolder();
-  const QString user = slashed(userFolder);
+  const QString app = applicationPath();
+  const QString user = includeBackslash(userFolder);
   ctx.SetGloParamStr(QStringLiteral("GloUserPath"), user);
   ctx.SetGloParamStr(QStringLiteral("GloProtPath"), user + QStringLiteral("Protokolle/"));
   ctx.SetGloParamStr(QStringLiteral("GloFilePath"), user + QStringLiteral("Dateien/"));
@@ -199,10 +192,10 @@ void setFolders(TnmqContext &ctx, const QString &userFolder, const QString &temp
   for (const auto &p : paths) {
     const QString value = QFileInfo::exists(kavor)
                               ? readIni(kavor, QStringLiteral("path"), QLatin1String(p[1]), QString()) : QString();
-    ctx.SetGloParamStr(QLatin1String(p[0]), slashed(value));
+    ctx.SetGloParamStr(QLatin1String(p[0]), includeBackslash(value));
   }
   for (const QString &folder : {user + QStringLiteral("Protokolle/"), user + QStringLiteral("Dateien/")})
-    if (!QDir().mkpath(folder)) showError(QStringLiteral("Verzeichnis '") + folder + QStringLiteral("' kann nicht erstellt werden."));
+    ensureDirectory(folder);
 }
 
 void readColours(TnmqContext &ctx, const QString &ini, const QString &userIni) {
@@ -229,25 +222,22 @@ void loadGloIniOptions(const QString &iniName, bool onlyIfExists, bool userFolde
   userIniFile.clear();
   TnmqContext *ctx = nmqContext();
   if (!ctx) return;
-  const QString temp = tempWorkFolder();
+  const QString temp = CreateTempWorkFolder();
+  if (temp.isEmpty()) return;
   const QString iniFile = programIniFile(iniName);
-  const QString iniPath = QFileInfo(iniFile).absolutePath();
-  if (!QDir().mkpath(iniPath)) {
-    showError(QStringLiteral("Verzeichnis '") + iniPath + QStringLiteral("' kann nicht erstellt werden."));
-    return;
-  }
+  if (!ensureDirectory(QFileInfo(iniFile).absolutePath())) return;
   const QString baseName = QFileInfo(iniFile).completeBaseName();
-  QString userFolder = programFolder();
+  QString userFolder = applicationPath();
   bool useUserFolder = userFolderDefault;
   const bool exists = QFileInfo::exists(iniFile);
   if (!onlyIfExists || exists) {
-    ReadIniExpanded(iniFile, QStringLiteral("userini"), QStringLiteral("inipath"), userFolder, programFolder());
-    userFolder = slashed(QString(userFolder).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    ReadIniExpanded(iniFile, QStringLiteral("userini"), QStringLiteral("inipath"), userFolder, applicationPath());
+    userFolder = includeBackslash(userFolder);
     useUserFolder = readIniBool(iniFile, QStringLiteral("userini"), QStringLiteral("userfolder"), userFolderDefault);
     QString dub;
-    ReadIniExpanded(iniFile, QStringLiteral("userini"), QStringLiteral("inipath_dub"), dub, programFolder());
+    ReadIniExpanded(iniFile, QStringLiteral("userini"), QStringLiteral("inipath_dub"), dub, applicationPath());
     ctx->SetGloParamStr(QStringLiteral("GloIniFile_DUB"),
-                        slashed(absoluteAgainstProgram(dub)) + baseName + QStringLiteral("_dub.ini"));
+                        includeBackslash(absoluteAgainstProgram(dub)) + baseName + QStringLiteral("_dub.ini"));
     for (const Key &k : kKeys) readKey(iniFile, k, *ctx);
     ctx->SetGloParamBool(QStringLiteral("GloCloseOleApp"), true);
     ctx->SetGloParamStr(QStringLiteral("GloRunDB"), runDbText(iniFile));
@@ -256,11 +246,10 @@ void loadGloIniOptions(const QString &iniName, bool onlyIfExists, bool userFolde
   }
   if (useUserFolder) {
     userFolder += getUserName() + QLatin1Char('/');
-    if (!QDir().mkpath(userFolder))
-      showError(QStringLiteral("Verzeichnis '") + userFolder + QStringLiteral("' kann nicht erstellt werden."));
+    ensureDirectory(userFolder);
   }
   setFolders(*ctx, userFolder, temp);
-  userIniFile = slashed(userFolder) + baseName + QStringLiteral(".ini");
+  userIniFile = includeBackslash(userFolder) + baseName + QStringLiteral(".ini");
   ctx->SetGloParamInt(QStringLiteral("GloConnSequence"), 0);
   readColours(*ctx, iniFile, userIniFile);
 }

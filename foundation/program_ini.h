@@ -5,10 +5,8 @@
 
 #include <QString>
 
-// The program's folder with a trailing "/".
-QString programFolder();
 // The folder of the program ini: the command-line parameter "inipath" (with
-// a trailing "/") when given, else the program's folder.
+// a trailing "/") when given, else the program's folder (applicationPath).
 QString programIniFolder();
 // The program ini for a name such as "syncomat.ini": the command-line
 // parameter "inifile" when its value ends in ".ini" (any case); otherwise

@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "foundation/program_ini.h"
+#include "foundation/path_routines.h"
 
 static void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
 
@@ -39,8 +39,8 @@ TEST(ConnectIni, ConnectionFileReadsLoginAndIgnoresServerKeys) {
   EXPECT_EQ(ini.CommandTimeout, 30);
   EXPECT_FALSE(ini.ShowAfterOpenSql);  // "true" is not "1"
   EXPECT_EQ(ini.Provider, "SQLOLEDB.1");
-  EXPECT_EQ(ini.ProtPath, programFolder() + "Logs/");
-  EXPECT_EQ(ini.ProtFile, programFolder() + "Logs/Pondo ");
+  EXPECT_EQ(ini.ProtPath, applicationPath() + "Logs/");
+  EXPECT_EQ(ini.ProtFile, applicationPath() + "Logs/Pondo ");
 }
 
 TEST(ConnectIni, ServerSettingsFileReadsEverything) {
@@ -80,7 +80,7 @@ TEST(ConnectIni, LoadAndFileNames) {
   EXPECT_EQ(ini.CommandTimeout, 30);
   QString name = "\\sub\\conn.ini";
   EXPECT_FALSE(TnmqConnectIni::CheckFileName(name));
-  EXPECT_EQ(name, programFolder() + "sub/conn.ini");
+  EXPECT_EQ(name, applicationPath() + "sub/conn.ini");
   name = fixture("connection.ini");
   EXPECT_TRUE(TnmqConnectIni::CheckFileName(name));
   name = "";

@@ -10,15 +10,38 @@
 #include "foundation/context_storer.h"
 #include "foundation/controls_services.h"
 #include "foundation/global_params.h"
+#include "foundation/path_routines.h"
 #include "foundation/system_information.h"
+#include "foundation/temp_folder.h"
 #include "platform/command_line_args.h"
 #include "platform/ui_service.h"
 
 static void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
 
+namespace {
+
+// The system's temporary path pointed at a folder of the test, so the
+// working folder that loading creates is made there and released after.
+class ScopedTempPath {
+ public:
+  explicit ScopedTempPath(const QString &path) : saved_(qgetenv("TMPDIR")) {
+    qputenv("TMPDIR", path.toLocal8Bit());
+  }
+  ~ScopedTempPath() {
+    releaseTempWorkFolder();
+    qputenv("TMPDIR", saved_);
+  }
+
+ private:
+  QByteArray saved_;
+};
+
+}  // namespace
+
 TEST(GloIniOptions, ReadsKeysFoldersAndColours) {
   ScriptedUiGuard ui;
-  QTemporaryDir dir;
+  QTemporaryDir dir, temp;
+  ScopedTempPath tempPath(temp.path());
   QFile f(dir.filePath("syncomat.ini"));
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write(("[userini]\r\ninipath=" + dir.path() + "/user\r\nuserfolder=1\r\n"
@@ -40,6 +63,10 @@ TEST(GloIniOptions, ReadsKeysFoldersAndColours) {
   EXPECT_EQ(userIni, user + "syncomat.ini");
   EXPECT_EQ(ctx->GetGloParam("GloUserPath", ""), user);
   EXPECT_EQ(ctx->GetGloParam("GloProtPath", ""), user + "Protokolle/");
+  const QString work = temp.path() + "/" + applicationName() + ".000/";
+  EXPECT_EQ(ctx->GetGloParam("GloTempPath", ""), work);
+  EXPECT_EQ(getTempPath(), work);
+  EXPECT_TRUE(QFileInfo(work).isDir());
   EXPECT_TRUE(QFileInfo(user + "Dateien").isDir());
   EXPECT_EQ(ctx->GetGloParamInt("GloGridRecordcountWarning", 0), 500);
   EXPECT_TRUE(ctx->GetGloParamBool("GloSQLProt", false));
@@ -61,6 +88,7 @@ TEST(GloIniOptions, ReadsKeysFoldersAndColours) {
 TEST(GloIniOptions, MissingIniWithOnlyIfExistsSetsOnlyFolders) {
   ScriptedUiGuard ui;
   QTemporaryDir dir;
+  ScopedTempPath tempPath(dir.path());
   TnmqContextStorer storer;
   TnmqContext *ctx = CreateNmqContext(&storer);
   ScopedCommandLine cmd({"prog", "inifile=" + dir.filePath("none.ini")});
@@ -70,4 +98,33 @@ TEST(GloIniOptions, MissingIniWithOnlyIfExistsSetsOnlyFolders) {
   EXPECT_FALSE(ctx->GetGloParam("GloUserPath", "").isEmpty());
   EXPECT_TRUE(userIni.endsWith("/none.ini"));
   EXPECT_EQ(ctx->GetGloParamInt("GloColor_Ctrl_Active_Back", 0), 16776960);
+}
+
+TEST(GloIniOptions, NoWorkingFolderOrIniFolderStopsBeforeReading) {
+  ScriptedUiGuard ui;
+  QTemporaryDir dir;
+  TnmqContextStorer storer;
+  TnmqContext *ctx = CreateNmqContext(&storer);
+  initGloVars();
+  QString userIni = "x";
+  {
+    ScopedTempPath tempPath(dir.filePath("missing/deeper"));
+    loadGloIniOptions("syncomat.ini", false, false, userIni);
+  }
+  EXPECT_TRUE(userIni.isEmpty());
+  EXPECT_EQ(ctx->GetGloParam("GloUserPath", "unset"), "unset");
+  ASSERT_EQ(ui->records().size(), 1);
+  EXPECT_TRUE(ui->records()[0].message.text.startsWith("Es konnte kein temporärer Ordner angelegt werden:"));
+
+  // A file where the ini folder should be: the folder cannot be made.
+  QFile blocker(dir.filePath("blocker"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  ScopedTempPath tempPath(dir.path());
+  ScopedCommandLine cmd({"prog", "inipath=" + dir.filePath("blocker/sub")});
+  loadGloIniOptions("syncomat.ini", false, false, userIni);
+  EXPECT_TRUE(userIni.isEmpty());
+  EXPECT_EQ(ctx->GetGloParam("GloUserPath", "unset"), "unset");
+  ASSERT_EQ(ui->records().size(), 2);
+  EXPECT_EQ(ui->records()[1].message.text, "Verzeichnis '" + dir.filePath("blocker/sub") + "' kann nicht erstellt werden.");
 }

@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "foundation/env_references.h"
 #include "foundation/memory_ini_parser.h"
 #include "foundation/system_information.h"
+#include "platform/shell_start.h"
 #include "platform/string_list.h"
+#include "platform/ui_service.h"
 
 static void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
 
@@ -108,14 +113,26 @@ TEST(EnvReferences, ExpandsVariables) {
   EXPECT_EQ(result, "50% off");
 }
 
-TEST(EnvReferences, SplitCommandLine) {
-  QString program, params;
-  splitCommandLine(R"(  "/opt/my tool/run" -a "b c" )", program, params);
-  EXPECT_EQ(program, "/opt/my tool/run");
-  EXPECT_EQ(params, R"(-a "b c")");
-  splitCommandLine("notepad file.txt", program, params);
-  EXPECT_EQ(program, "notepad");
-  EXPECT_EQ(params, "file.txt");
+TEST(EnvReferences, RunSectionOpensEachCommandLineAndReportsNothing) {
+  QTemporaryDir dir;
+  const QString ini = dir.filePath("app.ini");
+  QFile f(ini);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("[Env]\r\nNMQ_RUN_DIR=/opt/my tool\r\n"
+          "[Run]\r\n1=  \"%NMQ_RUN_DIR%/run\" -a \"b c\" \r\n2=notepad file.txt\r\n3=\\srv\\x.exe\r\n");
+  f.close();
+  ScriptedUiGuard ui;
+  QStringList calls;
+  const auto previous = installShellStartHook([&](auto &verb, auto &file, auto &params, auto &folder) {
+    calls << verb + "|" + file + "|" + params + "|" + folder;
+    return 2;  // every start fails
+  });
+  ApplyEnvironmentSection(ini, "Env", "Run");
+  installShellStartHook(previous);
+  // The run entries are not expanded; a failed start shows nothing.
+  EXPECT_EQ(calls, QStringList({"open|%NMQ_RUN_DIR%/run|-a \"b c\"|", "open|notepad|file.txt|",
+                                "open|/srv/x.exe||"}));
+  EXPECT_TRUE(ui->records().isEmpty());
 }
 
 TEST(MemoryIniParser, ReadTextJoinsContinuationKeys) {
