@@ -49,11 +49,17 @@ void typeFromDeclared(const QString &declared, DbColumn &c) {
   }
 }
 
-bool looksLikeStoredDate(sqlite3_stmt *stmt, int i) {
-  if (sqlite3_column_bytes(stmt, i) != 19) return false;
+// The stored date of a text column, false when the text is something else.
+bool columnDate(sqlite3_stmt *stmt, int i, DbDateTime &date) {
   const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-  return p[4] == '-' && p[7] == '-' && p[10] == ' ' && p[13] == ':' &&
-         parseStoredDate(QString::fromLatin1(p, 19)).isValid();
+  return parseStoredDate(p, sqlite3_column_bytes(stmt, i), date);
+}
+
+// Only the full form with a blank between date and time.
+bool looksLikeStoredDate(sqlite3_stmt *stmt, int i) {
+  DbDateTime date;
+  return sqlite3_column_bytes(stmt, i) == 19 && columnDate(stmt, i, date) &&
+         reinterpret_cast<const char *>(sqlite3_column_text(stmt, i))[10] == ' ';
 }
 
 // An expression has no declared type: its first value tells.
@@ -159,35 +165,42 @@ bool SqliteStatement::bindValue(int index, const DbValue &value) {
   stepped_ = false;
   done_ = true;
   onRow_ = pendingRow_ = false;
+  const int rc = bindAt(index, value);
+  return rc == SQLITE_OK ? (error_.clear(), true) : fail(rc);
+}
+
+int SqliteStatement::bindText(int index, const QString &text) {
+  // Oracle knows no empty text: it is NULL.
+  if (text.isEmpty()) return sqlite3_bind_null(stmt_.get(), index + 1);
+  utf8Buffer_.resize(size_t(utf8Encoder_.requiredSpace(text.size())));
+  const char *end = utf8Encoder_.appendToBuffer(utf8Buffer_.data(), text);
+  return sqlite3_bind_text(stmt_.get(), index + 1, utf8Buffer_.data(), int(end - utf8Buffer_.data()),
+                           SQLITE_TRANSIENT);
+}
+
+int SqliteStatement::bindAt(int index, const DbValue &value) {
   sqlite3_stmt *s = stmt_.get();
   const int i = index + 1;
-  int rc = SQLITE_OK;
   switch (value.kind()) {
-    case DbValue::Kind::Null: rc = sqlite3_bind_null(s, i); break;
-    case DbValue::Kind::Integer: rc = sqlite3_bind_int64(s, i, value.toInt()); break;
-    case DbValue::Kind::Double: rc = sqlite3_bind_double(s, i, value.toDouble()); break;
-    case DbValue::Kind::Text: {
-      // Oracle knows no empty text: it is NULL.
-      const QString t = value.toText();
-      rc = t.isEmpty() ? sqlite3_bind_null(s, i)
-                       : sqlite3_bind_text16(s, i, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
-      break;
-    }
+    case DbValue::Kind::Null: return sqlite3_bind_null(s, i);
+    case DbValue::Kind::Integer: return sqlite3_bind_int64(s, i, value.toInt());
+    case DbValue::Kind::Double: return sqlite3_bind_double(s, i, value.toDouble());
+    case DbValue::Kind::Text: return bindText(index, value.toText());
     case DbValue::Kind::DateTime: {
-      const QDateTime d = value.toDateTime();
-      const QByteArray t = storedDateText(d).toLatin1();
-      rc = d.isValid() ? sqlite3_bind_text(s, i, t.constData(), int(t.size()), SQLITE_TRANSIENT)
-                       : sqlite3_bind_null(s, i);
-      break;
+      const DbDateTime d = value.toWallClock();
+      char text[19];
+      if (writeStoredDate(d.date, d.time, text)) return sqlite3_bind_text(s, i, text, 19, SQLITE_TRANSIENT);
+      // Years without a four-digit form keep the long way.
+      const QString t = storedDateText(d);
+      return t.isEmpty() ? sqlite3_bind_null(s, i) : bindText(index, t);
     }
     case DbValue::Kind::Bytes: {
       const QByteArray b = value.toBytes();
-      rc = b.isEmpty() ? sqlite3_bind_zeroblob(s, i, 0)
-                       : sqlite3_bind_blob64(s, i, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
-      break;
+      return b.isEmpty() ? sqlite3_bind_zeroblob(s, i, 0)
+                         : sqlite3_bind_blob64(s, i, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
     }
   }
-  return rc == SQLITE_OK ? (error_.clear(), true) : fail(rc);
+  return SQLITE_MISUSE;
 }
 
 bool SqliteStatement::bindValue(const QString &name, const DbValue &value) {
@@ -257,9 +270,15 @@ bool SqliteStatement::executeBatch(const DbBatch &batch) {
 
 bool SqliteStatement::runBatchRows(const DbBatch &batch) {
   const int rows = batch.rowCount();
+  const size_t columns = size_t(batch.columnCount);
   for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < batch.columnCount; ++c)
-      if (!bindValue(c, batch.values[size_t(r) * size_t(batch.columnCount) + size_t(c)])) return false;
+    if (stepped_) sqlite3_reset(stmt_.get());
+    stepped_ = false;
+    const DbValue *row = batch.values.data() + size_t(r) * columns;
+    for (size_t c = 0; c < columns; ++c) {
+      const int rc = bindAt(int(c), row[c]);
+      if (rc != SQLITE_OK) return fail(rc);
+    }
     done_ = false;
     while (step()) {
     }
@@ -329,8 +348,8 @@ DbValue SqliteStatement::value(int index) const {
       break;
     case DbColumnType::DateTime:
       if (stored == SQLITE_TEXT) {
-        const QDateTime d = parseStoredDate(columnText(s, index));
-        if (d.isValid()) return DbValue(d);
+        DbDateTime d;
+        if (columnDate(s, index, d)) return DbValue(d);
       }
       break;
     case DbColumnType::Text:

@@ -5,6 +5,7 @@
 #include "platform/db/db_driver.h"
 #include "platform/db/oracle_rewrite.h"
 
+#include <QStringEncoder>
 #include <memory>
 #include <vector>
 
@@ -43,6 +44,8 @@ class SqliteStatement : public DbStatement {
  private:
   SqliteStatement(SqliteConnection &connection, const QString &original, const OracleStatement &rewritten,
                   SqliteStmtHandle stmt);
+  int bindAt(int index, const DbValue &value);
+  int bindText(int index, const QString &text);
   bool step();
   bool runBatchRows(const DbBatch &batch);
   bool fail(int rc);
@@ -62,4 +65,8 @@ class SqliteStatement : public DbStatement {
   bool done_ = true;
   qint64 rowsAffected_ = -1;
   DbError error_;
+  // Texts are bound as UTF-8, the database's own encoding, from one buffer
+  // that every bind reuses.
+  QStringEncoder utf8Encoder_{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
+  std::vector<char> utf8Buffer_;
 };
