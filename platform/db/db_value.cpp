@@ -7,12 +7,6 @@
 
 namespace {
 const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-constexpr size_t kWallClock = 6;  // index of DbDateTime in the variant
-}
-
-DbValue::Kind DbValue::kind() const {
-  static_assert(std::is_same_v<std::variant_alternative_t<kWallClock, decltype(data_)>, DbDateTime>);
-  return data_.index() == kWallClock ? Kind::DateTime : Kind(data_.index());
 }
 
 qint64 DbValue::toInt() const {
@@ -69,6 +63,7 @@ QDateTime DbValue::toDateTime() const {
 }
 
 DbDateTime DbValue::toWallClock() const {
+  static_assert(std::is_same_v<std::variant_alternative_t<kWallClock, decltype(data_)>, DbDateTime>);
   if (const auto *fields = std::get_if<DbDateTime>(&data_)) return *fields;
   const QDateTime d = toDateTime();
   return d.isValid() ? DbDateTime{d.date(), d.time()} : DbDateTime();

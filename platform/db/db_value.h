@@ -37,7 +37,8 @@ class DbValue {
   DbValue(const QByteArray &v) : data_(v) {}
   DbValue(QByteArray &&v) : data_(std::move(v)) {}
 
-  Kind kind() const;
+  // A date read from a database is a DateTime like a QDateTime.
+  Kind kind() const { return data_.index() == kWallClock ? Kind::DateTime : Kind(data_.index()); }
   bool isNull() const { return data_.index() == 0; }
 
   // The accessors convert where a conversion is obvious (integer <-> double,
@@ -57,5 +58,6 @@ class DbValue {
   bool operator==(const DbValue &other) const;
 
  private:
+  static constexpr size_t kWallClock = 6;  // index of DbDateTime below
   std::variant<std::monostate, qint64, double, QString, QDateTime, QByteArray, DbDateTime> data_;
 };

@@ -7,6 +7,7 @@
 #include "platform/db/sqlite_driver.h"
 
 #include <QRegularExpression>
+#include <cstring>
 #include <sqlite3.h>
 
 void SqliteStmtDeleter::operator()(sqlite3_stmt *stmt) const { sqlite3_finalize(stmt); }
@@ -78,6 +79,14 @@ QString columnText(sqlite3_stmt *stmt, int i) {
   return QString::fromUtf8(p, sqlite3_column_bytes(stmt, i));
 }
 
+// The value of a text column. Only a NULL has no text, so the storage type
+// is asked for only then: one call less into the engine for every text.
+DbValue textValue(sqlite3_stmt *stmt, int i) {
+  const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+  if (!p && sqlite3_column_type(stmt, i) == SQLITE_NULL) return DbValue();
+  return DbValue(QString::fromUtf8(p, sqlite3_column_bytes(stmt, i)));
+}
+
 // The value by its storage type, when the column type says nothing more.
 DbValue storedValue(sqlite3_stmt *stmt, int i) {
   switch (sqlite3_column_type(stmt, i)) {
@@ -136,6 +145,7 @@ SqliteStatement::SqliteStatement(SqliteConnection &connection, const QString &or
     const QString text = name ? QString::fromUtf8(name) : QString();
     parameterNames_.push_back(text.startsWith(QLatin1Char('?')) ? QString() : text.mid(1));
   }
+  utf8Buffers_.resize(size_t(n));
 }
 
 int SqliteStatement::parameterCount() const { return int(parameterNames_.size()); }
@@ -172,10 +182,18 @@ bool SqliteStatement::bindValue(int index, const DbValue &value) {
 int SqliteStatement::bindText(int index, const QString &text) {
   // Oracle knows no empty text: it is NULL.
   if (text.isEmpty()) return sqlite3_bind_null(stmt_.get(), index + 1);
-  utf8Buffer_.resize(size_t(utf8Encoder_.requiredSpace(text.size())));
-  const char *end = utf8Encoder_.appendToBuffer(utf8Buffer_.data(), text);
-  return sqlite3_bind_text(stmt_.get(), index + 1, utf8Buffer_.data(), int(end - utf8Buffer_.data()),
-                           SQLITE_TRANSIENT);
+  std::vector<char> &buffer = utf8Buffers_[size_t(index)];
+  const size_t room = size_t(utf8Encoder_.requiredSpace(text.size()));
+  if (buffer.size() < room) buffer.resize(room);
+  const char *end = utf8Encoder_.appendToBuffer(buffer.data(), text);
+  return sqlite3_bind_text(stmt_.get(), index + 1, buffer.data(), int(end - buffer.data()), SQLITE_STATIC);
+}
+
+int SqliteStatement::bindUtf8(int index, const char *text, size_t size) {
+  std::vector<char> &buffer = utf8Buffers_[size_t(index)];
+  if (buffer.size() < size) buffer.resize(size);
+  std::memcpy(buffer.data(), text, size);
+  return sqlite3_bind_text(stmt_.get(), index + 1, buffer.data(), int(size), SQLITE_STATIC);
 }
 
 int SqliteStatement::bindAt(int index, const DbValue &value) {
@@ -189,7 +207,7 @@ int SqliteStatement::bindAt(int index, const DbValue &value) {
     case DbValue::Kind::DateTime: {
       const DbDateTime d = value.toWallClock();
       char text[19];
-      if (writeStoredDate(d.date, d.time, text)) return sqlite3_bind_text(s, i, text, 19, SQLITE_TRANSIENT);
+      if (writeStoredDate(d.date, d.time, text)) return bindUtf8(index, text, sizeof text);
       // Years without a four-digit form keep the long way.
       const QString t = storedDateText(d);
       return t.isEmpty() ? sqlite3_bind_null(s, i) : bindText(index, t);
@@ -337,9 +355,11 @@ DbColumn SqliteStatement::column(int index) const {
 DbValue SqliteStatement::value(int index) const {
   sqlite3_stmt *s = stmt_.get();
   if (!onRow_ || index < 0 || index >= int(columns_.size())) return DbValue();
+  const DbColumnType type = columns_[size_t(index)].type;
+  if (type == DbColumnType::Text || type == DbColumnType::Clob) return textValue(s, index);
   const int stored = sqlite3_column_type(s, index);
   if (stored == SQLITE_NULL) return DbValue();
-  switch (columns_[size_t(index)].type) {
+  switch (type) {
     case DbColumnType::Integer:
       if (stored == SQLITE_INTEGER || stored == SQLITE_FLOAT) return DbValue(qint64(sqlite3_column_int64(s, index)));
       break;
@@ -352,9 +372,6 @@ DbValue SqliteStatement::value(int index) const {
         if (columnDate(s, index, d)) return DbValue(d);
       }
       break;
-    case DbColumnType::Text:
-    case DbColumnType::Clob:
-      return DbValue(columnText(s, index));
     default:
       break;
   }
