@@ -4,6 +4,7 @@
 #include "platform/db/sqlite_driver.h"
 
 #include <gtest/gtest.h>
+#include <ctime>
 
 namespace {
 
@@ -118,6 +119,29 @@ TEST_F(SqliteBinding, ColumnsGiveBackWhatWasStored) {
   EXPECT_EQ(st->value(2).kind(), DbValue::Kind::Text);
   EXPECT_EQ(st->value(2).toText(), QStringLiteral("kein Datum"));
   EXPECT_FALSE(st->next());
+}
+
+// A stored date is a wall-clock value: one that the local zone skips (the
+// spring-forward hour) still reads as a date and goes back unchanged.
+TEST_F(SqliteBinding, DatesKeepTheirWallClockWhateverTheLocalZone) {
+  const QByteArray oldZone = qgetenv("TZ");
+  qputenv("TZ", "Europe/Berlin");
+  tzset();
+  ASSERT_TRUE(db_.execute(QStringLiteral("INSERT INTO t (k, d) VALUES (1, '2024-03-31 02:30:00')")));
+  auto sel = db_.prepare(QStringLiteral("SELECT d FROM t"));
+  ASSERT_TRUE(sel && sel->execute() && sel->next());
+  const DbValue d = sel->value(0);
+  EXPECT_EQ(d.kind(), DbValue::Kind::DateTime);
+  EXPECT_EQ(d.toText(), QStringLiteral("2024-03-31 02:30:00"));
+  EXPECT_EQ(d.toWallClock(), (DbDateTime{QDate(2024, 3, 31), QTime(2, 30)}));
+  auto ins = db_.prepare(QStringLiteral("INSERT INTO t (k, d) VALUES (2, :d)"));
+  ASSERT_TRUE(ins && ins->bindValue(0, d) && ins->execute());
+  if (oldZone.isNull())
+    qunsetenv("TZ");
+  else
+    qputenv("TZ", oldZone);
+  tzset();
+  EXPECT_EQ(rows().back(), (QStringList{"2", "<null>", "<null>", "2024-03-31 02:30:00"}));
 }
 
 }  // namespace
