@@ -1,6 +1,8 @@
 // Conversions of the driver value type.
 #include "platform/db/db_value.h"
 
+#include "platform/db/stored_date.h"
+
 #include <QLocale>
 
 namespace {
@@ -35,7 +37,9 @@ QString DbValue::toText() const {
     case Kind::Integer: return QString::number(std::get<qint64>(data_));
     case Kind::Double: return QString::number(std::get<double>(data_), 'g', QLocale::FloatingPointShortest);
     case Kind::Text: return std::get<QString>(data_);
-    case Kind::DateTime: return std::get<QDateTime>(data_).toString(kDateTimeFormat);
+    case Kind::DateTime:
+      if (const auto *fields = std::get_if<DbDateTime>(&data_)) return storedDateText(*fields);
+      return std::get<QDateTime>(data_).toString(kDateTimeFormat);
     case Kind::Bytes: return QString::fromUtf8(std::get<QByteArray>(data_));
     default: return QString();
   }
@@ -43,7 +47,11 @@ QString DbValue::toText() const {
 
 QDateTime DbValue::toDateTime() const {
   switch (kind()) {
-    case Kind::DateTime: return std::get<QDateTime>(data_);
+    case Kind::DateTime: {
+      const auto *fields = std::get_if<DbDateTime>(&data_);
+      if (!fields) return std::get<QDateTime>(data_);
+      return fields->date.isValid() && fields->time.isValid() ? QDateTime(fields->date, fields->time) : QDateTime();
+    }
     case Kind::Text: {
       const QString t = std::get<QString>(data_);
       QDateTime d = QDateTime::fromString(t, kDateTimeFormat);
@@ -54,10 +62,24 @@ QDateTime DbValue::toDateTime() const {
   }
 }
 
+DbDateTime DbValue::toWallClock() const {
+  static_assert(std::is_same_v<std::variant_alternative_t<kWallClock, decltype(data_)>, DbDateTime>);
+  if (const auto *fields = std::get_if<DbDateTime>(&data_)) return *fields;
+  const QDateTime d = toDateTime();
+  return d.isValid() ? DbDateTime{d.date(), d.time()} : DbDateTime();
+}
+
 QByteArray DbValue::toBytes() const {
   switch (kind()) {
     case Kind::Bytes: return std::get<QByteArray>(data_);
     case Kind::Null: return QByteArray();
     default: return toText().toUtf8();
   }
+}
+
+bool DbValue::operator==(const DbValue &other) const {
+  const bool wallClock = data_.index() == kWallClock || other.data_.index() == kWallClock;
+  if (wallClock && kind() == Kind::DateTime && other.kind() == Kind::DateTime)
+    return toDateTime() == other.toDateTime();
+  return data_ == other.data_;
 }

@@ -428,20 +428,6 @@ const Registration kFunctions[] = {
 
 }  // namespace
 
-QString storedDateText(const QDateTime &value) {
-  return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
-QDateTime parseStoredDate(const QString &text) {
-  static const QRegularExpression shape(
-      QStringLiteral(R"(^(\d{4})-(\d\d)-(\d\d)(?:[ T](\d\d):(\d\d)(?::(\d\d))?)?$)"));
-  const auto m = shape.match(text);
-  if (!m.hasMatch()) return QDateTime();
-  const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-  const QTime t(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
-  return d.isValid() && t.isValid() ? QDateTime(d, t) : QDateTime();
-}
-
 int registerOracleFunctions(sqlite3 *db, const qint64 *sessionId) {
   for (const Registration &r : kFunctions) {
     const int flags = SQLITE_UTF8 | (r.deterministic ? SQLITE_DETERMINISTIC : 0);

@@ -1,6 +1,8 @@
-// Oracle's SQL functions for the embedded engine, and the stored form of
-// dates that they and the driver share.
+// Oracle's SQL functions for the embedded engine. They share the stored form
+// of dates (stored_date.h) with the driver.
 #pragma once
+
+#include "platform/db/stored_date.h"
 
 #include <QDateTime>
 #include <QString>
@@ -14,8 +16,3 @@ struct sqlite3;
 // code.
 int registerOracleFunctions(sqlite3 *db, const qint64 *sessionId);
 
-// Dates are stored as "yyyy-mm-dd hh:nn:ss" texts.
-QString storedDateText(const QDateTime &value);
-// Reads a stored date ("yyyy-mm-dd hh:nn:ss" or "yyyy-mm-dd"); invalid when
-// the text has another shape.
-QDateTime parseStoredDate(const QString &text);

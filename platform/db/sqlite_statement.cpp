@@ -7,6 +7,7 @@
 #include "platform/db/sqlite_driver.h"
 
 #include <QRegularExpression>
+#include <cstring>
 #include <sqlite3.h>
 
 void SqliteStmtDeleter::operator()(sqlite3_stmt *stmt) const { sqlite3_finalize(stmt); }
@@ -49,11 +50,17 @@ void typeFromDeclared(const QString &declared, DbColumn &c) {
   }
 }
 
-bool looksLikeStoredDate(sqlite3_stmt *stmt, int i) {
-  if (sqlite3_column_bytes(stmt, i) != 19) return false;
+// The stored date of a text column, false when the text is something else.
+bool columnDate(sqlite3_stmt *stmt, int i, DbDateTime &date) {
   const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-  return p[4] == '-' && p[7] == '-' && p[10] == ' ' && p[13] == ':' &&
-         parseStoredDate(QString::fromLatin1(p, 19)).isValid();
+  return parseStoredDate(p, sqlite3_column_bytes(stmt, i), date);
+}
+
+// Only the full form with a blank between date and time.
+bool looksLikeStoredDate(sqlite3_stmt *stmt, int i) {
+  DbDateTime date;
+  return sqlite3_column_bytes(stmt, i) == 19 && columnDate(stmt, i, date) &&
+         reinterpret_cast<const char *>(sqlite3_column_text(stmt, i))[10] == ' ';
 }
 
 // An expression has no declared type: its first value tells.
@@ -70,6 +77,14 @@ DbColumnType typeFromValue(sqlite3_stmt *stmt, int i) {
 QString columnText(sqlite3_stmt *stmt, int i) {
   const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
   return QString::fromUtf8(p, sqlite3_column_bytes(stmt, i));
+}
+
+// The value of a text column. Only a NULL has no text, so the storage type
+// is asked for only then: one call less into the engine for every text.
+DbValue textValue(sqlite3_stmt *stmt, int i) {
+  const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+  if (!p && sqlite3_column_type(stmt, i) == SQLITE_NULL) return DbValue();
+  return DbValue(QString::fromUtf8(p, sqlite3_column_bytes(stmt, i)));
 }
 
 // The value by its storage type, when the column type says nothing more.
@@ -130,6 +145,7 @@ SqliteStatement::SqliteStatement(SqliteConnection &connection, const QString &or
     const QString text = name ? QString::fromUtf8(name) : QString();
     parameterNames_.push_back(text.startsWith(QLatin1Char('?')) ? QString() : text.mid(1));
   }
+  utf8Buffers_.resize(size_t(n));
 }
 
 int SqliteStatement::parameterCount() const { return int(parameterNames_.size()); }
@@ -159,35 +175,50 @@ bool SqliteStatement::bindValue(int index, const DbValue &value) {
   stepped_ = false;
   done_ = true;
   onRow_ = pendingRow_ = false;
+  const int rc = bindAt(index, value);
+  return rc == SQLITE_OK ? (error_.clear(), true) : fail(rc);
+}
+
+int SqliteStatement::bindText(int index, const QString &text) {
+  // Oracle knows no empty text: it is NULL.
+  if (text.isEmpty()) return sqlite3_bind_null(stmt_.get(), index + 1);
+  std::vector<char> &buffer = utf8Buffers_[size_t(index)];
+  const size_t room = size_t(utf8Encoder_.requiredSpace(text.size()));
+  if (buffer.size() < room) buffer.resize(room);
+  const char *end = utf8Encoder_.appendToBuffer(buffer.data(), text);
+  return sqlite3_bind_text(stmt_.get(), index + 1, buffer.data(), int(end - buffer.data()), SQLITE_STATIC);
+}
+
+int SqliteStatement::bindUtf8(int index, const char *text, size_t size) {
+  std::vector<char> &buffer = utf8Buffers_[size_t(index)];
+  if (buffer.size() < size) buffer.resize(size);
+  std::memcpy(buffer.data(), text, size);
+  return sqlite3_bind_text(stmt_.get(), index + 1, buffer.data(), int(size), SQLITE_STATIC);
+}
+
+int SqliteStatement::bindAt(int index, const DbValue &value) {
   sqlite3_stmt *s = stmt_.get();
   const int i = index + 1;
-  int rc = SQLITE_OK;
   switch (value.kind()) {
-    case DbValue::Kind::Null: rc = sqlite3_bind_null(s, i); break;
-    case DbValue::Kind::Integer: rc = sqlite3_bind_int64(s, i, value.toInt()); break;
-    case DbValue::Kind::Double: rc = sqlite3_bind_double(s, i, value.toDouble()); break;
-    case DbValue::Kind::Text: {
-      // Oracle knows no empty text: it is NULL.
-      const QString t = value.toText();
-      rc = t.isEmpty() ? sqlite3_bind_null(s, i)
-                       : sqlite3_bind_text16(s, i, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
-      break;
-    }
+    case DbValue::Kind::Null: return sqlite3_bind_null(s, i);
+    case DbValue::Kind::Integer: return sqlite3_bind_int64(s, i, value.toInt());
+    case DbValue::Kind::Double: return sqlite3_bind_double(s, i, value.toDouble());
+    case DbValue::Kind::Text: return bindText(index, value.toText());
     case DbValue::Kind::DateTime: {
-      const QDateTime d = value.toDateTime();
-      const QByteArray t = storedDateText(d).toLatin1();
-      rc = d.isValid() ? sqlite3_bind_text(s, i, t.constData(), int(t.size()), SQLITE_TRANSIENT)
-                       : sqlite3_bind_null(s, i);
-      break;
+      const DbDateTime d = value.toWallClock();
+      char text[19];
+      if (writeStoredDate(d.date, d.time, text)) return bindUtf8(index, text, sizeof text);
+      // Years without a four-digit form keep the long way.
+      const QString t = storedDateText(d);
+      return t.isEmpty() ? sqlite3_bind_null(s, i) : bindText(index, t);
     }
     case DbValue::Kind::Bytes: {
       const QByteArray b = value.toBytes();
-      rc = b.isEmpty() ? sqlite3_bind_zeroblob(s, i, 0)
-                       : sqlite3_bind_blob64(s, i, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
-      break;
+      return b.isEmpty() ? sqlite3_bind_zeroblob(s, i, 0)
+                         : sqlite3_bind_blob64(s, i, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
     }
   }
-  return rc == SQLITE_OK ? (error_.clear(), true) : fail(rc);
+  return SQLITE_MISUSE;
 }
 
 bool SqliteStatement::bindValue(const QString &name, const DbValue &value) {
@@ -257,9 +288,15 @@ bool SqliteStatement::executeBatch(const DbBatch &batch) {
 
 bool SqliteStatement::runBatchRows(const DbBatch &batch) {
   const int rows = batch.rowCount();
+  const size_t columns = size_t(batch.columnCount);
   for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < batch.columnCount; ++c)
-      if (!bindValue(c, batch.values[size_t(r) * size_t(batch.columnCount) + size_t(c)])) return false;
+    if (stepped_) sqlite3_reset(stmt_.get());
+    stepped_ = false;
+    const DbValue *row = batch.values.data() + size_t(r) * columns;
+    for (size_t c = 0; c < columns; ++c) {
+      const int rc = bindAt(int(c), row[c]);
+      if (rc != SQLITE_OK) return fail(rc);
+    }
     done_ = false;
     while (step()) {
     }
@@ -318,9 +355,11 @@ DbColumn SqliteStatement::column(int index) const {
 DbValue SqliteStatement::value(int index) const {
   sqlite3_stmt *s = stmt_.get();
   if (!onRow_ || index < 0 || index >= int(columns_.size())) return DbValue();
+  const DbColumnType type = columns_[size_t(index)].type;
+  if (type == DbColumnType::Text || type == DbColumnType::Clob) return textValue(s, index);
   const int stored = sqlite3_column_type(s, index);
   if (stored == SQLITE_NULL) return DbValue();
-  switch (columns_[size_t(index)].type) {
+  switch (type) {
     case DbColumnType::Integer:
       if (stored == SQLITE_INTEGER || stored == SQLITE_FLOAT) return DbValue(qint64(sqlite3_column_int64(s, index)));
       break;
@@ -329,13 +368,10 @@ DbValue SqliteStatement::value(int index) const {
       break;
     case DbColumnType::DateTime:
       if (stored == SQLITE_TEXT) {
-        const QDateTime d = parseStoredDate(columnText(s, index));
-        if (d.isValid()) return DbValue(d);
+        DbDateTime d;
+        if (columnDate(s, index, d)) return DbValue(d);
       }
       break;
-    case DbColumnType::Text:
-    case DbColumnType::Clob:
-      return DbValue(columnText(s, index));
     default:
       break;
   }

@@ -5,6 +5,7 @@
 #include "platform/db/db_driver.h"
 #include "platform/db/oracle_rewrite.h"
 
+#include <QStringEncoder>
 #include <memory>
 #include <vector>
 
@@ -43,6 +44,9 @@ class SqliteStatement : public DbStatement {
  private:
   SqliteStatement(SqliteConnection &connection, const QString &original, const OracleStatement &rewritten,
                   SqliteStmtHandle stmt);
+  int bindAt(int index, const DbValue &value);
+  int bindText(int index, const QString &text);
+  int bindUtf8(int index, const char *text, size_t size);
   bool step();
   bool runBatchRows(const DbBatch &batch);
   bool fail(int rc);
@@ -52,6 +56,11 @@ class SqliteStatement : public DbStatement {
   SqliteConnection &connection_;
   QString original_;
   OracleStatement rewritten_;
+  // Texts are bound as UTF-8, the database's own encoding, without a copy:
+  // each parameter has a buffer that the engine reads until the parameter
+  // is bound again, so a buffer changes only right before its next bind.
+  // Declared before the statement, which must go first.
+  std::vector<std::vector<char>> utf8Buffers_;
   SqliteStmtHandle stmt_;
   std::vector<QString> parameterNames_;
   std::vector<DbColumn> columns_;
@@ -62,4 +71,5 @@ class SqliteStatement : public DbStatement {
   bool done_ = true;
   qint64 rowsAffected_ = -1;
   DbError error_;
+  QStringEncoder utf8Encoder_{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
 };
