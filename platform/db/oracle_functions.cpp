@@ -109,6 +109,12 @@ std::vector<FormatToken> parseFormat(const QString &format) {
   return tokens;
 }
 
+// Date arithmetic of the SQL functions runs on wall-clock values: a local
+// time zone would make the hour skipped at a daylight-saving change invalid.
+QDateTime wallClock(const QDate &date, const QTime &time) {
+  return QDateTime(date, time, Qt::UTC);
+}
+
 QString formatDate(const QDateTime &dt, const QString &format) {
   const QDate d = dt.date();
   const QTime t = dt.time();
@@ -171,11 +177,17 @@ QDateTime parseDate(const QString &text, const QString &format) {
   if (i != text.size()) return QDateTime();
   const QDate d(year, month, day);
   const QTime t(hour, minute, second);
-  return d.isValid() && t.isValid() ? QDateTime(d, t) : QDateTime();
+  return d.isValid() && t.isValid() ? wallClock(d, t) : QDateTime();
 }
 
 // A date argument: a stored date text, or anything to_date would read.
-QDateTime dateOf(sqlite3_value *v) { return parseStoredDate(textOf(v).trimmed()); }
+// A stored date as wall-clock time; invalid for any other text.
+QDateTime wallClockDate(const QString &text) {
+  DbDateTime value;
+  return parseStoredDate(QStringView(text), value) ? wallClock(value.date, value.time) : QDateTime();
+}
+
+QDateTime dateOf(sqlite3_value *v) { return wallClockDate(textOf(v).trimmed()); }
 
 // ---- The functions ---------------------------------------------------------
 
@@ -204,7 +216,7 @@ void fnToDate(sqlite3_context *ctx, int n, sqlite3_value **a) {
   if (isNull(a[0])) return sqlite3_result_null(ctx);
   const QString text = textOf(a[0]).trimmed();
   // German date literals reach us already rewritten to the stored form.
-  QDateTime dt = parseStoredDate(text);
+  QDateTime dt = wallClockDate(text);
   if (!dt.isValid() && n > 1 && !isNull(a[1])) dt = parseDate(text, textOf(a[1]));
   if (!dt.isValid() && n == 1) dt = parseDate(text, QStringLiteral("dd.mm.yyyy hh24:mi:ss"));
   if (!dt.isValid() && n == 1) dt = parseDate(text, QStringLiteral("dd.mm.yyyy"));
@@ -314,13 +326,13 @@ QDateTime truncDate(const QDateTime &dt, const QString &unit) {
   const QDate d = dt.date();
   const QString u = unit.toUpper();
   if (u == QLatin1String("YYYY") || u == QLatin1String("YEAR") || u == QLatin1String("YY"))
-    return QDateTime(QDate(d.year(), 1, 1), QTime(0, 0));
+    return wallClock(QDate(d.year(), 1, 1), QTime(0, 0));
   if (u == QLatin1String("MM") || u == QLatin1String("MONTH") || u == QLatin1String("MON"))
-    return QDateTime(QDate(d.year(), d.month(), 1), QTime(0, 0));
+    return wallClock(QDate(d.year(), d.month(), 1), QTime(0, 0));
   if (u == QLatin1String("HH") || u == QLatin1String("HH24"))
-    return QDateTime(d, QTime(dt.time().hour(), 0));
-  if (u == QLatin1String("MI")) return QDateTime(d, QTime(dt.time().hour(), dt.time().minute()));
-  return QDateTime(d, QTime(0, 0));
+    return wallClock(d, QTime(dt.time().hour(), 0));
+  if (u == QLatin1String("MI")) return wallClock(d, QTime(dt.time().hour(), dt.time().minute()));
+  return wallClock(d, QTime(0, 0));
 }
 
 void fnTrunc(sqlite3_context *ctx, int n, sqlite3_value **a) {

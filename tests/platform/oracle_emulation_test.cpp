@@ -133,6 +133,28 @@ struct RewriteCase {
   const char *expected;
 };
 
+// The date functions work on wall-clock values: the hour that a local zone
+// skips at the change to summer time is an ordinary time to them.
+TEST_F(OracleEmulation, DateFunctionsIgnoreTheLocalZone) {
+  const QByteArray oldZone = qgetenv("TZ");
+  qputenv("TZ", "Europe/Berlin");
+  tzset();
+  const QString converted = shown(scalar(QStringLiteral(
+      "select to_date('31.03.2024 02:30:00', 'dd.mm.yyyy hh24:mi:ss') from dual")));
+  const QString truncated =
+      shown(scalar(QStringLiteral("select trunc('2024-03-31 02:30:00', 'HH') from dual")));
+  const QString formatted = shown(scalar(
+      QStringLiteral("select to_char('2024-03-31 02:30:00', 'dd.mm.yyyy hh24:mi') from dual")));
+  if (oldZone.isNull())
+    qunsetenv("TZ");
+  else
+    qputenv("TZ", oldZone);
+  tzset();
+  EXPECT_EQ(converted, QStringLiteral("2024-03-31 02:30:00"));
+  EXPECT_EQ(truncated, QStringLiteral("2024-03-31 02:00:00"));
+  EXPECT_EQ(formatted, QStringLiteral("31.03.2024 02:30"));
+}
+
 TEST(OracleRewrite, RewritesCodeButNeverLiteralsOrComments) {
   const RewriteCase cases[] = {
       {"select sysdate from dual", "select sysdate() from dual"},
