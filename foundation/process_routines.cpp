@@ -2,15 +2,12 @@
 // program while the window stays responsive.
 #include "foundation/process_routines.h"
 
-#include <QCoreApplication>
-#include <QProcess>
 
 #include "foundation/message_output.h"
 #include "foundation/path_routines.h"
 
 namespace {
 
-constexpr int kWaitSliceMs = 400;
 
 QString quoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
@@ -67,16 +64,7 @@ QString shellErrorText(int code) {
 
 bool runAndWaitEx(const QString &program, const QString &parameters, int) {
   const QString path = unixPath(program.trimmed());
-  QProcess process;
-  process.setProcessChannelMode(QProcess::ForwardedChannels);
-  process.setWorkingDirectory(excludeBackslash(getFilePath(path)));
-  process.start(path, QProcess::splitCommand(parameters));
-  if (!process.waitForStarted()) return false;
-  while (!process.waitForFinished(kWaitSliceMs)) {
-    if (process.state() == QProcess::NotRunning) break;
-    QCoreApplication::processEvents();
-  }
-  return true;
+  return runProgramAndWait(path, parameters, excludeBackslash(getFilePath(path)));
 }
 
 bool runAndWait(const QString &program, const QString &parameters) {

@@ -2,6 +2,7 @@
 // list, documents through xdg-open.
 #include "platform/shell_start.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -75,4 +76,18 @@ ShellStartHook installShellStartHook(ShellStartHook h) {
   ShellStartHook previous = std::move(hook());
   hook() = std::move(h);
   return previous;
+}
+
+bool runProgramAndWait(const QString &program, const QString &parameters, const QString &folder) {
+  constexpr int kWaitSliceMs = 400;
+  QProcess process;
+  process.setProcessChannelMode(QProcess::ForwardedChannels);
+  process.setWorkingDirectory(folder);
+  process.start(program, QProcess::splitCommand(parameters));
+  if (!process.waitForStarted()) return false;
+  while (!process.waitForFinished(kWaitSliceMs)) {
+    if (process.state() == QProcess::NotRunning) break;
+    QCoreApplication::processEvents();
+  }
+  return true;
 }

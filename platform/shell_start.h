@@ -17,6 +17,11 @@ enum TShowWindowMode { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_
 int shellStart(const QString &verb, const QString &file, const QString &parameters,
                const QString &folder);
 
+// Starts program with parameters (split like a command line, quotes
+// honoured) in folder and waits for it to end, letting window messages run
+// meanwhile. False when the program could not be started.
+bool runProgramAndWait(const QString &program, const QString &parameters, const QString &folder);
+
 using ShellStartHook = std::function<int(const QString &verb, const QString &file,
                                          const QString &parameters, const QString &folder)>;
 // Replaces shellStart's work (tests); an empty hook restores it. Answers
