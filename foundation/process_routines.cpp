@@ -2,12 +2,10 @@
 // program while the window stays responsive.
 #include "foundation/process_routines.h"
 
-
 #include "foundation/message_output.h"
 #include "foundation/path_routines.h"
 
 namespace {
-
 
 QString quoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
