@@ -159,11 +159,67 @@ TEST_F(TransportFileTest, SmallPiecesOfTheFormat) {
       {QDateTime(QDate(2026, 3, 1), QTime(7, 8, 9)), "01.03.2026 07:08:09"},
       {12.5, "12,5"},
       {-0.25, "-0,25"},
+      {1.5e-7, "1,5E-7"},
+      {-2e-10, "-2E-10"},
+      {1e20, "1E20"},
+      {0.0001, "0,0001"},
       {42, "42"},
       {QStringLiteral("Maß €"), "Ma\xDF \x80"},
       {QVariant(QMetaType(QMetaType::QString)), ""}};
   for (const auto &[value, expected] : values)
     EXPECT_EQ(transportValueBytes(value), expected) << value.toString().toStdString();
+}
+
+// A source whose second field cannot be read.
+class FailingSource : public RowSource {
+ public:
+  FailingSource() : RowSource({QStringLiteral("A"), QStringLiteral("B")}, {{1, 2}}) {}
+  QByteArray FieldBytes(int index) const override {
+    if (index == 1) throw Exception(QStringLiteral("Feld B kaputt"));
+    return RowSource::FieldBytes(index);
+  }
+};
+
+TEST_F(TransportFileTest, RowWriterCountsRowsAndReportsFailures) {
+  const QString protName = dir_.filePath(QStringLiteral("prot.txt"));
+  TProtFile protocol(protName, true, false);
+  const QString name = dir_.filePath(QStringLiteral("rows.trp"));
+  TTxtFile file(name, true, false, false, false, false);
+  RowSource source({QStringLiteral("A")}, {{QStringLiteral("abc")}, {QStringLiteral("abc")}});
+  EXPECT_TRUE(TransportExportRecord(source, 0, file, &protocol));
+  source.Next();
+  EXPECT_TRUE(TransportExportRecord(source, 0, file, &protocol));
+  EXPECT_EQ(protocol.LinesProcessed, 2);
+
+  // The failure is shown with its place, nothing of the row is written and
+  // the row is not counted.
+  FailingSource failing;
+  EXPECT_FALSE(TransportExportRecord(failing, 1, file, &protocol));
+  EXPECT_EQ(protocol.LinesProcessed, 2);
+  ASSERT_EQ(ui_->records().size(), 1);
+  EXPECT_TRUE(ui_->records()[0].message.text.contains(QStringLiteral("TransportExportRecord()")));
+  EXPECT_TRUE(ui_->records()[0].message.text.endsWith(QStringLiteral("Feld B kaputt")));
+  file.Close();
+  protocol.Close();
+  EXPECT_EQ(readAll(name), QByteArray("210#86)C\r\n`\r\n\r\n210#86)C\r\n`\r\n\r\n"));
+}
+
+TEST_F(TransportFileTest, OverlongMarkerReadsAsNull) {
+  // "10" stands for a value too long for nine length digits.
+  const QByteArray header = "0000000000" "0000000015SELECT * FROM t" "0000000003A;B" "00000000013"
+                            "00000000011" "0000000000" "0000000000" "0000000000" "\r\n";
+  const QString name = put("KAVOR TRP 02.00.000#" +
+                           QByteArray::number(header.size()).rightJustified(10, '0') + header +
+                           "10" "210#86)C\r\n`\r\n" "\r\n");
+  QString error;
+  int version = 0;
+  const QList<Block> bulk = readBulk(name, error, version);
+  const QList<Block> rowWise = readRowWise(name, error);
+  EXPECT_EQ(error, QString());
+  for (const QList<Block> &blocks : {bulk, rowWise}) {
+    ASSERT_EQ(blocks.size(), 1);
+    EXPECT_EQ(blocks[0].rows, (QList<QList<QByteArray>>{{"", "abc"}}));
+  }
 }
 
 TEST_F(TransportFileTest, GoldenFileOfSeveralBlocksReadsBackThroughBothReaders) {
