@@ -2,6 +2,8 @@
 // order, tolerant of arguments of another type.
 #include "foundation/protocol_template.h"
 
+#include "platform/date_time_format.h"
+
 #include <QLocale>
 
 namespace {
@@ -72,7 +74,7 @@ QString germanFixed(double value, int decimals, bool groups) {
 
 QString plainText(const QVariant &v) {
   if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-    return QString::number(v.toDouble(), 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
+    return FloatToStr(v.toDouble());
   return v.toString();
 }
 

@@ -274,3 +274,15 @@ TDateTime StrToTime(const QString &text) {
     throw EConvertError(QStringLiteral("'%1' ist keine gültige Zeit").arg(text));
   return result;
 }
+
+QString FloatToStr(double value) {
+  QString text = QString::number(value, 'g', 15);
+  text.replace(QLatin1Char('.'), DecimalSeparator);
+  const qsizetype e = text.indexOf(QLatin1Char('e'));
+  if (e < 0) return text;
+  const bool negative = text.at(e + 1) == QLatin1Char('-');
+  qsizetype digits = e + 2;  // Qt always writes the exponent's sign
+  while (digits < text.size() - 1 && text.at(digits) == QLatin1Char('0')) ++digits;
+  return text.left(e) + QLatin1Char('E') + (negative ? QStringLiteral("-") : QString()) +
+         text.mid(digits);
+}

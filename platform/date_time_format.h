@@ -19,6 +19,11 @@ inline const QString LongTimeFormat = QStringLiteral("hh:nn:ss");
 // and the years after it up to a hundred.
 inline constexpr int TwoDigitYearCenturyWindow = 50;
 
+// The class library's general form of a floating-point number: 15
+// significant digits, the decimal comma, and an exponent without "+" or
+// leading zeros ("1,5E-7", "1E20").
+QString FloatToStr(double value);
+
 // Formats by the class library's format letters (any letter case):
 // d dd ddd dddd ddddd dddddd, m mm mmm mmmm (minutes right after an hour),
 // yy yyyy, h hh, n nn, s ss, z zzz, t tt, c; "/" and ":" are the date and

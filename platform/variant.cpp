@@ -88,7 +88,7 @@ QString Variant::ToString() const {
     case varEmpty: case varNull: return QString();
     case varBoolean: return bool_ ? QStringLiteral("True") : QStringLiteral("False");
     case varDate: return dateText(float_);
-    default: return QString::number(float_, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
+    default: return FloatToStr(float_);
   }
 }
 

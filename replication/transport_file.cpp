@@ -43,20 +43,6 @@ bool toInteger(const QString &text, int &value) {
   return true;
 }
 
-// The class library's general float form: 15 significant digits, the
-// decimal comma, and an exponent without "+" or leading zeros ("1,5E-7").
-QString germanNumber(double value) {
-  QString text = QString::number(value, 'g', 15);
-  text.replace(QLatin1Char('.'), DecimalSeparator);
-  const qsizetype e = text.indexOf(QLatin1Char('e'));
-  if (e < 0) return text;
-  const bool negative = text.at(e + 1) == QLatin1Char('-');
-  qsizetype digits = e + 2;  // Qt always writes the exponent's sign
-  while (digits < text.size() - 1 && text.at(digits) == QLatin1Char('0')) ++digits;
-  return text.left(e) + QLatin1Char('E') + (negative ? QStringLiteral("-") : QString()) +
-         text.mid(digits);
-}
-
 // "10" for a value too long for nine length digits (after telling so),
 // otherwise width, length and the encoded value.
 QByteArray encodedField(const QString &fieldName, const QByteArray &value) {
@@ -103,7 +89,7 @@ QByteArray transportValueBytes(const QVariant &value) {
                                    TDateTime::FromQDateTime(value.toDateTime())));
     case QMetaType::Double:
     case QMetaType::Float:
-      return toAnsi(germanNumber(value.toDouble()));
+      return toAnsi(FloatToStr(value.toDouble()));
     default:
       break;
   }

@@ -141,3 +141,12 @@ TEST(DateTimeFormat, ReadsDatesAndTimes) {
   EXPECT_THROW(StrToTime("8:"), EConvertError);
   EXPECT_THROW(StrToDate("x"), EConvertError);
 }
+
+TEST(NumberFormat, FloatToStrWritesTheClassLibraryForm) {
+  const struct { double value; const char *text; } cases[] = {
+      {1.5, "1,5"}, {-0.25, "-0,25"}, {100, "100"}, {1.5e-7, "1,5E-7"},
+      {1e20, "1E20"}, {-2.5e-300, "-2,5E-300"}, {0.1 + 0.2, "0,3"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(FloatToStr(c.value), QString::fromLatin1(c.text)) << c.text;
+}
