@@ -97,3 +97,12 @@ TEST(ConnectIni, InfoTextListsNoSecrets) {
   EXPECT_FALSE(text.contains("dbhost"));
   EXPECT_TRUE(text.contains("IniUser                 : REPLI\r\n"));
 }
+
+TEST(ConnectIni, InfoTextMatchesTheGoldenFile) {
+  const QString name = fixture("PondoSrv.ini");
+  const TnmqConnectIni ini(name, true);
+  QFile f(fixture("info_text.txt"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString expected = QString::fromUtf8(f.readAll()).replace("<ini>", name);
+  EXPECT_EQ(ini.GetInfoText(), expected);
+}

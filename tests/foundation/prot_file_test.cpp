@@ -122,6 +122,21 @@ TEST_F(ProtFileTest, FooterCountRules) {
       << counts.toStdString();
 }
 
+TEST_F(ProtFileTest, SqlStatementBlockTakesTheRunsStatementWhenBlank) {
+  const QString name = dir_.filePath(QStringLiteral("sql.txt"));
+  std::unique_ptr<TProtFile> p;
+  ASSERT_TRUE(OpenProtocol(p, name, QStringLiteral("T"), QString(), QString(), QString(),
+                           QStringLiteral("SELECT 1"), false, false));
+  const qint64 headerEnd = p->iBytePos;
+  p->WriteSqlStatement(QStringLiteral("  "));
+  p->WriteSqlStatement(QStringLiteral("DELETE FROM t"));
+  p->Close();
+  const QByteArray sep = QByteArray(70, '-') + "\r\n";
+  EXPECT_EQ(readAll(name).mid(headerEnd),
+            "Sql-Anweisung       : \r\nSELECT 1\r\n" + sep + " \r\n" +
+                "Sql-Anweisung       : \r\nDELETE FROM t\r\n" + sep + " \r\n");
+}
+
 TEST_F(ProtFileTest, ClosingReportsTheErrorCountWithTheOpenBox) {
   const QString name = dir_.filePath(QStringLiteral("r.txt"));
   const std::pair<int, QString> cases[] = {
