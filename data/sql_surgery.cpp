@@ -217,10 +217,12 @@ QString sqlSearchCondition(const QString &fields, const QString &search, const Q
   QString condition;
   for (int i = 0; i < list.Count(); ++i) {
     const QString &field = list[i];
+    // An empty entry ("name;;ort", "name;") names no column.
+    if (field.isEmpty()) continue;
     const QString column = field.contains(QLatin1Char('.')) || prefix.trimmed().isEmpty()
                                ? field
                                : prefix + "." + field;
-    if (i > 0) condition += kCrLf + QStringLiteral(" OR ");
+    if (!condition.isEmpty()) condition += kCrLf + QStringLiteral(" OR ");
     condition += "( UPPER (" + column + ")" + comparison + "'" + value + "') ";
   }
   return condition.isEmpty() ? condition : "(" + condition + ")";

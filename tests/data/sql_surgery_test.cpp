@@ -96,6 +96,9 @@ TEST(SqlSurgeryTest, SearchCondition) {
   EXPECT_EQ(s(sqlSearchCondition("x.name", "abc.", "t")), "(( UPPER (x.name) = 'ABC') )");
   EXPECT_EQ(s(sqlSearchCondition("name", "O'Neil", "")), "(( UPPER (name) LIKE 'O''NEIL%') )");
   EXPECT_EQ(s(sqlSearchCondition("name", "a.b.", "")), "(( UPPER (name) LIKE 'A.B.%') )");
+  EXPECT_EQ(s(sqlSearchCondition(";name; ;ort;", "x", " ")),
+            "(( UPPER (name) LIKE 'X%') \r\n OR ( UPPER (ort) LIKE 'X%') )");
+  EXPECT_EQ(s(sqlSearchCondition(";", "x", "t")), "");
   for (const char *blank : {"", "  ", "%", " * ", "?", "#"})
     EXPECT_EQ(s(sqlSearchCondition("name", blank, "t")), "") << blank;
 }
