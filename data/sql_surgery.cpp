@@ -69,13 +69,26 @@ QString insertBeforeKeyword(const QString &sql, const QString &work, const QStri
 }
 
 QString addFirstCondition(const QString &sql, const QString &work, const QString &condition) {
+  const QString leading = trimLeadingBlanks(work);
   QString joiner;
-  if (posSqlKeyword(QStringLiteral("select"), trimLeadingBlanks(work)) > 0)
+  if (posSqlKeyword(QStringLiteral("select"), leading) > 0)
     joiner = QStringLiteral(" where ");
   else
-    joiner = work.isEmpty() ? QStringLiteral(" ") : QStringLiteral(" and ");
+    joiner = leading.isEmpty() ? QStringLiteral(" ") : QStringLiteral(" and ");
   const QString indent = condition.startsWith(QLatin1Char('(')) ? QStringLiteral(" ") : QStringLiteral("  ");
   return insertBeforeKeyword(sql, work, joiner + kCrLf + indent + condition + QStringLiteral(" "));
+}
+
+// The WHERE clause text replaced where it follows the statement's own WHERE
+// keyword, so an equal text in a sub-select before it stays. Without such a
+// hit (the clause was read with comments removed), the first or every
+// occurrence in the text.
+QString replaceWhereClauseText(const QString &sql, const QString &clause,
+                               const QString &replacement, bool all) {
+  const int where = posSqlKeyword(QStringLiteral("where"), workingCopy(sql));
+  const qsizetype p = where > 0 ? sql.indexOf(clause, where - 1, Qt::CaseInsensitive) : -1;
+  if (p >= 0) return sql.left(p) + replacement + sql.mid(p + clause.size());
+  return strReplace(sql, clause, replacement, true, all);
 }
 
 QString addToWhereClause(const QString &sql, const QString &condition) {
@@ -93,7 +106,8 @@ QString addToWhereClause(const QString &sql, const QString &condition) {
     return sql.left(p - 1) + QStringLiteral("where ") + added + sql.mid(p - 1 + 5);
   }
   const QString old = hasOrOutsideBrackets(where) ? "(" + where + ")" : where;
-  return replaceFirstText(sql + QStringLiteral(" "), where, old + kCrLf + QStringLiteral(" and ") + added);
+  return replaceWhereClauseText(sql + QStringLiteral(" "), where,
+                                old + kCrLf + QStringLiteral(" and ") + added, false);
 }
 
 }  // namespace
@@ -167,7 +181,7 @@ QString sqlGetTableAlias(const QString &sql, const QString &table, bool tableWhe
 QString sqlReplaceWhere(const QString &sql, const QString &condition) {
   const QString where = sqlGetClause(sql, QStringLiteral("where"));
   if (where.isEmpty()) return sqlAddWhere(sql, condition, true);
-  return strReplace(sql, where, condition, true, true);
+  return replaceWhereClauseText(sql, where, condition, true);
 }
 
 bool sqlSelectHasField(const QString &sql, const QString &name) {
@@ -203,10 +217,12 @@ QString sqlSearchCondition(const QString &fields, const QString &search, const Q
   QString condition;
   for (int i = 0; i < list.Count(); ++i) {
     const QString &field = list[i];
+    // An empty entry ("name;;ort", "name;") names no column.
+    if (field.isEmpty()) continue;
     const QString column = field.contains(QLatin1Char('.')) || prefix.trimmed().isEmpty()
                                ? field
                                : prefix + "." + field;
-    if (i > 0) condition += kCrLf + QStringLiteral(" OR ");
+    if (!condition.isEmpty()) condition += kCrLf + QStringLiteral(" OR ");
     condition += "( UPPER (" + column + ")" + comparison + "'" + value + "') ";
   }
   return condition.isEmpty() ? condition : "(" + condition + ")";

@@ -1,7 +1,8 @@
 // The SQL dialect converter: the ordered rewrite steps of modes 1 (MS SQL
 // Server) and 2 (MS Access). Divisions: argument splitting, the kinds of
-// rewrite (word, outside quotes, call, DECODE, temporary tables), then the
-// two step lists. Every search skips literals and comments.
+// rewrite (word, outside quotes, call, DECODE, ".length" references,
+// temporary tables), then the two step lists. Every search skips literals
+// and comments.
 #include "syslib/sql_converter.h"
 
 #include "foundation/string_routines.h"
@@ -39,10 +40,6 @@ QString replaceWordOutside(const QString &text, const QString &word, const QStri
        p = findWordOutside(result, word, p + replacement.size()))
     result.replace(p, word.size(), replacement);
   return result;
-}
-
-QString replacePlain(const QString &text, const QString &find, const QString &replacement) {
-  return strReplace(text, find, replacement, true, true);
 }
 
 // A call of a function: the name's position, its "(" and its closing ")".
@@ -155,9 +152,41 @@ QString rewriteDecode(const QString &text) {
   return result;
 }
 
+// --- ".length" references ------------------------------------------------
+
+const QString kLengthReference = QStringLiteral(".length");
+const QString kLengthShield = QStringLiteral("$$$$$");
+
+// A column or property ".length" outside literals marked so the length
+// rewrite passes it by; its letter case stays.
+QString shieldLengthReferences(const QString &text) {
+  QString result = text;
+  const qsizetype size = kLengthReference.size();
+  for (qsizetype p = findOutside(result, kLengthReference, 0); p >= 0;
+       p = findOutside(result, kLengthReference, p + size + kLengthShield.size()))
+    result.insert(p + size, kLengthShield);
+  return result;
+}
+
+QString unshieldLengthReferences(const QString &text) {
+  QString result = text;
+  const QString shielded = kLengthReference + kLengthShield;
+  const qsizetype size = kLengthReference.size();
+  for (qsizetype p = findOutside(result, shielded, 0); p >= 0;
+       p = findOutside(result, shielded, p + size))
+    result.remove(p + size, kLengthShield.size());
+  return result;
+}
+
 // --- Temporary tables ----------------------------------------------------
 
-// "create global temporary table t" -> "create table #t"; without a
+qsizetype skipSpace(const QString &text, qsizetype i) {
+  while (i < text.size() && text[i].isSpace()) ++i;
+  return i;
+}
+
+// "create global temporary table t" -> "create table #t" (also across a
+// line break); without a
 // following "table" the words alone become "create table #".
 QString rewriteTemporaryTables(const QString &text) {
   const QString opener = QStringLiteral("create global temporary ");
@@ -165,11 +194,10 @@ QString rewriteTemporaryTables(const QString &text) {
   QString result = text;
   for (qsizetype p = findOutside(result, opener, 0); p >= 0;
        p = findOutside(result, opener, p + replacement.size())) {
-    qsizetype end = p + opener.size();
-    while (end < result.size() && result[end] == QLatin1Char(' ')) ++end;
-    if (QStringView(result).mid(end, 6).compare(QLatin1String("table "), Qt::CaseInsensitive) == 0) {
-      end += 6;
-      while (end < result.size() && result[end] == QLatin1Char(' ')) ++end;
+    qsizetype end = skipSpace(result, p + opener.size());
+    if (QStringView(result).mid(end, 5).compare(QLatin1String("table"), Qt::CaseInsensitive) == 0 &&
+        end + 5 < result.size() && result[end + 5].isSpace()) {
+      end = skipSpace(result, end + 5);
     } else {
       end = p + opener.size();
     }
@@ -187,9 +215,9 @@ QString toMsSqlServer(QString s) {
   s = rewriteCalls(s, QStringLiteral("trunc"), truncToConvert);
   s = replaceWordOutside(s, QStringLiteral("chr"), QStringLiteral("char"));
   // ".length" is a column or property reference, not the function.
-  s = replacePlain(s, QStringLiteral(".length"), QStringLiteral(".length$$$$$"));
+  s = shieldLengthReferences(s);
   s = replaceWordOutside(s, QStringLiteral("length"), QStringLiteral("len"));
-  s = replacePlain(s, QStringLiteral(".length$$$$$"), QStringLiteral(".length"));
+  s = unshieldLengthReferences(s);
   s = replaceWordOutside(s, QStringLiteral("nvl"), QStringLiteral("isnull"));
   s = replaceWordOutside(s, QStringLiteral("sysdate"), QStringLiteral("getdate()"));
   for (const char *name : {"getfbshortlist", "getfblonglist", "GETLEISTUNGSZIFFER",

@@ -66,6 +66,7 @@ TEST(SqlSurgeryTest, AddWhere) {
   EXPECT_EQ(s(sqlAddWhere("select a from t where", "x = 1", false)), "select a from t where   x = 1");
   EXPECT_EQ(s(sqlAddWhere("select a from t", "  ", false)), "select a from t");
   EXPECT_EQ(s(sqlAddWhere("", "x = 1", false)), " \r\n  x = 1 ");
+  EXPECT_EQ(s(sqlAddWhere("  ", "x = 1", false)), "   \r\n  x = 1 ");
   EXPECT_EQ(s(sqlAddWhere("a = 1", "x = 1", false)), "a = 1 and \r\n  x = 1 ");
   // Comment removal leaves every line ended by CR LF.
   EXPECT_EQ(s(sqlAddWhere("select a from t -- alt\r\norder by a", "x = 1", true)),
@@ -95,6 +96,9 @@ TEST(SqlSurgeryTest, SearchCondition) {
   EXPECT_EQ(s(sqlSearchCondition("x.name", "abc.", "t")), "(( UPPER (x.name) = 'ABC') )");
   EXPECT_EQ(s(sqlSearchCondition("name", "O'Neil", "")), "(( UPPER (name) LIKE 'O''NEIL%') )");
   EXPECT_EQ(s(sqlSearchCondition("name", "a.b.", "")), "(( UPPER (name) LIKE 'A.B.%') )");
+  EXPECT_EQ(s(sqlSearchCondition(";name; ;ort;", "x", " ")),
+            "(( UPPER (name) LIKE 'X%') \r\n OR ( UPPER (ort) LIKE 'X%') )");
+  EXPECT_EQ(s(sqlSearchCondition(";", "x", "t")), "");
   for (const char *blank : {"", "  ", "%", " * ", "?", "#"})
     EXPECT_EQ(s(sqlSearchCondition("name", blank, "t")), "") << blank;
 }
@@ -108,4 +112,13 @@ TEST(SqlSurgeryTest, BracketText) {
   EXPECT_EQ(sqlGetBracketText("select clob2str( f(a) from t", "clob2str", whole, inner), 0);
   EXPECT_EQ(sqlGetBracketText("select x from t", "clob2str", whole, inner), 0);
   EXPECT_EQ(s(whole), "");
+}
+
+// The statement's own WHERE clause is the one changed, even when a sub-select
+// before it holds the same condition text.
+TEST(SqlSurgeryTest, WhereClauseTextAlsoInSubSelect) {
+  const QString sql = QStringLiteral("select a from (select a from u where x = 1) v where x = 1");
+  EXPECT_EQ(s(sqlAddWhere(sql, "y = 2", false)),
+            "select a from (select a from u where x = 1) v where x = 1\r\n and   y = 2 ");
+  EXPECT_EQ(s(sqlReplaceWhere(sql, "y = 2")), "select a from (select a from u where x = 1) v where y = 2");
 }

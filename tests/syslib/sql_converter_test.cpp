@@ -76,6 +76,24 @@ const ConversionCase kMsSqlServer[] = {
     {1, "/* decode(x, 1, 2) isn't */ select sysdate from dual",
      "/* decode(x, 1, 2) isn't */ select getdate() from dual"},
     {1, "select nvl(a, 0)\r\nfrom t\nwhere b = 1", "select isnull(a, 0)\r\nfrom t\nwhere b = 1"},
+    // Steps in order: each works on the output of the one before.
+    {1, "instr(substr(a, 1, 2), 'x')", "charindex( 'x', substring(a, 1, 2) )"},
+    {1, "trim(a || ',')", "rtrim( ltrim( a + ',' ))"},
+    {1, "length(trim(x.length))", "len(rtrim( ltrim( x.length )))"},
+    {1, "trunc(sysdate)", "convert( char(10), getdate(), 104 )"},
+    {1, "to_char(sysdate, 'YYYY')", "YEAR( getdate() )"},
+    {1, "to_char( nvl(d, sysdate) , 'MM' )", "MONTH( isnull(d, getdate()) )"},
+    {1, "decode(nvl(a, 0), 1, 'x', 'y')", "CASE isnull(a, 0) WHEN 1 THEN 'x' ELSE 'y' END"},
+    {1, "decode(k, 'a''b', 1, 2)", "CASE k WHEN 'a''b' THEN 1 ELSE 2 END"},
+    {1, "x(+)=y || z", "x=*y + z"},
+    // A call rewrite changes the call it found, not an earlier equal text.
+    {1, "ltrim(a) || trim(a)", "ltrim(a) + rtrim( ltrim( a ))"},
+    {1, "select 'trunc(d)', trunc(d) from t", "select 'trunc(d)', convert( char(10), d, 104 ) from t"},
+    {1, "select '--' || nvl(a, 0) from t", "select '--' + isnull(a, 0) from t"},
+    // ".length" is shielded from the length rewrite without touching it.
+    {1, "select x.LENGTH, 'A.LENGTH' from t", nullptr},
+    {1, "create global temporary table\r\nt1 (a int)", "create table #t1 (a int)"},
+    {1, "create global temporary table\tt1 (a int)", "create table #t1 (a int)"},
     {1, "", ""},
 };
 
