@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 namespace {
 
 const QString kSqliteOdbcDriver = QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so");
@@ -47,6 +49,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 class OdbcDriver : public testing::Test {
  protected:
+  static void SetUpTestSuite() {
+    // Keeps the driver mapped until the process ends, so that the leak
+    // checker can name the driver's own allocations (see tests/lsan.supp).
+    dlopen(kSqliteOdbcDriver.toLocal8Bit().constData(), RTLD_NOW | RTLD_NODELETE);
+  }
+
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     ASSERT_TRUE(db_.open(params())) << db_.lastError().text.toStdString();
