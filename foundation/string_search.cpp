@@ -3,6 +3,7 @@
 // string_routines.h.
 #include "foundation/sql_search.h"
 #include "foundation/string_routines.h"
+#include "platform/ansi_codec.h"
 #include "platform/fast_search.h"
 #include "platform/trim_routines.h"
 
@@ -70,11 +71,14 @@ QString wordAfter(const QString &text, const QString &word) {
 
 QString strReplace(const QString &text, const QString &find, const QString &replacement,
                    bool ignoreCase, bool all) {
+  // Fold once: the case-free search would fold the whole text per step.
+  const QString haystack = ignoreCase ? ansiUpperCase(text) : text;
+  const QString needle = ignoreCase ? ansiUpperCase(find) : find;
   QString result;
   int from = 1;
   bool replaced = false;
   for (;;) {
-    const int p = (replaced && !all) ? 0 : fastPos(find, text, !ignoreCase, from, true);
+    const int p = (replaced && !all) ? 0 : fastPos(needle, haystack, true, from, true);
     if (p == 0) break;
     result += text.mid(from - 1, p - from) + replacement;
     from = p + static_cast<int>(find.size());
