@@ -2,9 +2,12 @@
 // temporary file names.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include "foundation/path_routines.h"
@@ -82,6 +85,23 @@ TEST_F(TempFolderTest, TwoInstancesEachKeepTheirFolder) {
   const QString second = CreateTempWorkFolder();
   EXPECT_EQ(second, numbered("001") + QLatin1Char('/'));
   EXPECT_TRUE(QFile::exists(first + QStringLiteral("work.txt")));
+}
+
+TEST_F(TempFolderTest, LockOfAnEndedInstanceIsTakenOverAtTheConsole) {
+  // A crashed instance leaves its folder and its lock file behind; the lock
+  // names a process that no longer runs.
+  QProcess ended;
+  ended.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo $$")});
+  ASSERT_TRUE(ended.waitForFinished());
+  const QByteArray pid = ended.readAllStandardOutput().trimmed();
+  makeLeftover("000");
+  QFile lock(numbered("000") + QStringLiteral(".lock"));
+  ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+  lock.write(pid + '\n' + QCoreApplication::applicationName().toUtf8() + '\n' +
+             QSysInfo::machineHostName().toUtf8() + '\n');
+  lock.close();
+  EXPECT_EQ(CreateTempWorkFolder(), numbered("000") + QLatin1Char('/'));
+  EXPECT_FALSE(QFile::exists(numbered("000") + QStringLiteral("/$1.tmp")));
 }
 
 TEST_F(TempFolderTest, RemoteLogonLeavesLeftoversAlone) {
