@@ -153,6 +153,9 @@ void ReplaceSqlParams(const QString &text, const TStringList *list, QString &res
     const int eq = line.indexOf(QLatin1Char('='));
     const QString name = eq < 0 ? line : line.left(eq);
     const QString value = eq < 0 ? QString() : line.mid(eq + 1);
+    // An empty name list means "every placeholder" to Replace: a line
+    // without a name would empty the placeholders later lines should fill.
+    if (name.isEmpty()) continue;
     params.SetValue(name, value);
     params.Replace(&result, name, result);
     const QStringList parts = name.split(QLatin1Char('.'));

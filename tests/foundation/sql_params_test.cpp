@@ -100,6 +100,17 @@ TEST(SqlParams, ReplaceSqlParamsFromLines) {
   EXPECT_EQ(result, "text ::X::");
 }
 
+// A line without a name fills nothing: it must not empty the placeholders
+// that later lines are meant to fill.
+TEST(SqlParams, ReplaceSqlParamsSkipsLinesWithoutName) {
+  TStringList list;
+  list.SetText("A=1\r\n\r\n=x\r\nB=2");
+  ASSERT_EQ(list.Count(), 4);
+  QString result;
+  ReplaceSqlParams("a=::A:: b=::B:: c=::C::", &list, result);
+  EXPECT_EQ(result, "a=1 b=2 c=::C::");
+}
+
 TEST(EnvReferences, ExpandsVariables) {
   setEnvVar("NMQ_TEST_ONE", "1");
   setEnvVar("NMQ_TEST_TWO", "2");
