@@ -129,13 +129,22 @@ void TSqlParams::replaceOne(int index, bool namesGiven, QString &result) const {
     result = strReplace(result, delimiter_ + QLatin1Char('#') + raw + delimiter_, value, false, true);
 }
 
+// A placeholder written "#NAME" is found under its plain name as well, but
+// only a value fills it: with none it stays for the caller to drop its line.
+bool TSqlParams::isWanted(int index, const QStringList &wanted) const {
+  if (containsIgnoringCase(wanted, raw_[index])) return true;
+  const QString &name = names_[index];
+  return name.startsWith(QLatin1Char('#')) && !values_[index].isEmpty() &&
+         containsIgnoringCase(wanted, name.mid(1));
+}
+
 void TSqlParams::Replace(const QString *text, const QString &names, QString &result) {
   result = text ? *text : source_;
   if (HasParams(result)) {
     const bool namesGiven = !names.isEmpty();
     const QStringList wanted = names.split(QLatin1Char(';'));
     for (int i = 0; i < raw_.size(); ++i) {
-      if (namesGiven && !containsIgnoringCase(wanted, raw_[i])) continue;
+      if (namesGiven && !isWanted(i, wanted)) continue;
       if (values_[i] == SqlParamKeepMark) continue;
       replaceOne(i, namesGiven, result);
     }
@@ -153,6 +162,9 @@ void ReplaceSqlParams(const QString &text, const TStringList *list, QString &res
     const int eq = line.indexOf(QLatin1Char('='));
     const QString name = eq < 0 ? line : line.left(eq);
     const QString value = eq < 0 ? QString() : line.mid(eq + 1);
+    // An empty name list means "every placeholder" to Replace: a line
+    // without a name would empty the placeholders later lines should fill.
+    if (name.isEmpty()) continue;
     params.SetValue(name, value);
     params.Replace(&result, name, result);
     const QStringList parts = name.split(QLatin1Char('.'));

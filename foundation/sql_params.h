@@ -28,7 +28,8 @@ class TSqlParams {
   bool SetValue(const QString &name, const QString &value);
 
   // Writes the values into text (the source text when text is null). names
-  // is a ";"-list of the raw texts to replace (all when empty). Stores and
+  // is a ";"-list of the raw texts to replace (all when empty); a name also
+  // selects its "#" form when that holds a non-empty value. Stores and
   // returns the result through result.
   void Replace(const QString *text, const QString &names, QString &result);
   // The text holds the delimiter or "<:" (ignoring case).
@@ -45,6 +46,7 @@ class TSqlParams {
   void collectSplitForm(QStringList &found) const;
   void addPlaceholder(const QString &raw);
   void replaceOne(int index, bool namesGiven, QString &result) const;
+  bool isWanted(int index, const QStringList &wanted) const;
 
   QString source_;
   QString delimiter_;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include "foundation/context.h"
@@ -49,6 +50,30 @@ TEST_F(GlobalParams, RegistrationOrderAndDefaults) {
   EXPECT_TRUE(QRegularExpression("^[0-9A-F]{32}$").match(context->GetGloParam("GloSGUID", "")).hasMatch());
   // Registered empty: the caller's default shows through.
   EXPECT_EQ(context->GetGloParam("GloPassw", "dflt"), "dflt");
+}
+
+// Every registered parameter in collection order with its kind and value,
+// against a table kept apart from the code.
+TEST_F(GlobalParams, RegistrationMatchesTheTable) {
+  initGloVars();
+  QFile f(QStringLiteral(NMQ_FIXTURES "/global_params/registration.txt"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts).mid(1);
+  const TGloParams &items = storer.ParamStorer().Items();
+  ASSERT_EQ(items.Count(), lines.size());
+  for (int i = 0; i < items.Count(); ++i) {
+    const QStringList cell = lines[i].split('\t');
+    ASSERT_EQ(cell.size(), 3) << lines[i].toStdString();
+    const TGloParam &item = *items.Items(i);
+    EXPECT_EQ(item.Name, cell[0]);
+    const TVarType type = item.Value.VarType();
+    const QString kind = type == varBoolean ? "bool" : item.Value.IsOrdinal() ? "int" : "text";
+    EXPECT_EQ(kind, cell[1]) << cell[0].toStdString();
+    const QString value = item.Value.ToString();
+    if (cell[2] == "*") EXPECT_FALSE(value.isEmpty()) << cell[0].toStdString();
+    else if (cell[2] == "GUID") EXPECT_TRUE(QRegularExpression("^[0-9A-F]{32}$").match(value).hasMatch());
+    else EXPECT_EQ(value, cell[2]) << cell[0].toStdString();
+  }
 }
 
 TEST_F(GlobalParams, BlankValuesReadAsTheCallersDefault) {

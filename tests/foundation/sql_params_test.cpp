@@ -100,6 +100,36 @@ TEST(SqlParams, ReplaceSqlParamsFromLines) {
   EXPECT_EQ(result, "text ::X::");
 }
 
+// A line without a name fills nothing: it must not empty the placeholders
+// that later lines are meant to fill.
+TEST(SqlParams, ReplaceSqlParamsSkipsLinesWithoutName) {
+  TStringList list;
+  list.SetText("A=1\r\n\r\n=x\r\nB=2");
+  ASSERT_EQ(list.Count(), 4);
+  QString result;
+  ReplaceSqlParams("a=::A:: b=::B:: c=::C::", &list, result);
+  EXPECT_EQ(result, "a=1 b=2 c=::C::");
+}
+
+// "::#NAME::" is found under its plain name and takes a non-empty value; with
+// an empty value it stays, so that callers can drop its line afterwards.
+TEST(SqlParams, ReplaceSqlParamsFillsHashNamesOnlyWithAValue) {
+  struct Case { QString lines; QString result; };
+  const Case cases[] = {
+      {"X=5", "and x = 5"},
+      {"x=5", "and x = 5"},
+      {"X=", "and x = ::#X::"},
+      {"Y=5", "and x = ::#X::"},
+  };
+  for (const Case &c : cases) {
+    TStringList list;
+    list.SetText(c.lines);
+    QString result;
+    ReplaceSqlParams("and x = ::#X::", &list, result);
+    EXPECT_EQ(result, c.result) << c.lines.toStdString();
+  }
+}
+
 TEST(EnvReferences, ExpandsVariables) {
   setEnvVar("NMQ_TEST_ONE", "1");
   setEnvVar("NMQ_TEST_TWO", "2");
