@@ -10,6 +10,7 @@
 #include "foundation/small_text_routines.h"
 #include "foundation/sql_search.h"
 #include "foundation/string_routines.h"
+#include "platform/shared_library.h"
 
 namespace {
 
@@ -87,14 +88,8 @@ QString fileVersionText(const QString &file) {
 
 QString moduleFileName(const QString &moduleName) {
   if (moduleName.trimmed().isEmpty()) return applicationFileName();
-  QFile maps(QStringLiteral("/proc/self/maps"));
-  if (!maps.open(QIODevice::ReadOnly)) return {};
   const QString wanted = getFileName(moduleName.trimmed());
-  for (const QByteArray &line : maps.readAll().split('\n')) {
-    const int slash = line.indexOf('/');
-    if (slash < 0) continue;
-    const QString path = QString::fromLocal8Bit(line.mid(slash)).trimmed();
+  for (const QString &path : loadedModulePaths())
     if (namesModule(getFileName(path), wanted)) return path;
-  }
   return {};
 }

@@ -29,3 +29,16 @@ void freeSharedLibrary(TModuleHandle handle) {
 }
 
 QString lastSharedLibraryError() { return lastError; }
+
+QStringList loadedModulePaths() {
+  QFile maps(QStringLiteral("/proc/self/maps"));
+  if (!maps.open(QIODevice::ReadOnly)) return {};
+  QStringList paths;
+  for (const QByteArray &line : maps.readAll().split('\n')) {
+    const qsizetype slash = line.indexOf('/');
+    if (slash < 0) continue;
+    const QString path = QString::fromLocal8Bit(line.mid(slash)).trimmed();
+    if (!paths.contains(path)) paths.append(path);
+  }
+  return paths;
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // An opaque handle of a loaded library; nullptr stands for none.
 using TModuleHandle = void *;
@@ -23,3 +24,7 @@ void freeSharedLibrary(TModuleHandle handle);
 
 // The loader's text for the last failed load of this thread.
 QString lastSharedLibraryError();
+
+// The files of every module mapped into this process (the program and its
+// loaded libraries), in the order the system lists them, each once.
+QStringList loadedModulePaths();
