@@ -34,12 +34,20 @@ QString argument(const QStringList &items, int n) {
 
 // --- Kinds of rewrite ----------------------------------------------------
 
-QString replaceWordOutside(const QString &text, const QString &word, const QString &replacement) {
+using OutsideFinder = qsizetype (*)(const QString &, const QString &, qsizetype);
+
+// Every occurrence that find reports replaced, the search going on after
+// each replacement so that it is never searched again.
+QString replaceFound(OutsideFinder find, const QString &text, const QString &oldText,
+                     const QString &newText) {
   QString result = text;
-  for (qsizetype p = findWordOutside(result, word, 0); p >= 0;
-       p = findWordOutside(result, word, p + replacement.size()))
-    result.replace(p, word.size(), replacement);
+  for (qsizetype p = find(result, oldText, 0); p >= 0; p = find(result, oldText, p + newText.size()))
+    result.replace(p, oldText.size(), newText);
   return result;
+}
+
+QString replaceWordOutside(const QString &text, const QString &word, const QString &replacement) {
+  return replaceFound(findWordOutside, text, word, replacement);
 }
 
 // A call of a function: the name's position, its "(" and its closing ")".
@@ -250,11 +258,7 @@ QString toMsAccess(QString s) {
 }  // namespace
 
 QString replaceOutsideQuotes(const QString &text, const QString &oldText, const QString &newText) {
-  QString result = text;
-  for (qsizetype p = findOutside(result, oldText, 0); p >= 0;
-       p = findOutside(result, oldText, p + newText.size()))
-    result.replace(p, oldText.size(), newText);
-  return result;
+  return replaceFound(findOutside, text, oldText, newText);
 }
 
 void sqlConvert(QString &result, const QString &statement, int mode) {
