@@ -1,8 +1,26 @@
+# nmq_core_library(NAME SOURCES files... LIBS libs...): a static library from
+# the listed sources of the folder, for parts that must link Qt Core and
+# nothing more. The folder's nmq_subsystem leaves these sources out.
+function(nmq_core_library name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBS")
+  list(TRANSFORM arg_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  add_library(${name} STATIC ${arg_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE -Wall -Wextra)
+  target_link_libraries(${name} PUBLIC ${arg_LIBS})
+  set_property(DIRECTORY APPEND PROPERTY NMQ_CORE_SOURCES ${arg_SOURCES})
+endfunction()
+
 # nmq_subsystem(NAME LIBS...): a static library from every source below the
-# folder, warnings on, linking the libraries it builds on.
+# folder that no core library of the folder holds, warnings on, linking the
+# libraries it builds on.
 function(nmq_subsystem name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  get_property(claimed DIRECTORY PROPERTY NMQ_CORE_SOURCES)
+  if(claimed)
+    list(REMOVE_ITEM sources ${claimed})
+  endif()
   if(NOT sources)
     # A folder that has only headers so far.
     add_library(${name} INTERFACE)

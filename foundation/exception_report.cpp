@@ -1,7 +1,6 @@
-// Reports of caught exceptions, internal warnings and errors, debug lines
-// and component paths.
-#include <QCoreApplication>
-#include <QWidget>
+// Reports of caught exceptions, the message output's sink of internal
+// warnings, internal errors and debug lines.
+#include <QObject>
 #include <cstdio>
 #include <exception>
 
@@ -17,14 +16,18 @@ QString lastExceptionMessage;
 const QString kSqlLogCaption = QStringLiteral("KAVOR SQL Log");
 constexpr int kInternalWarningTag = 1;
 
-// The owner of a component: its parent, and for a window without one the
-// application, which owns the forms.
-const QObject *ownerOf(const QObject *object) {
-  if (object->parent()) return object->parent();
-  if (object->isWidgetType() && object != QCoreApplication::instance())
-    return QCoreApplication::instance();
-  return nullptr;
-}
+// Forced or under a debugger: a debug-window line of the global object;
+// otherwise the SQL-log window, which needs no global object.
+class TMessageOutputWarningSink : public TInternalWarningSink {
+ public:
+  void InternalWarning(const QString &line, bool force) override {
+    if ((force || debuggerActive()) && nmqWinIO()) {
+      nmqWinIO()->InternalWarning(line);
+      return;
+    }
+    sendLocalMessage(kSqlLogCaption, kInternalWarningTag, QStringLiteral("interne Warnung: ") + line);
+  }
+};
 
 }  // namespace
 
@@ -56,23 +59,9 @@ QString takeLastExceptionMessage() {
   return message;
 }
 
-QString ComponentPath(const QObject *object) {
-  if (!object) return QString();
-  QString path = object->objectName();
-  for (const QObject *owner = ownerOf(object); owner; owner = ownerOf(owner))
-    path = owner->objectName() + QLatin1Char('.') + path;
-  return path;
-}
-
-void LogInternalWarning(const QString &text, const QObject *component,
-                        const QObject *component2, bool force) {
-  const QString line =
-      text + QLatin1Char(' ') + ComponentPath(component) + QLatin1Char(' ') + ComponentPath(component2);
-  if ((force || debuggerActive()) && nmqWinIO()) {
-    nmqWinIO()->InternalWarning(line);
-    return;
-  }
-  sendLocalMessage(kSqlLogCaption, kInternalWarningTag, QStringLiteral("interne Warnung: ") + line);
+TInternalWarningSink &messageOutputWarningSink() {
+  static TMessageOutputWarningSink sink;
+  return sink;
 }
 
 void LogInternalError(const QString &text, bool raise) {

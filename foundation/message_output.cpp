@@ -172,7 +172,10 @@ void TnmqWinIO::ShowMessageWindow() {
 
 // ---- global instance ----
 
-void CreateWinIO() { globalIO = std::make_unique<TnmqWinIO>(); }
+void CreateWinIO() {
+  globalIO = std::make_unique<TnmqWinIO>();
+  setInternalWarningSink(&messageOutputWarningSink());
+}
 
 void FreeWinIO() { globalIO.reset(); }
 

@@ -1,12 +1,13 @@
 // Message output: the channel through which the framework talks to the user
 // and the developer (TnmqCustomIO, its windowed descendant TnmqWinIO and the
 // one global instance), the base library's direct message and question
-// boxes, reports of caught exceptions, internal warnings and errors, debug
-// lines, and the nested wait cursor.
+// boxes, reports of caught exceptions, the sink of internal warnings,
+// internal errors, debug lines, and the nested wait cursor.
 #pragma once
 
 #include <QString>
 
+#include "foundation/internal_warning.h"
 #include "platform/screen_cursor.h"
 
 class QObject;
@@ -115,11 +116,13 @@ QString exceptionReportText(const Exception &e, const QObject *control,
                             const QString &where);
 QString takeLastExceptionMessage();
 
-// Forced or under a debugger: an internal warning of the global object (a
-// debug-window line). Otherwise "interne Warnung: " + line goes to the
-// SQL-log window, and is lost when none is running.
-void LogInternalWarning(const QString &text, const QObject *component = nullptr,
-                        const QObject *component2 = nullptr, bool force = false);
+// The message output's sink for LogInternalWarning (internal_warning.h):
+// forced or under a debugger, and with the global object, an internal
+// warning of that object (a debug-window line); otherwise "interne Warnung: "
+// + line goes to the SQL-log window, and is lost when none is running.
+// CreateWinIO installs it; it stays installed after FreeWinIO, so late
+// warnings still reach the SQL-log window.
+TInternalWarningSink &messageOutputWarningSink();
 // An error of the global object; with raise, then an "InternalError : "
 // exception reported and raised. Needs the global object.
 void LogInternalError(const QString &text, bool raise = false);
@@ -129,8 +132,6 @@ void traceIfDebugging(const Exception &e, const QString &where = {},
                       const QString &detail = {});
 // Hands the text to the operating system's debugger output (standard error).
 void debugOutput(const QString &text);
-// "owner.owner.name" of a component, empty for none.
-QString ComponentPath(const QObject *object);
 
 // The nested wait cursor: on/off in pairs; each answers the cursor before
 // the call (arrowCursor the new one).

@@ -3,7 +3,7 @@
 // string_routines.h.
 #include <QRegularExpression>
 
-#include "foundation/message_output.h"
+#include "foundation/internal_warning.h"
 #include "foundation/small_text_routines.h"
 #include "foundation/string_routines.h"
 #include "platform/ansi_codec.h"

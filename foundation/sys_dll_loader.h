@@ -7,15 +7,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "foundation/compile_info.h"
 #include "platform/shared_library.h"
-
-// The program's own build facts: 1 for code 21 (memory manager), 2006 for 22
-// (compiler version), 2 for 23 (Oracle access component), 65535 otherwise.
-quint16 CompileInfo(quint16 code);
-
-// The program's version texts: "6.20.0.11" for codes 122 and 123 (Oracle
-// access component), "1.0" for 124 (connection component), else empty.
-QString programCompVersion(quint16 code);
 
 // Asks the library's CompileInfo and getCompVersion and compares the answers
 // with the program's. Returns 0 and an empty message for a compatible

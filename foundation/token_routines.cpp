@@ -3,7 +3,7 @@
 // delimited-line reader, and small operations on line lists.
 #include "foundation/token_routines.h"
 
-#include "foundation/message_output.h"
+#include "foundation/internal_warning.h"
 #include "foundation/small_text_routines.h"
 #include "foundation/sql_search.h"
 #include "foundation/string_routines.h"

@@ -1,7 +1,7 @@
 // The library's compatibility answers.
 #include "syslib/compatibility_answers.h"
 
-#include "foundation/sys_dll_loader.h"
+#include "foundation/compile_info.h"
 
 namespace {
 const char kEmpty[] = "";

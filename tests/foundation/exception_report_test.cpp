@@ -123,6 +123,15 @@ TEST_F(ReportTest, InternalWarningWithoutForceGoesToTheSqlLogViewerOnly) {
   EXPECT_TRUE(ui->records().isEmpty());
 }
 
+TEST_F(ReportTest, CreateWinIOInstallsTheSinkForTheRestOfTheProcess) {
+  FreeWinIO();
+  setInternalWarningSink(nullptr);
+  CreateWinIO();
+  FreeWinIO();  // warnings after the global object still reach the viewer
+  EXPECT_EQ(setInternalWarningSink(&messageOutputWarningSink()), &messageOutputWarningSink());
+  CreateWinIO();
+}
+
 TEST_F(ReportTest, ForcedInternalWarningGoesToTheDebugWindow) {
   LogInternalWarning(QStringLiteral("Achtung"), nullptr, nullptr, true);
   ASSERT_NE(debugWindow(), nullptr);

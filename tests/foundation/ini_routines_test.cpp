@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "foundation/message_output.h"
 #include "platform/ini_file.h"
 #include "platform/local_message.h"
 #include "platform/registry_store.h"
@@ -26,7 +27,12 @@ QString fixture(const char *name) {
 
 class IniRoutines : public ::testing::Test {
  protected:
-  void SetUp() override { file_ = dir_.filePath(QStringLiteral("test.ini")); }
+  // Internal warnings take the program's way to the SQL-log viewer.
+  void SetUp() override {
+    file_ = dir_.filePath(QStringLiteral("test.ini"));
+    previousSink_ = setInternalWarningSink(&messageOutputWarningSink());
+  }
+  void TearDown() override { setInternalWarningSink(previousSink_); }
 
   // The texts of the boxes shown so far.
   QStringList boxes() {
@@ -50,6 +56,7 @@ class IniRoutines : public ::testing::Test {
   ScriptedUiGuard ui;
   QTemporaryDir dir_;
   QString file_;
+  TInternalWarningSink *previousSink_ = nullptr;
 };
 
 }  // namespace
