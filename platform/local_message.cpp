@@ -1,6 +1,8 @@
 // Sender of messages to the viewer's local socket.
 #include "platform/local_message.h"
 
+#include "platform/ansi_codec.h"
+
 #include <QLocalSocket>
 #include <QtEndian>
 
@@ -18,11 +20,12 @@ void appendLe32(QByteArray &out, quint32 value) {
 }  // namespace
 
 QByteArray localMessageBytes(int dataTag, const QString &text) {
-  const QByteArray utf8 = text.toUtf8();
+  QByteArray ansi = toAnsi(text);
+  ansi.append('\0');  // counted: the viewer reads a zero-terminated text
   QByteArray out;
   appendLe32(out, static_cast<quint32>(dataTag));
-  appendLe32(out, static_cast<quint32>(utf8.size()));
-  out.append(utf8);
+  appendLe32(out, static_cast<quint32>(ansi.size()));
+  out.append(ansi);
   return out;
 }
 

@@ -4,11 +4,12 @@
 
 #include <QString>
 
-// Sends one message: the data tag and the text. Wire format: the tag as a
-// 32-bit little-endian number, the length of the UTF-8 text as a 32-bit
-// little-endian number, then the text. Answers False, without any message,
-// when no viewer listens under that name or the send fails; waits at most a
-// fraction of a second.
+// Sends one message: the data tag and the text, as the viewer reads it: the
+// tag as a 32-bit little-endian number, the byte count of the text plus one
+// as a 32-bit little-endian number, then the text's Windows-1252 bytes (a
+// character outside the code page becomes '?') and one zero byte. Answers
+// False, without any message, when no viewer listens under that name or the
+// send fails; waits at most a fraction of a second.
 bool sendLocalMessage(const QString &viewerCaption, int dataTag, const QString &text);
 
 // The bytes that sendLocalMessage writes.

@@ -52,10 +52,12 @@ TEST(UiServiceTest, ScriptedRecordsUnansweredRequests) {
   EXPECT_FALSE(guard->records()[1].unanswered);
 }
 
+// The golden file: tag 1, the count 28 (27 characters and the zero byte),
+// the Windows-1252 text ("ü" FC, "ß" DF, "€" 80) and the zero byte.
 TEST(LocalMessageTest, WireFormatAndNoViewer) {
   QFile golden(QStringLiteral(NMQ_FIXTURES "/local_message.bin"));
   ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
-  EXPECT_EQ(localMessageBytes(1, QStringLiteral("interne Warnung: Ärger")), golden.readAll());
+  EXPECT_EQ(localMessageBytes(1, QStringLiteral("interne Warnung: Grüße 10 €")), golden.readAll());
   EXPECT_FALSE(sendLocalMessage(QStringLiteral("nmq test viewer that does not exist"), 1, QStringLiteral("x")));
 }
 
