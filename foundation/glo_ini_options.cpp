@@ -107,14 +107,11 @@ QString absoluteAgainstProgram(const QString &name) {
   return QFileInfo(path).isAbsolute() ? path : applicationPath() + path;
 }
 
+// Only a chosen word processor (1 or 2) is checked against the machine.
 int wordApplication(int value) {
-  const bool word = !wordVersionText(QStringLiteral("Word")).isEmpty();
-  const bool star = !openOfficeVersionText(QStringLiteral("StarOffice")).isEmpty();
-  if (value != 1 && value != 2) value = 0;
-  if (!word && !star) return 0;
-  if (word && !star) return 1;
-  if (star && !word) return 2;
-  return value;
+  if (value != 1 && value != 2) return 0;
+  return wordApplicationParam(value, !wordVersionText(QStringLiteral("Word")).isEmpty(),
+                              !openOfficeVersionText(QStringLiteral("StarOffice")).isEmpty());
 }
 
 QString diffTool(const QString &text) {
@@ -216,6 +213,12 @@ void readColours(TnmqContext &ctx, const QString &ini, const QString &userIni) {
 }
 
 }  // namespace
+
+int wordApplicationParam(int value, bool wordInstalled, bool starOfficeInstalled) {
+  if (value != 1 && value != 2) return 0;
+  if (wordInstalled != starOfficeInstalled) return wordInstalled ? 1 : 2;
+  return wordInstalled ? value : 0;
+}
 
 void loadGloIniOptions(const QString &iniName, bool onlyIfExists, bool userFolderDefault,
                        QString &userIniFile) {

@@ -10,3 +10,8 @@
 // file through userIniFile (empty when the start failed early).
 void loadGloIniOptions(const QString &iniName, bool onlyIfExists, bool userFolderDefault,
                        QString &userIniFile);
+
+// The WordApplication parameter from the value read and the word processors
+// installed: any value but 1 or 2 gives 0; 1 or 2 becomes 0 when neither is
+// installed, 1 with Word alone, 2 with StarOffice alone, and stays with both.
+int wordApplicationParam(int value, bool wordInstalled, bool starOfficeInstalled);

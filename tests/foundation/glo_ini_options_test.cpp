@@ -14,6 +14,7 @@
 #include "foundation/system_information.h"
 #include "foundation/temp_folder.h"
 #include "platform/command_line_args.h"
+#include "platform/registry_store.h"
 #include "platform/ui_service.h"
 
 static void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
@@ -36,12 +37,28 @@ class ScopedTempPath {
   QByteArray saved_;
 };
 
+// The registry store of a test, naming Word as installed (StarOffice not),
+// so word-processor detection does not depend on the machine.
+class ScopedWordOnlyMachine {
+ public:
+  explicit ScopedWordOnlyMachine(const QTemporaryDir &dir) {
+    const QString store = dir.filePath("registry.ini");
+    QFile f(store);
+    f.open(QIODevice::WriteOnly);
+    f.write("[HKEY_CLASSES_ROOT\\Word.Application\\CurVer]\r\n@=sz:Word.Application.11\r\n");
+    f.close();
+    setRegistryStoreFile(store);
+  }
+  ~ScopedWordOnlyMachine() { setRegistryStoreFile(QString()); }
+};
+
 }  // namespace
 
 TEST(GloIniOptions, ReadsKeysFoldersAndColours) {
   ScriptedUiGuard ui;
   QTemporaryDir dir, temp;
   ScopedTempPath tempPath(temp.path());
+  ScopedWordOnlyMachine wordOnly(temp);
   QFile f(dir.filePath("syncomat.ini"));
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write(("[userini]\r\ninipath=" + dir.path() + "/user\r\nuserfolder=1\r\n"
@@ -73,7 +90,7 @@ TEST(GloIniOptions, ReadsKeysFoldersAndColours) {
   EXPECT_TRUE(ctx->GetGloParamBool("AlwaysWaitAndClose", false));   // missing key: its default
   EXPECT_EQ(ctx->GetGloParam("GloHITBezSep", ""), "#");             // empty value: its default
   EXPECT_EQ(ctx->GetGloParam("GloStdExternalLink", ""), "http://h/x");
-  EXPECT_EQ(ctx->GetGloParamInt("WordApplication", -1), 0);         // no word processor here
+  EXPECT_EQ(ctx->GetGloParamInt("WordApplication", -1), 0);         // 5: no valid choice
   EXPECT_TRUE(UseActionListUpdateAction());
   EXPECT_EQ(ctx->GetGloParamInt("GloColor_Ctrl_Active_Back", 0), 255);
   EXPECT_EQ(ctx->GetGloParamInt("GloColor_Ctrl_Active_Back_0", 0), 255);
@@ -83,6 +100,43 @@ TEST(GloIniOptions, ReadsKeysFoldersAndColours) {
   EXPECT_EQ(ctx->GetGloParamInt("GloConnSequence", -1), 0);
   EXPECT_TRUE(ui->records().isEmpty());
   setUseActionListUpdateAction(false);
+}
+
+TEST(GloIniOptions, WordApplicationChecksOnlyAChosenWordProcessor) {
+  const struct {
+    int value;
+    int none, word, star, both;  // result on a machine with these installed
+  } cases[] = {
+      {1, 0, 1, 2, 1}, {2, 0, 1, 2, 2}, {0, 0, 0, 0, 0}, {5, 0, 0, 0, 0}, {-1, 0, 0, 0, 0},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(wordApplicationParam(c.value, false, false), c.none) << c.value;
+    EXPECT_EQ(wordApplicationParam(c.value, true, false), c.word) << c.value;
+    EXPECT_EQ(wordApplicationParam(c.value, false, true), c.star) << c.value;
+    EXPECT_EQ(wordApplicationParam(c.value, true, true), c.both) << c.value;
+  }
+}
+
+TEST(GloIniOptions, WordApplicationOnAWordOnlyMachine) {
+  ScriptedUiGuard ui;
+  QTemporaryDir dir;
+  ScopedTempPath tempPath(dir.path());
+  ScopedWordOnlyMachine wordOnly(dir);
+  TnmqContextStorer storer;
+  TnmqContext *ctx = CreateNmqContext(&storer);
+  initGloVars();
+  ScopedCommandLine cmd({"prog", "inipath=" + dir.path()});
+  for (const auto &[text, expected] : {std::pair{"2", 1}, {"5", 0}, {"0", 0}, {"", 1}}) {
+    QFile f(dir.filePath("syncomat.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[userini]\r\ninipath=" + dir.path().toUtf8() + "/user\r\n[Options]\r\nWordApplication=" +
+            text + "\r\n");
+    f.close();
+    QString userIni;
+    loadGloIniOptions("syncomat.ini", true, false, userIni);
+    EXPECT_EQ(ctx->GetGloParamInt("WordApplication", -1), expected) << text;
+    releaseTempWorkFolder();
+  }
 }
 
 TEST(GloIniOptions, MissingIniWithOnlyIfExistsSetsOnlyFolders) {
