@@ -59,7 +59,10 @@ int TDataSetProvider::GetRecords(TClientDataSet *target) {
     throw;
   }
   query->Close();
-  if (OnGetData) OnGetData(this, target);
+  if (OnGetData) {
+    target->RebuildView();  // so the handler sees the rows
+    OnGetData(this, target);
+  }
   return rows;
 }
 
