@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "foundation/message_output.h"
+#include "foundation/sql_log_viewer.h"
 #include "foundation/system_information.h"
 #include "platform/exceptions.h"
 #include "platform/local_message.h"
@@ -14,7 +15,6 @@ namespace {
 
 QString lastExceptionMessage;
 
-const QString kSqlLogCaption = QStringLiteral("KAVOR SQL Log");
 constexpr int kInternalWarningTag = 1;
 
 // The owner of a component: its parent, and for a window without one the
@@ -72,7 +72,7 @@ void LogInternalWarning(const QString &text, const QObject *component,
     nmqWinIO()->InternalWarning(line);
     return;
   }
-  sendLocalMessage(kSqlLogCaption, kInternalWarningTag, QStringLiteral("interne Warnung: ") + line);
+  sendLocalMessage(sqlLogViewerName(), kInternalWarningTag, QStringLiteral("interne Warnung: ") + line);
 }
 
 void LogInternalError(const QString &text, bool raise) {

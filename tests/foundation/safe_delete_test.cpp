@@ -81,7 +81,7 @@ TEST_F(SafeDeleteTest, RootAndShortPathsAreRefusedByTheCheck) {
       {QStringLiteral("/no/such/folder/../../.."), "er führt zum Wurzelverzeichnis"},
       {path(QStringLiteral("root/.")), "er führt zum Wurzelverzeichnis"},
       {path(QStringLiteral("root/")) + QStringLiteral(".."), "er führt zum Wurzelverzeichnis"},
-      {QStringLiteral("/tmp"), "er hat weniger als zwei Ebenen"},
+      {QStringLiteral("/var"), "er hat weniger als zwei Ebenen"},
       {QStringLiteral("/usr/./"), "er hat weniger als zwei Ebenen"},
       {QStringLiteral("//etc//"), "er hat weniger als zwei Ebenen"},
       {path(QStringLiteral("root/usr")), "er hat weniger als zwei Ebenen"},
