@@ -12,7 +12,7 @@
 
 namespace {
 
-// "*.*" meant every file where it came from; here it would need a dot.
+// "*.*" stands for every file in stored masks; as a glob it would want a dot.
 QString unixMask(const QString &mask) {
   return mask == QStringLiteral("*.*") ? QStringLiteral("*") : mask;
 }
