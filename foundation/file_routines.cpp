@@ -122,7 +122,10 @@ Deletion deleteChecked(const QString &file) {
     errno = EPERM;
     return Deletion::Refused;
   }
-  if (target.path.isEmpty()) return Deletion::Done;
+  if (target.path.isEmpty()) {  // its folder went away meanwhile
+    errno = ENOENT;
+    return Deletion::Failed;
+  }
   if (!QFileInfo(target.path).isSymLink()) clearFileAttributes(target.path);
   if (entryDeleter().remove(AT_FDCWD, nativeName(target.path).constData(), false) == 0)
     return Deletion::Done;

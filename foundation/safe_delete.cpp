@@ -38,13 +38,6 @@ struct Fd {
 // does not exist or cannot be read.
 QString canonical(const QString &absolute) { return QFileInfo(absolute).canonicalFilePath(); }
 
-// Where the check looks: the resolved path, or for a path that does not
-// resolve the lexically cleaned one, so that "/none/.." still counts as "/".
-QString checkedForm(const QString &absolute) {
-  const QString resolved = canonical(absolute);
-  return resolved.isEmpty() ? QDir::cleanPath(absolute) : resolved;
-}
-
 QString joined(const QString &folder, const QString &name) {
   return (folder == QStringLiteral("/") ? QString() : folder) + QLatin1Char('/') + name;
 }
@@ -52,9 +45,13 @@ QString joined(const QString &folder, const QString &name) {
 // The home folder as the environment names it and as the password
 // database names it.
 QStringList homeFolders() {
-  QStringList homes{checkedForm(QDir::homePath())};
+  QStringList homes{QDir::homePath()};
   if (const passwd *pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir)
-    homes << checkedForm(QFile::decodeName(pw->pw_dir));
+    homes << QFile::decodeName(pw->pw_dir);
+  for (QString &home : homes) {
+    const QString resolved = canonical(home);
+    home = resolved.isEmpty() ? QDir::cleanPath(home) : resolved;
+  }
   return homes;
 }
 
@@ -131,11 +128,13 @@ DeleteTarget checkDeleteTarget(const QString &path) {
   const bool whole = name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..");
   const QString folder = whole ? absolute : QLatin1Char('/') + parts.join(QLatin1Char('/'));
   const QString resolved = canonical(folder);
-  const QString checked = whole ? checkedForm(folder) : joined(checkedForm(folder), name);
-  const QString reason = reasonAgainst(checked);
-  if (!reason.isEmpty()) return {checked, refusalText(path, checked, reason)};
-  if (resolved.isEmpty()) return {};  // nothing there to delete
-  return {whole ? resolved : joined(resolved, name), QString()};
+  // A folder that does not resolve is checked in its cleaned form, so that
+  // "/none/.." still counts as "/"; there is nothing in it to delete.
+  const QString checked = resolved.isEmpty() ? QDir::cleanPath(folder) : resolved;
+  const QString target = whole ? checked : joined(checked, name);
+  const QString reason = reasonAgainst(target);
+  if (!reason.isEmpty()) return {target, refusalText(path, target, reason)};
+  return {resolved.isEmpty() ? QString() : target, QString()};
 }
 
 const EntryDeleter &entryDeleter() {
