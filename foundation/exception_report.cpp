@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "foundation/message_output.h"
+#include "foundation/sql_log_viewer.h"
 #include "foundation/system_information.h"
 #include "platform/exceptions.h"
 #include "platform/local_message.h"
@@ -13,7 +14,6 @@ namespace {
 
 QString lastExceptionMessage;
 
-const QString kSqlLogCaption = QStringLiteral("KAVOR SQL Log");
 constexpr int kInternalWarningTag = 1;
 
 // Forced or under a debugger: a debug-window line of the global object;
@@ -25,7 +25,7 @@ class TMessageOutputWarningSink : public TInternalWarningSink {
       nmqWinIO()->InternalWarning(line);
       return;
     }
-    sendLocalMessage(kSqlLogCaption, kInternalWarningTag, QStringLiteral("interne Warnung: ") + line);
+    sendLocalMessage(sqlLogViewerName(), kInternalWarningTag, QStringLiteral("interne Warnung: ") + line);
   }
 };
 

@@ -15,6 +15,7 @@
 #include "foundation/file_info.h"
 #include "foundation/message_output.h"
 #include "foundation/path_routines.h"
+#include "foundation/safe_delete.h"
 #include "platform/io_result.h"
 
 namespace {
@@ -108,6 +109,29 @@ bool existsOrLink(const QString &path) {
   return info.exists() || info.isSymLink();
 }
 
+enum class Deletion { Done, Refused, Failed };
+
+// Deletes a file that exists after the check of checkDeleteTarget; a
+// refusal is shown at once. After a failure errno tells why.
+Deletion deleteChecked(const QString &file) {
+  const QString path = unixPath(file);
+  if (!existsOrLink(path)) return Deletion::Done;
+  const DeleteTarget target = checkDeleteTarget(path);
+  if (!target.refusal.isEmpty()) {
+    showError(target.refusal);
+    errno = EPERM;
+    return Deletion::Refused;
+  }
+  if (target.path.isEmpty()) {  // its folder went away meanwhile
+    errno = ENOENT;
+    return Deletion::Failed;
+  }
+  if (!QFileInfo(target.path).isSymLink()) clearFileAttributes(target.path);
+  if (entryDeleter().remove(AT_FDCWD, nativeName(target.path).constData(), false) == 0)
+    return Deletion::Done;
+  return Deletion::Failed;
+}
+
 }  // namespace
 
 bool checkFileExists(const QString &file, const QString &message) {
@@ -156,15 +180,11 @@ bool renameFile(const QString &oldName, const QString &newName) {
   return moveFile(from, to, false);
 }
 
-bool deleteFileQuiet(const QString &file) {
-  const QString path = unixPath(file);
-  if (!existsOrLink(path)) return true;
-  if (!QFileInfo(path).isSymLink()) clearFileAttributes(path);
-  return ::unlink(nativeName(path).constData()) == 0;
-}
+bool deleteFileQuiet(const QString &file) { return deleteChecked(file) == Deletion::Done; }
 
 bool deleteFileMsg(const QString &file) {
-  if (deleteFileQuiet(file)) return true;
+  const Deletion result = deleteChecked(file);
+  if (result != Deletion::Failed) return result == Deletion::Done;
   int code = fileErrorCode(errno);
   fileErrorBox(file, QStringLiteral("Die Datei ") + file + QStringLiteral(" konnte nicht gelöscht werden."),
                code);

@@ -30,8 +30,12 @@ bool moveFile(const QString &source, const QString &target, bool showMessages);
 // moveFile). True when that succeeded.
 bool renameFile(const QString &oldName, const QString &newName);
 // True when the file does not exist; otherwise it is made writable and
-// deleted, and the answer is the deletion's. errno tells why it failed.
+// deleted, and the answer is the deletion's. errno tells why it failed. A
+// symbolic link is removed itself. The path is checked first
+// (checkDeleteTarget): a refused one is shown with showError, left alone,
+// and answers False.
 bool deleteFileQuiet(const QString &file);
 // deleteFileQuiet; a failure is reported in the file error box with
-// "Die Datei " + file + " konnte nicht gelöscht werden.".
+// "Die Datei " + file + " konnte nicht gelöscht werden." (a refused path
+// only with the refusal).
 bool deleteFileMsg(const QString &file);

@@ -7,11 +7,12 @@
 #include "foundation/file_routines.h"
 #include "foundation/message_output.h"
 #include "foundation/path_routines.h"
+#include "foundation/safe_delete.h"
 #include "platform/string_list.h"
 
 namespace {
 
-// "*.*" meant every file where it came from; here it would need a dot.
+// "*.*" stands for every file in stored masks; as a glob it would want a dot.
 QString unixMask(const QString &mask) {
   return mask == QStringLiteral("*.*") ? QStringLiteral("*") : mask;
 }
@@ -65,11 +66,13 @@ bool deleteFiles(const QString &folder, const QString &mask) {
 }
 
 bool deleteFolder(const QString &path) {
-  const QString p = excludeBackslash(path);
-  if (p.trimmed().isEmpty()) return false;
-  const QFileInfo info(p);
-  if (info.isDir() && !info.isSymLink()) return QDir(p).removeRecursively();
-  return (info.exists() || info.isSymLink()) && deleteFileQuiet(p);
+  if (path.trimmed().isEmpty()) return false;
+  const DeleteTarget target = checkDeleteTarget(path);
+  if (!target.refusal.isEmpty()) {
+    showError(target.refusal);
+    return false;
+  }
+  return !target.path.isEmpty() && removeTree(target.path);
 }
 
 bool createDirectoryTree(const QString &path) {

@@ -20,8 +20,13 @@ int countFiles(const QString &mask, const QString &folder);
 int countFilesExcept(const QString &mask, const QString &folder, const QString &exceptName);
 // Deletes every matching file with deleteFileQuiet; True when all went.
 bool deleteFiles(const QString &folder, const QString &mask);
-// Deletes the folder with its contents (symbolic links are removed, not
-// followed). True when it is gone; False for a blank path or the root.
+// Deletes the folder with its contents (a file or symbolic link named by
+// the path goes alone; symbolic links inside are removed, never followed).
+// The path is checked first (checkDeleteTarget): the root, the home folder
+// and its parents and paths of fewer than two levels are refused with
+// showError and nothing is touched. True when it is gone; False for a
+// blank path, a refused one, a path that does not exist, or when something
+// stayed.
 bool deleteFolder(const QString &path);
 
 // Creates every missing level; True when the folder exists afterwards.

@@ -20,8 +20,9 @@ QByteArray toAnsi(const QString &text);
 // True when the character has a Windows-1252 byte.
 bool isAnsiChar(QChar c);
 
-// Case folding of the whole code page (umlauts, accented letters): what the
-// original got from the locale's ANSI upper/lower conversion. A character
+// Case folding of the whole code page (umlauts, accented letters), as the
+// ANSI upper/lower conversion of a Windows-1252 locale does it, so that
+// names fold as peers fold them. A character
 // whose case partner is outside the code page (or is two characters, like
 // the sharp s) stays as it is.
 QChar ansiUpperChar(QChar c);

@@ -1,6 +1,5 @@
-// Exception classes of the class library the system was written against:
-// every exception carries its class name and a message, because reports of
-// caught exceptions name both.
+// Exception classes of the class library: every exception carries its
+// class name and a message, because reports of caught exceptions name both.
 #pragma once
 
 #include <QByteArray>

@@ -1,4 +1,4 @@
-// TStringList: texts with attached objects, in the original's forms.
+// TStringList: texts with attached objects, and their text forms.
 #include "platform/string_list.h"
 
 #include "platform/ansi_codec.h"

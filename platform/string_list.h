@@ -1,6 +1,7 @@
 // TStringList: the class library's list of texts, each with an optional
-// attached object. Keeps the original's behaviour for sorting, duplicates,
-// name=value entries and the Text / CommaText / DelimitedText forms.
+// attached object. Sorting, duplicates, name=value entries and the Text /
+// CommaText / DelimitedText forms follow the class library, as stored
+// texts and their readers expect.
 // The list never owns attached objects (see TnmqStringList for that).
 #pragma once
 

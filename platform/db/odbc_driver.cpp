@@ -31,15 +31,6 @@ bool hasKey(const QString &connectionString, const QString &key) {
   return false;
 }
 
-QString withLogin(const DbConnectParams &params) {
-  QString cs = params.connectionString;
-  if (!params.user.isEmpty() && !hasKey(cs, QStringLiteral("UID"))) {
-    if (!cs.isEmpty() && !cs.endsWith(u';')) cs += u';';
-    cs += QStringLiteral("UID=") + braced(params.user) + QStringLiteral(";PWD=") + braced(params.password);
-  }
-  return cs;
-}
-
 DbDialect dialectOf(const QString &dbmsName) {
   if (dbmsName.contains(QStringLiteral("Oracle"), Qt::CaseInsensitive)) return DbDialect::Oracle;
   if (dbmsName.contains(QStringLiteral("SQL Server"), Qt::CaseInsensitive)) return DbDialect::MsSql;
@@ -47,6 +38,15 @@ DbDialect dialectOf(const QString &dbmsName) {
 }
 
 }  // namespace
+
+QString odbcConnectionString(const DbConnectParams &params) {
+  QString cs = params.connectionString;
+  if (!params.user.isEmpty() && !hasKey(cs, QStringLiteral("UID"))) {
+    if (!cs.isEmpty() && !cs.endsWith(u';')) cs += u';';
+    cs += QStringLiteral("UID=") + braced(params.user) + QStringLiteral(";PWD=") + braced(params.password);
+  }
+  return cs;
+}
 
 OdbcConnection::OdbcConnection() = default;
 
@@ -75,7 +75,7 @@ bool OdbcConnection::open(const DbConnectParams &params) {
 bool OdbcConnection::connectDriver(const DbConnectParams &params) {
   SQLRETURN rc;
   if (!params.connectionString.isEmpty()) {
-    const QString cs = withLogin(params);
+    const QString cs = odbcConnectionString(params);
     rc = SQLDriverConnectW(dbc_.get(), nullptr, const_cast<SQLWCHAR *>(toSqlWChar(cs)),
                            SQLSMALLINT(cs.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
   } else {

@@ -7,6 +7,13 @@
 #include "platform/db/db_driver.h"
 #include "platform/db/odbc_handle.h"
 
+// The connection string that OdbcConnection::open hands to the driver:
+// params.connectionString, followed, when a user is given and the string
+// names no UID, by "UID={user};PWD={password}" with every "}" in them
+// doubled, so that for a driver that reads braces as ODBC defines them a
+// ";" or "=" in the login stays part of its value.
+QString odbcConnectionString(const DbConnectParams &params);
+
 class OdbcConnection : public DbConnection {
  public:
   OdbcConnection();

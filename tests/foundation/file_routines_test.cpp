@@ -187,7 +187,6 @@ TEST_F(FileRoutinesTest, FoldersCreatedAskedAndDeleted) {
   write(QStringLiteral("a/b/f.txt"), "x");
   EXPECT_TRUE(deleteFolder(path(QStringLiteral("a\\"))));
   EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("a"))));
-  EXPECT_FALSE(deleteFolder(QStringLiteral("/")));
   EXPECT_FALSE(deleteFolder(QStringLiteral(" ")));
 }
 

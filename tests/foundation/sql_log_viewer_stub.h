@@ -1,25 +1,21 @@
-// A stand-in for the SQL-log viewer, listening under its caption, for tests
-// of messages that only that viewer receives.
+// A stand-in for the SQL-log viewer, listening under the viewer's name of
+// this run (the test main sets one of its own), for tests of messages that
+// only that viewer receives.
 #pragma once
 
 #include <QByteArray>
-#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QString>
 
-// Only one stub may listen at a time: a second one would take the socket
-// name from the first. The lock file keeps test programs that run at the
-// same time apart. Other programs may still send their own warnings, so the
-// stub looks for the expected message among those it receives.
+#include "foundation/sql_log_viewer.h"
+
+// Only one stub may listen at a time in a test program: a second one would
+// take the socket name from the first. The stub looks for the expected
+// message among those it receives.
 class ViewerStub {
  public:
-  ViewerStub() : lock_(QDir::tempPath() + QStringLiteral("/nmq-sql-log-viewer-stub.lock")) {
-    lock_.lock();
-    QLocalServer::removeServer(QStringLiteral("KAVOR SQL Log"));
-    server_.listen(QStringLiteral("KAVOR SQL Log"));
-  }
+  ViewerStub() { server_.listen(sqlLogViewerName()); }
   ~ViewerStub() { server_.close(); }
   ViewerStub(const ViewerStub &) = delete;
   ViewerStub &operator=(const ViewerStub &) = delete;
@@ -36,6 +32,5 @@ class ViewerStub {
   }
 
  private:
-  QLockFile lock_;  // declared first: released after the server closed
   QLocalServer server_;
 };

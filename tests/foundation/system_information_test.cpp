@@ -8,6 +8,7 @@
 
 #include "foundation/property_access.h"
 #include "foundation/system_information.h"
+#include "platform/debugger_check.h"
 #include "platform/string_list.h"
 
 namespace {
@@ -80,7 +81,12 @@ TEST(SystemInformationTest, NamesAndBuildTexts) {
   ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
   EXPECT_EQ(BuildConfigurationText().toUtf8(), golden.readAll());
   EXPECT_EQ(memoryManagerText(), QStringLiteral("MemoryManager           : ShareMem"));
-  EXPECT_FALSE(debuggerActive());  // the tests do not run under a debugger
+  {
+    const FixedDebuggerCheck attached(true);
+    ScopedDebuggerCheck check(attached);
+    EXPECT_TRUE(debuggerActive());
+  }
+  EXPECT_FALSE(debuggerActive());  // the test main installs a check that says no
 }
 
 TEST(SystemInformationTest, PriorityClasses) {

@@ -1,6 +1,7 @@
 // Driver conformance: one set of tests run against every configured database
-// driver (the embedded engine always; ODBC through the SQLite ODBC driver
-// when it is installed). Only behaviour that every driver must share.
+// driver (the embedded engine always; ODBC through the SQLite ODBC driver,
+// skipped when it is not installed, failed on CI). Only behaviour that every
+// driver must share.
 #include "platform/db/db_driver.h"
 #include "platform/db/sqlite_driver.h"
 #if __has_include("platform/db/odbc_driver.h")
@@ -13,14 +14,14 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-namespace {
+#include "sqlite_odbc_driver.h"
 
-const char *kSqliteOdbcDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+namespace {
 
 struct DriverSetup {
   const char *name;
   // Opens a connection on a new database file in dir; nullptr when the
-  // driver is not available here (the test is then skipped).
+  // driver is not installed here (the test then fails on CI, else skips).
   std::function<std::unique_ptr<DbConnection>(const QString &dir)> connect;
 };
 
@@ -38,11 +39,11 @@ std::unique_ptr<DbConnection> openEmbedded(const QString &dir) {
 
 #ifdef NMQ_HAVE_ODBC_DRIVER
 std::unique_ptr<DbConnection> openOdbc(const QString &dir) {
-  if (!QFile::exists(QString::fromLatin1(kSqliteOdbcDriver))) return nullptr;
+  if (sqliteOdbcDriver().isEmpty()) return nullptr;
   auto c = std::make_unique<OdbcConnection>();
   DbConnectParams p;
   p.connectionString = QStringLiteral("Driver=%1;Database=%2/conformance.db")
-                           .arg(QString::fromLatin1(kSqliteOdbcDriver), dir);
+                           .arg(sqliteOdbcDriver(), dir);
   if (!c->open(p)) ADD_FAILURE() << c->lastError().text.toStdString();
   return c;
 }
@@ -61,7 +62,8 @@ class DbConformance : public ::testing::TestWithParam<DriverSetup> {
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     db_ = GetParam().connect(dir_.path());
-    if (!db_) GTEST_SKIP() << GetParam().name << " driver not available";
+    if (!db_ && missingDriverFails()) FAIL() << GetParam().name << " driver not installed";
+    if (!db_) GTEST_SKIP() << GetParam().name << " driver not installed";
     ASSERT_TRUE(db_->isOpen());
     exec("CREATE TABLE person (id INTEGER NOT NULL PRIMARY KEY, name VARCHAR(40), amount DOUBLE PRECISION, "
          "born TIMESTAMP, notes TEXT, data BLOB)");

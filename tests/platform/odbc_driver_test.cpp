@@ -3,7 +3,9 @@
 // and batches (array and row-by-row).
 #include "platform/db/odbc_driver.h"
 #include "platform/db/sql_parameter_markers.h"
+#include "sqlite_odbc_driver.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -11,8 +13,6 @@
 #include <dlfcn.h>
 
 namespace {
-
-const QString kSqliteOdbcDriver = QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so");
 
 struct MarkerCase {
   const char *sql;
@@ -52,17 +52,19 @@ class OdbcDriver : public testing::Test {
   static void SetUpTestSuite() {
     // Keeps the driver mapped until the process ends, so that the leak
     // checker can name the driver's own allocations (see tests/lsan.supp).
-    dlopen(kSqliteOdbcDriver.toLocal8Bit().constData(), RTLD_NOW | RTLD_NODELETE);
+    if (!sqliteOdbcDriver().isEmpty())
+      dlopen(QFile::encodeName(sqliteOdbcDriver()).constData(), RTLD_NOW | RTLD_NODELETE);
   }
 
   void SetUp() override {
+    NMQ_REQUIRE_SQLITE_ODBC_DRIVER();
     ASSERT_TRUE(dir_.isValid());
     ASSERT_TRUE(db_.open(params())) << db_.lastError().text.toStdString();
   }
 
   DbConnectParams params() const {
     DbConnectParams p;
-    p.connectionString = QStringLiteral("Driver=%1;Database=%2").arg(kSqliteOdbcDriver, dir_.filePath("t.db"));
+    p.connectionString = QStringLiteral("Driver=%1;Database=%2").arg(sqliteOdbcDriver(), dir_.filePath("t.db"));
     return p;
   }
 
@@ -111,7 +113,7 @@ TEST_F(OdbcDriver, ConnectsByDataSourceName) {
   QFile ini(dir_.filePath(QStringLiteral("odbc.ini")));
   ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
   ini.write(QStringLiteral("[nmq_test]\nDriver=%1\nDatabase=%2\n")
-                .arg(kSqliteOdbcDriver, dir_.filePath(QStringLiteral("dsn.db"))).toUtf8());
+                .arg(sqliteOdbcDriver(), dir_.filePath(QStringLiteral("dsn.db"))).toUtf8());
   ini.close();
   const QByteArray saved = qgetenv("ODBCINI");
   qputenv("ODBCINI", ini.fileName().toLocal8Bit());
@@ -127,15 +129,42 @@ TEST_F(OdbcDriver, ConnectsByDataSourceName) {
   EXPECT_TRUE(QFile::exists(dir_.filePath(QStringLiteral("dsn.db"))));
 }
 
-// User and password travel in braces: a ";" in them cannot add a key.
-TEST_F(OdbcDriver, LoginCannotChangeTheConnectionString) {
+// User and password travel in braces with "}" doubled, as ODBC defines it:
+// a ";" in them cannot add a key for a driver that reads braces.
+TEST(OdbcConnectionString, LoginCannotChangeTheConnectionString) {
+  const struct {
+    const char *base, *user, *password, *sent;
+  } cases[] = {
+      {"Driver=d", "u", "p", "Driver=d;UID={u};PWD={p}"},
+      {"Driver=d;", "u;x=1", "pw};Database=other.db", "Driver=d;UID={u;x=1};PWD={pw}};Database=other.db}"},
+      {"Driver=d", "{a}", "", "Driver=d;UID={{a}}};PWD={}"},
+      {"Driver=d;Uid = me", "u", "p", "Driver=d;Uid = me"},  // the string's own login stays
+      {"Driver=d", "", "p", "Driver=d"},                      // no user: nothing added
+  };
+  for (const auto &c : cases) {
+    DbConnectParams p;
+    p.connectionString = QString::fromUtf8(c.base);
+    p.user = QString::fromUtf8(c.user);
+    p.password = QString::fromUtf8(c.password);
+    EXPECT_EQ(odbcConnectionString(p), QString::fromUtf8(c.sent)) << c.base << " " << c.user;
+  }
+}
+
+// The SQLite ODBC driver splits at every ";" whatever the braces, and keeps
+// the first of two equal keys: with a login the connection still opens and
+// works on the database that the string names.
+TEST_F(OdbcDriver, LoginWorksOnTheDatabaseTheStringNames) {
   DbConnectParams p;
-  p.connectionString = QStringLiteral("Driver=") + kSqliteOdbcDriver;
+  p.connectionString = QStringLiteral("Driver=%1;Database=%2")
+                           .arg(sqliteOdbcDriver(), dir_.filePath(QStringLiteral("main.db")));
   p.user = QStringLiteral("u;x=1");
   p.password = QStringLiteral("pw};Database=") + dir_.filePath(QStringLiteral("other.db"));
   OdbcConnection c;
-  if (c.open(p)) c.execute(QStringLiteral("create table login_check (a)"));
-  EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("other.db"))));
+  ASSERT_TRUE(c.open(p)) << c.lastError().text.toStdString();
+  ASSERT_TRUE(c.execute(QStringLiteral("create table login_check (a)")));
+  c.close();
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files, QDir::Name),
+            (QStringList{QStringLiteral("main.db"), QStringLiteral("t.db")}));
 }
 
 TEST_F(OdbcDriver, ValuesRoundTripWithMetadata) {
@@ -256,6 +285,7 @@ class OdbcBatch : public OdbcDriver, public testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
     OdbcDriver::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     db_.setArrayBinding(GetParam());
     exec(QStringLiteral("create table t (id integer primary key, name varchar(40), d timestamp)"));
     ins_ = db_.prepare(QStringLiteral("insert into t (id, name, d) values (:id, :name, :d)"));
