@@ -1,0 +1,2 @@
+// placeholder for moc: dataset
+#include "platform/dataset/dataset.h"

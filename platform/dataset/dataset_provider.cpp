@@ -1,0 +1,2 @@
+// placeholder for moc: dataset_provider
+#include "platform/dataset/dataset_provider.h"

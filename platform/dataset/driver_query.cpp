@@ -1,0 +1,2 @@
+// placeholder for moc: driver_query
+#include "platform/dataset/driver_query.h"

@@ -1,0 +1,90 @@
+// TDriverQuery: a dataset over one statement of a database connection
+// (platform/db/db_driver.h). Open runs the query and holds all its rows in
+// memory; ExecSQL runs a statement without rows. It is the provider's
+// query: the framework's query classes derive from it and override the
+// hooks for the SQL text, the updating table and the key fields.
+//
+// Column types map to fields by FieldDefFromColumn. Parameters are the
+// ":name" markers of the SQL (TParams::ParseSQL), bound by name with their
+// values; an unassigned parameter binds NULL. Database errors raise
+// EDatabaseError with the database's text ("ORA-00942: ..."); ErrorOffset
+// then gives the position of the fault in the SQL.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "platform/dataset/dataset.h"
+#include "platform/dataset/params.h"
+
+class DbConnection;
+class DbStatement;
+struct DbColumn;
+class TClientDataSet;
+
+// The field definition of a result column:
+//   Integer type: NUMBER(p,0) with p <= 10 -> ftInteger (precision 10),
+//       other integers (wider NUMBER(p,0), INTEGER) -> ftLargeint;
+//   Double -> ftFloat; DateTime (DATE) -> ftDateTime;
+//   Text -> ftString with the column's size; Clob -> ftMemo;
+//   Blob -> ftBlob, but RAW -> ftString of hex digits (two per byte).
+TFieldDef FieldDefFromColumn(const DbColumn &column);
+
+class TDriverQuery : public TDataSet {
+  Q_OBJECT
+
+ public:
+  explicit TDriverQuery(QObject *owner = nullptr);
+  ~TDriverQuery() override;
+
+  // Not owned; must outlive the query's open state.
+  DbConnection *Connection() const { return connection_; }
+  void SetConnection(DbConnection *connection) { connection_ = connection; }
+
+  // The statement. Setting a different text closes the query and rebuilds
+  // Params (values of names that stay are kept).
+  virtual QString SQLText() const { return sql_; }
+  virtual void SetSQLText(const QString &sql);
+  TParams &Params() { return params_; }
+  const TParams &Params() const { return params_; }
+  int ParamCount() const { return params_.Count(); }
+
+  // Runs the statement (no rows expected); raises on failure.
+  void ExecSQL();
+  // Rows changed by the last ExecSQL, -1 unknown.
+  qint64 RowsAffected() const { return rowsAffected_; }
+  // 0-based character position of the last failure in the SQL, -1 unknown.
+  int ErrorOffset() const { return errorOffset_; }
+
+  // The table that saved changes go to: the one set, else the first table
+  // after FROM in the SQL (with its schema).
+  virtual QString UpdatingTable() const;
+  void SetUpdatingTable(const QString &table) { updatingTable_ = table; }
+  // The key columns of a table (upper case), for pfInKey: the primary key
+  // from the dictionary (USER_CONS_COLUMNS / ALL_CONS_COLUMNS for
+  // "OWNER.TABLE"); empty when it cannot be read.
+  virtual QStringList KeyFieldNames(const QString &table);
+
+ protected:
+  void InternalOpen() override;
+  void InternalClose() override;
+
+ private:
+  friend class TDataSetProvider;
+
+  std::unique_ptr<DbStatement> PrepareAndRun();
+  [[noreturn]] void RaiseDbError(const QString &fallback);
+  // Opens with events but leaves the rows to the provider (FetchInto).
+  void OpenForProvider();
+  int FetchInto(TClientDataSet *target);
+
+  DbConnection *connection_ = nullptr;
+  QString sql_;
+  TParams params_;
+  QString updatingTable_;
+  qint64 rowsAffected_ = -1;
+  int errorOffset_ = -1;
+  bool deferRows_ = false;
+  std::unique_ptr<DbStatement> cursor_;
+};

@@ -1,0 +1,2 @@
+// placeholder for moc: field
+#include "platform/dataset/field.h"

@@ -1,0 +1,2 @@
+// placeholder for moc: local_connection
+#include "platform/dataset/local_connection.h"
