@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/dataset_provider.h"
+#include "platform/dataset/driver_query.h"
 #include "platform/dataset/field.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "data/ora_stored_proc.h"
 #include "data/sql_script_runner.h"
 #include "platform/db/procedure_registry.h"
+#include "platform/exceptions.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ TEST_F(ScriptSession, ScriptFileInWindows1252) {
   const QString file = dir.filePath(QStringLiteral("skript.sql"));
   QFile f(file);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write("create table t (a varchar2(10));\r\ninsert into t values ('Gr\xf6\xdfe');\r\n");
+  f.write(QByteArray("create table t (a varchar2(10));\r\ninsert into t values ('Gr") + char(0xf6) + char(0xdf) + "e');\r\n");
   f.close();
   TOraScript script(&session);
   script.ExecuteFile(file);
