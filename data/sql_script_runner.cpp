@@ -125,7 +125,7 @@ QList<TSqlScriptStatement> splitSqlScript(const QString &script) {
 void scriptRowCol(const QString &text, int offset, int &row, int &col) {
   QString lines = text;
   for (int i = 0; i < lines.size(); ++i)
-    if (lines[i] == QLatin1Char('\n') && (i == 0 || lines[i - 1] != QLatin1Char('\r')))
+    if (text[i] == QLatin1Char('\n') && (i == 0 || text[i - 1] != QLatin1Char('\r')))
       lines[i] = QLatin1Char('\r');
   strOffsetToRowCol(lines, offset + 1, row, col);
 }
