@@ -342,7 +342,6 @@ void TnmqCustomConnection::fillSystemFields(TUpdateKind updateKind, TDataSet *de
     if (!isEmpty(user)) putIfDiffers(deltaDS, name, Variant(user));
   for (const QString &name : dateFields)
     if (double(time) != 0.0) putIfDiffers(deltaDS, name, Variant(time));
-  if (deltaDS->State() == dsEdit || deltaDS->State() == dsInsert) deltaDS->Post();
 }
 
 void TnmqCustomConnection::markUpdateFields(const QString &fieldList, TDataSet *deltaDS) {
