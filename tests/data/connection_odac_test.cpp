@@ -24,7 +24,8 @@ std::string s(const QString &text) { return text.toStdString(); }
 const QString kSchema = QStringLiteral(
     "create table KVD_T01 (id varchar2(32) primary key, name varchar2(40), menge number(5));\r\n"
     "insert into KVD_T01 (id, name, menge) values ('1', 'eins', 1);\r\n"
-    "create table kunden (nr number(5) primary key, name varchar2(40));\r\n");
+    "create table kunden (nr number(5) primary key, name varchar2(40));\r\n"
+    "create table kvd_s09 (sid number(10), id varchar2(32) primary key);\r\n");
 
 class OdacConnection : public ConnectionTest {
  protected:
@@ -191,6 +192,12 @@ TEST_F(OdacConnection, FieldListsAreReadOnceAndKeyedByName) {
   for (const auto &[table, byName] : names) EXPECT_EQ(isNamedKeyTable(table), byName) << table;
   EXPECT_EQ(c->ProviderQuery()->KeyFieldNames(QStringLiteral("KVD_S01")), QStringList{QStringLiteral("SID")});
   EXPECT_EQ(c->ProviderQuery()->KeyFieldNames(QStringLiteral("KVD_D91")), QStringList{QStringLiteral("ID")});
+  // By name KVD_S09 is keyed by SID; written in lower case or with a schema
+  // the dictionary answers with its primary key.
+  EXPECT_EQ(c->ProviderQuery()->KeyFieldNames(QStringLiteral("KVD_S09")), QStringList{QStringLiteral("SID")});
+  EXPECT_EQ(c->ProviderQuery()->KeyFieldNames(QStringLiteral("kvd_s09")), QStringList{QStringLiteral("ID")});
+  EXPECT_EQ(c->ProviderQuery()->KeyFieldNames(QStringLiteral("kunden")), QStringList{QStringLiteral("NR")});
+  EXPECT_EQ(c->ProviderQuery()->KeyFieldNames(QStringLiteral("OTHER.KVD_S09")), QStringList());
 }
 
 TEST_F(OdacConnection, SettingsByName) {
