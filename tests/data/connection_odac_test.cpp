@@ -72,6 +72,10 @@ TEST_F(OdacConnection, LoginTrimsAndReportsFailures) {
   auto c = newConnection(QStringLiteral(":memory:"));
   EXPECT_TRUE(c->openConnection(false, false));  // no log-in asked, no AutoLogin: not connected
   EXPECT_FALSE(c->Connected());
+  c->SetConnected(true);  // the login of the connection file
+  EXPECT_TRUE(c->Connected());
+  c->SetConnected(false);
+  EXPECT_FALSE(c->Connected());
 
   c->SetLoginText(QStringLiteral("meier"));
   ASSERT_EQ(c->connect(QStringLiteral(" nmq "), QStringLiteral("geheim"), QStringLiteral("  :memory:  ")), 0);

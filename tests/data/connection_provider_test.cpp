@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include "platform/dataset/client_dataset.h"
+#include "platform/dataset/dataset_provider.h"
 #include "platform/dataset/field.h"
 #include "tests/data/connection_test_fixture.h"
 
@@ -154,5 +155,20 @@ TEST_F(Provider, RequestWithUnfitParametersFailsItsOpen) {
   EXPECT_FALSE(cds.Active());
 
   request(sql, {{QStringLiteral("ID"), QStringLiteral("A1")}, {QStringLiteral("M"), QStringLiteral("1")}});
+  EXPECT_EQ(cds.RecordCount(), 1);
+}
+
+TEST_F(Provider, FurtherProviderServesItsOwnQuery) {
+  TDataSetProvider *added = c->AddProvider(QStringLiteral("p1"));
+  EXPECT_EQ(c->GetProvider(QStringLiteral("P1")), added);
+  EXPECT_NE(added->DataSet(), c->Provider()->DataSet());
+  request(QStringLiteral("select * from KVD_T02 where id = :id"), {{QStringLiteral("ID"), QStringLiteral("A1")}});
+  TClientDataSet other;
+  other.SetRemoteServer(c.get());
+  other.SetProviderName(QStringLiteral("p1"));
+  c->AddRequestParam(QString(), QString());
+  other.SetCommandText(other.DataRequest(Variant(QStringLiteral("select * from KVD_T02 order by id"))).ToString());
+  other.Open();
+  EXPECT_EQ(other.RecordCount(), 2);
   EXPECT_EQ(cds.RecordCount(), 1);
 }
