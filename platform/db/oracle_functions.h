@@ -2,17 +2,15 @@
 // of dates (stored_date.h) with the driver.
 #pragma once
 
-#include "platform/db/stored_date.h"
-
-#include <QDateTime>
-#include <QString>
+#include "platform/db/oracle_session.h"
 
 struct sqlite3;
 
-// Registers nvl, nvl2, decode, to_date, to_char, to_number, sysdate,
-// sys_guid, rawtohex, instr, lpad, rpad, trunc, substr, upper, lower,
-// userenv, greatest, least and dbms_lob_substr on db. sessionId must outlive
-// the connection; userenv('SESSIONID') answers it. Returns an SQLite result
-// code.
-int registerOracleFunctions(sqlite3 *db, const qint64 *sessionId);
-
+// Registers on db the Oracle functions the system's SQL uses (nvl, nvl2,
+// decode, to_date, to_char, to_number, sysdate, sys_guid, rawtohex, instr,
+// lpad, rpad, trunc, round, substr, replace, trim, ltrim, rtrim, upper,
+// lower, userenv, greatest, least, dbms_lob_substr), the functions the
+// rewrites call (nmq_concat, nmq_div, nmq_add, nmq_sub), and
+// nmq_session_user() for the dictionary views. session must outlive the
+// connection. Returns an SQLite result code.
+int registerOracleFunctions(sqlite3 *db, const OracleSession *session);

@@ -1,11 +1,13 @@
 // Rewrites of Oracle statements into what SQLite runs. Map of this file:
-// masking (the one tokenising pass), edits and their offset anchors, the
-// individual rewrites, statement classification and block parsing.
+// masking, edits and their offset anchors, the word rewrites, rownum,
+// statement classification and block parsing, and the entry point.
 #include "platform/db/oracle_rewrite.h"
 
-#include <QDate>
+#include "platform/db/oracle_expressions.h"
+#include "platform/db/oracle_tokens.h"
+
+#include <QHash>
 #include <QRegularExpression>
-#include <QTime>
 #include <algorithm>
 
 namespace {
@@ -43,145 +45,233 @@ int blankUntil(QString &mask, int from, int to) {
 
 // ---- Edits -----------------------------------------------------------------
 
-struct Edit {
-  int start;
-  int length;
-  QString text;
-};
-
-OracleStatement applyEdits(const QString &sql, std::vector<Edit> edits) {
-  std::sort(edits.begin(), edits.end(),
-            [](const Edit &a, const Edit &b) { return a.start < b.start; });
+OracleStatement applyEdits(const QString &sql, std::vector<OracleEdit> edits) {
+  // At one offset, inserts go first, in the order they were made.
+  std::stable_sort(edits.begin(), edits.end(), [](const OracleEdit &a, const OracleEdit &b) {
+    return a.start != b.start ? a.start < b.start : (a.length == 0 && b.length != 0);
+  });
   OracleStatement st;
   int pos = 0;
-  for (const Edit &e : edits) {
+  for (const OracleEdit &e : edits) {
     if (e.start < pos) continue;  // overlapping edit: the first one wins
     st.anchors.push_back({int(st.sql.size()), pos, true});
-    st.sql += sql.mid(pos, e.start - pos);
+    st.sql += QStringView(sql).mid(pos, e.start - pos);
     st.anchors.push_back({int(st.sql.size()), e.start, false});
     st.sql += e.text;
     pos = e.start + e.length;
   }
   st.anchors.push_back({int(st.sql.size()), pos, true});
-  st.sql += sql.mid(pos);
+  st.sql += QStringView(sql).mid(pos);
   return st;
 }
 
-// ---- Rewrites --------------------------------------------------------------
+// ---- Word rewrites -------------------------------------------------------------
 
-QRegularExpression caseless(const char *pattern) {
-  return QRegularExpression(QString::fromLatin1(pattern), QRegularExpression::CaseInsensitiveOption);
-}
-
-void rewriteSysdate(const QString &mask, std::vector<Edit> &edits) {
-  static const QRegularExpression word = caseless(R"((?<![\w.:$#])sysdate(?![\w$#])(?!\s*\())");
-  auto it = word.globalMatch(mask);
-  while (it.hasNext()) {
-    const auto m = it.next();
-    edits.push_back({int(m.capturedStart()), int(m.capturedLength()), QStringLiteral("sysdate()")});
+// "KAVOR.kvd_s50" names the table kvd_s50 when KAVOR is the connected user;
+// bare sysdate is a call; dbms_lob.substr has a name SQLite can register.
+void rewriteNames(const std::vector<OracleToken> &tokens, const QString &user, std::vector<OracleEdit> &edits) {
+  const QString prefix = user + QLatin1Char('.');
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const OracleToken &t = tokens[i];
+    if (t.kind != OracleToken::Name) continue;
+    const bool call = i + 1 < tokens.size() && tokens[i + 1].kind == OracleToken::Open;
+    if (!user.isEmpty() && t.text.startsWith(prefix) && t.text.size() > prefix.size())
+      edits.push_back({t.start, int(prefix.size()), QString()});
+    else if (t.text == QLatin1String("sysdate") && !call)
+      edits.push_back({t.start, t.end - t.start, QStringLiteral("sysdate()")});
+    else if (t.text == QLatin1String("dbms_lob.substr") && call)
+      edits.push_back({t.start, t.end - t.start, QStringLiteral("dbms_lob_substr")});
   }
 }
 
-void rewriteLobSubstr(const QString &mask, std::vector<Edit> &edits) {
-  static const QRegularExpression call = caseless(R"((?<![\w.$#])dbms_lob\s*\.\s*substr(?=\s*\())");
-  auto it = call.globalMatch(mask);
-  while (it.hasNext()) {
-    const auto m = it.next();
-    edits.push_back({int(m.capturedStart()), int(m.capturedLength()), QStringLiteral("dbms_lob_substr")});
-  }
+// ---- Rownum --------------------------------------------------------------------
+
+// The query block around a rownum condition, found on the tokens of its
+// bracket (or of the statement) outside inner brackets.
+struct QueryBlock {
+  int select = -1, from = -1, where = -1;
+  int end = 0;           // token index where the block ends (compound keyword, ORDER BY of a compound, group end)
+  int groupEnd = 0;      // token index of the closing bracket, or the token count
+  bool compound = false;
+  bool aggregate = false;  // aggregates, DISTINCT, GROUP BY or HAVING
+};
+
+bool isCompoundKeyword(const OracleToken &t) {
+  return t.isName("union") || t.isName("intersect") || t.isName("minus") || t.isName("except");
 }
 
-void rewriteGermanDates(const QString &sql, const QString &mask, std::vector<Edit> &edits) {
-  static const QRegularExpression shape(
-      QStringLiteral(R"(^(\d\d)\.(\d\d)\.(\d{4})(?: (\d\d):(\d\d):(\d\d))?$)"));
-  for (int i = 0; i < mask.size(); ++i) {
-    if (mask[i] != QLatin1Char('\'')) continue;
-    int j = i + 1;
-    while (j < mask.size() && mask[j] == kLiteralFill) ++j;
-    if (j >= mask.size() || mask[j] != QLatin1Char('\'')) {
-      i = j;
+bool isAggregateName(const QString &name) {
+  static const char *const names[] = {"count", "sum", "avg", "min", "max", "listagg", "stddev", "variance", "median"};
+  for (const char *n : names)
+    if (name == QLatin1String(n)) return true;
+  return false;
+}
+
+// True when the select list from..to calls an aggregate outside sub-selects.
+bool hasAggregate(const std::vector<OracleToken> &t, int from, int to) {
+  for (int k = from; k < to; ++k) {
+    if (t[size_t(k)].kind == OracleToken::Open && k + 1 < to && t[size_t(k + 1)].isName("select") &&
+        t[size_t(k)].partner > k) {
+      k = t[size_t(k)].partner;
       continue;
     }
-    const QString inside = sql.mid(i + 1, j - i - 1);
-    const auto m = shape.match(inside);
-    if (m.hasMatch()) {
-      const QDate d(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
-      const QTime t = m.captured(4).isEmpty()
-                          ? QTime(0, 0)
-                          : QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
-      if (d.isValid() && t.isValid())
-        edits.push_back({i + 1, j - i - 1,
-                         d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
-                             t.toString(QStringLiteral("HH:mm:ss"))});
+    if (t[size_t(k)].kind == OracleToken::Name && isAggregateName(t[size_t(k)].text) && k + 1 < to &&
+        t[size_t(k + 1)].kind == OracleToken::Open)
+      return true;
+  }
+  return false;
+}
+
+QueryBlock queryBlockAround(const std::vector<OracleToken> &t, int at) {
+  QueryBlock b;
+  int groupBegin = 0;
+  b.groupEnd = int(t.size());
+  for (int k = at - 1; k >= 0; --k) {
+    if (t[size_t(k)].kind == OracleToken::Open && t[size_t(k)].partner > at) {
+      groupBegin = k + 1;
+      b.groupEnd = t[size_t(k)].partner;
+      break;
     }
-    i = j;  // the closing quote is not the start of the next literal
   }
-}
-
-// Offset of the bracket that closes the group containing pos, or mask.size().
-int groupEnd(const QString &mask, int pos) {
-  int depth = 0;
-  for (int k = pos; k < mask.size(); ++k) {
-    if (mask[k] == QLatin1Char('(')) ++depth;
-    if (mask[k] == QLatin1Char(')') && depth-- == 0) return k;
+  std::vector<int> top;  // the group's own tokens
+  for (int k = groupBegin; k < b.groupEnd; ++k) {
+    top.push_back(k);
+    if (t[size_t(k)].kind == OracleToken::Open && t[size_t(k)].partner > k) k = t[size_t(k)].partner;
   }
-  return int(mask.size());
+  b.end = b.groupEnd;
+  int order = -1;
+  for (int k : top) {
+    const OracleToken &tok = t[size_t(k)];
+    if (isCompoundKeyword(tok)) {
+      b.compound = true;
+      if (k > at && b.end == b.groupEnd) b.end = k;
+    }
+    if (k < at && tok.isName("select")) {
+      b.select = k;
+      b.from = b.where = -1;
+    }
+    if (k < at && b.select >= 0 && tok.isName("from") && b.from < 0) b.from = k;
+    if (k < at && b.from >= 0 && tok.isName("where")) b.where = k;
+    if (k > at && tok.isName("order") && order < 0) order = k;
+    if (k > at && (tok.isName("group") || tok.isName("having"))) b.aggregate = true;
+  }
+  if (b.compound && order >= 0 && order < b.end) b.end = order;
+  if (b.select >= 0 && b.from > b.select) {
+    const int first = b.select + 1;
+    if (first < b.from && (t[size_t(first)].isName("distinct") || t[size_t(first)].isName("unique")))
+      b.aggregate = true;
+    b.aggregate = b.aggregate || hasAggregate(t, first, b.from);
+  }
+  return b;
 }
 
-// The word that ends just before pos (after blanks), with its start.
-QString wordBefore(const QString &mask, int pos, int *start) {
-  int k = pos;
-  while (k > 0 && mask[k - 1].isSpace()) --k;
-  const int end = k;
-  while (k > 0 && (mask[k - 1].isLetterOrNumber() || mask[k - 1] == QLatin1Char('_'))) --k;
-  *start = k;
-  return mask.mid(k, end - k).toLower();
-}
-
-QString wordAfter(const QString &mask, int pos, int *end) {
-  int k = pos;
-  while (k < mask.size() && mask[k].isSpace()) ++k;
-  const int start = k;
-  while (k < mask.size() && (mask[k].isLetterOrNumber() || mask[k] == QLatin1Char('_'))) ++k;
-  *end = k;
-  return mask.mid(start, k - start).toLower();
+// Character offset where a clause that ends before token index end stops:
+// after the last token before it, but not before minimum.
+int clauseEnd(const std::vector<OracleToken> &t, int end, int minimum) {
+  int k = end - 1;
+  while (k >= 0 && t[size_t(k)].kind == OracleToken::Semicolon) --k;
+  return k < 0 ? minimum : std::max(minimum, t[size_t(k)].end);
 }
 
 // "where ... and rownum < n" becomes "where ..." with "LIMIT n-1" at the end
-// of the query (or of the bracketed subquery) that holds the condition.
-void rewriteRownum(const QString &mask, std::vector<Edit> &edits) {
-  static const QRegularExpression cond = caseless(R"((?<![\w.$#"])rownum\s*(<=|<|=)\s*(\d+)(?![\w.]))");
-  auto it = cond.globalMatch(mask);
-  while (it.hasNext()) {
-    const auto m = it.next();
-    const QString op = m.captured(1);
-    const qint64 n = m.captured(2).toLongLong();
-    if (op == QLatin1String("=") && n != 1) continue;
-    const qint64 limit = op == QLatin1String("<") ? n - 1 : n;
-    int before = 0;
-    const QString prev = wordBefore(mask, int(m.capturedStart()), &before);
-    int removeFrom = 0, removeTo = int(m.capturedEnd());
-    if (prev == QLatin1String("and")) {
-      removeFrom = before;
-    } else if (prev == QLatin1String("where")) {
-      int afterEnd = 0;
-      if (wordAfter(mask, removeTo, &afterEnd) == QLatin1String("and")) {
-        removeFrom = int(m.capturedStart());
-        removeTo = afterEnd;
-        while (removeTo < mask.size() && mask[removeTo].isSpace()) ++removeTo;
-      } else {
-        removeFrom = before;
-      }
+// of the query block. With aggregates the limit must come before the rows
+// are counted, so the rows of the only table are limited in a sub-select;
+// a compound member gets a sub-select of its own. Anything else is refused.
+bool rewriteRownum(const QString &mask, const std::vector<OracleToken> &t, std::vector<OracleEdit> &edits,
+                   OracleStatement &refusal) {
+  const int n = int(t.size());
+  for (int i = 1; i + 2 < n; ++i) {
+    if (!t[size_t(i)].isName("rownum") || t[size_t(i + 2)].kind != OracleToken::Number) continue;
+    const QString op = t[size_t(i + 1)].text;
+    if (t[size_t(i + 1)].kind != OracleToken::Operator ||
+        (op != QLatin1String("<") && op != QLatin1String("<=") && op != QLatin1String("=")))
+      continue;
+    bool whole = false;
+    const qint64 value = mask.mid(t[size_t(i + 2)].start, t[size_t(i + 2)].end - t[size_t(i + 2)].start).toLongLong(&whole);
+    if (!whole || (op == QLatin1String("=") && value != 1)) continue;
+    const qint64 limit = op == QLatin1String("<") ? value - 1 : value;
+    const bool afterAnd = t[size_t(i - 1)].isName("and"), afterWhere = t[size_t(i - 1)].isName("where");
+    if (!afterAnd && !afterWhere) continue;  // not a plain conjunct: SQLite's error
+    const QueryBlock b = queryBlockAround(t, i);
+    if (b.select < 0 || b.from < 0 || b.where < 0) continue;
+    int removeFrom = t[size_t(i - 1)].start, removeTo = t[size_t(i + 2)].end;
+    if (afterWhere && i + 3 < n && t[size_t(i + 3)].isName("and")) {
+      removeFrom = t[size_t(i)].start;
+      removeTo = i + 4 < n ? t[size_t(i + 4)].start : t[size_t(i + 3)].end;
     } else {
-      continue;  // not a plain conjunct: leave it to SQLite's error
-    }
-    if (removeFrom == before)
       while (removeFrom > 0 && mask[removeFrom - 1].isSpace()) --removeFrom;
-    int end = groupEnd(mask, int(m.capturedEnd()));
-    while (end > removeTo && (mask[end - 1].isSpace() || mask[end - 1] == QLatin1Char(';'))) --end;
-    edits.push_back({removeFrom, removeTo - removeFrom, QString()});
-    edits.push_back({end, 0, QStringLiteral(" LIMIT ") + QString::number(limit)});
+    }
+    const QString limitText = QStringLiteral(" LIMIT ") + QString::number(limit);
+    if (b.aggregate) {
+      // The only source: a table with an optional alias, or a bracket with one.
+      const int first = b.from + 1, count = b.where - first;
+      const bool bracket = count >= 1 && t[size_t(first)].kind == OracleToken::Open;
+      const int sourceEnd = bracket ? t[size_t(first)].partner + 1 : first + 1;
+      const bool single = count >= 1 && (bracket || t[size_t(first)].kind == OracleToken::Name) &&
+                          (b.where - sourceEnd == 0 ||
+                           (b.where - sourceEnd == 1 && t[size_t(sourceEnd)].kind == OracleToken::Name));
+      if (!single) {
+        refusal.kind = OracleStatement::Kind::Refused;
+        refusal.errorCode = 3001;
+        refusal.errorText = QStringLiteral("unimplemented feature");
+        refusal.errorPosition = t[size_t(i)].start;
+        return false;
+      }
+      QString alias = sourceEnd < b.where ? t[size_t(sourceEnd)].text
+                      : bracket           ? QString()
+                                          : t[size_t(first)].text.section(QLatin1Char('.'), -1);
+      int whereEnd = b.end;
+      for (int k = i + 3; k < b.end; ++k) {
+        if (t[size_t(k)].kind == OracleToken::Open && t[size_t(k)].partner > k) k = t[size_t(k)].partner;
+        else if (t[size_t(k)].isName("group") || t[size_t(k)].isName("having") || t[size_t(k)].isName("order")) {
+          whereEnd = k;
+          break;
+        }
+      }
+      edits.push_back({t[size_t(first)].start, 0, QStringLiteral("(SELECT * FROM ")});
+      edits.push_back({removeFrom, removeTo - removeFrom, QString()});
+      edits.push_back({clauseEnd(t, whereEnd, removeTo), 0,
+                       limitText + QStringLiteral(")") + (alias.isEmpty() ? QString() : QLatin1Char(' ') + alias)});
+    } else if (b.compound) {
+      edits.push_back({t[size_t(b.select)].start, 0, QStringLiteral("SELECT * FROM (")});
+      edits.push_back({removeFrom, removeTo - removeFrom, QString()});
+      edits.push_back({clauseEnd(t, b.end, removeTo), 0, limitText + QStringLiteral(")")});
+    } else {
+      edits.push_back({removeFrom, removeTo - removeFrom, QString()});
+      edits.push_back({clauseEnd(t, b.groupEnd, removeTo), 0, limitText});
+    }
   }
+  return true;
+}
+
+// Numbers SQLite gives the parameters: a name keeps the number of its
+// first appearance, "?" takes the next one, "?NNN" the one written.
+std::vector<bool> dateParameterFlags(const std::vector<OracleToken> &tokens, const std::vector<int> &dateTokens) {
+  std::vector<bool> flags;
+  QHash<QString, int> named;
+  int highest = 0;
+  std::vector<int> numberOf(tokens.size(), -1);
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const OracleToken &t = tokens[i];
+    if (t.kind != OracleToken::Parameter) continue;
+    int number = 0;
+    if (t.text.startsWith(QLatin1Char('?'))) {
+      number = t.text.size() > 1 ? t.text.mid(1).toInt() : highest + 1;
+    } else {
+      auto it = named.constFind(t.text);
+      number = it != named.constEnd() ? *it : highest + 1;
+      named.insert(t.text, number);
+    }
+    highest = std::max(highest, number);
+    numberOf[i] = number;
+  }
+  for (int i : dateTokens) {
+    const int number = numberOf[size_t(i)];
+    if (number < 1) continue;
+    if (flags.size() < size_t(number)) flags.resize(size_t(number), false);
+    flags[size_t(number - 1)] = true;
+  }
+  return flags;
 }
 
 // ---- Classification and blocks ---------------------------------------------
@@ -191,8 +281,16 @@ QString normaliseProcedureName(QString name) {
   return name.toLower();
 }
 
-// Parses "BEGIN call; call; END;" into its calls; false with the offset of
-// the fault when a part of the block is not a procedure call.
+// A part of a block that is a plain statement: it starts with one of these.
+bool isStatementPart(const QString &trimmedMask) {
+  static const QRegularExpression verb(
+      QStringLiteral(R"(^(insert|update|delete|merge|create|drop|alter)\b)"),
+      QRegularExpression::CaseInsensitiveOption);
+  return verb.match(trimmedMask).hasMatch();
+}
+
+// Parses "BEGIN part; part; END;" into its procedure calls and statements;
+// false with the offset of the fault when a part is neither.
 bool parseBlock(const QString &sql, const QString &mask, int bodyStart, int bodyEnd,
                 OracleStatement &st) {
   static const QRegularExpression call(QStringLiteral(
@@ -208,20 +306,24 @@ bool parseBlock(const QString &sql, const QString &mask, int bodyStart, int body
     int lead = 0;
     while (lead < part.size() && part[lead].isSpace()) ++lead;
     const QString trimmed = part.trimmed();
+    partStart += lead;
     if (!trimmed.isEmpty() && trimmed.compare(QLatin1String("null"), Qt::CaseInsensitive) != 0) {
-      const auto m = call.match(trimmed);
-      if (!m.hasMatch()) {
-        st.errorPosition = partStart + lead;
+      OracleBlockPart p;
+      p.position = partStart;
+      if (isStatementPart(trimmed)) {
+        p.kind = OracleBlockPart::Kind::Statement;
+        p.statement = sql.mid(partStart, trimmed.size());
+      } else if (const auto m = call.match(trimmed); m.hasMatch()) {
+        p.name = normaliseProcedureName(m.captured(1));
+        if (m.capturedStart(2) >= 0) {
+          p.argumentsPosition = partStart + int(m.capturedStart(2));
+          p.arguments = sql.mid(p.argumentsPosition, m.capturedLength(2));
+        }
+      } else {
+        st.errorPosition = partStart;
         return false;
       }
-      OracleProcedureCall c;
-      c.name = normaliseProcedureName(m.captured(1));
-      c.position = partStart + lead;
-      if (m.capturedStart(2) >= 0) {
-        c.argumentsPosition = partStart + lead + int(m.capturedStart(2));
-        c.arguments = sql.mid(c.argumentsPosition, m.capturedLength(2));
-      }
-      st.calls.push_back(c);
+      st.parts.push_back(p);
     }
     partStart = k + 1;
   }
@@ -236,6 +338,8 @@ bool classify(const QString &sql, const QString &mask, OracleStatement &st) {
   static const QRegularExpression block(
       QStringLiteral(R"(^(\s*begin\s)(.*)(\bend\s*;?[\s/]*)$)"),
       QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression declare(QStringLiteral(R"(^\s*(declare|begin)\b)"),
+                                          QRegularExpression::CaseInsensitiveOption);
   if (noop.match(mask).hasMatch()) {
     st.kind = OracleStatement::Kind::NoOp;
     return true;
@@ -249,6 +353,12 @@ bool classify(const QString &sql, const QString &mask, OracleStatement &st) {
     st.kind = parseBlock(sql, mask, int(m.capturedStart(2)), int(m.capturedEnd(2)), st)
                   ? OracleStatement::Kind::Block
                   : OracleStatement::Kind::BadBlock;
+    return true;
+  }
+  // Any other PL/SQL is refused as a block the engine cannot run.
+  if (const auto m = declare.match(mask); m.hasMatch()) {
+    st.kind = OracleStatement::Kind::BadBlock;
+    st.errorPosition = int(m.capturedStart(1));
     return true;
   }
   return false;
@@ -288,14 +398,18 @@ int OracleStatement::originalOffset(int rewrittenOffset) const {
   return it->verbatim ? it->orig + (rewrittenOffset - it->out) : it->orig;
 }
 
-OracleStatement rewriteOracleStatement(const QString &sql) {
+OracleStatement rewriteOracleStatement(const QString &sql, const OracleRewriteContext &context) {
   const QString mask = maskOracleStatement(sql);
   OracleStatement probe;
   if (classify(sql, mask, probe)) return probe;
-  std::vector<Edit> edits;
-  rewriteSysdate(mask, edits);
-  rewriteLobSubstr(mask, edits);
-  rewriteGermanDates(sql, mask, edits);
-  rewriteRownum(mask, edits);
-  return applyEdits(sql, std::move(edits));
+  const std::vector<OracleToken> tokens = tokenizeOracle(sql, mask);
+  const QString user = context.user.toLower();
+  std::vector<OracleEdit> edits;
+  rewriteNames(tokens, user, edits);
+  if (!rewriteRownum(mask, tokens, edits, probe)) return probe;
+  OracleExpressionRewrite expressions = rewriteOracleExpressions(sql, tokens, context.schema, user);
+  edits.insert(edits.end(), expressions.edits.begin(), expressions.edits.end());
+  OracleStatement st = applyEdits(sql, std::move(edits));
+  st.dateParameters = dateParameterFlags(tokens, expressions.dateParameters);
+  return st;
 }

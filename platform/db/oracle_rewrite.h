@@ -1,28 +1,48 @@
-// Rewrites of Oracle statements into what SQLite runs: the statement is split
-// once into literal, quoted-name, comment and code spans, and only code spans
-// are rewritten (bare sysdate, dbms_lob.substr, a rownum limit, German date
-// literals). It also recognises the statements that need no SQL at all
-// (alter session, commit, rollback) and anonymous blocks of procedure calls.
-// Rewrites never insert values into the statement; they only move text.
+// Rewrites of Oracle statements into what SQLite runs: the statement is
+// split once into tokens (literals, quoted names and comments are never
+// rewritten inside), and only code is rewritten: the connected user's name
+// before a table, bare sysdate, dbms_lob.substr, a rownum limit, and the
+// expressions of oracle_expressions.h (concatenation, division, date
+// arithmetic, empty and date literals). It also recognises the statements
+// that need no SQL at all (alter session, commit, rollback) and anonymous
+// blocks. Rewrites never insert values into the statement; they only move
+// text.
 #pragma once
 
 #include <QString>
 #include <vector>
 
-// One call of an anonymous block: "nmq_sys.set_objcode( 'A' )".
-struct OracleProcedureCall {
-  QString name;       // normalised: lower case, no blanks around points
-  QString arguments;  // the text between the brackets, as written; may be empty
-  int position = 0;   // offset of the name in the original statement
-  int argumentsPosition = -1;  // offset of the arguments, -1 without brackets
+class OracleSchema;
+
+// One part of an anonymous block: a procedure call
+// ("nmq_sys.set_objcode( 'A' )") or a plain DML or DDL statement.
+struct OracleBlockPart {
+  enum class Kind { Call, Statement };
+  Kind kind = Kind::Call;
+  QString name;       // Call: normalised: lower case, no blanks around points
+  QString arguments;  // Call: the text between the brackets, as written; may be empty
+  QString statement;  // Statement: its text as written, without the ";"
+  int position = 0;   // offset of the part in the original statement
+  int argumentsPosition = -1;  // Call: offset of the arguments, -1 without brackets
+};
+
+// What a rewrite may ask of the connection.
+struct OracleRewriteContext {
+  QString user;                          // the connected user; its name before a table is dropped
+  const OracleSchema *schema = nullptr;  // which columns hold dates; nullptr: none known
 };
 
 struct OracleStatement {
-  enum class Kind { Sql, NoOp, Commit, Rollback, Block, BadBlock };
+  enum class Kind { Sql, NoOp, Commit, Rollback, Block, BadBlock, Refused };
   Kind kind = Kind::Sql;
   QString sql;  // Sql: the rewritten statement
-  std::vector<OracleProcedureCall> calls;  // Block
-  int errorPosition = -1;                  // BadBlock: offset of the fault
+  std::vector<OracleBlockPart> parts;  // Block
+  int errorPosition = -1;              // BadBlock, Refused: offset of the fault
+  int errorCode = 0;                   // Refused: the Oracle error number
+  QString errorText;                   // Refused: its text after "ORA-nnnnn: "
+  // Per SQLite parameter (0-based): a text bound to it is read as a date,
+  // since it meets a date in the statement.
+  std::vector<bool> dateParameters;
 
   // Maps an offset in sql back to the original statement.
   int originalOffset(int rewrittenOffset) const;
@@ -36,7 +56,7 @@ struct OracleStatement {
 };
 
 // Rewrites one statement as sent by the system.
-OracleStatement rewriteOracleStatement(const QString &sql);
+OracleStatement rewriteOracleStatement(const QString &sql, const OracleRewriteContext &context = {});
 
 // The statement with every comment blanked and the inside of every quoted
 // literal and quoted name replaced by a filler character, offsets unchanged.

@@ -7,6 +7,8 @@
 #include "platform/db/oracle_functions.h"
 #include "platform/db/oracle_rewrite.h"
 #include "platform/db/procedure_registry.h"
+#include "platform/db/oracle_dictionary.h"
+#include "platform/db/sqlite_schema_cache.h"
 #include "platform/db/sqlite_statement.h"
 
 #include <QCoreApplication>
@@ -62,6 +64,7 @@ bool SqliteConnection::open(const DbConnectParams &params) {
     close();
     return false;
   }
+  session_.user = params.user.trimmed().toUpper();
   if (!setUpSession(path, params.busyTimeoutMs, file)) {
     close();
     return false;
@@ -92,23 +95,29 @@ bool SqliteConnection::setUpSession(const QString &path, int busyTimeoutMs, bool
     error_ = connectError(rc, what.arg(path));
     return false;
   }
-  sessionId_ = nextSessionId();
-  rc = registerOracleFunctions(db_, &sessionId_);
-  // Oracle's one-row table, private to the session so the file stays as it is.
+  session_.sessionId = nextSessionId();
+  rc = registerOracleFunctions(db_, &session_);
+  // LIKE compares case-sensitively, as Oracle's does.
+  if (rc == SQLITE_OK) rc = runRaw(db_, "PRAGMA case_sensitive_like=ON");
+  // Oracle's one-row table and dictionary views, private to the session so
+  // the file stays as it is.
   if (rc == SQLITE_OK) rc = runRaw(db_, "CREATE TEMP VIEW dual AS SELECT 'X' AS dummy");
+  if (rc == SQLITE_OK) rc = createOracleDictionary(db_);
   if (rc != SQLITE_OK) {
     error_ = connectError(rc, QString::fromUtf8(sqlite3_errmsg(db_)));
     return false;
   }
+  schema_ = std::make_unique<SqliteSchemaCache>(db_);
   return true;
 }
 
 void SqliteConnection::close() {
   if (!db_) return;
   if (!sqlite3_get_autocommit(db_)) runRaw(db_, "ROLLBACK");
+  schema_.reset();
   sqlite3_close_v2(db_);
   db_ = nullptr;
-  sessionId_ = 0;
+  session_ = OracleSession();
 }
 
 bool SqliteConnection::isOpen() const { return db_ != nullptr; }
@@ -119,7 +128,7 @@ QString SqliteConnection::serverVersion() const {
   return QStringLiteral("11.2.0.4.0 (embedded SQLite %1)").arg(QString::fromLatin1(sqlite3_libversion()));
 }
 
-qint64 SqliteConnection::sessionId() const { return sessionId_; }
+qint64 SqliteConnection::sessionId() const { return session_.sessionId; }
 
 bool SqliteConnection::execute(const QString &sql) {
   std::unique_ptr<DbStatement> st = prepare(sql);
@@ -141,13 +150,27 @@ std::unique_ptr<DbStatement> SqliteConnection::prepare(const QString &sql) {
     error_ = oracleError(3114, QStringLiteral("not connected to ORACLE"));
     return nullptr;
   }
-  const OracleStatement rewritten = rewriteOracleStatement(sql);
+  const OracleStatement rewritten = rewrite(sql);
+  if (rewritten.kind == OracleStatement::Kind::Refused) {
+    error_ = oracleError(rewritten.errorCode, rewritten.errorText, rewritten.errorPosition);
+    return nullptr;
+  }
   std::unique_ptr<DbStatement> st;
   if (rewritten.kind == OracleStatement::Kind::Sql)
     st = SqliteStatement::create(*this, sql, rewritten, error_);
   else
     st = OracleBlockStatement::create(*this, sql, rewritten, error_);
   return st;
+}
+
+OracleStatement SqliteConnection::rewrite(const QString &sql) {
+  OracleRewriteContext context;
+  context.user = session_.user;
+  if (schema_) {
+    schema_->refresh();
+    context.schema = schema_.get();
+  }
+  return rewriteOracleStatement(sql, context);
 }
 
 bool SqliteConnection::runTransactionCommand(const char *sql) {

@@ -7,9 +7,12 @@
 #pragma once
 
 #include "platform/db/db_driver.h"
+#include "platform/db/oracle_rewrite.h"
+#include "platform/db/oracle_session.h"
 
 struct sqlite3;
 class ProcedureRegistry;
+class SqliteSchemaCache;
 
 class SqliteConnection : public DbConnection {
  public:
@@ -41,6 +44,12 @@ class SqliteConnection : public DbConnection {
   // The raw handle, for the driver's own statements and tests.
   sqlite3 *handle() const { return db_; }
   ProcedureRegistry &procedures() const { return *procedures_; }
+  // The login user given at connect, in upper case as Oracle reports it; it
+  // owns every table, and its name before a table is dropped.
+  QString userName() const { return session_.user; }
+
+  // The statement as SQLite runs it, rewritten against the current schema.
+  OracleStatement rewrite(const QString &sql);
 
  private:
   bool setUpSession(const QString &path, int busyTimeoutMs, bool file);
@@ -48,6 +57,7 @@ class SqliteConnection : public DbConnection {
 
   sqlite3 *db_ = nullptr;
   ProcedureRegistry *procedures_;
-  qint64 sessionId_ = 0;
+  OracleSession session_;
+  std::unique_ptr<SqliteSchemaCache> schema_;
   DbError error_;
 };

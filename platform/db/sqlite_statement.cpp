@@ -3,7 +3,7 @@
 #include "platform/db/sqlite_statement.h"
 
 #include "platform/db/oracle_errors.h"
-#include "platform/db/oracle_functions.h"
+#include "platform/db/stored_date.h"
 #include "platform/db/sqlite_driver.h"
 
 #include <QRegularExpression>
@@ -101,6 +101,18 @@ DbValue storedValue(sqlite3_stmt *stmt, int i) {
   }
 }
 
+// Only INSERT, UPDATE, DELETE and MERGE report changed rows; SQLite would
+// report those of the last such statement after any other one.
+bool isDml(const QString &statement) {
+  static const QRegularExpression verb(QStringLiteral(R"(^[\s(]*(insert|update|delete|merge|replace)\b)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression with(QStringLiteral(R"(^[\s(]*with\b.*\b(insert|update|delete)\b)"),
+                                       QRegularExpression::CaseInsensitiveOption |
+                                           QRegularExpression::DotMatchesEverythingOption);
+  const QString mask = maskOracleStatement(statement);
+  return verb.match(mask).hasMatch() || with.match(mask).hasMatch();
+}
+
 }  // namespace
 
 // ---- Creation and binding --------------------------------------------------
@@ -138,7 +150,11 @@ std::unique_ptr<SqliteStatement> SqliteStatement::create(SqliteConnection &conne
 
 SqliteStatement::SqliteStatement(SqliteConnection &connection, const QString &original,
                                  const OracleStatement &rewritten, SqliteStmtHandle stmt)
-    : connection_(connection), original_(original), rewritten_(rewritten), stmt_(std::move(stmt)) {
+    : connection_(connection),
+      original_(original),
+      rewritten_(rewritten),
+      stmt_(std::move(stmt)),
+      changesMade_(isDml(original)) {
   const int n = sqlite3_bind_parameter_count(stmt_.get());
   for (int i = 1; i <= n; ++i) {
     const char *name = sqlite3_bind_parameter_name(stmt_.get(), i);
@@ -182,6 +198,12 @@ bool SqliteStatement::bindValue(int index, const DbValue &value) {
 int SqliteStatement::bindText(int index, const QString &text) {
   // Oracle knows no empty text: it is NULL.
   if (text.isEmpty()) return sqlite3_bind_null(stmt_.get(), index + 1);
+  // A text that meets a date is read as one, as Oracle converts it.
+  if (size_t(index) < rewritten_.dateParameters.size() && rewritten_.dateParameters[size_t(index)]) {
+    DbDateTime date;
+    if (!parseDateText(QStringView(text), date)) return kNotADate;
+    return bindAt(index, DbValue(date));
+  }
   std::vector<char> &buffer = utf8Buffers_[size_t(index)];
   const size_t room = size_t(utf8Encoder_.requiredSpace(text.size()));
   if (buffer.size() < room) buffer.resize(room);
@@ -236,8 +258,9 @@ bool SqliteStatement::bindValue(const QString &name, const DbValue &value) {
 
 bool SqliteStatement::fail(int rc) {
   sqlite3 *db = connection_.handle();
-  const QString message = rc == SQLITE_RANGE || !db ? QString::fromUtf8(sqlite3_errstr(rc))
-                                                    : QString::fromUtf8(sqlite3_errmsg(db));
+  const QString message = rc == kNotADate ? QStringLiteral("ORA-01861: literal does not match format string")
+                          : rc == SQLITE_RANGE || !db ? QString::fromUtf8(sqlite3_errstr(rc))
+                                                      : QString::fromUtf8(sqlite3_errmsg(db));
   error_ = oracleError(message, original_, -1);
   done_ = true;
   onRow_ = pendingRow_ = false;
@@ -262,7 +285,7 @@ bool SqliteStatement::execute() {
   rowsAffected_ = -1;
   pendingRow_ = step();
   if (error_.isError()) return false;
-  if (sqlite3_column_count(stmt_.get()) == 0) rowsAffected_ = sqlite3_changes64(connection_.handle());
+  if (sqlite3_column_count(stmt_.get()) == 0) rowsAffected_ = changesMade_ ? sqlite3_changes64(connection_.handle()) : 0;
   if (!described_) describeColumns(pendingRow_);
   return true;
 }

@@ -53,6 +53,9 @@ class SqliteStatement : public DbStatement {
   void describeColumns(bool haveRow);
   bool checkIndex(int index, int count, const char *what);
 
+  // bindAt's answer for a text that meets a date but is none.
+  static constexpr int kNotADate = -1861;
+
   SqliteConnection &connection_;
   QString original_;
   OracleStatement rewritten_;
@@ -70,6 +73,7 @@ class SqliteStatement : public DbStatement {
   bool stepped_ = false;     // binding needs a reset first
   bool done_ = true;
   qint64 rowsAffected_ = -1;
+  bool changesMade_ = false;  // INSERT, UPDATE, DELETE or MERGE
   DbError error_;
   QStringEncoder utf8Encoder_{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
 };

@@ -38,6 +38,42 @@ bool parseFields(const Char *p, qsizetype size, DbDateTime &result) {
   return true;
 }
 
+// Reads one to two digits (or exactly four for a year) at pos.
+bool readNumber(QStringView text, qsizetype &pos, int minDigits, int maxDigits, int &value) {
+  qsizetype end = pos;
+  while (end < text.size() && end - pos < maxDigits && text[end].isDigit()) ++end;
+  if (end - pos < minDigits) return false;
+  value = text.mid(pos, end - pos).toInt();
+  pos = end;
+  return true;
+}
+
+bool expect(QStringView text, qsizetype &pos, char16_t c) {
+  if (pos >= text.size() || text[pos] != c) return false;
+  ++pos;
+  return true;
+}
+
+bool parseGermanDate(QStringView text, DbDateTime &result) {
+  qsizetype pos = 0;
+  int day = 0, month = 0, year = 0, hour = 0, minute = 0, second = 0;
+  if (!readNumber(text, pos, 1, 2, day) || !expect(text, pos, u'.') || !readNumber(text, pos, 1, 2, month) ||
+      !expect(text, pos, u'.') || !readNumber(text, pos, 4, 4, year))
+    return false;
+  if (pos < text.size()) {
+    if (!expect(text, pos, u' ') || !readNumber(text, pos, 1, 2, hour) || !expect(text, pos, u':') ||
+        !readNumber(text, pos, 2, 2, minute))
+      return false;
+    if (pos < text.size() && (!expect(text, pos, u':') || !readNumber(text, pos, 2, 2, second))) return false;
+    if (pos != text.size()) return false;
+  }
+  const QDate date(year, month, day);
+  const QTime time(hour, minute, second);
+  if (!date.isValid() || !time.isValid()) return false;
+  result = DbDateTime{date, time};
+  return true;
+}
+
 void writeDigits(char *out, int count, int value) {
   for (int i = count - 1; i >= 0; --i, value /= 10) out[i] = char('0' + value % 10);
 }
@@ -55,6 +91,11 @@ bool parseStoredDate(QStringView text, DbDateTime &result) {
 QDateTime parseStoredDate(const QString &text) {
   DbDateTime fields;
   return parseStoredDate(QStringView(text), fields) ? QDateTime(fields.date, fields.time) : QDateTime();
+}
+
+bool parseDateText(QStringView text, DbDateTime &result) {
+  text = text.trimmed();
+  return parseGermanDate(text, result) || parseStoredDate(text, result);
 }
 
 bool writeStoredDate(const QDate &date, const QTime &time, char (&out)[19]) {

@@ -17,6 +17,12 @@ bool parseStoredDate(QStringView text, DbDateTime &result);
 // The same as a local date-time; invalid when the text has another shape.
 QDateTime parseStoredDate(const QString &text);
 
+// Reads a date as the system writes one in a text: "dd.mm.yyyy",
+// "dd.mm.yyyy hh:nn" or "dd.mm.yyyy hh:nn:ss" (day, month and hour may have
+// one digit), or one of the shapes of parseStoredDate. Blanks around it
+// are ignored. False for any other text or a day or time that does not exist.
+bool parseDateText(QStringView text, DbDateTime &result);
+
 // Writes the 19 characters of the stored form. False when the value is
 // invalid or its year has no four-digit form.
 bool writeStoredDate(const QDate &date, const QTime &time, char (&out)[19]);

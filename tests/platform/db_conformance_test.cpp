@@ -2,106 +2,12 @@
 // driver (the embedded engine always; ODBC through the SQLite ODBC driver,
 // skipped when it is not installed, failed on CI). Only behaviour that every
 // driver must share.
-#include "platform/db/db_driver.h"
-#include "platform/db/sqlite_driver.h"
-#if __has_include("platform/db/odbc_driver.h")
-#include "platform/db/odbc_driver.h"
-#define NMQ_HAVE_ODBC_DRIVER 1
-#endif
-
-#include <QFile>
-#include <QTemporaryDir>
-#include <functional>
-#include <gtest/gtest.h>
-
-#include "sqlite_odbc_driver.h"
+#include "db_conformance_fixture.h"
 
 namespace {
 
-struct DriverSetup {
-  const char *name;
-  // Opens a connection on a new database file in dir; nullptr when the
-  // driver is not installed here (the test then fails on CI, else skips).
-  std::function<std::unique_ptr<DbConnection>(const QString &dir)> connect;
-};
-
-// Names the driver in test output.
-void PrintTo(const DriverSetup &setup, std::ostream *os) { *os << setup.name; }
-
-std::unique_ptr<DbConnection> openEmbedded(const QString &dir) {
-  auto c = std::make_unique<SqliteConnection>();
-  DbConnectParams p;
-  p.database = dir + QStringLiteral("/conformance.db");
-  p.createIfMissing = true;
-  if (!c->open(p)) ADD_FAILURE() << c->lastError().text.toStdString();
-  return c;
-}
-
-#ifdef NMQ_HAVE_ODBC_DRIVER
-std::unique_ptr<DbConnection> openOdbc(const QString &dir) {
-  if (sqliteOdbcDriver().isEmpty()) return nullptr;
-  auto c = std::make_unique<OdbcConnection>();
-  DbConnectParams p;
-  p.connectionString = QStringLiteral("Driver=%1;Database=%2/conformance.db")
-                           .arg(sqliteOdbcDriver(), dir);
-  if (!c->open(p)) ADD_FAILURE() << c->lastError().text.toStdString();
-  return c;
-}
-#endif
-
-std::vector<DriverSetup> drivers() {
-  std::vector<DriverSetup> list{{"embedded", openEmbedded}};
-#ifdef NMQ_HAVE_ODBC_DRIVER
-  list.push_back({"odbc", openOdbc});
-#endif
-  return list;
-}
-
-class DbConformance : public ::testing::TestWithParam<DriverSetup> {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    db_ = GetParam().connect(dir_.path());
-    if (!db_ && missingDriverFails()) FAIL() << GetParam().name << " driver not installed";
-    if (!db_) GTEST_SKIP() << GetParam().name << " driver not installed";
-    ASSERT_TRUE(db_->isOpen());
-    exec("CREATE TABLE person (id INTEGER NOT NULL PRIMARY KEY, name VARCHAR(40), amount DOUBLE PRECISION, "
-         "born TIMESTAMP, notes TEXT, data BLOB)");
-  }
-
-  void exec(const char *sql) {
-    ASSERT_TRUE(db_->execute(QString::fromUtf8(sql))) << sql << ": " << db_->lastError().text.toStdString();
-  }
-
-  std::unique_ptr<DbStatement> prepare(const QString &sql) {
-    auto st = db_->prepare(sql);
-    EXPECT_TRUE(st) << sql.toStdString() << ": " << db_->lastError().text.toStdString();
-    return st;
-  }
-
-  // All rows of a query, each a list of values.
-  std::vector<std::vector<DbValue>> rows(const QString &sql) {
-    std::vector<std::vector<DbValue>> out;
-    auto st = prepare(sql);
-    if (!st) return out;
-    EXPECT_TRUE(st->execute()) << st->lastError().text.toStdString();
-    while (st->next()) {
-      std::vector<DbValue> row;
-      for (int i = 0; i < st->columnCount(); ++i) row.push_back(st->value(i));
-      out.push_back(row);
-    }
-    EXPECT_FALSE(st->lastError().isError()) << st->lastError().text.toStdString();
-    return out;
-  }
-
-  qint64 count(const char *table) {
-    const auto r = rows(QStringLiteral("SELECT count(*) FROM ") + QLatin1String(table));
-    return r.empty() ? -1 : r[0][0].toInt();
-  }
-
-  QTemporaryDir dir_;
-  std::unique_ptr<DbConnection> db_;
-};
+using conformance::DbConformance;
+using conformance::drivers;
 
 TEST_P(DbConformance, ConnectionReportsVersionAndSession) {
   EXPECT_FALSE(db_->serverVersion().isEmpty());
@@ -169,6 +75,61 @@ TEST_P(DbConformance, EmptyResultHasColumnsButNoRows) {
   EXPECT_EQ(sel->columnCount(), 2);
   EXPECT_FALSE(sel->next());
   EXPECT_FALSE(sel->lastError().isError());
+}
+
+// The shapes that ask for a table's fields: names and types, and no row.
+TEST_P(DbConformance, FieldListQueriesGiveColumnsWithoutRows) {
+  exec("INSERT INTO person (id, name, born) VALUES (1, 'Anna', '2024-01-02 03:04:05')");
+  for (const char *sql : {"/* getMainFields - Feldliste ermitteln */ select * from person where id = '-9999'",
+                          "select * from person where 1 = 2 "}) {
+    auto st = prepare(QString::fromUtf8(sql));
+    ASSERT_TRUE(st);
+    ASSERT_TRUE(st->execute()) << sql << ": " << st->lastError().text.toStdString();
+    ASSERT_EQ(st->columnCount(), 6) << sql;
+    const char *names[] = {"ID", "NAME", "AMOUNT", "BORN", "NOTES", "DATA"};
+    const DbColumnType types[] = {DbColumnType::Integer, DbColumnType::Text,     DbColumnType::Double,
+                                  DbColumnType::DateTime, DbColumnType::Unknown, DbColumnType::Blob};
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_EQ(st->column(i).name.toUpper(), QString::fromLatin1(names[i])) << sql;
+      if (types[i] != DbColumnType::Unknown) {
+        EXPECT_EQ(st->column(i).type, types[i]) << sql << " " << names[i];
+      }
+    }
+    EXPECT_FALSE(st->next()) << sql;
+    EXPECT_FALSE(st->lastError().isError()) << sql;
+  }
+}
+
+// The provider's statements with bound values tell how many rows changed;
+// an UPDATE or DELETE that finds no row says 0.
+TEST_P(DbConformance, ChangesReportTheRowsTheyChanged) {
+  auto ins = prepare(QStringLiteral("INSERT INTO person (id, name, amount) VALUES (:id, :name, :amount)"));
+  ASSERT_TRUE(ins);
+  for (int id = 1; id <= 3; ++id) {
+    ins->bindValue(0, DbValue(id));
+    ins->bindValue(1, DbValue(QStringLiteral("Name %1").arg(id)));
+    ins->bindValue(2, DbValue(id * 1.5));
+    ASSERT_TRUE(ins->execute()) << ins->lastError().text.toStdString();
+    EXPECT_EQ(ins->rowsAffected(), 1);
+  }
+  auto upd = prepare(QStringLiteral("UPDATE person SET name = :name WHERE amount > :amount"));
+  ASSERT_TRUE(upd);
+  upd->bindValue(0, DbValue(QStringLiteral("neu")));
+  upd->bindValue(1, DbValue(2.0));
+  ASSERT_TRUE(upd->execute()) << upd->lastError().text.toStdString();
+  EXPECT_EQ(upd->rowsAffected(), 2);
+  upd->bindValue(1, DbValue(99.0));
+  ASSERT_TRUE(upd->execute());
+  EXPECT_EQ(upd->rowsAffected(), 0);
+  auto del = prepare(QStringLiteral("DELETE FROM person WHERE id = ? AND name = ?"));
+  ASSERT_TRUE(del);
+  del->bindValue(0, DbValue(1));
+  del->bindValue(1, DbValue(QStringLiteral("Name 1")));
+  ASSERT_TRUE(del->execute());
+  EXPECT_EQ(del->rowsAffected(), 1);
+  ASSERT_TRUE(del->execute());
+  EXPECT_EQ(del->rowsAffected(), 0);
+  EXPECT_EQ(count("person"), 2);
 }
 
 TEST_P(DbConformance, LobsOfAnySizeKeepEveryByte) {

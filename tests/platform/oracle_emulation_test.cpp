@@ -2,10 +2,12 @@
 // Oracle semantics, error numbers and positions, procedure blocks, and the
 // faults a database file can have at connect.
 #include "platform/db/oracle_rewrite.h"
+#include "platform/db/oracle_schema.h"
 #include "platform/db/procedure_registry.h"
 #include "platform/db/sqlite_driver.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -96,7 +98,7 @@ TEST_F(OracleEmulation, FunctionsAnswerAsOracleDoes) {
       {"substr('abcdef', 3)", "cdef"},
       {"substr('abc', 5)", "<null>"},
       {"substr('abc', 1, 0)", "<null>"},
-      {"upper('straße äöü')", "STRASSE ÄÖÜ"},
+      {"upper('straße äöü')", "STRAßE ÄÖÜ"},
       {"lower('ÄÖÜ ÉÈ')", "äöü éè"},
       {"greatest(3, 7, 5)", "7"},
       {"least('b', 'a', 'c')", "a"},
@@ -123,9 +125,9 @@ TEST_F(OracleEmulation, SysdateAndSessionIdComeFromTheSession) {
   p.database = QStringLiteral(":memory:");
   ASSERT_TRUE(other.open(p));
   EXPECT_NE(other.sessionId(), db_.sessionId());
-  const QByteArray guid = scalar(QStringLiteral("SELECT sys_guid() FROM dual")).toBytes();
-  EXPECT_EQ(guid.size(), 16);
-  EXPECT_NE(guid, scalar(QStringLiteral("SELECT sys_guid() FROM dual")).toBytes());
+  const QString guid = scalar(QStringLiteral("SELECT sys_guid() FROM dual")).toText();
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(guid).hasMatch()) << guid.toStdString();
+  EXPECT_NE(guid, scalar(QStringLiteral("SELECT sys_guid() FROM dual")).toText());
 }
 
 struct RewriteCase {
@@ -155,6 +157,26 @@ TEST_F(OracleEmulation, DateFunctionsIgnoreTheLocalZone) {
   EXPECT_EQ(formatted, QStringLiteral("31.03.2024 02:30"));
 }
 
+// The schema the rewrite tests see: t (a NUMBER, d DATE, e DATE, x DATE,
+// memo CLOB).
+class FixedSchema : public OracleSchema {
+ public:
+  const std::vector<OracleSchemaColumn> *columns(const QString &table) const override {
+    static const std::vector<OracleSchemaColumn> t{
+        {QStringLiteral("a"), false}, {QStringLiteral("d"), true}, {QStringLiteral("e"), true},
+        {QStringLiteral("x"), true},  {QStringLiteral("memo"), false}};
+    return table.compare(QLatin1String("t"), Qt::CaseInsensitive) == 0 ? &t : nullptr;
+  }
+};
+
+OracleStatement rewriteWithSchema(const char *sql, const char *user = "") {
+  static const FixedSchema schema;
+  OracleRewriteContext context;
+  context.schema = &schema;
+  context.user = QString::fromUtf8(user);
+  return rewriteOracleStatement(QString::fromUtf8(sql), context);
+}
+
 TEST(OracleRewrite, RewritesCodeButNeverLiteralsOrComments) {
   const RewriteCase cases[] = {
       {"select sysdate from dual", "select sysdate() from dual"},
@@ -166,12 +188,24 @@ TEST(OracleRewrite, RewritesCodeButNeverLiteralsOrComments) {
       {"select * from (select a from t where (a > 1) and rownum < 3) x",
        "select * from (select a from t where (a > 1) LIMIT 2) x"},
       {"select * from t where rownum = 1", "select * from t LIMIT 1"},
+      // Rownum before the rows are counted, and per member of a compound.
+      {"select count(*) from t where rownum <= 2", "select count(*) from (SELECT * FROM t LIMIT 2) t"},
+      {"select max(a) from t z where a > 0 and rownum < 4 group by a",
+       "select max(a) from (SELECT * FROM t z where a > 0 LIMIT 3) z group by a"},
+      {"select a from t where rownum < 2 union select a from t",
+       "SELECT * FROM (select a from t LIMIT 1) union select a from t"},
+      // Date literals where they meet a DATE column, and only there.
       {"update t set d = '24.12.2023' where e < '01.02.2024 13:14:15'",
        "update t set d = '2023-12-24 00:00:00' where e < '2024-02-01 13:14:15'"},
       {"select nvl(x, '31.12.1920') from t", "select nvl(x, '1920-12-31 00:00:00') from t"},
-      // Not exactly the shape, or no valid date: unchanged.
-      {"select '1.2.2023', '31.02.2023', '24.12.2023 1:2:3' from t",
-       "select '1.2.2023', '31.02.2023', '24.12.2023 1:2:3' from t"},
+      {"insert into t (a, d) values ('24.12.2023', '1.2.2023')",
+       "insert into t (a, d) values ('24.12.2023', '2023-02-01 00:00:00')"},
+      {"select * from t where d between '01.01.2024' and '31.01.2024 23:59:59' or e in ('02.01.2024')",
+       "select * from t where d between '2024-01-01 00:00:00' and '2024-01-31 23:59:59' or e in "
+       "('2024-01-02 00:00:00')"},
+      // In the select list, against a text, or no valid date: unchanged.
+      {"select '24.12.2023', memo from t where memo = '24.12.2023' or d = '31.02.2023'",
+       "select '24.12.2023', memo from t where memo = '24.12.2023' or d = '31.02.2023'"},
       // Every rewritten word inside literals, quoted names and comments.
       {"select 'sysdate dbms_lob.substr(x,1,1) where rownum < 5', \"sysdate\" -- sysdate and rownum < 3\n"
        "from t /* rownum < 2 '24.12.2023' */ where x = 'it''s sysdate'",
@@ -181,10 +215,40 @@ TEST(OracleRewrite, RewritesCodeButNeverLiteralsOrComments) {
       {"select 'unterminated sysdate", "select 'unterminated sysdate"},
   };
   for (const RewriteCase &c : cases) {
-    const OracleStatement st = rewriteOracleStatement(QString::fromUtf8(c.input));
+    const OracleStatement st = rewriteWithSchema(c.input);
     EXPECT_EQ(st.kind, OracleStatement::Kind::Sql) << c.input;
     EXPECT_EQ(st.sql, QString::fromUtf8(c.expected)) << c.input;
   }
+}
+
+// Concatenation binds like + and - (left to right), division and
+// multiplication before both; + and - with a date or a text go to the
+// functions that know their meaning.
+TEST(OracleRewrite, KeepsOraclesMeaningOfOperators) {
+  const RewriteCase cases[] = {
+      {"select a || 'x' || a from t", "select nmq_concat(a , 'x' , a) from t"},
+      {"select 1 + a || 'x' from t", "select nmq_concat(1 + a , 'x') from t"},
+      {"select 'n' || a / 2 from t", "select nmq_concat('n' , nmq_div(a , 2)) from t"},
+      {"select a / 2 / 3 * a from t", "select nmq_div(nmq_div(a , 2) , 3) * a from t"},
+      {"select (a || 'x') || -a from t", "select nmq_concat((nmq_concat(a , 'x')) , -a) from t"},
+      {"select d - 1, d - e, sysdate + 10/1440 from t",
+       "select nmq_sub(d , 1), nmq_sub(d , e), nmq_add(sysdate() , nmq_div(10,1440)) from t"},
+      {"select 'x' || 1 + 2 from dual", "select nmq_add(nmq_concat('x' , 1) , 2) from dual"},
+      {"select nvl(a, '') from t where memo = ''", "select nvl(a, NULL) from t where memo = NULL"},
+      {"select case when a = 1 then 'a' || a else '' end from t",
+       "select case when a = 1 then nmq_concat('a' , a) else NULL end from t"},
+      // The connected user's name before a table is no part of its name.
+      {"select kavor.t.a from KAVOR.t, other.t", "select t.a from t, other.t"},
+  };
+  for (const RewriteCase &c : cases) {
+    const OracleStatement st = rewriteWithSchema(c.input, "Kavor");
+    EXPECT_EQ(st.kind, OracleStatement::Kind::Sql) << c.input;
+    EXPECT_EQ(st.sql, QString::fromUtf8(c.expected)) << c.input;
+  }
+  // Only parameters that meet a date are read as dates (by SQLite's numbers).
+  const OracleStatement st =
+      rewriteWithSchema("update t set memo = :m, d = :d where a = ? and e between :m and ?");
+  EXPECT_EQ(st.dateParameters, (std::vector<bool>{true, true, false, true}));
 }
 
 TEST(OracleRewrite, RecognisesCommandsAndBlocks) {
@@ -196,12 +260,12 @@ TEST(OracleRewrite, RecognisesCommandsAndBlocks) {
       QStringLiteral("BEGIN\r\n  Nmq_sys. set_EnabledHistTrigger( 1 );\r\n  nmq_sys.init_globalvars(:a, 'x;y');\r\n"
                      "  null;\r\n  p;\r\nEND;"));
   ASSERT_EQ(block.kind, K::Block);
-  ASSERT_EQ(block.calls.size(), 3u);
-  EXPECT_EQ(block.calls[0].name, QStringLiteral("nmq_sys.set_enabledhisttrigger"));
-  EXPECT_EQ(block.calls[0].arguments.trimmed(), QStringLiteral("1"));
-  EXPECT_EQ(block.calls[1].arguments, QStringLiteral(":a, 'x;y'"));
-  EXPECT_EQ(block.calls[2].name, QStringLiteral("p"));
-  EXPECT_TRUE(block.calls[2].arguments.isEmpty());
+  ASSERT_EQ(block.parts.size(), 3u);
+  EXPECT_EQ(block.parts[0].name, QStringLiteral("nmq_sys.set_enabledhisttrigger"));
+  EXPECT_EQ(block.parts[0].arguments.trimmed(), QStringLiteral("1"));
+  EXPECT_EQ(block.parts[1].arguments, QStringLiteral(":a, 'x;y'"));
+  EXPECT_EQ(block.parts[2].name, QStringLiteral("p"));
+  EXPECT_TRUE(block.parts[2].arguments.isEmpty());
   const OracleStatement bad = rewriteOracleStatement(QStringLiteral("begin x := 1; end;"));
   EXPECT_EQ(bad.kind, K::BadBlock);
   EXPECT_EQ(bad.errorPosition, 6);

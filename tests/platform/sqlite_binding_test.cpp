@@ -98,9 +98,8 @@ TEST_F(SqliteBinding, ColumnsGiveBackWhatWasStored) {
   ASSERT_TRUE(st && st->execute() && st->next());
   EXPECT_EQ(st->value(0).kind(), DbValue::Kind::Text);
   EXPECT_EQ(st->value(0).toText(), QStringLiteral("Grüße"));
-  // An empty literal is an empty text, not NULL.
-  EXPECT_EQ(st->value(1).kind(), DbValue::Kind::Text);
-  EXPECT_EQ(st->value(1).toText(), QString());
+  // An empty literal is NULL, as on Oracle.
+  EXPECT_TRUE(st->value(1).isNull());
   EXPECT_EQ(st->value(2).kind(), DbValue::Kind::DateTime);
   EXPECT_EQ(st->value(2).toDateTime(), QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59)));
   // Expressions: only the full stored form with a blank reads as a date.

@@ -1,0 +1,44 @@
+// DefaultConnection and the dialect-marker service it lends the text
+// routines.
+#include "data/default_connection.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include "data/custom_connection.h"
+#include "data/sql_dialect.h"
+#include "foundation/context.h"
+
+namespace {
+
+struct Default {
+  QPointer<TnmqCustomConnection> connection;
+  QMetaObject::Connection watch;
+};
+
+Default &current() {
+  static Default d;
+  return d;
+}
+
+QString dbVersionMain() {
+  return nmqContext() ? nmqContext()->GetGloParam(QStringLiteral("GloDBVersionMain"), QString()) : QString();
+}
+
+}  // namespace
+
+TnmqCustomConnection *DefaultConnection() { return current().connection.data(); }
+
+void SetDefaultConnection(TnmqCustomConnection *connection) {
+  Default &d = current();
+  QObject::disconnect(d.watch);
+  d.connection = connection;
+  if (!connection) {
+    setDefaultConnectionMarkers(nullptr);
+    return;
+  }
+  d.watch = QObject::connect(connection, &QObject::destroyed, [] { SetDefaultConnection(nullptr); });
+  setDefaultConnectionMarkers([connection](const QString &sql) {
+    return resolveDialectMarkers(sql, connection->IsMSSQL(), dbVersionMain());
+  });
+}

@@ -1,0 +1,117 @@
+// TOraSession: the alias rule, connecting, the transactions and the
+// session's lasting connection object.
+#include "data/ora_session.h"
+
+#include "platform/db/odbc_driver.h"
+#include "platform/db/sqlite_driver.h"
+#include "platform/exceptions.h"
+
+namespace {
+
+const QString kNotConnected = QStringLiteral("ORA-03114: not connected to ORACLE");
+
+DbError notConnectedError() {
+  DbError e;
+  e.code = 3114;
+  e.text = kNotConnected;
+  return e;
+}
+
+}  // namespace
+
+// Queries keep a pointer to their connection; the session's driver
+// connection changes with every Connect, this object does not.
+class TOraSession::Forwarder : public DbConnection {
+ public:
+  explicit Forwarder(const TOraSession &session) : session_(session) {}
+
+  bool open(const DbConnectParams &) override { return fail(); }
+  void close() override {}
+  bool isOpen() const override { return live() != nullptr; }
+  DbDialect dialect() const override { return live() ? live()->dialect() : DbDialect::Oracle; }
+  QString serverVersion() const override { return live() ? live()->serverVersion() : QString(); }
+  qint64 sessionId() const override { return live() ? live()->sessionId() : 0; }
+  bool execute(const QString &sql) override { return live() ? live()->execute(sql) : fail(); }
+  std::unique_ptr<DbStatement> prepare(const QString &sql) override {
+    if (live()) return live()->prepare(sql);
+    fail();
+    return nullptr;
+  }
+  bool beginTransaction() override { return live() ? live()->beginTransaction() : fail(); }
+  bool commit() override { return live() ? live()->commit() : fail(); }
+  bool rollback() override { return live() ? live()->rollback() : fail(); }
+  bool inTransaction() const override { return live() && live()->inTransaction(); }
+  const DbError &lastError() const override { return live() ? live()->lastError() : error_; }
+
+ private:
+  DbConnection *live() const { return session_.Connected() ? session_.driver_.get() : nullptr; }
+  bool fail() {
+    error_ = notConnectedError();
+    return false;
+  }
+
+  const TOraSession &session_;
+  DbError error_;
+};
+
+bool isEmbeddedAlias(const QString &alias) {
+  return alias == QLatin1String(":memory:") || alias.contains(QLatin1Char('/')) ||
+         alias.endsWith(QLatin1String(".db"), Qt::CaseInsensitive);
+}
+
+TOraSession::TOraSession(QObject *owner) : QObject(owner), forwarder_(std::make_unique<Forwarder>(*this)) {}
+
+TOraSession::~TOraSession() = default;
+
+DbConnection &TOraSession::Connection() const { return *forwarder_; }
+
+bool TOraSession::Connect() {
+  Disconnect();
+  errorText_.clear();
+  DbConnectParams params;
+  params.database = Server;
+  params.user = Username;
+  params.password = Password;
+  std::unique_ptr<DbConnection> driver;
+  if (isEmbeddedAlias(Server))
+    driver = std::make_unique<SqliteConnection>();
+  else
+    driver = std::make_unique<OdbcConnection>();
+  if (!driver->open(params)) {
+    errorText_ = driver->lastError().text;
+    return false;
+  }
+  driver_ = std::move(driver);
+  return true;
+}
+
+void TOraSession::Disconnect() {
+  if (driver_) driver_->close();
+  driver_.reset();
+}
+
+bool TOraSession::Connected() const { return driver_ && driver_->isOpen(); }
+
+QString TOraSession::ServerVersion() const { return Connected() ? driver_->serverVersion() : QString(); }
+
+DbConnection &TOraSession::connected() const {
+  if (!Connected()) throw Exception(kNotConnected);
+  return *driver_;
+}
+
+void TOraSession::StartTransaction() {
+  DbConnection &db = connected();
+  if (!db.beginTransaction()) throw Exception(db.lastError().text);
+}
+
+void TOraSession::Commit() {
+  DbConnection &db = connected();
+  if (!db.commit()) throw Exception(db.lastError().text);
+}
+
+void TOraSession::Rollback() {
+  DbConnection &db = connected();
+  if (!db.rollback()) throw Exception(db.lastError().text);
+}
+
+bool TOraSession::InTransaction() const { return Connected() && driver_->inTransaction(); }

@@ -1,0 +1,52 @@
+// Oracle's dictionary views of constraints for the embedded engine.
+//
+// Every table of the database file belongs to the connected user. The
+// constraints are read from SQLite's schema: a primary key is type 'P',
+// a UNIQUE constraint 'U' and a foreign key 'R'. SQLite keeps no names for
+// them, so they are named after their table: <TABLE>_PK, <TABLE>_UK<n> and
+// <TABLE>_FK<n>. Names of tables, columns and constraints are upper case,
+// as Oracle reports them.
+#include "platform/db/oracle_dictionary.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+// One row per column of a constraint: the base of all four views.
+const char *const kConstraintColumns = R"(
+CREATE TEMP VIEW nmq_constraint_columns AS
+WITH tabs AS (
+  SELECT name FROM main.sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!')
+SELECT upper(t.name) || '_PK' AS constraint_name, 'P' AS constraint_type, upper(t.name) AS table_name,
+       upper(c.name) AS column_name, c.pk AS position
+  FROM tabs t, pragma_table_info(t.name) c
+ WHERE c.pk > 0
+UNION ALL
+SELECT upper(t.name) || '_UK' ||
+         (SELECT count(*) FROM pragma_index_list(t.name) j WHERE j.origin = 'u' AND j.name <= i.name), 'U', upper(t.name), upper(k.name), k.seqno + 1
+  FROM tabs t, pragma_index_list(t.name) i, pragma_index_info(i.name) k
+ WHERE i.origin = 'u'
+UNION ALL
+SELECT upper(t.name) || '_FK' || (f.id + 1), 'R', upper(t.name), upper(f."from"), f.seq + 1
+  FROM tabs t, pragma_foreign_key_list(t.name) f
+)";
+
+const char *const kViews[] = {
+    kConstraintColumns,
+    "CREATE TEMP VIEW user_cons_columns AS SELECT nmq_session_user() AS owner, constraint_name, table_name, "
+    "column_name, position FROM nmq_constraint_columns",
+    "CREATE TEMP VIEW user_constraints AS SELECT DISTINCT nmq_session_user() AS owner, constraint_name, "
+    "constraint_type, table_name FROM nmq_constraint_columns",
+    "CREATE TEMP VIEW all_cons_columns AS SELECT * FROM user_cons_columns",
+    "CREATE TEMP VIEW all_constraints AS SELECT * FROM user_constraints",
+};
+
+}  // namespace
+
+int createOracleDictionary(sqlite3 *db) {
+  for (const char *sql : kViews) {
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return rc;
+  }
+  return SQLITE_OK;
+}

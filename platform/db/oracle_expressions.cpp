@@ -1,0 +1,514 @@
+// The expression rewrites of the embedded engine. Map of this file: the
+// parser of operator chains (a chain is terms joined by + - ||, a term is
+// factors joined by * /), the types of chains, the places where a value
+// meets a date, and the edits.
+#include "platform/db/oracle_expressions.h"
+
+#include "platform/db/oracle_schema.h"
+#include "platform/db/stored_date.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace {
+
+enum class Type { Unknown, Number, Text, Date };
+
+struct Term {
+  int begin = 0, end = 0;          // token range
+  std::vector<int> factorBegins;   // one per factor
+  std::vector<int> factorEnds;
+  std::vector<int> ops;            // the * and / between the factors
+};
+
+struct Chain {
+  int begin = 0, end = 0;
+  std::vector<Term> terms;
+  std::vector<int> ops;  // the + - || between the terms
+};
+
+class ExpressionRewriter {
+ public:
+  ExpressionRewriter(const QString &sql, const std::vector<OracleToken> &tokens, const OracleSchema *schema,
+                     const QString &user)
+      : sql_(sql), t_(tokens), schema_(schema), user_(user), count_(int(tokens.size())) {}
+
+  OracleExpressionRewrite run();
+
+ private:
+  // ---- Parsing ----
+  const OracleToken *at(int i) const { return i >= 0 && i < count_ ? &t_[size_t(i)] : nullptr; }
+  bool isOp(int i, const char *op) const { return at(i) && at(i)->isOperator(op); }
+  int primaryEnd(int i) const;
+  int factorEnd(int i) const;
+  bool parseTerm(int i, Term &term) const;
+  bool parseChain(int i, Chain &chain) const;
+  void walk(int begin, int end);
+  void walkGroupsIn(int begin, int end);
+
+  // ---- Types ----
+  bool isTable(const QString &name) const;
+  void collectTables();
+  bool isDateColumn(const QString &name) const;
+  Type factorType(int begin, int end);
+  Type termType(const Term &term);
+  Type chainType(int chain);
+  Type rangeType(int begin, int end);
+  std::vector<std::pair<int, int>> arguments(int open) const;
+
+  // ---- Where values meet dates ----
+  void markValue(int begin, int end);
+  void markComparisons();
+  void markInsertValues();
+  void markFunctionArguments();
+
+  // ---- Edits ----
+  void chainEdits(int chain);
+  void termEdits(const Term &term);
+  void valueEdits();
+  void insert(int pos, const QString &text) { out_.edits.push_back({pos, 0, text}); }
+  void replaceToken(int i, const QString &text) {
+    out_.edits.push_back({t_[size_t(i)].start, t_[size_t(i)].end - t_[size_t(i)].start, text});
+  }
+
+  const QString &sql_;
+  const std::vector<OracleToken> &t_;
+  const OracleSchema *schema_;
+  QString user_;
+  int count_;
+  std::vector<Chain> chains_;
+  QHash<int, int> chainByBegin_, chainByEnd_;
+  QHash<int, Type> chainTypes_;
+  QSet<QString> tables_;
+  mutable QHash<QString, bool> tableCache_;
+  std::vector<char> dateValue_;  // per token: a literal or parameter read as a date
+  OracleExpressionRewrite out_;
+};
+
+// ---- Parsing -----------------------------------------------------------------
+
+// The end of the primary starting at i (a value, a call, a bracketed group,
+// CASE ... END), or -1 when none starts there.
+int ExpressionRewriter::primaryEnd(int i) const {
+  const OracleToken *tok = at(i);
+  if (!tok) return -1;
+  switch (tok->kind) {
+    case OracleToken::Literal:
+    case OracleToken::Number:
+    case OracleToken::Parameter:
+    case OracleToken::QuotedName:
+      return i + 1;
+    case OracleToken::Open:
+      return tok->partner > i ? tok->partner + 1 : -1;
+    case OracleToken::Name: {
+      if (tok->text == QLatin1String("case")) return tok->partner > i ? tok->partner + 1 : -1;
+      if (isOracleKeyword(tok->text)) return -1;
+      const OracleToken *next = at(i + 1);
+      if ((tok->text == QLatin1String("date") || tok->text == QLatin1String("timestamp")) && next &&
+          next->kind == OracleToken::Literal)
+        return i + 2;
+      if (next && next->kind == OracleToken::Open && next->partner > i + 1) return next->partner + 1;
+      return i + 1;
+    }
+    default:
+      return -1;
+  }
+}
+
+// A primary with its unary signs.
+int ExpressionRewriter::factorEnd(int i) const {
+  while (isOp(i, "+") || isOp(i, "-")) ++i;
+  return primaryEnd(i);
+}
+
+bool ExpressionRewriter::parseTerm(int i, Term &term) const {
+  int end = factorEnd(i);
+  if (end < 0) return false;
+  term.begin = i;
+  term.factorBegins.push_back(i);
+  term.factorEnds.push_back(end);
+  while ((isOp(end, "*") || isOp(end, "/")) && factorEnd(end + 1) > 0) {
+    term.ops.push_back(end);
+    term.factorBegins.push_back(end + 1);
+    const int next = factorEnd(end + 1);
+    term.factorEnds.push_back(next);
+    end = next;
+  }
+  term.end = end;
+  return true;
+}
+
+bool ExpressionRewriter::parseChain(int i, Chain &chain) const {
+  Term term;
+  if (!parseTerm(i, term)) return false;
+  chain.begin = i;
+  chain.terms.push_back(term);
+  int end = term.end;
+  while (isOp(end, "+") || isOp(end, "-") || isOp(end, "||")) {
+    Term next;
+    if (!parseTerm(end + 1, next)) break;
+    chain.ops.push_back(end);
+    chain.terms.push_back(next);
+    end = next.end;
+  }
+  chain.end = end;
+  return true;
+}
+
+// Records every chain between begin and end, outer chains before the
+// chains inside their brackets.
+void ExpressionRewriter::walk(int begin, int end) {
+  int i = begin;
+  while (i < end) {
+    Chain chain;
+    if (parseChain(i, chain) && chain.end <= end) {
+      const int index = int(chains_.size());
+      chainByBegin_.insert(chain.begin, index);
+      chainByEnd_.insert(chain.end, index);
+      chains_.push_back(chain);
+      walkGroupsIn(chain.begin, chain.end);
+      i = chain.end;
+      continue;
+    }
+    const OracleToken &tok = t_[size_t(i)];
+    if ((tok.kind == OracleToken::Open || tok.isName("case")) && tok.partner > i && tok.partner <= end) {
+      walk(i + 1, tok.partner);
+      i = tok.partner + 1;
+      continue;
+    }
+    ++i;
+  }
+}
+
+void ExpressionRewriter::walkGroupsIn(int begin, int end) {
+  for (int j = begin; j < end; ++j) {
+    const OracleToken &tok = t_[size_t(j)];
+    if ((tok.kind == OracleToken::Open || tok.isName("case")) && tok.partner > j && tok.partner < end) {
+      walk(j + 1, tok.partner);
+      j = tok.partner;
+    }
+  }
+}
+
+// ---- Types -------------------------------------------------------------------
+
+bool ExpressionRewriter::isTable(const QString &name) const {
+  if (!schema_) return false;
+  auto it = tableCache_.constFind(name);
+  if (it == tableCache_.constEnd()) it = tableCache_.insert(name, schema_->columns(name) != nullptr);
+  return *it;
+}
+
+// The tables a statement names: every name that is a table, also after the
+// connected user's name.
+void ExpressionRewriter::collectTables() {
+  for (int i = 0; i < count_; ++i) {
+    const OracleToken &tok = t_[size_t(i)];
+    if (tok.kind != OracleToken::Name) continue;
+    const QStringList parts = tok.text.split(QLatin1Char('.'));
+    QString name;
+    if (parts.size() == 1) name = parts[0];
+    if (parts.size() == 2 && !user_.isEmpty() && parts[0] == user_) name = parts[1];
+    if (!name.isEmpty() && !isOracleKeyword(name) && isTable(name)) tables_.insert(name);
+  }
+}
+
+bool ExpressionRewriter::isDateColumn(const QString &name) const {
+  const QString column = name.section(QLatin1Char('.'), -1);
+  for (const QString &table : tables_) {
+    const std::vector<OracleSchemaColumn> *columns = schema_->columns(table);
+    if (!columns) continue;
+    for (const OracleSchemaColumn &c : *columns)
+      if (c.isDate && c.name == column) return true;
+  }
+  return false;
+}
+
+// The argument ranges of the call whose bracket opens at open.
+std::vector<std::pair<int, int>> ExpressionRewriter::arguments(int open) const {
+  std::vector<std::pair<int, int>> list;
+  const int close = t_[size_t(open)].partner;
+  if (close <= open + 1) return list;
+  int start = open + 1;
+  for (int j = open + 1; j <= close; ++j) {
+    const OracleToken &tok = t_[size_t(j)];
+    if (j == close || tok.kind == OracleToken::Comma) {
+      list.emplace_back(start, j);
+      start = j + 1;
+    } else if ((tok.kind == OracleToken::Open || tok.isName("case")) && tok.partner > j) {
+      j = tok.partner;
+    }
+  }
+  return list;
+}
+
+// The type of the chain spanning exactly begin..end; Unknown for anything else.
+Type ExpressionRewriter::rangeType(int begin, int end) {
+  auto it = chainByBegin_.constFind(begin);
+  if (it == chainByBegin_.constEnd() || chains_[size_t(*it)].end != end) return Type::Unknown;
+  return chainType(*it);
+}
+
+Type ExpressionRewriter::factorType(int begin, int end) {
+  while (begin < end && (isOp(begin, "+") || isOp(begin, "-"))) ++begin;
+  const OracleToken &tok = t_[size_t(begin)];
+  if (end - begin == 1) {
+    switch (tok.kind) {
+      case OracleToken::Literal: return Type::Text;
+      case OracleToken::Number: return Type::Number;
+      case OracleToken::Name:
+        return tok.text == QLatin1String("sysdate") || isDateColumn(tok.text) ? Type::Date : Type::Unknown;
+      default: return Type::Unknown;
+    }
+  }
+  if (tok.kind == OracleToken::Open) return rangeType(begin + 1, end - 1);
+  if (tok.kind != OracleToken::Name || end - begin < 2) return Type::Unknown;
+  if (at(begin + 1)->kind == OracleToken::Literal) return Type::Date;  // DATE '2024-01-01'
+  if (at(begin + 1)->kind != OracleToken::Open) return Type::Unknown;
+  static const QSet<QString> dates{QStringLiteral("to_date"), QStringLiteral("sysdate"),
+                                   QStringLiteral("add_months"), QStringLiteral("last_day")};
+  static const QSet<QString> firstArgument{QStringLiteral("trunc"), QStringLiteral("round")};
+  static const QSet<QString> anyArgument{QStringLiteral("nvl"), QStringLiteral("coalesce"),
+                                         QStringLiteral("greatest"), QStringLiteral("least")};
+  if (dates.contains(tok.text)) return Type::Date;
+  const auto args = arguments(begin + 1);
+  if (firstArgument.contains(tok.text))
+    return !args.empty() && rangeType(args[0].first, args[0].second) == Type::Date ? Type::Date : Type::Unknown;
+  if (anyArgument.contains(tok.text)) {
+    for (const auto &[b, e] : args)
+      if (rangeType(b, e) == Type::Date) return Type::Date;
+  }
+  return Type::Unknown;
+}
+
+Type ExpressionRewriter::termType(const Term &term) {
+  if (term.ops.empty()) return factorType(term.factorBegins[0], term.factorEnds[0]);
+  return Type::Number;
+}
+
+// Left to right as Oracle evaluates: date + n and date - n are dates,
+// date - date a number of days, anything || anything a text.
+Type ExpressionRewriter::chainType(int chain) {
+  auto known = chainTypes_.constFind(chain);
+  if (known != chainTypes_.constEnd()) return *known;
+  chainTypes_.insert(chain, Type::Unknown);  // no endless recursion on odd input
+  const Chain &c = chains_[size_t(chain)];
+  Type type = termType(c.terms[0]);
+  for (size_t k = 0; k < c.ops.size(); ++k) {
+    const QString &op = t_[size_t(c.ops[k])].text;
+    const Type right = termType(c.terms[k + 1]);
+    if (op == QLatin1String("||"))
+      type = Type::Text;
+    else if (type == Type::Date && right == Type::Date && op == QLatin1String("-"))
+      type = Type::Number;
+    else if (type == Type::Date || right == Type::Date)
+      type = Type::Date;
+    else
+      type = Type::Number;
+  }
+  chainTypes_.insert(chain, type);
+  return type;
+}
+
+// ---- Where values meet dates -------------------------------------------------
+
+// Marks the literal or parameter that is the whole of begin..end.
+void ExpressionRewriter::markValue(int begin, int end) {
+  if (end - begin != 1) return;
+  const OracleToken &tok = t_[size_t(begin)];
+  if (tok.kind == OracleToken::Literal || tok.kind == OracleToken::Parameter) dateValue_[size_t(begin)] = 1;
+}
+
+// "d = '24.12.2023'", "d between :a and :b", "d in ('01.01.2024', ...)", and
+// "set d = :p" in the same way.
+void ExpressionRewriter::markComparisons() {
+  static const QSet<QString> comparisons{QStringLiteral("="),  QStringLiteral("<>"), QStringLiteral("!="),
+                                         QStringLiteral("^="), QStringLiteral("<"),  QStringLiteral(">"),
+                                         QStringLiteral("<="), QStringLiteral(">=")};
+  for (int i = 0; i < count_; ++i) {
+    const OracleToken &tok = t_[size_t(i)];
+    if (tok.kind == OracleToken::Operator && comparisons.contains(tok.text)) {
+      const auto left = chainByEnd_.constFind(i);
+      const auto right = chainByBegin_.constFind(i + 1);
+      if (left == chainByEnd_.constEnd() || right == chainByBegin_.constEnd()) continue;
+      const Chain &l = chains_[size_t(*left)], &r = chains_[size_t(*right)];
+      if (chainType(*left) == Type::Date) markValue(r.begin, r.end);
+      if (chainType(*right) == Type::Date) markValue(l.begin, l.end);
+      continue;
+    }
+    const bool between = tok.isName("between"), in = tok.isName("in");
+    if (!between && !in) continue;
+    const int before = at(i - 1) && at(i - 1)->isName("not") ? i - 1 : i;
+    const auto left = chainByEnd_.constFind(before);
+    if (left == chainByEnd_.constEnd() || chainType(*left) != Type::Date) continue;
+    if (in && at(i + 1) && at(i + 1)->kind == OracleToken::Open && at(i + 1)->partner > i + 1) {
+      for (const auto &[b, e] : arguments(i + 1)) markValue(b, e);
+    } else if (between) {
+      const auto low = chainByBegin_.constFind(i + 1);
+      if (low == chainByBegin_.constEnd()) continue;
+      const Chain &l = chains_[size_t(*low)];
+      markValue(l.begin, l.end);
+      if (at(l.end) && at(l.end)->isName("and")) {
+        const auto high = chainByBegin_.constFind(l.end + 1);
+        if (high != chainByBegin_.constEnd()) markValue(chains_[size_t(*high)].begin, chains_[size_t(*high)].end);
+      }
+    }
+  }
+}
+
+// "insert into t (a, d) values (:a, :d)": the values of DATE columns, by
+// the column list or the table's own column order.
+void ExpressionRewriter::markInsertValues() {
+  if (!schema_) return;
+  for (int i = 0; i + 3 < count_; ++i) {
+    if (!t_[size_t(i)].isName("insert") || !t_[size_t(i + 1)].isName("into")) continue;
+    const OracleToken &table = t_[size_t(i + 2)];
+    if (table.kind != OracleToken::Name) continue;
+    QString name = table.text;
+    if (!user_.isEmpty() && name.startsWith(user_ + QLatin1Char('.'))) name = name.mid(user_.size() + 1);
+    const std::vector<OracleSchemaColumn> *columns = schema_->columns(name);
+    if (!columns) continue;
+    int k = i + 3;
+    std::vector<bool> isDate;
+    if (at(k)->kind == OracleToken::Open && at(k)->partner > k) {
+      for (const auto &[b, e] : arguments(k)) {
+        bool date = false;
+        if (e - b == 1 && t_[size_t(b)].kind == OracleToken::Name)
+          for (const OracleSchemaColumn &c : *columns)
+            if (c.name == t_[size_t(b)].text.section(QLatin1Char('.'), -1)) date = c.isDate;
+        isDate.push_back(date);
+      }
+      k = at(k)->partner + 1;
+    } else {
+      for (const OracleSchemaColumn &c : *columns) isDate.push_back(c.isDate);
+    }
+    if (!at(k) || !at(k)->isName("values") || !at(k + 1) || at(k + 1)->kind != OracleToken::Open ||
+        at(k + 1)->partner <= k + 1)
+      continue;
+    const auto values = arguments(k + 1);
+    for (size_t v = 0; v < values.size() && v < isDate.size(); ++v)
+      if (isDate[v]) markValue(values[v].first, values[v].second);
+  }
+}
+
+// nvl(d, '31.12.1920') and its kin take the type of a date argument; trunc
+// and to_char read a date literal as a date.
+void ExpressionRewriter::markFunctionArguments() {
+  static const QSet<QString> sameType{QStringLiteral("nvl"), QStringLiteral("coalesce"),
+                                      QStringLiteral("greatest"), QStringLiteral("least")};
+  static const QSet<QString> dateFirst{QStringLiteral("trunc"), QStringLiteral("to_char")};
+  for (int i = 0; i + 1 < count_; ++i) {
+    const OracleToken &tok = t_[size_t(i)];
+    if (tok.kind != OracleToken::Name || t_[size_t(i + 1)].kind != OracleToken::Open) continue;
+    const auto args = arguments(i + 1);
+    if (sameType.contains(tok.text)) {
+      bool date = false;
+      for (const auto &[b, e] : args) date = date || rangeType(b, e) == Type::Date;
+      if (date)
+        for (const auto &[b, e] : args) markValue(b, e);
+    } else if (dateFirst.contains(tok.text) && !args.empty() && args[0].second - args[0].first == 1 &&
+               t_[size_t(args[0].first)].kind == OracleToken::Literal) {
+      markValue(args[0].first, args[0].second);
+    }
+  }
+}
+
+// ---- Edits -------------------------------------------------------------------
+
+// Runs of || become one nmq_concat; + and - with a date become nmq_add and
+// nmq_sub. The left operand of a run is everything before it, so every run
+// opens its call at the start of the chain, the later runs outside.
+void ExpressionRewriter::chainEdits(int chain) {
+  const Chain &c = chains_[size_t(chain)];
+  struct Run {
+    QString function;
+    size_t lastTerm;
+  };
+  std::vector<Run> runs;
+  Type type = termType(c.terms[0]);
+  for (size_t k = 0; k < c.ops.size(); ++k) {
+    const QString &op = t_[size_t(c.ops[k])].text;
+    const Type right = termType(c.terms[k + 1]);
+    QString function;
+    if (op == QLatin1String("||")) {
+      function = QStringLiteral("nmq_concat(");
+      type = Type::Text;
+    } else if (type == Type::Date || right == Type::Date || type == Type::Text || right == Type::Text) {
+      // With a text, SQLite would read "x1" as 0 where Oracle reports an
+      // invalid number.
+      function = op == QLatin1String("+") ? QStringLiteral("nmq_add(") : QStringLiteral("nmq_sub(");
+      const bool dates = type == Type::Date && right == Type::Date && op == QLatin1String("-");
+      type = !dates && (type == Type::Date || right == Type::Date) ? Type::Date : Type::Number;
+    } else {
+      type = Type::Number;
+      continue;
+    }
+    replaceToken(c.ops[k], QStringLiteral(","));
+    if (!runs.empty() && runs.back().lastTerm == k && function == QLatin1String("nmq_concat(") &&
+        runs.back().function == function)
+      runs.back().lastTerm = k + 1;
+    else
+      runs.push_back({function, k + 1});
+  }
+  if (runs.empty()) return;
+  QString opening;
+  for (auto it = runs.rbegin(); it != runs.rend(); ++it) opening += it->function;
+  insert(t_[size_t(c.begin)].start, opening);
+  for (const Run &run : runs) insert(t_[size_t(c.terms[run.lastTerm].end - 1)].end, QStringLiteral(")"));
+}
+
+// Each / becomes nmq_div of everything before it and the next factor.
+void ExpressionRewriter::termEdits(const Term &term) {
+  QString opening;
+  for (size_t k = 0; k < term.ops.size(); ++k) {
+    if (t_[size_t(term.ops[k])].text != QLatin1String("/")) continue;
+    opening += QStringLiteral("nmq_div(");
+    replaceToken(term.ops[k], QStringLiteral(","));
+    insert(t_[size_t(term.factorEnds[k + 1] - 1)].end, QStringLiteral(")"));
+  }
+  if (!opening.isEmpty()) insert(t_[size_t(term.begin)].start, opening);
+}
+
+// An empty literal is NULL; a date literal that meets a date takes the
+// stored form; a parameter that meets a date is reported.
+void ExpressionRewriter::valueEdits() {
+  for (int i = 0; i < count_; ++i) {
+    const OracleToken &tok = t_[size_t(i)];
+    if (tok.kind == OracleToken::Literal && tok.end - tok.start == 2) {
+      replaceToken(i, QStringLiteral("NULL"));
+      continue;
+    }
+    if (!dateValue_[size_t(i)]) continue;
+    if (tok.kind == OracleToken::Parameter) {
+      out_.dateParameters.push_back(i);
+      continue;
+    }
+    const QString inside = sql_.mid(tok.start + 1, tok.end - tok.start - 2);
+    DbDateTime date;
+    if (!inside.contains(QLatin1String("''")) && parseDateText(inside, date))
+      out_.edits.push_back({tok.start + 1, tok.end - tok.start - 2, storedDateText(date)});
+  }
+}
+
+OracleExpressionRewrite ExpressionRewriter::run() {
+  dateValue_.assign(size_t(count_), 0);
+  walk(0, count_);
+  collectTables();
+  markComparisons();
+  markInsertValues();
+  markFunctionArguments();
+  // Edits of outer chains first: an insert at an offset keeps its order.
+  for (int k = 0; k < int(chains_.size()); ++k) {
+    chainEdits(k);
+    for (const Term &term : chains_[size_t(k)].terms) termEdits(term);
+  }
+  valueEdits();
+  return std::move(out_);
+}
+
+}  // namespace
+
+OracleExpressionRewrite rewriteOracleExpressions(const QString &sql, const std::vector<OracleToken> &tokens,
+                                                 const OracleSchema *schema, const QString &user) {
+  return ExpressionRewriter(sql, tokens, schema, user).run();
+}

@@ -1,0 +1,37 @@
+// The expression rewrites of the embedded engine, which keep Oracle's
+// meaning where SQLite's operators mean something else:
+// - a chain "a || b || c" becomes nmq_concat(a, b, c) (NULL counts as an
+//   empty text), with Oracle's precedence, where || binds like + and -;
+// - "a / b" becomes nmq_div(a, b) (exact division, an error for 0);
+// - "+" and "-" with a date (or a text) on one side become nmq_add and
+//   nmq_sub (days; a text must read as a number);
+// - a literal or parameter compared with a date, assigned to a DATE column
+//   or handed to a date function is read as a date: German date literals
+//   are rewritten to the stored form, and such parameters are reported.
+#pragma once
+
+#include "platform/db/oracle_tokens.h"
+
+#include <QString>
+#include <vector>
+
+class OracleSchema;
+
+// One change to the statement text: length characters at start replaced by
+// text. Inserts (length 0) at an offset go before a replacement there.
+struct OracleEdit {
+  int start;
+  int length;
+  QString text;
+};
+
+struct OracleExpressionRewrite {
+  std::vector<OracleEdit> edits;
+  std::vector<int> dateParameters;  // token indexes of parameters that meet dates
+};
+
+// Analyses the statement's tokens. schema tells which columns are dates
+// (nullptr: none known); user is the connected user in lower case, whose
+// name before a table is no part of the table's name.
+OracleExpressionRewrite rewriteOracleExpressions(const QString &sql, const std::vector<OracleToken> &tokens,
+                                                 const OracleSchema *schema, const QString &user);

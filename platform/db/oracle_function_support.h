@@ -1,0 +1,57 @@
+// Helpers shared by the files of the embedded engine's Oracle functions:
+// reading arguments, giving results, decimal rounding, and the table of
+// functions each file contributes.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <vector>
+
+struct sqlite3_context;
+struct sqlite3_value;
+
+namespace oracle_fn {
+
+using Body = void (*)(sqlite3_context *, int, sqlite3_value **);
+
+struct Entry {
+  const char *name;
+  int args;  // -1: any number
+  bool deterministic;
+  Body body;
+};
+
+std::vector<Entry> dateFunctions();
+std::vector<Entry> numberFunctions();
+std::vector<Entry> textFunctions();
+
+QString textOf(sqlite3_value *v);
+bool isNull(sqlite3_value *v);
+bool isNumber(sqlite3_value *v);
+// Oracle knows no empty text: a result "" is NULL.
+void resultText(sqlite3_context *ctx, const QString &s);
+// oracleText is the whole "ORA-nnnnn: ..." text.
+void resultError(sqlite3_context *ctx, const char *oracleText);
+// A number, or an integer when it is one that fits.
+void resultNumber(sqlite3_context *ctx, double d);
+
+// Number of a value: numbers as they are, texts when they read as numbers
+// (point or comma as decimal separator).
+bool numberOf(sqlite3_value *v, double *out);
+// A number as Oracle writes it: no zero before the point (".5"), no
+// exponent, at most 15 significant digits.
+QString numberText(double d);
+// d rounded (half away from zero) or truncated to places digits after the
+// point (before it when negative), on its 15 significant decimal digits,
+// so trunc(0.29, 2) is 0.29 although 0.29 has no exact binary form.
+double decimalRound(double d, int places, bool truncate);
+
+// Date arithmetic runs on wall-clock values: a local time zone would make
+// the hour skipped at a daylight-saving change invalid.
+QDateTime wallClock(const QDate &date, const QTime &time);
+// The stored date that a value holds as wall-clock time; invalid when it
+// holds no stored date.
+QDateTime dateOf(sqlite3_value *v);
+void resultDate(sqlite3_context *ctx, const QDateTime &date);
+
+}  // namespace oracle_fn

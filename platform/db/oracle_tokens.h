@@ -1,0 +1,28 @@
+// The tokens of an Oracle statement for the embedded engine's rewrites:
+// names, numbers, literals, parameters and operators with their offsets,
+// read from the masked statement (maskOracleStatement), so comments never
+// yield a token and a literal is one token whatever it holds. Brackets and
+// CASE ... END know their partners.
+#pragma once
+
+#include <QString>
+#include <vector>
+
+struct OracleToken {
+  enum Kind { Name, Number, Literal, QuotedName, Parameter, Operator, Open, Close, Comma, Semicolon, Other };
+  Kind kind = Other;
+  int start = 0;    // offset in the statement
+  int end = 0;      // offset after the token
+  int partner = -1; // Open/Close and CASE/END: index of the other one
+  QString text;     // Name: lower case with its points ("t.col"); Operator: as written; Parameter: as written
+
+  bool isName(const char *lower) const { return kind == Name && text == QLatin1String(lower); }
+  bool isOperator(const char *op) const { return kind == Operator && text == QLatin1String(op); }
+};
+
+// Splits the statement; mask is maskOracleStatement(sql).
+std::vector<OracleToken> tokenizeOracle(const QString &sql, const QString &mask);
+
+// True for the words that are never a value of their own (SELECT, WHERE,
+// AND, LIKE, ...); NULL, SYSDATE and the names of columns are values.
+bool isOracleKeyword(const QString &lowerName);

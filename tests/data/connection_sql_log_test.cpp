@@ -1,0 +1,56 @@
+// The SQL log file of a connection against a golden file (pinned clock):
+// login, a script, a failing statement, settings by name, and a data
+// request with two parameters through the provider.
+#include <QFile>
+
+#include "platform/dataset/client_dataset.h"
+#include "tests/data/connection_test_fixture.h"
+
+namespace {
+
+QByteArray golden(const QString &name) {
+  QFile f(QStringLiteral(NMQ_FIXTURES "/connection/") + name);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TEST_F(ConnectionTest, SqlLogFileLines) {
+  auto c = newConnection(QStringLiteral(":memory:"),
+                         "ProtUse=1\r\nProt2File=1\r\nshowDatarequestSql=1\r\nshowBeforeOpenSql=1\r\n"
+                         "showAfterOpenSql=1\r\n");
+  ASSERT_TRUE(c->openConnection(true, false));
+  ASSERT_EQ(c->exec_script(QStringLiteral("create table KVD_T01 (id varchar2(32), name varchar2(40), menge number(5));\r\n"
+                                          "insert into KVD_T01 values ('1', 'eins', 1)")),
+            QString());
+  c->exec_sql(QStringLiteral("insert into nix values (1)"));
+  c->setAppParam(QStringLiteral("CommandTimeout"), QStringLiteral("60"));
+  c->setAppParam(QStringLiteral("nosuch"), QStringLiteral("1"));
+  c->logSql(QString(), false);
+
+  c->AddRequestParam(QString(), QString());
+  c->AddRequestParam(QStringLiteral("A"), QStringLiteral("eins"));
+  c->AddRequestParam(QStringLiteral("B"), QStringLiteral("1"));
+  TClientDataSet cds;
+  cds.setObjectName(QStringLiteral("cdsKunden"));
+  cds.SetRemoteServer(c.get());
+  cds.SetProviderName(QStringLiteral("p0"));
+  const Variant sql = cds.DataRequest(Variant(QStringLiteral("select * from KVD_T01 where name = :a and menge = :b\r\n")));
+  EXPECT_EQ(sql.ToString(), QStringLiteral("select * from KVD_T01 where name = :a and menge = :b"));
+  cds.SetCommandText(sql.ToString());
+  cds.Open();
+  EXPECT_EQ(cds.RecordCount(), 1);
+
+  const QByteArray written = logFile();
+  const QByteArray expected = golden(QStringLiteral("sql_log.txt"));
+  EXPECT_EQ(written.toStdString(), expected.toStdString());
+}
+
+TEST_F(ConnectionTest, SqlLogIsSilentWithoutProtUse) {
+  auto c = newConnection(QStringLiteral(":memory:"), "Prot2File=1\r\n");
+  ASSERT_TRUE(c->openConnection(true, false));
+  c->exec_sql(QStringLiteral("insert into nix values (1)"));
+  c->reportError(QStringLiteral("kaputt"));  // shown, not raised
+  EXPECT_EQ(ui->records().size(), 1);
+  EXPECT_TRUE(logFile().isEmpty());
+}
