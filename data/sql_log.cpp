@@ -5,13 +5,13 @@
 #include "foundation/date_routines.h"
 #include "foundation/mail_routines.h"
 #include "foundation/small_text_routines.h"
+#include "foundation/sql_log_viewer.h"
 #include "foundation/string_routines.h"
 #include "foundation/txt_file.h"
 #include "platform/exceptions.h"
 
 namespace {
 
-const QString kViewerCaption = QStringLiteral("KAVOR SQL Log");
 const QString kCrLf = QStringLiteral("\r\n");
 
 }  // namespace
@@ -31,7 +31,7 @@ QString TnmqSqlLog::prefixed(const QString &line, bool counted) {
 
 void TnmqSqlLog::write(const QString &line, bool counted, bool raise) {
   if (!on()) return;
-  SendCopyDataMessage(kViewerCaption, (counted ? QStringLiteral("1#") : QStringLiteral("0#")) + line,
+  SendCopyDataMessage(sqlLogViewerName(), (counted ? QStringLiteral("1#") : QStringLiteral("0#")) + line,
                       tag_, true);
   if (isEmpty(line) && !settings_->Prot2File) return;
   const QString fileLine = isEmpty(line) ? line : prefixed(line, counted);
@@ -41,5 +41,5 @@ void TnmqSqlLog::write(const QString &line, bool counted, bool raise) {
 
 void TnmqSqlLog::sendCommand(const QString &command, const QString &text) const {
   if (!on()) return;
-  SendCopyDataMessage(kViewerCaption, QStringLiteral("COMMAND#") + command + kCrLf + text, tag_, true);
+  SendCopyDataMessage(sqlLogViewerName(), QStringLiteral("COMMAND#") + command + kCrLf + text, tag_, true);
 }

@@ -273,20 +273,32 @@ TEST_F(Save, LongTextsAndBinaryBytesTravelWhole) {
 }
 
 TEST_F(Save, KeysComeFromTheQueryAndAreRequiredForUpdates) {
+  // A plain query finds the key in the data dictionary; a table without one
+  // cannot be saved until a field is flagged as key.
+  exec("CREATE TABLE notizen (nr NUMBER(10,0), text VARCHAR2(40))");
+  exec("INSERT INTO notizen (nr, text) VALUES (1, 'alt')");
   auto *plain = new TDriverQuery(&owner);
   plain->SetConnection(&db);
   provider->SetDataSet(plain);
-  TClientDataSet *cds = open();
+
+  TClientDataSet *keyed = open();
+  keyed->Edit();
+  keyed->FieldByName(QStringLiteral("ort"))->SetAsString(QStringLiteral("Trier"));
+  keyed->Post();
+  EXPECT_EQ(keyed->ApplyUpdates(-1), 0);
+  EXPECT_EQ(scalar("select ort from kunden where id = 1"), QStringLiteral("Trier"));
+
+  TClientDataSet *cds = open(QStringLiteral("select * from notizen"));
   cds->Edit();
-  cds->FieldByName(QStringLiteral("ort"))->SetAsString(QStringLiteral("Trier"));
+  cds->FieldByName(QStringLiteral("text"))->SetAsString(QStringLiteral("neu"));
   cds->Post();
   cds->OnReconcileError = recorder(raSkip);
   EXPECT_EQ(cds->ApplyUpdates(-1), 1);
   ASSERT_EQ(reconciled.size(), 1);
-  EXPECT_EQ(reconciled[0], QStringLiteral("0:Keine Schlüsselfelder für das Speichern in kunden bekannt"));
-  cds->FieldByName(QStringLiteral("id"))->SetProviderFlags({pfInUpdate, pfInWhere, pfInKey});
+  EXPECT_EQ(reconciled[0], QStringLiteral("0:Keine Schlüsselfelder für das Speichern in notizen bekannt"));
+  cds->FieldByName(QStringLiteral("nr"))->SetProviderFlags({pfInUpdate, pfInWhere, pfInKey});
   EXPECT_EQ(cds->ApplyUpdates(-1), 0);
-  EXPECT_EQ(scalar("select ort from kunden where id = 1"), QStringLiteral("Trier"));
+  EXPECT_EQ(scalar("select text from notizen where nr = 1"), QStringLiteral("neu"));
 }
 
 TEST_F(DataSetFixture, ParametersOfTheClientReachTheQuery) {
