@@ -13,16 +13,17 @@
 // merges the saved ones into the data.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "platform/dataset/dataset.h"
+#include "platform/dataset/local_connection.h"
 #include "platform/dataset/params.h"
 
 class TDataSetProvider;
-class TLocalConnection;
 class TDataSource;
 class TDeltaDataSet;
 
@@ -47,7 +48,7 @@ class TClientDataSet : public TDataSet {
   ~TClientDataSet() override;
 
   // ---- Provider link -----------------------------------------------------
-  TLocalConnection *RemoteServer() const { return remoteServer_; }
+  TLocalConnection *RemoteServer() const { return remoteServer_.data(); }
   // Changing the server or the provider name forgets the resolved provider.
   void SetRemoteServer(TLocalConnection *server);
   QString ProviderName() const { return providerName_; }
@@ -55,7 +56,7 @@ class TClientDataSet : public TDataSet {
   // The provider in use: set directly, or resolved from the server by
   // name on first need; nullptr when there is none.
   TDataSetProvider *AppServer() const;
-  void SetAppServer(TDataSetProvider *provider) { appServer_ = provider; }
+  void SetAppServer(TDataSetProvider *provider);
   bool HasAppServer() const { return AppServer() != nullptr; }
 
   // The statement the provider opens (when its options allow command
@@ -105,7 +106,7 @@ class TClientDataSet : public TDataSet {
   // ---- Sort order and indexes -----------------------------------------
   // ";"-separated field names; the view is sorted by them (ascending,
   // texts with case, NULL first). Empty: the order the rows came in.
-  QString IndexFieldNames() const { return SortFields(); }
+  QString IndexFieldNames() const { return indexName_.isEmpty() ? SortFields() : QString(); }
   void SetIndexFieldNames(const QString &names);
   // The name of an index definition to sort by; empty for none. Setting a
   // name that has no definition raises "Index 'X' not found".
@@ -143,14 +144,15 @@ class TClientDataSet : public TDataSet {
 
  private:
   friend class TDataSetProvider;
-  struct ApplyRow;
 
-  void ReconcileRow(TDeltaDataSet &delta, int deltaRow, const EReconcileError &e, TUpdateKind kind,
-                    TReconcileAction &action);
+  TDeltaDataSet *BuildDelta();
+  // Carries out a reconcile action on a client row (see ApplyUpdates).
+  void CarryOut(TDeltaDataSet &delta, int deltaRow, TReconcileAction action);
+  char *RowFromCells(const std::vector<Cell> &cells);
 
-  TLocalConnection *remoteServer_ = nullptr;
+  QPointer<TLocalConnection> remoteServer_;
   QString providerName_;
-  mutable TDataSetProvider *appServer_ = nullptr;
+  mutable QPointer<TDataSetProvider> appServer_;
   QString commandText_;
   TParams params_;
   QString indexName_;
@@ -177,6 +179,7 @@ class TDeltaDataSet : public TDataSet {
   ~TDeltaDataSet() override;
 
   TUpdateKind UpdateKind() const;
+  TUpdateStatus UpdateStatus() const override;
   // The field's value to write: the changed value, or unassigned.
   Variant FieldNewValue(const TField *field) const;
   Variant FieldOldValue(const TField *field) const;
@@ -188,9 +191,15 @@ class TDeltaDataSet : public TDataSet {
 
  protected:
   void InternalOpen() override;
+  Variant OldValueOf(const TField *field) const override { return FieldOldValue(field); }
+  Variant NewValueOf(const TField *field) const override { return FieldNewValue(field); }
+  void SetNewValueOf(TField *field, const Variant &value) override { SetFieldNewValue(field, value); }
+  Variant CurValueOf(const TField *field) const override { return FieldCurValue(field); }
 
  private:
   friend class TClientDataSet;
+  friend class TDataSetProvider;
+  int CurrentIndex() const;
   struct Rows;
   std::unique_ptr<Rows> rows_;
 };

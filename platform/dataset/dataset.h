@@ -32,6 +32,8 @@
 class TDataSet;
 class TDataSource;
 class RecordStore;
+class RowWriter;
+struct Cell;
 struct DataSetCursor;
 
 using TDataSetNotifyEvent = std::function<void(TDataSet *dataSet)>;
@@ -168,7 +170,7 @@ class TDataSet : public QObject {
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
   // The current row's state against the last save.
-  TUpdateStatus UpdateStatus() const;
+  virtual TUpdateStatus UpdateStatus() const;
 
   // ---- Controls --------------------------------------------------------
   // Nested: data sources hear nothing until the last EnableControls, which
@@ -264,12 +266,37 @@ class TDataSet : public QObject {
   // Runs the filter on a row: the filter expression and OnFilterRecord.
   bool RowPassesFilter(quint32 row);
 
+  // The values behind TField's OldValue, NewValue, SetNewValue and
+  // CurValue; a delta answers them from its log.
+  virtual Variant OldValueOf(const TField *field) const;
+  virtual Variant NewValueOf(const TField *field) const;
+  virtual void SetNewValueOf(TField *field, const Variant &value);
+  virtual Variant CurValueOf(const TField *field) const;
+  // The cell of a field in a given row of the store (data fields only).
+  Cell RowCell(const char *row, const TField *field) const;
+  // Adds a row while opening (not logged; the row was made by Writer());
+  // answers its identity.
+  quint32 LoadRow(char *row);
+  // A writer for rows of this dataset's columns.
+  RowWriter &Writer();
+  // The store column of each field definition (-1 when no field shows
+  // it), and the field type of a store column.
+  const std::vector<int> &DefColumns() const;
+  TFieldType ColumnType(int column) const;
+  // The data field of a store column.
+  TField *ColumnField(int column) const;
+  // Drops every row and the change log; an open dataset stays open.
+  void ClearRows();
+  // The rows of the view in order, and the position of the current one.
+  const std::vector<quint32> &ViewRows() const;
+
  private:
   friend class TField;
   friend class TDataSource;
   friend class TClientDataSet;
   friend class TDeltaDataSet;
   friend class TDataSetProvider;
+  friend class TDriverQuery;
 
   void CreateDefaultFields();
   void BindFields();
@@ -282,6 +309,15 @@ class TDataSet : public QObject {
   void DetachDataSource(TDataSource *source);
   void AttachField(TField *field);
   void DetachField(TField *field);
+  // Field values of the active record (TField).
+  Cell ReadCell(const TField *field) const;
+  void WriteCell(TField *field, Cell cell);
+  const char *ActiveRow() const;
+  bool FindRow(const QString &keyFields, const TKeyValues &keyValues, TLocateOptions options,
+               quint32 &row) const;
+  void DestroyDefaultFields();
+  void ComputeCalcFields();
+  void AfterRecordChange();
 
   TFields fields_;
   TFieldDefs fieldDefs_;

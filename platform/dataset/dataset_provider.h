@@ -28,12 +28,14 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <vector>
 
 #include "platform/dataset/dataset_types.h"
 #include "platform/variant.h"
 
 class TDataSet;
 class TClientDataSet;
+class TDeltaDataSet;
 class TDriverQuery;
 class TDataSetProvider;
 
@@ -79,7 +81,20 @@ class TDataSetProvider : public QObject {
 
  private:
   friend class TClientDataSet;
-  struct Applier;
+  class Applier;
+
+  // What became of each Delta row in a save.
+  enum class RowOutcome : quint8 { Pending, Applied, Failed };
+  struct ApplyResult {
+    std::vector<RowOutcome> outcomes;       // per Delta row
+    std::vector<TReconcileAction> actions;  // per Delta row, for failed ones
+    int errors = 0;
+    bool undone = false;                    // too many errors: nothing was saved
+  };
+  using ReconcileCallback = std::function<TReconcileAction(const EReconcileError &e, TUpdateKind kind)>;
+  // Writes the Delta's rows; calls reconcile with the Delta positioned on
+  // each failed row.
+  ApplyResult ApplyDelta(TDeltaDataSet &delta, int maxErrors, const ReconcileCallback &reconcile);
 
   TDriverQuery *dataSet_ = nullptr;
   TProviderOptions options_;

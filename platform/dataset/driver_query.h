@@ -77,7 +77,7 @@ class TDriverQuery : public TDataSet {
   [[noreturn]] void RaiseDbError(const QString &fallback);
   // Opens with events but leaves the rows to the provider (FetchInto).
   void OpenForProvider();
-  int FetchInto(TClientDataSet *target);
+  int FetchInto(TDataSet *target, DbStatement &statement);
 
   DbConnection *connection_ = nullptr;
   QString sql_;

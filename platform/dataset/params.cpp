@@ -1,0 +1,123 @@
+// Parameters of a statement and the finding of their ":name" markers.
+#include "platform/dataset/params.h"
+
+#include "platform/dataset/cell_convert.h"
+#include "platform/db/db_value.h"
+#include "platform/db/sql_parameter_markers.h"
+
+namespace {
+
+TFieldType typeOfValue(const Variant &value) {
+  if (value.IsText()) return ftString;
+  if (value.IsOrdinal()) return value.VarType() == varInt64 ? ftLargeint : ftInteger;
+  switch (value.VarType()) {
+    case varBoolean: return ftBoolean;
+    case varDate: return ftDateTime;
+    case varSingle: case varDouble: return ftFloat;
+    case varCurrency: return ftCurrency;
+    default: return ftUnknown;
+  }
+}
+
+}  // namespace
+
+void TParam::SetValue(const Variant &value) {
+  value_ = value;
+  if (dataType_ == ftUnknown) dataType_ = typeOfValue(value);
+}
+
+void TParam::SetAsString(const QString &value) {
+  value_ = Variant(value);
+  dataType_ = ftString;
+}
+
+void TParam::SetAsInteger(int value) {
+  value_ = Variant(value);
+  dataType_ = ftInteger;
+}
+
+void TParam::SetAsLargeInt(qint64 value) {
+  value_ = Variant(value);
+  dataType_ = ftLargeint;
+}
+
+void TParam::SetAsFloat(double value) {
+  value_ = Variant(value);
+  dataType_ = ftFloat;
+}
+
+void TParam::SetAsDateTime(TDateTime value) {
+  value_ = Variant(value);
+  dataType_ = ftDateTime;
+}
+
+void TParam::SetAsMemo(const QString &value) {
+  value_ = Variant(value);
+  dataType_ = ftMemo;
+}
+
+DbValue TParam::ToDbValue() const { return VariantToDbValue(value_); }
+
+TParam *TParams::FindParam(const QString &name) const {
+  for (const auto &param : items_)
+    if (param->Name().compare(name, Qt::CaseInsensitive) == 0) return param.get();
+  return nullptr;
+}
+
+TParam &TParams::ParamByName(const QString &name) const {
+  TParam *param = FindParam(name);
+  if (!param) throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
+  return *param;
+}
+
+TParam &TParams::CreateParam(TFieldType type, const QString &name, TParamType paramType) {
+  items_.push_back(std::make_unique<TParam>(name, type, paramType));
+  return *items_.back();
+}
+
+void TParams::Assign(const TParams &other) {
+  std::vector<std::unique_ptr<TParam>> copy;
+  copy.reserve(other.items_.size());
+  for (const auto &param : other.items_) copy.push_back(std::make_unique<TParam>(*param));
+  items_.swap(copy);
+}
+
+void TParams::AssignValues(const TParams &other) {
+  for (const auto &param : other.items_) {
+    if (TParam *mine = FindParam(param->Name())) {
+      mine->SetDataType(param->DataType());
+      mine->SetValue(param->Value());
+    }
+  }
+}
+
+bool TParams::IsEqual(const TParams &other) const {
+  if (Count() != other.Count()) return false;
+  for (int i = 0; i < Count(); ++i) {
+    const TParam &a = Items(i);
+    const TParam &b = other.Items(i);
+    if (a.Name() != b.Name() || a.DataType() != b.DataType() || !(a.Value() == b.Value())) return false;
+  }
+  return true;
+}
+
+QStringList TParams::ParameterNames(const QString &sql) {
+  QStringList names;
+  for (const QString &name : scanParameterMarkers(sql).names)
+    if (!name.isEmpty()) names.append(name);
+  return names;
+}
+
+QString TParams::ParseSQL(const QString &sql, bool doCreate) {
+  if (!doCreate) return sql;
+  std::vector<std::unique_ptr<TParam>> rebuilt;
+  for (const QString &name : ParameterNames(sql)) {
+    std::unique_ptr<TParam> param;
+    for (auto &old : items_)
+      if (old && old->Name().compare(name, Qt::CaseInsensitive) == 0) param = std::move(old);
+    if (!param) param = std::make_unique<TParam>(name, ftUnknown, ptInput);
+    rebuilt.push_back(std::move(param));
+  }
+  items_.swap(rebuilt);
+  return sql;
+}

@@ -1,0 +1,92 @@
+// The client-side filter: the expressions the system writes, evaluated over
+// the rows of the embedded engine, and the ones it must refuse.
+#include "dataset_fixture.h"
+
+#include "platform/dataset/filter_expression.h"
+
+namespace {
+
+struct FilterCase {
+  const char *expression;
+  bool caseInsensitive;
+  QList<int> ids;
+};
+
+class Filter : public DataSetFixture, public ::testing::WithParamInterface<FilterCase> {};
+
+TEST_P(Filter, ShowsTheMatchingRows) {
+  TClientDataSet *cds = open();
+  if (GetParam().caseInsensitive) cds->SetFilterOptions({foCaseInsensitive});
+  cds->SetFilter(QString::fromUtf8(GetParam().expression));
+  cds->SetFiltered(true);
+  EXPECT_EQ(ids(cds), GetParam().ids) << GetParam().expression;
+  EXPECT_EQ(cds->RecordCount(), GetParam().ids.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Expressions, Filter,
+    ::testing::Values(
+        FilterCase{"ort = 'Köln'", false, {1}},
+        FilterCase{"ort = 'Köln'", true, {1, 3}},
+        FilterCase{"[ORT] <> 'Bonn'", false, {1, 3, 4}},
+        FilterCase{"betrag > -1", false, {1, 2}},
+        FilterCase{"betrag >= 10.5 or betrag < 0", false, {1, 2, 4}},
+        FilterCase{"id IN (1, 3, 4) AND NOT (ort = 'Aachen')", false, {1, 3}},
+        FilterCase{"id NOT IN (1, 3)", false, {2, 4}},
+        FilterCase{"name LIKE 'Sch%'", false, {3, 4}},
+        FilterCase{"name like 'M_ller'", false, {2}},
+        FilterCase{"name like 'sch%'", true, {3, 4}},
+        FilterCase{"name NOT LIKE '%z'", false, {1, 2, 3}},
+        FilterCase{"betrag IS NULL", false, {3}},
+        FilterCase{"seit is not null and seit < '01.01.2024'", false, {4}},
+        FilterCase{"seit >= '01.02.2024 08:00'", false, {2}}),
+    [](const auto &info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(DataSetFixture, FilterNamesAFieldThatDoesNotExist) {
+  TClientDataSet *cds = open();
+  cds->SetFilter(QStringLiteral(" (DELETED > -1) "));
+  EXPECT_THROW(cds->SetFiltered(true), EDatabaseError);
+  EXPECT_FALSE(cds->Filtered());
+  EXPECT_EQ(cds->RecordCount(), 4);
+}
+
+TEST(FilterExpression, RefusesWhatItDoesNotKnow) {
+  for (const char *bad : {"", "ort =", "ort = 'offen", "(ort = 'a'", "ort == 'a'", "ort", "ort = 'a' xor id = 1",
+                          "id in ()", "id between 1 and 2", "ort = \"a\"", "id is 1", "upper(ort) = 'A'",
+                          "id = 1;"}) {
+    try {
+      FilterExpression::Parse(QString::fromLatin1(bad));
+      ADD_FAILURE() << "accepted: " << bad;
+    } catch (const EDatabaseError &e) {
+      EXPECT_EQ(e.Message(), QStringLiteral("Illegal filter expression")) << bad;
+    }
+  }
+}
+
+TEST_F(DataSetFixture, AnIllegalFilterKeepsThePreviousOne) {
+  TClientDataSet *cds = open();
+  cds->SetFilter(QStringLiteral("id > 2"));
+  cds->SetFiltered(true);
+  EXPECT_THROW(cds->SetFilter(QStringLiteral("id >")), EDatabaseError);
+  EXPECT_EQ(cds->Filter(), QStringLiteral("id > 2"));
+  EXPECT_EQ(ids(cds), (QList<int>{3, 4}));
+}
+
+TEST_F(DataSetFixture, FilterRecordEventAndEditsJoinTheFilter) {
+  TClientDataSet *cds = open();
+  cds->OnFilterRecord = [](TDataSet *d, bool &accept) {
+    accept = d->FieldByName(QStringLiteral("id"))->AsInteger() != 1;
+  };
+  cds->SetFilter(QStringLiteral("ort <> 'Bonn'"));
+  cds->SetFiltered(true);
+  EXPECT_EQ(ids(cds), (QList<int>{3, 4}));
+  cds->First();
+  cds->Edit();
+  cds->FieldByName(QStringLiteral("ort"))->SetAsString(QStringLiteral("Bonn"));
+  cds->Post();
+  EXPECT_EQ(ids(cds), (QList<int>{4})) << "an edited row that no longer passes leaves the view";
+  cds->SetFiltered(false);
+  EXPECT_EQ(ids(cds), (QList<int>{1, 2, 3, 4}));
+}
+
+}  // namespace
