@@ -4,6 +4,8 @@
 // delivered row count, the debug dump and the recording of refused rows.
 #include <gtest/gtest.h>
 
+#include "qstring_printer.h"
+
 #include <QStringList>
 
 #include "data/client_dataset.h"
@@ -35,7 +37,7 @@ class ClientDataSetTest : public ::testing::Test {
         "NAME varchar2(40), BETRAG number(10,2), DATUM date, NOTIZ clob, BILD blob)"));
     env.exec(QStringLiteral(
         "insert into T (ID, NR, GROSS, NAME, BETRAG, DATUM, NOTIZ) values "
-        "('A1', 1, 100000000000, 'Anna', 2.5, to_date('01.03.2024', 'dd.mm.yyyy'), 'erste' || chr(10) || 'zweite')"));
+        "('A1', 1, 100000000000, 'Anna', 2.5, to_date('01.03.2024', 'dd.mm.yyyy'), 'erste\nzweite')"));
     env.exec(QStringLiteral("insert into T (ID, NR, NAME) values ('5', 2, 'Bernd')"));
     env.exec(QStringLiteral("insert into T (ID, NR, NAME) values ('-1', 3, null)"));
   }

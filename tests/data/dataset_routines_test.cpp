@@ -2,6 +2,8 @@
 // fieldValueDiffers.
 #include <gtest/gtest.h>
 
+#include "qstring_printer.h"
+
 #include "data/client_dataset.h"
 #include "data/dataset_routines.h"
 #include "platform/date_time.h"

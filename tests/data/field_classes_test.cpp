@@ -3,6 +3,8 @@
 // lookup definition of string and integer fields.
 #include <gtest/gtest.h>
 
+#include "qstring_printer.h"
+
 #include <QStringList>
 
 #include "data/client_dataset.h"
@@ -67,7 +69,9 @@ TEST_F(FieldClassesTest, CallBacksReceiveTheFieldAndItsValue) {
   as<TnmqStringField>("S")->AddCallBack(TFieldCallBack(&recorder, &Recorder::changed));
   as<TnmqIntegerField>("I")->AddCallBack(TFieldCallBack(&recorder, &Recorder::changed));
   as<TnmqMemoField>("M")->AddCallBack(TFieldCallBack(&recorder, &Recorder::changed));
-  cds.Append();
+  cds.Append();  // a scroll: every registered field reports its (empty) value
+  ASSERT_EQ(recorder.values.size(), 3);
+  recorder = Recorder();
   f("S")->SetAsString(QStringLiteral("a\nb"));
   f("I")->SetAsString(QStringLiteral("42"));
   f("M")->SetAsString(QStringLiteral("x\ry"));
@@ -87,6 +91,7 @@ TEST_F(FieldClassesTest, DeletedCallBacksAreSkippedButStillCounted) {
   s->AddCallBack(changed);  // twice: called twice
   s->AddCallBack(TFieldCallBack(&recorder, &Recorder::other));
   cds.Append();
+  recorder = Recorder();
   f("S")->SetAsString(QStringLiteral("x"));
   EXPECT_EQ(recorder.values.size(), 2);
   EXPECT_EQ(recorder.others, 1);

@@ -1,6 +1,8 @@
 // The lookup definition's defaults and its pick-list set-up.
 #include <gtest/gtest.h>
 
+#include "qstring_printer.h"
+
 #include "data/match_control.h"
 
 TEST(MatchControlTest, PickListColumnsFollowKeyAndDisplayField) {

@@ -3,6 +3,8 @@
 // field as -1), by value and by a field list, and the field-name lists.
 #include <gtest/gtest.h>
 
+#include "../data/qstring_printer.h"
+
 #include "foundation/dataset_field_names.h"
 #include "foundation/dataset_lookups.h"
 #include "platform/dataset/client_dataset.h"

@@ -4,6 +4,8 @@
 // dates, NULL as the empty value, and BLOB bytes unchanged.
 #include <gtest/gtest.h>
 
+#include "../data/qstring_printer.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -26,9 +28,9 @@ TEST(DataSetRecordSourceTest, RowsTravelAsTheGoldenFileHoldsThem) {
       "NAME varchar2(40), NOTIZ clob, BILD blob)"));
   auto insert = env.db.prepare(QString::fromUtf8(
       "insert into T values ('A1', -5, 2.5, to_date('01.03.2024 08:30:00', 'dd.mm.yyyy hh24:mi:ss'), "
-      "'Größe', 'a' || chr(10) || 'b', :bild)"));
+      "'Größe', 'a\nb', :bild)"));
   ASSERT_TRUE(insert);
-  insert->bindValue(0, DbValue(QByteArray("\x00\xFF\x00A", 4)));
+  insert->bindValue(0, DbValue(QByteArray("\x00\xFF\x00" "A", 4)));
   ASSERT_TRUE(insert->execute()) << insert->lastError().text.toStdString();
   env.exec(QStringLiteral(
       "insert into T (ID, NR, DATUM) values ('B2', 7, to_date('02.03.2024', 'dd.mm.yyyy'))"));
