@@ -81,6 +81,14 @@ TEST_F(FieldClassesTest, CallBacksReceiveTheFieldAndItsValue) {
   EXPECT_EQ(recorder.values[1], Variant(42));
   EXPECT_EQ(recorder.values[1].VarType(), varInteger);
   EXPECT_EQ(recorder.values[2], Variant(QStringLiteral("x\r\ny")));
+
+  // Deleting the only row: after the delete and after the scroll the fields
+  // report the empty dataset's values.
+  cds.Post();
+  recorder = Recorder();
+  cds.Delete();
+  const QList<Variant> empty({Variant(QString()), Variant(0), Variant(QString())});
+  EXPECT_EQ(recorder.values, empty + empty);
 }
 
 TEST_F(FieldClassesTest, DeletedCallBacksAreSkippedButStillCounted) {
