@@ -165,7 +165,7 @@ Variant TnmqClientDataSet::Lookup(const QString &keyFields, const TKeyValues &ke
                                   const QString &resultFields) {
   if (keyValues.Count() == 1 && keyValues[0].IsNull() && !keyFields.contains(kSemicolon))
     return Variant::Null();
-  // No table cache answers yet: every other lookup is the platform's.
+  // Without a table cache every other lookup is the platform's.
   return TClientDataSet::Lookup(keyFields, keyValues, resultFields);
 }
 
