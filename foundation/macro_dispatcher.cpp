@@ -45,8 +45,8 @@ const Row kRows[] = {
     {"TODAY", When::Expand, &TMacroDispatcher::today},
     {"YEAR", When::Expand, &TMacroDispatcher::year},
     {"FOM;LOM", When::Expand, &TMacroDispatcher::monthBound},
-    {"D0101_ID;MAIN_ID;MAIN_SID;MAIN_TABLE;MAIN_ALIAS;OWN;SSID;SGUID;ORA_TBS_KAVOR_TMP",
-     When::Expand, &TMacroDispatcher::mappedParam},
+    {"D0101_ID;MAIN_ID;MAIN_SID;MAIN_TABLE;MAIN_ALIAS;OWN;SSID;SGUID;ORA_TBS_KAVOR_TMP", When::Expand,
+     &TMacroDispatcher::mappedParam},
     {"FB", When::Always, &TMacroDispatcher::fbColumn},
     {"Fachb", When::Always, &TMacroDispatcher::fachbColumn},
     {"GLO_Zb_Filter", When::Always, &TMacroDispatcher::zbFilter},
@@ -89,9 +89,14 @@ struct MappedParam {
 };
 
 const MappedParam kMappedParams[] = {
-    {"D0101_ID", "GloD0101_ID"},     {"MAIN_ID", "GloMain_ID"},       {"MAIN_SID", "GloMain_SID"},
-    {"MAIN_TABLE", "GloMain_Table"}, {"MAIN_ALIAS", "GloMain_Alias"}, {"OWN", "GloOwner"},
-    {"SSID", "GloSSID"},             {"SGUID", "GloSGUID"},
+    {"D0101_ID", "GloD0101_ID"},
+    {"MAIN_ID", "GloMain_ID"},
+    {"MAIN_SID", "GloMain_SID"},
+    {"MAIN_TABLE", "GloMain_Table"},
+    {"MAIN_ALIAS", "GloMain_Alias"},
+    {"OWN", "GloOwner"},
+    {"SSID", "GloSSID"},
+    {"SGUID", "GloSGUID"},
     {"ORA_TBS_KAVOR_TMP", "GloORA_TBS_KAVOR_TMP"},
 };
 
@@ -291,7 +296,8 @@ QString TMacroDispatcher::deletedFilter(const TMacroToken &t) {
 
 QString TMacroDispatcher::mandantFilter(const TMacroToken &t) {
   const QString a = dotted(filterAlias(t));
-  return "(" + a + "mandant = -1 or " + a + "mandant = " + gloParamStr(QStringLiteral("GloMandantSID")) + ") ";
+  return "(" + a + "mandant = -1 or " + a + "mandant = " + gloParamStr(QStringLiteral("GloMandantSID")) +
+         ") ";
 }
 
 QString TMacroDispatcher::mandantListFilter(const TMacroToken &t) {
@@ -328,12 +334,14 @@ QString TMacroDispatcher::anAbmeldungFilter(const TMacroToken &t) {
   const QString a = filterAlias(t);
   if (a.isEmpty()) return {};
   const bool establishment = a.startsWith(QStringLiteral("d010101"), Qt::CaseInsensitive);
-  const QString ab = argValue(t, "ab_field", establishment ? QStringLiteral("abgemeldet") : QStringLiteral("abmeldung"));
-  const QString an = argValue(t, "an_field", establishment ? QStringLiteral("angemeldet") : QStringLiteral("anmeldung"));
+  const QString ab =
+      argValue(t, "ab_field", establishment ? QStringLiteral("abgemeldet") : QStringLiteral("abmeldung"));
+  const QString an =
+      argValue(t, "an_field", establishment ? QStringLiteral("angemeldet") : QStringLiteral("anmeldung"));
   const TMacroRange r = range(t);
-  return "  ( nvl( " + a + "." + ab + "," + kNullDateHigh + ") >= " + r.von + " or " + a + "." + ab +
-         " < " + kNullDateLow + " )" + kCrLf + "  and ( nvl( " + a + "." + an + "," + kNullDateLow +
-         ") < " + r.bis + " )";
+  return "  ( nvl( " + a + "." + ab + "," + kNullDateHigh + ") >= " + r.von + " or " + a + "." + ab + " < " +
+         kNullDateLow + " )" + kCrLf + "  and ( nvl( " + a + "." + an + "," + kNullDateLow + ") < " + r.bis +
+         " )";
 }
 
 QString TMacroDispatcher::gueltigVonBisFilter(const TMacroToken &t) {
@@ -348,8 +356,8 @@ QString TMacroDispatcher::gueltigVonBisFilter(const TMacroToken &t) {
     condition = "(      " + nvlDateField(a, vf, true, von) + " <  " + r.bis + "  and  " +
                 nvlDateField(a, bf, false, bis) + " >= " + r.von + " )";
   } else {
-    condition = "(      " + a + "." + vf + " <  " + r.bis + kCrLf + "  and  " + a + "." + bf + " >= " +
-                r.von + kCrLf + "  and (" + a + "." + bf + " >= " + r.bisEq + " or " + a +
+    condition = "(      " + a + "." + vf + " <  " + r.bis + kCrLf + "  and  " + a + "." + bf +
+                " >= " + r.von + kCrLf + "  and (" + a + "." + bf + " >= " + r.bisEq + " or " + a +
                 ".aktiv = 1  ) )";
   }
   // As the data layer adds a condition to a bare condition list.
@@ -390,19 +398,22 @@ QString TMacroDispatcher::upper(const TMacroToken &t) {
 // --- Look-ups -------------------------------------------------------------
 
 QString TMacroDispatcher::field(const TMacroToken &t) {
-  const QString value = macroServices().asString(options_.datasource, getToken(t.args, QStringLiteral(","), 1));
+  const QString value =
+      macroServices().asString(options_.datasource, getToken(t.args, QStringLiteral(","), 1));
   return isEmpty(value) ? getToken(t.args, QStringLiteral(","), 2) : value;
 }
 
 QString TMacroDispatcher::matchd(const TMacroToken &t) {
   auto arg = [&](int n) { return getToken(t.args, QStringLiteral(","), n); };
-  const QString value = macroServices().dbLookup(nullptr, arg(1), arg(2), arg(3), arg(4), arg(5), QStringLiteral(";"));
+  const QString value =
+      macroServices().dbLookup(nullptr, arg(1), arg(2), arg(3), arg(4), arg(5), QStringLiteral(";"));
   return value.isEmpty() ? arg(6) : value;
 }
 
 QString TMacroDispatcher::lookup(const TMacroToken &t) {
   auto arg = [&](int n) { return getToken(t.args, QStringLiteral(","), n); };
-  const QString value = macroServices().CacheLookup(arg(1), arg(2), arg(3), arg(4), arg(5), QStringLiteral(";"));
+  const QString value =
+      macroServices().CacheLookup(arg(1), arg(2), arg(3), arg(4), arg(5), QStringLiteral(";"));
   return value.isEmpty() ? arg(6) : value;
 }
 
@@ -452,8 +463,9 @@ QString TMacroDispatcher::getSqlStatement(const TMacroToken &t) {
     endWithMessage(t.raw, QStringLiteral("S1710 und S1711 haben unterschiedliche S17_SID."));
     return {};
   }
-  const int code = getSqlDataset_->data_request(QStringLiteral("select inhalt from kvd_s1710 where sid = :sid"),
-                                                s1710, QStringLiteral("SQLParam get_sql"));
+  const int code =
+      getSqlDataset_->data_request(QStringLiteral("select inhalt from kvd_s1710 where sid = :sid"), s1710,
+                                   QStringLiteral("SQLParam get_sql"));
   if (code != 0 || getSqlDataset_->Eof()) {
     endWithMessage(t.raw, QStringLiteral("kein Eintrag gefunden."));
     return {};

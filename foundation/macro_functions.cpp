@@ -1,11 +1,10 @@
 // The functions of the macro language with side effects (files, ini files,
 // programs, plug-ins, waits) and the resolution of their arguments.
-#include "foundation/macro_dispatcher.h"
-
 #include "foundation/context_values.h"
 #include "foundation/file_routines.h"
 #include "foundation/file_text.h"
 #include "foundation/ini_routines.h"
+#include "foundation/macro_dispatcher.h"
 #include "foundation/macro_fixed_tokens.h"
 #include "foundation/macro_services.h"
 #include "foundation/message_output.h"
@@ -21,7 +20,8 @@ const QString kDash = QStringLiteral("--");
 constexpr int kMaxArgumentPasses = 10;
 
 bool holdsGetGloVar(const QString &text) {
-  return removeBlanks(text, QStringLiteral(" ")).contains(QStringLiteral(":get_glo_var"), Qt::CaseInsensitive);
+  return removeBlanks(text, QStringLiteral(" "))
+      .contains(QStringLiteral(":get_glo_var"), Qt::CaseInsensitive);
 }
 
 // The value of a get_glo_var or get_glo_param token inside arguments; the
@@ -115,7 +115,8 @@ QString TMacroDispatcher::wait(const TMacroToken &t) {
 }
 
 QString TMacroDispatcher::waitForFile(const TMacroToken &t) {
-  ::waitForFile(milliseconds(getToken(t.args, QStringLiteral(","), 1)), getToken(t.args, QStringLiteral(","), 2));
+  ::waitForFile(milliseconds(getToken(t.args, QStringLiteral(","), 1)),
+                getToken(t.args, QStringLiteral(","), 2));
   return kDash;
 }
 

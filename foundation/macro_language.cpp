@@ -98,7 +98,8 @@ QString expandClob2Str(QString &text, QString &result) {
   const bool msSql = defaultConnectionIsMsSql();
   QString search = text;
   QString whole, inner;
-  for (int end = nextClob2StrCall(search, whole, inner); end > 0; end = nextClob2StrCall(search, whole, inner)) {
+  for (int end = nextClob2StrCall(search, whole, inner); end > 0;
+       end = nextClob2StrCall(search, whole, inner)) {
     const QString arg = getBracketToken(inner, QStringLiteral(","), 1);
     const QString rewritten =
         msSql ? "convert( varchar(8000), " + arg + " )" : "dbms_lob.substr( " + arg + ", 4000, 1 )";

@@ -7,12 +7,12 @@ namespace {
 class NoDatabaseServices : public TMacroServices {
  public:
   std::unique_ptr<TMacroDataset> CreateRemoteDataset() override { return nullptr; }
-  QString dbLookup(TnmqCustomConnection *, const QString &, const QString &, const QString &,
-                   const QString &, const QString &, const QString &) override {
+  QString dbLookup(TnmqCustomConnection *, const QString &, const QString &, const QString &, const QString &,
+                   const QString &, const QString &) override {
     return {};
   }
-  QString CacheLookup(const QString &, const QString &, const QString &, const QString &,
-                      const QString &, const QString &) override {
+  QString CacheLookup(const QString &, const QString &, const QString &, const QString &, const QString &,
+                      const QString &) override {
     return {};
   }
   QString LookupValue(const QString &, const QString &) override { return {}; }

@@ -33,8 +33,7 @@ class TMacroDataset {
   // statement's ":name" parameters, ";"-separated in statement order; they
   // are bound, never pasted into the text. Answers 0 on success, otherwise
   // the data layer's result code; the rows are then empty.
-  virtual int data_request(const QString &sql, const QString &params,
-                           const QString &requestName) = 0;
+  virtual int data_request(const QString &sql, const QString &params, const QString &requestName) = 0;
   // The current row: Eof after the last one.
   virtual bool Eof() const = 0;
   virtual void Next() = 0;
@@ -52,9 +51,8 @@ class TMacroServices {
   // dbLookup and CacheLookup: the result fields of the row whose key fields
   // hold keyValues (several separated by ";"), joined by separator. A null
   // connection means the default connection. Empty when nothing matches.
-  virtual QString dbLookup(TnmqCustomConnection *connection, const QString &table,
-                           const QString &skz, const QString &keyValues,
-                           const QString &keyFields, const QString &resultFields,
+  virtual QString dbLookup(TnmqCustomConnection *connection, const QString &table, const QString &skz,
+                           const QString &keyValues, const QString &keyFields, const QString &resultFields,
                            const QString &separator) = 0;
   virtual QString CacheLookup(const QString &table, const QString &skz, const QString &keyValues,
                               const QString &keyFields, const QString &resultFields,

@@ -50,7 +50,8 @@ QString fromClause(const QString &sql) {
   if (from == 0) return {};
   const int start = from + 4;
   int end = int(work.size()) + 1;
-  for (const QString &ending : {QStringLiteral("where"), QStringLiteral("order by"), QStringLiteral("group by")}) {
+  for (const QString &ending :
+       {QStringLiteral("where"), QStringLiteral("order by"), QStringLiteral("group by")}) {
     const int p = posSqlKeyword(ending, work);
     if (p >= start && p < end) end = p;
   }
@@ -85,7 +86,8 @@ QString areaConditionBody(const QString &field, const QStringList &codes) {
   if (codes.size() == 1) return "   " + field + " = '" + doubleQuotes(codes[0]) + "' ";
   if (codes.size() == 2) return areaEquals(field, codes[0]) + " or" + areaEquals(field, codes[1]);
   QString sessionList;
-  QString body = "   " + field + " in ( " + selectionFilterSql(QStringLiteral("ZB_FILTER"), true, sessionList) + ") ";
+  QString body =
+      "   " + field + " in ( " + selectionFilterSql(QStringLiteral("ZB_FILTER"), true, sessionList) + ") ";
   for (const QString &code : codes)
     if (code.size() < kShortAreaCode) body += kCrLf + " or" + areaEquals(field, code) + " ";
   return body;
@@ -128,8 +130,10 @@ QString getZBFilter(const QString &sql, const QString &alias, QString &condition
 }
 
 QString selectionFilterSql(const QString &table, bool valuesOnly, QString &sql) {
-  sql = valuesOnly ? QStringLiteral("select id_value from kvd_s5011") : QStringLiteral("select * from kvd_s5011");
-  sql += " where modus = 0 and session_id = '" + doubleQuotes(gloParamStr(QStringLiteral("GloSessionGUID"))) + "'";
+  sql = valuesOnly ? QStringLiteral("select id_value from kvd_s5011")
+                   : QStringLiteral("select * from kvd_s5011");
+  sql += " where modus = 0 and session_id = '" + doubleQuotes(gloParamStr(QStringLiteral("GloSessionGUID"))) +
+         "'";
   if (!isEmpty(table)) sql += " and tabellenname = '" + doubleQuotes(ansiUpperCase(table)) + "'";
   sql = ansiUpperCase(sql);
   return sql;
@@ -153,21 +157,27 @@ QString buildFBFilter(const QString &letters, const QString &alias, QString &con
   return condition;
 }
 
-QString getAbmeldungFilter(const QString &alias, int mode, QString &condition,
-                           const QString &column) {
+QString getAbmeldungFilter(const QString &alias, int mode, QString &condition, const QString &column) {
   if (isEmpty(alias)) return condition;
   QString field = isEmpty(column) ? QStringLiteral("abmeldung") : column;
   if (alias.startsWith(QStringLiteral("d010101"), Qt::CaseInsensitive) &&
       field.compare(QStringLiteral("abmeldung"), Qt::CaseInsensitive) == 0)
     field = QStringLiteral("abgemeldet");
   const QString qualified = alias + "." + field;
-  const QString registered = "( nvl( " + qualified + " ," + kNullDateLow + ") <= " + kNullDateLow +
-                             " or " + qualified + " > '" + todayStr() + "')";
+  const QString registered = "( nvl( " + qualified + " ," + kNullDateLow + ") <= " + kNullDateLow + " or " +
+                             qualified + " > '" + todayStr() + "')";
   switch (mode) {
-    case 0: condition = registered; break;
-    case 1: condition = "not " + registered; break;
-    case 2: condition.clear(); break;
-    default: break;
+    case 0:
+      condition = registered;
+      break;
+    case 1:
+      condition = "not " + registered;
+      break;
+    case 2:
+      condition.clear();
+      break;
+    default:
+      break;
   }
   return condition;
 }
@@ -183,15 +193,14 @@ QString grantAllDataFB(QString &letters) {
   return letters;
 }
 
-QString fbLettersToNames(TnmqCustomConnection *connection, const QString &letters,
-                         QString &names) {
+QString fbLettersToNames(TnmqCustomConnection *connection, const QString &letters, QString &names) {
   names = letters;
   if (letters.contains(QLatin1Char('-'))) return names;
   QString joined;
   for (const QChar letter : letters)
     joined += macroServices().dbLookup(connection, QStringLiteral("kvd_a0101"), QStringLiteral("6"),
-                                       QString(letter), QStringLiteral("code"),
-                                       QStringLiteral("kurzb"), QStringLiteral(";")) +
+                                       QString(letter), QStringLiteral("code"), QStringLiteral("kurzb"),
+                                       QStringLiteral(";")) +
               QLatin1Char('-');
   while (joined.endsWith(QLatin1Char('-'))) joined.chop(1);
   if (!joined.isEmpty()) names = joined;
@@ -199,6 +208,5 @@ QString fbLettersToNames(TnmqCustomConnection *connection, const QString &letter
 }
 
 bool isODACActive(const TnmqCustomConnection *connection) {
-  return gloParamBool(QStringLiteral("GloUseODAC"), false) &&
-         macroServices().isOracleConnection(connection);
+  return gloParamBool(QStringLiteral("GloUseODAC"), false) && macroServices().isOracleConnection(connection);
 }

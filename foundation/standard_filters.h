@@ -39,8 +39,7 @@ QString buildFBFilter(const QString &letters, const QString &alias, QString &con
 // which is "abgemeldet" for aliases beginning with "d010101"): mode 0 only
 // registered, 1 only deregistered, 2 all (empty). A blank alias or another
 // mode leaves condition as it was.
-QString getAbmeldungFilter(const QString &alias, int mode, QString &condition,
-                           const QString &column);
+QString getAbmeldungFilter(const QString &alias, int mode, QString &condition, const QString &column);
 
 // "nvl( alias.column ,'31.12.1920')" (lower) or with '01.01.9999'.
 QString nvlDateField(const QString &alias, const QString &column, bool lower, QString &text);
@@ -57,8 +56,7 @@ QString grantAllDataFB(QString &letters);
 // The short names (kvd_a0101.kurzb, skz 6) of the letters joined by "-";
 // letters that already hold "-", or whose names are all empty, come back
 // unchanged.
-QString fbLettersToNames(TnmqCustomConnection *connection, const QString &letters,
-                         QString &names);
+QString fbLettersToNames(TnmqCustomConnection *connection, const QString &letters, QString &names);
 
 // GloUseODAC is on and the connection is the framework's Oracle connection.
 bool isODACActive(const TnmqCustomConnection *connection);

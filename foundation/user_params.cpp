@@ -5,8 +5,8 @@
 #include "foundation/ini_routines.h"
 #include "foundation/small_text_routines.h"
 
-QString readUserParam(const QString &section, const QString &ident, const QString &extra,
-                      QString &value, const QString &def) {
+QString readUserParam(const QString &section, const QString &ident, const QString &extra, QString &value,
+                      const QString &def) {
   TnmqContext *context = nmqContext();
   if (context && !isNoValue(context->GetGloParam(QStringLiteral("GloUserSID"), QString())))
     value = context->GetParamStr(section, ident, extra, def);

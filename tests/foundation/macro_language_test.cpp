@@ -128,7 +128,8 @@ TEST_F(MacroLanguageTest, ExpandsTokensExactly) {
       {"::a010106_fb(alias=d)::", "(SELECT * FROM TABLE(nmqUtils.Get_FB2Kurzb(d.FB)))\r\n"},
       {"::a010106_fb(alias=d)::", "dbo.GET_FB2Kurzb(d.FB)\r\n", kRequest, true},
       {"::datum_in_zeitraum(alias=d, zr=zr2)::", "( d.datum >= ::ZRVON2:: and d.datum < ::ZRBIS2:: )\r\n"},
-      {"::datum_in_zeitraum(alias=d, zr=zr9, field=tag)::", "( d.tag >= ::ZRVON:: and d.tag < ::ZRBIS:: )\r\n"},
+      {"::datum_in_zeitraum(alias=d, zr=zr9, field=tag)::",
+       "( d.tag >= ::ZRVON:: and d.tag < ::ZRBIS:: )\r\n"},
       {"::gueltig_von_bis_filter(alias=d, zr=zr1)::",
        "(      d.gueltig_von <  ::ZRBIS1::\r\n  and  d.gueltig_bis >= ::ZRVON1::\r\n"
        "  and (d.gueltig_bis >= ::ZRBIS1_EQ:: or d.aktiv = 1  ) ) and \r\n  d.deleted = 0 \r\n"},
@@ -154,10 +155,12 @@ TEST_F(MacroLanguageTest, ExpandsTokensExactly) {
 TEST_F(MacroLanguageTest, FunctionAreaColumnOfTheMainAliasComesFromFbField) {
   setParam("FB_FIELD", QStringLiteral("FB2"));
   setParam("FACHB_FIELD", QStringLiteral("FACHB2"));
-  EXPECT_EQ(expand(QStringLiteral("from kvd_d0101 x ::FB(alias=x):: ::FB(alias=y):: ::Fachb:: ::Fachb(alias=y)::")),
-            "from kvd_d0101 x x.FB2 y.FB X.FACHB2 y.FACHB\r\n");
-  EXPECT_EQ(expand(QStringLiteral("/*+ D0101_ALIAS = b */ from kvd_d0101 x ::a010106_fb::")),
-            "/*+ D0101_ALIAS = b */ from kvd_d0101 x (SELECT * FROM TABLE(nmqUtils.Get_FB2Kurzb(b.FB2)))\r\n");
+  EXPECT_EQ(
+      expand(QStringLiteral("from kvd_d0101 x ::FB(alias=x):: ::FB(alias=y):: ::Fachb:: ::Fachb(alias=y)::")),
+      "from kvd_d0101 x x.FB2 y.FB X.FACHB2 y.FACHB\r\n");
+  EXPECT_EQ(
+      expand(QStringLiteral("/*+ D0101_ALIAS = b */ from kvd_d0101 x ::a010106_fb::")),
+      "/*+ D0101_ALIAS = b */ from kvd_d0101 x (SELECT * FROM TABLE(nmqUtils.Get_FB2Kurzb(b.FB2)))\r\n");
 }
 
 TEST_F(MacroLanguageTest, SettersRunFirstWhateverTheOptions) {
@@ -172,7 +175,8 @@ TEST_F(MacroLanguageTest, RegistrationSettingOfTheUserChoosesTheCondition) {
   const QString ini = path(QStringLiteral("prog.ini"));
   setParam("GloIniFile", ini);
   const QString text = QStringLiteral("::Check_Abmeldung_Filter(alias=d)::");
-  EXPECT_EQ(expand(text), "( nvl( d.abmeldung ,'31.12.1920') <= '31.12.1920' or d.abmeldung > '06.03.2024')\r\n");
+  EXPECT_EQ(expand(text),
+            "( nvl( d.abmeldung ,'31.12.1920') <= '31.12.1920' or d.abmeldung > '06.03.2024')\r\n");
   QFile file(ini);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write("[Filter]\nAbgemeldeteBetriebeAnzeigenStatus=2\n");
@@ -216,19 +220,22 @@ TEST_F(MacroLanguageTest, SideEffectsRunOnlyWithExecute) {
   write(QStringLiteral("r.ini"), "[S]\nK=gelesen\n");
   setParam("GloQuelle", path(QStringLiteral("a.txt")));
   const QString d = dir.path();
+  // $D stands for the folder, $T for the program touch.
   const QString text =
-      "<:#filecopy(::get_glo_param(GloQuelle):: , ::get_glo_var(GloZiel, " + d + "/b.txt)::, 0):>\r\n"
-      "::#filedelete(" + d + "/c.txt)::\r\n"
-      "<:#writeini(" + d + "/s.ini, Abschnitt, Wert, ::GloMandantSID::):>\r\n"
-      "v = ::#readini(" + d + "/r.ini, S, K, vorgabe)::\r\n"
-      "::#execAndWait(" + touch + ", " + d + "/d.txt)::\r\n"
-      "::#shellopen(" + d + "/a.txt, -p, " + d + ")::\r\n"
-      "::#wait(250)::\r\n"
-      "::#exec_plugin(plugin_name=p.so, modus=2)::";
+      QStringLiteral(
+          "<:#filecopy(::get_glo_param(GloQuelle):: , ::get_glo_var(GloZiel, $D/b.txt)::, 0):>\r\n"
+          "::#filedelete($D/c.txt)::\r\n"
+          "<:#writeini($D/s.ini, Abschnitt, Wert, ::GloMandantSID::):>\r\n"
+          "v = ::#readini($D/r.ini, S, K, vorgabe)::\r\n"
+          "::#execAndWait($T, $D/d.txt)::\r\n"
+          "::#shellopen($D/a.txt, -p, $D)::\r\n"
+          "::#wait(250)::\r\n"
+          "::#exec_plugin(plugin_name=p.so, modus=2)::")
+          .replace(QStringLiteral("$D"), d)
+          .replace(QStringLiteral("$T"), touch);
 
-  EXPECT_EQ(expand(text, kRequest),
-            "<:#filecopy(" + d + "/a.txt , " + d + "/b.txt, 0):>\r\n<:#writeini(" + d +
-                "/s.ini, Abschnitt, Wert, 7):>\r\n");
+  EXPECT_EQ(expand(text, kRequest), "<:#filecopy(" + d + "/a.txt , " + d + "/b.txt, 0):>\r\n<:#writeini(" +
+                                        d + "/s.ini, Abschnitt, Wert, 7):>\r\n");
   EXPECT_FALSE(QFile::exists(path(QStringLiteral("b.txt"))));
   EXPECT_TRUE(QFile::exists(path(QStringLiteral("c.txt"))));
   EXPECT_FALSE(QFile::exists(path(QStringLiteral("s.ini"))));
@@ -258,7 +265,8 @@ TEST_F(MacroLanguageTest, PasswordIsNeverReadIntoTheText) {
   setParam("GloUser", QStringLiteral("anna"));
   EXPECT_EQ(expand(QStringLiteral("::get_glo_param(GloPassw, ersatz):: ::get_glo_param(GloUser)::")),
             "ersatz anna\r\n");
-  EXPECT_EQ(expand(QStringLiteral("p = ::get_glo_param( glopassw )::")), "p = ::get_glo_param( glopassw )::\r\n");
+  EXPECT_EQ(expand(QStringLiteral("p = ::get_glo_param( glopassw )::")),
+            "p = ::get_glo_param( glopassw )::\r\n");
   const QString ini = path(QStringLiteral("p.ini"));
   expand("<:#writeini(" + ini + ", S, K, ::get_glo_var(GloLeer):: ::get_glo_param(GloPassw, ersatz)::):>",
          kExecute);
@@ -271,8 +279,9 @@ TEST_F(MacroLanguageTest, ArgumentResolutionEndsWithoutProgressAndAfterTenPasses
   // A parameter whose value holds its own token grows the text at every pass.
   setParam("GloA", QStringLiteral("a ::get_glo_param(GloA):: ::get_glo_var(GloLeer)::"));
   const QString ini = path(QStringLiteral("r.ini"));
-  expand("<:#writeini(" + ini + ", S, A, ::get_glo_param(GloA):: ::get_glo_var(GloLeer)::):>\r\n"
-         "<:#writeini(" + ini + ", S, B, w:get_glo_var(x)):>",
+  expand(QStringLiteral("<:#writeini($I, S, A, ::get_glo_param(GloA):: ::get_glo_var(GloLeer)::):>\r\n"
+                        "<:#writeini($I, S, B, w:get_glo_var(x)):>")
+             .replace(QStringLiteral("$I"), ini),
          kExecute);
   QFile file(ini);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -292,8 +301,9 @@ class GetSqlTest : public MacroLanguageTest {
 };
 
 TEST_F(GetSqlTest, StoredStatementIsResolvedCleanedAndExpanded) {
-  stored(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("17"),
-         QStringLiteral("select ::GloMandantSID:: x -- alt\r\n::sql::from mssql\r\n::ora::from dual /* k */"));
+  stored(
+      QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("17"),
+      QStringLiteral("select ::GloMandantSID:: x -- alt\r\n::sql::from mssql\r\n::ora::from dual /* k */"));
   EXPECT_EQ(expand(QStringLiteral("a ::get_sql(1, 2)::\r\nb ::get_sql(1,2)::")).toStdString(),
             "a select 7 x \r\nfrom dual \r\n\r\nb select 7 x \r\nfrom dual \r\n\r\n");
   ASSERT_EQ(services->requests.size(), 2);
@@ -311,14 +321,17 @@ TEST_F(GetSqlTest, MismatchOrMissingRowShowsItsBoxAndReplacesNothing) {
   const QString text = QStringLiteral("a ::Deleted_Filter(alias=d)::\r\nb ::get_sql(%1)::\r\n");
   EXPECT_EQ(expand(text.arg("1, 2")), text.arg("1, 2"));
   EXPECT_EQ(expand(text.arg("3,4")), text.arg("3,4"));
-  EXPECT_EQ(boxTexts(), (QList<QString>{
-                            "Fehler beim Evaluieren von ::get_sql(1, 2)::, S1710 und S1711 haben unterschiedliche S17_SID.",
-                            "Fehler beim Evaluieren von ::get_sql(3,4)::, kein Eintrag gefunden."}));
+  EXPECT_EQ(
+      boxTexts(),
+      (QList<QString>{
+          "Fehler beim Evaluieren von ::get_sql(1, 2)::, S1710 und S1711 haben unterschiedliche S17_SID.",
+          "Fehler beim Evaluieren von ::get_sql(3,4)::, kein Eintrag gefunden."}));
   for (const auto &record : ui->records()) EXPECT_EQ(record.message.kind, mtInformation);
 }
 
 TEST_F(GetSqlTest, NestingStopsAtDepthFiveWithAWarning) {
-  stored(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("17"), QStringLiteral("x ::get_sql(1,1)::"));
+  stored(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("17"),
+         QStringLiteral("x ::get_sql(1,1)::"));
   ViewerStub viewer;
   const QString result = expand(QStringLiteral("::get_sql(1,1)::"));
   EXPECT_EQ(services->requests.size(), 5);
@@ -373,7 +386,8 @@ TEST_F(MacroLanguageTest, Clob2StrFollowsTheDialect) {
       {true, "clob2str(t.memo, 10)", "convert( varchar(8000), t.memo )"},
       {false, "select CLOB2STR( nvl(a, b), 1 ) x, clob2str(c) from t",
        "select dbms_lob.substr( nvl(a, b), 4000, 1 ) x, dbms_lob.substr( c, 4000, 1 ) from t"},
-      {true, "select clob2str(c) a, clob2str(c) b", "select convert( varchar(8000), c ) a, convert( varchar(8000), c ) b"},
+      {true, "select clob2str(c) a, clob2str(c) b",
+       "select convert( varchar(8000), c ) a, convert( varchar(8000), c ) b"},
       {false, "select clob2str_x(c), 'clob2str(c)' from t", "select clob2str_x(c), 'clob2str(c)' from t"},
   };
   for (const Case &c : cases) {
@@ -387,7 +401,8 @@ TEST_F(MacroLanguageTest, Clob2StrFollowsTheDialect) {
 
 TEST_F(MacroLanguageTest, ReplaceGloVarsDropsFunctionLinesOnly) {
   QString result;
-  replaceGloVars(QStringLiteral("a ::#readini(x)::\r\nb ::GloMandantSID::\r\nc ::Deleted_Filter(alias=q)::"), result);
+  replaceGloVars(QStringLiteral("a ::#readini(x)::\r\nb ::GloMandantSID::\r\nc ::Deleted_Filter(alias=q)::"),
+                 result);
   EXPECT_EQ(result, "b ::GloMandantSID::\r\nc (q.deleted > -2) \r\n");
 }
 

@@ -87,7 +87,9 @@ class ScriptedMacroServices : public TMacroServices {
   }
   // Oracle's markers, as the data layer resolves them for an Oracle connection.
   QString ApplyDialectMarkers(const QString &sql) override {
-    return QString(sql).replace(QStringLiteral("::ora::"), QString()).replace(QStringLiteral("::sql::"), QStringLiteral("--"));
+    return QString(sql)
+        .replace(QStringLiteral("::ora::"), QString())
+        .replace(QStringLiteral("::sql::"), QStringLiteral("--"));
   }
   bool isOracleConnection(const TnmqCustomConnection *) override { return oracleConnection; }
 };
