@@ -31,58 +31,6 @@ int g_getSqlDepth = 0;
 enum class When { Always, Expand, Execute, Datasource };
 using Handler = QString (TMacroDispatcher::*)(const TMacroToken &);
 
-struct Row {
-  const char *names;  // ";"-separated, compared ignoring case
-  When when;
-  Handler handler;
-};
-
-// The first row whose names hold the token's name computes its value.
-const Row kRows[] = {
-    {"GloMandant;GloMandantSID;GloUserSID;GloGroupSID;GloMD_D0101_ID;GloMP_D0101_ID;"
-     "GloMD_D0101_SKZ;GloD010200_ID;GloD0102_ID;GloFBMenu;GloFBData;GloLand;GloLastTransRepliDate",
-     When::Expand, &TMacroDispatcher::globalParam},
-    {"TODAY", When::Expand, &TMacroDispatcher::today},
-    {"YEAR", When::Expand, &TMacroDispatcher::year},
-    {"FOM;LOM", When::Expand, &TMacroDispatcher::monthBound},
-    {"D0101_ID;MAIN_ID;MAIN_SID;MAIN_TABLE;MAIN_ALIAS;OWN;SSID;SGUID;ORA_TBS_KAVOR_TMP", When::Expand,
-     &TMacroDispatcher::mappedParam},
-    {"FB", When::Always, &TMacroDispatcher::fbColumn},
-    {"Fachb", When::Always, &TMacroDispatcher::fachbColumn},
-    {"GLO_Zb_Filter", When::Always, &TMacroDispatcher::zbFilter},
-    {"Deleted_Filter", When::Always, &TMacroDispatcher::deletedFilter},
-    {"GLO_Md_Filter", When::Always, &TMacroDispatcher::mandantFilter},
-    {"GLO_Md_Filter_List", When::Always, &TMacroDispatcher::mandantListFilter},
-    {"Check_Abmeldung_Filter", When::Expand, &TMacroDispatcher::checkAbmeldungFilter},
-    {"Abmeldung_Filter", When::Always, &TMacroDispatcher::abmeldungFilter},
-    {"isAngemeldet_Filter", When::Always, &TMacroDispatcher::angemeldetFilter},
-    {"isAbgemeldet_Filter", When::Always, &TMacroDispatcher::abgemeldetFilter},
-    {"An_Abmeldung_Filter", When::Always, &TMacroDispatcher::anAbmeldungFilter},
-    {"gueltig_von_bis_filter", When::Always, &TMacroDispatcher::gueltigVonBisFilter},
-    {"datum_in_zeitraum", When::Always, &TMacroDispatcher::datumInZeitraum},
-    {"a010106_fb", When::Always, &TMacroDispatcher::a010106Fb},
-    {"get_glo_var", When::Always, &TMacroDispatcher::getGloVar},
-    {"get_glo_param", When::Always, &TMacroDispatcher::getGloParam},
-    {"field", When::Datasource, &TMacroDispatcher::field},
-    {"exec_plugin", When::Execute, &TMacroDispatcher::execPlugin},
-    {"exec_s30;exec_s17", When::Always, &TMacroDispatcher::noAction},
-    {"shellopen", When::Execute, &TMacroDispatcher::shellOpen},
-    {"filecopy", When::Execute, &TMacroDispatcher::fileCopy},
-    {"filedelete", When::Execute, &TMacroDispatcher::fileDelete},
-    {"readini", When::Execute, &TMacroDispatcher::readIniValue},
-    {"writeini", When::Execute, &TMacroDispatcher::writeIniValue},
-    {"wait", When::Execute, &TMacroDispatcher::wait},
-    {"wait_for_file", When::Execute, &TMacroDispatcher::waitForFile},
-    {"execAndWait", When::Execute, &TMacroDispatcher::execAndWait},
-    {"matchd", When::Always, &TMacroDispatcher::matchd},
-    {"lookup", When::Always, &TMacroDispatcher::lookup},
-    {"lookup_sql", When::Always, &TMacroDispatcher::lookupSql},
-    {"get_sql", When::Always, &TMacroDispatcher::getSql},
-    {"upper", When::Always, &TMacroDispatcher::upper},
-    {"GloUserActiveRole;GloUserRoles", When::Always, &TMacroDispatcher::globalParam},
-    {"Check_GloUserRoles", When::Always, &TMacroDispatcher::checkUserRoles},
-};
-
 struct MappedParam {
   const char *token;
   const char *param;
@@ -205,6 +153,56 @@ void TMacroDispatcher::valuePass() {
 }
 
 QString TMacroDispatcher::evaluate(const TMacroToken &t) {
+  struct Row {
+    const char *names;  // ";"-separated, compared ignoring case
+    When when;
+    Handler handler;
+  };
+  // The first row whose names hold the token's name computes its value.
+  static const Row kRows[] = {
+      {"GloMandant;GloMandantSID;GloUserSID;GloGroupSID;GloMD_D0101_ID;GloMP_D0101_ID;"
+       "GloMD_D0101_SKZ;GloD010200_ID;GloD0102_ID;GloFBMenu;GloFBData;GloLand;GloLastTransRepliDate",
+       When::Expand, &TMacroDispatcher::globalParam},
+      {"TODAY", When::Expand, &TMacroDispatcher::today},
+      {"YEAR", When::Expand, &TMacroDispatcher::year},
+      {"FOM;LOM", When::Expand, &TMacroDispatcher::monthBound},
+      {"D0101_ID;MAIN_ID;MAIN_SID;MAIN_TABLE;MAIN_ALIAS;OWN;SSID;SGUID;ORA_TBS_KAVOR_TMP", When::Expand,
+       &TMacroDispatcher::mappedParam},
+      {"FB", When::Always, &TMacroDispatcher::fbColumn},
+      {"Fachb", When::Always, &TMacroDispatcher::fachbColumn},
+      {"GLO_Zb_Filter", When::Always, &TMacroDispatcher::zbFilter},
+      {"Deleted_Filter", When::Always, &TMacroDispatcher::deletedFilter},
+      {"GLO_Md_Filter", When::Always, &TMacroDispatcher::mandantFilter},
+      {"GLO_Md_Filter_List", When::Always, &TMacroDispatcher::mandantListFilter},
+      {"Check_Abmeldung_Filter", When::Expand, &TMacroDispatcher::checkAbmeldungFilter},
+      {"Abmeldung_Filter", When::Always, &TMacroDispatcher::abmeldungFilter},
+      {"isAngemeldet_Filter", When::Always, &TMacroDispatcher::angemeldetFilter},
+      {"isAbgemeldet_Filter", When::Always, &TMacroDispatcher::abgemeldetFilter},
+      {"An_Abmeldung_Filter", When::Always, &TMacroDispatcher::anAbmeldungFilter},
+      {"gueltig_von_bis_filter", When::Always, &TMacroDispatcher::gueltigVonBisFilter},
+      {"datum_in_zeitraum", When::Always, &TMacroDispatcher::datumInZeitraum},
+      {"a010106_fb", When::Always, &TMacroDispatcher::a010106Fb},
+      {"get_glo_var", When::Always, &TMacroDispatcher::getGloVar},
+      {"get_glo_param", When::Always, &TMacroDispatcher::getGloParam},
+      {"field", When::Datasource, &TMacroDispatcher::field},
+      {"exec_plugin", When::Execute, &TMacroDispatcher::execPlugin},
+      {"exec_s30;exec_s17", When::Always, &TMacroDispatcher::noAction},
+      {"shellopen", When::Execute, &TMacroDispatcher::shellOpen},
+      {"filecopy", When::Execute, &TMacroDispatcher::fileCopy},
+      {"filedelete", When::Execute, &TMacroDispatcher::fileDelete},
+      {"readini", When::Execute, &TMacroDispatcher::readIniValue},
+      {"writeini", When::Execute, &TMacroDispatcher::writeIniValue},
+      {"wait", When::Execute, &TMacroDispatcher::wait},
+      {"wait_for_file", When::Execute, &TMacroDispatcher::waitForFile},
+      {"execAndWait", When::Execute, &TMacroDispatcher::execAndWait},
+      {"matchd", When::Always, &TMacroDispatcher::matchd},
+      {"lookup", When::Always, &TMacroDispatcher::lookup},
+      {"lookup_sql", When::Always, &TMacroDispatcher::lookupSql},
+      {"get_sql", When::Always, &TMacroDispatcher::getSql},
+      {"upper", When::Always, &TMacroDispatcher::upper},
+      {"GloUserActiveRole;GloUserRoles", When::Always, &TMacroDispatcher::globalParam},
+      {"Check_GloUserRoles", When::Always, &TMacroDispatcher::checkUserRoles},
+  };
   for (const Row &row : kRows) {
     if (row.when == When::Expand && !options_.expandVariables) continue;
     if (row.when == When::Datasource && !options_.datasource) continue;

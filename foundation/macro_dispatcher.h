@@ -41,6 +41,7 @@ class TMacroDispatcher {
   bool Run();
   int TokenCount() const { return params_.Count(); }
 
+ private:
   // The handlers of the token table (one per row kind).
   QString globalParam(const TMacroToken &t);
   QString today(const TMacroToken &t);
@@ -81,7 +82,6 @@ class TMacroDispatcher {
   QString upper(const TMacroToken &t);
   QString checkUserRoles(const TMacroToken &t);
 
- private:
   TMacroToken tokenAt(int index) const;
   void setterPass();
   void valuePass();
@@ -116,6 +116,6 @@ QString macroFirstArgument(const QString &args);
 QString macroRestAfterFirstComma(const QString &args);
 // A token's name: the raw text before "(", trimmed, leading "#" dropped.
 QString macroTokenName(const QString &raw);
-// A global parameter as the macro language reads it: GloPassw answers
-// empty.
+// A global parameter as the macro language reads it: GloPassw is never
+// read, it answers the default.
 QString macroGloParam(const QString &name, const QString &def);

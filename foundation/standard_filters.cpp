@@ -31,13 +31,15 @@ QString fbColumnFor(const QString &alias) {
   return column.isEmpty() ? QStringLiteral("FB") : column;
 }
 
-QString aliasFromHint(const QString &sql) {
+// The alias a hint names; false when the statement holds no such hint.
+bool aliasFromHint(const QString &sql, QString &alias) {
   const QString compact = removeBlanks(sql, QStringLiteral(" "));
-  const qsizetype at = compact.toUpper().indexOf(kAliasHint);
-  if (at < 0) return {};
+  const qsizetype at = ansiUpperCase(compact).indexOf(kAliasHint);
+  if (at < 0) return false;
   const QString rest = compact.mid(at + kAliasHint.size());
   const qsizetype end = rest.indexOf(QStringLiteral("*/"));
-  return end < 0 ? rest : rest.left(end);
+  alias = end < 0 ? rest : rest.left(end);
+  return true;
 }
 
 // The FROM clause of the statement, up to its WHERE, ORDER BY or GROUP BY.
@@ -103,8 +105,7 @@ QString areaCondition(const QString &field) {
 }  // namespace
 
 QString getMainAlias(const QString &sql, QString &alias) {
-  alias = aliasFromHint(sql);
-  if (!alias.isEmpty()) return alias;
+  if (aliasFromHint(sql, alias)) return alias;
   const QString from = fromClause(sql);
   for (const char *table : {"KVD_D0101", "KVD_vD0101", "KVD_vD0101_01", "KVD_VD0101_D010102_REGNR"}) {
     alias = tableAlias(from, QLatin1String(table));
