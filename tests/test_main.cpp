@@ -1,7 +1,8 @@
 // Test entry point: one QApplication for the whole test program, and a run
 // that stays inside its own temporary folder. The home folder, the runtime
 // folder and the ODBC configuration point into that folder, the SQL-log
-// viewer's name is the run's own, and no debugger is seen, so that nothing
+// viewer's name is the run's own, internal warnings take the program's
+// road (debug window or viewer), and no debugger is seen, so that nothing
 // on the machine changes the results and no file outside is written.
 #include <QApplication>
 #include <QDir>
@@ -12,6 +13,8 @@
 
 #include <cstdio>
 
+#include "foundation/internal_warning.h"
+#include "foundation/message_output.h"
 #include "foundation/sql_log_viewer.h"
 #include "platform/debugger_check.h"
 
@@ -47,6 +50,7 @@ int main(int argc, char **argv) {
   }
   setSqlLogViewerName(QStringLiteral("nmq-test-sql-log-") +
                       QUuid::createUuid().toString(QUuid::WithoutBraces));
+  setInternalWarningSink(&messageOutputWarningSink());
   const FixedDebuggerCheck noDebugger(false);
   ScopedDebuggerCheck debuggerCheck(noDebugger);
   QApplication app(argc, argv);
