@@ -16,7 +16,9 @@
 #include "foundation/prot_file.h"
 #include "foundation/txt_file.h"
 #include "platform/ansi_codec.h"
+#include "platform/date_time_format.h"
 #include "platform/ui_service.h"
+#include "platform/variant.h"
 #include "replication/transport_file.h"
 
 namespace {
@@ -176,6 +178,10 @@ TEST_F(TransportFileTest, SmallPiecesOfTheFormat) {
       {QDate(2026, 3, 1), "01.03.2026"},
       {QDateTime(QDate(2026, 3, 1), QTime(0, 0)), "01.03.2026 00:00:00"},
       {QDateTime(QDate(2026, 3, 1), QTime(7, 8, 9)), "01.03.2026 07:08:09"},
+      {QTime(7, 8, 9), "07:08:09"},
+      {QTime(23, 59, 59, 999), "23:59:59"},
+      {true, "True"},
+      {false, "False"},
       {12.5, "12,5"},
       {-0.25, "-0,25"},
       {1.5e-7, "1,5E-7"},
@@ -187,6 +193,13 @@ TEST_F(TransportFileTest, SmallPiecesOfTheFormat) {
       {QVariant(QMetaType(QMetaType::QString)), ""}};
   for (const auto &[value, expected] : values)
     EXPECT_EQ(transportValueBytes(value), expected) << value.toString().toStdString();
+
+  // Times and Booleans travel as the system's own readers take them back.
+  TDateTime time;
+  ASSERT_TRUE(TryStrToTime(fromAnsi(transportValueBytes(QTime(7, 8, 9))), time));
+  EXPECT_EQ(time.ToQTime(), QTime(7, 8, 9));
+  for (bool flag : {true, false})
+    EXPECT_EQ(Variant(fromAnsi(transportValueBytes(flag))).ToBool(), flag);
 }
 
 // A source whose second field cannot be read.
@@ -247,6 +260,8 @@ TEST_F(TransportFileTest, GoldenFileOfSeveralBlocksReadsBackThroughBothReaders) 
   const QString lineBreak = QStringLiteral("Zeile 1\r\nZeile 2");
   RowSource empty(names, {});
   RowSource single(names, {{7, QStringLiteral("Grüße aus Köln für 5 €"), blobBytes()}});
+  RowSource timesAndFlags({QStringLiteral("ID"), QStringLiteral("ZEIT"), QStringLiteral("AKTIV")},
+                          {{8, QTime(7, 8, 9), true}, {9, QTime(23, 59, 59, 999), false}});
   RowSource deletes(names, {});
   RowSource rows(names, {{1, QVariant(), QVariant()},
                          {2, QString(), QByteArray()},
@@ -256,6 +271,8 @@ TEST_F(TransportFileTest, GoldenFileOfSeveralBlocksReadsBackThroughBothReaders) 
     TTxtFile file(name, true, false, false, false, false);
     writeBlock(file, empty, QStringLiteral("SELECT * FROM kvd_d10 WHERE 1 = 0"), 8, -1);
     writeBlock(file, single, QStringLiteral("SELECT * FROM kvd_d10 WHERE id = 7"), 3, 0,
+               QStringLiteral("id"));
+    writeBlock(file, timesAndFlags, QStringLiteral("SELECT * FROM kvd_d13 WHERE id > 7"), 3, 1,
                QStringLiteral("id"));
     writeBlock(file, deletes, QStringLiteral("SELECT * FROM kvd_d11 WHERE d10_id = 7"), 5, 2,
                QStringLiteral("id"), QString(), QStringLiteral("7"));
@@ -277,17 +294,19 @@ TEST_F(TransportFileTest, GoldenFileOfSeveralBlocksReadsBackThroughBothReaders) 
       const QList<Block> blocks = bulk ? readBulk(fixture("blocks.trp"), error, version, source)
                                        : readRowWise(fixture("blocks.trp"), error, source);
       EXPECT_EQ(error, QString()) << bulk;
-      ASSERT_EQ(blocks.size(), 4) << bulk;
+      ASSERT_EQ(blocks.size(), 5) << bulk;
       EXPECT_EQ(blocks[0].count, 0);
       EXPECT_TRUE(blocks[0].rows.isEmpty());
       ASSERT_EQ(blocks[1].rows.size(), 1);
       EXPECT_EQ(blocks[1].rows[0],
                 (QList<QByteArray>{"7", toAnsi(QStringLiteral("Grüße aus Köln für 5 €")), blobBytes()}));
-      EXPECT_EQ(blocks[2].mode, 5);
-      EXPECT_EQ(blocks[2].count, 3);
-      EXPECT_TRUE(blocks[2].rows.isEmpty());
-      EXPECT_EQ(blocks[3].names, names);
-      EXPECT_EQ(blocks[3].rows, expectedRows);
+      EXPECT_EQ(blocks[2].rows, (QList<QList<QByteArray>>{{"8", "07:08:09", "True"},
+                                                          {"9", "23:59:59", "False"}}));
+      EXPECT_EQ(blocks[3].mode, 5);
+      EXPECT_EQ(blocks[3].count, 3);
+      EXPECT_TRUE(blocks[3].rows.isEmpty());
+      EXPECT_EQ(blocks[4].names, names);
+      EXPECT_EQ(blocks[4].rows, expectedRows);
     }
   }
 }
