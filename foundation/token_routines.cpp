@@ -208,7 +208,8 @@ int strToListOutside(TStringList &list, const QString &text, const QString &sepa
     list.Add(trimParts ? Trim(part) : part);
     rest = restView(rest, p, oneBlank);
   }
-  list.Add(Trim(rest));
+  // A copy: rest shares the caller's characters, which may not outlive the list.
+  list.Add(Trim(QString(rest.constData(), rest.size())));
   return list.Count();
 }
 

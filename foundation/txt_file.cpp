@@ -2,6 +2,7 @@
 // and the one-line appends built on it.
 #include "foundation/txt_file.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -58,6 +59,10 @@ TTxtFile::TTxtFile(const QString &fileName, bool CreateNew, bool ReadOnly, bool 
     openFile(fileName, CreateNew, ReadOnly, AppendAtEnd, ErrorIfMissing);
 }
 
+TTxtFile::TTxtFile(const QByteArray &contents, const QString &fileName) {
+  openMemoryCopy(contents, fileName);
+}
+
 TTxtFile::~TTxtFile() = default;
 
 void TTxtFile::loadToMemory(const QString &fileName) {
@@ -65,13 +70,20 @@ void TTxtFile::loadToMemory(const QString &fileName) {
   if (!file.open(QIODevice::ReadOnly))
     throw EFOpenError(QStringLiteral("Datei ") + fileName +
                       QStringLiteral(" kann nicht geöffnet werden"));
-  fMemFile = file.readAll();
+  openMemoryCopy(file.readAll(), fileName);
+}
+
+void TTxtFile::openMemoryCopy(const QByteArray &contents, const QString &fileName) {
   memoryCopy_ = true;
-  if (fMemFile.isEmpty()) {
+  if (contents.isEmpty()) {
     showOpenError(fileName, iErrorCode);
     return;
   }
-  setNameParts(fileName);
+  auto buffer = std::make_unique<QBuffer>();
+  buffer->setData(contents);
+  buffer->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+  device_ = std::move(buffer);
+  if (!fileName.isEmpty()) setNameParts(fileName);
   bOpen = true;
 }
 
@@ -98,7 +110,7 @@ void TTxtFile::openFile(const QString &fileName, bool CreateNew, bool ReadOnly,
     throw EFCreateError(QStringLiteral("Datei ") + fileName +
                         QStringLiteral(" kann nicht erstellt werden"));
   }
-  fFile = std::move(file);
+  device_ = std::move(file);
   iErrorCode = takeIoResult();
   sFileName = fileName;
   if (iErrorCode != 0) {
@@ -117,21 +129,14 @@ void TTxtFile::setNameParts(const QString &fileName) {
 }
 
 bool TTxtFile::Close() {
-  if (memoryCopy_) {
-    fMemFile.clear();
-    memoryCopy_ = false;
-  } else if (fFile) {
-    if (fFile->isOpen() && !fFile->flush()) ioResult_ = ioWriteError;
-    fFile.reset();
-  }
+  if (!memoryCopy_ && device_ && device_->isOpen() && !static_cast<QFile &>(*device_).flush())
+    ioResult_ = ioWriteError;
+  device_.reset();
+  memoryCopy_ = false;
   return takeIoResult() == 0;
 }
 
-bool TTxtFile::Eof() const {
-  if (memoryCopy_) return memPos_ >= fMemFile.size();
-  if (!fFile) return true;
-  return fFile->pos() >= fFile->size();
-}
+bool TTxtFile::Eof() const { return !device_ || device_->pos() >= device_->size(); }
 
 // --- Writing ----------------------------------------------------------------------
 
@@ -142,8 +147,8 @@ bool TTxtFile::refuseMemoryWrite() {
 }
 
 qint64 TTxtFile::WriteBytes(const QByteArray &bytes) {
-  if (refuseMemoryWrite() || !fFile || !fFile->isOpen()) return -1;
-  const qint64 written = fFile->write(bytes);
+  if (refuseMemoryWrite() || !device_ || !device_->isOpen()) return -1;
+  const qint64 written = device_->write(bytes);
   if (written != bytes.size()) ioResult_ = ioWriteError;
   if (written < 0) return -1;
   iBytePos += written;
@@ -165,20 +170,16 @@ qint64 TTxtFile::WriteLogLine(const QString &text) {
 // --- Reading ----------------------------------------------------------------------
 
 QByteArray TTxtFile::ReadBytes(qint64 n) {
-  if (n <= 0) return {};
-  QByteArray bytes;
-  if (memoryCopy_) {
-    const qint64 count = qMin(n, fMemFile.size() - memPos_);
-    if (count <= 0) return {};
-    bytes = fMemFile.mid(memPos_, count);
-    memPos_ += count;
-  } else if (fFile && fFile->isOpen()) {
-    // Never ask the stream for more than is left: a damaged length must not
-    // allocate beyond the file.
-    const qint64 count = qMin(n, fFile->size() - fFile->pos());
-    if (count <= 0) return {};
-    bytes = fFile->read(count);
-    if (bytes.size() != count) ioResult_ = ioReadError;
+  if (n <= 0 || !device_ || !device_->isOpen()) return {};
+  // Never ask for more than is left: a damaged length must not allocate
+  // beyond the data.
+  const qint64 count = qMin(n, device_->size() - device_->pos());
+  if (count <= 0) return {};
+  QByteArray bytes(count, Qt::Uninitialized);
+  const qint64 read = device_->read(bytes.data(), count);
+  if (read != count) {
+    ioResult_ = ioReadError;
+    bytes.truncate(qMax<qint64>(read, 0));
   }
   iBytePos += bytes.size();
   return bytes;
@@ -232,10 +233,7 @@ QString TTxtFile::GetErrorText() {
 
 bool TTxtFile::HasError() { return !isEmpty(GetErrorText()); }
 
-qint64 TTxtFile::streamPosition() const {
-  if (memoryCopy_) return memPos_;
-  return fFile ? fFile->pos() : 0;
-}
+qint64 TTxtFile::streamPosition() const { return device_ ? device_->pos() : 0; }
 
 qint64 TTxtFile::txtPos() {
   const qint64 position = streamPosition();

@@ -1,6 +1,6 @@
 // TTxtFile: one text file read or written sequentially, through a file
 // stream held open for the object's lifetime or from a copy of the whole
-// file in memory. Writes CR LF lines and timestamped log lines, reads fixed
+// file in memory; both are byte devices read by the same code. Writes CR LF lines and timestamped log lines, reads fixed
 // numbers of characters, integers and counted strings (the value format of
 // transport files), counts the bytes that pass and keeps the last error as a
 // German text. Also the one-line appends OpenTxtFile / AppendTextLine /
@@ -13,7 +13,7 @@
 #include <QString>
 #include <memory>
 
-class QFile;
+class QIODevice;
 
 class TTxtFile {
  public:
@@ -22,6 +22,10 @@ class TTxtFile {
   // or created raises EFOpenError / EFCreateError.
   TTxtFile(const QString &fileName, bool CreateNew, bool ReadOnly, bool AppendAtEnd,
            bool ErrorIfMissing, bool LoadToMemory);
+  // A read-only memory copy of contents, as LoadToMemory makes of a file
+  // holding these bytes; fileName only names it (no name, no name parts).
+  // Empty contents: a box and bOpen false.
+  explicit TTxtFile(const QByteArray &contents, const QString &fileName = QString());
   // Releases a stream that was never closed.
   virtual ~TTxtFile();
   TTxtFile(const TTxtFile &) = delete;
@@ -80,16 +84,16 @@ class TTxtFile {
   void openFile(const QString &fileName, bool CreateNew, bool ReadOnly, bool AppendAtEnd,
                 bool ErrorIfMissing);
   void loadToMemory(const QString &fileName);
+  void openMemoryCopy(const QByteArray &contents, const QString &fileName);
   void setNameParts(const QString &fileName);
   void setFormatError();
   bool refuseMemoryWrite();
   qint64 streamPosition() const;
   int takeIoResult();
 
-  std::unique_ptr<QFile> fFile;
+  // The open file or memory copy; none before opening and after Close.
+  std::unique_ptr<QIODevice> device_;
   bool memoryCopy_ = false;
-  QByteArray fMemFile;
-  qint64 memPos_ = 0;
   int ioResult_ = 0;
 };
 

@@ -1,9 +1,8 @@
 // Fuzz target: a transport file of any bytes read block by block through
 // both import paths (the bulk header reader and the row-wise prefix and
 // item reader, each followed by the row reader) must end, without a crash
-// or a read past the data.
-#include <QFile>
-#include <QTemporaryDir>
+// or a read past the data. The input is read from memory through the same
+// reader code as a file on disk.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,11 +13,6 @@
 #include "replication/transport_file.h"
 
 namespace {
-
-QString inputFile() {
-  static QTemporaryDir dir;
-  return dir.filePath(QStringLiteral("input.trp"));
-}
 
 // Reads rows until the count is reached or a row fails.
 void readRows(TTxtFile &file, int fieldCount, int rowCount) {
@@ -64,13 +58,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  {
-    QFile f(inputFile());
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
-    f.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size));
-  }
+  const QByteArray bytes =
+      QByteArray::fromRawData(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
   for (bool bulk : {true, false}) {
-    TTxtFile file(inputFile(), false, true, false, true, true);
+    TTxtFile file(bytes);
     if (!file.bOpen) return 0;
     if (bulk)
       readBulk(file);

@@ -16,6 +16,7 @@
 #include "foundation/uu_code.h"
 #include "platform/ansi_codec.h"
 #include "platform/date_time_format.h"
+#include "platform/variant.h"
 
 namespace {
 
@@ -87,6 +88,10 @@ QByteArray transportValueBytes(const QVariant &value) {
     case QMetaType::QDateTime:
       return toAnsi(FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"),
                                    TDateTime::FromQDateTime(value.toDateTime())));
+    case QMetaType::QTime:
+      return toAnsi(FormatDateTime(LongTimeFormat, TDateTime::FromQTime(value.toTime())));
+    case QMetaType::Bool:
+      return toAnsi(Variant(value.toBool()).ToString());
     case QMetaType::Double:
     case QMetaType::Float:
       return toAnsi(FloatToStr(value.toDouble()));

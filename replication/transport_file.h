@@ -49,8 +49,9 @@ class TTransportRecordSource {
 };
 
 // The bytes a value travels as: NULL empty; a byte array raw; dates
-// "dd.mm.yyyy", date-times "dd.mm.yyyy hh:nn:ss", numbers with the decimal
-// comma; any other value its text, in Windows-1252.
+// "dd.mm.yyyy", times "hh:nn:ss", date-times "dd.mm.yyyy hh:nn:ss", numbers
+// with the decimal comma, Booleans "True"/"False" as the Variant writes
+// them; any other value its text, in Windows-1252.
 QByteArray transportValueBytes(const QVariant &value);
 
 // Writes fields 0 to lastFieldIndex of the current record as one row and

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -34,20 +35,52 @@ QString argument(const QStringList &items, int n) {
 
 // --- Kinds of rewrite ----------------------------------------------------
 
-using OutsideFinder = qsizetype (*)(const QString &, const QString &, qsizetype);
+// The output of one step over a text searched once: the input copied up to
+// each hit, then what stands in its place. Searches continue in the input
+// after the hit, so inserted text is never searched again and every step
+// costs one pass over the text.
+class TStepOutput {
+ public:
+  explicit TStepOutput(const TSqlSearchText &input) : input_(input.text()) {}
+  // Copies the input up to end.
+  void copyTo(qsizetype end) {
+    output_ += QStringView(input_).mid(copied_, end - copied_);
+    copied_ = end;
+  }
+  void append(const QString &text) { output_ += text; }
+  // Drops the input up to end.
+  void skipTo(qsizetype end) { copied_ = end; }
+  void replace(qsizetype start, qsizetype end, const QString &replacement) {
+    copyTo(start);
+    append(replacement);
+    skipTo(end);
+  }
+  QString finish() {
+    if (copied_ == 0) return input_;
+    copyTo(input_.size());
+    return output_;
+  }
 
-// Every occurrence that find reports replaced, the search going on after
-// each replacement so that it is never searched again.
-QString replaceFound(OutsideFinder find, const QString &text, const QString &oldText,
-                     const QString &newText) {
-  QString result = text;
-  for (qsizetype p = find(result, oldText, 0); p >= 0; p = find(result, oldText, p + newText.size()))
-    result.replace(p, oldText.size(), newText);
-  return result;
+ private:
+  const QString &input_;
+  QString output_;
+  qsizetype copied_ = 0;
+};
+
+// Every hit of oldText (a whole word when word is set) replaced by newText.
+QString replaceEach(const QString &text, const QString &oldText, const QString &newText, bool word) {
+  const TSqlSearchText input(text);
+  TStepOutput output(input);
+  const auto next = [&](qsizetype from) {
+    return word ? input.findWord(oldText, from) : input.find(oldText, from);
+  };
+  for (qsizetype p = next(0); p >= 0; p = next(p + oldText.size()))
+    output.replace(p, p + oldText.size(), newText);
+  return output.finish();
 }
 
 QString replaceWordOutside(const QString &text, const QString &word, const QString &replacement) {
-  return replaceFound(findWordOutside, text, word, replacement);
+  return replaceEach(text, word, replacement, true);
 }
 
 // A call of a function: the name's position, its "(" and its closing ")".
@@ -55,21 +88,17 @@ struct SqlCall {
   qsizetype start = -1;
   qsizetype open = -1;
   qsizetype close = -1;
-  QString arguments() const;
-  const QString *text = nullptr;
 };
-
-QString SqlCall::arguments() const { return text->mid(open + 1, close - open - 1).trimmed(); }
 
 // The next call of name at or after from: the whole word, blanks, "(" and
 // its closing bracket. False when there is none or the text ends inside it.
-bool nextCall(const QString &text, const QString &name, qsizetype from, SqlCall &call) {
-  for (qsizetype p = findWordOutside(text, name, from); p >= 0;
-       p = findWordOutside(text, name, p + 1)) {
+bool nextCall(const TSqlSearchText &input, const QString &name, qsizetype from, SqlCall &call) {
+  const QString &text = input.text();
+  for (qsizetype p = input.findWord(name, from); p >= 0; p = input.findWord(name, p + 1)) {
     qsizetype open = p + name.size();
     while (open < text.size() && text[open] == QLatin1Char(' ')) ++open;
     if (open >= text.size() || text[open] != QLatin1Char('(')) continue;
-    call = {p, open, findClosingBracket(text, open), &text};
+    call = {p, open, input.closingBracket(open)};
     return call.close >= 0;
   }
   return false;
@@ -79,19 +108,15 @@ bool nextCall(const QString &text, const QString &name, qsizetype from, SqlCall 
 // is empty stays. Calls inside a rewritten call's arguments are not visited.
 QString rewriteCalls(const QString &text, const QString &name,
                      const std::function<QString(const QStringList &)> &build) {
-  QString result = text;
+  const TSqlSearchText input(text);
+  TStepOutput output(input);
   SqlCall call;
-  qsizetype from = 0;
-  while (nextCall(result, name, from, call)) {
-    const QString replacement = build(splitArguments(call.arguments()));
-    if (replacement.isEmpty()) {
-      from = call.close + 1;
-      continue;
-    }
-    result.replace(call.start, call.close - call.start + 1, replacement);
-    from = call.start + replacement.size();
+  for (qsizetype from = 0; nextCall(input, name, from, call); from = call.close + 1) {
+    const QString arguments = text.mid(call.open + 1, call.close - call.open - 1).trimmed();
+    const QString replacement = build(splitArguments(arguments));
+    if (!replacement.isEmpty()) output.replace(call.start, call.close + 1, replacement);
   }
-  return result;
+  return output.finish();
 }
 
 QString instrToCharindex(const QStringList &a) {
@@ -125,15 +150,6 @@ bool isIdentifierChar(QChar c) {
          c == QLatin1Char('#');
 }
 
-// The next "DECODE(" outside literals and comments that does not end a
-// longer name.
-qsizetype findDecode(const QString &text) {
-  const QString opener = QStringLiteral("DECODE(");
-  for (qsizetype p = findOutside(text, opener, 0); p >= 0; p = findOutside(text, opener, p + 1))
-    if (p == 0 || !isIdentifierChar(text[p - 1])) return p;
-  return -1;
-}
-
 QString caseExpression(const QStringList &items) {
   QString text = QStringLiteral("CASE ") + items[0];
   qsizetype i = 1;
@@ -143,21 +159,56 @@ QString caseExpression(const QStringList &items) {
   return text + QStringLiteral(" END");
 }
 
-// DECODE(e, s1, r1, ..., d) -> CASE e WHEN s1 THEN r1 ... ELSE d END, the
-// first call first; nested calls are met in later rounds. A call with fewer
-// than three arguments or without its closing bracket ends the step.
-QString rewriteDecode(const QString &text) {
-  QString result = replaceOutsideQuotes(text, QStringLiteral("DECODE ("), QStringLiteral("DECODE("));
-  result = replaceOutsideQuotes(result, QStringLiteral("DECODE  ("), QStringLiteral("DECODE("));
-  for (qsizetype p = findDecode(result); p >= 0; p = findDecode(result)) {
-    const qsizetype open = p + 6;
-    const qsizetype close = findClosingBracket(result, open);
-    if (close < 0) break;
-    const QStringList items = splitArguments(result.mid(open + 1, close - open - 1));
-    if (items.size() < 3) break;
-    result.replace(p, close - p + 1, caseExpression(items));
+// A piece of the text still to be searched for DECODE: a CASE expression
+// just built, or the rest of the text after the call it replaced.
+struct DecodePiece {
+  TSqlSearchText input;
+  qsizetype from = 0;
+};
+
+// The next "DECODE(" at or after piece.from, outside literals and comments,
+// that does not end a longer name. What stands before the piece is the end
+// of output.
+qsizetype findDecode(const DecodePiece &piece, const QString &output) {
+  const QString opener = QStringLiteral("DECODE(");
+  const QString &text = piece.input.text();
+  for (qsizetype p = piece.input.find(opener, piece.from); p >= 0; p = piece.input.find(opener, p + 1)) {
+    const bool atStart = p == piece.from;
+    if (atStart ? output.isEmpty() || !isIdentifierChar(output.back()) : !isIdentifierChar(text[p - 1]))
+      return p;
   }
-  return result;
+  return -1;
+}
+
+// DECODE(e, s1, r1, ..., d) -> CASE e WHEN s1 THEN r1 ... ELSE d END, from
+// left to right; calls nested in a call's arguments are rewritten inside its
+// CASE expression before the text after it. A call with fewer than three
+// arguments or without its closing bracket ends the step.
+QString rewriteDecode(const QString &text) {
+  QString prepared = replaceOutsideQuotes(text, QStringLiteral("DECODE ("), QStringLiteral("DECODE("));
+  prepared = replaceOutsideQuotes(prepared, QStringLiteral("DECODE  ("), QStringLiteral("DECODE("));
+  std::vector<DecodePiece> pieces;
+  pieces.push_back({TSqlSearchText(prepared), 0});
+  QString output;
+  bool ended = false;
+  while (!pieces.empty()) {
+    DecodePiece &piece = pieces.back();
+    const QString &pieceText = piece.input.text();
+    const qsizetype p = ended ? -1 : findDecode(piece, output);
+    const qsizetype close = p < 0 ? -1 : piece.input.closingBracket(p + 6);
+    const QStringList items =
+        close < 0 ? QStringList() : splitArguments(pieceText.mid(p + 7, close - p - 7));
+    if (p >= 0 && items.size() >= 3) {
+      output += QStringView(pieceText).mid(piece.from, p - piece.from);
+      piece.from = close + 1;
+      pieces.push_back({TSqlSearchText(caseExpression(items)), 0});
+      continue;
+    }
+    ended = ended || p >= 0;
+    output += QStringView(pieceText).mid(piece.from);
+    pieces.pop_back();
+  }
+  return output;
 }
 
 // --- ".length" references ------------------------------------------------
@@ -168,22 +219,26 @@ const QString kLengthShield = QStringLiteral("$$$$$");
 // A column or property ".length" outside literals marked so the length
 // rewrite passes it by; its letter case stays.
 QString shieldLengthReferences(const QString &text) {
-  QString result = text;
+  const TSqlSearchText input(text);
+  TStepOutput output(input);
   const qsizetype size = kLengthReference.size();
-  for (qsizetype p = findOutside(result, kLengthReference, 0); p >= 0;
-       p = findOutside(result, kLengthReference, p + size + kLengthShield.size()))
-    result.insert(p + size, kLengthShield);
-  return result;
+  for (qsizetype p = input.find(kLengthReference, 0); p >= 0; p = input.find(kLengthReference, p + size)) {
+    output.copyTo(p + size);
+    output.append(kLengthShield);
+  }
+  return output.finish();
 }
 
 QString unshieldLengthReferences(const QString &text) {
-  QString result = text;
+  const TSqlSearchText input(text);
+  TStepOutput output(input);
   const QString shielded = kLengthReference + kLengthShield;
   const qsizetype size = kLengthReference.size();
-  for (qsizetype p = findOutside(result, shielded, 0); p >= 0;
-       p = findOutside(result, shielded, p + size))
-    result.remove(p + size, kLengthShield.size());
-  return result;
+  for (qsizetype p = input.find(shielded, 0); p >= 0; p = input.find(shielded, p + shielded.size())) {
+    output.copyTo(p + size);
+    output.skipTo(p + shielded.size());
+  }
+  return output.finish();
 }
 
 // --- Temporary tables ----------------------------------------------------
@@ -194,24 +249,24 @@ qsizetype skipSpace(const QString &text, qsizetype i) {
 }
 
 // "create global temporary table t" -> "create table #t" (also across a
-// line break); without a
-// following "table" the words alone become "create table #".
+// line break); without a following "table" the words alone become
+// "create table #".
 QString rewriteTemporaryTables(const QString &text) {
   const QString opener = QStringLiteral("create global temporary ");
   const QString replacement = QStringLiteral("create table #");
-  QString result = text;
-  for (qsizetype p = findOutside(result, opener, 0); p >= 0;
-       p = findOutside(result, opener, p + replacement.size())) {
-    qsizetype end = skipSpace(result, p + opener.size());
-    if (QStringView(result).mid(end, 5).compare(QLatin1String("table"), Qt::CaseInsensitive) == 0 &&
-        end + 5 < result.size() && result[end + 5].isSpace()) {
-      end = skipSpace(result, end + 5);
+  const TSqlSearchText input(text);
+  TStepOutput output(input);
+  for (qsizetype p = input.find(opener, 0), end = 0; p >= 0; p = input.find(opener, end)) {
+    end = skipSpace(text, p + opener.size());
+    if (QStringView(text).mid(end, 5).compare(QLatin1String("table"), Qt::CaseInsensitive) == 0 &&
+        end + 5 < text.size() && text[end + 5].isSpace()) {
+      end = skipSpace(text, end + 5);
     } else {
       end = p + opener.size();
     }
-    result.replace(p, end - p, replacement);
+    output.replace(p, end, replacement);
   }
-  return result;
+  return output.finish();
 }
 
 // --- Step lists ----------------------------------------------------------
@@ -243,6 +298,8 @@ QString toMsSqlServer(QString s) {
   s = rewriteDecode(s);
   s = rewriteCalls(s, QStringLiteral("to_char"), toCharToDatePart);
   s = replaceWordOutside(s, QStringLiteral("sys_guid()"), QStringLiteral("replace( newID(), '-', '' )"));
+  // Not dead: DECODE and to_char trim their arguments, so a "sysdate" after
+  // a tab (no word delimiter) becomes a whole word only here.
   return replaceWordOutside(s, QStringLiteral("sysDate"), QStringLiteral("getDate()"));
 }
 
@@ -258,7 +315,7 @@ QString toMsAccess(QString s) {
 }  // namespace
 
 QString replaceOutsideQuotes(const QString &text, const QString &oldText, const QString &newText) {
-  return replaceFound(findOutside, text, oldText, newText);
+  return replaceEach(text, oldText, newText, false);
 }
 
 void sqlConvert(QString &result, const QString &statement, int mode) {

@@ -1,29 +1,27 @@
 // Searches in SQL text that skip single-quoted literals and comments.
 #include "syslib/sql_text_mask.h"
 
-#include <QStringView>
-
 namespace {
 
-bool matchesAt(const QString &text, const QString &sub, qsizetype i) {
-  return i + sub.size() <= text.size() &&
-         QStringView(text).mid(i, sub.size()).compare(sub, Qt::CaseInsensitive) == 0;
+bool pairAt(const QString &text, qsizetype i, char first, char second) {
+  return i + 1 < text.size() && text[i] == QLatin1Char(first) && text[i + 1] == QLatin1Char(second);
 }
 
-// Index after the end of the literal, comment or plain character at i.
+// Index after the end of the literal or comment that opens at i; i itself
+// when none opens there.
 qsizetype skipHidden(const QString &text, qsizetype i) {
   const qsizetype n = text.size();
   if (text[i] == QLatin1Char('\'')) {
     const qsizetype end = text.indexOf(QLatin1Char('\''), i + 1);
     return end < 0 ? n : end + 1;
   }
-  if (matchesAt(text, QStringLiteral("--"), i)) {
+  if (pairAt(text, i, '-', '-')) {
     qsizetype end = i;
     while (end < n && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n')) ++end;
     return end;
   }
-  if (matchesAt(text, QStringLiteral("/*"), i)) {
-    const qsizetype end = text.indexOf(QStringLiteral("*/"), i + 2);
+  if (pairAt(text, i, '/', '*')) {
+    const qsizetype end = text.indexOf(QLatin1String("*/"), i + 2);
     return end < 0 ? n : end + 2;
   }
   return i;
@@ -55,34 +53,30 @@ bool isSqlWordDelimiter(QChar c) {
   return delimiters.contains(c);
 }
 
-qsizetype findOutside(const QString &text, const QString &sub, qsizetype from) {
+qsizetype TSqlSearchText::find(const QString &sub, qsizetype from) const {
   if (sub.isEmpty()) return -1;
-  const TSqlTextMask mask(text);
-  for (qsizetype i = qMax<qsizetype>(from, 0); i + sub.size() <= text.size(); ++i)
-    if (matchesAt(text, sub, i) && !mask.anyHidden(i, sub.size())) return i;
+  for (qsizetype i = text_.indexOf(sub, qMax<qsizetype>(from, 0), Qt::CaseInsensitive); i >= 0;
+       i = text_.indexOf(sub, i + 1, Qt::CaseInsensitive))
+    if (!mask_.anyHidden(i, sub.size())) return i;
   return -1;
 }
 
-qsizetype findWordOutside(const QString &text, const QString &word, qsizetype from) {
-  if (word.isEmpty()) return -1;
-  const TSqlTextMask mask(text);
-  for (qsizetype i = qMax<qsizetype>(from, 0); i + word.size() <= text.size(); ++i) {
-    if (!matchesAt(text, word, i) || mask.anyHidden(i, word.size())) continue;
+qsizetype TSqlSearchText::findWord(const QString &word, qsizetype from) const {
+  for (qsizetype i = find(word, from); i >= 0; i = find(word, i + 1)) {
     const qsizetype after = i + word.size();
-    if ((i == 0 || isSqlWordDelimiter(text[i - 1])) &&
-        (after == text.size() || isSqlWordDelimiter(text[after])))
+    if ((i == 0 || isSqlWordDelimiter(text_[i - 1])) &&
+        (after == text_.size() || isSqlWordDelimiter(text_[after])))
       return i;
   }
   return -1;
 }
 
-qsizetype findClosingBracket(const QString &text, qsizetype open) {
-  const TSqlTextMask mask(text);
+qsizetype TSqlSearchText::closingBracket(qsizetype open) const {
   int depth = 0;
-  for (qsizetype i = open; i < text.size(); ++i) {
-    if (mask.hidden(i)) continue;
-    if (text[i] == QLatin1Char('(')) ++depth;
-    if (text[i] == QLatin1Char(')') && --depth == 0) return i;
+  for (qsizetype i = open; i < text_.size(); ++i) {
+    if (mask_.hidden(i)) continue;
+    if (text_[i] == QLatin1Char('(')) ++depth;
+    if (text_[i] == QLatin1Char(')') && --depth == 0) return i;
   }
   return -1;
 }

@@ -147,6 +147,20 @@ TEST(TokenRoutines, StrToListOutsideSplitsScripts) {
   EXPECT_EQ(strToListOutside(list, "", ";", true), 0);
 }
 
+TEST(TokenRoutines, StrToListOutsideKeepsItsPartsWhenTheTextChanges) {
+  TStringList list;
+  const struct {
+    const char *text;
+    QStringList parts;
+  } cases[] = {{"a;b", {"a", "b"}}, {"ab", {"ab"}}};
+  for (const auto &c : cases) {
+    QString text = QString::fromLatin1(c.text);
+    strToListOutside(list, text, ";", true);
+    text.fill(QLatin1Char('x'));  // the same buffer, written in place
+    EXPECT_EQ(entries(list), c.parts) << c.text;
+  }
+}
+
 TEST(TokenRoutines, GetTokenExReadsDelimitedLines) {
   const struct {
     const char *line;

@@ -90,17 +90,24 @@ TEST_F(TxtFileTest, PositionsAndSizesBeyondTwoGigabytes) {
 
 TEST_F(TxtFileTest, MemoryCopyReadsButRefusesWrites) {
   put("m.txt", "13abc1");
-  TTxtFile f(path("m.txt"), false, true, false, false, true);
-  ASSERT_TRUE(f.bOpen);
-  EXPECT_EQ(f.Write(QStringLiteral("x")), -1);
-  EXPECT_EQ(f.WriteLine(QStringLiteral("x")), -1);
-  EXPECT_EQ(boxTexts(), QStringList(2, QStringLiteral("Das Schreiben in eine Memory-Datei ist nicht möglich.")));
-  EXPECT_EQ(f.ReadCountedString(), QStringLiteral("abc"));
-  EXPECT_FALSE(f.Eof());
-  EXPECT_EQ(f.Read(5), QStringLiteral("1"));  // shorter at the end
-  EXPECT_TRUE(f.Eof());
-  EXPECT_EQ(f.txtPos(), 6);
-  EXPECT_TRUE(f.Close());
+  // A copy of the file, and the same bytes handed over in memory.
+  for (bool fromFile : {true, false}) {
+    SCOPED_TRACE(fromFile);
+    auto f = fromFile ? std::make_unique<TTxtFile>(path("m.txt"), false, true, false, false, true)
+                      : std::make_unique<TTxtFile>(QByteArray("13abc1"));
+    ASSERT_TRUE(f->bOpen);
+    EXPECT_EQ(f->Write(QStringLiteral("x")), -1);
+    EXPECT_EQ(f->WriteLine(QStringLiteral("x")), -1);
+    EXPECT_EQ(boxTexts(), QStringList(2, QStringLiteral("Das Schreiben in eine Memory-Datei ist nicht möglich.")));
+    EXPECT_EQ(f->ReadCountedString(), QStringLiteral("abc"));
+    EXPECT_FALSE(f->Eof());
+    EXPECT_EQ(f->Read(5), QStringLiteral("1"));  // shorter at the end
+    EXPECT_TRUE(f->Eof());
+    EXPECT_EQ(f->txtPos(), 6);
+    EXPECT_TRUE(f->Close());
+    EXPECT_TRUE(f->Eof());
+    ui_->clear();
+  }
 }
 
 TEST_F(TxtFileTest, OpeningFailures) {
@@ -112,6 +119,9 @@ TEST_F(TxtFileTest, OpeningFailures) {
   {
     TTxtFile f(path("empty.txt"), false, true, false, false, true);
     EXPECT_FALSE(f.bOpen);
+    TTxtFile bytes(QByteArray(), path("empty.txt"));
+    EXPECT_FALSE(bytes.bOpen);
+    EXPECT_TRUE(bytes.Eof());
   }
   std::unique_ptr<TTxtFile> F;
   EXPECT_FALSE(OpenTxtFile(F, path("none.txt"), false, false, false, true, true, false));
@@ -119,6 +129,8 @@ TEST_F(TxtFileTest, OpeningFailures) {
   EXPECT_FALSE(QFile::exists(path("none.txt")));
   EXPECT_EQ(boxTexts(),
             (QStringList{QStringLiteral("Kein Dateiname angegeben."),
+                         QStringLiteral("Fehler beim Öffnen der Datei: \r\n") + path("empty.txt") +
+                             QStringLiteral("\r\n") + ErrorNumberText(0),
                          QStringLiteral("Fehler beim Öffnen der Datei: \r\n") + path("empty.txt") +
                              QStringLiteral("\r\n") + ErrorNumberText(0),
                          QStringLiteral("Die Datei ") + path("none.txt") +

@@ -1,6 +1,7 @@
 // The transport file: a file of several blocks written by our writer equals
-// the expected bytes and reads back through both readers; version-1 blocks,
-// a lower-case magic and every kind of damage end the reading with the
+// the expected bytes and reads back through both readers, from the file
+// stream, its memory copy and bytes in memory alike; version-1 blocks, a
+// lower-case magic and every kind of damage end the reading with the
 // reader's message.
 #include <gtest/gtest.h>
 
@@ -9,11 +10,15 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include <memory>
+
 #include "foundation/nmq_exceptions.h"
 #include "foundation/prot_file.h"
 #include "foundation/txt_file.h"
 #include "platform/ansi_codec.h"
+#include "platform/date_time_format.h"
 #include "platform/ui_service.h"
+#include "platform/variant.h"
 #include "replication/transport_file.h"
 
 namespace {
@@ -61,6 +66,19 @@ QByteArray bytes45() { return QByteArray(45, 'x'); }
 QByteArray bytes46() { return QByteArray(46, 'y'); }
 QByteArray blobBytes() { return QByteArray("\x00\x01\xFF\x80 Bild\x00\xE4", 11); }
 
+// Where a reader takes a file's bytes from.
+enum class Source { Stream, FileCopy, Bytes };
+const Source kSources[] = {Source::Stream, Source::FileCopy, Source::Bytes};
+
+std::unique_ptr<TTxtFile> openToRead(const QString &name, Source source) {
+  switch (source) {
+    case Source::Stream: return std::make_unique<TTxtFile>(name, false, true, false, true, false);
+    case Source::FileCopy: return std::make_unique<TTxtFile>(name, false, true, false, true, true);
+    case Source::Bytes: break;
+  }
+  return std::make_unique<TTxtFile>(readAll(name), name);
+}
+
 // What a reader brought back of one block.
 struct Block {
   int count = 0;
@@ -80,9 +98,11 @@ class TransportFileTest : public ::testing::Test {
     return name;
   }
   // Reads every block as the bulk importer does; error gets the message.
-  QList<Block> readBulk(const QString &name, QString &error, int &version) {
+  QList<Block> readBulk(const QString &name, QString &error, int &version,
+                        Source source = Source::FileCopy) {
     QList<Block> blocks;
-    TTxtFile file(name, false, true, false, true, true);
+    const std::unique_ptr<TTxtFile> opened = openToRead(name, source);
+    TTxtFile &file = *opened;
     try {
       while (!file.Eof()) {
         TnmqTransImpHeader header;
@@ -108,9 +128,10 @@ class TransportFileTest : public ::testing::Test {
     return blocks;
   }
   // Reads every block as the row-wise importer does.
-  QList<Block> readRowWise(const QString &name, QString &error) {
+  QList<Block> readRowWise(const QString &name, QString &error, Source source = Source::FileCopy) {
     QList<Block> blocks;
-    TTxtFile file(name, false, true, false, true, true);
+    const std::unique_ptr<TTxtFile> opened = openToRead(name, source);
+    TTxtFile &file = *opened;
     for (;;) {
       QString header;
       if (!readTransportBlockHeader(file, header, error) || header.isEmpty()) break;
@@ -157,6 +178,10 @@ TEST_F(TransportFileTest, SmallPiecesOfTheFormat) {
       {QDate(2026, 3, 1), "01.03.2026"},
       {QDateTime(QDate(2026, 3, 1), QTime(0, 0)), "01.03.2026 00:00:00"},
       {QDateTime(QDate(2026, 3, 1), QTime(7, 8, 9)), "01.03.2026 07:08:09"},
+      {QTime(7, 8, 9), "07:08:09"},
+      {QTime(23, 59, 59, 999), "23:59:59"},
+      {true, "True"},
+      {false, "False"},
       {12.5, "12,5"},
       {-0.25, "-0,25"},
       {1.5e-7, "1,5E-7"},
@@ -168,6 +193,13 @@ TEST_F(TransportFileTest, SmallPiecesOfTheFormat) {
       {QVariant(QMetaType(QMetaType::QString)), ""}};
   for (const auto &[value, expected] : values)
     EXPECT_EQ(transportValueBytes(value), expected) << value.toString().toStdString();
+
+  // Times and Booleans travel as the system's own readers take them back.
+  TDateTime time;
+  ASSERT_TRUE(TryStrToTime(fromAnsi(transportValueBytes(QTime(7, 8, 9))), time));
+  EXPECT_EQ(time.ToQTime(), QTime(7, 8, 9));
+  for (bool flag : {true, false})
+    EXPECT_EQ(Variant(fromAnsi(transportValueBytes(flag))).ToBool(), flag);
 }
 
 // A source whose second field cannot be read.
@@ -228,6 +260,8 @@ TEST_F(TransportFileTest, GoldenFileOfSeveralBlocksReadsBackThroughBothReaders) 
   const QString lineBreak = QStringLiteral("Zeile 1\r\nZeile 2");
   RowSource empty(names, {});
   RowSource single(names, {{7, QStringLiteral("Grüße aus Köln für 5 €"), blobBytes()}});
+  RowSource timesAndFlags({QStringLiteral("ID"), QStringLiteral("ZEIT"), QStringLiteral("AKTIV")},
+                          {{8, QTime(7, 8, 9), true}, {9, QTime(23, 59, 59, 999), false}});
   RowSource deletes(names, {});
   RowSource rows(names, {{1, QVariant(), QVariant()},
                          {2, QString(), QByteArray()},
@@ -237,6 +271,8 @@ TEST_F(TransportFileTest, GoldenFileOfSeveralBlocksReadsBackThroughBothReaders) 
     TTxtFile file(name, true, false, false, false, false);
     writeBlock(file, empty, QStringLiteral("SELECT * FROM kvd_d10 WHERE 1 = 0"), 8, -1);
     writeBlock(file, single, QStringLiteral("SELECT * FROM kvd_d10 WHERE id = 7"), 3, 0,
+               QStringLiteral("id"));
+    writeBlock(file, timesAndFlags, QStringLiteral("SELECT * FROM kvd_d13 WHERE id > 7"), 3, 1,
                QStringLiteral("id"));
     writeBlock(file, deletes, QStringLiteral("SELECT * FROM kvd_d11 WHERE d10_id = 7"), 5, 2,
                QStringLiteral("id"), QString(), QStringLiteral("7"));
@@ -250,23 +286,28 @@ TEST_F(TransportFileTest, GoldenFileOfSeveralBlocksReadsBackThroughBothReaders) 
 
   const QList<QList<QByteArray>> expectedRows = {
       {"1", "", ""}, {"2", "", ""}, {"3", "   ", toAnsi(lineBreak)}, {"4", bytes45(), bytes46()}};
-  for (bool bulk : {true, false}) {
-    QString error;
-    int version = 0;
-    const QList<Block> blocks =
-        bulk ? readBulk(fixture("blocks.trp"), error, version) : readRowWise(fixture("blocks.trp"), error);
-    EXPECT_EQ(error, QString()) << bulk;
-    ASSERT_EQ(blocks.size(), 4) << bulk;
-    EXPECT_EQ(blocks[0].count, 0);
-    EXPECT_TRUE(blocks[0].rows.isEmpty());
-    ASSERT_EQ(blocks[1].rows.size(), 1);
-    EXPECT_EQ(blocks[1].rows[0],
-              (QList<QByteArray>{"7", toAnsi(QStringLiteral("Grüße aus Köln für 5 €")), blobBytes()}));
-    EXPECT_EQ(blocks[2].mode, 5);
-    EXPECT_EQ(blocks[2].count, 3);
-    EXPECT_TRUE(blocks[2].rows.isEmpty());
-    EXPECT_EQ(blocks[3].names, names);
-    EXPECT_EQ(blocks[3].rows, expectedRows);
+  for (const Source source : kSources) {
+    for (bool bulk : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "source " << int(source) << ", bulk " << bulk);
+      QString error;
+      int version = 0;
+      const QList<Block> blocks = bulk ? readBulk(fixture("blocks.trp"), error, version, source)
+                                       : readRowWise(fixture("blocks.trp"), error, source);
+      EXPECT_EQ(error, QString()) << bulk;
+      ASSERT_EQ(blocks.size(), 5) << bulk;
+      EXPECT_EQ(blocks[0].count, 0);
+      EXPECT_TRUE(blocks[0].rows.isEmpty());
+      ASSERT_EQ(blocks[1].rows.size(), 1);
+      EXPECT_EQ(blocks[1].rows[0],
+                (QList<QByteArray>{"7", toAnsi(QStringLiteral("Grüße aus Köln für 5 €")), blobBytes()}));
+      EXPECT_EQ(blocks[2].rows, (QList<QList<QByteArray>>{{"8", "07:08:09", "True"},
+                                                          {"9", "23:59:59", "False"}}));
+      EXPECT_EQ(blocks[3].mode, 5);
+      EXPECT_EQ(blocks[3].count, 3);
+      EXPECT_TRUE(blocks[3].rows.isEmpty());
+      EXPECT_EQ(blocks[4].names, names);
+      EXPECT_EQ(blocks[4].rows, expectedRows);
+    }
   }
 }
 
@@ -370,12 +411,14 @@ TEST_F(TransportFileTest, DamagedFilesEndWithTheReadersMessages) {
   };
   for (const auto &c : cases) {
     const QString name = put(c.data);
-    QString bulkError, rowError;
-    int version = 0;
-    readBulk(name, bulkError, version);
-    readRowWise(name, rowError);
-    EXPECT_EQ(bulkError, c.bulk) << c.what;
-    EXPECT_EQ(rowError, c.rowWise) << c.what;
+    for (const Source source : kSources) {
+      QString bulkError, rowError;
+      int version = 0;
+      readBulk(name, bulkError, version, source);
+      readRowWise(name, rowError, source);
+      EXPECT_EQ(bulkError, c.bulk) << c.what << ", source " << int(source);
+      EXPECT_EQ(rowError, c.rowWise) << c.what << ", source " << int(source);
+    }
   }
 
   // A block promising more rows than follow, and rows out of step.

@@ -85,6 +85,14 @@ const ConversionCase kMsSqlServer[] = {
     {1, "to_char( nvl(d, sysdate) , 'MM' )", "MONTH( isnull(d, getdate()) )"},
     {1, "decode(nvl(a, 0), 1, 'x', 'y')", "CASE isnull(a, 0) WHEN 1 THEN 'x' ELSE 'y' END"},
     {1, "decode(k, 'a''b', 1, 2)", "CASE k WHEN 'a''b' THEN 1 ELSE 2 END"},
+    {1, "decode(a,1,decode(b,2,3)),decode(c,4,5)",
+     "CASE a WHEN 1 THEN CASE b WHEN 2 THEN 3 END END,CASE c WHEN 4 THEN 5 END"},
+    // What a CASE expression ends with stands before the next call.
+    {1, "decode(a,1,2)decode(b,3,4)", "CASE a WHEN 1 THEN 2 ENDdecode(b,3,4)"},
+    // A tab is no word delimiter: the argument's trimming makes the word the
+    // last step finds.
+    {1, "decode(k, 1, 2,\tsysdate)", "CASE k WHEN 1 THEN 2 ELSE getDate() END"},
+    {1, "to_char(\tsysdate)", "STR( getDate() )"},
     {1, "x(+)=y || z", "x=*y + z"},
     // A call rewrite changes the call it found, not an earlier equal text.
     {1, "ltrim(a) || trim(a)", "ltrim(a) + rtrim( ltrim( a ))"},
