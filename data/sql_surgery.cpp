@@ -238,22 +238,6 @@ QString sqlCountStatement(const QString &sql) {
   return orderBy > 0 ? s.left(orderBy - 1) : s;
 }
 
-int sqlGetBracketText(const QString &text, const QString &token, QString &whole, QString &inner) {
-  whole.clear();
-  inner.clear();
-  const int p = posSqlWord(token, text, 1);
-  if (p == 0) return 0;
-  int depth = 0;
-  for (int i = p - 1; i < text.size(); ++i) {
-    if (text[i] == QLatin1Char('(')) ++depth;
-    if (text[i] != QLatin1Char(')') || depth == 0 || --depth > 0) continue;
-    whole = text.mid(p - 1, i - p + 2);
-    inner = cutTrailingChar(whole.mid(whole.indexOf(QLatin1Char('(')) + 1).trimmed(), QLatin1Char(')'));
-    return i + 1;
-  }
-  return 0;
-}
-
 QString sqlSetSelectList(const QString &sql, const QString &list) {
   if (list.isEmpty()) return sql;
   const QString clause = sqlGetClause(sql, QStringLiteral("select"));

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include "foundation/sql_search.h"  // sqlGetBracketText
+
 // The clause of keyword (markers of the default connection resolved and
 // comments removed first); empty when the keyword is missing.
 QString sqlGetClause(const QString &sql, const QString &keyword);
@@ -37,9 +39,5 @@ QString sqlAddWhere(const QString &sql, const QString &condition, bool removeCom
 QString sqlSearchCondition(const QString &fields, const QString &search, const QString &prefix);
 // The select list replaced by " count(*) ", the text cut before ORDER BY.
 QString sqlCountStatement(const QString &sql);
-// The call that follows token: whole receives the text from the token to its
-// closing bracket, inner the trimmed argument text. Returns the position of
-// the closing bracket, 0 when there is no complete call.
-int sqlGetBracketText(const QString &text, const QString &token, QString &whole, QString &inner);
 // The select list replaced by list (put in front when there is none).
 QString sqlSetSelectList(const QString &sql, const QString &list);

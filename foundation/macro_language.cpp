@@ -42,22 +42,6 @@ bool useSqlParamsRows(const QString &text) {
   return gloParamBool(QStringLiteral("GloUseSQLParamsInS0010"), false) && text.contains(kColons);
 }
 
-// The next call clob2str( ... ) in text: its whole text and its argument
-// text. Answers the position after its closing bracket, 0 when none.
-int nextClob2StrCall(const QString &text, QString &whole, QString &inner) {
-  const int p = posSqlWord(QStringLiteral("clob2str"), text, 1);
-  if (p == 0) return 0;
-  int depth = 0;
-  for (int i = p - 1; i < text.size(); ++i) {
-    if (text[i] == QLatin1Char('(')) ++depth;
-    if (text[i] != QLatin1Char(')') || depth == 0 || --depth > 0) continue;
-    whole = text.mid(p - 1, i - p + 2);
-    inner = cutTrailingChar(whole.mid(whole.indexOf(QLatin1Char('(')) + 1).trimmed(), QLatin1Char(')'));
-    return i + 1;
-  }
-  return 0;
-}
-
 // Deletes every line holding s (ignoring case); the others keep their CR LF.
 void dropLinesContaining(QString &text, const QString &s) {
   TStringList lines;
@@ -98,8 +82,8 @@ QString expandClob2Str(QString &text, QString &result) {
   const bool msSql = defaultConnectionIsMsSql();
   QString search = text;
   QString whole, inner;
-  for (int end = nextClob2StrCall(search, whole, inner); end > 0;
-       end = nextClob2StrCall(search, whole, inner)) {
+  for (int end = sqlGetBracketText(search, QStringLiteral("clob2str"), whole, inner); end > 0;
+       end = sqlGetBracketText(search, QStringLiteral("clob2str"), whole, inner)) {
     const QString arg = getBracketToken(inner, QStringLiteral(","), 1);
     const QString rewritten =
         msSql ? "convert( varchar(8000), " + arg + " )" : "dbms_lob.substr( " + arg + ", 4000, 1 )";

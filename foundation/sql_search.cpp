@@ -293,3 +293,19 @@ QString keepTextChars(const QString &text, bool blankForRemoved) {
 QString keepPrintable(const QString &text, bool blankForRemoved) {
   return keepChars(text, blankForRemoved, isPrintableAscii);
 }
+
+int sqlGetBracketText(const QString &text, const QString &token, QString &whole, QString &inner) {
+  whole.clear();
+  inner.clear();
+  const int p = posSqlWord(token, text, 1);
+  if (p == 0) return 0;
+  int depth = 0;
+  for (int i = p - 1; i < text.size(); ++i) {
+    if (text[i] == QLatin1Char('(')) ++depth;
+    if (text[i] != QLatin1Char(')') || depth == 0 || --depth > 0) continue;
+    whole = text.mid(p - 1, i - p + 2);
+    inner = cutTrailingChar(whole.mid(whole.indexOf(QLatin1Char('(')) + 1).trimmed(), QLatin1Char(')'));
+    return i + 1;
+  }
+  return 0;
+}

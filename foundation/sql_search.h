@@ -64,3 +64,7 @@ bool compareTextList(const QString &value, const QString &list, const QString &o
 QString keepTextChars(const QString &text, bool blankForRemoved);
 // Keeps 32-126 only.
 QString keepPrintable(const QString &text, bool blankForRemoved);
+// The call that follows token: whole receives the text from the token to its
+// closing bracket, inner the trimmed argument text. Returns the position of
+// the closing bracket, 0 when there is no complete call.
+int sqlGetBracketText(const QString &text, const QString &token, QString &whole, QString &inner);
