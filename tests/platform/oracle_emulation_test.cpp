@@ -200,6 +200,8 @@ TEST(OracleRewrite, RewritesCodeButNeverLiteralsOrComments) {
       {"select nvl(x, '31.12.1920') from t", "select nvl(x, '1920-12-31 00:00:00') from t"},
       {"insert into t (a, d) values ('24.12.2023', '1.2.2023')",
        "insert into t (a, d) values ('24.12.2023', '2023-02-01 00:00:00')"},
+      {"insert into t select 1, '24.12.2023' d, '25.12.2023' as e, :x from dual",
+       "insert into t select 1, '2023-12-24 00:00:00' d, '2023-12-25 00:00:00' as e, :x from dual"},
       {"select * from t where d between '01.01.2024' and '31.01.2024 23:59:59' or e in ('02.01.2024')",
        "select * from t where d between '2024-01-01 00:00:00' and '2024-01-31 23:59:59' or e in "
        "('2024-01-02 00:00:00')"},
