@@ -253,6 +253,33 @@ TEST(OracleRewrite, KeepsOraclesMeaningOfOperators) {
   EXPECT_EQ(st.dateParameters, (std::vector<bool>{true, true, false, true}));
 }
 
+// Statements of random fragments, many of them broken: the rewrites never
+// crash, and every statement either prepares or fails with an ORA- text.
+TEST_F(OracleEmulation, BrokenStatementsFailCleanly) {
+  exec(QStringLiteral("CREATE TABLE t (a NUMBER(10), d DATE, e DATE, memo VARCHAR2(40))"));
+  const char *fragments[] = {"select", "a",      "||",    "(",     ")",    "'x'",   "''",    "-",     "/",
+                             "rownum", "<",      "3",     "where", "and",  "case",  "when",  "then",  "end",
+                             ",",      ":p",     "d",     "from",  "t",    "group", "by",    "count(*)",
+                             "'24.12.2023'",     "=",     "union", "between", "*",  "+",     "insert", "into",
+                             "values", "kavor.t", "begin", ";",     "'",    "sysdate", "in",   "nvl(",  "?"};
+  const int count = int(sizeof fragments / sizeof *fragments);
+  quint32 seed = 4711;
+  auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+  for (int round = 0; round < 3000; ++round) {
+    QString sql = round % 2 ? QStringLiteral("select ") : QString();
+    const int length = int(next() % 14) + 1;
+    for (int k = 0; k < length; ++k) sql += QString::fromLatin1(fragments[next() % count]) + QLatin1Char(' ');
+    auto st = db_.prepare(sql);
+    if (!st) {
+      EXPECT_TRUE(db_.lastError().text.startsWith(QLatin1String("ORA-"))) << sql.toStdString();
+      continue;
+    }
+    if (!st->execute()) {
+      EXPECT_TRUE(st->lastError().text.startsWith(QLatin1String("ORA-"))) << sql.toStdString();
+    }
+  }
+}
+
 TEST(OracleRewrite, RecognisesCommandsAndBlocks) {
   using K = OracleStatement::Kind;
   EXPECT_EQ(rewriteOracleStatement(QStringLiteral("alter session set nls_date_format = 'dd.mm.yyyy'")).kind, K::NoOp);
