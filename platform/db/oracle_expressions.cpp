@@ -55,6 +55,7 @@ class ExpressionRewriter {
   Type chainType(int chain);
   Type rangeType(int begin, int end);
   std::vector<std::pair<int, int>> arguments(int open) const;
+  std::vector<std::pair<int, int>> selectList(int select) const;
 
   // ---- Where values meet dates ----
   void markValue(int begin, int end);
@@ -382,13 +383,39 @@ void ExpressionRewriter::markInsertValues() {
     } else {
       for (const OracleSchemaColumn &c : *columns) isDate.push_back(c.isDate);
     }
-    if (!at(k) || !at(k)->isName("values") || !at(k + 1) || at(k + 1)->kind != OracleToken::Open ||
-        at(k + 1)->partner <= k + 1)
-      continue;
-    const auto values = arguments(k + 1);
-    for (size_t v = 0; v < values.size() && v < isDate.size(); ++v)
-      if (isDate[v]) markValue(values[v].first, values[v].second);
+    std::vector<std::pair<int, int>> values;
+    if (at(k) && at(k)->isName("values") && at(k + 1) && at(k + 1)->kind == OracleToken::Open &&
+        at(k + 1)->partner > k + 1)
+      values = arguments(k + 1);
+    else if (at(k) && at(k)->isName("select"))
+      values = selectList(k);
+    for (size_t v = 0; v < values.size() && v < isDate.size(); ++v) {
+      auto [b, e] = values[v];
+      // A select list item may carry an alias: "'24.12.2023' as d".
+      if (e - b == 3 && t_[size_t(b + 1)].isName("as")) e = b + 1;
+      if (e - b == 2 && t_[size_t(b + 1)].kind == OracleToken::Name) e = b + 1;
+      if (isDate[v]) markValue(b, e);
+    }
   }
+}
+
+// The items of the select list of the query whose SELECT is at select.
+std::vector<std::pair<int, int>> ExpressionRewriter::selectList(int select) const {
+  std::vector<std::pair<int, int>> list;
+  int start = select + 1;
+  if (at(start) && (at(start)->isName("distinct") || at(start)->isName("all"))) ++start;
+  for (int j = start; j <= count_; ++j) {
+    const OracleToken *tok = at(j);
+    if (!tok || tok->isName("from") || tok->kind == OracleToken::Close || tok->kind == OracleToken::Comma ||
+        tok->kind == OracleToken::Semicolon) {
+      list.emplace_back(start, j);
+      if (!tok || tok->kind != OracleToken::Comma) break;
+      start = j + 1;
+    } else if ((tok->kind == OracleToken::Open || tok->isName("case")) && tok->partner > j) {
+      j = tok->partner;
+    }
+  }
+  return list;
 }
 
 // nvl(d, '31.12.1920') and its kin take the type of a date argument; trunc

@@ -173,72 +173,100 @@ int clauseEnd(const std::vector<OracleToken> &t, int end, int minimum) {
   return k < 0 ? minimum : std::max(minimum, t[size_t(k)].end);
 }
 
+// A condition "rownum < n", "rownum <= n" or "rownum = 1" that is a plain
+// conjunct of a WHERE: its limit and the text that goes with it.
+struct RownumCondition {
+  int at = 0;  // token index of rownum
+  qint64 limit = 0;
+  int removeFrom = 0, removeTo = 0;  // character offsets of "and rownum < n" or the like
+};
+
+bool rownumConditionAt(const QString &mask, const std::vector<OracleToken> &t, int i, RownumCondition &c) {
+  const int n = int(t.size());
+  if (i < 1 || i + 2 >= n || !t[size_t(i)].isName("rownum") || t[size_t(i + 2)].kind != OracleToken::Number)
+    return false;
+  const OracleToken &op = t[size_t(i + 1)];
+  if (!op.isOperator("<") && !op.isOperator("<=") && !op.isOperator("=")) return false;
+  bool whole = false;
+  const OracleToken &number = t[size_t(i + 2)];
+  const qint64 value = mask.mid(number.start, number.end - number.start).toLongLong(&whole);
+  if (!whole || (op.isOperator("=") && value != 1)) return false;
+  const bool afterWhere = t[size_t(i - 1)].isName("where");
+  if (!afterWhere && !t[size_t(i - 1)].isName("and")) return false;  // not a plain conjunct: SQLite's error
+  c.at = i;
+  c.limit = op.isOperator("<") ? value - 1 : value;
+  c.removeFrom = t[size_t(i - 1)].start;
+  c.removeTo = number.end;
+  if (afterWhere && i + 3 < n && t[size_t(i + 3)].isName("and")) {
+    c.removeFrom = t[size_t(i)].start;
+    c.removeTo = i + 4 < n ? t[size_t(i + 4)].start : t[size_t(i + 3)].end;
+  } else {
+    while (c.removeFrom > 0 && mask[c.removeFrom - 1].isSpace()) --c.removeFrom;
+  }
+  return true;
+}
+
+// The limit of an aggregating block goes on the rows of its only source (a
+// table or a bracket, with an optional alias) in a sub-select:
+// "from t a where x and rownum < 3 group by y" becomes
+// "from (SELECT * FROM t a where x LIMIT 2) a group by y". False when the
+// block has another source.
+bool limitBeforeAggregate(const std::vector<OracleToken> &t, const QueryBlock &b, const RownumCondition &c,
+                          std::vector<OracleEdit> &edits) {
+  const int first = b.from + 1;
+  if (first >= b.where) return false;
+  const bool bracket = t[size_t(first)].kind == OracleToken::Open;
+  if (!bracket && t[size_t(first)].kind != OracleToken::Name) return false;
+  const int sourceEnd = bracket ? t[size_t(first)].partner + 1 : first + 1;
+  const bool aliased = b.where - sourceEnd == 1 && t[size_t(sourceEnd)].kind == OracleToken::Name;
+  if (b.where != sourceEnd && !aliased) return false;
+  const QString alias = aliased ? t[size_t(sourceEnd)].text
+                        : bracket ? QString()
+                                  : t[size_t(first)].text.section(QLatin1Char('.'), -1);
+  int whereEnd = b.end;
+  for (int k = c.at + 3; k < b.end; ++k) {
+    if (t[size_t(k)].kind == OracleToken::Open && t[size_t(k)].partner > k) {
+      k = t[size_t(k)].partner;
+    } else if (t[size_t(k)].isName("group") || t[size_t(k)].isName("having") || t[size_t(k)].isName("order")) {
+      whereEnd = k;
+      break;
+    }
+  }
+  edits.push_back({t[size_t(first)].start, 0, QStringLiteral("(SELECT * FROM ")});
+  edits.push_back({c.removeFrom, c.removeTo - c.removeFrom, QString()});
+  edits.push_back({clauseEnd(t, whereEnd, c.removeTo), 0,
+                   QStringLiteral(" LIMIT %1)").arg(c.limit) + (alias.isEmpty() ? QString() : QLatin1Char(' ') + alias)});
+  return true;
+}
+
 // "where ... and rownum < n" becomes "where ..." with "LIMIT n-1" at the end
 // of the query block. With aggregates the limit must come before the rows
-// are counted, so the rows of the only table are limited in a sub-select;
-// a compound member gets a sub-select of its own. Anything else is refused.
+// are counted (limitBeforeAggregate); a member of a compound query gets a
+// sub-select of its own. Anything else is refused: false, with the error
+// in refusal.
 bool rewriteRownum(const QString &mask, const std::vector<OracleToken> &t, std::vector<OracleEdit> &edits,
                    OracleStatement &refusal) {
-  const int n = int(t.size());
-  for (int i = 1; i + 2 < n; ++i) {
-    if (!t[size_t(i)].isName("rownum") || t[size_t(i + 2)].kind != OracleToken::Number) continue;
-    const QString op = t[size_t(i + 1)].text;
-    if (t[size_t(i + 1)].kind != OracleToken::Operator ||
-        (op != QLatin1String("<") && op != QLatin1String("<=") && op != QLatin1String("=")))
-      continue;
-    bool whole = false;
-    const qint64 value = mask.mid(t[size_t(i + 2)].start, t[size_t(i + 2)].end - t[size_t(i + 2)].start).toLongLong(&whole);
-    if (!whole || (op == QLatin1String("=") && value != 1)) continue;
-    const qint64 limit = op == QLatin1String("<") ? value - 1 : value;
-    const bool afterAnd = t[size_t(i - 1)].isName("and"), afterWhere = t[size_t(i - 1)].isName("where");
-    if (!afterAnd && !afterWhere) continue;  // not a plain conjunct: SQLite's error
+  for (int i = 1; i < int(t.size()); ++i) {
+    RownumCondition c;
+    if (!rownumConditionAt(mask, t, i, c)) continue;
     const QueryBlock b = queryBlockAround(t, i);
     if (b.select < 0 || b.from < 0 || b.where < 0) continue;
-    int removeFrom = t[size_t(i - 1)].start, removeTo = t[size_t(i + 2)].end;
-    if (afterWhere && i + 3 < n && t[size_t(i + 3)].isName("and")) {
-      removeFrom = t[size_t(i)].start;
-      removeTo = i + 4 < n ? t[size_t(i + 4)].start : t[size_t(i + 3)].end;
-    } else {
-      while (removeFrom > 0 && mask[removeFrom - 1].isSpace()) --removeFrom;
-    }
-    const QString limitText = QStringLiteral(" LIMIT ") + QString::number(limit);
+    const QString limit = QStringLiteral(" LIMIT %1").arg(c.limit);
     if (b.aggregate) {
-      // The only source: a table with an optional alias, or a bracket with one.
-      const int first = b.from + 1, count = b.where - first;
-      const bool bracket = count >= 1 && t[size_t(first)].kind == OracleToken::Open;
-      const int sourceEnd = bracket ? t[size_t(first)].partner + 1 : first + 1;
-      const bool single = count >= 1 && (bracket || t[size_t(first)].kind == OracleToken::Name) &&
-                          (b.where - sourceEnd == 0 ||
-                           (b.where - sourceEnd == 1 && t[size_t(sourceEnd)].kind == OracleToken::Name));
-      if (!single) {
-        refusal.kind = OracleStatement::Kind::Refused;
-        refusal.errorCode = 3001;
-        refusal.errorText = QStringLiteral("unimplemented feature");
-        refusal.errorPosition = t[size_t(i)].start;
-        return false;
-      }
-      QString alias = sourceEnd < b.where ? t[size_t(sourceEnd)].text
-                      : bracket           ? QString()
-                                          : t[size_t(first)].text.section(QLatin1Char('.'), -1);
-      int whereEnd = b.end;
-      for (int k = i + 3; k < b.end; ++k) {
-        if (t[size_t(k)].kind == OracleToken::Open && t[size_t(k)].partner > k) k = t[size_t(k)].partner;
-        else if (t[size_t(k)].isName("group") || t[size_t(k)].isName("having") || t[size_t(k)].isName("order")) {
-          whereEnd = k;
-          break;
-        }
-      }
-      edits.push_back({t[size_t(first)].start, 0, QStringLiteral("(SELECT * FROM ")});
-      edits.push_back({removeFrom, removeTo - removeFrom, QString()});
-      edits.push_back({clauseEnd(t, whereEnd, removeTo), 0,
-                       limitText + QStringLiteral(")") + (alias.isEmpty() ? QString() : QLatin1Char(' ') + alias)});
-    } else if (b.compound) {
+      if (limitBeforeAggregate(t, b, c, edits)) continue;
+      refusal.kind = OracleStatement::Kind::Refused;
+      refusal.errorCode = 3001;
+      refusal.errorText = QStringLiteral("unimplemented feature");
+      refusal.errorPosition = t[size_t(i)].start;
+      return false;
+    }
+    if (b.compound) {
       edits.push_back({t[size_t(b.select)].start, 0, QStringLiteral("SELECT * FROM (")});
-      edits.push_back({removeFrom, removeTo - removeFrom, QString()});
-      edits.push_back({clauseEnd(t, b.end, removeTo), 0, limitText + QStringLiteral(")")});
+      edits.push_back({c.removeFrom, c.removeTo - c.removeFrom, QString()});
+      edits.push_back({clauseEnd(t, b.end, c.removeTo), 0, limit + QStringLiteral(")")});
     } else {
-      edits.push_back({removeFrom, removeTo - removeFrom, QString()});
-      edits.push_back({clauseEnd(t, b.groupEnd, removeTo), 0, limitText});
+      edits.push_back({c.removeFrom, c.removeTo - c.removeFrom, QString()});
+      edits.push_back({clauseEnd(t, b.groupEnd, c.removeTo), 0, limit});
     }
   }
   return true;

@@ -200,6 +200,8 @@ TEST(OracleRewrite, RewritesCodeButNeverLiteralsOrComments) {
       {"select nvl(x, '31.12.1920') from t", "select nvl(x, '1920-12-31 00:00:00') from t"},
       {"insert into t (a, d) values ('24.12.2023', '1.2.2023')",
        "insert into t (a, d) values ('24.12.2023', '2023-02-01 00:00:00')"},
+      {"insert into t select 1, '24.12.2023' d, '25.12.2023' as e, :x from dual",
+       "insert into t select 1, '2023-12-24 00:00:00' d, '2023-12-25 00:00:00' as e, :x from dual"},
       {"select * from t where d between '01.01.2024' and '31.01.2024 23:59:59' or e in ('02.01.2024')",
        "select * from t where d between '2024-01-01 00:00:00' and '2024-01-31 23:59:59' or e in "
        "('2024-01-02 00:00:00')"},
@@ -249,6 +251,33 @@ TEST(OracleRewrite, KeepsOraclesMeaningOfOperators) {
   const OracleStatement st =
       rewriteWithSchema("update t set memo = :m, d = :d where a = ? and e between :m and ?");
   EXPECT_EQ(st.dateParameters, (std::vector<bool>{true, true, false, true}));
+}
+
+// Statements of random fragments, many of them broken: the rewrites never
+// crash, and every statement either prepares or fails with an ORA- text.
+TEST_F(OracleEmulation, BrokenStatementsFailCleanly) {
+  exec(QStringLiteral("CREATE TABLE t (a NUMBER(10), d DATE, e DATE, memo VARCHAR2(40))"));
+  const char *fragments[] = {"select", "a",      "||",    "(",     ")",    "'x'",   "''",    "-",     "/",
+                             "rownum", "<",      "3",     "where", "and",  "case",  "when",  "then",  "end",
+                             ",",      ":p",     "d",     "from",  "t",    "group", "by",    "count(*)",
+                             "'24.12.2023'",     "=",     "union", "between", "*",  "+",     "insert", "into",
+                             "values", "kavor.t", "begin", ";",     "'",    "sysdate", "in",   "nvl(",  "?"};
+  const int count = int(sizeof fragments / sizeof *fragments);
+  quint32 seed = 4711;
+  auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+  for (int round = 0; round < 3000; ++round) {
+    QString sql = round % 2 ? QStringLiteral("select ") : QString();
+    const int length = int(next() % 14) + 1;
+    for (int k = 0; k < length; ++k) sql += QString::fromLatin1(fragments[next() % count]) + QLatin1Char(' ');
+    auto st = db_.prepare(sql);
+    if (!st) {
+      EXPECT_TRUE(db_.lastError().text.startsWith(QLatin1String("ORA-"))) << sql.toStdString();
+      continue;
+    }
+    if (!st->execute()) {
+      EXPECT_TRUE(st->lastError().text.startsWith(QLatin1String("ORA-"))) << sql.toStdString();
+    }
+  }
 }
 
 TEST(OracleRewrite, RecognisesCommandsAndBlocks) {
