@@ -2,12 +2,12 @@
 #include "foundation/file_text.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 
 #include "foundation/path_routines.h"
 #include "platform/ansi_codec.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -17,6 +17,9 @@ void processMessagesFor(int milliseconds) {
   QCoreApplication::processEvents(QEventLoop::AllEvents, milliseconds);
   QThread::msleep(static_cast<unsigned long>(qMin(milliseconds, kPollMs)));
 }
+
+// Milliseconds on the clock's tick count, across its 32-bit wrap.
+qint64 elapsedSince(quint32 start) { return static_cast<quint32>(GetTickCount() - start); }
 
 bool canOpenReadWrite(const QString &file) {
   QFile f(file);
@@ -58,18 +61,16 @@ QString framedFileText(const QString &file) {
 
 bool waitForFile(int milliseconds, const QString &file) {
   const QString path = unixPath(file);
-  QElapsedTimer timer;
-  timer.start();
+  const quint32 start = GetTickCount();
   while (!canOpenReadWrite(path)) {
-    if (timer.elapsed() >= milliseconds) return false;
+    if (elapsedSince(start) >= milliseconds) return false;
     processMessagesFor(kPollMs);
   }
   return true;
 }
 
 void waitWithMessages(int milliseconds) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < milliseconds)
-    processMessagesFor(static_cast<int>(milliseconds - timer.elapsed()));
+  const quint32 start = GetTickCount();
+  for (qint64 passed = elapsedSince(start); passed < milliseconds; passed = elapsedSince(start))
+    processMessagesFor(static_cast<int>(milliseconds - passed));
 }

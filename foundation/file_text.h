@@ -17,7 +17,9 @@ QString readFileText(const QString &file);
 // file has no contents.
 QString framedFileText(const QString &file);
 // Processes pending window messages until the file exists and can be opened
-// for reading and writing, for at most milliseconds. True when it could.
+// for reading and writing, for at most milliseconds on the clock's tick
+// count. True when it could.
 bool waitForFile(int milliseconds, const QString &file);
-// Processes pending window messages until the time has passed.
+// Processes pending window messages until the time has passed on the
+// clock's tick count.
 void waitWithMessages(int milliseconds);

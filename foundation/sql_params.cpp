@@ -120,6 +120,12 @@ bool TSqlParams::SetValue(const QString &name, const QString &value) {
   return true;
 }
 
+bool TSqlParams::SetValueAt(int index, const QString &value) {
+  if (index < 0 || index >= values_.size()) return false;
+  values_[index] = value;
+  return true;
+}
+
 void TSqlParams::replaceOne(int index, bool namesGiven, QString &result) const {
   const QString &raw = raw_[index];
   const QString &value = values_[index];

@@ -26,6 +26,9 @@ class TSqlParams {
   // The name trimmed; found ignoring case, else as "#" + name. Index 0-based.
   bool IndexOf(const QString &name, int &index) const;
   bool SetValue(const QString &name, const QString &value);
+  // The value of the placeholder at index, for lists whose names repeat
+  // (raw texts that differ only in blanks share a name). False out of range.
+  bool SetValueAt(int index, const QString &value);
 
   // Writes the values into text (the source text when text is null). names
   // is a ";"-list of the raw texts to replace (all when empty); a name also

@@ -1,0 +1,38 @@
+// Reads and writes of global and user parameters for routines that may run
+// before the application context exists: without a context a read answers
+// its default and a write does nothing.
+#pragma once
+
+#include <QString>
+
+#include "foundation/context.h"
+
+inline QString gloParamStr(const QString &name, const QString &def = {}) {
+  TnmqContext *context = nmqContext();
+  return context ? context->GetGloParam(name, def) : def;
+}
+
+inline bool gloParamBool(const QString &name, bool def) {
+  TnmqContext *context = nmqContext();
+  return context ? context->GetGloParamBool(name, def) : def;
+}
+
+inline void setGloParamStr(const QString &name, const QString &value) {
+  if (TnmqContext *context = nmqContext()) context->SetGloParamStr(name, value);
+}
+
+inline QString gloVarStr(const QString &name, const QString &def) {
+  TnmqContext *context = nmqContext();
+  return context ? context->GetGloVar(name, def) : def;
+}
+
+inline void setGloVarStr(const QString &name, const QString &value) {
+  if (TnmqContext *context = nmqContext()) context->SetGloVar(name, value);
+}
+
+// The effective function-area letters of a level for query access; empty
+// without a context.
+inline QString fbQueryLetters(TnmqFBLevel level) {
+  TnmqContext *context = nmqContext();
+  return context ? context->GetFBLetters(level, faQuery) : QString();
+}

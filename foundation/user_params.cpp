@@ -1,0 +1,16 @@
+// A user's setting from the parameter profile or the program ini.
+#include "foundation/user_params.h"
+
+#include "foundation/context_values.h"
+#include "foundation/ini_routines.h"
+#include "foundation/small_text_routines.h"
+
+QString readUserParam(const QString &section, const QString &ident, const QString &extra, QString &value,
+                      const QString &def) {
+  TnmqContext *context = nmqContext();
+  if (context && !isNoValue(context->GetGloParam(QStringLiteral("GloUserSID"), QString())))
+    value = context->GetParamStr(section, ident, extra, def);
+  else
+    value = readIni(gloParamStr(QStringLiteral("GloIniFile")), ident, extra, def);
+  return value;
+}
