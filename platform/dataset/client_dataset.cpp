@@ -86,6 +86,13 @@ void TClientDataSet::EmptyDataSet() {
   DataEvent(deDataSetChange);
 }
 
+void TClientDataSet::Refresh() {
+  CheckActive();
+  CheckBrowseMode();
+  if (ChangeCount() > 0) throw EDatabaseError(QStringLiteral("Must apply updates before refreshing data"));
+  TDataSet::Refresh();
+}
+
 // ---- Sort orders -----------------------------------------------------------------
 
 void TClientDataSet::SetIndexFieldNames(const QString &names) {

@@ -132,6 +132,11 @@ class TClientDataSet : public TDataSet {
   // Removes every row and the change log; stays open.
   void EmptyDataSet();
 
+  // Fetches the rows again, keeping the record number where it still
+  // exists. Raises "Must apply updates before refreshing data" while
+  // changes are logged.
+  void Refresh() override;
+
   // The number of rows the provider delivered at the last open.
   int DeliveredRecordCount() const { return delivered_; }
 

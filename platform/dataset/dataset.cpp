@@ -664,6 +664,12 @@ void TDataSet::PostEditBuffer() {
     }
   } else {
     store_->Replace(id, row, logChanges_);
+    if (c.sortFields.empty() && RowPassesFilter(id)) {
+      // Stays where it is: no need to move the view's entries.
+      CancelEditBuffer();
+      DataEvent(deUpdateState);
+      return;
+    }
     c.view.erase(c.view.begin() + c.pos);
   }
   CancelEditBuffer();

@@ -77,6 +77,8 @@ class TDataSetProvider : public QObject {
   TDataRequestEvent OnDataRequest;
   TProviderDataEvent OnGetData;
   TBeforeUpdateRecordEvent BeforeUpdateRecord;
+  // Set by the connection for its log; runs before a statement is executed
+  // through the provider (no client dataset does that so far).
   TProviderNotifyEvent BeforeExecute;
 
  private:

@@ -283,3 +283,62 @@ TEST_F(DataSetFixture, DataSourcesHearNothingWhileControlsAreDisabled) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DataSetFixture, CalculatedFieldsFollowTheCurrentRow) {
+  auto *cds = new TClientDataSet(&owner);
+  cds->SetRemoteServer(&server);
+  cds->SetProviderName(QStringLiteral("p0"));
+  cds->SetCommandText(QStringLiteral("select id, name from kunden order by id"));
+  for (const char *name : {"ID", "NAME"}) {
+    auto *field = new TStringField(cds);
+    field->SetFieldName(QString::fromLatin1(name));
+    field->SetDataSet(cds);
+  }
+  auto *label = new TStringField(cds);
+  label->SetFieldName(QStringLiteral("LABEL"));
+  label->SetFieldKind(fkCalculated);
+  label->SetDataSet(cds);
+  cds->OnCalcFields = [](TDataSet *d) {
+    d->FieldByName(QStringLiteral("LABEL"))
+        ->SetAsString(d->FieldByName(QStringLiteral("ID"))->AsString() + QLatin1Char('-') +
+                      d->FieldByName(QStringLiteral("NAME"))->AsString());
+  };
+  cds->Open();
+  EXPECT_EQ(label->AsString(), QStringLiteral("1-Meier"));
+  cds->Last();
+  EXPECT_EQ(label->AsString(), QStringLiteral("4-Schulz"));
+  cds->Edit();
+  cds->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Schulze"));
+  cds->Post();
+  EXPECT_EQ(label->AsString(), QStringLiteral("4-Schulze"));
+}
+
+TEST_F(DataSetFixture, PostErrorsReachOnPostError) {
+  TClientDataSet *cds = open();
+  cds->FieldByName(QStringLiteral("id"))->SetRequired(true);
+  int calls = 0;
+  cds->OnPostError = [&](TDataSet *d, const EDatabaseError &e, TDataAction &action) {
+    EXPECT_EQ(e.Message(), QStringLiteral("Field 'ID' must have a value"));
+    if (++calls == 1) {
+      d->FieldByName(QStringLiteral("id"))->SetAsInteger(8);
+      action = daRetry;
+    } else {
+      action = daAbort;
+    }
+  };
+  cds->Append();
+  cds->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("Neu"));
+  cds->Post();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(cds->RecordCount(), 5);
+  cds->Append();
+  cds->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("Noch einer"));
+  EXPECT_THROW(cds->Post(), EAbort);
+  EXPECT_EQ(cds->State(), dsInsert);
+  cds->Cancel();
+  EXPECT_THROW(cds->Refresh(), EDatabaseError) << "logged changes are in the way";
+}
+
+}  // namespace
