@@ -463,3 +463,23 @@ TEST_F(SqlServerConnection, SqlLogOfASession) {
   ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
   EXPECT_EQ(logFile().toStdString(), golden.readAll().toStdString());
 }
+
+// The production driver: the translated text reaches FreeTDS through ODBC,
+// whose refusal comes back with every record and its bracketed source.
+TEST_F(SqlServerConnection, RefusedLoginThroughOdbcListsTheDriversRecords) {
+  setAdoDriverFactory(nullptr);
+  auto c = newSqlConnection();
+  c->Settings()->Server = QStringLiteral("127.0.0.1");
+  c->Settings()->MSSQLOptions = QStringLiteral("Port=1;TDS_Version=7.4");
+  EXPECT_EQ(c->connect(QString(), QString(), QString()), -1);
+  if (c->LastErrorText().contains(QStringLiteral("Can't open lib")))
+    GTEST_SKIP() << "the FreeTDS ODBC driver is not installed (scripts/setup)";
+  const std::vector<DbDiagnostic> records = c->ADOConnection()->Errors(c->ADOConnection()->Driver().lastError().text);
+  ASSERT_FALSE(records.empty()) << s(c->LastErrorText());
+  const QString text = c->GetErrorText(Exception(c->ADOConnection()->Driver().lastError().text));
+  EXPECT_TRUE(text.contains(QStringLiteral("#") + QString::number(records[0].nativeError) + QStringLiteral(" [FreeTDS]")))
+      << s(text);
+  EXPECT_TRUE(text.endsWith(records.back().sqlState + QStringLiteral("\r\n"))) << s(text);
+  EXPECT_TRUE(c->LastErrorText().startsWith(QStringLiteral("connect: [] "))) << s(c->LastErrorText());
+  EXPECT_FALSE(c->LastErrorText().contains(QStringLiteral("Ge;heim")));
+}
