@@ -67,6 +67,27 @@ void TADODataSet::SetADOConnection(TADOConnection *connection) {
   SetConnection(connection ? &connection->Driver() : nullptr);
 }
 
+QStringList TADODataSet::KeyFieldNames(const QString &table) {
+  DbConnection *db = Connection();
+  const QStringList parts = table.trimmed().split(u'.');
+  if (!db || table.trimmed().isEmpty() || parts.size() > 2) return {};
+  QString sql = QStringLiteral(
+      "SELECT k.COLUMN_NAME FROM INFORMATION_SCHEMA.TABLE_CONSTRAINTS c "
+      "JOIN INFORMATION_SCHEMA.KEY_COLUMN_USAGE k ON k.CONSTRAINT_SCHEMA = c.CONSTRAINT_SCHEMA "
+      "AND k.CONSTRAINT_NAME = c.CONSTRAINT_NAME "
+      "WHERE c.CONSTRAINT_TYPE = 'PRIMARY KEY' AND c.TABLE_NAME = :t");
+  sql += parts.size() == 2 ? QStringLiteral(" AND c.TABLE_SCHEMA = :o") : QStringLiteral(" AND c.TABLE_SCHEMA = SCHEMA_NAME()");
+  sql += QStringLiteral(" ORDER BY k.ORDINAL_POSITION");
+  std::unique_ptr<DbStatement> statement = db->prepare(sql);
+  if (!statement) return {};
+  statement->bindValue(QStringLiteral("t"), DbValue(parts.last()));
+  if (parts.size() == 2) statement->bindValue(QStringLiteral("o"), DbValue(parts.first()));
+  QStringList keys;
+  if (!statement->execute()) return {};
+  while (statement->next()) keys.append(statement->value(0).toText().toUpper());
+  return keys;
+}
+
 void TADOQuery::SetADOConnection(TADOConnection *connection) {
   adoConnection_ = connection;
   SetConnection(connection ? &connection->Driver() : nullptr);

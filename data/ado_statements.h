@@ -87,6 +87,10 @@ class TADODataSet : public TDriverQuery {
   TCursorLocation CursorLocation = clUseClient;
   bool EnableBCD = false;
 
+  // The primary key's columns from the server's information schema
+  // ("OWNER.TABLE" or a table of the login's default schema).
+  QStringList KeyFieldNames(const QString &table) override;
+
  private:
   TADOConnection *adoConnection_ = nullptr;
 };

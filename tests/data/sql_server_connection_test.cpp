@@ -483,3 +483,41 @@ TEST_F(SqlServerConnection, RefusedLoginThroughOdbcListsTheDriversRecords) {
   EXPECT_TRUE(c->LastErrorText().startsWith(QStringLiteral("connect: [] "))) << s(c->LastErrorText());
   EXPECT_FALSE(c->LastErrorText().contains(QStringLiteral("Ge;heim")));
 }
+
+TEST_F(SqlServerConnection, SavingWritesTheMainTableByItsKey) {
+  auto c = connected();
+  const QStringList columns = {QStringLiteral("ID"), QStringLiteral("NAME")};
+  db->addAnswer(QStringLiteral("getMainFields"), DbScriptAnswer::withRows(columns, {}));
+  db->addAnswer(QStringLiteral("INFORMATION_SCHEMA"),
+                DbScriptAnswer::withRows({QStringLiteral("COLUMN_NAME")}, {{DbValue(QStringLiteral("id"))}}));
+  db->addAnswer(QStringLiteral("^select \\* from kvd_t01"),
+                DbScriptAnswer::withRows(columns, {{DbValue(QStringLiteral("A1")), DbValue(QStringLiteral("alt"))}}));
+  DbScriptAnswer oneRow;
+  oneRow.rowsAffected = 1;
+  db->addAnswer(QStringLiteral("^UPDATE"), oneRow);
+  TClientDataSet cds;
+  cds.SetRemoteServer(c.get());
+  cds.SetProviderName(QStringLiteral("p0"));
+  c->AddRequestParam(QString(), QString());
+  cds.SetCommandText(cds.DataRequest(Variant(QStringLiteral("select * from ado.kvd_t01"))).ToString());
+  cds.Open();
+  ASSERT_EQ(cds.RecordCount(), 1);
+  cds.Edit();
+  cds.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("neu"));
+  cds.Post();
+  db->clearCalls();
+  ASSERT_EQ(cds.ApplyUpdates(-1), 0);
+
+  // The key comes from the server's information schema, the update goes to
+  // the table without its schema prefix, in a transaction of its own.
+  const std::vector<DbRecordedCall> &calls = db->calls();
+  ASSERT_GE(calls.size(), 5u);
+  EXPECT_EQ(calls[0].kind, DbRecordedCall::Kind::Execute);
+  EXPECT_TRUE(calls[0].sql.contains(QStringLiteral("CONSTRAINT_TYPE = 'PRIMARY KEY' AND c.TABLE_NAME = :t AND c.TABLE_SCHEMA = SCHEMA_NAME()")));
+  EXPECT_EQ(s(calls[0].parameters.at(0).toText()), "kvd_t01");
+  EXPECT_EQ(calls[1].kind, DbRecordedCall::Kind::Begin);
+  EXPECT_TRUE(calls[2].sql.startsWith(QStringLiteral("/* getMainFields")));
+  EXPECT_EQ(s(calls[3].sql), "UPDATE kvd_t01 SET NAME = :P0 WHERE ID = :P1");
+  EXPECT_EQ(s(calls[3].parameters.at(0).toText() + "," + calls[3].parameters.at(1).toText()), "neu,A1");
+  EXPECT_EQ(calls.back().kind, DbRecordedCall::Kind::Commit);
+}
