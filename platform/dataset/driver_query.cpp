@@ -99,6 +99,7 @@ std::unique_ptr<DbStatement> TDriverQuery::PrepareAndRun() {
   errorOffset_ = -1;
   auto statement = connection_->prepare(sql_);
   if (!statement) RaiseDbError(QStringLiteral("Fehler beim Vorbereiten der SQL-Anweisung"));
+  if (queryTimeout_ > 0) statement->setQueryTimeout(queryTimeout_);
   for (int i = 0; i < statement->parameterCount(); ++i) {
     const QString name = statement->parameterName(i);
     const TParam *param = name.isEmpty() ? (i < params_.Count() ? &params_.Items(i) : nullptr) : params_.FindParam(name);

@@ -52,6 +52,11 @@ class TDriverQuery : public TDataSet {
 
   // Runs the statement (no rows expected); raises on failure.
   void ExecSQL();
+  // The time-out in seconds that each execution's statement gets (0: the
+  // driver's default, no limit).
+  int QueryTimeout() const { return queryTimeout_; }
+  void SetQueryTimeout(int seconds) { queryTimeout_ = seconds; }
+
   // Rows changed by the last ExecSQL, -1 unknown.
   qint64 RowsAffected() const { return rowsAffected_; }
   // 0-based character position of the last failure in the SQL, -1 unknown.
@@ -85,6 +90,7 @@ class TDriverQuery : public TDataSet {
   QString updatingTable_;
   qint64 rowsAffected_ = -1;
   int errorOffset_ = -1;
+  int queryTimeout_ = 0;
   bool deferRows_ = false;
   std::unique_ptr<DbStatement> cursor_;
 };

@@ -35,6 +35,13 @@ struct DbColumn {
   DbNullable nullable = DbNullable::Unknown;
 };
 
+// One diagnostic record of a failure, as the driver reported it.
+struct DbDiagnostic {
+  int nativeError = 0;  // the server's error number
+  QString sqlState;
+  QString message;      // with the drivers' bracketed prefixes ("[FreeTDS][SQL Server]...")
+};
+
 // The last error of a connection or statement. code 0 means no error.
 struct DbError {
   int code = 0;         // native error number (Oracle's ORA number, ...)
@@ -42,6 +49,9 @@ struct DbError {
   int position = -1;    // 0-based character offset in the statement, -1 unknown
   QString sqlState;     // ODBC's SQLSTATE where there is one
   int line = 0;         // line in the batch (MS SQL), 0 unknown
+  // Every record the driver reported, the first one above; empty where the
+  // engine gives a single text only.
+  std::vector<DbDiagnostic> records;
 
   bool isError() const { return code != 0 || !text.isEmpty(); }
   void clear() { *this = DbError(); }
@@ -108,6 +118,13 @@ class DbStatement {
 
   // Rows changed by the last execute() or executeBatch(); -1 unknown.
   virtual qint64 rowsAffected() const = 0;
+
+  // Limits how long the server may run the statement's next executions, in
+  // seconds (0: no limit). Best effort: a driver that cannot limit it runs
+  // without a limit. The embedded engine runs in-process with nothing to
+  // wait for but its own file lock, which the busy time-out already bounds,
+  // so the default ignores it.
+  virtual void setQueryTimeout(int seconds) { (void)seconds; }
 
   virtual const DbError &lastError() const = 0;
 };

@@ -66,6 +66,7 @@ DbError odbcDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle, bool withLine,
       error.code = int(native);
     }
     messages.append(message);
+    error.records.push_back({int(native), state, message});
   }
   error.text = messages.isEmpty() ? fallback : messages.join(u'\n');
   if (error.sqlState.isEmpty()) error.sqlState = QStringLiteral("HY000");

@@ -7,7 +7,7 @@
 
 // Reads every diagnostic record of the handle: the code is the first
 // record's native error, the SQLSTATE its state, the text all records'
-// messages joined by line breaks. withLine asks MS SQL Server's drivers for
+// messages joined by line breaks, and every record kept in records. withLine asks MS SQL Server's drivers for
 // the line in the batch. A failure without records gives the text
 // fallback and SQLSTATE "HY000".
 DbError odbcDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle, bool withLine,

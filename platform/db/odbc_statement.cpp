@@ -81,6 +81,11 @@ bool OdbcStatement::prepareOnServer() {
   return true;
 }
 
+void OdbcStatement::setQueryTimeout(int seconds) {
+  SQLSetStmtAttrW(stmt_.get(), SQL_ATTR_QUERY_TIMEOUT,
+                  reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(qMax(0, seconds))), 0);
+}
+
 QString OdbcStatement::parameterName(int index) const {
   return index >= 0 && index < parameterCount() ? markers_.names[index] : QString();
 }

@@ -35,6 +35,9 @@ class OdbcStatement : public DbStatement {
   DbColumn column(int index) const override;
   DbValue value(int index) const override;
   qint64 rowsAffected() const override { return rowsAffected_; }
+  // SQL_ATTR_QUERY_TIMEOUT; a driver that refuses it leaves the statement
+  // without a limit.
+  void setQueryTimeout(int seconds) override;
   const DbError &lastError() const override { return error_; }
 
  private:

@@ -111,6 +111,7 @@ class RecordingStatement : public DbStatement {
     return index >= 0 && index < int(row.size()) ? row[size_t(index)] : DbValue();
   }
   qint64 rowsAffected() const override { return rowsAffected_; }
+  void setQueryTimeout(int seconds) override { queryTimeout_ = seconds; }
   const DbError &lastError() const override { return error_; }
 
  private:
@@ -119,6 +120,7 @@ class RecordingStatement : public DbStatement {
     call.kind = kind;
     call.sql = sql_;
     call.parameterNames = markers_.names;
+    call.queryTimeout = queryTimeout_;
     return call;
   }
 
@@ -146,6 +148,7 @@ class RecordingStatement : public DbStatement {
   DbScriptAnswer answer_;
   int row_ = -1;
   qint64 rowsAffected_ = -1;
+  int queryTimeout_ = 0;
   DbError error_;
 };
 
@@ -166,9 +169,10 @@ QStringList RecordingConnection::statements() const {
   return list;
 }
 
-bool RecordingConnection::open(const DbConnectParams &) {
+bool RecordingConnection::open(const DbConnectParams &params) {
   close();
   record(DbRecordedCall::Kind::Open);
+  connectParams_ = params;
   if (openError_.isError()) {
     error_ = openError_;
     openError_.clear();

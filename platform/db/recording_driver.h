@@ -17,6 +17,7 @@ struct DbRecordedCall {
   QStringList parameterNames;       // Execute and Batch: one per parameter ("" for "?")
   std::vector<DbValue> parameters;  // Execute: the bound value of each parameter
   DbBatch batch;                    // Batch: the rows sent
+  int queryTimeout = 0;             // Execute and Batch: the statement's time-out in seconds, 0 none
 };
 
 // The script's answer to a statement.
@@ -50,6 +51,8 @@ class RecordingConnection : public DbConnection {
 
   // The record.
   const std::vector<DbRecordedCall> &calls() const { return calls_; }
+  // What the last open() was given.
+  const DbConnectParams &lastConnectParams() const { return connectParams_; }
   // The statements of the Execute and Batch calls, in order.
   QStringList statements() const;
   void clearCalls() { calls_.clear(); }
@@ -89,6 +92,7 @@ class RecordingConnection : public DbConnection {
   QString version_ = QStringLiteral("Microsoft SQL Server 2019 - 15.0 (recording)");
   qint64 sessionId_ = 51;
   DbError openError_;
+  DbConnectParams connectParams_;
   DbError error_;
   std::vector<Rule> rules_;
   std::vector<DbRecordedCall> calls_;

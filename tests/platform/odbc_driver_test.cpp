@@ -239,6 +239,13 @@ TEST_F(OdbcDriver, ErrorsCarryNativeCodeStateAndText) {
   EXPECT_NE(e.code, 0);
   EXPECT_EQ(e.sqlState, QStringLiteral("HY000"));
   EXPECT_TRUE(e.text.contains(QStringLiteral("missing_table"))) << e.text.toStdString();
+  // Every record is kept: the first one is the error's code and state.
+  ASSERT_FALSE(e.records.empty());
+  EXPECT_EQ(e.records.front().nativeError, e.code);
+  EXPECT_EQ(e.records.front().sqlState, e.sqlState);
+  QStringList messages;
+  for (const DbDiagnostic &record : e.records) messages.append(record.message);
+  EXPECT_EQ(messages.join(u'\n'), e.text);
   EXPECT_FALSE(db_.execute(QStringLiteral("selec 1")));
   EXPECT_TRUE(db_.lastError().text.contains(QStringLiteral("syntax"))) << db_.lastError().text.toStdString();
   exec(QStringLiteral("select 1"));
