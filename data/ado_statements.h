@@ -15,7 +15,7 @@
 #include "platform/db/db_driver.h"
 
 enum TCursorLocation { clUseServer, clUseClient };
-enum TCursorType { ctStatic };
+enum TCursorType { ctUnspecified, ctOpenForwardOnly, ctKeyset, ctDynamic, ctStatic };
 enum TADOLockType { ltBatchOptimistic };
 enum TConnectMode { cmShareDenyNone };
 
