@@ -5,6 +5,7 @@
 #include "data/sql_surgery.h"
 #include "foundation/internal_warning.h"
 #include "foundation/message_output.h"
+#include "foundation/string_routines.h"
 #include "platform/db/db_driver.h"
 #include "platform/exceptions.h"
 
@@ -178,12 +179,29 @@ void TnmqMSSQLQuery::setParam(int index, const Variant &value) {
   Params().Items(index).SetValue(value);
 }
 
+QString cursorTypeName(int type) {
+  static const char *const names[] = {"Unspecified", "OpenForwardOnly", "Keyset", "Dynamic", "Static"};
+  return type >= 0 && type < 5 ? QString::fromLatin1(names[type]) : QStringLiteral("unknown");
+}
+
+// The driver's statements read forward-only; a driver that could not give
+// the cursor asked for says so with "01S02", and the query then has that one.
+void TnmqMSSQLQuery::StatementExecuted(const DbStatement &statement) {
+  for (const DbDiagnostic &warning : statement.warnings())
+    if (warning.sqlState == QLatin1String("01S02")) cursorType_ = ctOpenForwardOnly;
+}
+
 void TnmqMSSQLQuery::fetch() {
   if (Active()) {
     Refresh();
     return;
   }
+  const TCursorType before = cursorType_;
   Open();
+  if (cursorType_ == before || cursorLocation_ != clUseServer) return;
+  LogInternalWarning(QStringLiteral("Warnung: Cursortyp wurde implizit angepasst: alt: ") + cursorTypeName(before) +
+                     QStringLiteral(" neu: ") + cursorTypeName(cursorType_) + QStringLiteral(" SQL: ") +
+                     replaceLineBreaks(SQLText().left(100), QLatin1Char(' ')));
 }
 
 void TnmqMSSQLQuery::logInfo() {

@@ -70,6 +70,9 @@ class TnmqODACQuery : public TnmqWriteBackQuery, public InmqDirectDataSet {
   bool prepared_ = false;
 };
 
+// The name of a cursor type as the adjustment warning gives it.
+QString cursorTypeName(int type);
+
 class TnmqMSSQLQuery : public TnmqWriteBackQuery, public InmqDirectDataSet {
   Q_OBJECT
 
@@ -89,6 +92,9 @@ class TnmqMSSQLQuery : public TnmqWriteBackQuery, public InmqDirectDataSet {
   void SetCursorLocation(TCursorLocation location) { cursorLocation_ = location; }
   bool EnableBCD() const { return enableBCD_; }
   bool Prepared() const { return prepared_; }
+
+ protected:
+  void StatementExecuted(const DbStatement &statement) override;
 
  private:
   TCursorType cursorType_ = ctOpenForwardOnly;

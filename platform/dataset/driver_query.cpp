@@ -109,6 +109,7 @@ std::unique_ptr<DbStatement> TDriverQuery::PrepareAndRun() {
     errorOffset_ = statement->lastError().position;
     throw EDatabaseError(statement->lastError().text);
   }
+  StatementExecuted(*statement);
   return statement;
 }
 

@@ -73,6 +73,8 @@ class TDriverQuery : public TDataSet {
 
  protected:
   void InternalOpen() override;
+  // Runs after each successful execution, before any row is read.
+  virtual void StatementExecuted(const DbStatement &statement) { (void)statement; }
   void InternalClose() override;
 
  private:

@@ -126,6 +126,11 @@ class DbStatement {
   // so the default ignores it.
   virtual void setQueryTimeout(int seconds) { (void)seconds; }
 
+  // The information records of the last successful execute(), such as
+  // SQLSTATE "01S02" when the driver changed an option it could not honour.
+  // Empty where the engine reports none.
+  virtual std::vector<DbDiagnostic> warnings() const { return {}; }
+
   virtual const DbError &lastError() const = 0;
 };
 

@@ -145,6 +145,7 @@ SQLSMALLINT OdbcStatement::nullSqlType(SQLUSMALLINT marker) {
 }
 
 bool OdbcStatement::runExecute() {
+  warnings_.clear();
   SQLRETURN rc = SQLExecute(stmt_.get());
   if (rc == SQL_NEED_DATA && !sendDataAtExec(rc)) return false;
   if (rc == SQL_NO_DATA) rc = SQL_SUCCESS;  // a searched update or delete that hit no row
@@ -153,6 +154,8 @@ bool OdbcStatement::runExecute() {
   if (!SQL_SUCCEEDED(SQLRowCount(stmt_.get(), &count))) count = -1;
   rowsAffected_ = count;
   error_.clear();
+  if (rc == SQL_SUCCESS_WITH_INFO)
+    warnings_ = odbcDiagnostics(SQL_HANDLE_STMT, stmt_.get(), false, QString()).records;
   return true;
 }
 

@@ -35,6 +35,7 @@ class OdbcStatement : public DbStatement {
   DbColumn column(int index) const override;
   DbValue value(int index) const override;
   qint64 rowsAffected() const override { return rowsAffected_; }
+  std::vector<DbDiagnostic> warnings() const override { return warnings_; }
   // SQL_ATTR_QUERY_TIMEOUT; a driver that refuses it leaves the statement
   // without a limit.
   void setQueryTimeout(int seconds) override;
@@ -76,4 +77,5 @@ class OdbcStatement : public DbStatement {
   bool cursorOpen_ = false;
   qint64 rowsAffected_ = -1;
   DbError error_;
+  std::vector<DbDiagnostic> warnings_;
 };

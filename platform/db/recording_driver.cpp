@@ -105,6 +105,7 @@ class RecordingStatement : public DbStatement {
   DbColumn column(int index) const override {
     return index >= 0 && index < columnCount() ? answer_.columns[size_t(index)] : DbColumn();
   }
+  std::vector<DbDiagnostic> warnings() const override { return answer_.warnings; }
   DbValue value(int index) const override {
     if (row_ < 0 || row_ >= int(answer_.rows.size())) return DbValue();
     const std::vector<DbValue> &row = answer_.rows[size_t(row_)];

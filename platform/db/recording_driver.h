@@ -26,6 +26,7 @@ struct DbScriptAnswer {
   std::vector<std::vector<DbValue>> rows;  // one value per column
   qint64 rowsAffected = 0;
   DbError error;  // when set, the statement fails with it
+  std::vector<DbDiagnostic> warnings;  // a successful statement's information records
 
   // An answer with rows; the columns get the given names and the kind of
   // the first row's values as their types.

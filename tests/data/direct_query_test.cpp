@@ -234,3 +234,52 @@ TEST(DirectMsSqlQuery, FetchSendsTheStatementWithItsValueAndTimeOut) {
   }
   EXPECT_EQ(query.RecordCount(), 1);
 }
+
+namespace {
+
+struct WarningCapture : TInternalWarningSink {
+  WarningCapture() : before(setInternalWarningSink(this)) {}
+  ~WarningCapture() override { setInternalWarningSink(before); }
+  void InternalWarning(const QString &line, bool) override { lines.append(line); }
+  TInternalWarningSink *before;
+  QStringList lines;
+};
+
+}  // namespace
+
+TEST(DirectMsSqlQuery, ChangedServerCursorIsWarnedAbout) {
+  const QString sql = QStringLiteral("select sid\r\nfrom kvd_s17 where name = 'x'") + QString(100, u'y');
+  struct Case {
+    bool driverChangesIt;
+    TCursorLocation location;
+    bool warned;
+  };
+  const Case cases[] = {{true, clUseServer, true}, {true, clUseClient, false}, {false, clUseServer, false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(int(c.driverChangesIt) * 10 + int(c.location));
+    RecordingConnection db;
+    ASSERT_TRUE(db.open(DbConnectParams()));
+    DbScriptAnswer answer = DbScriptAnswer::withRows({QStringLiteral("SID")}, {{DbValue(qint64(1))}});
+    if (c.driverChangesIt) answer.warnings.push_back({0, QStringLiteral("01S02"), QStringLiteral("Option value changed")});
+    db.addAnswer(QStringLiteral("kvd_s17"), answer, -1);
+    TnmqMSSQLQuery query;
+    query.SetConnection(&db);
+    query.initDefaults();
+    query.SetCursorLocation(c.location);
+    query.setSQL(sql, false);
+    WarningCapture capture;
+    query.fetch();
+    query.fetch();  // refreshing checks nothing
+    if (!c.warned) {
+      EXPECT_TRUE(capture.lines.isEmpty());
+      continue;
+    }
+    EXPECT_EQ(capture.lines,
+              QStringList{QStringLiteral("Warnung: Cursortyp wurde implizit angepasst: alt: Static neu: OpenForwardOnly SQL: ") +
+                          QStringLiteral("select sid  from kvd_s17 where name = 'x'") + QString(59, u'y') +
+                          QStringLiteral("  ")});
+  }
+  EXPECT_EQ(cursorTypeName(2), QStringLiteral("Keyset"));
+  EXPECT_EQ(cursorTypeName(3), QStringLiteral("Dynamic"));
+  EXPECT_EQ(cursorTypeName(9), QStringLiteral("unknown"));
+}
