@@ -95,7 +95,7 @@ class TClientDataSet : public TDataSet {
   // maxErrors n >= 0 more than n failures undo the whole save. Each failed
   // row goes to OnReconcileError (Skip when there is no handler) and its
   // action is carried out: Skip keeps the change, Abort keeps it and stops
-  // the save at that row, Merge takes the database's row as the original
+  // the save at that row, Merge takes the database's row as the row before the change
   // and keeps the change, Correct takes the Delta's new values and keeps
   // them as the change, Cancel reverts the row, Refresh reverts it and
   // takes the database's row. Saved rows leave the log.
@@ -170,8 +170,8 @@ class TClientDataSet : public TDataSet {
 };
 
 // The Delta of a client dataset: one row per logged row, in log order.
-// Field values are the rows' current values (the original for a deleted
-// row); OldValue gives the original, NewValue the current value of a field
+// Field values are the rows' current values (the values as read for a
+// deleted row); OldValue gives the value as read, NewValue the current value of a field
 // that changed (unassigned otherwise, and for deleted rows), CurValue the
 // database's value while a refused row is reconciled. The provider's
 // BeforeUpdateRecord may Edit a row and set fields; those values are

@@ -279,7 +279,7 @@ void RecordStore::Remove(quint32 id, bool log) {
     if (it->second.status == usInserted) {
       log_.erase(it);
     } else {
-      it->second.status = usDeleted;  // keeps the original it has
+      it->second.status = usDeleted;  // keeps the values as read that it has
     }
     Free(slot);
   } else if (log) {

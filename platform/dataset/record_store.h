@@ -120,7 +120,7 @@ class RecordStore {
   }
   // Adds an inserted row; logged when log is set.
   quint32 Insert(RowBuffer row, bool log);
-  // Replaces a row's buffer; the replaced one becomes the original when
+  // Replaces a row's buffer; the replaced one is kept as the row as read when
   // the row is not logged yet and log is set, else it is freed.
   void Replace(quint32 id, RowBuffer row, bool log);
   // Removes a live row; logged as deleted when log is set (an inserted row
@@ -131,7 +131,8 @@ class RecordStore {
   int ChangeCount() const { return int(log_.size()); }
   const Change *FindChange(quint32 id) const;
   TUpdateStatus Status(quint32 id) const;
-  // The original of a logged row; the live row when it is not logged.
+  // A logged row as read before its first change; the live row when it is
+  // not logged.
   const char *Original(quint32 id) const;
   // The logged identities in the order of their first change.
   std::vector<quint32> LoggedIds() const;

@@ -62,7 +62,7 @@ TEST_F(ChangeLog, DeltaShowsEachChangedRowOnceWithOldAndNewValues) {
     EXPECT_EQ(text(ort->NewValue()), expected[r].newOrt);
     EXPECT_EQ(text(name->NewValue()), expected[r].newName);
   }
-  // The client dataset itself: the original once, the current value.
+  // The client dataset itself: the values as read once, the current value.
   cds->Locate(QStringLiteral("id"), 2, {});
   EXPECT_EQ(cds->UpdateStatus(), usModified);
   EXPECT_EQ(cds->FieldByName(QStringLiteral("ort"))->OldValue().ToString(), QStringLiteral("Bonn"));
