@@ -416,19 +416,7 @@ QString TnmqADOConnection::getDatasetSql(TDataSet *dataSet) const {
 
 // ---- Statements ---------------------------------------------------------------------------
 
-QString TnmqADOConnection::open_sql(const QString &sql) {
-  try {
-    if (openSqlQuery_->Active()) openSqlQuery_->Close();
-    openSqlQuery_->SetSQLText(sql);
-    openSqlQuery_->Open();
-    return QString();
-  } catch (const Exception &e) {
-    const QString error = QStringLiteral("open_sql: ") + GetErrorText(e) + kCrLf + sql;
-    setLastError(error);
-    reportError(error);
-    return error;
-  }
-}
+QString TnmqADOConnection::open_sql(const QString &sql) { return openSqlOn(openSqlQuery_, sql); }
 
 QString TnmqADOConnection::exec_sql(const QString &sql) {
   setLastError(QString());

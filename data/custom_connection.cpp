@@ -515,3 +515,17 @@ QString TnmqCustomConnection::GetInfoText() const {
          (IsOracle() ? QStringLiteral("OCI ") + kCrLf + kCrLf : QString()) + QString(50, QLatin1Char('-')) +
          kCrLf + kCrLf + GetSystemInfo(2) + kCrLf;
 }
+
+QString TnmqCustomConnection::openSqlOn(TDriverQuery *query, const QString &sql) {
+  try {
+    if (query->Active()) query->Close();
+    query->SetSQLText(sql);
+    query->Open();
+    return QString();
+  } catch (const Exception &e) {
+    const QString error = QStringLiteral("open_sql: ") + GetErrorText(e) + QStringLiteral("\r\n") + sql;
+    setLastError(error);
+    reportError(error);
+    return error;
+  }
+}

@@ -30,6 +30,7 @@
 class Exception;
 class TDataSet;
 class TDataSetProvider;
+class TDriverQuery;
 class TnmqConnectIni;
 
 class TnmqCustomConnection : public TLocalConnection {
@@ -197,6 +198,9 @@ class TnmqCustomConnection : public TLocalConnection {
   // Gives a database dataset the before-open log and doAfterOpen.
   void hookDataSet(TDataSet *dataSet);
   void setLastError(const QString &text) { lastError_ = text; }
+  // open_sql on the connection's query: "" when it opened, else the error
+  // ("open_sql: ", the error text, CR LF, the statement), kept and reported.
+  QString openSqlOn(TDriverQuery *query, const QString &sql);
   void setErrorPosition(int line, int col) {
     errorLine_ = line;
     errorCol_ = col;

@@ -181,19 +181,7 @@ QString TnmqODACConnection::getErrorPosition(const QString &operation) {
 
 // ---- Statements ------------------------------------------------------------------------
 
-QString TnmqODACConnection::open_sql(const QString &sql) {
-  try {
-    if (openSqlQuery_->Active()) openSqlQuery_->Close();
-    openSqlQuery_->SetSQLText(sql);
-    openSqlQuery_->Open();
-    return QString();
-  } catch (const Exception &e) {
-    const QString error = QStringLiteral("open_sql: ") + e.Message() + kCrLf + sql;
-    setLastError(error);
-    reportError(error);
-    return error;
-  }
-}
+QString TnmqODACConnection::open_sql(const QString &sql) { return openSqlOn(openSqlQuery_, sql); }
 
 QString TnmqODACConnection::exec_sql(const QString &sql) {
   setLastError(QString());
