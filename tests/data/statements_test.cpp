@@ -4,13 +4,9 @@
 // correction of a failed statement and the stored-procedure call.
 #include "data/statements.h"
 
-#include "data/ado_connection.h"
-#include "data/ado_statements.h"
 #include "data/ora_session.h"
 #include "foundation/controls_services.h"
-#include "foundation/sys_dll_loader.h"
-#include "platform/db/recording_driver.h"
-#include "tests/data/connection_test_fixture.h"
+#include "tests/data/sql_server_fixture.h"
 
 namespace {
 
@@ -122,37 +118,7 @@ TEST_F(Statements, CacheClearAllReachesNoDatabase) {
   EXPECT_EQ(s(glo("GloError")), "GloCacheManagerClearAll;\r\n-- OK\r\n\r\n");
 }
 
-class SqlServerStatements : public ConnectionTest {
- protected:
-  void SetUp() override {
-    ConnectionTest::SetUp();
-    setSysDllFolder(QStringLiteral(NMQ21_LIBRARY_DIR));
-    setAdoDriverFactory([this]() -> std::unique_ptr<DbConnection> {
-      auto driver = std::make_unique<RecordingConnection>();
-      db = driver.get();
-      return driver;
-    });
-    const QString name = path(QStringLiteral("mssql.ini"));
-    QFile f(name);
-    f.open(QIODevice::WriteOnly);
-    f.write("[login]\r\nuser=sa\r\nServer=srv01\r\nDatabase=kvd\r\n");
-    f.close();
-    mssql = std::make_unique<TnmqADOConnection>();
-    mssql->LoadFromConnectionFile(name);
-    ASSERT_TRUE(mssql->openConnection(true, false)) << s(mssql->LastErrorText());
-    db->clearCalls();
-  }
-  void TearDown() override {
-    mssql.reset();
-    setAdoDriverFactory(nullptr);
-    setSysDllFolder(QString());
-  }
-
-  RecordingConnection *db = nullptr;
-  std::unique_ptr<TnmqADOConnection> mssql;
-};
-
-TEST_F(SqlServerStatements, ExecProcQuotesAnythingButPlainWordsAndNumbers) {
+TEST_F(SqlServerTest, ExecProcQuotesAnythingButPlainWordsAndNumbers) {
   const std::pair<const char *, const char *> cases[] = {
       {"exec_proc nmq_sys.p1( 'A' )", "EXEC dbo.p1 A"},
       {"exec_proc NMQ_SYS.p1( 'A', 12 , -3.5 )", "EXEC dbo.p1 A,12,-3.5"},
@@ -168,7 +134,7 @@ TEST_F(SqlServerStatements, ExecProcQuotesAnythingButPlainWordsAndNumbers) {
   }
 }
 
-TEST_F(SqlServerStatements, NoFinalCommitAndDropOfMissingObjectIsNoError) {
+TEST_F(SqlServerTest, NoFinalCommitAndDropOfMissingObjectIsNoError) {
   db->addAnswer(QStringLiteral("drop table"),
                 DbScriptAnswer::withError(3701, QStringLiteral("Die Tabelle 'x' kann nicht gelöscht werden, da sie "
                                                                "nicht vorhanden ist. Verwenden Sie DROP ...")));
