@@ -125,7 +125,17 @@ TEST_F(NumberRanges, DrawWorker) {
   cds.SetRemoteServer(connection.get());
   QFile f(out);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  for (int i = 0; i < 500; ++i) f.write(QByteArray::number(nextS99(&cds, QStringLiteral("kvd_s1722"), QStringLiteral("sid"))) + '\n');
+  // The embedded engine's lock is not queued: under load one process can
+  // wait past the busy time-out (ORA-00054, its draw undone) and tries again.
+  for (int i = 0, busy = 0; i < 500 && busy < 100; ++i) {
+    try {
+      f.write(QByteArray::number(nextS99(&cds, QStringLiteral("kvd_s1722"), QStringLiteral("sid"))) + '\n');
+    } catch (const Exception &e) {
+      ASSERT_TRUE(e.Message().startsWith(QStringLiteral("ORA-00054"))) << s(e.Message());
+      --i;
+      ++busy;
+    }
+  }
 }
 
 TEST_F(NumberRanges, TwoProcessesNeverDrawTheSameNumber) {
