@@ -155,7 +155,7 @@ QString dbLookup(TnmqCustomConnection *connection, const QString &table, const Q
   TempDatasource ds(connection, false);
   ds->nmqStandardFieldParams()->SetShowInactive(true);
   const QString sql = lookupStatement(table, skz, keyValues, keyFields, resultFields);
-  if (data_request(connection, ds.get(), sql, QString(), QString(), true) != 0) return QString();
+  if (data_request_noparams(connection, ds.get(), sql, QString(), true) != 0) return QString();
   if (ds->DataSet()->IsEmpty()) return QString();
   moveToActiveRow(ds->DataSet());
   return joinedResult(ds.get(), resultFields, separator);
@@ -183,7 +183,7 @@ QString GetSessionID(TnmqCustomConnection *connection) {
     QuietRequests quiet;
     const QString sql = IsMSSQL(connection) ? QStringLiteral("select @@spid as sessionID")
                                             : QStringLiteral("SELECT USERENV('SESSIONID') as sessionID FROM DUAL");
-    if (data_request(connection, ds.get(), sql, QString(), QString(), true) == 0 && !ds->DataSet()->IsEmpty())
+    if (data_request_noparams(connection, ds.get(), sql, QString(), true) == 0 && !ds->DataSet()->IsEmpty())
       id = ds->asString(QStringLiteral("sessionID"));
   }
   bool ok = false;
@@ -218,7 +218,7 @@ bool CheckSystemTime(TnmqCustomConnection *connection) {
     computer = Now();
     const QString sql =
         IsMSSQL(connection) ? QStringLiteral("select getdate()") : QStringLiteral("select sysdate from dual");
-    answer = data_request(connection, ds.get(), sql, QString(), QString(), true);
+    answer = data_request_noparams(connection, ds.get(), sql, QString(), true);
   }
   if (answer != 0) {
     showError(QStringLiteral("Bei der Anmeldung an die Datenbank trat ein technisches Problem auf:") + kCrLf +
