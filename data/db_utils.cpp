@@ -229,7 +229,8 @@ bool CheckSystemTime(TnmqCustomConnection *connection) {
     return false;
   }
   TDataSet *dataSet = ds->DataSet();
-  const TDateTime database = cutToStep(dataSet->IsEmpty() ? TDateTime(0.0) : dataSet->Fields()[0]->AsDateTime());
+  const TDateTime exact = dataSet->IsEmpty() ? TDateTime(0.0) : dataSet->Fields()[0]->AsDateTime();
+  const TDateTime database = cutToStep(exact);
   computer = cutToStep(computer);
   if (double(database) == double(computer)) return true;
   const QString format = QStringLiteral("dd.mm.yyyy hh:nn:ss");
@@ -237,7 +238,8 @@ bool CheckSystemTime(TnmqCustomConnection *connection) {
   result = QStringLiteral("CheckSystemTime: Systemzeit Computer: ") + FormatDateTime(format, computer) +
            QStringLiteral(", auf Systemzeit DB: ") + FormatDateTime(format, database);
   if (double(database) <= 0.0) return true;
-  const bool set = currentClock().setSystemTimeUtc(LocalTimeToUTC(database));
+  // The clock gets the database's own time, not the cut one shown above.
+  const bool set = currentClock().setSystemTimeUtc(LocalTimeToUTC(exact));
   result += set ? QStringLiteral(", OK") : QStringLiteral(", FEHLER");
   return set;
 }

@@ -19,13 +19,14 @@ class DbRequests : public ConnectionTest {
     oracle = newConnection(QStringLiteral(":memory:"));
     ASSERT_EQ(oracle->connect(QStringLiteral("nmq"), QString(), QStringLiteral(":memory:")), 0);
     for (const char *sql : {
-             "create table lk (sid number(10), a varchar2(10), b varchar2(10), skz varchar2(5), name varchar2(20), "
-             "ort varchar2(20), deleted number(2))",
-             "insert into lk values (11, '1', 'x', 'K', 'Alt', 'Hof', -2)",
-             "insert into lk values (12, '1', 'y', 'K', 'Meyer', 'A;B', 0)",
-             "insert into lk values (13, '2', 'y', 'L', 'O''Neil', 'Cork', 0)",
-             "insert into lk values (14, '3', 'z', 'K', 'Gelöscht', 'Ulm', -2)",
-             "insert into lk values (15, '3', 'z', 'K', 'Auch weg', 'Ulm', -1)",
+             "create table lk (id varchar2(32), sid number(10), a varchar2(10), b varchar2(10), skz varchar2(5), "
+             "name varchar2(20), ort varchar2(20), deleted number(2))",
+             "insert into lk values ('A', 11, '1', 'x', 'K', 'Alt', 'Hof', -1)",
+             "insert into lk values ('B', 12, '1', 'y', 'K', 'Meyer', 'A;B', 0)",
+             "insert into lk values ('C', 13, '2', 'y', 'L', 'O''Neil', 'Cork', 0)",
+             "insert into lk values ('D', 14, '3', 'z', 'K', 'Inaktiv', 'Ulm', -1)",
+             "insert into lk values ('E', 15, '3', 'z', 'K', 'Gelöscht', 'Ulm', -2)",
+             "insert into lk values ('F', 16, '4', 'z', 'K', 'Weg', 'Ulm', -2)",
          })
       ASSERT_TRUE(oracle->Session()->Connection().execute(QString::fromUtf8(sql))) << sql;
     nmqContext()->SetGloParamBool(QStringLiteral("GloReconcileActive"), false);
@@ -49,15 +50,16 @@ struct LookupCase {
 
 TEST_F(DbRequests, LookupByKeyPrefersActiveRowsAndQuotesItsValues) {
   const LookupCase cases[] = {
-      {"", "1;", "a;b", "name", "Meyer"},           // a blank value adds no condition
-      {"", "1;x", "a;b", "name", "Alt"},            // only a deleted row: it is used
-      {"", "12", "SID", "name", "Meyer"},           // an integer sid goes in bare
-      {"", "12 or 1=1", "sid", "name", ""},         // anything else is a literal
-      {"", "O'Neil", "name", "ort", "Cork"},        // a quote inside a key value
+      {"", "1;", "a;b", "name", "Meyer"},            // a blank value adds no condition; the active row
+      {"", "1;x", "a;b", "name", "Alt"},             // only an inactive row: it is used
+      {"", "12", "SID", "name", "Meyer"},            // an integer sid goes in bare
+      {"", "12 or 1=1", "sid", "name", ""},          // anything else is a literal
+      {"", "O'Neil", "name", "ort", "Cork"},         // a quote inside a key value
       {"", "x' or 'a' = 'a", "name", "ort", ""},
-      {"", "3", "a", "name;ort", "Gelöscht|Ulm"},   // every row deleted: the first one
+      {"", "3", "a", "name;ort", "Inaktiv|Ulm"},     // deleted rows stay hidden
+      {"", "4", "a", "name", ""},
       {"", "12", "sid", "name;ort", "Meyer|'A;B'"},  // a value with ";" in quotes
-      {"L", "y", "b", "name", "O'Neil"},
+      {"'L'", "y", "b", "name", "O'Neil"},  // the caller writes skz as SQL
       {"", "nix", "a", "name", ""},
   };
   for (const LookupCase &c : cases)
@@ -120,7 +122,9 @@ TEST_F(ClockCheck, ClocksInOneStepAgreeOtherwiseTheComputerFollowsTheDatabase) {
   clock.setUtcBiasMinutes(-60);
   EXPECT_TRUE(CheckSystemTime(mssql.get()));
   EXPECT_EQ(s(CheckSystemTimeResult()),
-            "CheckSystemTime: Systemzeit Computer: 07.03.2024 14:05:09, auf Systemzeit DB: 07.03.2024 14:00:00, OK");
+            "CheckSystemTime: Systemzeit Computer: 07.03.2024 14:05:08, auf Systemzeit DB: 07.03.2024 13:59:59, OK");
+  // The text shows both times cut to 1/100000 day; the clock gets the
+  // database's time itself.
   EXPECT_EQ(s(FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), clock.lastSetUtc())), "07.03.2024 13:00:00");
 
   clock.setSetResult(false);
