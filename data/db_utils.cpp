@@ -176,7 +176,7 @@ QString dbLookup(TnmqCustomConnection *connection, const QString &table, const Q
   TempDatasource ds(connection, false);
   ds->nmqStandardFieldParams()->SetShowInactive(true);
   const QString sql = lookupStatement(table, skz, keyValues, keyFields, resultFields);
-  if (data_request(connection, ds.get(), sql, QString(), QString(), true) != 0) return QString();
+  if (data_request_noparams(connection, ds.get(), sql, QString(), true) != 0) return QString();
   if (ds->DataSet()->IsEmpty()) return QString();
   moveToActiveRow(ds->DataSet());
   return joinedResult(ds.get(), resultFields, separator);
@@ -204,7 +204,7 @@ QString GetSessionID(TnmqCustomConnection *connection) {
     QuietRequests quiet;
     const QString sql = IsMSSQL(connection) ? QStringLiteral("select @@spid as sessionID")
                                             : QStringLiteral("SELECT USERENV('SESSIONID') as sessionID FROM DUAL");
-    if (data_request(connection, ds.get(), sql, QString(), QString(), true) == 0 && !ds->DataSet()->IsEmpty())
+    if (data_request_noparams(connection, ds.get(), sql, QString(), true) == 0 && !ds->DataSet()->IsEmpty())
       id = ds->asString(QStringLiteral("sessionID"));
   }
   bool ok = false;
@@ -239,7 +239,7 @@ bool CheckSystemTime(TnmqCustomConnection *connection) {
     computer = Now();
     const QString sql =
         IsMSSQL(connection) ? QStringLiteral("select getdate()") : QStringLiteral("select sysdate from dual");
-    answer = data_request(connection, ds.get(), sql, QString(), QString(), true);
+    answer = data_request_noparams(connection, ds.get(), sql, QString(), true);
   }
   if (answer != 0) {
     showError(QStringLiteral("Bei der Anmeldung an die Datenbank trat ein technisches Problem auf:") + kCrLf +
@@ -250,7 +250,8 @@ bool CheckSystemTime(TnmqCustomConnection *connection) {
     return false;
   }
   TDataSet *dataSet = ds->DataSet();
-  const TDateTime database = cutToStep(dataSet->IsEmpty() ? TDateTime(0.0) : dataSet->Fields()[0]->AsDateTime());
+  const TDateTime exact = dataSet->IsEmpty() ? TDateTime(0.0) : dataSet->Fields()[0]->AsDateTime();
+  const TDateTime database = cutToStep(exact);
   computer = cutToStep(computer);
   if (double(database) == double(computer)) return true;
   const QString format = QStringLiteral("dd.mm.yyyy hh:nn:ss");
@@ -258,7 +259,8 @@ bool CheckSystemTime(TnmqCustomConnection *connection) {
   result = QStringLiteral("CheckSystemTime: Systemzeit Computer: ") + FormatDateTime(format, computer) +
            QStringLiteral(", auf Systemzeit DB: ") + FormatDateTime(format, database);
   if (double(database) <= 0.0) return true;
-  const bool set = currentClock().setSystemTimeUtc(LocalTimeToUTC(database));
+  // The clock gets the database's own time, not the cut one shown above.
+  const bool set = currentClock().setSystemTimeUtc(LocalTimeToUTC(exact));
   result += set ? QStringLiteral(", OK") : QStringLiteral(", FEHLER");
   return set;
 }

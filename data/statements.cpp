@@ -6,7 +6,9 @@
 #include "data/custom_connection.h"
 #include "data/ora_error_code.h"
 #include "data/sql_dialect.h"
-#include "data/statement_queries.h"
+#include "data/data_request.h"
+#include "data/datasource.h"
+#include "data/db_utils.h"
 #include "data/table_cache.h"
 #include "foundation/context.h"
 #include "foundation/controls_services.h"
@@ -166,12 +168,12 @@ int ExecSqlScriptEx(TnmqCustomConnection *connection, const QString &script) {
 TnmqExceSQLRunner::TnmqExceSQLRunner(TnmqCustomConnection *connection, const QString &script, bool commitAtEnd)
     : connection_(connection), script_(script), commitAtEnd_(commitAtEnd) {}
 
-TnmqExceSQLRunner::~TnmqExceSQLRunner() { freeStatementDatasource(datasource_); }
+TnmqExceSQLRunner::~TnmqExceSQLRunner() { FreeRemoteDataset(datasource_); }
 
 QString TnmqExceSQLRunner::prepared() const {
   QString text = script_, result;
   removeSqlComments(text, true, false, result);
-  if (connection_) text = resolveDialectMarkers(text, connection_->IsMSSQL(), gloText("GloDBVersionMain"));
+  if (connection_) ApplyDialectMarkers(connection_, text);
   strReplaceGloVar(text, false, nullptr, true, true, true, result);
   removeSqlComments(text, true, false, result);
   return text;
@@ -202,7 +204,7 @@ int TnmqExceSQLRunner::Execute() {
       execSql(connection_, QStringLiteral("commit"));
     if (nmqContext()) nmqContext()->SetGloParamInt(QStringLiteral("GloReconcileCode"), errorCount_);
   }
-  freeStatementDatasource(datasource_);
+  FreeRemoteDataset(datasource_);
   return errorCount_;
 }
 
@@ -226,8 +228,8 @@ void TnmqExceSQLRunner::runStatement(QString statement) {
 }
 
 bool TnmqExceSQLRunner::runQuery(const QString &statement) {
-  if (!datasource_) datasource_ = newStatementDatasource(connection_);
-  const bool ok = requestStatement(connection_, datasource_, statement) == 0;
+  if (!datasource_) CreateRemoteDataset(connection_, datasource_, QStringLiteral("p0"));
+  const bool ok = data_request_noparams(connection_, datasource_, statement, QString(), true) == 0;
   // A query that succeeded is logged as such, whatever error an earlier
   // statement left behind.
   return appendStatementLog(statement, ok ? QString() : gloText("GloReconcileText")) || ok;
@@ -244,7 +246,7 @@ bool TnmqExceSQLRunner::runCommand(const QString &statement) {
 bool TnmqExceSQLRunner::correct(const QString &statement, bool &ok) {
   const QString message = gloText("GloReconcileTextLast");
   if (isEmpty(message)) return false;
-  if (retryStatementOnMissingView(connection_, statement)) {
+  if (retryMissingView(connection_, statement)) {
     ok = runCommand(statement);
     return true;
   }
@@ -254,7 +256,7 @@ bool TnmqExceSQLRunner::correct(const QString &statement, bool &ok) {
     return false;
   }
   QString edited = statement;
-  if (!ShowMemoDlgSQLError(caption, edited, true, statementErrorPosition(connection_))) return false;
+  if (!ShowMemoDlgSQLError(caption, edited, true, GetConnectionErrorPos(connection_))) return false;
   setGloText("GloReconcileText", QString());
   ok = execSql(connection_, edited);
   return true;
