@@ -1,0 +1,76 @@
+// Server procedures, the role's object, and the information texts.
+#include "data/server_procedures.h"
+
+#include "foundation/context_values.h"
+#include "foundation/file_info.h"
+#include "foundation/message_output.h"
+#include "foundation/token_routines.h"
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString quoted(QString text) { return text.replace(QLatin1Char('\''), QStringLiteral("''")); }
+
+// The n-th (1-based) blank-separated word of the n-th comma-separated part.
+QString versionWord(const QString &version, int part) {
+  return getToken(getToken(version, QStringLiteral(","), part).trimmed(), QStringLiteral(" "), 2);
+}
+
+}  // namespace
+
+QString initGlobalsStatement(bool msSql) {
+  if (msSql) return QStringLiteral("EXEC dbo.init_globalvars ::GloMandantSID::, ::GloUserSID::;");
+  return QStringLiteral("BEGIN") + kCrLf + QStringLiteral("  nmq_sys.init_globalvars(::GloMandantSID::, ::GloUserSID::);") +
+         kCrLf + QStringLiteral("END;");
+}
+
+QString objCodeStatement(bool msSql, const QString &code) {
+  if (msSql) return QStringLiteral("EXEC dbo.set_objcode '") + quoted(code) + QLatin1Char('\'');
+  return QStringLiteral("BEGIN") + kCrLf + QStringLiteral("  Nmq_sys.set_objcode( '") + quoted(code) +
+         QStringLiteral("' );") + kCrLf + QStringLiteral("END;");
+}
+
+QString histTriggerStatement(bool msSql, bool enabled) {
+  const QString flag = enabled ? QStringLiteral("1") : QStringLiteral("0");
+  if (msSql) return QStringLiteral("EXEC dbo. set_EnabledHistTrigger ") + flag;
+  return QStringLiteral("BEGIN") + kCrLf + QStringLiteral("  Nmq_sys. set_EnabledHistTrigger( ") + flag +
+         QStringLiteral(" );") + kCrLf + QStringLiteral("END;");
+}
+
+QString roleObjectStatement(const QString &code) {
+  return QStringLiteral("select S5200.SID") + kCrLf + QStringLiteral("FROM") + kCrLf + QStringLiteral("  KVD_S5200 S5200") +
+         kCrLf + QStringLiteral(" ,KVD_S5201 S5201") + kCrLf + QStringLiteral("WHERE") + kCrLf +
+         QStringLiteral("      S5200.SID = S5201.S5200_SID") + kCrLf +
+         QStringLiteral("  AND S5201.S52_SID = ::GloUserActiveRole::") + kCrLf + QStringLiteral("  AND S5200.CODE = '") +
+         quoted(code) + QLatin1Char('\'') + kCrLf + QStringLiteral("  AND S5201.DELETED = 0") + kCrLf +
+         QStringLiteral("  AND S5200.DELETED = 0");
+}
+
+QString getUserDisplayName() {
+  QString stars;
+  if (gloParamBool(QStringLiteral("GloIsKAVORAdmin"), false))
+    stars = QStringLiteral("***");
+  else if (gloParamBool(QStringLiteral("GloIsSuperAdmin"), false))
+    stars = QStringLiteral("**");
+  else if (gloParamBool(QStringLiteral("GloIsAdmin"), false))
+    stars = QStringLiteral("*");
+  return gloParamStr(QStringLiteral("GloUser")) + QLatin1Char(' ') + stars;
+}
+
+QString getVersionInfoText() {
+  const QString version = gloParamStr(QStringLiteral("GloVersion"));
+  return QStringLiteral("Version : ") + versionWord(version, 1) + kCrLf + QStringLiteral("Stand   : ") +
+         versionWord(version, 2) + kCrLf + QStringLiteral("Datei   : ") + fileDateText(QString()) + kCrLf +
+         QStringLiteral("Dateiversion: ") + fileVersionText(QString());
+}
+
+bool gloCacheClearAll() {
+  try {
+    // The table cache is cleared here once it exists in this build.
+    return true;
+  } catch (const Exception &e) {
+    ReportException(e, nullptr, QStringLiteral("gloCacheClearAll()"));
+    return false;
+  }
+}

@@ -1,0 +1,23 @@
+// Server-side session state of the application database (client, user,
+// object being edited, history triggers), the object of a role, and a few
+// texts for the information dialog.
+#pragma once
+
+#include <QString>
+
+class TnmqCustomConnection;
+
+// The statements, in the dialect of the connection (msSql: MS SQL Server).
+QString initGlobalsStatement(bool msSql);
+// code goes in as a literal with its quotes doubled.
+QString objCodeStatement(bool msSql, const QString &code);
+QString histTriggerStatement(bool msSql, bool enabled);
+QString roleObjectStatement(const QString &code);
+
+// GloUser, a blank, and "***", "**" or "*" for the maker's administrator,
+// the super-administrator and the administrator.
+QString getUserDisplayName();
+// Version, date, program file date and file version, one line each.
+QString getVersionInfoText();
+// Clears every cached table; True, or False after a reported exception.
+bool gloCacheClearAll();

@@ -1,0 +1,86 @@
+// Server procedure statements in both dialects (run on the embedded engine),
+// the role's object query, and the information texts.
+#include <gtest/gtest.h>
+
+#include "data/server_procedures.h"
+#include "foundation/context.h"
+#include "foundation/context_storer.h"
+#include "foundation/file_info.h"
+#include "foundation/global_params.h"
+#include "platform/db/sqlite_driver.h"
+
+namespace {
+
+class ServerProcedures : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CreateNmqContext(&storer);
+    initGloVars();
+  }
+  void set(const char *name, const QString &value) { nmqContext()->SetGloParamStr(QLatin1String(name), value); }
+  TnmqContextStorer storer;
+};
+
+TEST_F(ServerProcedures, StatementsOfBothDialects) {
+  EXPECT_EQ(initGlobalsStatement(true), QStringLiteral("EXEC dbo.init_globalvars ::GloMandantSID::, ::GloUserSID::;"));
+  EXPECT_EQ(initGlobalsStatement(false),
+            QStringLiteral("BEGIN\r\n  nmq_sys.init_globalvars(::GloMandantSID::, ::GloUserSID::);\r\nEND;"));
+  EXPECT_EQ(objCodeStatement(true, QStringLiteral("D'01")), QStringLiteral("EXEC dbo.set_objcode 'D''01'"));
+  EXPECT_EQ(objCodeStatement(false, QStringLiteral("D01")),
+            QStringLiteral("BEGIN\r\n  Nmq_sys.set_objcode( 'D01' );\r\nEND;"));
+  EXPECT_EQ(histTriggerStatement(true, true), QStringLiteral("EXEC dbo. set_EnabledHistTrigger 1"));
+  EXPECT_EQ(histTriggerStatement(false, false),
+            QStringLiteral("BEGIN\r\n  Nmq_sys. set_EnabledHistTrigger( 0 );\r\nEND;"));
+}
+
+TEST_F(ServerProcedures, OracleStatementsReachTheSessionAndQuotesStayInTheLiteral) {
+  SqliteConnection db;
+  DbConnectParams p;
+  p.database = QStringLiteral(":memory:");
+  ASSERT_TRUE(db.open(p));
+  QString init = initGlobalsStatement(false);
+  init.replace(QStringLiteral("::GloMandantSID::"), QStringLiteral("5")).replace(QStringLiteral("::GloUserSID::"), QStringLiteral("17"));
+  ASSERT_TRUE(db.execute(init)) << db.lastError().text.toStdString();
+  ASSERT_TRUE(db.execute(objCodeStatement(false, QStringLiteral("X' ); drop table t; --"))));
+  ASSERT_TRUE(db.execute(histTriggerStatement(false, true)));
+  const OracleSessionGlobals &g = db.sessionGlobals();
+  EXPECT_EQ(g.mandantSid.toInt(), 5);
+  EXPECT_EQ(g.userSid.toInt(), 17);
+  EXPECT_EQ(g.objCode.toText(), QStringLiteral("X' ); drop table t; --"));
+  EXPECT_EQ(g.histTriggerEnabled.toInt(), 1);
+
+  // The role's object: the join over the role's grants, the code a literal.
+  for (const char *sql :
+       {"create table kvd_s5200 (sid integer, code varchar2(20), deleted integer)",
+        "create table kvd_s5201 (s5200_sid integer, s52_sid integer, deleted integer)",
+        "insert into kvd_s5200 values (10, 'O''K', 0)", "insert into kvd_s5200 values (11, 'B', 0)",
+        "insert into kvd_s5201 values (10, 3, 0)", "insert into kvd_s5201 values (11, 4, 0)"})
+    ASSERT_TRUE(db.execute(QLatin1String(sql))) << sql;
+  for (const auto &[code, rows] : {std::pair{"O'K", 1}, {"B", 0}, {"' or '1'='1", 0}}) {
+    auto st = db.prepare(roleObjectStatement(QString::fromUtf8(code)).replace(QStringLiteral("::GloUserActiveRole::"), QStringLiteral("3")));
+    ASSERT_TRUE(st && st->execute()) << code;
+    int n = 0;
+    while (st->next()) ++n, EXPECT_EQ(st->value(0).toInt(), 10);
+    EXPECT_EQ(n, rows) << code;
+  }
+}
+
+TEST_F(ServerProcedures, DisplayNameAndVersionInfo) {
+  set("GloUser", QStringLiteral("meier"));
+  EXPECT_EQ(getUserDisplayName(), QStringLiteral("meier "));
+  const struct {
+    const char *flag;
+    const char *shown;
+  } ranks[] = {{"GloIsAdmin", "meier *"}, {"GloIsSuperAdmin", "meier **"}, {"GloIsKAVORAdmin", "meier ***"}};
+  for (const auto &r : ranks) {
+    nmqContext()->SetGloParamBool(QLatin1String(r.flag), true);
+    EXPECT_EQ(getUserDisplayName(), QLatin1String(r.shown));
+  }
+  set("GloVersion", QStringLiteral("Version 2.1.0.7, Stand 12.03.2024"));
+  EXPECT_EQ(getVersionInfoText(), QStringLiteral("Version : 2.1.0.7\r\nStand   : 12.03.2024\r\nDatei   : ") +
+                                      fileDateText(QString()) + QStringLiteral("\r\nDateiversion: ") +
+                                      fileVersionText(QString()));
+  EXPECT_FALSE(fileVersionText(QString()).isEmpty());
+}
+
+}  // namespace
