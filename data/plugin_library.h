@@ -52,6 +52,9 @@ class TnmqDLL : public QObject {
   // global context's controller. Null when neither offers iid.
   void *QueryInterface(const QString &iid);
 
+  // The host interface table handed to the plug-in.
+  struct Host;
+
  private:
   [[noreturn]] void raise(const QString &text) const;
   QString componentName() const;
@@ -60,6 +63,5 @@ class TnmqDLL : public QObject {
   QMetaObject::Connection connectionWatch_;
   TModuleHandle handle_ = nullptr;
   QStringList results_;
-  struct Host;
   Host *host_;
 };

@@ -3,6 +3,7 @@
 
 #include "foundation/context_values.h"
 #include "foundation/file_info.h"
+#include "foundation/macro_services.h"
 #include "foundation/message_output.h"
 #include "foundation/token_routines.h"
 
@@ -45,6 +46,20 @@ QString roleObjectStatement(const QString &code) {
          QStringLiteral("  AND S5201.S52_SID = ::GloUserActiveRole::") + kCrLf + QStringLiteral("  AND S5200.CODE = '") +
          quoted(code) + QLatin1Char('\'') + kCrLf + QStringLiteral("  AND S5201.DELETED = 0") + kCrLf +
          QStringLiteral("  AND S5200.DELETED = 0");
+}
+
+void getRoleObjectSID(TnmqCustomConnection *, const QString &code, QString &sid) {
+  sid = QStringLiteral("-1");
+  std::unique_ptr<TMacroDataset> dataset = macroServices().CreateRemoteDataset();
+  if (!dataset) return;
+  if (dataset->data_request(roleObjectStatement(code), QString(), QStringLiteral("Objekt SID holen")) == 0 &&
+      !dataset->Eof()) {
+    sid = dataset->asString(QStringLiteral("SID"));
+  } else {
+    sid = macroServices().CacheLookup(QStringLiteral("KVD_VS5200_STD"), QString(), code, QStringLiteral("code"),
+                                      QStringLiteral("sid"), QStringLiteral(";"));
+  }
+  if (sid.trimmed().isEmpty()) sid = QStringLiteral("-1");
 }
 
 QString getUserDisplayName() {

@@ -14,6 +14,11 @@ QString objCodeStatement(bool msSql, const QString &code);
 QString histTriggerStatement(bool msSql, bool enabled);
 QString roleObjectStatement(const QString &code);
 
+// The SID of the object with that code granted to the active role, else
+// the one of KVD_VS5200_STD through the table cache; "-1" when none. The
+// request runs on provider "p0" of the default connection.
+void getRoleObjectSID(TnmqCustomConnection *connection, const QString &code, QString &sid);
+
 // GloUser, a blank, and "***", "**" or "*" for the maker's administrator,
 // the super-administrator and the administrator.
 QString getUserDisplayName();

@@ -110,7 +110,7 @@ void readPlan(TnmqCustomConnection *connection, QHash<QString, DbValue> &values)
   QString first = rows.first();
   first.remove(QLatin1Char('(')).remove(QLatin1Char(')')).replace(QLatin1Char(' '), kCrLf);
   QString cost;
-  getTextValue(first, QStringLiteral("cost"), QStringLiteral("0"), cost);
+  getTextValue(first, QStringLiteral("cost"), QStringLiteral("0"), QStringLiteral("="), cost);
   values.insert(QStringLiteral("COST"), number(cost).isNull() ? DbValue(0) : number(cost));
   values.insert(QStringLiteral("EXPLAIN_PLAN"), withoutTrailingLineBreaks(rows.join(kCrLf) + kCrLf));
 }

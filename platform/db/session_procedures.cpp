@@ -10,7 +10,7 @@ namespace {
 // Oracle's answer to a call with the wrong number of arguments.
 bool wrongArguments(const char *name, DbError &error) {
   error = oracleError(6550, QStringLiteral("wrong number or types of arguments in call to '%1'")
-                                .arg(QLatin1String(name).toUpper()));
+                                .arg(QString::fromLatin1(name).toUpper()));
   return false;
 }
 

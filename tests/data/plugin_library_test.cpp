@@ -95,7 +95,9 @@ TEST_F(PluginLibrary, EachRefusalHasItsTextAndLeavesNothingLoaded) {
     dll.FileName = c.file;
     EXPECT_EQ(errorOf(dll), c.error) << c.file.toStdString();
     EXPECT_FALSE(dll.Active());
-    if (!c.file.isEmpty()) EXPECT_FALSE(isLoaded(c.file)) << c.file.toStdString();
+    if (!c.file.isEmpty()) {
+      EXPECT_FALSE(isLoaded(c.file)) << c.file.toStdString();
+    }
   }
   // The incompatible plug-in's Execute never ran.
   EXPECT_FALSE(QFile::exists(mark));

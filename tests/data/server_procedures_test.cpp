@@ -2,6 +2,7 @@
 // the role's object query, and the information texts.
 #include <gtest/gtest.h>
 
+#include "../foundation/scripted_macro_services.h"
 #include "data/server_procedures.h"
 #include "foundation/context.h"
 #include "foundation/context_storer.h"
@@ -60,9 +61,33 @@ TEST_F(ServerProcedures, OracleStatementsReachTheSessionAndQuotesStayInTheLitera
     auto st = db.prepare(roleObjectStatement(QString::fromUtf8(code)).replace(QStringLiteral("::GloUserActiveRole::"), QStringLiteral("3")));
     ASSERT_TRUE(st && st->execute()) << code;
     int n = 0;
-    while (st->next()) ++n, EXPECT_EQ(st->value(0).toInt(), 10);
+    while (st->next()) {
+      ++n;
+      EXPECT_EQ(st->value(0).toInt(), 10);
+    }
     EXPECT_EQ(n, rows) << code;
   }
+}
+
+TEST_F(ServerProcedures, RoleObjectFromTheGrantElseTheCacheElseMinusOne) {
+  ScriptedMacroServicesGuard services;
+  const QString granted = roleObjectStatement(QStringLiteral("D01"));
+  services->rowsFor[granted] = {{{"sid", "42"}}};
+  services->cacheLookups[QStringLiteral("KVD_VS5200_STD|D02|sid")] = QStringLiteral("7");
+  const struct {
+    const char *code, *sid;
+  } cases[] = {{"D01", "42"}, {"D02", "7"}, {"D03", "-1"}};
+  for (const auto &c : cases) {
+    QString sid;
+    getRoleObjectSID(nullptr, QLatin1String(c.code), sid);
+    EXPECT_EQ(sid, QLatin1String(c.sid)) << c.code;
+  }
+  ASSERT_EQ(services->requests.size(), 3);
+  EXPECT_EQ(services->requests[0].name, QStringLiteral("Objekt SID holen"));
+  EXPECT_EQ(services->requests[0].sql,
+            QStringLiteral("select S5200.SID\r\nFROM\r\n  KVD_S5200 S5200\r\n ,KVD_S5201 S5201\r\nWHERE\r\n"
+                           "      S5200.SID = S5201.S5200_SID\r\n  AND S5201.S52_SID = ::GloUserActiveRole::\r\n"
+                           "  AND S5200.CODE = 'D01'\r\n  AND S5201.DELETED = 0\r\n  AND S5200.DELETED = 0"));
 }
 
 TEST_F(ServerProcedures, DisplayNameAndVersionInfo) {
