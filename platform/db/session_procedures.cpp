@@ -28,16 +28,16 @@ DbProcedure sessionProcedure(const char *name, size_t arity, Store store) {
 }  // namespace
 
 void registerSessionProcedures(ProcedureRegistry &registry) {
-  registry.add(QStringLiteral("nmq_sys.init_globalvars"),
+  registry.add(QStringLiteral("init_globalvars"),
                sessionProcedure("init_globalvars", 2, [](OracleSessionGlobals &g, const std::vector<DbValue> &a) {
                  g.mandantSid = a[0];
                  g.userSid = a[1];
                }));
-  registry.add(QStringLiteral("nmq_sys.set_objcode"),
+  registry.add(QStringLiteral("set_objcode"),
                sessionProcedure("set_objcode", 1, [](OracleSessionGlobals &g, const std::vector<DbValue> &a) {
                  g.objCode = a[0];
                }));
-  registry.add(QStringLiteral("nmq_sys.set_EnabledHistTrigger"),
+  registry.add(QStringLiteral("set_EnabledHistTrigger"),
                sessionProcedure("set_enabledhisttrigger", 1,
                                 [](OracleSessionGlobals &g, const std::vector<DbValue> &a) {
                                   g.histTriggerEnabled = a[0];

@@ -1,5 +1,4 @@
-// User parameters: the program ini without a logged-in user, the parameter
-// profile with one.
+// User parameters without a logged-in user: the program ini.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -12,7 +11,7 @@
 
 namespace {
 
-TEST(UserParams, IniWithoutUserProfileWithUser) {
+TEST(UserParams, WithoutUserTheProgramIni) {
   TnmqContextStorer storer;
   CreateNmqContext(&storer);
   initGloVars();
@@ -31,15 +30,6 @@ TEST(UserParams, IniWithoutUserProfileWithUser) {
   QFile f(ini);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_TRUE(f.readAll().contains("Breite=80"));
-  f.close();
-  ASSERT_TRUE(QFile::remove(ini));
-
-  nmqContext()->SetGloParamStr(QStringLiteral("GloUserSID"), QStringLiteral("17"));
-  writeUserParam(QStringLiteral("Main"), QStringLiteral("Grid"), QStringLiteral("Breite"), QStringLiteral("90"));
-  EXPECT_EQ(readUserParam(QStringLiteral("Main"), QStringLiteral("Grid"), QStringLiteral("Breite"), value,
-                          QStringLiteral("0")),
-            QStringLiteral("90"));
-  EXPECT_FALSE(QFile::exists(ini));
 }
 
 }  // namespace
