@@ -7,6 +7,8 @@
 #include "connection_test_fixture.h"
 #include "data/ado_connection.h"
 #include "data/ado_statements.h"
+#include "data/client_dataset.h"
+#include "data/datasource.h"
 #include "data/default_connection.h"
 #include "data/ora_session.h"
 #include "data/sql_protocol.h"
@@ -134,6 +136,20 @@ TEST_F(SqlProtocol, ACallersTransactionIsNotCommittedAndAFailureChangesNothing) 
   EXPECT_EQ(glo("GloReconcileText"), QString());
   EXPECT_EQ(glo("GloReconcileCode"), QStringLiteral("0"));
   EXPECT_TRUE(ui.ui().records().isEmpty());
+}
+
+TEST_F(SqlProtocol, StatementOfTheDatasourceWithItsPlan) {
+  ASSERT_TRUE(db().execute(QStringLiteral("create table kvd_t01 (id varchar2(32) primary key, name varchar2(40))")));
+  TnmqClientDataSet cds;
+  TnmqDatasource ds;
+  ds.SetDataSet(&cds);
+  ds.SetInternLastSQL(QStringLiteral("select /*+ rule */ * from kvd_t01 -- alle\r\nwhere id = 'O''K'\r\n\r\n"));
+  setGlo("GloSQLProtExplainPlan", QStringLiteral("1"));
+  setGlo("Obj_Code", QStringLiteral("D0101"));
+  EXPECT_EQ(writeSqlProtocol(connection.get(), &ds, QStringLiteral("x"), "1", "2", "3", "4", "120", "3"), 0);
+  EXPECT_EQ(rows(QStringLiteral("select sql_text, anzahl, obj_code, cost, explain_plan from kvd_d92")),
+            QStringList{"select /*+ rule */ * from kvd_t01 \r\nwhere id = 'O''K'|-1|D0101|0|\r\n"
+                        "   (SEARCH USING INDEX sqlite_autoindex_kvd_t01_1 (id=?)) of 'KVD_T01'"});
 }
 
 TEST_F(SqlProtocol, PlanOfAStatementOnTheEmbeddedEngine) {
