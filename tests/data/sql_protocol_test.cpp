@@ -163,3 +163,50 @@ TEST_F(SqlProtocol, PlanOfAStatementOnTheEmbeddedEngine) {
 }
 
 }  // namespace
+
+namespace {
+
+class SqlProtocolMsSql : public ConnectionTest {
+ protected:
+  void SetUp() override {
+    ConnectionTest::SetUp();
+    setSysDllFolder(QStringLiteral(NMQ21_LIBRARY_DIR));
+    setAdoDriverFactory([this]() -> std::unique_ptr<DbConnection> {
+      auto driver = std::make_unique<RecordingConnection>();
+      driver->addAnswer(QStringLiteral("@@version"),
+                        DbScriptAnswer::withRows({QStringLiteral("V")}, {{DbValue(QStringLiteral("SQL Server"))}}), -1);
+      recorder = driver.get();
+      return driver;
+    });
+  }
+  void TearDown() override {
+    SetDefaultConnection(nullptr);
+    setAdoDriverFactory(nullptr);
+    setSysDllFolder(QString());
+  }
+  RecordingConnection *recorder = nullptr;
+};
+
+TEST_F(SqlProtocolMsSql, InsertIsConvertedAndNoPlanIsMade) {
+  const QString name = path(QStringLiteral("mssql.ini"));
+  QFile f(name);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("[login]\r\nuser=sa\r\nServer=srv01\r\nDatabase=kvd\r\n");
+  f.close();
+  TnmqADOConnection connection;
+  connection.LoadFromConnectionFile(name);
+  ASSERT_TRUE(connection.openConnection(true, false)) << s(connection.LastErrorText());
+  SetDefaultConnection(&connection);
+  nmqContext()->SetGloParamStr(QStringLiteral("GloSQLProt"), QStringLiteral("1"));
+  nmqContext()->SetGloParamStr(QStringLiteral("GloSQLProtExplainPlan"), QStringLiteral("1"));
+  recorder->clearCalls();
+  EXPECT_EQ(writeSqlProtocol(&connection, nullptr, QStringLiteral("x"), "1", "2", "3", "4", "120", "3"), 0);
+  const QStringList sent = recorder->statements();
+  ASSERT_EQ(sent.size(), 1) << s(sent.join(QStringLiteral("\n----\n")));
+  EXPECT_TRUE(sent[0].startsWith(QStringLiteral("INSERT INTO KVD_D92 ( \r\n  ID \r\n"))) << s(sent[0]);
+  EXPECT_TRUE(sent[0].contains(QStringLiteral("replace( newID(), '-', '' )"))) << s(sent[0]);
+  EXPECT_TRUE(sent[0].contains(QStringLiteral("getdate()"))) << s(sent[0]);
+  EXPECT_FALSE(sent[0].contains(QStringLiteral("sysdate"))) << s(sent[0]);
+}
+
+}  // namespace
