@@ -5,6 +5,7 @@
 
 #include "platform/db/oracle_connect_by.h"
 #include "platform/db/oracle_expressions.h"
+#include "platform/db/oracle_lock_rewrite.h"
 #include "platform/db/oracle_tokens.h"
 
 #include <QHash>
@@ -455,6 +456,7 @@ OracleStatement rewriteOracleStatement(const QString &sql, const OracleRewriteCo
   std::vector<OracleEdit> edits;
   rewriteNames(tokens, user, edits);
   rewriteDeleteFrom(tokens, edits);
+  rewriteLocksAndAliases(tokens, edits);
   if (!rewriteRownum(mask, tokens, edits, probe)) return probe;
   OracleExpressionRewrite expressions = rewriteOracleExpressions(sql, tokens, context.schema, user);
   edits.insert(edits.end(), expressions.edits.begin(), expressions.edits.end());
