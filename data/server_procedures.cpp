@@ -1,6 +1,9 @@
 // Server procedures, the role's object, and the information texts.
 #include "data/server_procedures.h"
 
+#include "data/custom_connection.h"
+#include "data/statements.h"
+#include "foundation/context.h"
 #include "foundation/context_values.h"
 #include "foundation/file_info.h"
 #include "foundation/macro_services.h"
@@ -19,6 +22,24 @@ QString versionWord(const QString &version, int part) {
 }
 
 }  // namespace
+
+bool initDBSessionGlobals(TnmqCustomConnection *connection) {
+  if (!connection || !connection->Connected()) return false;
+  return ExecSqlScriptEx(connection, initGlobalsStatement(connection->IsMSSQL())) == 0;
+}
+
+bool setDBObjCode(TnmqCustomConnection *connection, const QString &code) {
+  if (gloParamStr(QStringLiteral("GloDB_ObjCode")) == code) return true;
+  if (!connection || !connection->Connected()) return false;
+  if (ExecSqlScriptEx(connection, objCodeStatement(connection->IsMSSQL(), code)) != 0) return false;
+  nmqContext()->SetGloParamStr(QStringLiteral("GloDB_ObjCode"), code);
+  return true;
+}
+
+bool setDBHistTrigger(TnmqCustomConnection *connection, bool enabled) {
+  if (!connection || !connection->Connected()) return false;
+  return ExecSqlScriptEx(connection, histTriggerStatement(connection->IsMSSQL(), enabled)) == 0;
+}
 
 QString initGlobalsStatement(bool msSql) {
   if (msSql) return QStringLiteral("EXEC dbo.init_globalvars ::GloMandantSID::, ::GloUserSID::;");

@@ -7,6 +7,14 @@
 
 class TnmqCustomConnection;
 
+// The server procedures, run through the script runner (which expands the
+// macros and reports a database error). False when the connection is down
+// or the statement failed. setDBObjCode answers True at once, connected or
+// not, when GloDB_ObjCode already holds the code; on success it sets it.
+bool initDBSessionGlobals(TnmqCustomConnection *connection);
+bool setDBObjCode(TnmqCustomConnection *connection, const QString &code);
+bool setDBHistTrigger(TnmqCustomConnection *connection, bool enabled);
+
 // The statements, in the dialect of the connection (msSql: MS SQL Server).
 QString initGlobalsStatement(bool msSql);
 // code goes in as a literal with its quotes doubled.

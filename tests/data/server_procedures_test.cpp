@@ -109,3 +109,94 @@ TEST_F(ServerProcedures, DisplayNameAndVersionInfo) {
 }
 
 }  // namespace
+
+#include "connection_test_fixture.h"
+#include "data/ado_connection.h"
+#include "data/ado_statements.h"
+#include "foundation/sys_dll_loader.h"
+#include "platform/db/procedure_registry.h"
+#include "platform/db/recording_driver.h"
+#include "platform/db/session_procedures.h"
+
+namespace {
+
+// The calls the session procedures of the process-wide registry receive.
+class RecordedProcedures {
+ public:
+  RecordedProcedures() {
+    for (const char *name : {"init_globalvars", "set_objcode", "set_EnabledHistTrigger"})
+      ProcedureRegistry::global().add(QLatin1String(name),
+                                      [this, name](DbConnection &, const std::vector<DbValue> &args, DbError &) {
+                                        QStringList values;
+                                        for (const DbValue &v : args) values << v.toText();
+                                        calls << QLatin1String(name) + QLatin1Char('(') + values.join(QLatin1Char(',')) + QLatin1Char(')');
+                                        return true;
+                                      });
+  }
+  ~RecordedProcedures() { registerSessionProcedures(ProcedureRegistry::global()); }
+  QStringList calls;
+};
+
+class ServerProcedureCalls : public ConnectionTest {
+ protected:
+  void set(const char *name, const QString &value) { nmqContext()->SetGloParamStr(QLatin1String(name), value); }
+  RecordedProcedures procedures;
+};
+
+TEST_F(ServerProcedureCalls, OracleSessionGetsClientUserObjectAndTriggerSwitch) {
+  auto connection = newConnection(QStringLiteral(":memory:"));
+  set("GloMandantSID", QStringLiteral("5"));
+  set("GloUserSID", QStringLiteral("17"));
+  // Down: nothing runs, except that the code already held needs nothing.
+  EXPECT_FALSE(initDBSessionGlobals(connection.get()));
+  EXPECT_FALSE(setDBHistTrigger(connection.get(), true));
+  EXPECT_FALSE(setDBObjCode(connection.get(), QStringLiteral("D01")));
+  set("GloDB_ObjCode", QStringLiteral("D01"));
+  EXPECT_TRUE(setDBObjCode(connection.get(), QStringLiteral("D01")));
+  EXPECT_TRUE(procedures.calls.isEmpty());
+
+  ASSERT_TRUE(connection->openConnection(true, false));
+  EXPECT_TRUE(initDBSessionGlobals(connection.get()));
+  EXPECT_TRUE(setDBObjCode(connection.get(), QStringLiteral("D01")));
+  EXPECT_TRUE(setDBObjCode(connection.get(), QStringLiteral("O'K")));
+  EXPECT_TRUE(setDBHistTrigger(connection.get(), false));
+  EXPECT_EQ(procedures.calls, (QStringList{"init_globalvars(5,17)", "set_objcode(O'K)", "set_EnabledHistTrigger(0)"}));
+  EXPECT_EQ(nmqContext()->GetGloParam(QStringLiteral("GloDB_ObjCode"), QString()), QStringLiteral("O'K"));
+}
+
+TEST_F(ServerProcedureCalls, MsSqlStatementsAsSent) {
+  setSysDllFolder(QStringLiteral(NMQ21_LIBRARY_DIR));
+  RecordingConnection *recorder = nullptr;
+  setAdoDriverFactory([&recorder]() -> std::unique_ptr<DbConnection> {
+    auto driver = std::make_unique<RecordingConnection>();
+    driver->addAnswer(QStringLiteral("@@version"),
+                      DbScriptAnswer::withRows({QStringLiteral("V")}, {{DbValue(QStringLiteral("SQL Server"))}}), -1);
+    recorder = driver.get();
+    return driver;
+  });
+  const QString name = path(QStringLiteral("mssql.ini"));
+  QFile f(name);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("[login]\r\nuser=sa\r\nServer=srv01\r\nDatabase=kvd\r\n");
+  f.close();
+  {
+    TnmqADOConnection connection;
+    connection.LoadFromConnectionFile(name);
+    ASSERT_TRUE(connection.openConnection(true, false));
+    set("GloMandantSID", QStringLiteral("5"));
+    set("GloUserSID", QStringLiteral("17"));
+    recorder->clearCalls();
+    EXPECT_TRUE(initDBSessionGlobals(&connection));
+    EXPECT_TRUE(setDBHistTrigger(&connection, true));
+    EXPECT_TRUE(setDBObjCode(&connection, QStringLiteral("D'1")));
+    // The script runner sends each statement without its ";".
+    QStringList sent;
+    for (const QString &statement : recorder->statements()) sent << statement.trimmed();
+    EXPECT_EQ(sent, (QStringList{"EXEC dbo.init_globalvars 5, 17", "EXEC dbo. set_EnabledHistTrigger 1",
+                                 "EXEC dbo.set_objcode 'D''1'"}));
+  }
+  setAdoDriverFactory(nullptr);
+  setSysDllFolder(QString());
+}
+
+}  // namespace
