@@ -85,6 +85,7 @@ QString replacePrior(const QString &text, const QString &table) {
 }  // namespace
 
 QString rewriteConnectBy(const QString &sql, const QString &mask) {
+  if (!mask.contains(QLatin1String("connect"), Qt::CaseInsensitive)) return QString();
   const std::vector<Clause> clauses = topLevelClauses(mask);
   if (clauses.empty() || clauses[0].name != QLatin1String("select") ||
       !mask.left(clauses[0].start).trimmed().isEmpty())
