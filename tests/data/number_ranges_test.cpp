@@ -4,6 +4,7 @@
 #include "data/number_ranges.h"
 
 #include <QProcess>
+#include <algorithm>
 #include <QSet>
 
 #include "data/client_dataset.h"
@@ -124,7 +125,17 @@ TEST_F(NumberRanges, DrawWorker) {
   cds.SetRemoteServer(connection.get());
   QFile f(out);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  for (int i = 0; i < 500; ++i) f.write(QByteArray::number(nextS99(&cds, QStringLiteral("kvd_s1722"), QStringLiteral("sid"))) + '\n');
+  // The embedded engine's lock is not queued: under load one process can
+  // wait past the busy time-out (ORA-00054, its draw undone) and tries again.
+  for (int i = 0, busy = 0; i < 500 && busy < 100; ++i) {
+    try {
+      f.write(QByteArray::number(nextS99(&cds, QStringLiteral("kvd_s1722"), QStringLiteral("sid"))) + '\n');
+    } catch (const Exception &e) {
+      ASSERT_TRUE(e.Message().startsWith(QStringLiteral("ORA-00054"))) << s(e.Message());
+      --i;
+      ++busy;
+    }
+  }
 }
 
 TEST_F(NumberRanges, TwoProcessesNeverDrawTheSameNumber) {
@@ -156,6 +167,57 @@ TEST_F(NumberRanges, TwoProcessesNeverDrawTheSameNumber) {
   EXPECT_EQ(drawn, 1000);
   EXPECT_EQ(numbers.size(), 1000);
   EXPECT_FALSE(numbers.contains(-1));
+}
+
+}  // namespace
+
+#include "tests/data/sql_server_fixture.h"
+
+namespace {
+
+// On MS SQL the range row is read under an update lock held to the end of
+// the draw's transaction; the row then goes back in the same transaction.
+TEST_F(SqlServerTest, TheRangeRowIsReadUnderAnUpdateLock) {
+  const QStringList columns{QStringLiteral("id"), QStringLiteral("code"), QStringLiteral("bez"),
+                            QStringLiteral("next_SID"), QStringLiteral("min_sid"), QStringLiteral("max_sid"),
+                            QStringLiteral("tabellenname"), QStringLiteral("s00_sid"), QStringLiteral("skz"),
+                            QStringLiteral("filter"), QStringLiteral("mandant"), QStringLiteral("S50_03_SID"),
+                            QStringLiteral("ins_user"), QStringLiteral("ins_date"), QStringLiteral("upd_user"),
+                            QStringLiteral("upd_date")};
+  db->addAnswer(QStringLiteral("max\\(sid\\)"), DbScriptAnswer::withRows({QStringLiteral("m")}, {{DbValue(qint64(2007))}}));
+  db->addAnswer(QStringLiteral("dat_id"), DbScriptAnswer::withRows({QStringLiteral("dat_id")}, {{DbValue(qint64(7))}}));
+  db->addAnswer(QStringLiteral("kvd_S99"),
+                DbScriptAnswer::withRows(columns, {{DbValue(QStringLiteral("A")), DbValue(QString()), DbValue(QString()),
+                                                    DbValue(qint64(2)), DbValue(qint64(1)), DbValue(qint64(0)),
+                                                    DbValue(QStringLiteral("KVD_S1722")), DbValue(QStringLiteral("7")),
+                                                    DbValue(QStringLiteral("0")), DbValue(QString()), DbValue(QString()),
+                                                    DbValue(QString()), DbValue(QString()), DbValue(QString()),
+                                                    DbValue(QString()), DbValue(QString())}}));
+  db->addAnswer(QStringLiteral("INFORMATION_SCHEMA"), DbScriptAnswer::withRows({QStringLiteral("c")}, {{DbValue(QStringLiteral("ID"))}}));
+  std::vector<DbValue> empty(size_t(columns.size()), DbValue(QString()));
+  db->addAnswer(QStringLiteral("1 = 2"), DbScriptAnswer::withRows(columns, {empty}));
+  DbScriptAnswer written;
+  written.rowsAffected = 1;
+  db->addAnswer(QStringLiteral("^UPDATE kvd_S99"), written);
+  TnmqClientDataSet cds;
+  cds.SetRemoteServer(mssql.get());
+  const int number = nextS99(&cds, QStringLiteral("kvd_s1722"), QStringLiteral("sid"));
+  EXPECT_EQ(number, 3007);
+  QStringList trace;  // B(egin), C(ommit), R(ollback), or the statement's first words
+  for (const DbRecordedCall &c : db->calls())
+    trace.append(c.kind == DbRecordedCall::Kind::Begin    ? QStringLiteral("B")
+                 : c.kind == DbRecordedCall::Kind::Commit ? QStringLiteral("C")
+                 : c.kind == DbRecordedCall::Kind::Rollback
+                     ? QStringLiteral("R")
+                     : c.sql.simplified().section(QLatin1Char(' '), 0, 1));
+  EXPECT_EQ(trace.first(), QStringLiteral("B"));
+  EXPECT_EQ(trace.last(), QStringLiteral("C"));
+  EXPECT_TRUE(trace.contains(QStringLiteral("UPDATE kvd_S99"))) << s(trace.join(QLatin1Char('|')));
+  EXPECT_FALSE(trace.contains(QStringLiteral("R")));
+  const QStringList sent = db->statements();
+  EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const QString &sql) {
+    return sql.contains(QStringLiteral("from kvd_S99 with (updlock, holdlock) where"));
+  }));
 }
 
 }  // namespace
