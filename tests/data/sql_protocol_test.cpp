@@ -207,6 +207,7 @@ TEST_F(SqlProtocolMsSql, InsertIsConvertedAndNoPlanIsMade) {
   EXPECT_TRUE(sent[0].contains(QStringLiteral("replace( newID(), '-', '' )"))) << s(sent[0]);
   EXPECT_TRUE(sent[0].contains(QStringLiteral("getdate()"))) << s(sent[0]);
   EXPECT_FALSE(sent[0].contains(QStringLiteral("sysdate"))) << s(sent[0]);
+  EXPECT_TRUE(sent[0].contains(QStringLiteral(", :SQL_ERROR\r\n"))) << s(sent[0]);
 }
 
 }  // namespace
