@@ -3,6 +3,7 @@
 
 #include "data/ado_statements.h"
 #include "data/custom_connection.h"
+#include "data/data_request.h"
 #include "data/default_connection.h"
 #include "data/ora_session.h"
 #include "data/sql_dialect.h"
@@ -234,4 +235,12 @@ int writeSqlProtocol(TnmqCustomConnection *connection, TnmqDatasource *datasourc
     return 1;
   }
   return runBound(connection, insert, values) ? 0 : 1;
+}
+
+void installSqlProtocol() {
+  setSqlProtocolHook([](TnmqCustomConnection *connection, TnmqDatasource *datasource, const QString &comment,
+                        const QString &before, const QString &dataRequest, const QString &open,
+                        const QString &after, const QString &total, const QString &rows) {
+    writeSqlProtocol(connection, datasource, comment, before, dataRequest, open, after, total, rows);
+  });
 }

@@ -17,6 +17,8 @@ class TnmqDatasource;
 int writeSqlProtocol(TnmqCustomConnection *connection, TnmqDatasource *datasource, const QString &comment,
                      const QString &before, const QString &dataRequest, const QString &open,
                      const QString &after, const QString &total, const QString &rows);
+// Makes data_request call writeSqlProtocol at the end of every request.
+void installSqlProtocol();
 // Fills plan_table for the statement under the statement id GloSSID.
 bool explainPlan(TnmqCustomConnection *connection, const QString &statement);
 // The query of the plan rows of statement id GloSSID ("::SSID::").

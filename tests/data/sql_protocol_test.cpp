@@ -19,13 +19,11 @@ namespace {
 
 std::string s(const QString &text) { return text.toStdString(); }
 
-const char *const kTable =
-    "create table kvd_d92 (id varchar2(32), code varchar2(60), bez varchar2(200), bem varchar2(200), "
-    "win_user_name varchar2(100), win_comp_name varchar2(100), session_id varchar2(40), obj_code varchar2(40), "
-    "dauer_before varchar2(20), dauer_data_request number(10), dauer_open number(10), dauer_after number(10), "
-    "dauer number(10), anzahl number(10), sql_text clob, sql_filter clob, sql_error clob, s1711_sid number(10), "
-    "cost number(10), explain_plan clob, mandant number(10), ins_date date, ins_user number(10), "
-    "upd_date date, upd_user number(10))";
+// The protocol table as the application database defines it.
+QString protocolTableDdl() {
+  QFile f(QStringLiteral(NMQ_FIXTURES "/sql_protocol/kvd_d92.sql"));
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+}
 
 class SqlProtocol : public ConnectionTest {
  protected:
@@ -33,7 +31,7 @@ class SqlProtocol : public ConnectionTest {
     ConnectionTest::SetUp();
     connection = newConnection(QStringLiteral(":memory:"));
     ASSERT_TRUE(connection->openConnection(true, false)) << s(connection->LastErrorText());
-    ASSERT_TRUE(db().execute(QLatin1String(kTable)));
+    ASSERT_TRUE(db().execute(protocolTableDdl()));
     SetDefaultConnection(connection.get());
     setGlo("GloSQLProt", QStringLiteral("1"));
     setGlo("GloSGUID", QStringLiteral("ABC"));
