@@ -8,7 +8,9 @@
 #include "data/db_utils.h"
 #include "data/default_connection.h"
 #include "data/odac_connection.h"
+#include "data/plugin_call.h"
 #include "data/sql_dialect.h"
+#include "data/sql_protocol.h"
 #include "foundation/macro_services.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
@@ -84,7 +86,7 @@ class TDataMacroServices : public TMacroServices {
     return datasource ? datasource->asString(field) : QString();
   }
 
-  bool ExecPlugin(TStringList &, bool) override { return false; }
+  bool ExecPlugin(TStringList &params, bool batch) override { return ::ExecPlugin(params, batch); }
 
   QString ApplyDialectMarkers(const QString &sql) override { return applyDefaultConnectionMarkers(sql); }
 
@@ -95,4 +97,7 @@ class TDataMacroServices : public TMacroServices {
 
 }  // namespace
 
-void installDataMacroServices() { installMacroServices(std::make_unique<TDataMacroServices>()); }
+void installDataMacroServices() {
+  installMacroServices(std::make_unique<TDataMacroServices>());
+  installSqlProtocol();
+}

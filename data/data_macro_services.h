@@ -5,7 +5,7 @@
 #pragma once
 
 // Installs the data layer's macro services in place of the "no database"
-// answers. The program calls it once at start-up, tests in their set-up;
+// answers, and the SQL protocol of data requests. The program calls it once at start-up, tests in their set-up;
 // calling it again replaces the installed services with fresh ones. The
 // services read DefaultConnection() at each call, so the order against
 // SetDefaultConnection does not matter.

@@ -10,3 +10,6 @@
 // profile. value receives the result, which is also answered.
 QString readUserParam(const QString &section, const QString &ident, const QString &extra,
                       QString &value, const QString &def);
+// Writes where readUserParam reads: the ini value (file GloIniFile, section
+// ident, key extra) without a user, otherwise SetParamStr.
+void writeUserParam(const QString &section, const QString &ident, const QString &extra, const QString &value);

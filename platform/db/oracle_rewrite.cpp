@@ -3,6 +3,7 @@
 // statement classification and block parsing, and the entry point.
 #include "platform/db/oracle_rewrite.h"
 
+#include "platform/db/oracle_connect_by.h"
 #include "platform/db/oracle_expressions.h"
 #include "platform/db/oracle_lock_rewrite.h"
 #include "platform/db/oracle_table_functions.h"
@@ -84,6 +85,12 @@ void rewriteNames(const std::vector<OracleToken> &tokens, const QString &user, s
     else if (t.text == QLatin1String("dbms_lob.substr") && call)
       edits.push_back({t.start, t.end - t.start, QStringLiteral("dbms_lob_substr")});
   }
+}
+
+// Oracle's FROM after DELETE is optional; SQLite's is not.
+void rewriteDeleteFrom(const std::vector<OracleToken> &tokens, std::vector<OracleEdit> &edits) {
+  if (tokens.size() >= 2 && tokens[0].isName("delete") && !tokens[1].isName("from"))
+    edits.push_back({tokens[1].start, 0, QStringLiteral("FROM ")});
 }
 
 // ---- Rownum --------------------------------------------------------------------
@@ -370,6 +377,16 @@ bool classify(const QString &sql, const QString &mask, OracleStatement &st) {
       QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
   static const QRegularExpression declare(QStringLiteral(R"(^\s*(declare|begin)\b)"),
                                           QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression explain(
+      QStringLiteral(R"(^\s*explain\s+plan\s+(?:set\s+statement_id\s*=\s*('[^']*')\s*)?for\s)"),
+      QRegularExpression::CaseInsensitiveOption);
+  if (const auto m = explain.match(mask); m.hasMatch()) {
+    st.kind = OracleStatement::Kind::ExplainPlan;
+    const QString id = sql.mid(m.capturedStart(1), m.capturedLength(1));
+    st.planStatementId = id.mid(1, id.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    st.sql = sql.mid(m.capturedEnd());
+    return true;
+  }
   if (noop.match(mask).hasMatch()) {
     st.kind = OracleStatement::Kind::NoOp;
     return true;
@@ -432,10 +449,14 @@ OracleStatement rewriteOracleStatement(const QString &sql, const OracleRewriteCo
   const QString mask = maskOracleStatement(sql);
   OracleStatement probe;
   if (classify(sql, mask, probe)) return probe;
+  // Error offsets of a hierarchical query refer to its rewritten form.
+  if (const QString hierarchical = rewriteConnectBy(sql, mask); !hierarchical.isEmpty())
+    return rewriteOracleStatement(hierarchical, context);
   const std::vector<OracleToken> tokens = tokenizeOracle(sql, mask);
   const QString user = context.user.toLower();
   std::vector<OracleEdit> edits;
   rewriteNames(tokens, user, edits);
+  rewriteDeleteFrom(tokens, edits);
   rewriteLocksAndAliases(tokens, edits);
   if (!rewriteRownum(mask, tokens, edits, probe)) return probe;
   OracleExpressionRewrite expressions = rewriteOracleExpressions(sql, tokens, context.schema, user);

@@ -33,9 +33,10 @@ struct OracleRewriteContext {
 };
 
 struct OracleStatement {
-  enum class Kind { Sql, NoOp, Commit, Rollback, Block, BadBlock, Refused };
+  enum class Kind { Sql, NoOp, Commit, Rollback, Block, BadBlock, Refused, ExplainPlan };
   Kind kind = Kind::Sql;
-  QString sql;  // Sql: the rewritten statement
+  QString sql;  // Sql: the rewritten statement; ExplainPlan: the statement explained, as written
+  QString planStatementId;  // ExplainPlan: the value of "SET statement_id = '...'"
   std::vector<OracleBlockPart> parts;  // Block
   int errorPosition = -1;              // BadBlock, Refused: offset of the fault
   int errorCode = 0;                   // Refused: the Oracle error number

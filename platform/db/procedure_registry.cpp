@@ -1,6 +1,8 @@
 // The registry of server procedures that anonymous blocks call.
 #include "platform/db/procedure_registry.h"
 
+#include "platform/db/session_procedures.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -9,6 +11,8 @@ QString key(QString name) {
   return name.remove(blanks).toLower();
 }
 }  // namespace
+
+ProcedureRegistry::ProcedureRegistry() { registerSessionProcedures(*this); }
 
 ProcedureRegistry &ProcedureRegistry::global() {
   static ProcedureRegistry registry;

@@ -17,6 +17,8 @@ using DbProcedure =
 
 class ProcedureRegistry {
  public:
+  // A registry with the session procedures of session_procedures.h.
+  ProcedureRegistry();
   // The registry that connections use unless they are given their own.
   static ProcedureRegistry &global();
 

@@ -5,6 +5,7 @@
 #include "platform/db/oracle_block_statement.h"
 #include "platform/db/oracle_errors.h"
 #include "platform/db/oracle_functions.h"
+#include "platform/db/oracle_explain_plan.h"
 #include "platform/db/oracle_rewrite.h"
 #include "platform/db/oracle_table_functions.h"
 #include "platform/db/server_function_registry.h"
@@ -105,6 +106,7 @@ bool SqliteConnection::setUpSession(const QString &path, int busyTimeoutMs, bool
   // Oracle's one-row table and dictionary views, private to the session so
   // the file stays as it is.
   if (rc == SQLITE_OK) rc = runRaw(db_, "CREATE TEMP VIEW dual AS SELECT 'X' AS dummy");
+  if (rc == SQLITE_OK) rc = runRaw(db_, kPlanTableDefinition);
   if (rc == SQLITE_OK) rc = createOracleDictionary(db_);
   if (rc != SQLITE_OK) {
     error_ = connectError(rc, QString::fromUtf8(sqlite3_errmsg(db_)));
@@ -161,6 +163,8 @@ std::unique_ptr<DbStatement> SqliteConnection::prepare(const QString &sql) {
   std::unique_ptr<DbStatement> st;
   if (rewritten.kind == OracleStatement::Kind::Sql)
     st = SqliteStatement::create(*this, sql, rewritten, error_);
+  else if (rewritten.kind == OracleStatement::Kind::ExplainPlan)
+    st = std::make_unique<OracleExplainPlanStatement>(*this, sql, rewritten);
   else
     st = OracleBlockStatement::create(*this, sql, rewritten, error_);
   return st;

@@ -47,6 +47,8 @@ class SqliteConnection : public DbConnection {
   // The login user given at connect, in upper case as Oracle reports it; it
   // owns every table, and its name before a table is dropped.
   QString userName() const { return session_.user; }
+  // The state the session's server procedures keep (session_procedures.h).
+  OracleSessionGlobals &sessionGlobals() { return session_.globals; }
 
   // The statement as SQLite runs it, rewritten against the current schema.
   OracleStatement rewrite(const QString &sql);
