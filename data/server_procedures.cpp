@@ -3,6 +3,7 @@
 
 #include "data/custom_connection.h"
 #include "data/statements.h"
+#include "data/table_cache.h"
 #include "foundation/context.h"
 #include "foundation/context_values.h"
 #include "foundation/file_info.h"
@@ -103,7 +104,7 @@ QString getVersionInfoText() {
 
 bool gloCacheClearAll() {
   try {
-    // The table cache is cleared here once it exists in this build.
+    if (TnmqCacheControl *cache = CacheMan()) cache->ClearAll();
     return true;
   } catch (const Exception &e) {
     ReportException(e, nullptr, QStringLiteral("gloCacheClearAll()"));

@@ -9,7 +9,7 @@
 #include "data/data_request.h"
 #include "data/datasource.h"
 #include "data/db_utils.h"
-#include "data/table_cache.h"
+#include "data/server_procedures.h"
 #include "foundation/context.h"
 #include "foundation/controls_services.h"
 #include "foundation/macro_language.h"
@@ -101,7 +101,7 @@ bool execSql(TnmqCustomConnection *connection, const QString &statement) {
   const QString sql = statement.trimmed();
   QString error;
   if (sql.compare(QLatin1String("GloCacheManagerClearAll"), Qt::CaseInsensitive) == 0) {
-    if (CacheMan()) CacheMan()->ClearAll();
+    gloCacheClearAll();
     if (cacheClearAll()) cacheClearAll()();
   } else if (!connection) {
     error = QStringLiteral("Keine Datenbankverbindung");

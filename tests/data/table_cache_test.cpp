@@ -8,6 +8,7 @@
 #include "data/db_utils.h"
 #include "data/statements.h"
 #include "data/field_classes.h"
+#include "data/server_procedures.h"
 #include "data/table_cache.h"
 #include "foundation/internal_warning.h"
 #include "platform/dataset/field.h"
@@ -283,6 +284,8 @@ TEST_F(TableCache, DbLookupGoesThroughTheCacheManagerUntilTheScriptClearsIt) {
   EXPECT_EQ(ExecSqlScript(c.get(), QStringLiteral("GloCacheManagerClearAll")), 0);
   EXPECT_EQ(CacheMan()->FindItem(QStringLiteral("kvd_a0101"), QStringLiteral("code")), nullptr);
   EXPECT_EQ(viaDb("", "ABC"), QStringLiteral("Neu"));
+  EXPECT_TRUE(gloCacheClearAll());  // the server-side call clears the same cache
+  EXPECT_EQ(CacheMan()->FindItem(QStringLiteral("kvd_a0101"), QStringLiteral("code")), nullptr);
   FreeCacheMan();
 }
 
