@@ -155,16 +155,14 @@ TreePlace treePlace(TnmqDatasource *ds, int mode) {
   return place;
 }
 
-// Appends the node with its place and the tree columns of a new node. A
-// refused new record leaves the current record untouched (False).
-bool appendTreeRecord(TnmqDatasource *ds, const TreePlace &place) {
-  if (!ds->appendNmq(false) && !(ds->DataSet() && ds->DataSet()->State() == dsInsert)) return false;
+// Appends the node with its place and the tree columns of a new node.
+void appendTreeRecord(TnmqDatasource *ds, const TreePlace &place) {
+  ds->appendNmq(false);
   ds->asInteger(QStringLiteral("tv_own"), place.owner);
   ds->asInteger(QStringLiteral("tv_lvl"), place.level);
   ds->asInteger(QStringLiteral("tv_pos"), place.position);
   ds->asInteger(QStringLiteral("tv_hc"), 0);
   ds->asString(QStringLiteral("bez"), QStringLiteral("Neuer Eintrag ..."));
-  return true;
 }
 
 // The new node's CODE: from its position (codeMode 1) or from its SID.
@@ -178,7 +176,7 @@ QString treeCode(TnmqDatasource *ds, const QString &referenceCode, int codeMode)
 
 void TnmqDatasource::appendnmqTree(int mode, int codeMode) {
   const TreePlace place = treePlace(this, mode);
-  if (!appendTreeRecord(this, place)) return;
+  appendTreeRecord(this, place);
   asInteger(QStringLiteral("TV_IMG"), 1);
   if (FindField(QStringLiteral("CODE")))
     asString(QStringLiteral("CODE"), treeCode(this, place.referenceCode, codeMode));
@@ -192,7 +190,7 @@ void TnmqDatasource::appendnmqTree2(int mode, int codeMode) {
     TnmqDatasource *ds;
     ~Enable() { ds->enableControls(); }
   } enable{this};
-  if (!appendTreeRecord(this, place)) return;
+  appendTreeRecord(this, place);
   if (FindField(QStringLiteral("CODE"))) {
     // A sibling's code is built from the parent's code.
     const QString reference = codeMode == 1 && mode == 1

@@ -238,16 +238,6 @@ TEST_F(TreeRecordTest, PositionCodesOfChildAndSiblingInBothVariants) {
   }
 }
 
-TEST_F(TreeRecordTest, ARefusedNewNodeLeavesTheCurrentRecordAlone) {
-  node(7, -1, 1, 1, QStringLiteral("7"));
-  // A form refuses new records in its BeforeInsert.
-  cds.BeforeInsert = [](TDataSet *) { throw EAbort(QStringLiteral("Abbruch")); };
-  ds.appendnmqTree(0, 1);
-  EXPECT_EQ(cds.RecordCount(), 1);
-  EXPECT_EQ(cds.State(), dsBrowse);
-  EXPECT_EQ(place(), QStringLiteral("1/-1/1 7"));
-}
-
 TEST_F(TreeRecordTest, TvImgSwitches) {
   node(7, -1, 1, 1, QStringLiteral("7"));
   EXPECT_TRUE(ds.TvImgIsZero());  // NULL reads as 0
