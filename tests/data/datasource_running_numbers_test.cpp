@@ -1,6 +1,7 @@
 // Running numbers of a datasource (moving a record, renumbering) and new
 // tree nodes with their positions and codes.
 #include "datasource_fixture.h"
+#include "embedded_p0.h"
 
 namespace {
 
@@ -125,6 +126,28 @@ TEST_F(RunningNumberTest, NewRecordsTakeTheNextOrTheCurrentNumber) {
   ds.nmqStandardFieldParams()->LfdNrActive = false;
   ASSERT_TRUE(ds.appendNmq(false));
   EXPECT_EQ(cds->FieldByName(QStringLiteral("LFDNR"))->AsInteger(), 0);  // the standard column's 0
+}
+
+TEST_F(RunningNumberTest, RenumberedRecordsAreSavedToTheTable) {
+  EmbeddedP0 env;
+  env.exec(QStringLiteral("create table LISTE (ID varchar(32) primary key, KEY varchar(10), LFDNR integer)"));
+  for (const char *r : {"A1", "B2", "C3", "D4", "E5"})
+    env.exec(QStringLiteral("insert into LISTE values ('id%1', '%1', %2)").arg(QChar(r[0])).arg(QChar(r[1])));
+  ClearFieldDefs(cds);
+  env.open(*cds, QStringLiteral("select * from LISTE"));
+  ds.setIndex(QStringLiteral("LFDNR"));  // the list's order, as grids show it
+
+  ASSERT_EQ(ds.MoveFromTo(QStringLiteral("KEY"), QStringLiteral("D"), true, QStringLiteral("B")), 0);
+  ASSERT_TRUE(ds.locate(QStringLiteral("KEY"), QStringLiteral("C")));
+  cds->Delete();
+  ASSERT_EQ(ds.Reorg(0), 0);
+  ASSERT_EQ(cds->ApplyUpdates(0), 0);
+
+  TnmqClientDataSet saved;
+  env.open(saved, QStringLiteral("select KEY || LFDNR as R from LISTE order by KEY"));
+  QStringList rows;
+  for (; !saved.Eof(); saved.Next()) rows.append(saved.FieldByName(QStringLiteral("R"))->AsString());
+  EXPECT_EQ(rows, (QStringList{"A1", "B3", "D2", "E4"}));
 }
 
 // Tree nodes; the dataset numbers its new records itself.
