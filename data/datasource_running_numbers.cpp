@@ -44,11 +44,13 @@ int TnmqDatasource::MoveFromTo(const QString &keyField, const QString &movedKey,
   // Each record from the target on takes the number of its neighbour in
   // walking direction.
   std::vector<std::pair<QString, int>> shifted;
+  // A move that fails (reported) ends the walk, which would never end.
+  bool moved = true;
   do {
     shifted.emplace_back(asString(keyField), 0);
-    towardsEnd ? next() : prior();
+    moved = towardsEnd ? next() : prior();
     shifted.back().second = AsInteger(lfdNr);
-  } while (asString(keyField) != movedKey && !eof() && !bof());
+  } while (moved && asString(keyField) != movedKey && !eof() && !bof());
 
   const QString lostText = QStringLiteral("MoveFromTo : Locate auf Datensatz scheiterte");
   if (!locate(keyField, movedKey)) {
@@ -90,7 +92,10 @@ int TnmqDatasource::Reorg(int start) {
   int number = 1;
   if (start > 0 && locate(lfdNr, start)) number = AsInteger(lfdNr);
   QStringList ids;
-  for (; !eof(); next()) ids.append(asString(QStringLiteral("ID")));
+  while (!eof()) {
+    ids.append(asString(QStringLiteral("ID")));
+    if (!next()) break;  // reported; the loop would never end
+  }
   for (const QString &id : ids) {
     if (!locate(QStringLiteral("ID"), id)) return -3;
     asInteger(lfdNr, number++);

@@ -65,6 +65,18 @@ TEST_F(RunningNumberTest, MovingARecordShiftsTheNumbersBetweenTargetAndRecord) {
   }
 }
 
+TEST_F(RunningNumberTest, AMoveThatFailsEndsTheWalk) {
+  cds->SetRecNo(2);  // on the target B
+  int scrolls = 0;
+  cds->BeforeScroll = [&scrolls](TDataSet *) {
+    if (++scrolls == 1) throw EAbort(QStringLiteral("Abbruch"));
+  };
+  // The walk from B cannot leave B; B keeps its number, D takes B's.
+  EXPECT_EQ(ds.MoveFromTo(QStringLiteral("KEY"), QStringLiteral("D"), true, QStringLiteral("B")), 0);
+  cds->BeforeScroll = nullptr;
+  EXPECT_EQ(numbers(), QStringLiteral("A1 B2 C3 D2"));
+}
+
 TEST_F(RunningNumberTest, ReorgNumbersFromTheStartRecordOn) {
   const struct {
     int start;
