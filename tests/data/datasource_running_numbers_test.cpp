@@ -5,6 +5,8 @@
 
 namespace {
 
+std::string s(const QString &text) { return text.toStdString(); }
+
 // Records with ID, a one-letter key and a running number.
 class RunningNumberTest : public DatasourceTest {
  protected:
@@ -216,6 +218,20 @@ TEST_F(TreeRecordTest, PositionCodesOfChildAndSiblingInBothVariants) {
     EXPECT_EQ(cds->RecordCount(), 6);
     EXPECT_TRUE(cds->Filter().isEmpty());
   }
+}
+
+TEST_F(TreeRecordTest, AFailedPositionSearchIsReportedAndRaised) {
+  EmbeddedP0 env;  // a plain query has no index to sort by
+  env.exec(QStringLiteral("create table BAUM (SID integer, TV_OWN integer, TV_LVL integer, TV_POS integer)"));
+  env.exec(QStringLiteral("insert into BAUM values (7, -1, 1, 1)"));
+  env.query.SetSQLText(QStringLiteral("select * from BAUM"));
+  env.query.Open();
+  ds.SetDataSet(&env.query);
+  EXPECT_THROW(ds.appendnmqTree(2, 0), Exception);
+  ds.SetDataSet(nullptr);
+  EXPECT_EQ(env.query.RecordCount(), 1);
+  ASSERT_EQ(boxTexts().size(), 1);
+  EXPECT_TRUE(boxTexts().at(0).contains(QStringLiteral("TnmqDatasource.FindMaxTVPos"))) << s(boxTexts().at(0));
 }
 
 TEST_F(TreeRecordTest, TvImgSwitches) {
