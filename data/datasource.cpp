@@ -1,124 +1,188 @@
-// TnmqDatasource: construction, properties and small operations.
+// TnmqDatasource: construction, properties, the last-request texts, the
+// remote server and the borrowed dataset.
 #include "data/datasource.h"
 
 #include "data/client_dataset.h"
+#include "data/custom_connection.h"
+#include "data/direct_dataset.h"
+#include "data/sql_surgery.h"
+#include "foundation/file_names.h"
+#include "foundation/internal_warning.h"
+#include "foundation/message_output.h"
+#include "platform/exceptions.h"
 
-TnmqFilterItem::TnmqFilterItem() : FieldNames(std::make_unique<TStringList>()), Values(std::make_unique<TStringList>()) {}
+TnmqFilterItem::TnmqFilterItem()
+    : FieldNames(std::make_unique<TStringList>()), Values(std::make_unique<TStringList>()) {}
 TnmqFilterItem::~TnmqFilterItem() = default;
 
-void TnmqStandardFieldParams::SetShowDeleted(bool on) { showDeleted_ = on; }
-void TnmqStandardFieldParams::SetShowInactive(bool on) { showInactive_ = on; }
-void TnmqStandardFieldParams::Assign(const TnmqStandardFieldParams *) {}
+void TnmqStandardFieldParams::SetShowDeleted(bool on) {
+  showDeleted_ = on;
+  if (Enabled && datasource_) datasource_->FilterSync();
+}
+
+void TnmqStandardFieldParams::SetShowInactive(bool on) {
+  showInactive_ = on;
+  if (Enabled && datasource_) datasource_->FilterSync();
+}
+
+void TnmqStandardFieldParams::Assign(const TnmqStandardFieldParams *source) {
+  if (!source) return;
+  Enabled = source->Enabled;
+  HasFieldID = source->HasFieldID;
+  HasFieldSID = source->HasFieldSID;
+  HasFieldDeleted = source->HasFieldDeleted;
+  HasFieldLfdNr = source->HasFieldLfdNr;
+  CheckSystemFields = source->CheckSystemFields;
+  showDeleted_ = source->showDeleted_;
+  showInactive_ = source->showInactive_;
+  FBFilterActive = source->FBFilterActive;
+  MDFilterActive = source->MDFilterActive;
+  ZBFilterActive = source->ZBFilterActive;
+  FB = source->FB;
+  LfdNrActive = source->LfdNrActive;
+  FieldNameLfdNr = source->FieldNameLfdNr;
+}
 
 TnmqDatasource::TnmqDatasource(QObject *owner)
     : TDataSource(owner),
       standardFieldParams_(std::make_unique<TnmqStandardFieldParams>(this)),
       mainTableParams_(std::make_unique<TnmqMainTableParams>()),
       sqlParams_(std::make_unique<TStringList>()) {}
-TnmqDatasource::~TnmqDatasource() = default;
 
-QString TnmqDatasource::GetTableName() const { return tableName_; }
-void TnmqDatasource::SetnmqCacheControl(TnmqCacheControl *control) { cacheControl_ = control; }
-bool TnmqDatasource::appendNmq(bool) { return false; }
-QString TnmqDatasource::PrepareSQL(const QString &sql) { return sql; }
-Variant TnmqDatasource::asVariant(const QString &) { return {}; }
-int TnmqDatasource::AsInteger(const QString &) { return 0; }
-QString TnmqDatasource::asString(const QString &) { return {}; }
-double TnmqDatasource::asFloat(const QString &) { return 0; }
-TDateTime TnmqDatasource::asDateTime(const QString &) { return 0; }
-bool TnmqDatasource::asVariant(const QString &, const Variant &, bool) { return false; }
-bool TnmqDatasource::asInteger(const QString &, int, bool) { return false; }
-bool TnmqDatasource::asString(const QString &, const QString &, bool) { return false; }
-bool TnmqDatasource::asDate(const QString &, TDateTime, bool) { return false; }
-bool TnmqDatasource::asDateTime(const QString &, TDateTime, bool) { return false; }
-bool TnmqDatasource::isEmptyField(const QString &) { return true; }
-TField *TnmqDatasource::FindField(const QString &) const { return nullptr; }
-bool TnmqDatasource::FieldsExist(const QString &) const { return false; }
-bool TnmqDatasource::locate(const QString &, const Variant &) { return false; }
-bool TnmqDatasource::BlobIsEmpty(const QString &) { return true; }
-bool TnmqDatasource::BlobClear(const QString &) { return false; }
-QString TnmqDatasource::getChecksum() { return {}; }
-bool TnmqDatasource::setChecksum() { return false; }
-int TnmqDatasource::SaveFieldStates() { return 0; }
-int TnmqDatasource::CountMatches(const QString &, const QString &) { return 0; }
-void TnmqDatasource::addStringParam(const QString &, bool) {}
-void TnmqDatasource::addIntegerParam(const QString &, bool) {}
-bool TnmqDatasource::edit() { return false; }
-bool TnmqDatasource::next() { return false; }
-bool TnmqDatasource::prior() { return false; }
-bool TnmqDatasource::first() { return false; }
-bool TnmqDatasource::last() { return false; }
-bool TnmqDatasource::disableControls() { return false; }
-bool TnmqDatasource::enableControls() { return false; }
-bool TnmqDatasource::ControlsDisabled() { return true; }
-int TnmqDatasource::recno() { return 0; }
-bool TnmqDatasource::post() { return false; }
-bool TnmqDatasource::eof() const { return true; }
-bool TnmqDatasource::bof() const { return true; }
-bool TnmqDatasource::open() { return false; }
-bool TnmqDatasource::close() { return false; }
-bool TnmqDatasource::isReadOnly() const { return true; }
-bool TnmqDatasource::ControlsLocked() const { return false; }
-void TnmqDatasource::lockDataset() {}
-void TnmqDatasource::unlockDataset() {}
-bool TnmqDatasource::HasData() const { return false; }
-int TnmqDatasource::RecordCount() { return -1; }
-bool TnmqDatasource::HasChanges() { return false; }
-bool TnmqDatasource::insert() { return false; }
-bool TnmqDatasource::append() { return false; }
-bool TnmqDatasource::Delete(bool) { return false; }
-void TnmqDatasource::refresh() {}
-bool TnmqDatasource::findkey(const TKeyValues &) { return false; }
-bool TnmqDatasource::findkeyValue(const Variant &) { return false; }
-bool TnmqDatasource::emptyDataset() { return false; }
-void TnmqDatasource::ResetState() {}
-void TnmqDatasource::setIndex(const QString &) {}
-void TnmqDatasource::setIndexFields(const QString &) {}
-void TnmqDatasource::resetIndex() {}
-void TnmqDatasource::setDataset(TnmqDatasource *) {}
-void TnmqDatasource::restoreDataset() {}
-void TnmqDatasource::SetRemoteServer(TnmqCustomConnection *server, const QString &) { connection_ = server; }
-TLocalConnection *TnmqDatasource::GetRemoteServer() const { return nullptr; }
-QString TnmqDatasource::GetnmqKeyField() { return {}; }
-QString TnmqDatasource::GetInternLastInfo() const { return {}; }
-void TnmqDatasource::SetInternLastInfo(const QString &) {}
-QString TnmqDatasource::GetInternLastSQL() const { return {}; }
-void TnmqDatasource::SetInternLastSQL(const QString &) {}
-QString TnmqDatasource::GetInternLastInfo2() const { return {}; }
-void TnmqDatasource::SetInternLastInfo2(const QString &) {}
-QString TnmqDatasource::GetInternLastInfo3() const { return {}; }
-void TnmqDatasource::SetInternLastInfo3(const QString &) {}
-bool TnmqDatasource::GetUseServerCursor() const { return false; }
-void TnmqDatasource::SetUseServerCursor(bool) {}
-void TnmqDatasource::saveID(const QString &) {}
-bool TnmqDatasource::resetID() { return false; }
-void TnmqDatasource::saveRecno() {}
-bool TnmqDatasource::resetRecno() { return false; }
-bool TnmqDatasource::appendNmqFields() { return false; }
-bool TnmqDatasource::SetDelInactive(bool) { return false; }
-bool TnmqDatasource::SetDelInactiveAll(bool, bool) { return false; }
-bool TnmqDatasource::AddFilter(const QString &, bool, const QString &, quint8, quint8, const QString &,
-                               const QString &, const TStringList *, const TStringList *, const QString &,
-                               int, const QString &, const QString &, int) { return false; }
-bool TnmqDatasource::setFilter(const QString &, bool, int) { return false; }
-void TnmqDatasource::resetFilter() {}
-bool TnmqDatasource::HasActiveFilter() const { return false; }
-bool TnmqDatasource::ClearFilters(bool) { return false; }
-bool TnmqDatasource::ClearFiltersOfKind(TnmqFilterKinds, bool) { return false; }
-bool TnmqDatasource::ClearFiltersOfLevel(quint8, bool) { return false; }
-bool TnmqDatasource::DelFilterByID(const QString &, bool) { return false; }
-QString TnmqDatasource::GetFilterText(TnmqFilterKinds, const QString &) const { return {}; }
-bool TnmqDatasource::FilterSync() { return false; }
-QString TnmqDatasource::GetDeletedFilter(const QString &) const { return {}; }
+TnmqDatasource::~TnmqDatasource() {
+  filterList_.Clear();
+  numberRangeDataSet_.reset();
+  if (ownsDataSet_) {
+    TDataSet *own = DataSet();
+    SetDataSet(nullptr);
+    delete own;
+  }
+}
 
-bool CreateRemoteDataset(TnmqCustomConnection *, TnmqDatasource *&datasource, const QString &, bool) {
-  datasource = nullptr;
-  return true;
+// ---- Helpers -----------------------------------------------------------------
+
+TClientDataSet *TnmqDatasource::clientDataSet() const { return qobject_cast<TClientDataSet *>(DataSet()); }
+
+TnmqClientDataSet *TnmqDatasource::nmqClientDataSet() const {
+  return qobject_cast<TnmqClientDataSet *>(DataSet());
 }
-void FreeRemoteDataset(TnmqDatasource *&datasource) { datasource = nullptr; }
-bool FreeDatasourceWithDataset(TnmqDatasource *&datasource, TDataSet *&dataSet) {
-  datasource = nullptr;
-  dataSet = nullptr;
-  return true;
+
+bool TnmqDatasource::isActive() const { return DataSet() && DataSet()->Active(); }
+
+void TnmqDatasource::report(const Exception &e, const QString &place) const {
+  ReportException(e, this, place);
 }
-void resetDataset(TDataSet *, bool) {}
+
+void TnmqDatasource::raiseClientOnly(const QString &operation) const {
+  throw Exception(QStringLiteral("TnmqDatasource.") + operation +
+                  QStringLiteral(": nur fuer ClientDataset implementiert ") + ComponentPath(this));
+}
+
+// ---- Properties ----------------------------------------------------------------
+
+QString TnmqDatasource::GetTableName() const {
+  if (!tableName_.isEmpty()) return tableName_;
+  if (dataMode_ == 0) {
+    if (const TClientDataSet *cds = clientDataSet()) return sqlGetFromTable(cds->CommandText(), 1, false);
+    return {};
+  }
+  if (directSql_.trimmed().isEmpty()) return {};
+  return sqlGetFromTable(directSql_, 1, false);
+}
+
+void TnmqDatasource::SetnmqCacheControl(TnmqCacheControl *control) {
+  cacheControl_ = control;
+  if (TnmqClientDataSet *cds = nmqClientDataSet()) cds->SetCacheControl(control);
+}
+
+QString TnmqDatasource::GetnmqKeyField() {
+  if (keyField_.trimmed().isEmpty() && !TableName().isEmpty()) keyField_ = tableKeyColumn(TableName());
+  if (keyField_.trimmed().isEmpty())
+    LogInternalWarning(QStringLiteral("GetnmqKeyField : KeyField nicht ermittelbar : TableName : '") +
+                       TableName() + QStringLiteral("'"));
+  return keyField_;
+}
+
+// ---- Last request ------------------------------------------------------------------
+
+QString TnmqDatasource::internLast(QString (TnmqClientDataSet::*get)() const) const {
+  const TnmqClientDataSet *cds = nmqClientDataSet();
+  return cds ? (cds->*get)() : QString();
+}
+
+void TnmqDatasource::setInternLast(void (TnmqClientDataSet::*set)(const QString &), const QString &text) {
+  if (TnmqClientDataSet *cds = nmqClientDataSet()) (cds->*set)(text);
+}
+
+QString TnmqDatasource::GetInternLastInfo() const { return internLast(&TnmqClientDataSet::InternLastInfo); }
+void TnmqDatasource::SetInternLastInfo(const QString &text) {
+  setInternLast(&TnmqClientDataSet::SetInternLastInfo, text);
+}
+QString TnmqDatasource::GetInternLastInfo2() const { return internLast(&TnmqClientDataSet::InternLastInfo2); }
+void TnmqDatasource::SetInternLastInfo2(const QString &text) {
+  setInternLast(&TnmqClientDataSet::SetInternLastInfo2, text);
+}
+QString TnmqDatasource::GetInternLastInfo3() const { return internLast(&TnmqClientDataSet::InternLastInfo3); }
+void TnmqDatasource::SetInternLastInfo3(const QString &text) {
+  setInternLast(&TnmqClientDataSet::SetInternLastInfo3, text);
+}
+void TnmqDatasource::SetInternLastSQL(const QString &text) {
+  setInternLast(&TnmqClientDataSet::SetInternLastSQL, text);
+}
+
+QString TnmqDatasource::GetInternLastSQL() const {
+  if (const TnmqClientDataSet *cds = nmqClientDataSet()) return cds->InternLastSQL();
+  if (dataMode_ == 0) return {};
+  if (dynamic_cast<InmqDirectDataSet *>(DataSet())) return preparedSql_;
+  LogInternalError(QStringLiteral("GetInternLastSQL: unerwarete Dataset-Klasse: ") + ComponentPath(DataSet()));
+  return {};
+}
+
+bool TnmqDatasource::GetUseServerCursor() const {
+  const TnmqClientDataSet *cds = nmqClientDataSet();
+  return cds && cds->UseServerCursor();
+}
+
+void TnmqDatasource::SetUseServerCursor(bool on) {
+  if (TnmqClientDataSet *cds = nmqClientDataSet()) cds->SetUseServerCursor(on);
+}
+
+// ---- Remote server and borrowed datasets ----------------------------------------------
+
+void TnmqDatasource::SetRemoteServer(TnmqCustomConnection *server, const QString &providerName) {
+  connection_ = server;
+  if (TnmqClientDataSet *cds = nmqClientDataSet()) {
+    cds->SetRemoteServer(server);
+    if (!providerName.trimmed().isEmpty()) cds->SetProviderName(providerName);
+  }
+}
+
+TLocalConnection *TnmqDatasource::GetRemoteServer() const {
+  if (const TnmqClientDataSet *cds = nmqClientDataSet()) return cds->RemoteServer();
+  return connection_;
+}
+
+void TnmqDatasource::setDataset(TnmqDatasource *other) {
+  if (!hasSavedDataSet_) {
+    savedDataSet_ = DataSet();
+    hasSavedDataSet_ = true;
+  }
+  SetDataSet(other ? other->DataSet() : nullptr);
+  if (!other || other->dataMode_ == 0) return;
+  if (!other->isActive()) {
+    LogInternalError(
+        QStringLiteral("TnmqDatasource.setDataset: Umhaengen einer nicht offenen Datenmenge nicht erlaubt"));
+    return;
+  }
+  dataMode_ = other->dataMode_;
+  directSql_ = other->directSql_;
+  preparedSql_ = other->preparedSql_;
+  prepareSwitch_ = other->prepareSwitch_;
+  rowCountCache_ = other->rowCountCache_;
+}
+
+void TnmqDatasource::restoreDataset() {
+  SetDataSet(hasSavedDataSet_ ? savedDataSet_.data() : nullptr);
+  savedDataSet_ = nullptr;
+  hasSavedDataSet_ = false;
+}

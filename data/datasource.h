@@ -372,7 +372,7 @@ class TnmqDatasource : public TDataSource {
   void setInternLast(void (TnmqClientDataSet::*set)(const QString &), const QString &text);
   bool setDateValue(const QString &place, const QString &name, TDateTime value, bool force);
   void fillStandardColumns();
-  void fillSid();
+  bool fillSid();
   void fillMainId();
   void updateClientDeletedFilter();
   QString clientFilterText() const;
