@@ -67,8 +67,9 @@ void TADODataSet::SetADOConnection(TADOConnection *connection) {
   SetConnection(connection ? &connection->Driver() : nullptr);
 }
 
-QStringList TADODataSet::KeyFieldNames(const QString &table) {
-  DbConnection *db = Connection();
+QStringList TADODataSet::KeyFieldNames(const QString &table) { return serverKeyColumns(Connection(), table); }
+
+QStringList serverKeyColumns(DbConnection *db, const QString &table) {
   const QStringList parts = table.trimmed().split(u'.');
   if (!db || table.trimmed().isEmpty() || parts.size() > 2) return {};
   QString sql = QStringLiteral(

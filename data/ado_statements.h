@@ -95,6 +95,11 @@ class TADODataSet : public TDriverQuery {
   TADOConnection *adoConnection_ = nullptr;
 };
 
+// The primary key's columns of a table from the MS SQL server's
+// information schema ("OWNER.TABLE" or a table of the login's default
+// schema), upper case; empty when they cannot be read.
+QStringList serverKeyColumns(DbConnection *db, const QString &table);
+
 // The query of open_sql and exec_sql.
 class TADOQuery : public TDriverQuery {
   Q_OBJECT

@@ -8,6 +8,7 @@
 #include "data/custom_connection.h"
 #include "data/sql_dialect.h"
 #include "foundation/context.h"
+#include "foundation/default_dialect.h"
 
 namespace {
 
@@ -35,10 +36,13 @@ void SetDefaultConnection(TnmqCustomConnection *connection) {
   d.connection = connection;
   if (!connection) {
     setDefaultConnectionMarkers(nullptr);
+    setDefaultConnectionDialect(nullptr);
     return;
   }
   d.watch = QObject::connect(connection, &QObject::destroyed, [] { SetDefaultConnection(nullptr); });
   setDefaultConnectionMarkers([connection](const QString &sql) {
     return resolveDialectMarkers(sql, connection->IsMSSQL(), dbVersionMain());
   });
+  // The macro language expands for the default connection's dialect.
+  setDefaultConnectionDialect([connection] { return connection->IsMSSQL(); });
 }

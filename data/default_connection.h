@@ -1,7 +1,8 @@
 // DefaultConnection: the process-wide reference to the application's
 // in-process connection. Setting it also makes the SQL text routines
 // resolve dialect markers for its dialect (and the database version in
-// GloDBVersionMain at the time of each call).
+// GloDBVersionMain at the time of each call), and the macro language expand
+// for that dialect.
 #pragma once
 
 class TnmqCustomConnection;

@@ -112,12 +112,12 @@ void TnmqODACQuery::setMode(quint8 mode) {
     case 1:
     case 2:
       fetchAll_ = false;
-      uniDirectional_ = true;
+      SetUniDirectional(true);
       break;
     case 3:
     case 4:
     case 5:
-      uniDirectional_ = false;
+      SetUniDirectional(false);
       break;
     case 0:
       throw Exception(QStringLiteral("TnmqDatasource.SetDataMode : Modus dm_Default darf nicht gesetzt werden") + kCrLf +
@@ -164,6 +164,7 @@ void TnmqMSSQLQuery::setMode(quint8 mode) {
   if (mode < 1 || mode > 4) return;
   if (mode == 1) SetQueryTimeout(3600);
   cursorType_ = mode <= 2 ? ctOpenForwardOnly : ctStatic;
+  SetUniDirectional(mode <= 2);
   cursorLocation_ = clUseClient;
   SetWriteBack(mode == 2 || mode == 4);
 }
@@ -177,6 +178,11 @@ void TnmqMSSQLQuery::setParam(int index, const Variant &value) {
   prepared_ = true;
   checkParamIndex(*this, index, value);
   Params().Items(index).SetValue(value);
+}
+
+QStringList TnmqMSSQLQuery::KeyFieldNames(const QString &table) {
+  if (isNamedKeyTable(table)) return TnmqSmartQuery::KeyFieldNames(table);
+  return serverKeyColumns(Connection(), table);
 }
 
 QString cursorTypeName(int type) {

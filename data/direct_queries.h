@@ -49,7 +49,6 @@ class TnmqODACQuery : public TnmqWriteBackQuery, public InmqDirectDataSet {
   bool QueryRecCount() const { return queryRecCount_; }
   bool FetchAll() const { return fetchAll_; }
   void SetFetchAll(bool on) { fetchAll_ = on; }
-  bool UniDirectional() const { return uniDirectional_; }
   bool LocalUpdate() const { return localUpdate_; }
   bool RequiredFields() const { return requiredFields_; }
   bool DefaultValues() const { return defaultValues_; }
@@ -61,7 +60,6 @@ class TnmqODACQuery : public TnmqWriteBackQuery, public InmqDirectDataSet {
  private:
   bool queryRecCount_ = false;
   bool fetchAll_ = false;
-  bool uniDirectional_ = false;
   bool localUpdate_ = false;
   bool requiredFields_ = true;
   bool defaultValues_ = true;
@@ -92,6 +90,10 @@ class TnmqMSSQLQuery : public TnmqWriteBackQuery, public InmqDirectDataSet {
   void SetCursorLocation(TCursorLocation location) { cursorLocation_ = location; }
   bool EnableBCD() const { return enableBCD_; }
   bool Prepared() const { return prepared_; }
+
+  // Tables keyed by their name as on Oracle; any other from the server's
+  // information schema.
+  QStringList KeyFieldNames(const QString &table) override;
 
  protected:
   void StatementExecuted(const DbStatement &statement) override;

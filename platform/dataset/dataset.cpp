@@ -226,6 +226,8 @@ void TDataSet::Open() {
     if (!cursor_->writer) PrepareStore();
     cursor_->pos = -1;
     RebuildView();
+    while (cursor_->view.empty() && PullRows()) {
+    }
     cursor_->pos = cursor_->view.empty() ? -1 : 0;
     bof_ = true;
     eof_ = cursor_->view.empty();
@@ -465,6 +467,10 @@ void TDataSet::First() {
 void TDataSet::Last() {
   CheckActive();
   CheckBrowseMode();
+  // Rows read as the cursor moves are all read first.
+  do {
+    cursor_->pos = int(cursor_->view.size()) - 1;
+  } while (PullRows());
   MoveTo(int(cursor_->view.size()) - 1, true);
   eof_ = true;
   bof_ = cursor_->view.empty();
@@ -478,20 +484,31 @@ int TDataSet::MoveBy(int distance) {
   CheckBrowseMode();
   DoBeforeScroll();
   int moved = 0;
-  const int count = int(cursor_->view.size());
   if ((distance > 0 && !eof_) || (distance < 0 && !bof_)) {
     eof_ = bof_ = false;
-    const int target = cursor_->pos + distance;
+    // A move past the rows held passes every one of them: the cursor steps
+    // to the last before more are fetched, so passed rows can be dropped.
+    while (distance > 0 && cursor_->pos + distance - moved >= int(cursor_->view.size())) {
+      const int hop = int(cursor_->view.size()) - 1 - cursor_->pos;
+      cursor_->pos += hop;
+      moved += hop;
+      if (!PullRows()) break;
+    }
+    const int count = int(cursor_->view.size());
+    const int rest = distance - moved;
+    const int target = cursor_->pos + rest;
     if (target >= count) {
-      moved = count - 1 - cursor_->pos;
+      moved += count - 1 - cursor_->pos;
+      cursor_->pos = count - 1;
       eof_ = true;
     } else if (target < 0) {
-      moved = -cursor_->pos;
+      moved += -cursor_->pos;
+      cursor_->pos = 0;
       bof_ = true;
     } else {
-      moved = distance;
+      moved += rest;
+      cursor_->pos = target;
     }
-    cursor_->pos += moved;
     AfterRecordChange();
     DataEvent(deDataSetScroll);
   }
@@ -505,6 +522,32 @@ void TDataSet::SetRecNo(int recNo) {
   if (recNo < 1 || recNo > int(cursor_->view.size()) || recNo == cursor_->pos + 1) return;
   MoveTo(recNo - 1, true);
   eof_ = bof_ = false;
+}
+
+bool TDataSet::PullRows() {
+  DataSetCursor &c = *cursor_;
+  if (uniDirectional_) DropPassedRows();
+  const size_t from = c.order.size();
+  if (!FetchMoreRows()) return false;
+  for (size_t i = from; i < c.order.size(); ++i)
+    if (RowPassesFilter(c.order[i])) c.view.push_back(c.order[i]);
+  return true;
+}
+
+// Only the current row stays; it becomes the first of the held rows.
+void TDataSet::DropPassedRows() {
+  DataSetCursor &c = *cursor_;
+  const quint32 current = c.current();
+  RowBuffer keep = current ? RecordStore::Copy(store_->Row(current)) : nullptr;
+  store_->Clear();
+  c.order.clear();
+  c.view.clear();
+  c.pos = -1;
+  if (!keep) return;
+  const quint32 id = store_->Load(keep);
+  c.order.push_back(id);
+  c.view.push_back(id);
+  c.pos = 0;
 }
 
 // ---- Bookmarks -----------------------------------------------------------------------

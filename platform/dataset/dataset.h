@@ -125,6 +125,9 @@ class TDataSet : public QObject {
   int RecNo() const;
   void SetRecNo(int recNo);
   bool IsEmpty() const { return RecordCount() == 0 && state_ != dsInsert; }
+  // A one-directional dataset holds only the rows from the current one on:
+  // rows the cursor has passed are dropped when more are fetched.
+  bool IsUniDirectional() const { return uniDirectional_; }
 
   // Searches the view from the first row for the row whose key fields
   // (";"-separated) hold the key values, and makes it current (scroll
@@ -212,6 +215,9 @@ class TDataSet : public QObject {
   virtual void InternalClose() {}
   // The storage of a new row before OnNewRecord; the base leaves NULLs.
   virtual void InternalInitRecord() {}
+  // Rows read as the cursor moves: a subclass that has more rows than it
+  // loaded adds the next ones (LoadRow) and answers true; false at the end.
+  virtual bool FetchMoreRows() { return false; }
 
   // The class to create for a field type; DefaultFieldClass by default.
   virtual TFieldClass GetFieldClass(TFieldType type) const;
@@ -245,6 +251,7 @@ class TDataSet : public QObject {
   // Whether edits keep the rows' originals and deletions (the change log).
   bool LogChangesEnabled() const { return logChanges_; }
   void SetLogChangesEnabled(bool on) { logChanges_ = on; }
+  void SetUniDirectional(bool on) { uniDirectional_ = on; }
   // The sort order of the view: ";"-separated field names, ascending.
   // Raises "Field 'X' not found" for an unknown name.
   void SetSortFields(const QString &names);
@@ -318,6 +325,10 @@ class TDataSet : public QObject {
   void DestroyDefaultFields();
   void ComputeCalcFields();
   void AfterRecordChange();
+  // Fetches more rows into the view (dropping passed ones first when
+  // one-directional); false when there are none.
+  bool PullRows();
+  void DropPassedRows();
 
   TFields fields_;
   TFieldDefs fieldDefs_;
@@ -330,6 +341,7 @@ class TDataSet : public QObject {
   bool readOnly_ = false;
   bool defaultFields_ = false;
   bool logChanges_ = false;
+  bool uniDirectional_ = false;
   bool filtered_ = false;
   TFilterOptions filterOptions_;
   QString filterText_;

@@ -134,10 +134,29 @@ void TDriverQuery::InternalOpen() {
     cursor_ = std::move(statement);
     return;
   }
+  if (IsUniDirectional()) {
+    cursor_ = std::move(statement);
+    streaming_ = true;
+    FetchMoreRows();
+    return;
+  }
   FetchInto(this, *statement);
 }
 
-void TDriverQuery::InternalClose() { cursor_.reset(); }
+void TDriverQuery::InternalClose() {
+  cursor_.reset();
+  streaming_ = false;
+}
+
+bool TDriverQuery::FetchMoreRows() {
+  // Small enough to keep memory flat, large enough that a batch costs
+  // little against the rows it reads.
+  constexpr int kBatchRows = 256;
+  if (!streaming_ || !cursor_) return false;
+  const int rows = FetchInto(this, *cursor_, kBatchRows);
+  if (rows < kBatchRows) cursor_.reset();
+  return rows > 0;
+}
 
 void TDriverQuery::OpenForProvider() {
   Close();
@@ -151,7 +170,7 @@ void TDriverQuery::OpenForProvider() {
   deferRows_ = false;
 }
 
-int TDriverQuery::FetchInto(TDataSet *target, DbStatement &statement) {
+int TDriverQuery::FetchInto(TDataSet *target, DbStatement &statement, int limit) {
   const std::vector<int> &columns = target->DefColumns();
   const int count = std::min(int(columns.size()), statement.columnCount());
   std::vector<TFieldType> types(size_t(count), ftUnknown);
@@ -163,7 +182,7 @@ int TDriverQuery::FetchInto(TDataSet *target, DbStatement &statement) {
   }
   RowWriter &writer = target->Writer();
   int rows = 0;
-  while (statement.next()) {
+  while ((limit < 0 || rows < limit) && statement.next()) {
     writer.Begin();
     for (int i = 0; i < count; ++i) {
       const int col = columns[size_t(i)];

@@ -1,6 +1,7 @@
 // TDriverQuery: a dataset over one statement of a database connection
 // (platform/db/db_driver.h). Open runs the query and holds all its rows in
-// memory; ExecSQL runs a statement without rows. It is the provider's
+// memory, or, when one-directional, reads them in batches as the cursor
+// moves and holds only the batch; ExecSQL runs a statement without rows. It is the provider's
 // query: the framework's query classes derive from it and override the
 // hooks for the SQL text, the updating table and the key fields.
 //
@@ -76,6 +77,8 @@ class TDriverQuery : public TDataSet {
   // Runs after each successful execution, before any row is read.
   virtual void StatementExecuted(const DbStatement &statement) { (void)statement; }
   void InternalClose() override;
+  // A one-directional query reads its rows in batches as the cursor moves.
+  bool FetchMoreRows() override;
 
  private:
   friend class TDataSetProvider;
@@ -84,7 +87,8 @@ class TDriverQuery : public TDataSet {
   [[noreturn]] void RaiseDbError(const QString &fallback);
   // Opens with events but leaves the rows to the provider (FetchInto).
   void OpenForProvider();
-  int FetchInto(TDataSet *target, DbStatement &statement);
+  // Reads at most limit rows (all with a negative limit); answers the rows read.
+  int FetchInto(TDataSet *target, DbStatement &statement, int limit = -1);
 
   DbConnection *connection_ = nullptr;
   QString sql_;
@@ -94,5 +98,6 @@ class TDriverQuery : public TDataSet {
   int errorOffset_ = -1;
   int queryTimeout_ = 0;
   bool deferRows_ = false;
+  bool streaming_ = false;
   std::unique_ptr<DbStatement> cursor_;
 };

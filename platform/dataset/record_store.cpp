@@ -244,6 +244,10 @@ void RecordStore::SetColumns(std::vector<StorageKind> kinds) {
   kinds_ = std::move(kinds);
 }
 
+int RecordStore::HeldRowCount() const {
+  return int(std::count_if(rows_.begin(), rows_.end(), [](RowBuffer row) { return row != nullptr; }));
+}
+
 void RecordStore::Clear() {
   for (RowBuffer row : rows_) Free(row);
   rows_.clear();

@@ -110,6 +110,8 @@ class RecordStore {
   // Live row buffer of an identity; nullptr for a deleted or unknown one.
   const char *Row(quint32 id) const { return id && id <= rows_.size() ? rows_[id - 1] : nullptr; }
   quint32 IdLimit() const { return quint32(rows_.size()); }  // identities are 1..IdLimit
+  // Live rows held in memory.
+  int HeldRowCount() const;
   RowReader Reader(quint32 id) const { return RowReader(kinds_, Row(id)); }
   RowReader ReaderOf(const char *row) const { return RowReader(kinds_, row); }
 

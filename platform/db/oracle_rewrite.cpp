@@ -4,6 +4,7 @@
 #include "platform/db/oracle_rewrite.h"
 
 #include "platform/db/oracle_expressions.h"
+#include "platform/db/oracle_table_functions.h"
 #include "platform/db/oracle_tokens.h"
 
 #include <QHash>
@@ -437,6 +438,7 @@ OracleStatement rewriteOracleStatement(const QString &sql, const OracleRewriteCo
   if (!rewriteRownum(mask, tokens, edits, probe)) return probe;
   OracleExpressionRewrite expressions = rewriteOracleExpressions(sql, tokens, context.schema, user);
   edits.insert(edits.end(), expressions.edits.begin(), expressions.edits.end());
+  rewriteTableFunctions(tokens, edits);
   OracleStatement st = applyEdits(sql, std::move(edits));
   st.dateParameters = dateParameterFlags(tokens, expressions.dateParameters);
   return st;

@@ -6,6 +6,8 @@
 #include "platform/db/oracle_errors.h"
 #include "platform/db/oracle_functions.h"
 #include "platform/db/oracle_rewrite.h"
+#include "platform/db/oracle_table_functions.h"
+#include "platform/db/server_function_registry.h"
 #include "platform/db/procedure_registry.h"
 #include "platform/db/oracle_dictionary.h"
 #include "platform/db/sqlite_schema_cache.h"
@@ -97,6 +99,7 @@ bool SqliteConnection::setUpSession(const QString &path, int busyTimeoutMs, bool
   }
   session_.sessionId = nextSessionId();
   rc = registerOracleFunctions(db_, &session_);
+  if (rc == SQLITE_OK) rc = registerOracleTableFunctions(db_, &ServerFunctionRegistry::global());
   // LIKE compares case-sensitively, as Oracle's does.
   if (rc == SQLITE_OK) rc = runRaw(db_, "PRAGMA case_sensitive_like=ON");
   // Oracle's one-row table and dictionary views, private to the session so

@@ -5,6 +5,7 @@
 
 #include "data/direct_queries.h"
 #include "foundation/internal_warning.h"
+#include "platform/dataset/record_store.h"
 #include "platform/db/recording_driver.h"
 #include "platform/db/sqlite_driver.h"
 #include "platform/exceptions.h"
@@ -74,7 +75,7 @@ TEST(DirectQueryModes, OracleModeTable) {
     fresh.setMode(quint8(row.mode));
     EXPECT_TRUE(fresh.QueryRecCount());
     EXPECT_EQ(fresh.FetchAll(), row.fetchAll);
-    EXPECT_EQ(fresh.UniDirectional(), row.uniDirectional);
+    EXPECT_EQ(fresh.IsUniDirectional(), row.uniDirectional);
     EXPECT_EQ(fresh.ReadOnly(), row.readOnly);
     EXPECT_EQ(fresh.LocalUpdate(), row.localUpdate);
     EXPECT_EQ(fresh.WriteBack(), row.writeBack);
@@ -119,6 +120,7 @@ TEST(DirectQueryModes, MsSqlModeTable) {
     EXPECT_EQ(query.QueryTimeout(), row.timeout);
     EXPECT_EQ(query.CursorType(), row.type);
     EXPECT_EQ(query.CursorLocation(), row.location);
+    EXPECT_EQ(query.IsUniDirectional(), row.mode == 1 || row.mode == 2);
   }
 }
 
@@ -282,4 +284,102 @@ TEST(DirectMsSqlQuery, ChangedServerCursorIsWarnedAbout) {
   EXPECT_EQ(cursorTypeName(2), QStringLiteral("Keyset"));
   EXPECT_EQ(cursorTypeName(3), QStringLiteral("Dynamic"));
   EXPECT_EQ(cursorTypeName(9), QStringLiteral("unknown"));
+}
+
+namespace {
+
+// Shows how many rows the query holds in memory.
+class HeldRowsProbe : public TnmqODACQuery {
+ public:
+  int HeldRows() const { return Store().HeldRowCount(); }
+};
+
+const QString kCountTo200k = QStringLiteral(
+    "with n (i) as (select 1 from dual union all select i + 1 from n where i < 200000) select i from n");
+
+}  // namespace
+
+TEST_F(EmbeddedDirect, ForwardOnlyReadHoldsAFewRowsWhateverTheResultsSize) {
+  HeldRowsProbe probe;
+  probe.SetConnection(&db);
+  probe.initDefaults();
+  probe.setMode(1);
+  probe.setSQL(kCountTo200k, false);
+  probe.fetch();
+  qint64 rows = 0, sum = 0;
+  int mostHeld = 0;
+  for (; !probe.Eof(); probe.Next()) {
+    ++rows;
+    sum += probe.Fields()[0]->AsInteger();
+    mostHeld = std::max(mostHeld, probe.HeldRows());
+  }
+  EXPECT_EQ(rows, 200000);
+  EXPECT_EQ(sum, qint64(200000) * 200001 / 2);
+  EXPECT_LE(mostHeld, 300);
+
+  // Moves across batches land on the right row; the last row is the last.
+  probe.fetch();
+  EXPECT_EQ(probe.MoveBy(1000), 1000);
+  EXPECT_EQ(probe.Fields()[0]->AsInteger(), 1001);
+  probe.Last();
+  EXPECT_EQ(probe.Fields()[0]->AsInteger(), 200000);
+  EXPECT_TRUE(probe.Eof());
+  EXPECT_LE(probe.HeldRows(), 300);
+
+  // Scrolling modes hold every row.
+  probe.Close();
+  probe.setMode(3);
+  probe.fetch();
+  EXPECT_EQ(probe.HeldRows(), 200000);
+}
+
+TEST_F(EmbeddedDirect, ForwardOnlyWritingModeWritesBackWhileStreaming) {
+  for (int sid = 3; sid <= 600; ++sid)
+    exec(QStringLiteral("insert into kvd_s17 values (%1, 'n%1')").arg(sid));
+  openUpdatable(2);
+  for (; !query.Eof(); query.Next()) {
+    query.Edit();
+    query.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("neu"));
+    query.Post();
+  }
+  auto statement = db.prepare(QStringLiteral("select count(*) from kvd_s17 where name = 'neu'"));
+  ASSERT_TRUE(statement && statement->execute() && statement->next());
+  EXPECT_EQ(statement->value(0).toInt(), 600);
+}
+
+TEST(DirectMsSqlQuery, WriteBackKeyComesFromTheServersDictionary) {
+  RecordingConnection db;
+  ASSERT_TRUE(db.open(DbConnectParams()));
+  // Asked when the edit starts and when it is posted; later tables have no key.
+  db.addAnswer(QStringLiteral("INFORMATION_SCHEMA"),
+               DbScriptAnswer::withRows({QStringLiteral("COLUMN_NAME")}, {{DbValue(QStringLiteral("art_nr"))}}), 2);
+  db.addAnswer(QStringLiteral("^select art_nr, name from"),
+               DbScriptAnswer::withRows({QStringLiteral("ART_NR"), QStringLiteral("NAME")},
+                                        {{DbValue(QStringLiteral("A1")), DbValue(QStringLiteral("alt"))}}),
+               -1);
+  TnmqMSSQLQuery query;
+  query.SetConnection(&db);
+  query.initDefaults();
+  query.setMode(4);
+  query.setSQL(QStringLiteral("select art_nr, name from dbo.artikel"), true);
+  query.fetch();
+  query.Edit();
+  const DbRecordedCall &dictionary = db.calls().back();
+  EXPECT_EQ(dictionary.parameters[0].toText() + QLatin1Char('.') + dictionary.parameters[1].toText(),
+            QStringLiteral("artikel.dbo"));
+  query.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("neu"));
+  db.clearCalls();
+  query.Post();
+  ASSERT_FALSE(db.calls().empty());
+  const DbRecordedCall &update = db.calls().back();
+  EXPECT_EQ(update.sql, QStringLiteral("update dbo.artikel set ART_NR = ?, NAME = ? where ART_NR = ?"));
+  ASSERT_EQ(update.parameters.size(), 3u);
+  EXPECT_EQ(update.parameters[2].toText(), QStringLiteral("A1"));
+
+  // A table whose key the server does not know is refused.
+  query.Close();
+  query.setSQL(QStringLiteral("select art_nr, name from dbo.ohne_schluessel"), true);
+  query.fetch();
+  EXPECT_EQ(raisedText([&] { query.Edit(); }),
+            QStringLiteral("Kein Schlüssel für das Zurückschreiben in die Tabelle dbo.ohne_schluessel"));
 }

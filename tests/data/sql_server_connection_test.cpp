@@ -7,7 +7,9 @@
 
 #include "data/ado_connection.h"
 #include "data/ado_statements.h"
+#include "data/default_connection.h"
 #include "data/sql_dialect.h"
+#include "foundation/macro_language.h"
 #include "foundation/sys_dll_loader.h"
 #include "foundation/system_information.h"
 #include "platform/ansi_codec.h"
@@ -520,4 +522,18 @@ TEST_F(SqlServerConnection, SavingWritesTheMainTableByItsKey) {
   EXPECT_EQ(s(calls[3].sql), "UPDATE kvd_t01 SET NAME = :P0 WHERE ID = :P1");
   EXPECT_EQ(s(calls[3].parameters.at(0).toText() + "," + calls[3].parameters.at(1).toText()), "neu,A1");
   EXPECT_EQ(calls.back().kind, DbRecordedCall::Kind::Commit);
+}
+
+TEST_F(SqlServerConnection, DefaultConnectionMakesTheMacroLanguageSpeakItsDialect) {
+  const auto expanded = [] {
+    QString text = QStringLiteral("clob2str(t.memo, 10)"), result;
+    return expandClob2Str(text, result);
+  };
+  {
+    auto c = newSqlConnection();
+    SetDefaultConnection(c.get());
+    EXPECT_EQ(s(expanded()), "convert( varchar(8000), t.memo )");
+  }
+  // Gone with its connection: Oracle's form again.
+  EXPECT_EQ(s(expanded()), "dbms_lob.substr( t.memo, 4000, 1 )");
 }
