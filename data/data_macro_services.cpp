@@ -3,7 +3,9 @@
 
 #include "data/custom_connection.h"
 #include "data/data_request.h"
+#include "data/dataset_lookup_routines.h"
 #include "data/datasource.h"
+#include "data/db_utils.h"
 #include "data/default_connection.h"
 #include "data/odac_connection.h"
 #include "data/sql_dialect.h"
@@ -68,16 +70,13 @@ class TDataMacroServices : public TMacroServices {
     return {};
   }
 
-  // Without the table cache the look-up reads the database each time.
   QString CacheLookup(const QString &table, const QString &skz, const QString &keyValues,
                       const QString &keyFields, const QString &resultFields, const QString &separator) override {
-    return dbLookup(nullptr, table, skz, keyValues, keyFields, resultFields, separator);
+    return ::CacheLookup(DefaultConnection(), table, skz, keyValues, keyFields, resultFields, separator);
   }
 
   QString LookupValue(const QString &sql, const QString &field) override {
-    std::unique_ptr<TMacroDataset> rows = CreateRemoteDataset();
-    if (!rows || rows->data_request(sql, QString(), QStringLiteral("LookupValue")) != 0 || rows->Eof()) return {};
-    return rows->asString(field);
+    return LookupValueStr(DefaultConnection(), sql, field);
   }
 
   QString asString(TnmqDatasource *datasource, const QString &field) override {
