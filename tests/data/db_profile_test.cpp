@@ -9,13 +9,9 @@
 #include "foundation/internal_warning.h"
 #include "foundation/nmq_exceptions.h"
 
-namespace {
+#include "../foundation/profile_golden.h"
 
-QByteArray golden(const char *name) {
-  QFile file(QStringLiteral(NMQ_FIXTURES "/profile/") + QLatin1String(name));
-  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-  return file.readAll();
-}
+namespace {
 
 class WarningLines : public TInternalWarningSink {
  public:
@@ -71,18 +67,18 @@ TEST_F(DBProfileTest, SavesTheBlobAndLoadsItBack) {
   EXPECT_EQ(p->Entries().Count(), 0);  // PROFILEDATA is NULL
   p->WriteBool(QStringLiteral("Grid"), QStringLiteral("Width"), QString(), true);
   p->Close(false);
-  EXPECT_EQ(column(17, "PROFILEDATA").toBytes(), golden("bool_true.bin"));
+  EXPECT_EQ(column(17, "PROFILEDATA").toBytes(), goldenProfileBlob("bool_true.bin"));
   EXPECT_EQ(column(17, "PROFILEVERSION").toText(), QStringLiteral("2024-03-07 14:05:09"));
   EXPECT_DOUBLE_EQ(p->VersionValue(), EncodeDate(2024, 3, 7) + EncodeTime(14, 5, 9, 0));
 
-  putBlob(18, "PROFILEDATA", golden("mixed.bin"));
+  putBlob(18, "PROFILEDATA", goldenProfileBlob("mixed.bin"));
   auto q = profile(18);
   q->Open();
   EXPECT_EQ(q->ReadString(QStringLiteral("Maske"), QStringLiteral("Filter"), QStringLiteral("a;b"), {}),
             QStringLiteral("Größe"));
   q->WriteInteger(QStringLiteral("Grid"), QStringLiteral("Height"), QString(), 7);
   q->Close(false);
-  QByteArray expected = golden("mixed.bin");
+  QByteArray expected = goldenProfileBlob("mixed.bin");
   expected.replace(QByteArray("\xfe\xff\xff\xff", 4), QByteArray("\x07\x00\x00\x00", 4));
   EXPECT_EQ(column(18, "PROFILEDATA").toBytes(), expected);  // 0x00 bytes stored whole
 }
@@ -144,7 +140,7 @@ TEST_F(DBProfileTest, MisuseRaisesItsTexts) {
 }
 
 TEST_F(DBProfileTest, ContextProfilesOpenForTheUserOverTheTemplateUser) {
-  putBlob(338001, "PROFILEDATA", golden("mixed.bin"));
+  putBlob(338001, "PROFILEDATA", goldenProfileBlob("mixed.bin"));
   installDBProfiles();
   {
     TnmqContextStorer context;

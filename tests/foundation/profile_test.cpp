@@ -11,13 +11,9 @@
 #include "platform/stream_exceptions.h"
 #include "platform/ui_service.h"
 
-namespace {
+#include "profile_golden.h"
 
-QByteArray golden(const char *name) {
-  QFile file(QStringLiteral(NMQ_FIXTURES "/profile/") + QLatin1String(name));
-  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-  return file.readAll();
-}
+namespace {
 
 // A profile whose storage is a byte array: Load reads it, Save writes it.
 class MemoryProfile : public TnmqCustomProfile {
@@ -71,18 +67,18 @@ QString raisedText(F f) {
 TEST(ProfileBlobTest, WritesTheGoldenBytes) {
   MemoryProfile profile;
   profile.Open();
-  EXPECT_EQ(savedBytes(profile), golden("empty.bin"));
+  EXPECT_EQ(savedBytes(profile), goldenProfileBlob("empty.bin"));
   profile.WriteBool(QStringLiteral("Grid"), QStringLiteral("Width"), QString(), true);
-  EXPECT_EQ(savedBytes(profile), golden("bool_true.bin"));
+  EXPECT_EQ(savedBytes(profile), goldenProfileBlob("bool_true.bin"));
   profile.WriteInteger(QStringLiteral("Grid"), QStringLiteral("Height"), QString(), -2);
   profile.WriteString(QStringLiteral("Maske"), QStringLiteral("Filter"), QStringLiteral("a;b"),
                       QStringLiteral("Größe"));
-  EXPECT_EQ(savedBytes(profile), golden("mixed.bin"));
+  EXPECT_EQ(savedBytes(profile), goldenProfileBlob("mixed.bin"));
 }
 
 TEST(ProfileBlobTest, ReadsTheGoldenBytesBack) {
   MemoryProfile profile;
-  profile.stored = golden("mixed.bin");
+  profile.stored = goldenProfileBlob("mixed.bin");
   profile.Open();
   EXPECT_EQ(profile.Version(), 2.5);
   ASSERT_EQ(profile.Entries().Count(), 3);
@@ -95,7 +91,7 @@ TEST(ProfileBlobTest, ReadsTheGoldenBytesBack) {
 }
 
 TEST(ProfileBlobTest, DamagedBlobsLoadUpToTheDamage) {
-  const QByteArray good = golden("bool_true.bin").chopped(4);  // one entry, no end mark
+  const QByteArray good = goldenProfileBlob("bool_true.bin").chopped(4);  // one entry, no end mark
   struct Case {
     const char *name;
     QByteArray tail;
@@ -209,7 +205,7 @@ TEST(ProfileTest, CloseSavesUnlessDiscardedOrReadOnlyAndKeepsTheEntries) {
   profile.WriteBool(QStringLiteral("S"), QStringLiteral("I"), QString(), true);
   profile.Close(false);
   EXPECT_EQ(profile.saves, 1);
-  EXPECT_EQ(profile.stored, golden("empty.bin").prepend(QByteArray("\x04\x00\x00\x00S;I;\x02\x01\x00\x00\x00\x01", 14)));
+  EXPECT_EQ(profile.stored, goldenProfileBlob("empty.bin").prepend(QByteArray("\x04\x00\x00\x00S;I;\x02\x01\x00\x00\x00\x01", 14)));
   EXPECT_EQ(profile.events, QStringList({"beforeOpen", "afterOpen", "beforeClose", "afterClose", "beforeOpen",
                                          "afterOpen", "beforeClose", "afterClose"}));
   profile.Open();
