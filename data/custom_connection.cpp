@@ -12,6 +12,7 @@
 #include "foundation/ini_routines.h"
 #include "foundation/message_output.h"
 #include "foundation/path_routines.h"
+#include "foundation/run_protocol.h"
 #include "foundation/small_text_routines.h"
 #include "foundation/stop_watch.h"
 #include "foundation/system_information.h"
@@ -481,8 +482,17 @@ void TnmqCustomConnection::InitAppParams() {
                      QStringLiteral("app_username=") + gloParam(QStringLiteral("GloUserName")) + kCrLf);
 }
 
-void TnmqCustomConnection::logScriptError(const QString &, const QString &, const QString &,
-                                          const QString &) const {}
+void TnmqCustomConnection::logScriptError(const QString &kind, const QString &title, const QString &statement,
+                                          const QString &error) const {
+  if (!protokoll_) return;
+  const QString position = errorLine_ > 0 && errorCol_ > 0
+                               ? QStringLiteral("Zeile: ") + QString::number(errorLine_) + QStringLiteral(" Spalte ") +
+                                     QString::number(errorCol_)
+                               : QString();
+  const QString text = QStringLiteral("Fehler:") + kCrLf + error + kCrLf + kCrLf + QStringLiteral("SQL:") + kCrLf +
+                       statement;
+  protokoll_->Log(mmError, kind, title, nullptr, QVariant(), text, position, firstLine(statement), error);
+}
 
 // ---- Information -------------------------------------------------------------------
 

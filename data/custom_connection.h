@@ -32,6 +32,7 @@ class TDataSet;
 class TDataSetProvider;
 class TDriverQuery;
 class TnmqConnectIni;
+class TnmqProtokoll;
 
 class TnmqCustomConnection : public TLocalConnection {
   Q_OBJECT
@@ -166,8 +167,13 @@ class TnmqCustomConnection : public TLocalConnection {
   void reportError(const QString &text);
   // Sends the viewer the command "init" with the login.
   void InitAppParams();
-  // No run protocol can be attached to a connection yet, so script errors
-  // have nowhere else to go than the SQL log.
+  // The run protocol that receives script errors (not owned; may be null).
+  TnmqProtokoll *Protokoll() const { return protokoll_; }
+  void SetProtokoll(TnmqProtokoll *protokoll) { protokoll_ = protokoll; }
+  // With a run protocol attached, an error entry: code kind, text title,
+  // info 1 "Fehler:" + error + "SQL:" + statement, info 2 the error
+  // position (when known), info 3 the statement's first line, info 4 the
+  // error.
   void logScriptError(const QString &kind, const QString &title, const QString &statement,
                       const QString &error) const;
 
@@ -242,4 +248,5 @@ class TnmqCustomConnection : public TLocalConnection {
   TDataSet *failedRequest_ = nullptr;  // its next open fails with lastError_
   int packetRecordCount_ = 0;
   TnmqSqlLog log_;
+  TnmqProtokoll *protokoll_ = nullptr;
 };

@@ -31,7 +31,8 @@ class InmqContextProfile {
 };
 
 // Creates one profile over the given data and version columns, reading the
-// master first (null for none); with masterOverrides the master's values win.
+// master first (null for none); with masterOverrides the profile's own
+// entries win over the master's.
 using ContextProfileFactory = std::function<std::unique_ptr<InmqContextProfile>(
     const QString &dataField, const QString &versionField, InmqContextProfile *master,
     bool masterOverrides)>;
