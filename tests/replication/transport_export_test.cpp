@@ -22,6 +22,7 @@
 #include "foundation/txt_file.h"
 #include "platform/ui_service.h"
 #include "replication/md5_sidecar.h"
+#include "replication/progress_controls.h"
 #include "replication/progress_dialog.h"
 #include "replication/transport_export.h"
 
@@ -48,6 +49,23 @@ class CancellingView : public TProgressView {
   void SetCancelEnabled(bool) override {}
   void ProcessMessages() override {}
   bool ConfirmCancel() override { return true; }
+};
+
+// The caller's bar; sets GloCancel at its second step, as a caller's own
+// Cancel does.
+class CancellingBar : public TnmqProgressBar {
+ public:
+  int Min() const override { return 0; }
+  int Max() const override { return max; }
+  void SetMax(int value) override { max = value; }
+  int Position() const override { return position; }
+  void SetPosition(int value) override { position = value; }
+  void StepIt() override {
+    if (++position == 2) nmqContext()->SetGloParamBool(QStringLiteral("GloCancel"), true);
+  }
+  void SetHint(const QString &text) override { hints << text; }
+  int max = 0, position = 0;
+  QStringList hints;
 };
 
 class TransportExportTest : public ::testing::Test {
@@ -184,6 +202,19 @@ TEST_F(TransportExportTest, CancelLeavesTheTargetAsItWas) {
   EXPECT_EQ(readAll(name), before);
   EXPECT_EQ(readAll(md5FileName(name)), sidecar);
   EXPECT_EQ(frmProgressDlg, nullptr);
+}
+
+TEST_F(TransportExportTest, GloCancelStopsTheExportAsAFailure) {
+  env.exec(QStringLiteral("insert into kvd_s17 (sid) values ('3')"));
+  request(allRows);
+  CancellingBar bar;
+  const QString name = path(QStringLiteral("g.TRP"));
+  EXPECT_FALSE(transportExport(&ds, name, false, false, 3, nullptr, QStringLiteral("sid"), QString(),
+                               QString(), QString(), false, false, false, false, &bar));
+  EXPECT_EQ(bar.max, 3);
+  EXPECT_EQ(bar.hints, QStringList({QStringLiteral("1/3 Sätze"), QStringLiteral("2/3 Sätze")}));
+  EXPECT_EQ(gloError(), QStringLiteral("Der Export konnte nicht durchgeführt werden.\r\n(Abbruch durch Benutzer)"));
+  EXPECT_FALSE(QFileInfo::exists(name));
 }
 
 TEST_F(TransportExportTest, FailedMoveBackIsAFailure) {
