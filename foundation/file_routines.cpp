@@ -76,12 +76,14 @@ int copyBytes(int in, int out) {
   }
 }
 
-// Gives the open temporary file the source's permissions and times, closes
-// it and renames it over the target; answers 0 or the file error number.
+// Gives the open temporary file the source's permissions and times, syncs
+// and closes it and renames it over the target; answers 0 or the file error number.
 int finishCopy(Fd &out, const struct stat &st, const QByteArray &temp, const QByteArray &target) {
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   if (::fchmod(out.fd, st.st_mode & 07777) != 0 || ::futimens(out.fd, times) != 0)
     return fileErrorCode(errno, true);
+  // On disk before the rename, so a crash never leaves a short target.
+  if (::fsync(out.fd) != 0) return fileErrorCode(errno, true);
   if (::close(out.release()) != 0) return fileErrorCode(errno, true);
   if (::rename(temp.constData(), target.constData()) != 0) return fileErrorCode(errno, true);
   return 0;

@@ -58,6 +58,9 @@ QByteArray transportValueBytes(const QVariant &value);
 // counts it in the protocol's LinesProcessed when one is given. False,
 // writing nothing, when the dataset is at its end; an exception while
 // writing is reported (place "TransportExportRecord()") and gives False.
+// A value whose encoded length needs more than nine digits is such an
+// exception (field name, " Datenlänge " and the length): written empty it
+// would arrive as NULL.
 bool TransportExportRecord(const TTransportRecordSource &dataset, int lastFieldIndex,
                            TTxtFile &file, TProtFile *protocol);
 
