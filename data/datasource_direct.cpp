@@ -5,6 +5,7 @@
 #include "data/datasource.h"
 
 #include "data/custom_connection.h"
+#include "data/dataset_lookup_routines.h"
 #include "data/direct_queries.h"
 #include "data/sql_dialect.h"
 #include "foundation/date_routines.h"
@@ -131,5 +132,6 @@ QString TnmqDatasource::GetStatementTag() {
 
 int TnmqDatasource::directRecordCount(int datasetCount) {
   if (datasetCount >= 0) return datasetCount;
+  if (rowCountCache_ == -1) rowCountCache_ = CountRows(connection_, preparedSql_, false, false);
   return rowCountCache_;
 }

@@ -93,9 +93,11 @@ bool TnmqDatasource::HasData() const {
 
 int TnmqDatasource::RecordCount() {
   if (!isActive()) return -1;
-  const int count = DataSet()->RecordCount();
-  if (dataMode_ == 1 || dataMode_ == 2) return directRecordCount(count);
-  return count;
+  if (dataMode_ == 1 || dataMode_ == 2)
+    // A forward-only read holds only the rows ahead of the cursor: its own
+    // count is not the size of the result.
+    return directRecordCount(DataSet()->IsUniDirectional() ? -1 : DataSet()->RecordCount());
+  return DataSet()->RecordCount();
 }
 
 bool TnmqDatasource::HasChanges() {

@@ -53,9 +53,9 @@ TEST_F(DirectExport, ForwardOnlyRowsAreWrittenOnce) {
   EXPECT_EQ(exportRows(header, error), 5000) << error.toStdString();
 }
 
-// Needs the direct datasource's row count by count(*) for forward-only
-// results (today it answers the rows fetched so far).
-TEST_F(DirectExport, DISABLED_ForwardOnlyRowsAreCountedInTheHeader) {
+// A forward-only read holds a batch at a time; the header must carry the
+// size of the whole result.
+TEST_F(DirectExport, ForwardOnlyRowsAreCountedInTheHeader) {
   TnmqTransImpHeader header;
   QString error;
   exportRows(header, error);
