@@ -38,15 +38,15 @@ TEST_F(ApplyUpdatesTest, ModesAndTheQuestion) {
     int answer;  // queued box answer, mrNone for none
     int result;
     const char *stored;
-    int pending;  // -1: dropped by the datasource's request again, not counted here
+    int pending;  // changes left in the dataset
     int recNo;  // current record afterwards
   } cases[] = {
       {"J", mrNone, 0, "Berta", 0, 2},
       {"j", mrNone, 0, "Berta", 0, 2},   // requested again, same record
-      {"N", mrNone, 1, "Bernd", -1, 2},  // dropped by requesting again
-      {"n", mrNone, 1, "Bernd", -1, 2},
+      {"N", mrNone, 1, "Bernd", 0, 2},  // dropped by requesting again
+      {"n", mrNone, 1, "Bernd", 0, 2},
       {"", mrYes, 0, "Berta", 0, 2},
-      {"x", mrNo, 1, "Bernd", -1, 2},
+      {"x", mrNo, 1, "Bernd", 0, 2},
       {"", mrCancel, 99, "Bernd", 1, 2},
   };
   for (const auto &m : cases) {
@@ -58,9 +58,7 @@ TEST_F(ApplyUpdatesTest, ModesAndTheQuestion) {
     renameSecond();
     EXPECT_EQ(apply_updates(nullptr, &ds, QString::fromLatin1(m.mode)), m.result);
     EXPECT_EQ(stored(QStringLiteral("B")), QString::fromLatin1(m.stored));
-    if (m.pending >= 0) {
-      EXPECT_EQ(cds.ChangeCount(), m.pending);
-    }
+    EXPECT_EQ(cds.ChangeCount(), m.pending);
     EXPECT_EQ(cds.RecNo(), m.recNo);
     const QStringList expectedBoxes =
         m.answer == mrNone ? QStringList() : QStringList({"Wollen Sie die Änderungen speichern?"});
