@@ -1,0 +1,21 @@
+// The checksum sidecar of a transport file: its name with ".md5" appended,
+// holding exactly the 32 lower-case hex digits of the file's MD5 and no
+// line end.
+#pragma once
+
+#include <QString>
+
+// The trimmed name with ".md5" appended; a name ending in ".md5" (any
+// letter case) unchanged.
+QString md5FileName(const QString &fileName);
+// Writes the file's MD5 into its sidecar under a temporary name, flushed
+// and renamed over an old one. False when the file cannot be read or the
+// sidecar not written; then no sidecar is left (an old one is removed, as
+// it no longer speaks for the file).
+bool writeMd5File(const QString &fileName);
+// True when there is no sidecar or it holds exactly the file's MD5;
+// otherwise the error box "Die Datei-Überprüfung von ..." and False.
+bool checkMd5File(const QString &fileName);
+// With force or without a sidecar the computed MD5, else the sidecar's
+// content (empty when unreadable).
+QString getFileMd5(const QString &fileName, bool force);
