@@ -12,6 +12,7 @@
 #include "data/datasource.h"
 #include "data/db_utils.h"
 #include "data/sql_surgery.h"
+#include "data/statements.h"
 #include "foundation/choice_dialog.h"
 #include "foundation/context.h"
 #include "foundation/file_names.h"
@@ -112,6 +113,14 @@ void putFieldBytes(TField *field, const QByteArray &bytes) {
 // A key value that names no record.
 bool isEmptyKey(const QString &value) {
   return value.isEmpty() || value == QStringLiteral("-1") || value.startsWith(QLatin1Char('-'));
+}
+
+bool openForReading(std::unique_ptr<TTxtFile> &file, const QString &name) {
+  try {
+    return OpenTxtFile(file, name, false, true, false, false, false, false);
+  } catch (const std::exception &) {
+    return false;
+  }
 }
 
 bool isUniqueViolation(int code, const QString &text) {
@@ -370,7 +379,7 @@ bool TTransportImporter::checkFile() {
 bool TTransportImporter::importRows() {
   setGloBool("GloCancel", false);
   const bool reconcileBefore = gloBool("GloReconcileActive", false);
-  if (!OpenTxtFile(file_, fileName_, false, true, false, false)) {
+  if (!openForReading(file_, fileName_)) {
     fail(QStringLiteral("Die Datei ") + fileName_ + QStringLiteral(" konnte nicht geöffnet werden."));
     return false;
   }
@@ -582,16 +591,11 @@ bool TTransportImporter::treeDelete(Block &block) {
   }
   const QString keyParam = tableKeyColumn(block.table) == QStringLiteral("sid") ? QStringLiteral(" = :sid")
                                                                                  : QStringLiteral(" = :id");
-  const QString sql = QStringLiteral("select * from ") + block.table + QStringLiteral(" where ") +
-                      block.linkField + QStringLiteral(" = :LINK");
-  TnmqDatasource *rows = nullptr;
-  CreateRemoteDataset(args_.connection, rows);
-  rows->nmqStandardFieldParams()->Enabled = false;
-  bool ok = data_request(args_.connection, rows, sql, QStringLiteral("Transport-Import Daten löschen"),
-                         block.linkValue) == 0;
-  if (ok && rows->RecordCount() > 0) ok = rows->setDeletedAll(true) && apply_updates_ds(args_.connection, rows, false) == 0;
-  FreeRemoteDataset(rows);
-  if (ok) return true;
+  // The value as a literal with its quotes doubled: it can only ever be compared.
+  QString literal = block.linkValue;
+  literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+  const QString condition = block.linkField + QStringLiteral(" = '") + literal + QLatin1Char('\'');
+  if (SoftDeleteSql(args_.connection, block.tableWithAlias, condition)) return true;
   fail(QStringLiteral("Fehler bei exec_sql: ") + gloStr("GloReconcileText") + crlf + block.table +
        QStringLiteral(", ") + block.linkField + keyParam);
   return false;
@@ -753,9 +757,10 @@ bool TTransportImporter::appendBlock(Block &block) {
   const QString sql = sqlSetSelectList(baseSql, QStringLiteral("*"));
   if (block.mode != 2) setGloBool("GloReconcileActive", false);
   if (block.mode == 2) {
-    if (!openTarget(sql)) return false;
-    if (target_->RecordCount() > 0 &&
-        (!target_->DeleteAllRecords() || apply_updates_ds(args_.connection, target_, false) != 0)) {
+    const QString where = sqlGetClause(block.sql, QStringLiteral("where"));
+    QString del = QStringLiteral("delete from ") + block.tableWithAlias;
+    if (!where.trimmed().isEmpty()) del += QStringLiteral(" where ") + where;
+    if (ExecSqlScriptEx(args_.connection, del) != 0) {
       fail(gloStr("GloReconcileText") + crlf + block.sql);
       return false;
     }
@@ -822,7 +827,7 @@ bool transportImport(const TTransportImportArgs &args) {
     // The first block's mode decides whether the tree variant takes the file.
     std::unique_ptr<TTxtFile> probe;
     QString header, error, mode;
-    if (OpenTxtFile(probe, args.fileName, false, true, false, false) &&
+    if (openForReading(probe, args.fileName) &&
         readTransportBlockHeader(*probe, header, error)) {
       getTransportHeaderItem(header, 3, mode);
       probe->Close();

@@ -33,6 +33,9 @@ class RowSource : public TTransportRecordSource {
 };
 
 struct BlockSpec {
+  BlockSpec(const QString &sql, const QStringList &fields, int mode, const QList<QStringList> &rows,
+            const QString &key = {}, const QString &link = {}, const QString &linkValue = {})
+      : sql(sql), fields(fields), mode(mode), rows(rows), key(key), link(link), linkValue(linkValue) {}
   QString sql;
   QStringList fields;
   int mode;
@@ -86,8 +89,10 @@ class TransportImportTest : public DataRequestTest {
     const QString sql = QStringLiteral("select id, name, deleted from KVD_T01 order by id");
     QStringList out;
     TnmqDatasource *q = nullptr;
-    CreateRemoteDataset(c.get(), q);
-    EXPECT_EQ(data_request(c.get(), q, sql), 0);
+    CreateRemoteDataset(c.get(), q, QStringLiteral("p0"), true);
+    q->nmqStandardFieldParams()->Enabled = false;
+    EXPECT_EQ(data_request(c.get(), q, sql), 0) << s(glo("GloReconcileText"));
+    EXPECT_GT(q->RecordCount(), 0);
     for (q->first(); !q->eof(); q->next())
       out << q->asString("ID") + ':' + q->asString("NAME") + ':' + q->asString("DELETED");
     FreeRemoteDataset(q);
@@ -171,7 +176,7 @@ TEST_F(TransportImportTest, DamagedFilesFailAndKeepTheTargetAsItWas) {
     QByteArray sidecar;  // empty: none
     QString error;
   };
-  const QByteArray flipped = QByteArray(bytes).replace("drei", "drex");
+  const QByteArray flipped = QByteArray(bytes).replace("1 = 1", "1 = 2");
   const Case cases[] = {
       {"flipped byte", flipped, Md5FileHex(good).toLatin1(), "Die Datei ist beschädigt"},
       {"sidecar with CR LF", bytes, Md5FileHex(good).toLatin1() + "\r\n", "Die Datei ist beschädigt"},
