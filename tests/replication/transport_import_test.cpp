@@ -11,6 +11,7 @@
 #include "foundation/md5_hex.h"
 #include "foundation/txt_file.h"
 #include "replication/md5_sidecar.h"
+#include "replication/transport_batch.h"
 #include "replication/transport_file.h"
 #include "replication/transport_import.h"
 
@@ -236,6 +237,43 @@ TEST_F(TransportImportTest, HeaderItemsCannotChangeTheStatements) {
     EXPECT_TRUE(glo("GloError").contains(c.error)) << s(glo("GloError"));
   }
   EXPECT_EQ(rows(), "1:neuer: 2:alt:");
+}
+
+}  // namespace
+
+namespace {
+
+class TransportBatchTest : public TransportImportTest {
+ protected:
+  QString batch(const QByteArray &files) {
+    const QString name = path(QStringLiteral("b.trs"));
+    QFile f(name);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("[Files]\r\n" + files);
+    return name;
+  }
+  bool run(const QString &file, QString &sql) {
+    return transportBatchCheck(nullptr, c.get(), nullptr, &ds, file, true, sql, false, false, false, false,
+                               false, 3, false, true, QString(), false, nullptr);
+  }
+};
+
+TEST_F(TransportBatchTest, EachFileOnceWithCommentsAndRelativeNames) {
+  write({{QStringLiteral("select * from KVD_T01 where 1 = 1"), {"NAME"}, 1, {{"neu"}}}},
+        QStringLiteral("a.trp"));
+  QString sql;
+  // The file part stops at "--" and the first ";", in the pre-check as in the loop.
+  ASSERT_TRUE(run(batch("1 = a.trp -- erste\r\n2 = ./a.trp;KVD_T01\r\n"), sql)) << s(glo("GloError"));
+  EXPECT_EQ(sql, "select * from KVD_T01 where 1 = 1");
+  EXPECT_EQ(rows().count(":neu:"), 1);
+}
+
+TEST_F(TransportBatchTest, WithoutValidEntriesNothingRuns) {
+  SetUnattendedImport(true);
+  QString sql;
+  EXPECT_FALSE(run(batch("1 = fehlt.trp\r\n"), sql));
+  EXPECT_FALSE(run(batch(""), sql));
+  EXPECT_TRUE(boxes().isEmpty());
 }
 
 }  // namespace
