@@ -8,9 +8,11 @@
 
 #include "../data/data_request_fixture.h"
 #include "data/datasource.h"
+#include "foundation/choice_dialog.h"
 #include "foundation/md5_hex.h"
 #include "foundation/txt_file.h"
 #include "replication/md5_sidecar.h"
+#include "replication/progress_dialog.h"
 #include "replication/transport_batch.h"
 #include "replication/transport_file.h"
 #include "replication/transport_import.h"
@@ -77,8 +79,9 @@ class TransportImportTest : public DataRequestTest {
     return file;
   }
 
-  bool import(const QString &file, int mode = -2) {
+  bool import(const QString &file, int mode = -2, bool progress = false) {
     TTransportImportArgs args;
+    args.showProgress = progress;
     args.connection = c.get();
     args.fileName = file;
     args.modeOverride = mode;
@@ -274,6 +277,50 @@ TEST_F(TransportBatchTest, WithoutValidEntriesNothingRuns) {
   EXPECT_FALSE(run(batch("1 = fehlt.trp\r\n"), sql));
   EXPECT_FALSE(run(batch(""), sql));
   EXPECT_TRUE(boxes().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// Presses Cancel once the first row has been stepped.
+class CancellingView : public TProgressView {
+ public:
+  void LevelOpened(const TfrmProgressDlg &) override {}
+  void LevelClosed(const TfrmProgressDlg &) override {}
+  void Refresh(const TfrmProgressDlg &dialog) override {
+    if (!pressed && dialog.Current().position >= 1 && frmProgressDlg) {
+      pressed = true;
+      frmProgressDlg->RequestCancel();
+    }
+  }
+  void MessageChanged(const TfrmProgressDlg &) override {}
+  void SetCancelEnabled(bool) override {}
+  void ProcessMessages() override {}
+  bool ConfirmCancel() override { return true; }
+  bool pressed = false;
+};
+
+TEST_F(TransportImportTest, CancelChoicesEndTheFileAsFailed) {
+  setProgressViewFactory([](TfrmProgressDlg &) { return std::make_unique<CancellingView>(); }, true);
+  const QString file = write({{all, fields, 3, {{"3", "drei", ""}, {"4", "vier", ""}, {"5", "fuenf", ""}}},
+                              {all, fields, 3, {{"6", "sechs", ""}}}});
+  // "Importblock beenden": the block's rows go in, the next block does not,
+  // and the file is not counted as imported.
+  ui->queueDialog([](QDialog &dialog) {
+    static_cast<TfrmAbfrageDlg &>(dialog).checkOption(2);
+    return int(QDialog::Accepted);
+  });
+  EXPECT_FALSE(import(file, -2, true));
+  EXPECT_EQ(glo("GloError"), "Der Import konnte nicht durchgeführt werden.\r\n(Abbruch durch Benutzer)");
+  EXPECT_EQ(rows(), "1:neuer: 2:alt: 3:drei: 4:vier: 5:fuenf:");
+  // Nobody to ask: the cancel stops at once.
+  SetUnattendedImport(true);
+  ASSERT_EQ(s(c->exec_script(QStringLiteral("delete from KVD_T01 where id in ('3', '4', '5');\r\n"))), "");
+  EXPECT_FALSE(import(file, -2, true));
+  EXPECT_EQ(glo("GloError"), "Der Import konnte nicht durchgeführt werden.\r\n(Abbruch durch Benutzer)");
+  EXPECT_LT(rows().count(':'), 10);
+  setProgressViewFactory({});
 }
 
 }  // namespace
