@@ -44,17 +44,23 @@ bool writeMd5File(const QString &fileName) {
 }
 
 bool checkMd5File(const QString &fileName) {
+  const QString failure = md5CheckFailure(fileName);
+  if (failure.isEmpty()) return true;
+  showError(failure);
+  return false;
+}
+
+QString md5CheckFailure(const QString &fileName) {
   const QString sidecar = md5FileName(fileName);
-  if (!QFileInfo::exists(sidecar)) return true;
+  if (!QFileInfo::exists(sidecar)) return {};
   QFile file(sidecar);
   const QByteArray stored = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   const QString digest = readableFileMd5(fileName);
-  if (!digest.isEmpty() && stored == digest.toLatin1()) return true;
-  showError(QStringLiteral("Die Datei-Überprüfung von \r\n") + fileName + QStringLiteral(" mit") +
+  if (!digest.isEmpty() && stored == digest.toLatin1()) return {};
+  return (QStringLiteral("Die Datei-Überprüfung von \r\n") + fileName + QStringLiteral(" mit") +
             QStringLiteral("\r\n") + sidecar + QStringLiteral(" ist fehlgeschlagen.") +
             QStringLiteral("\r\n\r\n") +
             QStringLiteral("Die Datei ist beschädigt. Der Import kann nicht durchgeführt werden."));
-  return false;
 }
 
 QString getFileMd5(const QString &fileName, bool force) {

@@ -16,6 +16,9 @@ bool writeMd5File(const QString &fileName);
 // True when there is no sidecar or it holds exactly the file's MD5;
 // otherwise the error box "Die Datei-Überprüfung von ..." and False.
 bool checkMd5File(const QString &fileName);
+// The text of that box, or empty when the check passes; for callers that
+// must not show a box.
+QString md5CheckFailure(const QString &fileName);
 // With force or without a sidecar the computed MD5, else the sidecar's
 // content (empty when unreadable).
 QString getFileMd5(const QString &fileName, bool force);

@@ -239,12 +239,14 @@ QStringList readTransportHeader(TTxtFile &file, TnmqTransImpHeader &header) {
 
 // --- Row-wise block prefix and rows -------------------------------------------------
 
-bool readTransportBlockHeader(TTxtFile &file, QString &header, QString &error) {
+bool readTransportBlockHeader(TTxtFile &file, QString &header, QString &error, int *version) {
   header.clear();
   if (file.Eof()) return true;
   int length = 0;
   const QString first = file.Read(10);
+  if (version) *version = 1;
   if (!toInteger(first, length) || length < 1) {
+    if (version) *version = 2;
     if (asciiUpperCase(first.left(5)) != QStringLiteral("KAVOR")) {
       error = notTransportFile;
       return false;

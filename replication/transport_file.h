@@ -107,8 +107,10 @@ QStringList readTransportHeader(TTxtFile &file, TnmqTransImpHeader &header);
 // version-1 header length, or "KAVOR" in any letter case followed by the
 // version and the header length. An empty header (the data has ended) ends
 // the file. False with "Die Datei ist keine gültige Transportdatei." in
-// error for anything else.
-bool readTransportBlockHeader(TTxtFile &file, QString &header, QString &error);
+// error for anything else. version, when given, receives 2 for a block
+// with the magic, 1 for one without.
+bool readTransportBlockHeader(TTxtFile &file, QString &header, QString &error,
+                              int *version = nullptr);
 
 // One counted, uuencoded value; empty means NULL. False when the file's
 // error text is set.

@@ -1,0 +1,844 @@
+// The row-wise transport import: the file's check, its blocks in their
+// modes, the rows through the data layer, the protocol and the error text.
+#include "replication/transport_import.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <memory>
+
+#include "data/apply_updates.h"
+#include "data/data_request.h"
+#include "data/dataset_routines.h"
+#include "data/datasource.h"
+#include "data/db_utils.h"
+#include "data/sql_surgery.h"
+#include "data/statements.h"
+#include "foundation/choice_dialog.h"
+#include "foundation/context.h"
+#include "foundation/file_names.h"
+#include "foundation/message_output.h"
+#include "foundation/nmq_exceptions.h"
+#include "foundation/prot_file.h"
+#include "foundation/standard_filters.h"
+#include "foundation/txt_file.h"
+#include "platform/ansi_codec.h"
+#include "platform/dataset/dataset.h"
+#include "platform/dataset/field.h"
+#include "platform/ui_service.h"
+#include "replication/md5_sidecar.h"
+#include "replication/progress_controls.h"
+#include "replication/progress_dialog.h"
+#include "replication/transport_export.h"
+#include "replication/transport_file.h"
+
+namespace {
+
+bool unattended = false;
+
+const QString userAbort = QStringLiteral("Abbruch durch Benutzer");
+const QString cancelQuestion = QStringLiteral("Wollen Sie den Import abbrechen?");
+const QString crlf = QStringLiteral("\r\n");
+constexpr int commitEvery = 1000;
+
+QString gloStr(const char *name) {
+  return nmqContext() ? nmqContext()->GetGloParam(QLatin1String(name), QString()) : QString();
+}
+int gloInt(const char *name) {
+  return nmqContext() ? nmqContext()->GetGloParamInt(QLatin1String(name), 0) : 0;
+}
+bool gloBool(const char *name, bool fallback) {
+  return nmqContext() ? nmqContext()->GetGloParamBool(QLatin1String(name), fallback) : fallback;
+}
+void setGloStr(const char *name, const QString &value) {
+  if (nmqContext()) nmqContext()->SetGloParamStr(QLatin1String(name), value);
+}
+void setGloBool(const char *name, bool value) {
+  if (nmqContext()) nmqContext()->SetGloParamBool(QLatin1String(name), value);
+}
+void setGloInt(const char *name, int value) {
+  if (nmqContext()) nmqContext()->SetGloParamInt(QLatin1String(name), value);
+}
+
+// A table or column name as the header may carry it: a plain identifier,
+// never SQL of its own.
+bool isIdentifier(const QString &name) {
+  static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*$"));
+  return re.match(name).hasMatch();
+}
+
+// One SELECT over one table, without a second statement.
+bool isSingleTableSelect(const QString &sql, const QString &table) {
+  static const QRegularExpression select(QStringLiteral("^\\s*select\\s"),
+                                         QRegularExpression::CaseInsensitiveOption);
+  if (!select.match(sql).hasMatch() || !isIdentifier(table)) return false;
+  bool quoted = false;
+  for (const QChar c : sql) {
+    if (c == QLatin1Char('\'')) quoted = !quoted;
+    else if (!quoted && c == QLatin1Char(';')) return false;
+  }
+  return !quoted && sqlGetFromTable(sql, 2, false).isEmpty();
+}
+
+// The target field a header name fills.
+QString mappedName(const QString &name) {
+  if (name.compare(QStringLiteral("MAIN_ID"), Qt::CaseInsensitive) == 0) return QStringLiteral("ID");
+  if (name.compare(QStringLiteral("MAIN_D0101_ID"), Qt::CaseInsensitive) == 0)
+    return QStringLiteral("D0101_ID");
+  return name;
+}
+
+bool inList(const QStringList *list, const QString &name) {
+  return list && list->contains(name, Qt::CaseInsensitive);
+}
+
+QString lastExceptionText(const std::exception &e) { return QString::fromLocal8Bit(e.what()); }
+
+// Puts a text read from the file into a field; raw bytes for binary blobs.
+void putFieldBytes(TField *field, const QByteArray &bytes) {
+  if (bytes.isEmpty()) {
+    if (!field->IsNull()) {
+      if (field->DataSet() && field->DataSet()->State() == dsBrowse) field->DataSet()->Edit();
+      field->Clear();
+    }
+    return;
+  }
+  if (field->DataType() == ftBlob) {
+    if (field->DataSet() && field->DataSet()->State() == dsBrowse) field->DataSet()->Edit();
+    field->SetAsBytes(bytes);
+    return;
+  }
+  fieldPutStringByField(field, fromAnsi(bytes));
+}
+
+// A key value that names no record.
+bool isEmptyKey(const QString &value) {
+  return value.isEmpty() || value == QStringLiteral("-1") || value.startsWith(QLatin1Char('-'));
+}
+
+bool openForReading(std::unique_ptr<TTxtFile> &file, const QString &name) {
+  try {
+    return OpenTxtFile(file, name, false, true, false, false, false, false);
+  } catch (const std::exception &) {
+    return false;
+  }
+}
+
+bool isUniqueViolation(int code, const QString &text) {
+  static const QRegularExpression mssql(QStringLiteral("\\b(2627|2601)\\b"));
+  return code == 1 || text.contains(QStringLiteral("ORA-00001")) || mssql.match(text).hasMatch();
+}
+
+
+}  // namespace
+
+bool UnattendedImport() { return unattended; }
+void SetUnattendedImport(bool on) { unattended = on; }
+
+QString importModeText(int mode) {
+  switch (mode) {
+    case -1: return QStringLiteral("Vorschau");
+    case 0: return QStringLiteral("Alle Datensätze (zusätzlich) anhängen");
+    case 1: return QStringLiteral("Alle Datensätze die vorhanden sind ignorieren, restliche anhängen");
+    case 2:
+    case 4: return QStringLiteral("Alle Datensätze die vorhanden sind löschen, alle Datensätze anhängen");
+    case 3: return QStringLiteral("Alle Datensätze die vorhanden sind updaten, restliche anhängen");
+    case 5: return QStringLiteral("Alle Datensätze die vorhanden sind löschen");
+    case 6: return QStringLiteral("Vorhandene aktualisieren (immer), restliche anhängen");
+    default: return QStringLiteral("unbekannter Import-Modus: ") + QString::number(mode);
+  }
+}
+
+bool transportImportUsesBulk(TnmqCustomConnection *, const QString &) { return false; }
+
+bool readTransportRow(TDataSet *dataset, const QStringList &fieldNames, const QStringList *skipList,
+                      QString &error, TTxtFile &file) {
+  QList<QByteArray> values;
+  if (!readTransportValues(file, int(fieldNames.size()), values, error)) return false;
+  for (int i = 0; i < fieldNames.size(); ++i) {
+    const QString &name = fieldNames.at(i);
+    if (inList(skipList, name)) continue;
+    TField *field = dataset->FindField(mappedName(name));
+    if (!field) continue;
+    try {
+      putFieldBytes(field, values.at(i));
+    } catch (const std::exception &e) {
+      error = QStringLiteral("Fehler FieldPut: ") + name + QLatin1Char('=') + fromAnsi(values.at(i)) +
+              crlf + lastExceptionText(e);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool copyTransportFields(TDataSet *source, TDataSet *target, const QStringList *skipList,
+                         QString &error, const QStringList &fieldNames) {
+  for (const QString &name : fieldNames) {
+    if (inList(skipList, mappedName(name) == QStringLiteral("ID") ? QStringLiteral("ID") : name)) continue;
+    const TField *from = source->FindField(name);
+    if (!from) continue;
+    TField *to = target->FindField(mappedName(name));
+    if (!to) continue;
+    try {
+      if (from->IsNull()) putFieldBytes(to, {});
+      else if (from->DataType() == ftBlob) putFieldBytes(to, from->AsBytes());
+      else fieldPutStringByField(to, from->AsString());
+    } catch (const std::exception &e) {
+      error = QStringLiteral("Fehler FieldPut: ") + name + QLatin1Char('=') + from->AsString() + crlf +
+              lastExceptionText(e);
+      return false;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+// One import call: the file, its blocks and what they leave behind.
+class TTransportImporter {
+ public:
+  TTransportImporter(const TTransportImportArgs &args, bool optimized)
+      : args_(args), optimized_(optimized) {}
+  ~TTransportImporter() {
+    FreeRemoteDataset(target_);
+    FreeRemoteDataset(source_);
+  }
+
+  bool run();
+
+ private:
+  struct Block {
+    int count = 0;
+    QString sql, table, tableWithAlias, keyField, linkField, linkValue;
+    QStringList fields;
+    int mode = 3;
+    bool tree = false, keepExisting = false, updateAlways = false;
+    QString key;  // the skip list's one entry, empty for none
+  };
+
+  bool checkFile();
+  bool importRows();
+  bool nextBlock(bool &more);
+  bool mapMode(const QString &modeItem, Block &block);
+  bool importBlock(Block &block);
+  bool previewBlock(Block &block);
+  bool softDeleteBlock(Block &block);
+  bool treeDelete(Block &block);
+  bool updateBlock(Block &block);
+  bool updateRow(Block &block, int row);
+  bool appendBlock(Block &block);
+  bool saveAppended(Block &block, bool rowWise);
+  bool saveTarget(Block &block, int row, bool inserted);
+  bool openTarget(const QString &sql, const QString &comment = QString(), const QString &param = QString());
+  bool chooseOnCancel();
+  bool stepProgress();
+  void note(const QString &text);
+  void ensureProtocol(const QString &caption);
+  void fail(const QString &text) { error_ = text; }
+  void stopFile();
+  QString mainKeyOf(const Block &block, const QStringList &names) const;
+
+  const TTransportImportArgs &args_;
+  bool optimized_;
+  QString fileName_;
+  std::unique_ptr<TTxtFile> file_;
+  std::unique_ptr<TProtFile> protocol_;
+  QString protocolName_;
+  TnmqDatasource *target_ = nullptr;
+  TnmqDatasource *source_ = nullptr;
+  TfrmProgressDlg *progress_ = nullptr;
+  QString error_;
+  int firstVersion_ = 0;
+  bool finishThenStop_ = false;
+  bool changedBefore_ = false;
+  bool firstUpdateSeen_ = false;
+  bool headerTaken_ = false;
+  int lastMode_ = 3;
+  bool skipped_ = false;
+};
+
+void TTransportImporter::note(const QString &text) {
+  if (UnattendedImport() || !uiService().canPersonAnswer()) {
+    LogDebugLine(text);
+    ensureProtocol(QStringLiteral("Transport-Import"));
+    if (protocol_) protocol_->AddMessage(text, 0);
+    return;
+  }
+  showInfo(text);
+}
+
+void TTransportImporter::ensureProtocol(const QString &caption) {
+  if (protocol_ || protocolName_.isEmpty()) return;
+  OpenProtocol(protocol_, protocolName_, caption, fileName_, QString(), gloStr("GloUserCaption"),
+               QString(), true, false);
+}
+
+bool TTransportImporter::stepProgress() {
+  const qint64 read = file_->txtPos();
+  if (args_.progressBar) {
+    args_.progressBar->SetPosition(int(read));
+    args_.progressBar->SetHint(QString::number(read) + QLatin1Char('/') +
+                               QString::number(file_->GetFileSize()) + QStringLiteral(" Byte"));
+  }
+  // Step lets window messages run, at most every 50 ms.
+  return !progress_ || progress_->Step(0, int(read));
+}
+
+// A Cancel of the progress dialog during the update path: 1 go on, 2 finish
+// the block and then end the file, 3 stop now. Nobody to ask ends the file.
+bool TTransportImporter::chooseOnCancel() {
+  int choice = 3;
+  if (!UnattendedImport() && uiService().canPersonAnswer()) {
+    choice = ShowChoiceDialog(args_.owner, QStringLiteral("Transport-Import"), cancelQuestion, QString(),
+                              QStringLiteral("Import fortsetzen;Importblock beenden;Import abbrechen"),
+                              QStringLiteral("Import fortsetzen;Import für die aktuelle Tabelle "
+                                             "abschließen und dann automatisch den Import abbrechen;"
+                                             "Import sofort abbrechen (Tabellendaten sind unvollständig)"),
+                              1, false);
+  }
+  if (choice == 2) {
+    finishThenStop_ = true;
+    return true;
+  }
+  if (choice == 3) {
+    fail(userAbort);
+    return false;
+  }
+  return true;
+}
+
+bool TTransportImporter::openTarget(const QString &sql, const QString &comment, const QString &param) {
+  if (data_request(args_.connection, target_, sql, comment, param) == 0) return true;
+  fail(QStringLiteral("Fehler bei data_request: ") + gloStr("GloReconcileText") + crlf + sql);
+  return false;
+}
+
+bool TTransportImporter::run() {
+  fileName_ = args_.fileName;
+  error_.clear();
+  protocolName_ = args_.protocolFile;
+  if (protocolName_.isEmpty() && args_.withProtocol)
+    BuildProtocolFileName(fileName_, gloStr("GloProtPath"), protocolName_);
+  if (!checkFile()) return skipped_;
+  QString requested;
+  if (!copyToTempPath(fileName_, requested, true)) return false;
+  const bool ok = importRows();
+  if (ok) {
+    setGloStr("GloError", QString());
+  } else {
+    const QString text = QStringLiteral("Der Import konnte nicht durchgeführt werden.\r\n(") + error_ +
+                         QLatin1Char(')');
+    setGloStr("GloError", text);
+    if (UnattendedImport() || !uiService().canPersonAnswer()) LogDebugLine(text);
+    else showInfo(text);
+  }
+  if (!protocolName_.isEmpty() && args_.offerProtocol && !UnattendedImport())
+    AskOpenProtocolFile(protocolName_, true, QString());
+  return ok;
+}
+
+bool TTransportImporter::checkFile() {
+  if (optimized_ || args_.checksumInsteadOfLog) {
+    const QString failure = md5CheckFailure(fileName_);
+    if (failure.isEmpty()) return true;
+    setGloStr("GloError", failure);
+    if (UnattendedImport() || !uiService().canPersonAnswer()) {
+      note(failure);
+      protocol_.reset();
+    } else {
+      showError(failure);
+    }
+    return false;
+  }
+  // The import log: the file under its name and MD5, both bound.
+  const QString md5 = getFileMd5(fileName_, false);
+  const QString name = QFileInfo(fileName_).completeBaseName();
+  const QString sql = QStringLiteral("SELECT * \r\nFROM KVD_D91 \r\nWHERE MLEVEL = 1\r\n"
+                                     "  AND CODE = 'TRANSIMP_OK' \r\n  AND INFO_1 = :INFO_1 \r\n"
+                                     "  AND INFO_4 = :INFO_4 \r\n");
+  TnmqDatasource *log = nullptr;
+  CreateRemoteDataset(args_.connection, log);
+  const int rc = data_request(args_.connection, log, sql, QString(), name + QLatin1Char(';') + md5);
+  const int rows = rc == 0 ? log->RecordCount() : 0;
+  FreeRemoteDataset(log);
+  if (rc != 0) {
+    note(QStringLiteral("Fehler beim data_request") + crlf + sql + QStringLiteral(" - ") +
+         gloStr("GloError") + QStringLiteral(" - "));
+    protocol_.reset();
+    return false;
+  }
+  if (rows > 0) {
+    note(QStringLiteral("Die Datei wurde schon importiert") + crlf + fileName_ + QStringLiteral(" - "));
+    protocol_.reset();
+    setGloStr("GloError", QString());
+    skipped_ = true;
+    return false;
+  }
+  return true;
+}
+
+bool TTransportImporter::importRows() {
+  setGloBool("GloCancel", false);
+  const bool reconcileBefore = gloBool("GloReconcileActive", false);
+  if (!openForReading(file_, fileName_)) {
+    fail(QStringLiteral("Die Datei ") + fileName_ + QStringLiteral(" konnte nicht geöffnet werden."));
+    return false;
+  }
+  CreateRemoteDataset(args_.connection, target_);
+  CreateRemoteDataset(args_.connection, source_);
+  target_->nmqStandardFieldParams()->Enabled = false;
+  source_->nmqStandardFieldParams()->Enabled = false;
+  SetServerSystemFields(args_.connection, false);
+  if (args_.withProtocol) ensureProtocol(QStringLiteral("Transport-Import"));
+  if (args_.showProgress)
+    progress_ = BeginProgress(args_.owner, QStringLiteral("Import: ") + fileName_, QString(),
+                              int(file_->GetFileSize()), true);
+  if (args_.progressBar) args_.progressBar->SetMax(int(file_->GetFileSize()));
+  bool more = true;
+  while (more && error_.isEmpty()) {
+    if (!nextBlock(more)) break;
+  }
+  if (!error_.isEmpty()) {
+    ensureProtocol(QStringLiteral("Transport-Import (") + importModeText(lastMode_) + QLatin1Char(')'));
+    const int num = gloInt("GloReconcileNum");
+    setGloInt("GloReconcileNum", num == 0 ? 1 : num);
+    if (protocol_) protocol_->AddMessage(error_, num == 0 ? 1 : num);
+  }
+  SetServerSystemFields(args_.connection, true);
+  setGloBool("GloReconcileActive", reconcileBefore);
+  if (progress_) {
+    progress_->EndProgress();
+    progress_ = nullptr;
+  }
+  if (protocol_) protocol_->CloseProtocol(false);
+  file_->Close();
+  return error_.isEmpty();
+}
+
+// Reads the next block and imports it; more is cleared at the file's end.
+bool TTransportImporter::nextBlock(bool &more) {
+  QString header, readError;
+  int version = 0;
+  if (!readTransportBlockHeader(*file_, header, readError, &version)) {
+    fail(readError);
+    return false;
+  }
+  // All blocks of a file come from one writer: a later block without the
+  // magic after a first one with it is damage, not an older format.
+  if (!header.isEmpty() && firstVersion_ == 2 && version != 2) {
+    fail(QStringLiteral("Die Datei ist keine gültige Transportdatei."));
+    return false;
+  }
+  if (firstVersion_ == 0) firstVersion_ = version;
+  Block block;
+  block.updateAlways = args_.updateAlways;
+  QString item;
+  getTransportHeaderItem(header, 1, block.sql);
+  if (header.isEmpty() || block.sql.isEmpty()) {
+    more = false;
+    return true;
+  }
+  getTransportHeaderItem(header, 0, item);
+  block.count = item.toInt();
+  block.table = sqlGetFromTable(block.sql, 1, false);
+  if (args_.headerText && !headerTaken_ &&
+      (args_.headerText->isEmpty() || args_.headerText->compare(block.table, Qt::CaseInsensitive) == 0)) {
+    *args_.headerText = header;
+    headerTaken_ = true;
+  }
+  QString names, modeItem;
+  getTransportHeaderItem(header, 2, names);
+  getTransportHeaderItem(header, 3, modeItem);
+  block.fields = names.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  getTransportHeaderItem(header, 5, block.keyField);
+  getTransportHeaderItem(header, 6, block.linkField);
+  getTransportHeaderItem(header, 7, block.linkValue);
+  if (!mapMode(modeItem, block)) return false;
+  if (!isSingleTableSelect(block.sql, block.table)) {
+    fail(QStringLiteral("Ungültige SQL-Anweisung im Kopf der Transportdatei: ") + block.sql);
+    return false;
+  }
+  for (const QString &name : {block.keyField, block.linkField}) {
+    if (!name.isEmpty() && !isIdentifier(name)) {
+      fail(QStringLiteral("Ungültiger Spaltenname im Kopf der Transportdatei: ") + name);
+      return false;
+    }
+  }
+  block.keepExisting = block.tree && !block.linkField.isEmpty() && !changedBefore_;
+  const QString alias = sqlGetTableAlias(block.sql, block.table, false);
+  block.tableWithAlias = (block.table + QLatin1Char(' ') + alias).trimmed();
+  if (progress_) progress_->SetMessage(block.sql);
+  if (protocol_) {
+    protocol_->AddMessage(QStringLiteral("Import-Modus        : ") + importModeText(block.mode), 0);
+    protocol_->WriteSqlStatement(block.sql);
+  }
+  lastMode_ = block.mode;
+  const bool ok = importBlock(block);
+  if (block.mode == -1 || finishThenStop_) more = false;
+  if (ok && finishThenStop_) fail(userAbort);
+  return ok && error_.isEmpty();
+}
+
+bool TTransportImporter::mapMode(const QString &modeItem, Block &block) {
+  int mode = args_.modeOverride;
+  if (mode == -2) {
+    mode = 3;
+    if (!modeItem.isEmpty()) {
+      mode = modeItem.toInt();
+      if (mode == 7) mode = 1;
+      else if (mode == 8) mode = 3;
+      else if (mode == 9) mode = 6;
+      else if (mode > 9) {
+        fail(QStringLiteral("ungültiger TransportImport-Modus: ") + QString::number(mode));
+        return false;
+      }
+    }
+  }
+  if (mode == 4) {
+    mode = 3;
+    block.tree = true;
+  } else {
+    changedBefore_ = false;
+    block.linkField.clear();
+    if (mode == 6) {
+      mode = 3;
+      block.updateAlways = true;
+    }
+  }
+  if (mode < -1) mode = 3;
+  block.mode = mode;
+  return true;
+}
+
+QString TTransportImporter::mainKeyOf(const Block &block, const QStringList &names) const {
+  QString preset = block.keyField, key;
+  KeyColumnForTable(block.table, preset, key);
+  if (names.contains(key, Qt::CaseInsensitive)) return key;
+  if (names.contains(QStringLiteral("ID"), Qt::CaseInsensitive)) return QStringLiteral("ID");
+  if (names.contains(QStringLiteral("MAIN_ID"), Qt::CaseInsensitive)) return QStringLiteral("MAIN_ID");
+  return QString();
+}
+
+bool TTransportImporter::importBlock(Block &block) {
+  if (block.mode == -1) return previewBlock(block);
+  try {
+    if (block.mode != 1) {
+      block.key = mainKeyOf(block, block.fields);
+      if (block.key.isEmpty()) {
+        fail(QStringLiteral("In der Transportdatei wurde kein Schlüsselfeld (ID, MAIN_ID) gefunden: \r\n") +
+             block.sql + crlf + block.fields.join(QLatin1Char(';')));
+        return false;
+      }
+    }
+    if (block.mode == 5) return softDeleteBlock(block);
+    if (block.mode == 3) return updateBlock(block);
+    return appendBlock(block);
+  } catch (const std::exception &e) {
+    fail(lastExceptionText(e));
+    return false;
+  }
+}
+
+bool TTransportImporter::previewBlock(Block &block) {
+  TnmqDatasource *preview = args_.preview;
+  if (!preview) {
+    fail(QStringLiteral("Datasource für Vorschau-Modus ist nil"));
+    return false;
+  }
+  const QString sql = sqlReplaceWhere(block.sql, QStringLiteral("1 = 2"));
+  if (data_request(args_.connection, preview, sql) != 0) {
+    fail(QStringLiteral("Fehler bei data_request: ") + gloStr("GloReconcileText") + crlf + block.sql);
+    return false;
+  }
+  for (int row = 1; row <= block.count + 1; ++row) {
+    if (!stepProgress() && (UnattendedImport() || askYesNo(cancelQuestion))) {
+      fail(userAbort);
+      return false;
+    }
+    preview->append();
+    QString error;
+    if (!readTransportRow(preview->DataSet(), block.fields, nullptr, error, *file_)) {
+      fail(error);
+      return false;
+    }
+    preview->post();
+    if (preview->RecordCount() != row) note(QStringLiteral("error inserting data"));
+  }
+  return true;
+}
+
+bool TTransportImporter::softDeleteBlock(Block &block) {
+  const QString where = sqlGetClause(block.sql, QStringLiteral("where"));
+  if (!SoftDeleteSql(args_.connection, block.tableWithAlias, where)) {
+    fail(QStringLiteral("Fehler bei data_delete: ") + gloStr("GloReconcileText") + crlf +
+         QStringLiteral("Table: ") + block.table + crlf + QStringLiteral("Where: ") + where);
+    return false;
+  }
+  changedBefore_ = true;
+  return true;
+}
+
+// A child block of a tree whose parent changed: the parent's children are
+// marked deleted first, so children missing from the file stay deleted.
+bool TTransportImporter::treeDelete(Block &block) {
+  block.updateAlways = true;
+  if (block.table.isEmpty() || isEmptyKey(block.linkValue)) return true;
+  if (block.linkField.isEmpty()) {
+    const QString where = sqlGetClause(block.sql, QStringLiteral("where"));
+    if (SoftDeleteSql(args_.connection, block.tableWithAlias, where)) return true;
+    fail(QStringLiteral("Fehler bei exec_sql: ") + gloStr("GloReconcileText") + crlf + block.table +
+         QStringLiteral(", ") + where);
+    return false;
+  }
+  const QString keyParam = tableKeyColumn(block.table) == QStringLiteral("sid") ? QStringLiteral(" = :sid")
+                                                                                 : QStringLiteral(" = :id");
+  // The value as a literal with its quotes doubled: it can only ever be compared.
+  QString literal = block.linkValue;
+  literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+  const QString condition = block.linkField + QStringLiteral(" = '") + literal + QLatin1Char('\'');
+  if (SoftDeleteSql(args_.connection, block.tableWithAlias, condition)) return true;
+  fail(QStringLiteral("Fehler bei exec_sql: ") + gloStr("GloReconcileText") + crlf + block.table +
+       QStringLiteral(", ") + block.linkField + keyParam);
+  return false;
+}
+
+bool TTransportImporter::updateBlock(Block &block) {
+  if (!firstUpdateSeen_) {
+    firstUpdateSeen_ = true;
+    block.keepExisting = false;
+  }
+  if (block.tree && !block.keepExisting && !treeDelete(block)) return false;
+  const QString lookupKey = block.key.compare(QStringLiteral("MAIN_ID"), Qt::CaseInsensitive) == 0
+                                ? QStringLiteral("ID") : block.key;
+  const QString sourceSql = sqlReplaceWhere(block.sql, QStringLiteral("(") + lookupKey + QStringLiteral(" = :ID)"));
+  if (data_request(args_.connection, source_, sourceSql, QStringLiteral("Transport-Import Source"),
+                   QStringLiteral("-9999")) != 0) {
+    fail(QStringLiteral("Fehler bei data_request: ") + gloStr("GloReconcileText") + crlf + block.sql);
+    return false;
+  }
+  source_->append();
+  for (int row = 1; row <= block.count + 1; ++row) {
+    if (!updateRow(block, row)) return false;
+  }
+  return true;
+}
+
+bool TTransportImporter::updateRow(Block &block, int row) {
+  const QString rowText = crlf + QStringLiteral("Record ") + QString::number(row) + QLatin1Char('/') +
+                          QString::number(block.count + 1) + crlf;
+  if (gloBool("GloCancel", false)) {
+    fail(userAbort);
+    return false;
+  }
+  if (!stepProgress() && !finishThenStop_ && !chooseOnCancel()) return false;
+  QString error;
+  if (!readTransportRow(source_->DataSet(), block.fields, nullptr, error, *file_)) {
+    fail(error);
+    return false;
+  }
+  TDataSet *src = source_->DataSet();
+  const TField *srcKey = src->FindField(block.key);
+  if (srcKey && isEmptyKey(srcKey->AsString())) {
+    if (protocol_) {
+      ++protocol_->LinesIgnored;
+      ++protocol_->EmptyKeyCount;
+      ++protocol_->LinesProcessed;
+    }
+    return true;
+  }
+  const bool mainId = block.key.compare(QStringLiteral("MAIN_ID"), Qt::CaseInsensitive) == 0;
+  const QString lookupKey = mainId ? QStringLiteral("ID") : block.key;
+  QString keyValue = srcKey ? srcKey->AsString() : QString();
+  if (keyValue.isEmpty()) keyValue = QStringLiteral("-9999");
+  const QString targetSql = sqlSetSelectList(
+      sqlReplaceWhere(block.sql, QStringLiteral("(") + lookupKey + QStringLiteral(" = :ID)")), QStringLiteral("*"));
+  if (!openTarget(targetSql, QStringLiteral("Transport-Import Dest"), keyValue)) return false;
+  TDataSet *dst = target_->DataSet();
+  bool inserted = false, written = false;
+  if (target_->RecordCount() == 0) {
+    target_->append();
+    inserted = true;
+    if (!copyTransportFields(src, dst, nullptr, error, block.fields)) {
+      fail(error + rowText + targetSql);
+      return false;
+    }
+  } else if (!block.keepExisting) {
+    const TField *sid = src->FindField(QStringLiteral("sid")), *id = src->FindField(QStringLiteral("id"));
+    const TField *tsid = dst->FindField(QStringLiteral("sid")), *tid = dst->FindField(QStringLiteral("id"));
+    if (block.key.compare(QStringLiteral("sid"), Qt::CaseInsensitive) == 0 && id && sid && tid && tsid &&
+        (tid->AsString() != id->AsString() || tsid->AsString() != sid->AsString())) {
+      if (protocol_) ++protocol_->ErrorCount;
+      fail(QStringLiteral("Die Schlüssel ID/SID sind nicht synchron. Der Import kann nicht fortgesetzt werden. "
+                          "\r\nQuell-ID/SID: ") + id->AsString() + QLatin1Char(' ') + sid->AsString() + crlf +
+           QStringLiteral("Ziel -ID/SID: ") + tid->AsString() + QLatin1Char(' ') + tsid->AsString() + rowText +
+           targetSql);
+      return false;
+    }
+    bool write = true;
+    const TField *su = src->FindField(QStringLiteral("upd_date")), *tu = dst->FindField(QStringLiteral("upd_date"));
+    if (!block.updateAlways && su && tu) {
+      const double s = su->AsDateTime(), t = tu->AsDateTime();
+      write = !(t > s || (t == s && target_->getChecksum() == source_->getChecksum()));
+    }
+    if (write) {
+      const QStringList skip{block.key};
+      if (!copyTransportFields(src, dst, &skip, error, block.fields)) {
+        if (protocol_) ++protocol_->ErrorCount;
+        fail(error + rowText + targetSql);
+        return false;
+      }
+      written = true;
+      changedBefore_ = true;
+    }
+  }
+  if (inserted && mainId) {
+    if (TField *tid = dst->FindField(QStringLiteral("id")); tid && src->FindField(QStringLiteral("main_id")))
+      fieldPutStringByField(tid, src->FindField(QStringLiteral("main_id"))->AsString());
+  }
+  const bool pending = dst->State() != dsBrowse;
+  target_->post();
+  if (protocol_) {
+    if (block.keepExisting && !inserted) ++protocol_->LinesIgnored;
+    else if (inserted) ++protocol_->LinesAppended;
+    else if (!pending) {
+      ++protocol_->LinesIgnored;
+      if (written) ++protocol_->LinesUnchanged;
+      else ++protocol_->LinesNotNewer;
+    } else ++protocol_->LinesEdited;
+  }
+  if (!saveTarget(block, row, inserted)) return false;
+  if (protocol_) ++protocol_->LinesProcessed;
+  return true;
+}
+
+// Saves the target's row; a save error is offered: save again, skip the
+// row, or stop. Nobody to ask stops the file, so no run loops on an error.
+bool TTransportImporter::saveTarget(Block &block, int row, bool inserted) {
+  for (;;) {
+    const bool before = gloBool("GloReconcileActive", false);
+    setGloBool("GloReconcileActive", gloBool("GloForceReconcileActive", false) && !UnattendedImport());
+    apply_updates_ds(args_.connection, target_, false);
+    setGloBool("GloReconcileActive", before);
+    const int num = gloInt("GloReconcileNum");
+    if (num == 0) return true;
+    QString text = gloStr("GloReconcileText");
+    if (text.isEmpty()) text = QStringLiteral("Fehlercode ") + QString::number(num) + QStringLiteral(", kein Fehlertext");
+    text += crlf + QStringLiteral("Record ") + QString::number(row) + QLatin1Char('/') +
+            QString::number(block.count + 1) + crlf + target_->GetInternLastSQL();
+    if (!block.key.isEmpty() && target_->DataSet()->FindField(block.key))
+      text += crlf + block.key + QLatin1Char('=') + target_->DataSet()->FindField(block.key)->AsString();
+    if (inserted)
+      text += crlf + QStringLiteral("Es wurden ggf. nicht alle Felder übertragen die für ein Einfügen des "
+                                    "Datensatzes nötig sind.");
+    int choice = 3;
+    if (!UnattendedImport() && uiService().canPersonAnswer()) {
+      choice = ShowChoiceDialog(args_.owner,
+                                QStringLiteral("Fehler beim Import ") +
+                                    QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")),
+                                QStringLiteral("Beim Import trat ein Fehler auf:\r\n") + text, QString(),
+                                QStringLiteral("Wiederholen;Überspringen;Import Abbrechen"),
+                                QStringLiteral("aktuelle Zeile erneut speichern;aktuelle Zeile verwerfen und "
+                                               "mit nächster Zeile fortsetzen;Import abbrechen"),
+                                1, false);
+      if (choice == 0) choice = 1;
+    }
+    if (choice == 1) continue;
+    if (choice == 2) {
+      if (protocol_) protocol_->AddMessage(text, 1);
+      setGloInt("GloReconcileNum", 0);
+      return true;
+    }
+    fail(text);
+    return false;
+  }
+}
+
+bool TTransportImporter::appendBlock(Block &block) {
+  const QString baseSql = block.mode == 2 ? block.sql : sqlReplaceWhere(block.sql, QStringLiteral("1 = 2"));
+  const QString sql = sqlSetSelectList(baseSql, QStringLiteral("*"));
+  if (block.mode != 2) setGloBool("GloReconcileActive", false);
+  if (block.mode == 2) {
+    const QString where = sqlGetClause(block.sql, QStringLiteral("where"));
+    QString del = QStringLiteral("delete from ") + block.tableWithAlias;
+    if (!where.trimmed().isEmpty()) del += QStringLiteral(" where ") + where;
+    if (ExecSqlScriptEx(args_.connection, del) != 0) {
+      fail(gloStr("GloReconcileText") + crlf + block.sql);
+      return false;
+    }
+  }
+  if (!openTarget(sql)) return false;
+  const QStringList keySkip = block.key.isEmpty() ? QStringList() : QStringList{block.key};
+  const QStringList *skip = block.mode == 2 ? nullptr : &keySkip;
+  // Mode 1 saves row by row so that a duplicate is told from other errors.
+  const int batch = block.mode == 1 ? 1 : commitEvery;
+  int pending = 0;
+  for (int row = 1; row <= block.count + 1; ++row) {
+    if (gloBool("GloCancel", false)) {
+      fail(userAbort);
+      return false;
+    }
+    if (!stepProgress() && (UnattendedImport() || askYesNo(cancelQuestion))) {
+      fail(userAbort);
+      return false;
+    }
+    if (block.mode == 0) target_->appendNmq();
+    else target_->append();
+    QString error;
+    if (!readTransportRow(target_->DataSet(), block.fields, skip, error, *file_)) {
+      fail(error + crlf + QStringLiteral("Record ") + QString::number(row) + QLatin1Char('/') +
+           QString::number(block.count + 1) + crlf + block.sql);
+      return false;
+    }
+    target_->post();
+    if (protocol_) ++protocol_->LinesProcessed;
+    if (++pending >= batch) {
+      pending = 0;
+      if (!saveAppended(block, true) || !openTarget(sql)) return false;
+    }
+  }
+  return saveAppended(block, false);
+}
+
+// Saves the appended rows. Mode 1 passes over a row whose key exists
+// already; every other error is reported.
+bool TTransportImporter::saveAppended(Block &block, bool mayContinue) {
+  apply_updates_ds(args_.connection, target_, false);
+  if (gloInt("GloReconcileNum") == 0) return true;
+  const QString text = gloStr("GloReconcileText");
+  if (block.mode == 1 && isUniqueViolation(gloInt("GloReconcileCode"), text)) {
+    setGloInt("GloReconcileNum", 0);
+    if (protocol_) ++protocol_->LinesIgnored;
+    return true;
+  }
+  if (mayContinue && !UnattendedImport() && uiService().canPersonAnswer() &&
+      askYesNo(QStringLiteral("Beim Import trat ein Fehler auf:\r\n") + text + QStringLiteral("\r\n\r\n") +
+               QStringLiteral("Wollen Sie den Import fortsetzen?"))) {
+    if (protocol_) protocol_->AddMessage(text, 1);
+    setGloInt("GloReconcileNum", 0);
+    return true;
+  }
+  fail(text + crlf + block.sql);
+  return false;
+}
+
+}  // namespace
+
+bool transportImport(const TTransportImportArgs &args) {
+  if (args.modeOverride != -1 && isODACActive(args.connection)) {
+    // The first block's mode decides whether the tree variant takes the file.
+    std::unique_ptr<TTxtFile> probe;
+    QString header, error, mode;
+    if (openForReading(probe, args.fileName) &&
+        readTransportBlockHeader(*probe, header, error)) {
+      getTransportHeaderItem(header, 3, mode);
+      probe->Close();
+      if (mode == QStringLiteral("4") || mode == QStringLiteral("6")) return transportImportOptimized(args);
+    }
+  }
+  TTransportImporter importer(args, false);
+  return importer.run();
+}
+
+bool transportImportOptimized(const TTransportImportArgs &args) {
+  TTransportImporter importer(args, true);
+  return importer.run();
+}

@@ -1,0 +1,71 @@
+// The row-wise import of a transport file into the application database:
+// the import itself, its variant with reused statements for record-tree
+// files, the row reader and field copy both use, and the mode texts.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+class TDataSet;
+class TTxtFile;
+class TnmqCustomConnection;
+class TnmqDatasource;
+class TnmqProgressBar;
+class TnmqProtokoll;
+
+// Set for runs nobody watches: the import asks nothing and shows no box.
+// Each question takes the answer that ends the file; each box text goes to
+// the debug channel and the file's protocol.
+bool UnattendedImport();
+void SetUnattendedImport(bool on);
+
+// "Vorschau", "Alle Datensätze (zusätzlich) anhängen", ... for -1 to 6;
+// "unbekannter Import-Modus: " + mode for any other.
+QString importModeText(int mode);
+
+// Whether the bulk importer takes the file; it does not yet, so False.
+bool transportImportUsesBulk(TnmqCustomConnection *connection, const QString &fileName);
+
+// Reads one row into the dataset's current record: for each name of the
+// field list a value is read; a name in the skip list or without a field
+// is not assigned; "MAIN_ID" goes into "ID", "MAIN_D0101_ID" into
+// "D0101_ID". False with the error text on a read or put error (the row is
+// abandoned).
+bool readTransportRow(TDataSet *dataset, const QStringList &fieldNames,
+                      const QStringList *skipList, QString &error, TTxtFile &file);
+
+// Copies the fields of the list from source to target as text, skipping
+// the names of the skip list and those the source lacks; "MAIN_ID" and
+// "MAIN_D0101_ID" are mapped as by readTransportRow. False with the error
+// text on a failed put.
+bool copyTransportFields(TDataSet *source, TDataSet *target, const QStringList *skipList,
+                         QString &error, const QStringList &fieldNames);
+
+// The arguments of one import call.
+struct TTransportImportArgs {
+  TnmqCustomConnection *connection = nullptr;
+  TnmqProtokoll *logger = nullptr;      // import log; none: boxes instead
+  QString fileName;
+  int modeOverride = -2;                // -2 the blocks' own, -1 preview, 0..6
+  TnmqDatasource *preview = nullptr;    // receives the rows in mode -1
+  bool withProtocol = false;
+  QString *headerText = nullptr;        // in: table asked for; out: its header
+  QWidget *owner = nullptr;
+  bool updateAlways = false;
+  bool offerProtocol = false;
+  bool checksumInsteadOfLog = true;
+  QString protocolFile;                 // empty: GloProtPath + the file's name
+  bool showProgress = false;
+  TnmqProgressBar *progressBar = nullptr;
+  bool openRelations = false;           // accepted and ignored
+};
+
+// Imports one transport file. True when imported, or skipped because the
+// import log already lists it; False with GloError set otherwise.
+bool transportImport(const TTransportImportArgs &args);
+
+// The same for files whose first block has mode 4 or 6 on an in-process
+// Oracle connection; always verifies the sidecar, never consults the
+// import log.
+bool transportImportOptimized(const TTransportImportArgs &args);

@@ -1,0 +1,326 @@
+// The row-wise transport import on the embedded engine: the update rules,
+// the append modes, soft delete and record trees, preview, the sidecar,
+// damaged files, cancels and save errors with nobody to answer, and header
+// items that must not change what the SQL does.
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "../data/data_request_fixture.h"
+#include "data/datasource.h"
+#include "foundation/choice_dialog.h"
+#include "foundation/md5_hex.h"
+#include "foundation/txt_file.h"
+#include "replication/md5_sidecar.h"
+#include "replication/progress_dialog.h"
+#include "replication/transport_batch.h"
+#include "replication/transport_file.h"
+#include "replication/transport_import.h"
+
+namespace {
+
+// The rows of a block as texts, for the row writer.
+class RowSource : public TTransportRecordSource {
+ public:
+  RowSource(const QStringList &names, const QList<QStringList> &rows) : names_(names), rows_(rows) {}
+  bool Eof() const override { return at_ >= rows_.size(); }
+  int FieldCount() const override { return int(names_.size()); }
+  QString FieldName(int i) const override { return names_.at(i); }
+  QByteArray FieldBytes(int i) const override { return rows_.at(at_).at(i).toLatin1(); }
+  void next() { ++at_; }
+
+ private:
+  QStringList names_;
+  QList<QStringList> rows_;
+  int at_ = 0;
+};
+
+struct BlockSpec {
+  BlockSpec(const QString &sql, const QStringList &fields, int mode, const QList<QStringList> &rows,
+            const QString &key = {}, const QString &link = {}, const QString &linkValue = {})
+      : sql(sql), fields(fields), mode(mode), rows(rows), key(key), link(link), linkValue(linkValue) {}
+  QString sql;
+  QStringList fields;
+  int mode;
+  QList<QStringList> rows;
+  QString key, link, linkValue;
+};
+
+class TransportImportTest : public DataRequestTest {
+ protected:
+  void SetUp() override {
+    DataRequestTest::SetUp();
+    ASSERT_EQ(s(c->exec_script(QStringLiteral(
+                  "create table KVD_T01 (id varchar2(32) primary key, name varchar2(40) not null, "
+                  "upd_date date, deleted number(2), del_date date, del_user varchar2(10), "
+                  "parent_id varchar2(32));\r\n"
+                  "insert into KVD_T01 (id, name, upd_date) values ('1', 'neuer', to_date('02.01.2024', 'dd.mm.yyyy'));\r\n"
+                  "insert into KVD_T01 (id, name, upd_date) values ('2', 'alt', to_date('01.01.2020', 'dd.mm.yyyy'));\r\n"))),
+              "");
+    SetUnattendedImport(false);
+  }
+  void TearDown() override {
+    SetUnattendedImport(false);
+    DataRequestTest::TearDown();
+  }
+
+  QString write(const QList<BlockSpec> &blocks, const QString &name = QStringLiteral("t.trp")) {
+    const QString file = path(name);
+    QFile::remove(file);
+    TTxtFile out(file, true, false, false, false, false);
+    for (const BlockSpec &b : blocks) {
+      writeTransportBlockHeader(out, transportHeaderText(int(b.rows.size()) - 1, b.sql, b.fields.join(';'),
+                                                         b.mode, false, b.key, b.link, b.linkValue));
+      RowSource rows(b.fields, b.rows);
+      for (int i = 0; i < b.rows.size(); ++i, rows.next())
+        TransportExportRecord(rows, int(b.fields.size()) - 1, out, nullptr);
+    }
+    out.Close();
+    return file;
+  }
+
+  bool import(const QString &file, int mode = -2, bool progress = false) {
+    TTransportImportArgs args;
+    args.showProgress = progress;
+    args.connection = c.get();
+    args.fileName = file;
+    args.modeOverride = mode;
+    args.preview = &ds;
+    return transportImport(args);
+  }
+
+  QString rows() {
+    const QString sql = QStringLiteral("select id, name, deleted from KVD_T01 order by id");
+    QStringList out;
+    TnmqDatasource *q = nullptr;
+    CreateRemoteDataset(c.get(), q, QStringLiteral("p0"), true);
+    q->nmqStandardFieldParams()->Enabled = false;
+    EXPECT_EQ(data_request(c.get(), q, sql), 0) << s(glo("GloReconcileText"));
+    EXPECT_GT(q->RecordCount(), 0);
+    for (q->first(); !q->eof(); q->next())
+      out << q->asString("ID") + ':' + q->asString("NAME") + ':' + q->asString("DELETED");
+    FreeRemoteDataset(q);
+    return out.join(' ');
+  }
+
+  const QStringList fields{"ID", "NAME", "UPD_DATE"};
+  const QString all = QStringLiteral("select * from KVD_T01 where 1 = 1");
+};
+
+TEST(TransportImportModeText, EveryModeAndAnUnknownOne) {
+  EXPECT_EQ(importModeText(-1), "Vorschau");
+  EXPECT_EQ(importModeText(4), importModeText(2));
+  EXPECT_EQ(importModeText(6), "Vorhandene aktualisieren (immer), restliche anhängen");
+  EXPECT_EQ(importModeText(9), "unbekannter Import-Modus: 9");
+}
+
+TEST_F(TransportImportTest, UpdateKeepsNewerTargetsWritesOlderAppendsNewAndSkipsEmptyKeys) {
+  const QString file = write({{all, fields, 3,
+                               {{"1", "datei", "01.01.2024 00:00:00"},
+                                {"2", "datei", "01.01.2024 00:00:00"},
+                                {"3", "neu", "01.01.2024 00:00:00"},
+                                {"", "ohne", ""},
+                                {"-5", "negativ", ""}}}});
+  ASSERT_TRUE(import(file)) << s(glo("GloError"));
+  EXPECT_EQ(rows(), "1:neuer: 2:datei: 3:neu:");
+}
+
+TEST_F(TransportImportTest, AppendModes) {
+  // Mode 1 passes over a key that exists; mode 2 empties what its SQL selects.
+  ASSERT_TRUE(import(write({{all, fields, 1, {{"1", "doppelt", ""}, {"4", "vier", ""}}}})))
+      << s(glo("GloError"));
+  EXPECT_EQ(rows(), "1:neuer: 2:alt: 4:vier:");
+  ASSERT_TRUE(import(write({{QStringLiteral("select * from KVD_T01 where id <> '1'"), fields, 2,
+                             {{"7", "sieben", ""}}}})))
+      << s(glo("GloError"));
+  EXPECT_EQ(rows(), "1:neuer: 7:sieben:");
+}
+
+TEST_F(TransportImportTest, ModeOneReportsErrorsOtherThanDuplicates) {
+  SetUnattendedImport(true);
+  EXPECT_FALSE(import(write({{all, fields, 1, {{"5", "", ""}}}})));
+  EXPECT_TRUE(glo("GloError").startsWith("Der Import konnte nicht durchgeführt werden.\r\n("));
+  EXPECT_EQ(rows(), "1:neuer: 2:alt:");
+  EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(TransportImportTest, SoftDeleteBlockThenTreeChildren) {
+  ASSERT_EQ(s(c->exec_script(QStringLiteral(
+                "insert into KVD_T01 (id, name, parent_id) values ('c1', 'kind1', 'p''1');\r\n"
+                "insert into KVD_T01 (id, name, parent_id) values ('c2', 'kind2', 'p''1');\r\n"))),
+            "");
+  const QString file =
+      write({{QStringLiteral("select * from KVD_T01 where id = '2'"), fields, 5, {}},
+             {QStringLiteral("select * from KVD_T01 where parent_id = 'p''1'"), {"ID", "NAME", "PARENT_ID"}, 4,
+              {{"c1", "kind1neu", "p'1"}}, "ID", "PARENT_ID", "p'1"}});
+  ASSERT_TRUE(import(file)) << s(glo("GloError"));
+  // The parent's children are marked deleted first; the one in the file
+  // comes back updated (its deleted flag as the file carries it).
+  EXPECT_EQ(rows(), "1:neuer: 2:alt:-2 c1:kind1neu:-2 c2:kind2:-2");
+}
+
+TEST_F(TransportImportTest, PreviewReadsOnlyTheFirstBlock) {
+  const QString file = write({{all, fields, 3, {{"8", "acht", ""}}}, {all, fields, 3, {{"9", "neun", ""}}}});
+  ASSERT_TRUE(import(file, -1)) << s(glo("GloError"));
+  EXPECT_EQ(ds.RecordCount(), 1);
+  EXPECT_EQ(ds.asString("NAME"), "acht");
+  EXPECT_EQ(rows(), "1:neuer: 2:alt:");
+}
+
+TEST_F(TransportImportTest, DamagedFilesFailAndKeepTheTargetAsItWas) {
+  SetUnattendedImport(true);
+  const QString good = write({{all, fields, 3, {{"3", "drei", ""}}}});
+  QFile f(good);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray bytes = f.readAll();
+  f.close();
+  struct Case {
+    const char *what;
+    QByteArray contents;
+    QByteArray sidecar;  // empty: none
+    QString error;
+  };
+  const QByteArray flipped = QByteArray(bytes).replace("1 = 1", "1 = 2");
+  const Case cases[] = {
+      {"flipped byte", flipped, Md5FileHex(good).toLatin1(), "Die Datei ist beschädigt"},
+      {"sidecar with CR LF", bytes, Md5FileHex(good).toLatin1() + "\r\n", "Die Datei ist beschädigt"},
+      {"sidecar upper case", bytes, Md5FileHex(good).toUpper().toLatin1(), "Die Datei ist beschädigt"},
+      {"no magic", bytes.mid(20), {}, ""},
+      {"later block without magic", bytes + bytes.mid(20), {}, "Die Datei ist keine gültige Transportdatei."},
+      {"damaged first header", "KAVOR TRP 02.00.000#00000000xx", {}, "Die Datei ist keine gültige Transportdatei."},
+  };
+  for (const Case &c : cases) {
+    const QString name = path(QStringLiteral("d.trp"));
+    QFile::remove(md5FileName(name));
+    QFile out(name);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(c.contents);
+    out.close();
+    if (!c.sidecar.isEmpty()) {
+      QFile side(md5FileName(name));
+      ASSERT_TRUE(side.open(QIODevice::WriteOnly));
+      side.write(c.sidecar);
+    }
+    const bool ok = import(name);
+    if (c.error.isEmpty()) {
+      EXPECT_TRUE(ok) << c.what << s(glo("GloError"));  // a version-1 file on its own is fine
+      continue;
+    }
+    EXPECT_FALSE(ok) << c.what;
+    EXPECT_TRUE(glo("GloError").contains(c.error)) << c.what << s(glo("GloError"));
+    EXPECT_TRUE(QFile::exists(name)) << c.what;
+  }
+  EXPECT_EQ(rows(), "1:neuer: 2:alt: 3:drei:");
+  EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(TransportImportTest, SaveErrorWithNobodyToAnswerEndsTheFile) {
+  // A person-less choice dialog never means "Wiederholen": no endless loop.
+  SetUnattendedImport(true);
+  EXPECT_FALSE(import(write({{all, fields, 3, {{"6", "", ""}, {"7", "sieben", ""}}}})));
+  EXPECT_TRUE(glo("GloError").contains("Record 1/2")) << s(glo("GloError"));
+  EXPECT_EQ(rows(), "1:neuer: 2:alt:");
+}
+
+TEST_F(TransportImportTest, HeaderItemsCannotChangeTheStatements) {
+  SetUnattendedImport(true);
+  const struct {
+    BlockSpec block;
+    const char *error;
+  } cases[] = {
+      {{QStringLiteral("select * from KVD_T01 where 1 = 1; delete from KVD_T01"), fields, 3, {{"3", "x", ""}}},
+       "Ungültige SQL-Anweisung im Kopf der Transportdatei: "},
+      {{QStringLiteral("select * from KVD_T01 a, KVD_K01 b where 1 = 1"), fields, 5, {}},
+       "Ungültige SQL-Anweisung im Kopf der Transportdatei: "},
+      {{all, fields, 4, {{"3", "x", ""}}, "ID", "PARENT_ID = PARENT_ID OR 1", "1"},
+       "Ungültiger Spaltenname im Kopf der Transportdatei: "},
+  };
+  for (const auto &c : cases) {
+    EXPECT_FALSE(import(write({c.block})));
+    EXPECT_TRUE(glo("GloError").contains(c.error)) << s(glo("GloError"));
+  }
+  EXPECT_EQ(rows(), "1:neuer: 2:alt:");
+}
+
+}  // namespace
+
+namespace {
+
+class TransportBatchTest : public TransportImportTest {
+ protected:
+  QString batch(const QByteArray &files) {
+    const QString name = path(QStringLiteral("b.trs"));
+    QFile f(name);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("[Files]\r\n" + files);
+    return name;
+  }
+  bool run(const QString &file, QString &sql) {
+    return transportBatchCheck(nullptr, c.get(), nullptr, &ds, file, true, sql, false, false, false, false,
+                               false, 3, false, true, QString(), false, nullptr);
+  }
+};
+
+TEST_F(TransportBatchTest, EachFileOnceWithCommentsAndRelativeNames) {
+  write({{QStringLiteral("select * from KVD_T01 where 1 = 1"), {"NAME"}, 1, {{"neu"}}}},
+        QStringLiteral("a.trp"));
+  QString sql;
+  // The file part stops at "--" and the first ";", in the pre-check as in the loop.
+  ASSERT_TRUE(run(batch("1 = a.trp -- erste\r\n2 = ./a.trp;KVD_T01\r\n"), sql)) << s(glo("GloError"));
+  EXPECT_EQ(sql, "select * from KVD_T01 where 1 = 1");
+  EXPECT_EQ(rows().count(":neu:"), 1);
+}
+
+TEST_F(TransportBatchTest, WithoutValidEntriesNothingRuns) {
+  SetUnattendedImport(true);
+  QString sql;
+  EXPECT_FALSE(run(batch("1 = fehlt.trp\r\n"), sql));
+  EXPECT_FALSE(run(batch(""), sql));
+  EXPECT_TRUE(boxes().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// Presses Cancel once the first row has been stepped.
+class CancellingView : public TProgressView {
+ public:
+  void LevelOpened(const TfrmProgressDlg &) override {}
+  void LevelClosed(const TfrmProgressDlg &) override {}
+  void Refresh(const TfrmProgressDlg &dialog) override {
+    if (!pressed && dialog.Current().position >= 1 && frmProgressDlg) {
+      pressed = true;
+      frmProgressDlg->RequestCancel();
+    }
+  }
+  void MessageChanged(const TfrmProgressDlg &) override {}
+  void SetCancelEnabled(bool) override {}
+  void ProcessMessages() override {}
+  bool ConfirmCancel() override { return true; }
+  bool pressed = false;
+};
+
+TEST_F(TransportImportTest, CancelChoicesEndTheFileAsFailed) {
+  setProgressViewFactory([](TfrmProgressDlg &) { return std::make_unique<CancellingView>(); }, true);
+  const QString file = write({{all, fields, 3, {{"3", "drei", ""}, {"4", "vier", ""}, {"5", "fuenf", ""}}},
+                              {all, fields, 3, {{"6", "sechs", ""}}}});
+  // "Importblock beenden": the block's rows go in, the next block does not,
+  // and the file is not counted as imported.
+  ui->queueDialog([](QDialog &dialog) {
+    static_cast<TfrmAbfrageDlg &>(dialog).checkOption(2);
+    return int(QDialog::Accepted);
+  });
+  EXPECT_FALSE(import(file, -2, true));
+  EXPECT_EQ(glo("GloError"), "Der Import konnte nicht durchgeführt werden.\r\n(Abbruch durch Benutzer)");
+  EXPECT_EQ(rows(), "1:neuer: 2:alt: 3:drei: 4:vier: 5:fuenf:");
+  // Nobody to ask: the cancel stops at once.
+  SetUnattendedImport(true);
+  ASSERT_EQ(s(c->exec_script(QStringLiteral("delete from KVD_T01 where id in ('3', '4', '5');\r\n"))), "");
+  EXPECT_FALSE(import(file, -2, true));
+  EXPECT_EQ(glo("GloError"), "Der Import konnte nicht durchgeführt werden.\r\n(Abbruch durch Benutzer)");
+  EXPECT_LT(rows().count(':'), 10);
+  setProgressViewFactory({});
+}
+
+}  // namespace
