@@ -5,6 +5,7 @@
 #include "data/datasource.h"
 
 #include "data/custom_connection.h"
+#include "data/data_request.h"
 #include "data/dataset_lookup_routines.h"
 #include "data/direct_queries.h"
 #include "data/sql_dialect.h"
@@ -81,11 +82,9 @@ void TnmqDatasource::setSQL(const QString &sql) {
   QString prepared = sql;
   if (prepareSwitch_) {
     if (connection_ && connection_->IsMSSQL()) prepared = sqlConvertBySysDll(prepared, 1);
-    prepared = withoutComments(prepared);
+    prepared = withoutComments(sqlOracleSysGuid(prepared));
     prepared.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    if (connection_)
-      prepared = resolveDialectMarkers(prepared, connection_->IsMSSQL(),
-                                       gloParamStr(QStringLiteral("GloDBVersionMain")));
+    if (connection_) ApplyDialectMarkers(connection_, prepared);
     prepared = PrepareSQL(withoutComments(prepared));
     QString result;
     strReplaceGloVar(prepared, false, nullptr, true, true, false, result);

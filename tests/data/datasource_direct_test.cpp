@@ -99,6 +99,10 @@ TEST_F(DirectDatasource, SqlIsPreparedAndLoggedOnceWithItsTag) {
   EXPECT_EQ(log.count(QStringLiteral("prepare(intern)")), 2);
   EXPECT_TRUE(log.contains(QStringLiteral("#1 prepare(intern): 00:00.000"))) << log.toStdString();
   EXPECT_TRUE(log.contains(QStringLiteral("SQL: \r\nselect sid, name  from kvd_s17"))) << log.toStdString();
+
+  // The GUID function is read as text, as in data requests.
+  ds.setSQL(QStringLiteral("select sys_guid() g from dual"));
+  EXPECT_EQ(ds.PreparedSQL(), QStringLiteral("select rawtohex(sys_guid()) g from dual\r\n"));
 }
 
 TEST_F(DirectDatasource, ParametersReachTheQuery) {
