@@ -1,6 +1,243 @@
 // Database utility routines.
 #include "data/db_utils.h"
 
+#include <QRegularExpression>
 #include <QUuid>
+#include <cmath>
+
+#include "data/custom_connection.h"
+#include "data/data_request.h"
+#include "data/datasource.h"
+#include "data/sql_surgery.h"
+#include "data/statements.h"
+#include "foundation/context.h"
+#include "foundation/message_output.h"
+#include "foundation/small_text_routines.h"
+#include "foundation/string_routines.h"
+#include "foundation/utc_offset.h"
+#include "platform/clock.h"
+#include "platform/dataset/dataset.h"
+#include "platform/dataset/field.h"
+#include "platform/date_time_format.h"
 
 QString NewGuidString() { return QUuid::createUuid().toString(QUuid::Id128).toUpper(); }
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString &checkSystemTimeResult() {
+  static QString text;
+  return text;
+}
+
+TnmqContext *context() { return nmqContext(); }
+
+bool gloBool(const char *name, bool def) {
+  return context() ? context()->GetGloParamBool(QString::fromLatin1(name), def) : def;
+}
+void setGloBool(const char *name, bool on) {
+  if (context()) context()->SetGloParamBool(QString::fromLatin1(name), on);
+}
+
+// GloReconcileActive off for the lifetime of the object, then as before.
+class QuietRequests {
+ public:
+  QuietRequests() : before_(gloBool("GloReconcileActive", true)) { setGloBool("GloReconcileActive", false); }
+  ~QuietRequests() { setGloBool("GloReconcileActive", before_); }
+
+ private:
+  bool before_;
+};
+
+// A temporary datasource on "p0" without standard filters, freed with it.
+class TempDatasource {
+ public:
+  explicit TempDatasource(TnmqCustomConnection *connection, bool noStandardFilters = true) {
+    CreateRemoteDataset(connection, ds_, QStringLiteral("p0"), noStandardFilters);
+  }
+  ~TempDatasource() { FreeRemoteDataset(ds_); }
+  TnmqDatasource *operator->() const { return ds_; }
+  TnmqDatasource *get() const { return ds_; }
+
+ private:
+  TnmqDatasource *ds_ = nullptr;
+};
+
+// A key value is pasted as a number only when it is an integer; anything
+// else becomes a literal, so a value cannot change the statement.
+QString keyCondition(const QString &field, const QString &value, bool numeric) {
+  static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
+  if (numeric && integer.match(value.trimmed()).hasMatch()) return field + QStringLiteral(" = ") + value.trimmed();
+  return field + QStringLiteral(" = '") + doubleQuotes(value) + QLatin1Char('\'');
+}
+
+QString lookupStatement(const QString &table, const QString &skz, const QString &keyValues,
+                        const QString &keyFields, const QString &resultFields) {
+  QString sql = QStringLiteral("select ") + QString(resultFields).replace(QLatin1Char(';'), QLatin1Char(',')) +
+                QStringLiteral(", deleted ") + QStringLiteral(" from ") + table;
+  if (!isEmpty(skz)) sql = sqlAddWhere(sql, QStringLiteral("skz = ") + skz, false);
+  if (keyFields.contains(QLatin1Char(';'))) {
+    const QStringList fields = keyFields.split(QLatin1Char(';'));
+    const QStringList values = keyValues.split(QLatin1Char(';'));
+    for (int i = 0; i < fields.size(); ++i) {
+      const QString value = i < values.size() ? values[i].trimmed() : QString();
+      if (!isEmpty(value)) sql = sqlAddWhere(sql, keyCondition(fields[i].trimmed(), value, false), false);
+    }
+  } else {
+    const bool sid = keyFields.trimmed().compare(QLatin1String("sid"), Qt::CaseInsensitive) == 0;
+    sql = sqlAddWhere(sql, keyCondition(keyFields.trimmed(), keyValues, sid), false);
+  }
+  return sql;
+}
+
+QString joinedResult(TnmqDatasource *ds, const QString &resultFields, const QString &separator) {
+  const QStringList fields = resultFields.split(QLatin1Char(';'));
+  if (fields.size() == 1) return ds->asString(fields[0].trimmed());
+  QStringList values;
+  for (const QString &field : fields) {
+    const QString value = ds->asString(field.trimmed());
+    values.append(value.contains(QLatin1Char(';')) ? QLatin1Char('\'') + value + QLatin1Char('\'') : value);
+  }
+  return values.join(separator);
+}
+
+// The first row whose deleted is 0, else the first row.
+void moveToActiveRow(TDataSet *dataSet) {
+  dataSet->First();
+  while (!dataSet->Eof()) {
+    if (dataSet->FieldByName(QStringLiteral("deleted"))->AsInteger() == 0) return;
+    dataSet->Next();
+  }
+  dataSet->First();
+}
+
+QString nowText() { return FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), Now()); }
+
+// The value cut to whole steps of 1/100000 day.
+TDateTime cutToStep(TDateTime value) { return std::floor(double(value) * 100000.0) / 100000.0; }
+
+}  // namespace
+
+bool IsConnected(TnmqCustomConnection *connection) { return connection && connection->Connected(); }
+
+bool IsMSSQL(TnmqCustomConnection *connection) { return IsConnected(connection) && connection->IsMSSQL(); }
+
+QString GetDBAlias(TnmqCustomConnection *connection) { return connection ? connection->getAlias() : QString(); }
+
+QString GetConnectionCaption(TnmqCustomConnection *connection) {
+  if (!IsConnected(connection)) return QStringLiteral("N/A");
+  return QStringLiteral(" [") + connection->getAlias() + QStringLiteral("] ") + connection->getUser().toUpper();
+}
+
+QString GetConnectionErrorPos(TnmqCustomConnection *connection) {
+  return IsConnected(connection) ? connection->getErrorPosition(QString()) : QString();
+}
+
+QString GetConnectionParam(TnmqCustomConnection *connection, const QString &name) {
+  return connection ? connection->getAppParam(name).ToString() : QString();
+}
+
+QString SetConnectionParam(TnmqCustomConnection *connection, const QString &name, const QString &value) {
+  if (!connection) return QString();
+  connection->setAppParam(name, value);
+  return GetConnectionParam(connection, name);
+}
+
+int TableHasFields(TnmqCustomConnection *connection, const QString &table, const QString &fields) {
+  if (!IsConnected(connection)) return -2;
+  return connection->fieldsMissing(table, fields) ? 1 : 0;
+}
+
+QString dbLookup(TnmqCustomConnection *connection, const QString &table, const QString &skz,
+                 const QString &keyValues, const QString &keyFields, const QString &resultFields,
+                 const QString &separator) {
+  TempDatasource ds(connection, false);
+  ds->nmqStandardFieldParams()->SetShowInactive(true);
+  const QString sql = lookupStatement(table, skz, keyValues, keyFields, resultFields);
+  if (data_request(connection, ds.get(), sql, QString(), QString(), true) != 0) return QString();
+  if (ds->DataSet()->IsEmpty()) return QString();
+  moveToActiveRow(ds->DataSet());
+  return joinedResult(ds.get(), resultFields, separator);
+}
+
+bool SoftDeleteSql(TnmqCustomConnection *connection, const QString &table, const QString &condition) {
+  QString user = context() ? context()->GetGloParam(QStringLiteral("GloUserSID"), QString()) : QString();
+  if (isEmpty(user)) user = QStringLiteral("-1");
+  QString sql;
+  if (IsMSSQL(connection))
+    sql = QStringLiteral("update ") + table.trimmed().section(QLatin1Char(' '), 0, 0) +
+          QStringLiteral(" set deleted = -2, del_date = convert( datetime, '") + nowText() +
+          QStringLiteral("', 104), del_user = ") + user;
+  else
+    sql = QStringLiteral("update ") + table + QStringLiteral(" set deleted = -2, ") + QStringLiteral("del_date = to_date('") +
+          nowText() + QStringLiteral("', 'dd.mm.yyyy hh24:mi:ss'), ") + QStringLiteral("del_user = ") + user;
+  if (!isEmpty(condition)) sql += kCrLf + QStringLiteral("where ") + condition;
+  return ExecSqlScriptEx(connection, sql) == 0;
+}
+
+QString GetSessionID(TnmqCustomConnection *connection) {
+  QString id = QStringLiteral("keine_SPID");
+  {
+    TempDatasource ds(connection);
+    QuietRequests quiet;
+    const QString sql = IsMSSQL(connection) ? QStringLiteral("select @@spid as sessionID")
+                                            : QStringLiteral("SELECT USERENV('SESSIONID') as sessionID FROM DUAL");
+    if (data_request(connection, ds.get(), sql, QString(), QString(), true) == 0 && !ds->DataSet()->IsEmpty())
+      id = ds->asString(QStringLiteral("sessionID"));
+  }
+  bool ok = false;
+  const qint64 number = id.toLongLong(&ok);
+  return QStringLiteral("%1").arg(quint32(ok ? number : 0), 8, 16, QLatin1Char('0')).toUpper();
+}
+
+bool SetOracleNlsSession(TnmqCustomConnection *connection) {
+  hourGlassOn();
+  bool ok = true;
+  if (!IsMSSQL(connection)) {
+    for (const char *setting : {"NLS_TERRITORY = 'GERMANY'", "NLS_DATE_LANGUAGE = 'GERMAN'", "NLS_LANGUAGE = 'GERMAN'",
+                                "NLS_SORT = 'GERMAN'", "NLS_CALENDAR = 'GREGORIAN'", "NLS_NUMERIC_CHARACTERS = ',.'",
+                                "NLS_DATE_FORMAT = 'dd.mm.yyyy'"})
+      if (ok) ok = ExecSqlScriptEx(connection, QStringLiteral("alter session set ") + QString::fromLatin1(setting)) == 0;
+  }
+  hourGlassOff();
+  return ok;
+}
+
+QString CheckSystemTimeResult() { return checkSystemTimeResult(); }
+void ClearCheckSystemTimeResult() { checkSystemTimeResult().clear(); }
+
+bool CheckSystemTime(TnmqCustomConnection *connection) {
+  checkSystemTimeResult().clear();
+  if (!context() || !context()->GetConfigBool(QStringLiteral("app"), QStringLiteral("CheckSystemTime"), false)) return true;
+  TempDatasource ds(connection);
+  TDateTime computer = 0.0;
+  int answer = 0;
+  {
+    QuietRequests quiet;  // the former value comes back, not simply "on"
+    computer = Now();
+    const QString sql =
+        IsMSSQL(connection) ? QStringLiteral("select getdate()") : QStringLiteral("select sysdate from dual");
+    answer = data_request(connection, ds.get(), sql, QString(), QString(), true);
+  }
+  if (answer != 0) {
+    showError(QStringLiteral("Bei der Anmeldung an die Datenbank trat ein technisches Problem auf:") + kCrLf +
+              context()->GetGloParam(QStringLiteral("GloReconcileText"), QString()) + kCrLf + kCrLf +
+              QStringLiteral("Möglicherweise verwenden Sie nicht das aktuelle Zugriffsprogramm für die Datenbank "
+                             "(PondoSrv.exe). ") +
+              kCrLf + QStringLiteral("Benachrichtigen Sie bitte Ihren System-Administrator zur Aktualisierung Ihres Systems."));
+    return false;
+  }
+  TDataSet *dataSet = ds->DataSet();
+  const TDateTime database = cutToStep(dataSet->IsEmpty() ? TDateTime(0.0) : dataSet->Fields()[0]->AsDateTime());
+  computer = cutToStep(computer);
+  if (double(database) == double(computer)) return true;
+  const QString format = QStringLiteral("dd.mm.yyyy hh:nn:ss");
+  QString &result = checkSystemTimeResult();
+  result = QStringLiteral("CheckSystemTime: Systemzeit Computer: ") + FormatDateTime(format, computer) +
+           QStringLiteral(", auf Systemzeit DB: ") + FormatDateTime(format, database);
+  if (double(database) <= 0.0) return true;
+  const bool set = currentClock().setSystemTimeUtc(LocalTimeToUTC(database));
+  result += set ? QStringLiteral(", OK") : QStringLiteral(", FEHLER");
+  return set;
+}

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <chrono>
+#include <ctime>
 
 namespace {
 
@@ -20,6 +21,13 @@ class SystemClock : public Clock {
   }
   int utcBiasMinutes() const override {
     return -QDateTime::currentDateTime().offsetFromUtc() / 60;
+  }
+  bool setSystemTimeUtc(TDateTime utc) const override {
+    const QDateTime wall = utc.ToQDateTime();
+    QDateTime asUtc(wall.date(), wall.time(), Qt::UTC);
+    const qint64 ms = asUtc.toMSecsSinceEpoch();
+    const timespec ts{time_t(ms / 1000), long(ms % 1000) * 1000000L};
+    return clock_settime(CLOCK_REALTIME, &ts) == 0;
   }
 };
 

@@ -16,6 +16,13 @@ class Clock {
   // UTC minus local time in minutes at this moment (the operating system's
   // "bias": negative east of Greenwich, e.g. -60 for Central European time).
   virtual int utcBiasMinutes() const = 0;
+  // Sets the computer's clock to the UTC date and time; false when the
+  // operating system refuses (missing right). The system clock asks
+  // clock_settime; any other clock answers false unless it says otherwise.
+  virtual bool setSystemTimeUtc(TDateTime utc) const {
+    (void)utc;
+    return false;
+  }
 };
 
 // The clock in use: the system clock unless a test installed another.
@@ -39,6 +46,14 @@ class PinnedClock : public Clock {
   TDateTime now() const override { return now_; }
   quint32 tickCount() const override { return ticks_; }
   int utcBiasMinutes() const override { return bias_; }
+  // Records the time (lastSetUtc) and answers setResult; the pinned time
+  // stays as it is.
+  bool setSystemTimeUtc(TDateTime utc) const override {
+    lastSetUtc_ = utc;
+    return setResult_;
+  }
+  void setSetResult(bool ok) { setResult_ = ok; }
+  TDateTime lastSetUtc() const { return lastSetUtc_; }
 
   void setNow(TDateTime now) { now_ = now; }
   void setTicks(quint32 ticks) { ticks_ = ticks; }
@@ -50,6 +65,8 @@ class PinnedClock : public Clock {
   TDateTime now_;
   quint32 ticks_;
   int bias_;
+  bool setResult_ = true;
+  mutable TDateTime lastSetUtc_ = 0.0;
 };
 
 // Installs a clock for the lifetime of the object and restores the previous

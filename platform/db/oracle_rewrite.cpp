@@ -4,6 +4,7 @@
 #include "platform/db/oracle_rewrite.h"
 
 #include "platform/db/oracle_expressions.h"
+#include "platform/db/oracle_lock_rewrite.h"
 #include "platform/db/oracle_table_functions.h"
 #include "platform/db/oracle_tokens.h"
 
@@ -435,6 +436,7 @@ OracleStatement rewriteOracleStatement(const QString &sql, const OracleRewriteCo
   const QString user = context.user.toLower();
   std::vector<OracleEdit> edits;
   rewriteNames(tokens, user, edits);
+  rewriteLocksAndAliases(tokens, edits);
   if (!rewriteRownum(mask, tokens, edits, probe)) return probe;
   OracleExpressionRewrite expressions = rewriteOracleExpressions(sql, tokens, context.schema, user);
   edits.insert(edits.end(), expressions.edits.begin(), expressions.edits.end());
