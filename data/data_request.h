@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 class TnmqCustomConnection;
 class TnmqDatasource;
@@ -22,3 +24,50 @@ int data_request(TnmqCustomConnection *connection, TnmqDatasource *datasource, c
 // cancelled, otherwise GloReconcileCode or the number of failed records.
 int apply_updates(TnmqCustomConnection *connection, TnmqDatasource *datasource,
                   const QString &mode);
+
+// The wrappers: no parameters; without a connection, answering whether rows
+// came.
+int data_request_noparams(TnmqCustomConnection *connection, TnmqDatasource *datasource, const QString &sql,
+                          const QString &comment = QString(), bool reopen = false, bool lastFlag = false);
+bool data_request_exists(TnmqDatasource *datasource, const QString &sql, const QString &comment = QString(),
+                         bool reopen = false, bool lastFlag = false);
+bool data_request_params_exists(TnmqDatasource *datasource, const QString &sql, const QString &comment,
+                                const QString &params, bool reopen = false, bool lastFlag = false);
+
+// Attaches the datasource's client dataset to the connection's provider
+// "p0" once per dataset. -1 (after an internal error) for another dataset
+// class, "pDOA" off an Oracle connection, "pADO" off an MS SQL connection,
+// and any other name beginning with "s"; 0 otherwise.
+int selectProvider(TnmqCustomConnection *connection, TnmqDatasource *datasource);
+
+// The dialect markers resolved for the connection's kind and
+// GloDBVersionMain; the result is also left in sql.
+QString ApplyDialectMarkers(TnmqCustomConnection *connection, QString &sql);
+
+// Every bare "sys_guid()" outside literals becomes "rawtohex(sys_guid())";
+// calls already written so stay single.
+QString sqlOracleSysGuid(const QString &sql);
+
+// Each ":name" that stands alone (not after ":", followed by a line break,
+// blank, ")", "," ";" or the end, outside literals) replaced by its value
+// as a quoted literal; a "sid" or "*_sid" parameter whose value is an
+// integer goes in bare.
+QString substituteSqlParams(const QString &sql, const QStringList &names, const QStringList &values);
+
+// After a failed statement: true once per statement when the error is a
+// missing object whose name at the connection's error position is a system
+// view ("v$..."); the person sees it while GloReconcileActive is on, the
+// debug channel otherwise, and the caller runs the statement again after
+// 200 ms.
+bool retryMissingView(TnmqCustomConnection *connection, const QString &statement);
+
+// The SQL protocol of a request: called at the end of every data_request
+// with the connection, the datasource, the comment as written into the
+// statement, the five durations in ms (before, data request, open, after,
+// total) and the record count (-1 when not open). None is installed until
+// the protocol writer sets one.
+using TSqlProtocolHook =
+    std::function<void(TnmqCustomConnection *connection, TnmqDatasource *datasource, const QString &comment,
+                       const QString &before, const QString &dataRequest, const QString &open,
+                       const QString &after, const QString &total, const QString &rows)>;
+void setSqlProtocolHook(TSqlProtocolHook hook);

@@ -1,14 +1,22 @@
-// ReconcileErrorDialog: recording a refused row.
+// ReconcileErrorDialog: recording a refused row and asking what to do.
 #include "data/reconcile_error.h"
 
 #include "data/ora_error_code.h"
+#include "data/reconcile_dialog.h"
 #include "foundation/context.h"
+#include "platform/ui_service.h"
 
-TReconcileAction ReconcileErrorDialog(TDataSet *, TUpdateKind, const EReconcileError *error) {
+TReconcileAction ReconcileErrorDialog(TDataSet *dataSet, TUpdateKind updateKind, const EReconcileError *error) {
   TnmqContext *context = nmqContext();
   if (!context) return raSkip;  // nowhere to record: the save still counts the row
   if (error) context->SetGloParamStr(QStringLiteral("GloReconcileText"), error->Message());
   const QString text = context->GetGloParam(QStringLiteral("GloReconcileText"), QString());
   context->SetGloParamInt(QStringLiteral("GloReconcileCode"), oraErrorCode(text));
-  return raSkip;
+  if (!context->GetGloParamBool(QStringLiteral("GloReconcileActive"), false)) return raSkip;
+  if (!uiService().canPersonAnswer()) return raSkip;
+  TfrmReconcile dialog(dataSet, error, updateKind);
+  if (uiService().execDialog(dialog) != mrOk) return raAbort;
+  const TReconcileAction action = dialog.SelectedAction();
+  if (action == raCorrect) dialog.WriteEditedValues();
+  return action;
 }

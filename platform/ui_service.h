@@ -88,6 +88,10 @@ class UiService {
   virtual int execDialog(QDialog &dialog) = 0;
   // Shows a window without waiting.
   virtual void showModeless(QWidget &window) = 0;
+  // Whether a person can answer a dialog now. Callers that would only ask
+  // for a decision take their documented default without building the
+  // dialog when nobody can answer.
+  virtual bool canPersonAnswer() const { return true; }
 };
 
 // The installed service. Until one is installed, the Qt widgets service.
@@ -117,6 +121,7 @@ class UnattendedUiService : public UiService {
   QStringList fileDialog(const FileDialogRequest &request) override;
   int execDialog(QDialog &dialog) override;
   void showModeless(QWidget &window) override;
+  bool canPersonAnswer() const override { return false; }
 
  private:
   void emitLine(const QString &line) const;

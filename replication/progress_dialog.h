@@ -32,11 +32,16 @@ class TProgressView {
   virtual void SetCancelEnabled(bool enabled) = 0;
   // Lets pending window messages run (a click on Cancel among them).
   virtual void ProcessMessages() = 0;
+  // After a cancel request: does the cancel stand? The dialog asks the
+  // person; without one the request came from the program itself.
+  virtual bool ConfirmCancel() = 0;
 };
 
-// Makes the Qt view; installed by the widget library (replication/ui).
+// Makes the view of a new dialog. The Qt dialog's factory (replication/ui)
+// is used when the UI service is the Qt one and a display exists, or always
+// with `always` (tests). Without a factory: the headless view.
 using TProgressViewFactory = std::function<std::unique_ptr<TProgressView>(TfrmProgressDlg &)>;
-void setProgressViewFactory(TProgressViewFactory factory);
+void setProgressViewFactory(TProgressViewFactory factory, bool always = false);
 
 // Set by a counting begin with lock; while set, BeginProgress and
 // BeginProgressMessage answer null. Its opener clears it before its own
@@ -50,6 +55,7 @@ class TfrmProgressDlg {
     int position = 0;
     QString message;
     bool compact = false;
+    bool bigMessage = false;  // message-only level with the tall message
     QWidget *owner = nullptr;
     QElapsedTimer started;
   };
@@ -101,18 +107,21 @@ class TfrmProgressDlg {
 
   // ---- Used by the begin routines --------------------------------------------
   void OpenLevel(QWidget *owner, const QString &caption, const QString &message, int maximum,
-                 bool cancelEnabled, bool compact);
+                 bool cancelEnabled, bool compact, bool bigMessage = false);
   void OpenCount(const QString &countCaption, int count, bool endStepsCount, bool lock);
 
  private:
   bool takeCancel();
   void refresh();
-  void updateCountCaption();
+  void processMessages();
+  bool confirmCancel();
 
   std::vector<Level> levels_;
   std::unique_ptr<TProgressView> view_;
-  QString caption_;
+  QString caption_;         // shown
+  QString captionText_;     // remembered; a nested begin changes only this
   QString countCaption_;
+  QElapsedTimer sinceMessages_;
   bool cancelRequest_ = false;
   bool cancelled_ = false;
   bool cancelEnabled_ = true;

@@ -44,14 +44,12 @@ bool toInteger(const QString &text, int &value) {
   return true;
 }
 
-// "10" for a value too long for nine length digits (after telling so),
-// otherwise width, length and the encoded value.
+// Width, length and the encoded value. A value too long for nine length
+// digits raises: written empty it would arrive as NULL.
 QByteArray encodedField(const QString &fieldName, const QByteArray &value) {
   const QByteArray encoded = UUEncodeText(value);
-  if (encoded.size() > maxEncodedLength) {
-    showInfo(fieldName + QStringLiteral(" Datenlänge ") + QString::number(encoded.size()));
-    return QByteArrayLiteral("10");
-  }
+  if (encoded.size() > maxEncodedLength)
+    throw EnmqException(fieldName + QStringLiteral(" Datenlänge ") + QString::number(encoded.size()));
   const QByteArray length = QByteArray::number(encoded.size());
   return QByteArray::number(length.size()) + length + encoded;
 }

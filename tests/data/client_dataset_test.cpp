@@ -274,6 +274,7 @@ TEST_F(ClientDataSetTest, ARefusedRowIsRecordedSkippedAndKeptWhileTheOthersSave)
   TnmqContextStorer storer;
   CreateNmqContext(&storer);
   initGloVars();
+  nmqContext()->SetGloParamBool(QStringLiteral("GloReconcileActive"), false);  // recorded, no dialog
   openAll();
   cds.Append();
   cds.FieldByName(QStringLiteral("ID"))->SetAsString(QStringLiteral("5"));  // taken

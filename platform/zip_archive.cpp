@@ -1,0 +1,105 @@
+// TZipArchive's writing half over libzip.
+#include "platform/zip_archive.h"
+
+#include <zip.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+constexpr int deflateLevel = 6;
+
+QString zipErrorText(zip_error_t *error) { return QString::fromLocal8Bit(zip_error_strerror(error)); }
+
+QString archiveErrorText(zip_t *archive) { return zipErrorText(zip_get_error(archive)); }
+
+// Adds one file under its bare name; empty on success, else the reason.
+QString addEntry(zip_t *archive, const QString &fileName) {
+  const QByteArray path = QFile::encodeName(fileName);
+  zip_source_t *source = zip_source_file(archive, path.constData(), 0, ZIP_LENGTH_TO_END);
+  if (!source) return archiveErrorText(archive);
+  const QByteArray entry = QFileInfo(fileName).fileName().toUtf8();
+  const zip_int64_t index = zip_file_add(archive, entry.constData(), source,
+                                         ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+  if (index < 0) {
+    zip_source_free(source);
+    return archiveErrorText(archive);
+  }
+  if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, deflateLevel) < 0)
+    return archiveErrorText(archive);
+  return {};
+}
+
+}  // namespace
+
+TZipArchive::TZipArchive(const QString &archiveName) : archiveName_(archiveName) {}
+
+QStringList TZipArchive::expandedFiles(QString &error) const {
+  QStringList files;
+  for (const QString &spec : specs_) {
+    const QFileInfo info(spec);
+    const QString name = info.fileName();
+    if (!name.contains(QLatin1Char('*')) && !name.contains(QLatin1Char('?'))) {
+      if (!info.isFile()) error = spec + QStringLiteral(": Datei nicht gefunden");
+      files << spec;
+      continue;
+    }
+    QDir folder = info.dir();
+    folder.setNameFilters({name});
+    folder.setFilter(QDir::Files);
+    folder.setSorting(QDir::Name | QDir::IgnoreCase);
+    for (const QString &match : folder.entryList()) files << folder.filePath(match);
+  }
+  return files;
+}
+
+int TZipArchive::Add() {
+  successCount_ = 0;
+  errorText_.clear();
+  const QStringList files = expandedFiles(errorText_);
+  if (!errorText_.isEmpty()) return 0;
+  int zipError = 0;
+  zip_t *archive = zip_open(QFile::encodeName(archiveName_).constData(), ZIP_CREATE, &zipError);
+  if (!archive) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, zipError);
+    errorText_ = zipErrorText(&error);
+    zip_error_fini(&error);
+    return 0;
+  }
+  for (const QString &file : files) {
+    errorText_ = addEntry(archive, file);
+    if (!errorText_.isEmpty()) {
+      zip_discard(archive);
+      return 0;
+    }
+  }
+  // zip_close writes a temporary file beside the archive and renames it.
+  if (zip_close(archive) < 0) {
+    errorText_ = archiveErrorText(archive);
+    zip_discard(archive);
+    return 0;
+  }
+  successCount_ = int(files.size());
+  return successCount_;
+}
+
+bool TZipArchive::Works() {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t *buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+  zip_t *archive = buffer ? zip_open_from_source(buffer, ZIP_TRUNCATE, &error) : nullptr;
+  bool ok = archive != nullptr;
+  if (archive) {
+    static const char text[] = "ok";
+    zip_source_t *entry = zip_source_buffer(archive, text, sizeof text - 1, 0);
+    ok = entry && zip_file_add(archive, "ok", entry, 0) >= 0;
+    if (!ok && entry) zip_source_free(entry);
+    zip_discard(archive);
+  } else if (buffer) {
+    zip_source_free(buffer);
+  }
+  zip_error_fini(&error);
+  return ok;
+}

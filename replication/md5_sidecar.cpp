@@ -1,0 +1,66 @@
+// The checksum sidecar: naming, writing (temporary name, flushed, renamed),
+// checking and reading.
+#include "replication/md5_sidecar.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "foundation/md5_hex.h"
+#include "foundation/message_output.h"
+
+namespace {
+
+// The digest of a file that exists and can be read; empty otherwise
+// (Md5FileHex alone cannot tell a missing file from an empty one).
+QString readableFileMd5(const QString &fileName) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  file.close();
+  return Md5FileHex(fileName);
+}
+
+bool writeWhole(const QString &fileName, const QByteArray &bytes) {
+  QSaveFile file(fileName);  // temporary name, synced to disk, renamed on commit
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  return file.write(bytes) == bytes.size() && file.commit();
+}
+
+}  // namespace
+
+QString md5FileName(const QString &fileName) {
+  const QString name = fileName.trimmed();
+  if (QFileInfo(name).suffix().compare(QStringLiteral("md5"), Qt::CaseInsensitive) == 0)
+    return name;
+  return name + QStringLiteral(".md5");
+}
+
+bool writeMd5File(const QString &fileName) {
+  const QString sidecar = md5FileName(fileName);
+  const QString digest = readableFileMd5(fileName);
+  if (!digest.isEmpty() && writeWhole(sidecar, digest.toLatin1())) return true;
+  QFile::remove(sidecar);
+  return false;
+}
+
+bool checkMd5File(const QString &fileName) {
+  const QString sidecar = md5FileName(fileName);
+  if (!QFileInfo::exists(sidecar)) return true;
+  QFile file(sidecar);
+  const QByteArray stored = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  const QString digest = readableFileMd5(fileName);
+  if (!digest.isEmpty() && stored == digest.toLatin1()) return true;
+  showError(QStringLiteral("Die Datei-Überprüfung von \r\n") + fileName + QStringLiteral(" mit") +
+            QStringLiteral("\r\n") + sidecar + QStringLiteral(" ist fehlgeschlagen.") +
+            QStringLiteral("\r\n\r\n") +
+            QStringLiteral("Die Datei ist beschädigt. Der Import kann nicht durchgeführt werden."));
+  return false;
+}
+
+QString getFileMd5(const QString &fileName, bool force) {
+  const QString sidecar = md5FileName(fileName);
+  if (force || !QFileInfo::exists(sidecar)) return Md5FileHex(fileName);
+  QFile file(sidecar);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromLatin1(file.readAll());
+}

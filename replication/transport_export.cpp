@@ -1,0 +1,349 @@
+// The transport export of one datasource as one block, and the routing of
+// files through the temporary folder.
+//
+// A failed or cancelled export leaves its own file as it found it: a file it
+// created is removed, a file it appended to is cut back to its old length,
+// and no sidecar is written, so an importer never takes a partial block.
+#include "replication/transport_export.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "data/datasource.h"
+#include "data/sql_surgery.h"
+#include "foundation/context.h"
+#include "foundation/file_errors.h"
+#include "foundation/file_routines.h"
+#include "foundation/message_output.h"
+#include "foundation/prot_file.h"
+#include "foundation/small_text_routines.h"
+#include "foundation/temp_folder.h"
+#include "foundation/txt_file.h"
+#include "platform/dataset/dataset.h"
+#include "platform/dataset/field.h"
+#include "replication/dataset_record_source.h"
+#include "replication/md5_sidecar.h"
+#include "replication/progress_controls.h"
+#include "replication/progress_dialog.h"
+#include "replication/transport_file.h"
+
+namespace {
+
+const QString cancelReason = QStringLiteral("Abbruch durch Benutzer");
+
+QString gloParam(const QString &name) {
+  return nmqContext() ? nmqContext()->GetGloParam(name, QString()) : QString();
+}
+
+bool useTempPath() {
+  return nmqContext() && nmqContext()->GetGloParamBool(QStringLiteral("GloFileIOUseTempPath"), false);
+}
+
+bool gloCancel() {
+  return nmqContext() && nmqContext()->GetGloParamBool(QStringLiteral("GloCancel"), false);
+}
+
+void setGloError(const QString &text) {
+  if (nmqContext()) nmqContext()->SetGloParamStr(QStringLiteral("GloError"), text);
+}
+
+QString withTrpExtension(const QString &fileName) {
+  if (QFileInfo(fileName).suffix().compare(QStringLiteral("TRP"), Qt::CaseInsensitive) == 0)
+    return fileName;
+  return fileName + QStringLiteral(".TRP");
+}
+
+QString sqlLiteral(const QString &value) {
+  if (isInteger(value, false)) return value;
+  return QLatin1Char('\'') + QString(value).replace(QLatin1Char('\''), QStringLiteral("''")) +
+         QLatin1Char('\'');
+}
+
+// The arguments of one export call.
+struct ExportRequest {
+  TnmqDatasource *datasource;
+  QString fileName;
+  bool append, withProtocol;
+  int mode;
+  QWidget *ownerForm;
+  QString keyField, linkField, linkValue, protocolTitle;
+  bool protocolOption, showProgress, reportAtEnd, singleRecord;
+  TnmqProgressBar *progressBar;
+  TTxtFile *openTarget;
+  TProtFile *targetProtocol;
+};
+
+// Puts an own output file back as it was before the export.
+class FileRestorer {
+ public:
+  void Note(const QString &fileName, bool append) {
+    name_ = fileName;
+    const QFileInfo info(fileName);
+    existed_ = append && info.exists();
+    size_ = existed_ ? info.size() : 0;
+  }
+  void Restore() const {
+    if (name_.isEmpty()) return;
+    if (existed_) {
+      QFile::resize(name_, size_);
+    } else {
+      deleteFileQuiet(name_);
+      deleteFileQuiet(md5FileName(name_));
+    }
+  }
+
+ private:
+  QString name_;
+  bool existed_ = false;
+  qint64 size_ = 0;
+};
+
+class TransportExportRun {
+ public:
+  explicit TransportExportRun(const ExportRequest &request) : r_(request) {}
+  bool Execute();
+
+ private:
+  QString checkSource();
+  QString openOutput();
+  void openProtocol();
+  void beginProgress();
+  QString writeBlock();
+  QString writeRows(TDataSetRecordSource &source);
+  QString rowFailure();
+  bool stepProgress(int recordNumber, int recordCount);
+  void finish();
+  bool succeed();
+
+  ExportRequest r_;
+  QString sql_;
+  QString requestedName_;
+  std::unique_ptr<TTxtFile> ownFile_;
+  std::unique_ptr<TProtFile> ownProtocol_;
+  TTxtFile *file_ = nullptr;
+  TProtFile *protocol_ = nullptr;
+  TfrmProgressDlg *dialog_ = nullptr;
+  FileRestorer restorer_;
+  bool controlsDisabled_ = false;
+};
+
+QString TransportExportRun::checkSource() {
+  if (!r_.datasource) return QStringLiteral("Datasource ist nil");
+  sql_ = r_.datasource->GetInternLastSQL();
+  if (!sqlGetFromTable(sql_, 2, true).isEmpty())
+    return QStringLiteral("SQL-Abfrage ist zu komplex (mehr als eine Tabelle)");
+  TDataSet *dataSet = r_.datasource->DataSet();
+  if (!dataSet || !dataSet->Active()) return QStringLiteral("Datasource ist nil");
+  if (dataSet->Filtered() && !dataSet->Filter().trimmed().isEmpty())
+    sql_ = sqlAddWhere(sql_, dataSet->Filter(), false);
+  if (r_.singleRecord) {
+    TField *key = dataSet->FindField(r_.keyField);
+    const QString value = key ? key->AsString() : QString();
+    sql_ = sqlAddWhere(sql_, r_.keyField + QStringLiteral(" = ") + sqlLiteral(value), false);
+  }
+  return {};
+}
+
+QString TransportExportRun::openOutput() {
+  if (r_.openTarget) {
+    file_ = r_.openTarget;
+    protocol_ = r_.targetProtocol;
+    return {};
+  }
+  restorer_.Note(r_.fileName, r_.append);
+  const QString failed =
+      QStringLiteral("Datei ") + r_.fileName + QStringLiteral(" konnte nicht erstellt werden");
+  try {
+    if (!OpenTxtFile(ownFile_, r_.fileName, !r_.append, false, r_.append, false, false, false))
+      return failed;
+  } catch (const Exception &) {
+    return failed;
+  }
+  file_ = ownFile_.get();
+  if (r_.withProtocol) openProtocol();
+  return {};
+}
+
+void TransportExportRun::openProtocol() {
+  QString name;
+  BuildProtocolFileName(r_.fileName, gloParam(QStringLiteral("GloProtPath")), name);
+  const QString title =
+      r_.protocolTitle.isEmpty() ? r_.datasource->objectName() : r_.protocolTitle;
+  OpenProtocol(ownProtocol_, name, QStringLiteral("Transport-Export"), title, r_.fileName,
+               gloParam(QStringLiteral("GloUserCaption")), sql_, r_.append, r_.protocolOption);
+  protocol_ = ownProtocol_.get();
+}
+
+void TransportExportRun::beginProgress() {
+  if (!r_.showProgress) return;
+  dialog_ = BeginProgress(r_.ownerForm, QStringLiteral("Export: ") + r_.fileName,
+                          firstLine(sql_) + QStringLiteral("..."), 1, true);
+  if (dialog_) dialog_->SetMessage(QStringLiteral("Satzanzahl wird ermittelt..."));
+}
+
+QString TransportExportRun::writeBlock() {
+  const int count = r_.singleRecord ? 0 : r_.datasource->RecordCount() - 1;
+  if (dialog_) {
+    dialog_->SetMessage(QStringLiteral("Export: ") + r_.fileName);
+    dialog_->SetMax(count + 1);
+  }
+  if (r_.progressBar) r_.progressBar->SetMax(count + 1);
+  TDataSetRecordSource source(*r_.datasource->DataSet());
+  QStringList names;
+  for (int i = 0; i < source.FieldCount(); ++i) names << source.FieldName(i);
+  const QString header = transportHeaderText(count, sql_, names.join(QLatin1Char(';')), r_.mode,
+                                             r_.withProtocol, r_.keyField, r_.linkField,
+                                             r_.linkValue);
+  if (writeTransportBlockHeader(*file_, header) < 0)
+    return QStringLiteral("Datei ") + r_.fileName + QStringLiteral(" konnte nicht erstellt werden");
+  controlsDisabled_ = r_.datasource->disableControls();
+  if (r_.mode == 5) return {};
+  if (r_.singleRecord)
+    return TransportExportRecord(source, source.FieldCount() - 1, *file_, protocol_) ? QString()
+                                                                                     : rowFailure();
+  return writeRows(source);
+}
+
+QString TransportExportRun::writeRows(TDataSetRecordSource &source) {
+  const int recordCount = r_.datasource->RecordCount();
+  int recordNumber = 0;
+  r_.datasource->first();
+  while (!r_.datasource->eof()) {
+    if (!TransportExportRecord(source, source.FieldCount() - 1, *file_, protocol_))
+      return rowFailure();
+    if (!stepProgress(++recordNumber, recordCount) || gloCancel()) return cancelReason;
+    r_.datasource->next();
+  }
+  return {};
+}
+
+QString TransportExportRun::rowFailure() {
+  const QString reported = takeLastExceptionMessage();
+  if (!reported.isEmpty()) return reported;
+  const QString ioText = file_->GetErrorText();
+  return ioText.isEmpty() ? QStringLiteral("Datei ") + r_.fileName +
+                                QStringLiteral(" konnte nicht erstellt werden")
+                          : ioText;
+}
+
+bool TransportExportRun::stepProgress(int recordNumber, int recordCount) {
+  if (dialog_ && !dialog_->StepAsk(1)) return false;
+  if (r_.progressBar) {
+    r_.progressBar->StepIt();
+    r_.progressBar->SetHint(QString::number(recordNumber) + QLatin1Char('/') +
+                            QString::number(recordCount) + QStringLiteral(" Sätze"));
+  }
+  return true;
+}
+
+void TransportExportRun::finish() {
+  if (controlsDisabled_) r_.datasource->enableControls();
+  controlsDisabled_ = false;
+  if (dialog_) dialog_->EndProgress();
+  dialog_ = nullptr;
+  if (ownFile_) ownFile_->Close();
+  ownFile_.reset();
+  if (ownProtocol_) ownProtocol_->CloseProtocol(r_.reportAtEnd && r_.protocolOption);
+  ownProtocol_.reset();
+}
+
+bool TransportExportRun::succeed() {
+  setGloError(QString());
+  if (r_.openTarget) return true;
+  if (!moveFromTempPath(r_.fileName, requestedName_)) {
+    setGloError(QStringLiteral("Der Export konnte nicht durchgeführt werden.\r\n(Datei ") +
+                requestedName_ + QStringLiteral(" konnte nicht erstellt werden)"));
+    return false;
+  }
+  writeMd5File(r_.fileName);  // a missing sidecar only skips the importer's check
+  return true;
+}
+
+bool TransportExportRun::Execute() {
+  if (nmqContext()) nmqContext()->SetGloParamBool(QStringLiteral("GloCancel"), false);
+  QString reason = checkSource();
+  if (reason.isEmpty() && !r_.openTarget) {
+    r_.fileName = withTrpExtension(r_.fileName);
+    if (!copyToTempPath(r_.fileName, requestedName_, r_.append)) return false;
+  }
+  if (reason.isEmpty()) reason = openOutput();
+  if (reason.isEmpty()) {
+    beginProgress();
+    try {
+      reason = writeBlock();
+    } catch (...) {
+      finish();
+      restorer_.Restore();
+      throw;
+    }
+  }
+  finish();
+  if (reason.isEmpty()) return succeed();
+  restorer_.Restore();
+  setGloError(QStringLiteral("Der Export konnte nicht durchgeführt werden.\r\n(") + reason +
+              QLatin1Char(')'));
+  return false;
+}
+
+}  // namespace
+
+bool transportExport(TnmqDatasource *datasource, const QString &fileName, bool append,
+                     bool withProtocol, int mode, QWidget *ownerForm, const QString &keyField,
+                     const QString &linkField, const QString &linkValue,
+                     const QString &protocolTitle, bool protocolOption, bool showProgress,
+                     bool reportAtEnd, bool singleRecord, TnmqProgressBar *progressBar,
+                     TTxtFile *openTarget, TProtFile *targetProtocol) {
+  TransportExportRun run({datasource, fileName, append, withProtocol, mode, ownerForm, keyField,
+                          linkField, linkValue, protocolTitle, protocolOption, showProgress,
+                          reportAtEnd, singleRecord, progressBar, openTarget, targetProtocol});
+  return run.Execute();
+}
+
+bool transportExportDs(TnmqDatasource *datasource, const QString &fileName, bool append,
+                       bool withProtocol, int mode, QWidget *ownerForm, const QString &keyField,
+                       const QString &linkField, const QString &linkValue,
+                       const QString &protocolTitle, bool protocolOption, bool showProgress,
+                       bool reportAtEnd, bool singleRecord, TnmqProgressBar *progressBar,
+                       TTxtFile *openTarget, TProtFile *targetProtocol) {
+  return transportExport(datasource, fileName, append, withProtocol, mode, ownerForm, keyField,
+                         linkField, linkValue, protocolTitle, protocolOption, showProgress,
+                         reportAtEnd, singleRecord, progressBar, openTarget, targetProtocol);
+}
+
+// ---- The temporary folder ---------------------------------------------------------
+
+bool copyToTempPath(QString &fileName, QString &requestedName, bool copyExisting) {
+  requestedName = fileName;
+  if (!useTempPath()) return true;
+  const QString folder = getTempPath();
+  const QString tempName = folder + QFileInfo(fileName).fileName();
+  bool ok = true;
+  if (!copyExisting) {
+    ok = deleteFileQuiet(tempName);
+  } else if (!isSameFile(tempName, fileName)) {
+    ok = QDir().mkpath(folder);
+    if (ok && !QFileInfo::exists(fileName)) {
+      ok = deleteFileQuiet(tempName);  // an old copy must not become the new file's start
+    } else if (ok) {
+      ok = copyFile(fileName, tempName, true);
+      const QString sidecar = md5FileName(fileName);
+      if (ok && QFileInfo::exists(sidecar)) copyFile(sidecar, md5FileName(tempName), false);
+    }
+  }
+  if (!ok) {
+    setGloError(QStringLiteral("Fehler beim Erzeugen der Temporär-Datei ") + tempName +
+                QStringLiteral(":") + QStringLiteral("\r\n") + lastOSErrorText());
+    return false;
+  }
+  fileName = tempName;
+  return true;
+}
+
+bool moveFromTempPath(QString &fileName, const QString &requestedName) {
+  if (!useTempPath() || fileName == requestedName) return true;
+  // copyFile writes beside the target and renames over it in one step.
+  if (!copyFile(fileName, requestedName, true)) return false;
+  fileName = requestedName;
+  return true;
+}

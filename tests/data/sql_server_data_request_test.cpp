@@ -1,0 +1,69 @@
+// data_request on the MS SQL connection over the recording driver: the
+// parameter prologue with quoted values and the dialect rewrites, checked as
+// the exact text sent.
+#include <QFile>
+
+#include "data/ado_connection.h"
+#include "data/ado_statements.h"
+#include "foundation/sys_dll_loader.h"
+#include "platform/db/recording_driver.h"
+#include "tests/data/data_request_fixture.h"
+
+namespace {
+
+class MsSqlDataRequest : public DataRequestBase {
+ protected:
+  void SetUp() override {
+    DataRequestBase::SetUp();
+    setSysDllFolder(QStringLiteral(NMQ21_LIBRARY_DIR));
+    setAdoDriverFactory([this]() -> std::unique_ptr<DbConnection> {
+      auto driver = std::make_unique<RecordingConnection>();
+      driver->addAnswer(QStringLiteral("@@version"),
+                        DbScriptAnswer::withRows({QStringLiteral("V")}, {{DbValue(QStringLiteral("SQL Server 15"))}}),
+                        -1);
+      db = driver.get();
+      return driver;
+    });
+    const QString name = path(QStringLiteral("mssql.ini"));
+    QFile f(name);
+    f.open(QIODevice::WriteOnly);
+    f.write("[login]\r\nuser=sa\r\nServer=srv01\r\nDatabase=kvd\r\n[Debug]\r\nProtPath=" + dir.path().toUtf8() + "\r\n");
+    f.close();
+    c = std::make_unique<TnmqADOConnection>();
+    c->LoadFromConnectionFile(name);
+    ASSERT_TRUE(c->openConnection(true, false));
+    db->clearCalls();
+  }
+  void TearDown() override {
+    c.reset();
+    setAdoDriverFactory(nullptr);
+    setSysDllFolder(QString());
+    DataRequestBase::TearDown();
+  }
+  RecordingConnection *db = nullptr;
+  std::unique_ptr<TnmqADOConnection> c;
+};
+
+TEST_F(MsSqlDataRequest, ParametersBecomeAPrologueWithQuotedValues) {
+  db->addAnswer(QStringLiteral("kvd_k01"), DbScriptAnswer::withRows({QStringLiteral("ID")}, {{DbValue(QStringLiteral("A"))}}), -1);
+  ASSERT_EQ(data_request(c.get(), &ds, QStringLiteral("select id from kvd_k01 where id = :id and name = :Name"), {},
+                         QStringLiteral("5;O'Neil")),
+            0);
+  EXPECT_EQ(db->statements().value(0),
+            QStringLiteral("declare @id varchar(256)\r\nset @id = '5'\r\ndeclare @Name varchar(256)\r\n"
+                           "set @Name = 'O''Neil'\r\nselect id from kvd_k01 where id = @id and name = @Name"));
+  EXPECT_EQ(cds.InternLastInfo3(),
+            QStringLiteral("declare @id varchar(256)\r\nset @id = '5'\r\ndeclare @Name varchar(256)\r\n"
+                           "set @Name = 'O''Neil'\r\n"));
+  EXPECT_EQ(cds.RecordCount(), 1);
+}
+
+TEST_F(MsSqlDataRequest, DialectRewritesAndMarkers) {
+  setGlo(QStringLiteral("GloDBVersionMain"), QStringLiteral("10"));
+  data_request(c.get(), &ds,
+               QStringLiteral("select sys_guid() g, sysDate d ::sql2000:: , x\r\n::ora:: , y\r\n from kvd_k01"));
+  EXPECT_EQ(db->statements().value(0),
+            QStringLiteral("select replace( newID(), '-', '' ) g, getDate() d ::sql2000:: , x\r\n from kvd_k01 "));
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// The transport export on the embedded engine against golden files: an
+// empty set, one record with a quote in its key, a header-only block, all
+// rows appended with the sidecar recomputed (with and without the
+// temporary folder), an open target, the refusal of a join; and the
+// failures that must leave the target as it was.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "../data/embedded_p0.h"
+#include "../data/qstring_printer.h"
+#include "data/client_dataset.h"
+#include "data/datasource.h"
+#include "foundation/context.h"
+#include "foundation/context_storer.h"
+#include "foundation/global_params.h"
+#include "foundation/md5_hex.h"
+#include "foundation/prot_file.h"
+#include "foundation/temp_folder.h"
+#include "foundation/txt_file.h"
+#include "platform/ui_service.h"
+#include "replication/md5_sidecar.h"
+#include "replication/progress_dialog.h"
+#include "replication/transport_export.h"
+
+namespace {
+
+QByteArray readAll(const QString &name) {
+  QFile f(name);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QByteArray golden(const char *name) {
+  return readAll(QStringLiteral(NMQ_FIXTURES "/transport/export/") + QLatin1String(name));
+}
+
+// Requests a cancel as soon as the first row has been stepped.
+class CancellingView : public TProgressView {
+ public:
+  void LevelOpened(const TfrmProgressDlg &) override {}
+  void LevelClosed(const TfrmProgressDlg &) override {}
+  void Refresh(const TfrmProgressDlg &dialog) override {
+    if (dialog.Current().position >= 1 && frmProgressDlg) frmProgressDlg->RequestCancel();
+  }
+  void MessageChanged(const TfrmProgressDlg &) override {}
+  void SetCancelEnabled(bool) override {}
+  void ProcessMessages() override {}
+  bool ConfirmCancel() override { return true; }
+};
+
+class TransportExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CreateNmqContext(&storer);
+    initGloVars();
+    ASSERT_TRUE(dir.isValid());
+    nmqContext()->SetGloParamStr(QStringLiteral("GloProtPath"), dir.path() + QStringLiteral("/"));
+    setTempFolder(path(QStringLiteral("tmp/")));
+    env.exec(QStringLiteral(
+        "create table kvd_s17 (sid varchar2(10), name varchar2(20), betrag number(10,2), datum date)"));
+    env.exec(QStringLiteral(
+        "insert into kvd_s17 values ('1', 'eins', 1.5, to_date('01.03.2024', 'dd.mm.yyyy'))"));
+    env.exec(QStringLiteral("insert into kvd_s17 values ('O''B', 'zwei', null, null)"));
+    env.exec(QStringLiteral("create table kvd_s1710 (id number(10), sid varchar2(10))"));
+    ds.setObjectName(QStringLiteral("dsExport"));
+  }
+  void TearDown() override {
+    setTempFolder(QString());
+    setProgressViewFactory({});
+  }
+
+  QString path(const QString &name) const { return dir.filePath(name); }
+
+  void request(const QString &sql) {
+    cds.Close();
+    env.open(cds, sql);
+    cds.SetInternLastSQL(sql);
+    ds.SetDataSet(&cds);
+  }
+
+  bool exportTo(const QString &file, bool append, int mode = 3, bool single = false,
+                bool progress = false) {
+    return transportExport(&ds, file, append, false, mode, nullptr, QStringLiteral("sid"),
+                           QString(), QString(), QString(), false, progress, false, single);
+  }
+
+  QString gloError() const { return nmqContext()->GetGloParam(QStringLiteral("GloError"), QString()); }
+  void useTempPath(bool on) { nmqContext()->SetGloParamBool(QStringLiteral("GloFileIOUseTempPath"), on); }
+
+  TnmqContextStorer storer;
+  ScriptedUiGuard ui;
+  QTemporaryDir dir;
+  EmbeddedP0 env;
+  TnmqClientDataSet cds;
+  TnmqDatasource ds;
+};
+
+const QString allRows = QStringLiteral("select * from kvd_s17 order by sid");
+
+TEST_F(TransportExportTest, BlocksAsTheGoldenFilesHoldThem) {
+  struct Case {
+    const char *golden;
+    QString sql;
+    int mode;
+    bool single;
+  };
+  const Case cases[] = {
+      {"empty.trp", QStringLiteral("select * from kvd_s17 where sid = 'x'"), 3, false},
+      {"single_quote_key.trp", allRows, 3, true},
+      {"mode5.trp", allRows, 5, false},
+      {"all_rows.trp", allRows, 3, false},
+  };
+  for (const Case &c : cases) {
+    request(c.sql);
+    if (c.single) ASSERT_TRUE(cds.Locate(QStringLiteral("SID"), Variant(QStringLiteral("O'B")), {}));
+    const QString name = path(QString::fromLatin1(c.golden).section(QLatin1Char('.'), 0, 0));
+    ASSERT_TRUE(exportTo(name, false, c.mode, c.single)) << gloError();
+    EXPECT_EQ(gloError(), QString());
+    EXPECT_EQ(readAll(name + QStringLiteral(".TRP")), golden(c.golden)) << c.golden;
+    EXPECT_EQ(readAll(name + QStringLiteral(".TRP.md5")), Md5FileHex(name + QStringLiteral(".TRP")).toLatin1());
+  }
+}
+
+class TransportExportAppend : public TransportExportTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TransportExportAppend, AppendedBlockAndRecomputedSidecar) {
+  useTempPath(GetParam());
+  request(allRows);
+  const QString name = path(QStringLiteral("out.trp"));
+  ASSERT_TRUE(exportTo(name, false)) << gloError();
+  ASSERT_TRUE(exportTo(name, true)) << gloError();
+  EXPECT_EQ(readAll(name), golden("all_rows.trp") + golden("all_rows.trp"));
+  EXPECT_EQ(readAll(md5FileName(name)), Md5FileHex(name).toLatin1());
+  EXPECT_EQ(QFileInfo::exists(path(QStringLiteral("tmp/out.trp"))), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(TempPath, TransportExportAppend, ::testing::Bool());
+
+TEST_F(TransportExportTest, OpenTargetIsWrittenAsItIsAndItsProtocolCounts) {
+  request(allRows);
+  const QString name = path(QStringLiteral("held"));
+  {
+    TTxtFile file(name, true, false, false, false, false);
+    TProtFile protocol(path(QStringLiteral("prot.txt")), true, false);
+    ASSERT_TRUE(transportExport(&ds, name, false, false, 3, nullptr, QStringLiteral("sid"), QString(),
+                                QString(), QString(), false, false, false, false, nullptr, &file,
+                                &protocol));
+    EXPECT_EQ(protocol.LinesProcessed, 2);
+    file.Close();
+    protocol.Close();
+  }
+  EXPECT_EQ(readAll(name), golden("all_rows.trp"));
+  EXPECT_FALSE(QFileInfo::exists(md5FileName(name)));
+  EXPECT_FALSE(QFileInfo::exists(name + QStringLiteral(".TRP")));
+}
+
+TEST_F(TransportExportTest, TwoTablesInFromAreRefusedBeforeWriting) {
+  request(QStringLiteral("select a.sid from kvd_s17 a, kvd_s1710 b where a.sid = b.sid"));
+  const QString name = path(QStringLiteral("join.TRP"));
+  EXPECT_FALSE(exportTo(name, false));
+  EXPECT_EQ(gloError(), QStringLiteral("Der Export konnte nicht durchgeführt werden.\r\n"
+                                       "(SQL-Abfrage ist zu komplex (mehr als eine Tabelle))"));
+  EXPECT_FALSE(QFileInfo::exists(name));
+}
+
+TEST_F(TransportExportTest, CancelLeavesTheTargetAsItWas) {
+  setProgressViewFactory([](TfrmProgressDlg &) { return std::make_unique<CancellingView>(); }, true);
+  request(allRows);
+  const QString name = path(QStringLiteral("c.TRP"));
+  EXPECT_FALSE(exportTo(name, false, 3, false, true));
+  EXPECT_EQ(gloError(), QStringLiteral("Der Export konnte nicht durchgeführt werden.\r\n(Abbruch durch Benutzer)"));
+  EXPECT_FALSE(QFileInfo::exists(name));
+  EXPECT_FALSE(QFileInfo::exists(md5FileName(name)));
+
+  setProgressViewFactory({});
+  ASSERT_TRUE(exportTo(name, false));
+  const QByteArray before = readAll(name), sidecar = readAll(md5FileName(name));
+  setProgressViewFactory([](TfrmProgressDlg &) { return std::make_unique<CancellingView>(); }, true);
+  EXPECT_FALSE(exportTo(name, true, 3, false, true));
+  EXPECT_EQ(readAll(name), before);
+  EXPECT_EQ(readAll(md5FileName(name)), sidecar);
+  EXPECT_EQ(frmProgressDlg, nullptr);
+}
+
+TEST_F(TransportExportTest, FailedMoveBackIsAFailure) {
+  useTempPath(true);
+  request(allRows);
+  EXPECT_FALSE(exportTo(path(QStringLiteral("missing/x.TRP")), false));
+  EXPECT_FALSE(gloError().isEmpty());
+}
+
+TEST_F(TransportExportTest, TemporaryFolderRouting) {
+  useTempPath(true);
+  const QString name = path(QStringLiteral("r.TRP"));
+  QFile f(name);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("abc");
+  f.close();
+  ASSERT_TRUE(writeMd5File(name));
+  QString file = name, requested;
+  ASSERT_TRUE(copyToTempPath(file, requested, true));
+  EXPECT_EQ(requested, name);
+  EXPECT_EQ(file, path(QStringLiteral("tmp/r.TRP")));
+  EXPECT_EQ(readAll(file), QByteArray("abc"));
+  EXPECT_EQ(readAll(md5FileName(file)), readAll(md5FileName(name)));
+  ASSERT_TRUE(copyToTempPath(file = name, requested, false));
+  EXPECT_FALSE(QFileInfo::exists(file));
+  useTempPath(false);
+  file = name;
+  ASSERT_TRUE(copyToTempPath(file, requested, true));
+  EXPECT_EQ(file, name);
+  EXPECT_TRUE(moveFromTempPath(file, requested));
+}
+
+}  // namespace
