@@ -17,7 +17,7 @@ QString archiveErrorText(zip_t *archive) { return zipErrorText(zip_get_error(arc
 // Adds one file under its bare name; empty on success, else the reason.
 QString addEntry(zip_t *archive, const QString &fileName) {
   const QByteArray path = QFile::encodeName(fileName);
-  zip_source_t *source = zip_source_file(archive, path.constData(), 0, ZIP_LENGTH_TO_END);
+  zip_source_t *source = zip_source_file(archive, path.constData(), 0, -1);  // -1: to the end
   if (!source) return archiveErrorText(archive);
   const QByteArray entry = QFileInfo(fileName).fileName().toUtf8();
   const zip_int64_t index = zip_file_add(archive, entry.constData(), source,

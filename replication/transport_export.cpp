@@ -318,18 +318,13 @@ bool copyToTempPath(QString &fileName, QString &requestedName, bool copyExisting
   if (!useTempPath()) return true;
   const QString folder = getTempPath();
   const QString tempName = folder + QFileInfo(fileName).fileName();
-  bool ok = true;
-  if (!copyExisting) {
-    ok = deleteFileQuiet(tempName);
-  } else if (!isSameFile(tempName, fileName)) {
-    ok = QDir().mkpath(folder);
-    if (ok && !QFileInfo::exists(fileName)) {
-      ok = deleteFileQuiet(tempName);  // an old copy must not become the new file's start
-    } else if (ok) {
-      ok = copyFile(fileName, tempName, true);
-      const QString sidecar = md5FileName(fileName);
-      if (ok && QFileInfo::exists(sidecar)) copyFile(sidecar, md5FileName(tempName), false);
-    }
+  bool ok = QDir().mkpath(folder);
+  if (ok && (!copyExisting || !QFileInfo::exists(fileName))) {
+    ok = deleteFileQuiet(tempName);  // an old copy must not become the new file's start
+  } else if (ok && !isSameFile(tempName, fileName)) {
+    ok = copyFile(fileName, tempName, true);
+    const QString sidecar = md5FileName(fileName);
+    if (ok && QFileInfo::exists(sidecar)) copyFile(sidecar, md5FileName(tempName), false);
   }
   if (!ok) {
     setGloError(QStringLiteral("Fehler beim Erzeugen der Temporär-Datei ") + tempName +

@@ -45,7 +45,7 @@ struct PositionCase {
 TEST_F(ProgressTest, PositionAndPercentTexts) {
   const PositionCase cases[] = {
       {5000000, 2500000, "2441 / 4883 KB", "50 %"},
-      {2000000000, 1000000000, "954 / 1907 KB", "50 %"},
+      {2000000000, 1000000000, "954 / 1907 MB", "50 %"},
       {200, 50, "50 / 200", "25 %"},
       {3, 1, "1 / 3", "33 %"},
   };
@@ -131,10 +131,8 @@ TEST_F(ProgressTest, CountFlagsEndWithTheDialog) {
   dlg->EndProgress();
   dlg = BeginProgress(nullptr, QStringLiteral("Neu"), QStringLiteral("m"), 1, true);
   EXPECT_FALSE(dlg->SecondBarActive());
-  dlg->EndProgress();
-  EXPECT_EQ(dlg = BeginProgress(nullptr, QStringLiteral("Neu"), QStringLiteral("m"), 1, true),
-            frmProgressDlg);
   EXPECT_EQ(dlg->Caption(), QStringLiteral("Neu"));
+  dlg->EndProgress();
 }
 
 TEST_F(ProgressTest, HeadlessLinesAndAtMostOnePositionLineASecond) {

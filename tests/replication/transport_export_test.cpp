@@ -114,9 +114,11 @@ TEST_F(TransportExportTest, BlocksAsTheGoldenFilesHoldThem) {
   };
   for (const Case &c : cases) {
     request(c.sql);
-    if (c.single) ASSERT_TRUE(cds.Locate(QStringLiteral("SID"), Variant(QStringLiteral("O'B")), {}));
+    if (c.single) {
+      ASSERT_TRUE(cds.Locate(QStringLiteral("SID"), Variant(QStringLiteral("O'B")), {}));
+    }
     const QString name = path(QString::fromLatin1(c.golden).section(QLatin1Char('.'), 0, 0));
-    ASSERT_TRUE(exportTo(name, false, c.mode, c.single)) << gloError();
+    ASSERT_TRUE(exportTo(name, false, c.mode, c.single)) << gloError().toStdString();
     EXPECT_EQ(gloError(), QString());
     EXPECT_EQ(readAll(name + QStringLiteral(".TRP")), golden(c.golden)) << c.golden;
     EXPECT_EQ(readAll(name + QStringLiteral(".TRP.md5")), Md5FileHex(name + QStringLiteral(".TRP")).toLatin1());
@@ -129,8 +131,8 @@ TEST_P(TransportExportAppend, AppendedBlockAndRecomputedSidecar) {
   useTempPath(GetParam());
   request(allRows);
   const QString name = path(QStringLiteral("out.trp"));
-  ASSERT_TRUE(exportTo(name, false)) << gloError();
-  ASSERT_TRUE(exportTo(name, true)) << gloError();
+  ASSERT_TRUE(exportTo(name, false)) << gloError().toStdString();
+  ASSERT_TRUE(exportTo(name, true)) << gloError().toStdString();
   EXPECT_EQ(readAll(name), golden("all_rows.trp") + golden("all_rows.trp"));
   EXPECT_EQ(readAll(md5FileName(name)), Md5FileHex(name).toLatin1());
   EXPECT_EQ(QFileInfo::exists(path(QStringLiteral("tmp/out.trp"))), GetParam());
