@@ -22,7 +22,7 @@ class RepliTest : public ConnectionTest {
     run(QStringLiteral(
         "create table kvd_s1711 (sid number(10), id varchar2(40), bez varchar2(40), s17_sid number(10), "
         "typ number(3), tv_lvl number(3), tv_pos number(3), params varchar2(200), s10_01_sid number(10), "
-        "mandant number(10), s50_sid number(10), deleted number(3));\r\n"
+        "mandant number(10), s50_sid number(10), deleted number(3) default 0);\r\n"
         "create table kvd_s17 (sid number(10), bez varchar2(40));\r\n"
         "create table kvd_s1710 (sid number(10), s17_sid number(10), lfdnr number(5), inhalt varchar2(400), "
         "params varchar2(200), bez varchar2(40), inaktiv number(1), deleted number(3));\r\n"

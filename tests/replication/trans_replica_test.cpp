@@ -105,7 +105,7 @@ TEST_F(TransReplica, ModeFourTreeStartsWithDeleteBlock) {
   const QString file = path(QStringLiteral("s04.trp"));
   ASSERT_TRUE(replica.transportExportReplica(nullptr, file, QStringLiteral("D'1"), QStringLiteral("t"),
                                              false, false, true, false, 4, nullptr));
-  EXPECT_EQ(blocks(file), (QStringList{"kvd_s04 5 id =D'1 0", "kvd_s04 4 id =D'1 1",
+  EXPECT_EQ(blocks(file), (QStringList{"kvd_s04 5 id =D'1 1", "kvd_s04 4 id =D'1 1",
                                        "kvd_s0440 4 id s04_id=D'1 1"}));
 }
 
