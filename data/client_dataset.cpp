@@ -5,6 +5,7 @@
 
 #include "data/field_classes.h"
 #include "data/reconcile_error.h"
+#include "data/table_cache.h"
 #include "foundation/message_output.h"
 #include "foundation/nmq_string_list.h"
 #include "foundation/small_text_routines.h"
@@ -165,8 +166,14 @@ Variant TnmqClientDataSet::Lookup(const QString &keyFields, const TKeyValues &ke
                                   const QString &resultFields) {
   if (keyValues.Count() == 1 && keyValues[0].IsNull() && !keyFields.contains(kSemicolon))
     return Variant::Null();
-  // Without a table cache every other lookup is the platform's.
-  return TClientDataSet::Lookup(keyFields, keyValues, resultFields);
+  TnmqCacheControl *cache = cacheControl_ ? cacheControl_ : CacheMan();
+  if (isEmpty(lookupTableName_) || !cache)
+    return TClientDataSet::Lookup(keyFields, keyValues, resultFields);
+  QStringList texts;
+  for (int i = 0; i < keyValues.Count(); ++i) texts << keyValues[i].ToString();
+  const QString text = cache->LookupValue(lookupTableName_, keyFields, texts.join(kSemicolon), resultFields,
+                                          kSemicolon, false, false);
+  return isEmpty(text) ? Variant::Null() : Variant(text);
 }
 
 // ---- Lookup datasets ----
@@ -220,9 +227,11 @@ void TnmqClientDataSet::LookupInit() {
           "TnmqClientDataSet.LookupInit : Tabellenname beim Zweiten Durchlauf nicht gefunden"));
       continue;
     }
-    // Without a table cache the lookup dataset reads the whole table.
+    // With a table cache the cache answers the lookups and the lookup
+    // dataset need not fetch a row; without one it reads the whole table.
     if (posWord(QStringLiteral("from"), lookup->CommandText()) == 0)
-      lookup->SetCommandText(lookup->CommandText() + QStringLiteral(" from ") + table);
+      lookup->SetCommandText(lookup->CommandText() + QStringLiteral(" from ") + table +
+                             (CacheMan() ? QStringLiteral(" where (1 = 2) ") : QString()));
     field->SetLookupDataSet(lookup);
   }
 }

@@ -3,7 +3,9 @@
 
 #include "data/custom_connection.h"
 #include "data/data_request.h"
+#include "data/dataset_lookup_routines.h"
 #include "data/datasource.h"
+#include "data/db_utils.h"
 #include "data/default_connection.h"
 #include "data/odac_connection.h"
 #include "data/sql_dialect.h"
@@ -61,23 +63,21 @@ class TDataMacroServices : public TMacroServices {
     return std::make_unique<TDataMacroDataset>(connection);
   }
 
-  // The look-up routine of the database utilities is not in this build yet:
-  // look-ups answer empty, as without a database, until it is.
-  QString dbLookup(TnmqCustomConnection *, const QString &, const QString &, const QString &, const QString &,
-                   const QString &, const QString &) override {
-    return {};
+  QString dbLookup(TnmqCustomConnection *connection, const QString &table, const QString &skz,
+                   const QString &keyValues, const QString &keyFields, const QString &resultFields,
+                   const QString &separator) override {
+    if (!connection) connection = DefaultConnection();
+    if (!connection) return {};
+    return ::dbLookup(connection, table, skz, keyValues, keyFields, resultFields, separator);
   }
 
-  // Without the table cache the look-up reads the database each time.
   QString CacheLookup(const QString &table, const QString &skz, const QString &keyValues,
                       const QString &keyFields, const QString &resultFields, const QString &separator) override {
-    return dbLookup(nullptr, table, skz, keyValues, keyFields, resultFields, separator);
+    return ::CacheLookup(DefaultConnection(), table, skz, keyValues, keyFields, resultFields, separator);
   }
 
   QString LookupValue(const QString &sql, const QString &field) override {
-    std::unique_ptr<TMacroDataset> rows = CreateRemoteDataset();
-    if (!rows || rows->data_request(sql, QString(), QStringLiteral("LookupValue")) != 0 || rows->Eof()) return {};
-    return rows->asString(field);
+    return LookupValueStr(DefaultConnection(), sql, field);
   }
 
   QString asString(TnmqDatasource *datasource, const QString &field) override {

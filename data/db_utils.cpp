@@ -10,6 +10,7 @@
 #include "data/datasource.h"
 #include "data/sql_surgery.h"
 #include "data/statements.h"
+#include "data/table_cache.h"
 #include "foundation/context.h"
 #include "foundation/message_output.h"
 #include "foundation/small_text_routines.h"
@@ -149,9 +150,29 @@ int TableHasFields(TnmqCustomConnection *connection, const QString &table, const
   return connection->fieldsMissing(table, fields) ? 1 : 0;
 }
 
+// The look-up through the table cache; skz joins the keys as field SKZ.
+static QString cachedLookup(TnmqCacheControl *cache, const QString &table, const QString &skz,
+                            const QString &keyValues, const QString &keyFields, const QString &resultFields,
+                            const QString &separator, bool exact) {
+  const bool withSkz = !skz.isEmpty();
+  return cache->LookupValue(table, withSkz ? keyFields + QStringLiteral(";SKZ") : keyFields,
+                            withSkz ? keyValues + QLatin1Char(';') + skz : keyValues, resultFields, separator,
+                            false, exact);
+}
+
+QString CacheLookup(TnmqCustomConnection *, const QString &table, const QString &skz, const QString &keyValues,
+                    const QString &keyFields, const QString &resultFields, const QString &separator) {
+  if (!CacheMan()) {
+    LogInternalWarning(QStringLiteral("lookup nicht moeglich ohne CacheManager"));
+    return QString();
+  }
+  return cachedLookup(CacheMan(), table, skz, keyValues, keyFields, resultFields, separator, true);
+}
+
 QString dbLookup(TnmqCustomConnection *connection, const QString &table, const QString &skz,
                  const QString &keyValues, const QString &keyFields, const QString &resultFields,
                  const QString &separator) {
+  if (CacheMan()) return cachedLookup(CacheMan(), table, skz, keyValues, keyFields, resultFields, separator, false);
   TempDatasource ds(connection, false);
   ds->nmqStandardFieldParams()->SetShowInactive(true);
   const QString sql = lookupStatement(table, skz, keyValues, keyFields, resultFields);

@@ -33,12 +33,19 @@ int TableHasFields(TnmqCustomConnection *connection, const QString &table, const
 // The result fields (";"-separated; several joined by separator, a value
 // holding ";" in single quotes) of the row whose key fields hold keyValues
 // (";"-separated, blank values left out), inactive and deleted rows
-// included: the first row with deleted 0, else the first row. Key values
+// included: the first row with deleted 0, else the first row. With a
+// table cache (CacheMan) the cache answers instead. Key values
 // become literals with their quotes doubled; a single key "sid" is pasted
 // as a number only when it is an integer. Empty when nothing matches.
 QString dbLookup(TnmqCustomConnection *connection, const QString &table, const QString &skz,
                  const QString &keyValues, const QString &keyFields, const QString &resultFields,
                  const QString &separator);
+// The same through the table cache only, with exact: fewer or more than
+// one matching row give empty values. Without a cache manager empty, after
+// the internal warning "lookup nicht moeglich ohne CacheManager".
+QString CacheLookup(TnmqCustomConnection *connection, const QString &table, const QString &skz,
+                    const QString &keyValues, const QString &keyFields, const QString &resultFields,
+                    const QString &separator);
 // Marks the rows of table that meet condition (all when blank) deleted by
 // an update statement: deleted -2, the deletion time and GloUserSID (-1 when
 // blank). On MS SQL only the table's first word is used (no alias). True

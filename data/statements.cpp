@@ -7,6 +7,7 @@
 #include "data/ora_error_code.h"
 #include "data/sql_dialect.h"
 #include "data/statement_queries.h"
+#include "data/table_cache.h"
 #include "foundation/context.h"
 #include "foundation/controls_services.h"
 #include "foundation/macro_language.h"
@@ -98,6 +99,7 @@ bool execSql(TnmqCustomConnection *connection, const QString &statement) {
   const QString sql = statement.trimmed();
   QString error;
   if (sql.compare(QLatin1String("GloCacheManagerClearAll"), Qt::CaseInsensitive) == 0) {
+    if (CacheMan()) CacheMan()->ClearAll();
     if (cacheClearAll()) cacheClearAll()();
   } else if (!connection) {
     error = QStringLiteral("Keine Datenbankverbindung");

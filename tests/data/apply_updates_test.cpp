@@ -101,6 +101,7 @@ TEST_F(ApplyUpdatesTest, ParametersOfTheLastRequestPrepareTheSave) {
 }
 
 TEST_F(ApplyUpdatesTest, DirectModeIsRefused) {
+  ds.SetRemoteServer(c.get());
   ds.SetDataMode(1);
   EXPECT_EQ(apply_updates(c.get(), &ds, QStringLiteral("J")), -1);
 }
