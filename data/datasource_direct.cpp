@@ -5,8 +5,10 @@
 #include "data/datasource.h"
 
 #include "data/custom_connection.h"
+#include "data/data_request.h"
 #include "data/direct_queries.h"
 #include "data/sql_dialect.h"
+#include "data/sql_surgery.h"
 #include "foundation/date_routines.h"
 #include "foundation/context_values.h"
 #include "foundation/internal_warning.h"
@@ -129,7 +131,18 @@ QString TnmqDatasource::GetStatementTag() {
   return QStringLiteral("#") + QString::number(statementNumber_);
 }
 
+// A forward-only result holds only the rows fetched so far; its count comes
+// from count(*) on the same prepared statement, once per statement.
 int TnmqDatasource::directRecordCount(int datasetCount) {
-  if (datasetCount >= 0) return datasetCount;
-  return rowCountCache_;
+  if (!DataSet() || !DataSet()->IsUniDirectional() || !DataSet()->Active() || !connection_) return datasetCount;
+  if (rowCountCache_ >= 0) return rowCountCache_;
+  TnmqDatasource *counter = nullptr;
+  CreateRemoteDataset(connection_, counter, QStringLiteral("p0"), true);
+  counter->nmqStandardFieldParams()->Enabled = false;
+  if (data_request(connection_, counter, sqlCountStatement(preparedSql_)) == 0 && counter->RecordCount() > 0) {
+    counter->first();
+    rowCountCache_ = counter->DataSet()->Fields()[0]->AsInteger();
+  }
+  FreeRemoteDataset(counter);
+  return rowCountCache_ >= 0 ? rowCountCache_ : datasetCount;
 }

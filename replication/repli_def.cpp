@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "data/data_request.h"
+#include "data/dataset_lookup_routines.h"
 #include "data/datasource.h"
 #include "data/db_utils.h"
 #include "data/sql_surgery.h"
@@ -54,15 +55,6 @@ bool gloCancel() {
 }
 void setGloCancel(bool on) {
   if (nmqContext()) nmqContext()->SetGloParamBool(QStringLiteral("GloCancel"), on);
-}
-
-// The column from the start of the day from to the moment to (inclusive).
-QString dateRangeCondition(const QString &column, bool msSql, TDateTime from, TDateTime to) {
-  const QString moment = formatDateTimeText(QStringLiteral("dd.mm.yyyy hh:nn:ss"), to);
-  const QString upper = msSql ? QStringLiteral("convert(datetime, '") + moment + QStringLiteral("', 104)")
-                              : QStringLiteral("to_date( '") + moment + QStringLiteral("', 'dd.mm.yyyy hh24:mi:ss')");
-  return QStringLiteral(" (") + column + QStringLiteral(" >= '") + dateToStr(from) + QStringLiteral("') and (") +
-         column + QStringLiteral(" <= ") + upper + QStringLiteral(") ");
 }
 
 // A value that names a client or user: not empty, not "-1", no sign.
@@ -258,8 +250,8 @@ class RepliDefRun {
   QString dateCondition(const QString &prefix) {
     const TDateTime from = DateOf(*a_.lastRepliDate);
     const QString changed = prefix + (a_.useInsDate ? QStringLiteral("ins_date") : QStringLiteral("upd_date"));
-    const QString a = dateRangeCondition(changed, mssql_, from, a_.runTime);
-    const QString b = dateRangeCondition(prefix + QStringLiteral("del_date"), mssql_, from, a_.runTime);
+    const QString a = SqlDateRangeCondition(a_.server, changed, mssql_, from, a_.runTime);
+    const QString b = SqlDateRangeCondition(a_.server, prefix + QStringLiteral("del_date"), mssql_, from, a_.runTime);
     return QStringLiteral("(") + a + QStringLiteral(") or (") + b + QStringLiteral(")");
   }
 
@@ -288,7 +280,8 @@ class RepliDefRun {
       ds->SetDataMode(1);
       ds->setDatasetOption(QStringLiteral("CursorLocation"), QStringLiteral("UseServer"));
       ds->setSQL(query);
-      hasRows = ds->open() && ds->RecordCount() > 0;
+      ds->open();  // answers a failed client filter, not whether rows came
+      hasRows = ds->DataSet()->Active() && ds->RecordCount() > 0;
     } else {
       hasRows = data_request(a_.server, ds, query, comment) == 0 && ds->RecordCount() > 0;
     }

@@ -11,8 +11,6 @@
 
 namespace {
 
-// The DISABLED_ cases wait for the definition's line set to be found: the
-// look-up of s17_sid answers empty on this fixture yet.
 class RepliDef : public RepliTest {
  protected:
   void SetUp() override {
@@ -30,7 +28,7 @@ class RepliDef : public RepliTest {
 
   // A line of set 30.
   void addLine(int number, const QString &sql, const QString &params) {
-    run(QStringLiteral("insert into kvd_s1710 values (%1, 30, %1, '%2', '%3', 'Zeile %1', 0, 0)")
+    run(QStringLiteral("insert into kvd_s1710 (sid, id, s17_sid, lfdnr, inhalt, params, bez, inaktiv, deleted) values (%1, 'Z%1', 30, %1, '%2', '%3', 'Zeile %1', 0, 0)")
             .arg(number)
             .arg(QString(sql).replace("'", "''"), QString(params).replace("'", "''")));
   }
@@ -47,7 +45,7 @@ class RepliDef : public RepliTest {
   TDateTime lastDate = 0.0;
 };
 
-TEST_F(RepliDef, DISABLED_SkippedLineKeepsNumberingAndFileHasSidecar) {
+TEST_F(RepliDef, SkippedLineKeepsNumberingAndFileHasSidecar) {
   addLine(1, QStringLiteral("select * from kvd_s06"), QStringLiteral("DIRECTION=toclient"));
   addLine(2, QStringLiteral("select * from kvd_s06 s06"), QStringLiteral("md_filter=MANDANT"));
   nmqContext()->SetGloParamStr(QStringLiteral("GloMandantSID"), QStringLiteral("7"));
@@ -71,7 +69,7 @@ struct ClientCase {
 
 class ClientFilter : public RepliDef, public ::testing::WithParamInterface<ClientCase> {};
 
-TEST_P(ClientFilter, DISABLED_CountsInInformationMode) {
+TEST_P(ClientFilter, CountsInInformationMode) {
   addLine(1, QStringLiteral("select * from kvd_s06"), QStringLiteral("md_filter=") + GetParam().filter);
   nmqContext()->SetGloParamStr(QStringLiteral("GloMandantSID"), QString::fromUtf8(GetParam().mandant));
   repliRecordCount = 0;
@@ -85,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(RepliDef, ClientFilter,
                                            ClientCase{"7", "MANDANT", 1}, ClientCase{"7", "other", 3},
                                            ClientCase{"-1", "1", 3}));
 
-TEST_F(RepliDef, DISABLED_ResultsWithoutLines) {
+TEST_F(RepliDef, ResultsWithoutLines) {
   EXPECT_TRUE(runDef(QStringLiteral("4")));
   EXPECT_EQ(repliResultText, QStringLiteral("0 Export-Abfragen, Ok"));
   EXPECT_FALSE(runDef(QStringLiteral("5")));
@@ -93,7 +91,7 @@ TEST_F(RepliDef, DISABLED_ResultsWithoutLines) {
   EXPECT_EQ(repliCount, -1);
 }
 
-TEST_F(RepliDef, DISABLED_BadImportModeEndsTheRunWithoutFile) {
+TEST_F(RepliDef, BadImportModeEndsTheRunWithoutFile) {
   addLine(1, QStringLiteral("select * from kvd_s06"), QStringLiteral("ImportMode=abc"));
   addLine(2, QStringLiteral("select * from kvd_s06"), QString());
   EXPECT_FALSE(runDef(QStringLiteral("3")));
@@ -108,7 +106,7 @@ TEST_F(RepliDef, TreeThatDoesNotParseFailsTheRun) {
   ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
   ini.write("[kvd_s06]\r\n1=kvd_s06 id#5\r\n2=kvd_s1711 sid x=kvd_s06.id\r\n");
   ini.close();
-  addLine(1, QStringLiteral("select * from kvd_s1711"), QString());
+  addLine(1, QStringLiteral("select * from kvd_s06"), QString());
   EXPECT_FALSE(runDef(QStringLiteral("3")));
   EXPECT_TRUE(outFiles().isEmpty());
 }

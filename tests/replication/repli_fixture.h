@@ -24,7 +24,7 @@ class RepliTest : public ConnectionTest {
         "typ number(3), tv_lvl number(3), tv_pos number(3), params varchar2(200), s10_01_sid number(10), "
         "mandant number(10), s50_sid number(10), deleted number(3) default 0);\r\n"
         "create table kvd_s17 (sid number(10), bez varchar2(40));\r\n"
-        "create table kvd_s1710 (sid number(10), s17_sid number(10), lfdnr number(5), inhalt varchar2(400), "
+        "create table kvd_s1710 (sid number(10), id varchar2(40), s17_sid number(10), lfdnr number(5), inhalt varchar2(400), "
         "params varchar2(200), bez varchar2(40), inaktiv number(1), deleted number(3));\r\n"
         "create table kvd_s1730 (sid number(10), s1711_sid number(10));\r\n"
         "create table kvd_s1731 (sid number(10), s1711_sid number(10));\r\n"

@@ -53,9 +53,8 @@ TEST_F(DirectExport, ForwardOnlyRowsAreWrittenOnce) {
   EXPECT_EQ(exportRows(header, error), 5000) << error.toStdString();
 }
 
-// Needs the direct datasource's row count by count(*) for forward-only
-// results (today it answers the rows fetched so far).
-TEST_F(DirectExport, DISABLED_ForwardOnlyRowsAreCountedInTheHeader) {
+// The header holds the count of every row, not the first fetch.
+TEST_F(DirectExport, ForwardOnlyRowsAreCountedInTheHeader) {
   TnmqTransImpHeader header;
   QString error;
   exportRows(header, error);
