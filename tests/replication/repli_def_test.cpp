@@ -7,6 +7,8 @@
 
 #include "data/datasource.h"
 #include "foundation/date_routines.h"
+#include "replication/progress_dialog.h"
+#include "replication/progress_headless_view.h"
 #include "tests/replication/repli_fixture.h"
 
 namespace {
@@ -109,6 +111,32 @@ TEST_F(RepliDef, TreeThatDoesNotParseFailsTheRun) {
   addLine(1, QStringLiteral("select * from kvd_s06"), QString());
   EXPECT_FALSE(runDef(QStringLiteral("3")));
   EXPECT_TRUE(outFiles().isEmpty());
+}
+
+// A view on which the person presses Cancel as soon as messages run.
+class CancellingView : public TProgressHeadlessView {
+ public:
+  CancellingView() : TProgressHeadlessView([](const QString &) {}) {}
+  void ProcessMessages() override {
+    if (frmProgressDlg) frmProgressDlg->RequestCancel();
+  }
+};
+
+TEST_F(RepliDef, ConfirmedCancelFailsTheRunAndSetsGloCancel) {
+  addLine(1, QStringLiteral("select * from kvd_s06"), QString());
+  addLine(2, QStringLiteral("select * from kvd_s06"), QString());
+  setProgressViewFactory([](TfrmProgressDlg &) { return std::make_unique<CancellingView>(); }, true);
+  ui->queueAnswer(mrYes);
+  nmqContext()->SetGloParamBool(QStringLiteral("GloCancel"), false);
+  const bool result = runDef(QStringLiteral("3"));
+  setProgressViewFactory({});
+  EXPECT_FALSE(result);
+  EXPECT_TRUE(nmqContext()->GetGloParamBool(QStringLiteral("GloCancel"), false));
+  EXPECT_EQ(repliResultText, QStringLiteral("2 Export-Abfragen, Fehler"));
+  EXPECT_EQ(ui->records().front().message.text, QStringLiteral("Wollen Sie den Export abbrechen?"));
+  // The line written before the cancel is whole, with its sidecar; the second never started.
+  EXPECT_EQ(outFiles(), (QStringList{"REPLI_081124_103000_S_003_001.trp", "REPLI_081124_103000_S_003_001.trp.md5"}));
+  nmqContext()->SetGloParamBool(QStringLiteral("GloCancel"), false);
 }
 
 TEST_F(RepliDef, DefinitionList) {
