@@ -139,6 +139,18 @@ TEST_F(RepliDef, ConfirmedCancelFailsTheRunAndSetsGloCancel) {
   nmqContext()->SetGloParamBool(QStringLiteral("GloCancel"), false);
 }
 
+// The file cannot be moved back from the temporary folder: the line fails
+// and leaves neither a file nor a sidecar.
+TEST_F(RepliDef, FailedMoveBackFailsTheLine) {
+  addLine(1, QStringLiteral("select * from kvd_s06"), QString());
+  nmqContext()->SetGloParamBool(QStringLiteral("GloFileIOUseTempPath"), true);
+  ASSERT_TRUE(QDir(path(QStringLiteral("out"))).mkdir(QStringLiteral("REPLI_081124_103000_S_003_001.trp")));
+  EXPECT_FALSE(runDef(QStringLiteral("3")));
+  nmqContext()->SetGloParamBool(QStringLiteral("GloFileIOUseTempPath"), false);
+  EXPECT_EQ(repliResultText, QStringLiteral("1 Export-Abfragen, Fehler"));
+  EXPECT_EQ(QDir(path(QStringLiteral("out"))).entryList(QDir::Files), QStringList());
+}
+
 TEST_F(RepliDef, DefinitionList) {
   TnmqDatasource *ds = nullptr;
   CreateRemoteDataset(connection.get(), ds, QStringLiteral("p0"), true);
