@@ -2,6 +2,10 @@
 // sequence that a tree writes.
 #include "replication/trans_replica.h"
 
+#include "data/data_request.h"
+#include "data/datasource.h"
+#include "replication/progress_dialog.h"
+#include "replication/progress_headless_view.h"
 #include "tests/replication/repli_fixture.h"
 
 namespace {
@@ -34,7 +38,24 @@ INSTANTIATE_TEST_SUITE_P(
                                      "kvd_s17 sid sid=kvd_s1711.s17_sid#1;kvd_s5240 sid "
                                      "obj_sid=kvd_s1711.sid#4#tabellenname='KVD_S1711'"}));
 
-class TransReplica : public RepliTest {};
+class TransReplica : public RepliTest {
+ protected:
+  void insertDefinitionTree() {
+    run(QStringLiteral(
+        "insert into kvd_s1711 (sid, id, bez, s17_sid, typ, params, s10_01_sid) values "
+        "(7, 'G7', 'Def', 70, 3, 'FILTER_DIALOGS=fd1,o''k', null);\r\n"
+        "insert into kvd_s17 values (70, 'Set');\r\n"
+        "insert into kvd_s1710 (sid, s17_sid, lfdnr) values (701, 70, 1);\r\n"
+        "insert into kvd_s1710 (sid, s17_sid, lfdnr) values (702, 70, 2);\r\n"
+        "insert into kvd_s5240 values (51, 7, 'KVD_S1711');\r\n"
+        "insert into kvd_s5240 values (52, 7, 'OTHER');\r\n"
+        "insert into kvd_s1730 values (31, 7);\r\n"
+        "insert into kvd_s5010 values (1, 'FD1');\r\n"
+        "insert into kvd_s5010 values (2, 'O''K');\r\n"
+        "insert into kvd_s04 values (4, 'D4');\r\n"
+        "insert into kvd_s0440 values (44, 'A44', 'D4', 'G7')"));
+  }
+};
 
 TEST_F(TransReplica, ParseErrorsNameTheTable) {
   for (const char *definition : {"a sid;b sid x=a.sid#7", "a sid#1;b sid x=a.sid#1", "a sid#x"}) {
@@ -62,19 +83,7 @@ TEST_F(TransReplica, ParseReadsEntriesOrderAndConditions) {
 // A definition row with its line set, lines, assignments, filter dialog and
 // a quote in the filter code.
 TEST_F(TransReplica, DefinitionTreeWritesItsBlocksInOrder) {
-  run(QStringLiteral(
-      "insert into kvd_s1711 (sid, id, bez, s17_sid, typ, params, s10_01_sid) values "
-      "(7, 'G7', 'Def', 70, 3, 'FILTER_DIALOGS=fd1,o''k', null);\r\n"
-      "insert into kvd_s17 values (70, 'Set');\r\n"
-      "insert into kvd_s1710 (sid, s17_sid, lfdnr) values (701, 70, 1);\r\n"
-      "insert into kvd_s1710 (sid, s17_sid, lfdnr) values (702, 70, 2);\r\n"
-      "insert into kvd_s5240 values (51, 7, 'KVD_S1711');\r\n"
-      "insert into kvd_s5240 values (52, 7, 'OTHER');\r\n"
-      "insert into kvd_s1730 values (31, 7);\r\n"
-      "insert into kvd_s5010 values (1, 'FD1');\r\n"
-      "insert into kvd_s5010 values (2, 'O''K');\r\n"
-      "insert into kvd_s04 values (4, 'D4');\r\n"
-      "insert into kvd_s0440 values (44, 'A44', 'D4', 'G7')"));
+  insertDefinitionTree();
   TTransReplica replica;
   ASSERT_TRUE(replica.Parse(connection.get(), QStringLiteral("kvd_s1711"), QString()));
   const QString file = path(QStringLiteral("tree.trp"));
@@ -129,6 +138,52 @@ TEST_F(TransReplica, OnlineModeFails) {
                                               false, true, false, 3, nullptr));
   EXPECT_EQ(nmqContext()->GetGloParam(QStringLiteral("GloError"), QString()),
             QString::fromUtf8(onlineNotAvailableText));
+}
+
+// Every extra row of a definition is part of the tree: one that fails (here
+// the descriptions) fails the export though later ones succeed.
+TEST_F(TransReplica, FailedExtraRowFailsTheExport) {
+  insertDefinitionTree();
+  run(QStringLiteral("drop table kvd_s04"));
+  TTransReplica replica;
+  ASSERT_TRUE(replica.Parse(connection.get(), QStringLiteral("kvd_s1711"), QString()));
+  const QString file = path(QStringLiteral("tree.trp"));
+  EXPECT_FALSE(replica.transportExportReplica(nullptr, file, QStringLiteral("7"), QStringLiteral("t"), false, false,
+                                              true, false, 3, nullptr));
+  EXPECT_FALSE(QFileInfo::exists(file));
+  EXPECT_FALSE(QFileInfo::exists(file + ".md5"));
+}
+
+// A view on which the person presses Cancel as soon as messages run.
+class CancellingView : public TProgressHeadlessView {
+ public:
+  CancellingView() : TProgressHeadlessView([](const QString &) {}) {}
+  void ProcessMessages() override {
+    if (frmProgressDlg) frmProgressDlg->RequestCancel();
+  }
+};
+
+TEST_F(TransReplica, ConfirmedCancelOfAStandaloneTreeFailsWithoutFile) {
+  insertDefinitionTree();
+  run(QStringLiteral("insert into kvd_s1711 (sid, id, bez, s17_sid, typ) values (8, 'G8', 'Def', 70, 3)"));
+  TTransReplica replica;
+  ASSERT_TRUE(replica.Parse(connection.get(), QStringLiteral("kvd_s1711"), QString()));
+  setProgressViewFactory([](TfrmProgressDlg &) { return std::make_unique<CancellingView>(); }, true);
+  ui->queueAnswer(mrYes);
+  const QString file = path(QStringLiteral("tree.trp"));
+  TnmqDatasource *rows = nullptr;
+  CreateRemoteDataset(connection.get(), rows, QStringLiteral("p0"), true);
+  ASSERT_EQ(data_request(connection.get(), rows, QStringLiteral("select * from kvd_s1711")), 0);
+  const bool result = replica.transportExportReplica(rows, file, QString(), QStringLiteral("t"), true, false, true,
+                                                     true, 3, nullptr);
+  FreeRemoteDataset(rows);
+  setProgressViewFactory({});
+  EXPECT_FALSE(result);
+  EXPECT_TRUE(nmqContext()->GetGloParamBool(QStringLiteral("GloCancel"), false));
+  EXPECT_EQ(nmqContext()->GetGloParam(QStringLiteral("GloError"), QString()), QStringLiteral("Abbruch durch Benutzer"));
+  EXPECT_FALSE(QFileInfo::exists(file));
+  EXPECT_FALSE(QFileInfo::exists(file + ".md5"));
+  nmqContext()->SetGloParamBool(QStringLiteral("GloCancel"), false);
 }
 
 }  // namespace
