@@ -7,6 +7,7 @@
 
 #include "data/datasource.h"
 #include "foundation/date_routines.h"
+#include "foundation/temp_folder.h"
 #include "replication/progress_dialog.h"
 #include "replication/progress_headless_view.h"
 #include "tests/replication/repli_fixture.h"
@@ -144,10 +145,14 @@ TEST_F(RepliDef, ConfirmedCancelFailsTheRunAndSetsGloCancel) {
 TEST_F(RepliDef, FailedMoveBackFailsTheLine) {
   addLine(1, QStringLiteral("select * from kvd_s06"), QString());
   nmqContext()->SetGloParamBool(QStringLiteral("GloFileIOUseTempPath"), true);
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("tmp")));
+  setTempFolder(path(QStringLiteral("tmp/")));
   ASSERT_TRUE(QDir(path(QStringLiteral("out"))).mkdir(QStringLiteral("REPLI_081124_103000_S_003_001.trp")));
   EXPECT_FALSE(runDef(QStringLiteral("3")));
   nmqContext()->SetGloParamBool(QStringLiteral("GloFileIOUseTempPath"), false);
+  setTempFolder(QString());
   EXPECT_EQ(repliResultText, QStringLiteral("1 Export-Abfragen, Fehler"));
+  EXPECT_EQ(QDir(path(QStringLiteral("tmp"))).entryList(QDir::Files), QStringList());
   EXPECT_EQ(QDir(path(QStringLiteral("out"))).entryList(QDir::Files), QStringList());
 }
 
