@@ -140,14 +140,18 @@ TEST_F(RepliDef, ConfirmedCancelFailsTheRunAndSetsGloCancel) {
   nmqContext()->SetGloParamBool(QStringLiteral("GloCancel"), false);
 }
 
-// The file cannot be moved back from the temporary folder: the line fails
-// and leaves neither a file nor a sidecar.
-TEST_F(RepliDef, FailedMoveBackFailsTheLine) {
+// The file cannot be moved back from the temporary folder, or its sidecar
+// cannot be written (a folder stands in the way): the line fails and leaves
+// neither a file nor a sidecar.
+class BlockedOutput : public RepliDef, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(BlockedOutput, FailsTheLine) {
+  const bool viaTemp = QString::fromUtf8(GetParam()).endsWith(QStringLiteral(".trp"));
   addLine(1, QStringLiteral("select * from kvd_s06"), QString());
-  nmqContext()->SetGloParamBool(QStringLiteral("GloFileIOUseTempPath"), true);
+  nmqContext()->SetGloParamBool(QStringLiteral("GloFileIOUseTempPath"), viaTemp);
   ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("tmp")));
   setTempFolder(path(QStringLiteral("tmp/")));
-  ASSERT_TRUE(QDir(path(QStringLiteral("out"))).mkdir(QStringLiteral("REPLI_081124_103000_S_003_001.trp")));
+  ASSERT_TRUE(QDir(path(QStringLiteral("out"))).mkdir(QString::fromUtf8(GetParam())));
   EXPECT_FALSE(runDef(QStringLiteral("3")));
   nmqContext()->SetGloParamBool(QStringLiteral("GloFileIOUseTempPath"), false);
   setTempFolder(QString());
@@ -155,6 +159,10 @@ TEST_F(RepliDef, FailedMoveBackFailsTheLine) {
   EXPECT_EQ(QDir(path(QStringLiteral("tmp"))).entryList(QDir::Files), QStringList());
   EXPECT_EQ(QDir(path(QStringLiteral("out"))).entryList(QDir::Files), QStringList());
 }
+
+INSTANTIATE_TEST_SUITE_P(RepliDef, BlockedOutput,
+                         ::testing::Values("REPLI_081124_103000_S_003_001.trp",
+                                           "REPLI_081124_103000_S_003_001.trp.md5"));
 
 TEST_F(RepliDef, DefinitionList) {
   TnmqDatasource *ds = nullptr;
