@@ -8,8 +8,6 @@
 #include "data/datasource.h"
 #include "foundation/date_routines.h"
 #include "foundation/temp_folder.h"
-#include "replication/progress_dialog.h"
-#include "replication/progress_headless_view.h"
 #include "tests/replication/repli_fixture.h"
 
 namespace {
@@ -113,15 +111,6 @@ TEST_F(RepliDef, TreeThatDoesNotParseFailsTheRun) {
   EXPECT_FALSE(runDef(QStringLiteral("3")));
   EXPECT_TRUE(outFiles().isEmpty());
 }
-
-// A view on which the person presses Cancel as soon as messages run.
-class CancellingView : public TProgressHeadlessView {
- public:
-  CancellingView() : TProgressHeadlessView([](const QString &) {}) {}
-  void ProcessMessages() override {
-    if (frmProgressDlg) frmProgressDlg->RequestCancel();
-  }
-};
 
 TEST_F(RepliDef, ConfirmedCancelFailsTheRunAndSetsGloCancel) {
   addLine(1, QStringLiteral("select * from kvd_s06"), QString());

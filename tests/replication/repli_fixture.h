@@ -8,6 +8,8 @@
 
 #include "data/odac_connection.h"
 #include "foundation/txt_file.h"
+#include "replication/progress_dialog.h"
+#include "replication/progress_headless_view.h"
 #include "replication/transport_file.h"
 #include "tests/data/connection_test_fixture.h"
 
@@ -76,4 +78,13 @@ class RepliTest : public ConnectionTest {
   }
 
   std::unique_ptr<TnmqODACConnection> connection;
+};
+
+// A view on which the person presses Cancel as soon as messages run.
+class CancellingView : public TProgressHeadlessView {
+ public:
+  CancellingView() : TProgressHeadlessView([](const QString &) {}) {}
+  void ProcessMessages() override {
+    if (frmProgressDlg) frmProgressDlg->RequestCancel();
+  }
 };

@@ -4,8 +4,6 @@
 
 #include "data/data_request.h"
 #include "data/datasource.h"
-#include "replication/progress_dialog.h"
-#include "replication/progress_headless_view.h"
 #include "tests/replication/repli_fixture.h"
 
 namespace {
@@ -153,15 +151,6 @@ TEST_F(TransReplica, FailedExtraRowFailsTheExport) {
   EXPECT_FALSE(QFileInfo::exists(file));
   EXPECT_FALSE(QFileInfo::exists(file + ".md5"));
 }
-
-// A view on which the person presses Cancel as soon as messages run.
-class CancellingView : public TProgressHeadlessView {
- public:
-  CancellingView() : TProgressHeadlessView([](const QString &) {}) {}
-  void ProcessMessages() override {
-    if (frmProgressDlg) frmProgressDlg->RequestCancel();
-  }
-};
 
 TEST_F(TransReplica, ConfirmedCancelOfAStandaloneTreeFailsWithoutFile) {
   insertDefinitionTree();
