@@ -1,6 +1,6 @@
 // An Oracle connection on the embedded engine holding the definition
-// tables and the detail tables of the record trees, and a reader that lists
-// the blocks of a transport file.
+// tables and the detail tables of the record trees, a reader that lists
+// the blocks of a transport file, and a progress view that cancels.
 #pragma once
 
 #include <QCryptographicHash>
