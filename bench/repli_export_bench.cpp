@@ -1,0 +1,139 @@
+// The definition run's transport export of one single-table line, packed
+// with its sidecar, against sqlite3 -csv piped into zip -6 on the same rows;
+// times, archive sizes and memory at 100,000 and NMQ_BENCH_ROWS rows.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <sys/resource.h>
+
+#include "bench/bench_table.h"
+#include "data/odac_connection.h"
+#include "foundation/context.h"
+#include "foundation/context_storer.h"
+#include "foundation/global_params.h"
+#include "platform/date_time.h"
+#include "platform/ui_service.h"
+#include "platform/zip_archive.h"
+#include "replication/repli_def.h"
+
+namespace {
+
+// Ten columns; id and deleted carry the standard filters of the data layer.
+const char *const kCreateRows =
+    "CREATE TABLE kvd_bench (id NUMBER(10,0) PRIMARY KEY, deleted NUMBER(3,0), n1 NUMBER(10,0), "
+    "t1 VARCHAR2(40), t2 VARCHAR2(40), t3 VARCHAR2(100), d1 DATE, d2 DATE, amount NUMBER(12,2), memo CLOB)";
+
+void fillRows(const QString &file, int count) {
+  sqlite3 *db = nullptr;
+  bench::check(sqlite3_open(file.toUtf8().constData(), &db), db, "open");
+  bench::execRaw(db, kCreateRows);
+  bench::execRaw(db, "BEGIN");
+  sqlite3_stmt *stmt = nullptr;
+  bench::check(sqlite3_prepare_v2(db, "INSERT INTO kvd_bench VALUES (?1, 0, ?2, ?4, ?5, ?6, ?7, ?8, ?9, ?10)", -1,
+                                  &stmt, nullptr),
+               db, "prepare");
+  for (int r = 0; r < count; ++r) {
+    const bench::NativeRow row = bench::nativeRow(r);
+    bench::bindNative(stmt, row);
+    bench::check(sqlite3_step(stmt), db, "insert");
+    sqlite3_reset(stmt);
+  }
+  sqlite3_finalize(stmt);
+  bench::execRaw(db, "COMMIT");
+  sqlite3_close(db);
+}
+
+long peakKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+struct Figures {
+  double exportMs = 0, packMs = 0, peerMs = 0;
+  qint64 trpBytes = 0, archiveBytes = 0, peerBytes = 0;
+  long rssBeforeKb = 0, rssAfterKb = 0, peakKb = 0;
+};
+
+Figures measure(const QString &folder, int count) {
+  Figures f;
+  const QString db = folder + QStringLiteral("/rows.db");
+  fillRows(db, count);
+  TnmqODACConnection connection;
+  {
+    QFile ini(folder + QStringLiteral("/conn.ini"));
+    ini.open(QIODevice::WriteOnly);
+    ini.write("[login]\r\nuser=nmq\r\nalias=" + db.toUtf8() + "\r\n");
+  }
+  connection.LoadFromConnectionFile(folder + QStringLiteral("/conn.ini"));
+  if (!connection.openConnection(true, false)) std::abort();
+  const QString script = QStringLiteral(
+      "create table kvd_s1711 (sid number(10), id varchar2(40), bez varchar2(40), s17_sid number(10), "
+      "deleted number(3) default 0);\r\n"
+      "create table kvd_s1710 (sid number(10), id varchar2(40), s17_sid number(10), lfdnr number(5), "
+      "inhalt varchar2(400), params varchar2(200), bez varchar2(40), inaktiv number(1), deleted number(3));\r\n"
+      "insert into kvd_s1711 (sid, id, bez, s17_sid, deleted) values (1, 'B1', 'Bench', 10, 0);\r\n"
+      "insert into kvd_s1710 values (1, 'L1', 10, 1, 'select * from kvd_bench', null, 'Zeilen', 0, 0)");
+  if (!connection.exec_script(script).isEmpty()) std::abort();
+  const QString out = folder + QStringLiteral("/out");
+  QDir().mkpath(out);
+
+  f.rssBeforeKb = bench::residentKb();
+  TDateTime last = 0.0;
+  QElapsedTimer timer;
+  timer.start();
+  const bool ok = transportExportRepliDef(nullptr, &connection, QStringLiteral("1"), false, last, true, true, nullptr,
+                                          nullptr, nullptr, nullptr, out, QStringLiteral("081124_103000_S"), false,
+                                          QStringLiteral("001"), 0.0, false, false, false);
+  const QString trp = out + QStringLiteral("/REPLI_081124_103000_S_001_001.trp");
+  TZipArchive zip(folder + QStringLiteral("/repli.zip"));
+  zip.FSpecArgs() << trp << trp + QStringLiteral(".md5");
+  f.exportMs = double(timer.nsecsElapsed()) / 1e6;
+  timer.restart();
+  const int added = ok ? zip.Add() : 0;
+  f.packMs = double(timer.nsecsElapsed()) / 1e6;
+  f.rssAfterKb = bench::residentKb();
+  f.peakKb = peakKb();
+  if (!ok || added != 2) {
+    std::fprintf(stderr, "export failed: %s %s\n", qPrintable(repliResultText), qPrintable(zip.ErrorText()));
+    std::abort();
+  }
+  f.trpBytes = QFileInfo(trp).size();
+  f.archiveBytes = QFileInfo(zip.ArchiveName()).size();
+  connection.disconnect();
+
+  const QString peer = folder + QStringLiteral("/peer.zip");
+  timer.restart();
+  QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("sqlite3 -csv '%1' 'select * from kvd_bench' | "
+                                                                 "zip -6 -q '%2' -").arg(db, peer)});
+  f.peerMs = double(timer.nsecsElapsed()) / 1e6;
+  f.peerBytes = QFileInfo(peer).size();
+  return f;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  QCoreApplication app(argc, argv);
+  TnmqContextStorer storer;
+  CreateNmqContext(&storer);
+  initGloVars();
+  installUiService(std::make_unique<UnattendedUiService>([](const QString &) {}));
+  std::printf("%10s %10s %10s %10s %7s %12s %12s %12s %10s %10s\n", "rows", "export ms", "pack ms", "peer ms",
+              "ratio", "trp bytes", "zip bytes", "peer bytes", "rss +KB", "peak KB");
+  for (const int count : {100000, bench::benchRows()}) {
+    QTemporaryDir dir;
+    nmqContext()->SetGloParamStr(QStringLiteral("GloProtPath"), dir.path() + QStringLiteral("/"));
+    nmqContext()->SetGloParamStr(QStringLiteral("GloUserPath"), dir.path() + QStringLiteral("/"));
+    const Figures f = measure(dir.path(), count);
+    std::printf("%10d %10.0f %10.0f %10.0f %7.2f %12lld %12lld %12lld %10ld %10ld\n", count, f.exportMs, f.packMs,
+                f.peerMs, (f.exportMs + f.packMs) / f.peerMs, qint64(f.trpBytes), qint64(f.archiveBytes),
+                qint64(f.peerBytes), f.rssAfterKb - f.rssBeforeKb, f.peakKb);
+    std::fflush(stdout);
+  }
+  return 0;
+}

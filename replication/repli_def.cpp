@@ -1,0 +1,428 @@
+// The run of one replication definition: its lines read, each line's SQL
+// restricted by its parameters and exported with its record trees, the run
+// protocol file and the process-wide results; and the definition list.
+#include "replication/repli_def.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <memory>
+
+#include "data/data_request.h"
+#include "data/dataset_lookup_routines.h"
+#include "data/datasource.h"
+#include "data/db_utils.h"
+#include "data/sql_surgery.h"
+#include "foundation/clipboard.h"
+#include "foundation/context.h"
+#include "foundation/date_routines.h"
+#include "foundation/file_names.h"
+#include "foundation/file_text.h"
+#include "foundation/ini_routines.h"
+#include "foundation/message_output.h"
+#include "foundation/nmq_exceptions.h"
+#include "foundation/prot_file.h"
+#include "foundation/small_text_routines.h"
+#include "foundation/text_values.h"
+#include "foundation/txt_file.h"
+#include "platform/clock.h"
+#include "platform/dataset/dataset.h"
+#include "platform/dataset/field.h"
+#include "replication/md5_sidecar.h"
+#include "replication/progress_controls.h"
+#include "replication/progress_dialog.h"
+#include "replication/trans_replica.h"
+#include "replication/transport_export.h"
+
+QString repliProtocolText;
+QString repliResultText;
+int repliCount = 0;
+int repliRecordCount = 0;
+int repliFileCount = 0;
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString gloParam(const QString &name) {
+  return nmqContext() ? nmqContext()->GetGloParam(name, QString()) : QString();
+}
+void setGloParam(const QString &name, const QString &value) {
+  if (nmqContext()) nmqContext()->SetGloParamStr(name, value);
+}
+bool gloCancel() {
+  return nmqContext() && nmqContext()->GetGloParamBool(QStringLiteral("GloCancel"), false);
+}
+void setGloCancel(bool on) {
+  if (nmqContext()) nmqContext()->SetGloParamBool(QStringLiteral("GloCancel"), on);
+}
+
+// A value that names a client or user: not empty, not "-1", no sign.
+bool isSidValue(const QString &value) {
+  return !value.isEmpty() && value != QStringLiteral("-1") && !value.startsWith(QLatin1Char('-'));
+}
+
+// A user sid reaches the statement as a number, anything else quoted.
+QString sidLiteral(const QString &value) {
+  if (isInteger(value, false)) return value;
+  return QLatin1Char('\'') + QString(value).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+int writeModeOf(const QString &text, int otherwise) {
+  const QString mode = text.trimmed().toUpper();
+  if (mode == QStringLiteral("U")) return 0;
+  if (mode == QStringLiteral("D")) return 1;
+  if (mode == QStringLiteral("A")) return 2;
+  return otherwise;
+}
+
+QString protocolName(const QString &name) {
+  QString path = name, safe, fileName;
+  makeFilePathSafe(path, true, safe);
+  BuildProtocolFileName(safe, QString(), fileName);
+  return gloParam(QStringLiteral("GloProtPath")) + fileName;
+}
+
+// The line's file: the base name with "_" + definition number + "_" + the
+// line number in three digits before the extension.
+QString lineFileName(const QString &base, const QString &defNumber, int line) {
+  const int dot = base.lastIndexOf(QLatin1Char('.'));
+  return base.left(dot) + QLatin1Char('_') + defNumber + QLatin1Char('_') +
+         QStringLiteral("%1").arg(line, 3, 10, QLatin1Char('0')) + base.mid(dot);
+}
+
+void setCountLabel(TnmqLabel *label, TnmqProgressBar *bar) {
+  if (label && bar) label->SetCaption(QString::number(bar->Position()) + QLatin1Char('/') + QString::number(bar->Max()));
+}
+
+// The arguments and state of one definition run.
+class RepliDefRun {
+ public:
+  struct Args {
+    QWidget *form;
+    TnmqCustomConnection *server;
+    QString sid;
+    bool serverSide;
+    TDateTime *lastRepliDate;
+    TnmqProgressBar *lineBar, *recordBar;
+    TnmqLabel *countLabel, *nameLabel;
+    QString outputFolder, filePart;
+    bool infoMode;
+    QString defNumber;
+    TDateTime runTime;
+    bool reportErrors, useInsDate, allDirections;
+  };
+
+  RepliDefRun(const Args &args, TTransReplica &replica) : a_(args), rep_(replica) {}
+
+  bool Run() {
+    const QString bez = dbLookup(a_.server, QStringLiteral("kvd_s1711"), QString(), a_.sid,
+                                 QStringLiteral("sid"), QStringLiteral("bez"), QStringLiteral(";"));
+    const QString s17Sid = dbLookup(a_.server, QStringLiteral("kvd_s1711"), QString(), a_.sid,
+                                    QStringLiteral("sid"), QStringLiteral("s17_sid"), QStringLiteral(";"));
+    rep_.Title = QStringLiteral("TransRepli ") + bez;
+    if (rep_.OnlineMode) {
+      rep_.ProtocolFileName = protocolName(rep_.Title);
+    } else {
+      rep_.ProtocolFileName = protocolName(QStringLiteral("REPLI_") + a_.filePart);
+      QString folder = a_.outputFolder;
+      if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\'))) folder += QLatin1Char('/');
+      rep_.BaseFileName = folder + QStringLiteral("REPLI_") + a_.filePart + QStringLiteral(".trp");
+    }
+    if (QFileInfo::exists(rep_.ProtocolFileName)) QFile::remove(rep_.ProtocolFileName);
+    bool result = false;
+    int lineCount = -1;
+    TnmqDatasource *lines = nullptr;
+    if (isNumber(s17Sid)) {
+      CreateRemoteDataset(a_.server, lines, QStringLiteral("p0"));
+      const QString sql = QStringLiteral("select * from kvd_s1710 s1710 \r\nwhere \r\n  s1710.s17_sid = ") +
+                          s17Sid + QStringLiteral("  and s1710.deleted > -1 \r\n  and s1710.inaktiv = 0 \r\n"
+                                                  "order by s1710.lfdnr");
+      if (data_request(a_.server, lines, sql) == 0) {
+        lineCount = lines->RecordCount();
+        result = lineCount == 0 || runLines(lines, bez, lineCount);
+      }
+    }
+    FreeRemoteDataset(lines);
+    repliCount = lineCount;
+    repliResultText = QString::number(lineCount) +
+                      (result ? QStringLiteral(" Export-Abfragen, Ok") : QStringLiteral(" Export-Abfragen, Fehler"));
+    if (!rep_.OnlineMode && QFileInfo::exists(rep_.ProtocolFileName))
+      repliProtocolText += framedFileText(rep_.ProtocolFileName);
+    return result;
+  }
+
+ private:
+  static bool isNumber(const QString &text) { return isInteger(text.trimmed(), false); }
+
+  void log(const QString &text) { AppendLogLine(rep_.ProtocolFileName, text); }
+  void line(const QString &text) { AppendTextLine(rep_.ProtocolFileName, text); }
+
+  bool runLines(TnmqDatasource *lines, const QString &bez, int lineCount) {
+    if (validDate(*a_.lastRepliDate) == 0.0) *a_.lastRepliDate = EncodeDate(1800, 1, 1);
+    if (rep_.OnlineMode) {
+      rep_.directConnectOpen(a_.server);
+      return false;
+    }
+    setGloParam(QStringLiteral("GloLastTransRepliDate"), dateToStr(*a_.lastRepliDate));
+    hourGlassOn();
+    TfrmProgressDlg *dialog = nullptr;
+    if (a_.lineBar) {
+      a_.lineBar->SetMax(lineCount);
+      a_.lineBar->SetPosition(0);
+      setCountLabel(a_.countLabel, a_.lineBar);
+    } else {
+      dialog = BeginProgress(a_.form, QStringLiteral("Transport-Replikation"), bez + QStringLiteral("..."),
+                             lineCount, true);
+    }
+    mssql_ = rep_.ReplicaIsMSSQL(a_.server);
+    bool result = true;
+    int number = 0;
+    for (lines->first(); !lines->eof() && result; lines->next()) {
+      result = runLineFramed(lines, ++number, lineCount);
+      if (!stepProgress(dialog)) break;
+    }
+    if (number < lineCount || !result)
+      log(gloCancel() ? QStringLiteral("Abbruch durch Benutzer") : QStringLiteral("Abbruch nach Fehler"));
+    if (dialog) dialog->EndProgress();
+    hourGlassOff();
+    return result && !gloCancel();
+  }
+
+  // False when the person confirmed a cancel.
+  bool stepProgress(TfrmProgressDlg *dialog) {
+    if (a_.lineBar) {
+      if (a_.recordBar) a_.recordBar->SetPosition(0);
+      a_.lineBar->StepIt();
+      setCountLabel(a_.countLabel, a_.lineBar);
+      return true;
+    }
+    if (dialog && !dialog->Step() && askYesNo(QStringLiteral("Wollen Sie den Export abbrechen?"))) {
+      setGloCancel(true);
+      return false;
+    }
+    return true;
+  }
+
+  bool runLineFramed(TnmqDatasource *lines, int number, int lineCount) {
+    try {
+      return runLine(lines, number, lineCount);
+    } catch (const Exception &e) {
+      const QString text = QStringLiteral("Fehler bei der Transport-Replikation: ") + e.Message();
+      if (rep_.ReportErrors) showError(text);
+      else log(text);
+      return false;
+    }
+  }
+
+  QString lineParam(const QString &params, const QString &key, const QString &def) {
+    QString value;
+    return getTextValue(params, key, def, kCrLf, value);
+  }
+
+  bool runLine(TnmqDatasource *lines, int number, int lineCount) {
+    QString sql = lines->asString(QStringLiteral("inhalt"));
+    const QString params = lines->asString(QStringLiteral("params"));
+    const QString direction = lineParam(params, QStringLiteral("DIRECTION"), QStringLiteral("BOTH")).toUpper();
+    if (!a_.allDirections && ((direction == QStringLiteral("TOSERVER") && a_.serverSide) ||
+                              (direction == QStringLiteral("TOCLIENT") && !a_.serverSide))) {
+      line(QStringLiteral("Keine Daten übertragen wegen ") + direction + kCrLf + sql);
+      return true;
+    }
+    rep_.WriteMode = writeModeOf(lineParam(params, QStringLiteral("WRITEMODE"), QString()), rep_.DefaultWriteMode);
+    QString prefix;
+    const bool dated = lineParam(params, QStringLiteral("ADD_LAST_TRANS_REPLI_DATE"), QString()).startsWith(QLatin1Char('1'));
+    if (dated) {
+      prefix = sqlGetFromAlias(sql, 1, true);
+      if (!prefix.isEmpty()) prefix += QLatin1Char('.');
+      sql = sqlAddWhere(sql, dateCondition(prefix), false);
+    }
+    sql = sqlAddWhere(sql, clientCondition(lineParam(params, QStringLiteral("md_filter"), QStringLiteral("1")),
+                                           dated ? prefix : QString()),
+                      false);
+    if (a_.nameLabel) a_.nameLabel->SetCaption(lines->asString(QStringLiteral("bez")));
+    QCoreApplication::processEvents();
+    const bool last = number == lineCount;
+    const QString comment = rep_.Title + QStringLiteral(" (") + QString::number(lines->recno()) + QLatin1Char(')');
+    return exportLine(sql, params, comment, number, last);
+  }
+
+  QString dateCondition(const QString &prefix) {
+    const TDateTime from = DateOf(*a_.lastRepliDate);
+    const QString changed = prefix + (a_.useInsDate ? QStringLiteral("ins_date") : QStringLiteral("upd_date"));
+    const QString a = SqlDateRangeCondition(a_.server, changed, mssql_, from, a_.runTime);
+    const QString b = SqlDateRangeCondition(a_.server, prefix + QStringLiteral("del_date"), mssql_, from, a_.runTime);
+    return QStringLiteral("(") + a + QStringLiteral(") or (") + b + QStringLiteral(")");
+  }
+
+  QString clientCondition(const QString &filter, const QString &p) {
+    const QString client = gloParam(QStringLiteral("GloMandantSID"));
+    if (!isSidValue(client)) return QString();
+    QString mode = filter.toUpper();
+    if (mode == QStringLiteral("1")) mode = QStringLiteral("BOTH");
+    if (mode == QStringLiteral("SYSTEM")) return QStringLiteral("(") + p + QStringLiteral("mandant = -1)");
+    if (mode == QStringLiteral("MANDANT")) return QStringLiteral("(") + p + QStringLiteral("mandant = ") + client + QLatin1Char(')');
+    if (mode == QStringLiteral("BOTH"))
+      return QStringLiteral("(") + p + QStringLiteral("mandant = -1 or ") + p + QStringLiteral("mandant = ") + client + QLatin1Char(')');
+    return QString();
+  }
+
+  bool exportLine(const QString &sql, const QString &params, const QString &comment, int number, bool last) {
+    TnmqDatasource *ds = nullptr;
+    CreateRemoteDataset(a_.server, ds, QStringLiteral("p0"), true);
+    const QString query = a_.infoMode ? sqlCountStatement(sql) : sql;
+    const QString table = sqlGetFromTable(sql, 1, false);
+    const QString tree = GetTransReplicaDefinition(table, QString(), false, true, QString());
+    setGloParam(QStringLiteral("GloReconcileText"), QString());
+    bool hasRows = false;
+    if (tree.split(QLatin1Char(';')).size() < 2) {
+      ds->SetRemoteServer(a_.server);
+      ds->SetDataMode(1);
+      ds->setDatasetOption(QStringLiteral("CursorLocation"), QStringLiteral("UseServer"));
+      ds->setSQL(query);
+      ds->open();  // answers a failed client filter, not whether rows came
+      hasRows = ds->DataSet()->Active() && ds->RecordCount() > 0;
+    } else {
+      hasRows = data_request(a_.server, ds, query, comment) == 0 && ds->RecordCount() > 0;
+    }
+    bool ok = true;
+    const QString error = gloParam(QStringLiteral("GloReconcileText"));
+    if (hasRows && a_.infoMode) {
+      ds->first();
+      repliRecordCount += ds->DataSet()->Fields()[0]->AsInteger();
+    } else if (hasRows) {
+      ok = exportRows(ds, sql, table, params, comment, number, last);
+    } else if (error.isEmpty()) {
+      log(QStringLiteral("Keine Daten ") + kCrLf + sql);
+    } else {
+      ok = false;
+      if (a_.infoMode) {
+        showError(QStringLiteral("SQL-Fehler : ") + error + kCrLf + kCrLf + sql);
+        copyToClipboard(sql);
+      }
+      log(error + kCrLf + sql);
+    }
+    FreeRemoteDataset(ds);
+    QCoreApplication::processEvents();
+    return ok && !gloCancel();
+  }
+
+  bool exportRows(TnmqDatasource *ds, const QString &sql, const QString &table, const QString &params,
+                  const QString &comment, int number, bool last) {
+    const int count = ds->RecordCount();
+    log(QString::number(count) + QStringLiteral(" Datensätze ") + kCrLf + sql);
+    repliRecordCount += count;
+    QString file = lineFileName(rep_.BaseFileName, a_.defNumber, number);
+    // A tree that does not parse must fail the line, or the participant's
+    // last replication would move past rows never sent.
+    if (!rep_.Parse(a_.server, table, QString())) return false;
+    if (a_.recordBar) {
+      a_.recordBar->SetMax(count);
+      a_.recordBar->SetPosition(0);
+    }
+    QString requested;
+    if (!copyToTempPath(file, requested, false)) {
+      failBox(QStringLiteral("Die Ausgabedatei konnte nicht im Temporär-Verzeichnis erzeugt werden.") + kCrLf + file);
+      return false;
+    }
+    std::unique_ptr<TTxtFile> text;
+    if (!OpenTxtFile(text, file, true, false, false, false, false, false)) {
+      failBox(QStringLiteral("Datei ") + file + QStringLiteral(" konnte nicht erstellt werden") + kCrLf + file);
+      return false;
+    }
+    QString protName;
+    BuildProtocolFileName(file, gloParam(QStringLiteral("GloProtPath")), protName);
+    std::unique_ptr<TProtFile> prot;
+    OpenProtocol(prot, protName, QStringLiteral("Transport-Export"), comment, requested, gloParam(QStringLiteral("GloUserCaption")), sql, false, last);
+    bool ok = true;
+    int mode = 8;
+    const QString modeText = lineParam(params, QStringLiteral("ImportMode"), QString());
+    if (!modeText.isEmpty()) {
+      bool numeric = false;
+      mode = modeText.toInt(&numeric);
+      if (!numeric) {
+        showError(QStringLiteral("Falscher Importmodus \"") + modeText + QLatin1Char('"'));
+        ok = false;
+      }
+    }
+    if (ok) {
+      rep_.TextFile = text.get();
+      rep_.Protocol = prot.get();
+      ok = rep_.transportExportReplica(ds, file, QString(), comment, true, true, last, false, mode, nullptr);
+      rep_.TextFile = nullptr;
+      rep_.Protocol = nullptr;
+      if (gloCancel()) ok = false;
+    }
+    if (!text->Close()) ok = false;
+    if (prot) prot->Close();
+    if (ok) ok = moveFromTempPath(file, requested) && writeMd5File(file);
+    // A partial file without a sidecar must not reach an importer.
+    if (!ok) {
+      QFile::remove(file);
+      if (file != requested) QFile::remove(requested);
+    }
+    return ok;
+  }
+
+  void failBox(const QString &text) {
+    showError(text);
+    log(text);
+  }
+
+  Args a_;
+  TTransReplica &rep_;
+  bool mssql_ = false;
+};
+
+}  // namespace
+
+bool transportExportRepliDef(QWidget *form, TnmqCustomConnection *remoteServer,
+                             const QString &sid, bool serverSide, TDateTime &lastRepliDate,
+                             bool storedFlag, bool compareUpdDates, TnmqProgressBar *lineBar,
+                             TnmqProgressBar *recordBar, TnmqLabel *countLabel,
+                             TnmqLabel *nameLabel, const QString &outputFolder,
+                             const QString &filePart, bool infoMode, const QString &defNumber,
+                             TDateTime runTime, bool reportErrors, bool useInsDate,
+                             bool allDirections) {
+  TTransReplica replica;
+  replica.ServerSide = serverSide;
+  replica.ReportErrors = reportErrors;
+  replica.StoredFlag = storedFlag;
+  replica.CompareUpdDates = compareUpdDates;
+  replica.OnlineMode = outputFolder.trimmed().isEmpty();
+  if (runTime == 0.0) runTime = Now();
+  const QString settings = replica.SettingsFile();
+  const QString mode = QFileInfo::exists(settings)
+                           ? readIniStr(settings, QStringLiteral("Replica"), QStringLiteral("writemode"))
+                           : QString();
+  replica.DefaultWriteMode = writeModeOf(mode, 1);
+  replica.WriteMode = replica.DefaultWriteMode;
+  RepliDefRun run({form, remoteServer, sid, serverSide, &lastRepliDate, lineBar, recordBar, countLabel,
+                   nameLabel, outputFolder, filePart, infoMode, defNumber, runTime, reportErrors,
+                   useInsDate, allDirections},
+                  replica);
+  return run.Run();
+}
+
+bool get_S17_Rep_Layouts(TnmqCustomConnection *remoteServer, TnmqDatasource *datasource, const QString &userSid,
+                         const QString &condition) {
+  try {
+    QString sql = QStringLiteral("select s1711.* \r\nfrom \r\n  kvd_s1711 s1711 \r\n");
+    if (isSidValue(userSid)) {
+      sql += QStringLiteral("    LEFT JOIN kvd_s5040 s5040 ON \r\n      s5040.obj_id = s1711.id \r\n"
+                            "      and  (nvl(S5040.MODUS,0) = 0 \r\n"
+                            "            or ((S5040.MODUS = 1 or S5040.MODUS = 4) and S5040.S50_SID = ") +
+             sidLiteral(userSid) + QStringLiteral(")) \r\nwhere \r\n  s1711.typ = 3 \r\n");
+    } else {
+      sql += QStringLiteral("where \r\n  (s1711.typ = 3) \r\n");
+    }
+    if (!condition.trimmed().isEmpty()) sql = sqlAddWhere(sql, condition, false);
+    sql += QStringLiteral("order by \r\n  s1711.tv_lvl, s1711.tv_pos");
+    TnmqCustomConnection *connection = datasource->Connection() ? datasource->Connection() : remoteServer;
+    data_request(connection, datasource, sql, QStringLiteral("Replikationsdefinitionen"));
+    return datasource->RecordCount() > 0;
+  } catch (const Exception &e) {
+    ReportException(e, nullptr, QStringLiteral("get_S17_Rep_Layouts()"));
+    return false;
+  }
+}

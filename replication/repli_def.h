@@ -1,0 +1,44 @@
+// Replication definitions: the run of one definition (its active SQL lines,
+// each exported with its record trees into a transport file of its own, or
+// only counted), the list of definitions, and the process-wide results the
+// manager reads after each run.
+#pragma once
+
+#include <QString>
+
+#include "platform/date_time.h"
+
+class QWidget;
+class TnmqCustomConnection;
+class TnmqDatasource;
+class TnmqLabel;
+class TnmqProgressBar;
+
+// Process-wide results of the export and the import of an input folder.
+extern QString repliProtocolText;  // framed protocol files of the runs
+extern QString repliResultText;    // "n Export-Abfragen, Ok" / "..., Fehler"
+extern int repliCount;             // lines of the last definition; -1 not read
+extern int repliRecordCount;       // rows exported or counted
+extern int repliFileCount;         // transport files found by the import
+
+// Runs the definition sid. Line n of the definition's active lines goes to
+// outputFolder + "REPLI_" + filePart + "_" + defNumber + "_" + n (three
+// digits) + ".trp" with its ".md5" sidecar; information mode only counts.
+// lastRepliDate is replaced by 01.01.1800 when it is not a valid date. An
+// empty output folder asks for online replication, which is not available
+// and fails. True when every line was handled; False after an error, and
+// after a cancel confirmed in the progress dialog (GloCancel is then set).
+bool transportExportRepliDef(QWidget *form, TnmqCustomConnection *remoteServer,
+                             const QString &sid, bool serverSide, TDateTime &lastRepliDate,
+                             bool storedFlag, bool compareUpdDates, TnmqProgressBar *lineBar,
+                             TnmqProgressBar *recordBar, TnmqLabel *countLabel,
+                             TnmqLabel *nameLabel, const QString &outputFolder,
+                             const QString &filePart, bool infoMode, const QString &defNumber,
+                             TDateTime runTime, bool reportErrors, bool useInsDate,
+                             bool allDirections);
+
+// Fills datasource with the replication definitions (type 3) ordered by
+// their place in the tree; with a user sid, joined with that user's rights
+// rows. True when it then holds rows.
+bool get_S17_Rep_Layouts(TnmqCustomConnection *remoteServer, TnmqDatasource *datasource,
+                         const QString &userSid, const QString &condition);

@@ -1,0 +1,470 @@
+// The replication object: built-in tree definitions, parsing a definition,
+// and the export of record trees into transport-file blocks.
+#include "replication/trans_replica.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include "data/data_request.h"
+#include "data/custom_connection.h"
+#include "data/datasource.h"
+#include "data/sql_surgery.h"
+#include "foundation/context.h"
+#include "foundation/file_names.h"
+#include "foundation/ini_routines.h"
+#include "foundation/message_output.h"
+#include "foundation/small_text_routines.h"
+#include "foundation/text_values.h"
+#include "foundation/txt_file.h"
+#include "platform/dataset/field.h"
+#include "platform/string_list.h"
+#include "replication/md5_sidecar.h"
+#include "replication/progress_dialog.h"
+#include "replication/transport_export.h"
+
+const char *const onlineNotAvailableText =
+    "Die Online-Replikation ist in dieser Version nicht verfügbar.";
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kCancelText = QStringLiteral("Abbruch durch Benutzer");
+
+QString gloParam(const QString &name) {
+  return nmqContext() ? nmqContext()->GetGloParam(name, QString()) : QString();
+}
+void setGloParam(const QString &name, const QString &value) {
+  if (nmqContext()) nmqContext()->SetGloParamStr(name, value);
+}
+void setGloCancel(bool on) {
+  if (nmqContext()) nmqContext()->SetGloParamBool(QStringLiteral("GloCancel"), on);
+}
+
+QString quoted(const QString &value) {
+  return QLatin1Char('\'') + QString(value).replace(QLatin1Char('\''), QStringLiteral("''")) +
+         QLatin1Char('\'');
+}
+
+// Key values of "sid" columns go unquoted as numbers; anything that is not
+// a number is quoted so it can never change the statement.
+QString keyLiteral(const QString &value, bool numeric) {
+  return numeric && isInteger(value.trimmed(), false) ? value.trimmed() : quoted(value);
+}
+
+bool isSidColumn(const QString &column) {
+  return column.compare(QStringLiteral("sid"), Qt::CaseInsensitive) == 0 ||
+         column.endsWith(QStringLiteral("_sid"), Qt::CaseInsensitive);
+}
+
+const QHash<QString, QString> &builtInDefinitions() {
+  static const QHash<QString, QString> definitions = {
+      {"kvd_s01", "kvd_s01 sid;kvd_s0101 sid s01_sid=kvd_s01.sid;kvd_s0102 sid s01_sid=kvd_s01.sid"},
+      {"kvd_s0104", "kvd_s0104 sid"},
+      {"kvd_s04", "kvd_s04 id;kvd_s0440 id s04_id=kvd_s04.id"},
+      {"kvd_s06", "kvd_s06 id"},
+      {"kvd_s17", "kvd_s17 sid;kvd_s1710 sid s17_sid=kvd_s17.sid;kvd_s1711 sid s17_sid=kvd_s17.sid"},
+      {"kvd_s1711",
+       "kvd_s1711 sid#2;kvd_s17 sid sid=kvd_s1711.s17_sid#1;kvd_s1710 sid s17_sid=kvd_s17.sid#3;"
+       "kvd_s1730 sid s1711_sid=kvd_s1711.sid#5;kvd_s1731 sid s1711_sid=kvd_s1711.sid#6;"
+       "kvd_s10 sid sid=kvd_s1711.s10_01_sid#7;"
+       "kvd_s5240 sid obj_sid=kvd_s1711.sid#4#tabellenname='KVD_S1711'"},
+      {"kvd_s1730", "kvd_s1730 sid;kvd_s1731 sid s1730_sid=kvd_s1730.sid"},
+      {"kvd_s30", "kvd_s30 sid;kvd_s301001 id s30_sid=kvd_s30.sid"},
+      {"kvd_s50",
+       "kvd_s50 sid;kvd_s5001 id s50_sid=kvd_s50.sid;kvd_s5002 id s50_sid=kvd_s50.sid;"
+       "kvd_s5003 id s50_sid=kvd_s50.sid;kvd_s5004 id s50_sid=kvd_s50.sid"},
+      {"kvd_s52", "kvd_s52 sid;kvd_s5201 sid s52_sid=kvd_s52.sid"},
+      {"kvd_s5200",
+       "kvd_s5200 sid#1;kvd_s5240 sid s5200_sid=kvd_s5200.sid#2#tabellenname='KVD_S1711';"
+       "kvd_s1711 sid sid=kvd_s5240.obj_sid#4;kvd_s1710 sid s17_sid=kvd_s17.sid#5;"
+       "kvd_s17 sid sid=kvd_s1711.s17_sid#3"},
+      {"kvd_a0088", "kvd_a0088 sid"},
+      {"kvd_a0089", "kvd_a0089 sid"},
+      {"kvd_a0107",
+       "kvd_a0107 sid;kvd_a010701 sid a0107_sid=kvd_a0107.sid;kvd_a010702 sid a0107_sid=kvd_a0107.sid"},
+      {"transrepli_rikon",
+       "kvd_s1711 sid#2;kvd_s1710 sid s17_sid=kvd_s17.sid#3;kvd_s17 sid sid=kvd_s1711.s17_sid#1;"
+       "kvd_s5240 sid obj_sid=kvd_s1711.sid#4#tabellenname='KVD_S1711'"},
+      {"transrepli_betriebe",
+       "kvd_D0101 id;kvd_D010200 id d0101_id=kvd_d0101.id;kvd_D010104 id d0101_id=kvd_d0101.id;"
+       "kvd_D010101 id d0101_id=kvd_d0101.id;kvd_D010102 id d0101_id=kvd_d0101.id;"
+       "kvd_D010110 id d0101_id=kvd_d0101.id"},
+  };
+  return definitions;
+}
+
+void definitionError(const QString &table) {
+  const QString text = QStringLiteral("Fehler in der TransReplica-Definition bei Tabelle ") + table;
+  setGloParam(QStringLiteral("GloError"), text);
+  showError(text);
+}
+
+QString fieldText(TnmqDatasource *ds, const QString &name, bool *isNull = nullptr) {
+  TField *field = ds ? ds->FindField(name) : nullptr;
+  if (isNull) *isNull = !field || field->IsNull();
+  return field ? field->AsString() : QString();
+}
+
+}  // namespace
+
+QString GetTransReplicaDefinition(const QString &name, const QString &keyColumn, bool force,
+                                  bool fallback, const QString &defaultText) {
+  QString result = defaultText;
+  const QString key = name.trimmed().toLower();
+  if (key.isEmpty() || !(force || defaultText.isEmpty())) return result;
+  const auto found = builtInDefinitions().constFind(key);
+  if (found != builtInDefinitions().constEnd()) return found.value();
+  if (fallback) {
+    QString preset = keyColumn, column;
+    KeyColumnForTable(name.trimmed(), preset, column);
+    result = name.trimmed() + QLatin1Char(' ') + column;
+  }
+  return result;
+}
+
+// ---- The object ---------------------------------------------------------------
+
+TTransReplica::TTransReplica()
+    : settingsFile_(gloParam(QStringLiteral("GloUserPath")) + QStringLiteral("trans_rep.ini")) {}
+
+TTransReplica::~TTransReplica() { freeDatasources(); }
+
+void TTransReplica::freeDatasources() {
+  for (Entry &entry : entries_) FreeRemoteDataset(entry.datasource);
+}
+
+bool TTransReplica::Parse(TnmqCustomConnection *remoteServer, const QString &tableName,
+                          const QString &definition) {
+  remoteServer_ = remoteServer;
+  QStringList items;
+  if (!definition.trimmed().isEmpty()) {
+    Definition = definition;
+  } else {
+    TStringList values;
+    if (QFileInfo::exists(settingsFile_)) readIniSectionValues(settingsFile_, tableName, values, false);
+    for (int i = 0; i < values.Count(); ++i) items << values[i].trimmed();
+    if (items.isEmpty())
+      Definition = GetTransReplicaDefinition(tableName, QString(), true, true, QString());
+  }
+  if (items.isEmpty()) {
+    for (const QString &item : Definition.split(QLatin1Char(';')))
+      if (!item.trimmed().isEmpty()) items << item.trimmed();
+  }
+  return parseEntries(items, tableName);
+}
+
+bool TTransReplica::parseEntries(const QStringList &items, const QString &tableName) {
+  freeDatasources();
+  entries_.clear();
+  exportOrder_.assign(items.size(), -1);
+  for (int i = 0; i < items.size(); ++i) {
+    const QStringList parts = items[i].split(QLatin1Char('#'));
+    Entry entry;
+    entry.text = parts.value(0).trimmed();
+    const QString order = parts.value(1).trimmed();
+    entry.condition = parts.mid(2).join(QLatin1Char('#')).trimmed();
+    bool numeric = true;
+    entry.order = order.isEmpty() ? i + 1 : order.toInt(&numeric);
+    // A repeated number would leave a place empty and write the root twice.
+    if (!numeric || entry.order < 1 || entry.order > items.size() ||
+        exportOrder_[entry.order - 1] >= 0) {
+      entries_.clear();
+      exportOrder_.clear();
+      definitionError(tableName);
+      return false;
+    }
+    exportOrder_[entry.order - 1] = i;
+    const QStringList words = entry.text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    entry.table = words.value(0);
+    entry.keyColumn = words.value(1);
+    const QString reference = words.mid(2).join(QLatin1Char(' '));
+    entry.linkColumn = reference.section(QLatin1Char('='), 0, 0).trimmed();
+    const QString parent = reference.section(QLatin1Char('='), 1).trimmed();
+    entry.parentTable = parent.section(QLatin1Char('.'), 0, 0).trimmed();
+    entry.parentColumn = parent.section(QLatin1Char('.'), 1, 1).trimmed();
+    entries_.push_back(entry);
+  }
+  if (entries_.empty()) {
+    definitionError(tableName);
+    return false;
+  }
+  for (Entry &entry : entries_) CreateRemoteDataset(remoteServer_, entry.datasource, QStringLiteral("p0"), true);
+  rootTable_ = entries_.front().table;
+  rootKey_ = entries_.front().keyColumn;
+  return true;
+}
+
+bool TTransReplica::ReplicaIsMSSQL(TnmqCustomConnection *ownConnection) const {
+  if (ServerSide) {
+    if (OraLogin) return false;
+    return !QFileInfo::exists(settingsFile_) ||
+           readIniBool(settingsFile_, QStringLiteral("login"), QStringLiteral("msSQLServer"), true);
+  }
+  return ownConnection && ownConnection->IsMSSQL();
+}
+
+namespace {
+bool onlineFails() {
+  const QString text = QString::fromUtf8(onlineNotAvailableText);
+  setGloParam(QStringLiteral("GloError"), text);
+  showError(text);
+  return false;
+}
+}  // namespace
+
+bool TTransReplica::directConnectOpen(TnmqCustomConnection *) { return onlineFails(); }
+void TTransReplica::directConnectClose() {}
+bool TTransReplica::onlineLineReplication(TnmqCustomConnection *, const QString &, double, bool,
+                                          TnmqProgressBar *, const QString &) {
+  return onlineFails();
+}
+
+// ---- Export of the trees ------------------------------------------------------
+
+// One run of transportExportReplica: the blocks of every root row.
+class TTransReplica::TreeWriter {
+ public:
+  TreeWriter(TTransReplica &replica, const QString &title, int importMode, bool lastBlock)
+      : r_(replica), title_(title), mode_(importMode), lastBlock_(lastBlock) {}
+
+  bool WriteTrees(TnmqDatasource *root, TfrmProgressDlg *dialog) {
+    const bool single = r_.entries_.size() == 1;
+    if (mode_ == 4 && !block(root, 5, r_.rootKey_, QString(), rootValue_, false)) return false;
+    if (single) return block(root, mode_, r_.rootKey_, QString(), rootValue_, false);
+    const int rootCount = root->RecordCount();
+    int rowNumber = 0;
+    for (root->first(); !root->eof(); root->next()) {
+      lastRow_ = ++rowNumber == rootCount;
+      if (!writeRow(root)) return false;
+      if (dialog && !dialog->Step() && askYesNo(QStringLiteral("Wollen Sie den Export abbrechen?"))) {
+        cancelled_ = true;
+        return false;
+      }
+    }
+    return true;
+  }
+
+  void SetRootValue(const QString &value) { rootValue_ = value; }
+  bool Cancelled() const { return cancelled_; }
+
+ private:
+  bool writeRow(TnmqDatasource *root) {
+    const QString key = fieldText(root, r_.rootKey_);
+    if (r_.rootTable_.compare(QStringLiteral("kvd_s5200"), Qt::CaseInsensitive) == 0)
+      return writeTemplateRow(root, key);
+    for (size_t position = 0; position < r_.exportOrder_.size(); ++position) {
+      const int index = r_.exportOrder_[position];
+      last_ = lastRow_ && position + 1 == r_.exportOrder_.size();
+      const bool ok = index == 0 ? block(root, mode_, r_.rootKey_, QString(), key, true)
+                                 : detailBlock(r_.entries_[index]);
+      if (!ok) return false;
+    }
+    if (r_.rootTable_.compare(QStringLiteral("kvd_s1711"), Qt::CaseInsensitive) == 0)
+      return writeS1711Extras(root);
+    return true;
+  }
+
+  const Entry *parentOf(const Entry &entry) const {
+    for (const Entry &candidate : r_.entries_)
+      if (candidate.table.compare(entry.parentTable, Qt::CaseInsensitive) == 0) return &candidate;
+    return nullptr;
+  }
+
+  bool detailBlock(const Entry &entry) {
+    const Entry *parent = parentOf(entry);
+    if (!parent || !parent->datasource || parent->datasource->RecordCount() <= 0) return true;
+    bool isNull = false;
+    const QString value = fieldText(parent->datasource, entry.parentColumn, &isNull);
+    // No parent value: no detail rows (a "where col = " would fail the run).
+    if (isNull) return true;
+    QString sql = QStringLiteral("select * from ") + entry.table + QStringLiteral(" where ") +
+                  entry.linkColumn + QStringLiteral(" = ") +
+                  keyLiteral(value, isSidColumn(entry.linkColumn));
+    if (!entry.condition.isEmpty()) sql = sqlAddWhere(sql, entry.condition, false);
+    if (!request(entry.datasource, sql, QString(), QString())) return false;
+    return block(entry.datasource, 4, entry.keyColumn, entry.linkColumn, value, false);
+  }
+
+  bool request(TnmqDatasource *ds, const QString &sql, const QString &comment, const QString &params) {
+    if (data_request(r_.remoteServer_, ds, sql, comment, params) == 0) return true;
+    setGloParam(QStringLiteral("GloError"), gloParam(QStringLiteral("GloReconcileText")));
+    return false;
+  }
+
+  // One block into the open text file.
+  bool block(TnmqDatasource *ds, int mode, const QString &keyField, const QString &linkField,
+             const QString &linkValue, bool singleRecord) {
+    return transportExport(ds, r_.TextFile->sFileName, true, true, mode, nullptr, keyField,
+                           linkField, linkValue, title_, false, false, lastBlock_ && last_,
+                           singleRecord, nullptr, r_.TextFile, r_.Protocol);
+  }
+
+  // The first row of a query as a single-record block; none found is fine.
+  bool extraRow(const QString &sql, const QString &keyField, const QString &linkValue,
+                const QString &comment, const QString &params) {
+    TnmqDatasource *ds = nullptr;
+    CreateRemoteDataset(r_.remoteServer_, ds, QStringLiteral("p0"), true);
+    bool ok = request(ds, sql, comment, params);
+    if (ok && ds->RecordCount() > 0) {
+      ds->first();
+      ok = block(ds, mode_, keyField, QString(), linkValue, true);
+    }
+    FreeRemoteDataset(ds);
+    return ok;
+  }
+
+  // Filter dialogs and descriptions travel with a definition; every one of
+  // these writes has to succeed.
+  bool writeS1711Extras(TnmqDatasource *root) {
+    QString codes;
+    getTextValue(fieldText(root, QStringLiteral("params")), QStringLiteral("FILTER_DIALOGS"),
+                 QString(), kCrLf, codes);
+    for (const QString &item : codes.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+      const QString code = item.trimmed().toUpper();
+      if (code.isEmpty()) continue;
+      if (!extraRow(QStringLiteral("select * from kvd_s5010 where upper(code) = ") + quoted(code),
+                    QStringLiteral("CODE"), code, QString(), QString()))
+        return false;
+    }
+    const QString sid = fieldText(root, QStringLiteral("sid"));
+    const QString descriptions =
+        QStringLiteral("SELECT * FROM KVD_S04\r\nWHERE EXISTS ( SELECT NULL from kvd_s0440, kvd_s1711\r\n"
+                       "  where kvd_s1711.id = kvd_s0440.obj_id\r\n  and kvd_s1711.sid = :sid\r\n"
+                       "  and kvd_s0440.s04_id = kvd_s04.id )");
+    const QString assignments =
+        QStringLiteral("SELECT * FROM KVD_S0440\r\nWHERE EXISTS (SELECT NULL FROM kvd_s1711\r\n"
+                       "  WHERE id = kvd_s0440.obj_id\r\n  AND sid = :sid     )");
+    const QString comment = QStringLiteral("S1711 Beschreibung");
+    return extraRow(descriptions, QStringLiteral("SID"), QString(), comment, sid) &&
+           extraRow(assignments, QStringLiteral("SID"), QString(), comment, sid);
+  }
+
+  // Layout templates: the root row, then per template assignment the
+  // template's line set and lines and the assignment itself.
+  bool writeTemplateRow(TnmqDatasource *root, const QString &key) {
+    if (!block(root, mode_, r_.rootKey_, QString(), key, true)) return false;
+    Entry &assignments = r_.entries_[r_.exportOrder_.size() > 1 ? r_.exportOrder_[1] : 0];
+    QString sql = QStringLiteral("select * from kvd_s5240 where s5200_sid = :sid");
+    sql = sqlAddWhere(sql, QStringLiteral("tabellenname='KVD_S1711'"), false);
+    sql = sqlAddWhere(sql, QStringLiteral("obj_sid in (select sid from kvd_s1711 where typ = 1 and "
+                                          "mandant = -1 and s50_sid = -1 and deleted = 0)"),
+                      false);
+    TnmqDatasource *list = assignments.datasource;
+    if (!request(list, sql, QStringLiteral("Vorlagenzuordnungen zum Objekt"), key)) return false;
+    for (list->first(); !list->eof(); list->next()) {
+      if (!writeTemplate(list)) return false;
+    }
+    return true;
+  }
+
+  bool writeTemplate(TnmqDatasource *assignment) {
+    const int templateIndex = r_.exportOrder_.size() > 3 ? r_.exportOrder_[3] : -1;
+    if (templateIndex < 0) return false;
+    TnmqDatasource *templ = r_.entries_[templateIndex].datasource;
+    if (!request(templ, QStringLiteral("select * from kvd_s1711 where sid = :sid"),
+                 QStringLiteral("Vorlage zum Objekt"), fieldText(assignment, QStringLiteral("obj_sid"))))
+      return false;
+    if (templ->RecordCount() <= 0) return true;
+    for (size_t position = 2; position < 5 && position < r_.exportOrder_.size(); ++position)
+      if (!detailBlock(r_.entries_[r_.exportOrder_[position]])) return false;
+    return block(assignment, mode_, r_.entries_[r_.exportOrder_[1]].keyColumn, QString(),
+                 fieldText(assignment, r_.entries_[r_.exportOrder_[1]].keyColumn), true);
+  }
+
+  TTransReplica &r_;
+  QString title_;
+  int mode_;
+  bool lastBlock_;
+  bool lastRow_ = false;
+  bool last_ = false;
+  bool cancelled_ = false;
+  QString rootValue_;
+};
+
+namespace {
+
+// Puts a file of its own back as it was when an export fails.
+struct OwnFile {
+  QString name;
+  bool existed = false;
+  qint64 size = 0;
+  void Note(const QString &fileName) {
+    name = fileName;
+    const QFileInfo info(fileName);
+    existed = info.exists();
+    size = existed ? info.size() : 0;
+  }
+  void Restore() const {
+    if (existed) QFile::resize(name, size);
+    else QFile::remove(name);
+  }
+};
+
+}  // namespace
+
+bool TTransReplica::transportExportReplica(TnmqDatasource *datasource, const QString &fileName,
+                                           const QString &keyValue, const QString &title,
+                                           bool useGivenSet, bool append, bool lastBlock,
+                                           bool progressDialog, int importMode,
+                                           TnmqProgressBar *) {
+  if (entries_.empty()) {
+    showError(QStringLiteral("TTransReplica.transportExportReplica: Das Objekt wurde nicht mit einer "
+                             "gültigen TransReplica-Definition initialisiert"));
+    return false;
+  }
+  if (OnlineMode) return onlineFails();
+  TnmqDatasource *root = entries_.front().datasource;
+  if (useGivenSet) {
+    root->setDataset(datasource);
+  } else {
+    progressDialog = false;
+    const QString sql = QStringLiteral("select * from ") + rootTable_ + QStringLiteral(" where ") +
+                        rootKey_ + QStringLiteral(" = ") +
+                        keyLiteral(keyValue, rootKey_.compare(QStringLiteral("sid"), Qt::CaseInsensitive) == 0);
+    if (data_request(remoteServer_, root, sql) != 0) {
+      setGloParam(QStringLiteral("GloError"), gloParam(QStringLiteral("GloReconcileText")));
+      return false;
+    }
+  }
+  const bool standalone = TextFile == nullptr;
+  QString target = fileName, requested;
+  std::unique_ptr<TTxtFile> ownFile;
+  OwnFile restore;
+  bool ok = true;
+  if (standalone) {
+    if (!append && QFileInfo::exists(target) && !QFile::remove(target)) {
+      showError(QStringLiteral("Die Datei ") + target + QStringLiteral(" konnte nicht gelöscht werden."));
+      ok = false;
+    } else if (!copyToTempPath(target, requested, append)) {
+      showError(QStringLiteral("TTransReplica.transportExportReplica: Die Datei konnte nicht im "
+                               "Temporär-Verzeichnis erzeugt werden."));
+      ok = false;
+    } else {
+      restore.Note(target);
+      ok = OpenTxtFile(ownFile, target, !append, false, append, false, true, false);
+      TextFile = ownFile.get();
+    }
+  }
+  TfrmProgressDlg *dialog = nullptr;
+  TreeWriter writer(*this, title, importMode, lastBlock);
+  writer.SetRootValue(keyValue);
+  if (ok) {
+    if (progressDialog)
+      dialog = BeginProgress(nullptr, title, root->GetInternLastSQL(), root->RecordCount(), true);
+    ok = writer.WriteTrees(root, dialog);
+  }
+  if (writer.Cancelled()) {
+    setGloCancel(true);
+    setGloParam(QStringLiteral("GloError"), kCancelText);
+  }
+  if (standalone) {
+    if (ownFile && !ownFile->Close()) ok = false;
+    TextFile = nullptr;
+    if (ok) ok = moveFromTempPath(target, requested) && writeMd5File(target);
+    if (!ok && !restore.name.isEmpty()) restore.Restore();
+  }
+  if (dialog) dialog->EndProgress();
+  if (useGivenSet) root->restoreDataset();
+  return ok;
+}

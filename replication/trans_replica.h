@@ -1,0 +1,122 @@
+// The replication object: one record-tree definition (a root table and
+// detail tables tied to their parents by columns), written per root row
+// into transport-file blocks in the definition's export order; the engine's
+// settings file "trans_rep.ini"; and the state of one definition run.
+//
+// Record-tree definition text: entries separated by ";" (an ini section of
+// the table's name gives one entry per value). Each entry is
+//   "table key[ link=parenttable.parentcolumn][#order[#condition]]"
+// The first entry is the root. The order is the entry's 1-based place in
+// the export order (empty: its own place); the condition is added to the
+// WHERE clause of the detail query.
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+class TnmqCustomConnection;
+class TnmqDatasource;
+class TnmqProgressBar;
+class TProtFile;
+class TTxtFile;
+
+// The definition text of a table: the default text, replaced by the
+// built-in definition of name (compared trimmed, ignoring case) when name is
+// not empty and force is set or the default is empty. Without a built-in one
+// and with fallback: name, a blank and the key column (the given one, else
+// the one derived from the table name).
+QString GetTransReplicaDefinition(const QString &name, const QString &keyColumn, bool force,
+                                  bool fallback, const QString &defaultText);
+
+class TTransReplica {
+ public:
+  // One parsed entry of the definition.
+  struct Entry {
+    QString text, table, keyColumn, linkColumn, parentTable, parentColumn, condition;
+    int order = 0;
+    TnmqDatasource *datasource = nullptr;
+  };
+
+  TTransReplica();
+  ~TTransReplica();
+  TTransReplica(const TTransReplica &) = delete;
+  TTransReplica &operator=(const TTransReplica &) = delete;
+
+  // Reads the definition (the given text, else the settings file's section
+  // of the table, else the built-in one with fallback) and creates one
+  // datasource per entry on remoteServer's "p0". False, after the box
+  // "Fehler in der TransReplica-Definition bei Tabelle " + table, when there
+  // is no entry or an order number is no number, outside 1..n or repeated.
+  bool Parse(TnmqCustomConnection *remoteServer, const QString &tableName,
+             const QString &definition);
+
+  // Writes the tree of every root row. The root set is the given datasource
+  // (useGivenSet; it gets its own data back at the end) or the row of the
+  // root table whose key equals keyValue. With an open text file of the
+  // caller (TextFile) the blocks go there; otherwise into fileName, which is
+  // created (or appended to) and gets its sidecar on success. A cancel
+  // confirmed in the progress dialog sets GloCancel and GloError
+  // "Abbruch durch Benutzer" and answers False; a file of its own is then
+  // put back as it was. Online mode fails: the object cannot copy rows
+  // into a replication database yet.
+  bool transportExportReplica(TnmqDatasource *datasource, const QString &fileName,
+                              const QString &keyValue, const QString &title, bool useGivenSet,
+                              bool append, bool lastBlock, bool progressDialog, int importMode,
+                              TnmqProgressBar *progressBar);
+
+  // Whether the replication database speaks MS SQL: as server side, not
+  // with an Oracle login and the settings key msSQLServer (default on);
+  // otherwise the own connection's dialect.
+  bool ReplicaIsMSSQL(TnmqCustomConnection *ownConnection) const;
+
+  // Online replication through a direct connection. Not available yet:
+  // each shows and stores in GloError onlineNotAvailableText and answers
+  // False.
+  bool directConnectOpen(TnmqCustomConnection *ownConnection);
+  void directConnectClose();
+  bool onlineLineReplication(TnmqCustomConnection *ownConnection, const QString &oracleSql,
+                             double runTime, bool lastLine, TnmqProgressBar *recordBar,
+                             const QString &msSqlSql);
+
+  // ---- Read by the tests and the definition run --------------------------------
+  const std::vector<Entry> &Entries() const { return entries_; }
+  // Entry index of each export position (0-based positions).
+  const std::vector<int> &ExportOrder() const { return exportOrder_; }
+  int LastIndex() const { return int(entries_.size()) - 1; }
+  QString RootTable() const { return rootTable_; }
+  QString RootKey() const { return rootKey_; }
+  QString SettingsFile() const { return settingsFile_; }
+
+  // ---- State of a definition run --------------------------------------------
+  QString Definition;
+  int WriteMode = 1;          // 0 "U", 1 "D", 2 "A"
+  int DefaultWriteMode = 1;
+  bool CompareUpdDates = false;
+  bool OraLogin = false;
+  bool StoredFlag = false;    // kept for the run; nothing reads it
+  QString ProtocolFileName, BaseFileName, Title;
+  bool OnlineMode = false;
+  bool ServerSide = true;
+  bool ReportErrors = true;
+  TTxtFile *TextFile = nullptr;        // the caller's open file, not owned
+  TProtFile *Protocol = nullptr;       // the caller's run protocol, not owned
+  int ProcessedCount = 0, ChangedCount = 0, FailedCount = 0;
+  bool ReadCursorUseServer = true;
+  bool WriteCursorUseServer = false;
+
+ private:
+  class TreeWriter;
+  void freeDatasources();
+  bool parseEntries(const QStringList &items, const QString &tableName);
+
+  TnmqCustomConnection *remoteServer_ = nullptr;
+  QString rootTable_, rootKey_;
+  std::vector<Entry> entries_;
+  std::vector<int> exportOrder_;
+  QString settingsFile_;
+};
+
+// The error of every online operation while online replication is not
+// available.
+extern const char *const onlineNotAvailableText;

@@ -1,0 +1,166 @@
+// Replication definitions: the run of a definition's lines into transport
+// files, information mode, the results, and the definition list.
+#include "replication/repli_def.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "data/datasource.h"
+#include "foundation/date_routines.h"
+#include "foundation/temp_folder.h"
+#include "tests/replication/repli_fixture.h"
+
+namespace {
+
+class RepliDef : public RepliTest {
+ protected:
+  void SetUp() override {
+    RepliTest::SetUp();
+    QDir(dir.path()).mkdir(QStringLiteral("out"));
+    run(QStringLiteral("insert into kvd_s1711 (sid, id, bez, s17_sid, typ, tv_lvl, tv_pos) values "
+                       "(3, 'G3', 'Kunden', 30, 3, 1, 2);\r\n"
+                       "insert into kvd_s1711 (sid, id, bez, s17_sid, typ, tv_lvl, tv_pos) values "
+                       "(4, 'G4', 'Leer', 40, 3, 1, 1);\r\n"
+                       "insert into kvd_s1711 (sid, id, bez, s17_sid, typ) values (5, 'G5', 'Ohne', null, 3);\r\n"
+                       "insert into kvd_s06 values ('a', 'Anna', 7, null, null);\r\n"
+                       "insert into kvd_s06 values ('b', 'Bert', -1, null, null);\r\n"
+                       "insert into kvd_s06 values ('c', 'Cora', 9, null, null)"));
+  }
+
+  // A line of set 30.
+  void addLine(int number, const QString &sql, const QString &params) {
+    run(QStringLiteral("insert into kvd_s1710 (sid, id, s17_sid, lfdnr, inhalt, params, bez, inaktiv, deleted) values (%1, 'Z%1', 30, %1, '%2', '%3', 'Zeile %1', 0, 0)")
+            .arg(number)
+            .arg(QString(sql).replace("'", "''"), QString(params).replace("'", "''")));
+  }
+
+  bool runDef(const QString &sid, bool infoMode = false) {
+    return transportExportRepliDef(nullptr, connection.get(), sid, false, lastDate, true, true, nullptr,
+                                   nullptr, nullptr, nullptr, path(QStringLiteral("out")),
+                                   QStringLiteral("081124_103000_S"), infoMode, QStringLiteral("003"),
+                                   0.0, false, false, false);
+  }
+
+  QStringList outFiles() { return QDir(path(QStringLiteral("out"))).entryList(QDir::Files, QDir::Name); }
+
+  TDateTime lastDate = 0.0;
+};
+
+TEST_F(RepliDef, SkippedLineKeepsNumberingAndFileHasSidecar) {
+  addLine(1, QStringLiteral("select * from kvd_s06"), QStringLiteral("DIRECTION=toclient"));
+  addLine(2, QStringLiteral("select * from kvd_s06 s06"), QStringLiteral("md_filter=MANDANT"));
+  nmqContext()->SetGloParamStr(QStringLiteral("GloMandantSID"), QStringLiteral("7"));
+  repliRecordCount = 0;
+  ASSERT_TRUE(runDef(QStringLiteral("3")));
+  EXPECT_EQ(repliResultText, QStringLiteral("2 Export-Abfragen, Ok"));
+  EXPECT_EQ(repliCount, 2);
+  EXPECT_EQ(repliRecordCount, 1);
+  EXPECT_EQ(dateToStr(lastDate), QStringLiteral("01.01.1800"));
+  ASSERT_EQ(outFiles(), (QStringList{"REPLI_081124_103000_S_003_002.trp", "REPLI_081124_103000_S_003_002.trp.md5"}));
+  const QString file = path(QStringLiteral("out/REPLI_081124_103000_S_003_002.trp"));
+  EXPECT_EQ(contents(file + ".md5"), md5Of(file));
+  EXPECT_EQ(blocks(file), QStringList{"kvd_s06 8 id = 1"});
+  EXPECT_TRUE(repliProtocolText.contains(QStringLiteral("Keine Daten übertragen wegen TOCLIENT")));
+}
+
+struct ClientCase {
+  const char *mandant, *filter;
+  int rows;
+};
+
+class ClientFilter : public RepliDef, public ::testing::WithParamInterface<ClientCase> {};
+
+TEST_P(ClientFilter, CountsInInformationMode) {
+  addLine(1, QStringLiteral("select * from kvd_s06"), QStringLiteral("md_filter=") + GetParam().filter);
+  nmqContext()->SetGloParamStr(QStringLiteral("GloMandantSID"), QString::fromUtf8(GetParam().mandant));
+  repliRecordCount = 0;
+  ASSERT_TRUE(runDef(QStringLiteral("3"), true));
+  EXPECT_EQ(repliRecordCount, GetParam().rows);
+  EXPECT_TRUE(outFiles().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(RepliDef, ClientFilter,
+                         ::testing::Values(ClientCase{"7", "1", 2}, ClientCase{"7", "SYSTEM", 1},
+                                           ClientCase{"7", "MANDANT", 1}, ClientCase{"7", "other", 3},
+                                           ClientCase{"-1", "1", 3}));
+
+TEST_F(RepliDef, ResultsWithoutLines) {
+  EXPECT_TRUE(runDef(QStringLiteral("4")));
+  EXPECT_EQ(repliResultText, QStringLiteral("0 Export-Abfragen, Ok"));
+  EXPECT_FALSE(runDef(QStringLiteral("5")));
+  EXPECT_EQ(repliResultText, QStringLiteral("-1 Export-Abfragen, Fehler"));
+  EXPECT_EQ(repliCount, -1);
+}
+
+TEST_F(RepliDef, BadImportModeEndsTheRunWithoutFile) {
+  addLine(1, QStringLiteral("select * from kvd_s06"), QStringLiteral("ImportMode=abc"));
+  addLine(2, QStringLiteral("select * from kvd_s06"), QString());
+  EXPECT_FALSE(runDef(QStringLiteral("3")));
+  EXPECT_EQ(repliResultText, QStringLiteral("2 Export-Abfragen, Fehler"));
+  EXPECT_EQ(ui->records().front().message.text, QStringLiteral("Falscher Importmodus \"abc\""));
+  EXPECT_TRUE(outFiles().isEmpty());
+}
+
+// A tree that does not parse must fail, so the last replication stays.
+TEST_F(RepliDef, TreeThatDoesNotParseFailsTheRun) {
+  QFile ini(path(QStringLiteral("trans_rep.ini")));
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write("[kvd_s06]\r\n1=kvd_s06 id#5\r\n2=kvd_s1711 sid x=kvd_s06.id\r\n");
+  ini.close();
+  addLine(1, QStringLiteral("select * from kvd_s06"), QString());
+  EXPECT_FALSE(runDef(QStringLiteral("3")));
+  EXPECT_TRUE(outFiles().isEmpty());
+}
+
+TEST_F(RepliDef, ConfirmedCancelFailsTheRunAndSetsGloCancel) {
+  addLine(1, QStringLiteral("select * from kvd_s06"), QString());
+  addLine(2, QStringLiteral("select * from kvd_s06"), QString());
+  setProgressViewFactory([](TfrmProgressDlg &) { return std::make_unique<CancellingView>(); }, true);
+  ui->queueAnswer(mrYes);
+  nmqContext()->SetGloParamBool(QStringLiteral("GloCancel"), false);
+  const bool result = runDef(QStringLiteral("3"));
+  setProgressViewFactory({});
+  EXPECT_FALSE(result);
+  EXPECT_TRUE(nmqContext()->GetGloParamBool(QStringLiteral("GloCancel"), false));
+  EXPECT_EQ(repliResultText, QStringLiteral("2 Export-Abfragen, Fehler"));
+  EXPECT_EQ(ui->records().front().message.text, QStringLiteral("Wollen Sie den Export abbrechen?"));
+  // The line written before the cancel is whole, with its sidecar; the second never started.
+  EXPECT_EQ(outFiles(), (QStringList{"REPLI_081124_103000_S_003_001.trp", "REPLI_081124_103000_S_003_001.trp.md5"}));
+  nmqContext()->SetGloParamBool(QStringLiteral("GloCancel"), false);
+}
+
+// The file cannot be moved back from the temporary folder, or its sidecar
+// cannot be written (a folder stands in the way): the line fails and leaves
+// neither a file nor a sidecar.
+class BlockedOutput : public RepliDef, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(BlockedOutput, FailsTheLine) {
+  const bool viaTemp = QString::fromUtf8(GetParam()).endsWith(QStringLiteral(".trp"));
+  addLine(1, QStringLiteral("select * from kvd_s06"), QString());
+  nmqContext()->SetGloParamBool(QStringLiteral("GloFileIOUseTempPath"), viaTemp);
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("tmp")));
+  setTempFolder(path(QStringLiteral("tmp/")));
+  ASSERT_TRUE(QDir(path(QStringLiteral("out"))).mkdir(QString::fromUtf8(GetParam())));
+  EXPECT_FALSE(runDef(QStringLiteral("3")));
+  nmqContext()->SetGloParamBool(QStringLiteral("GloFileIOUseTempPath"), false);
+  setTempFolder(QString());
+  EXPECT_EQ(repliResultText, QStringLiteral("1 Export-Abfragen, Fehler"));
+  EXPECT_EQ(QDir(path(QStringLiteral("tmp"))).entryList(QDir::Files), QStringList());
+  EXPECT_EQ(QDir(path(QStringLiteral("out"))).entryList(QDir::Files), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(RepliDef, BlockedOutput,
+                         ::testing::Values("REPLI_081124_103000_S_003_001.trp",
+                                           "REPLI_081124_103000_S_003_001.trp.md5"));
+
+TEST_F(RepliDef, DefinitionList) {
+  TnmqDatasource *ds = nullptr;
+  CreateRemoteDataset(connection.get(), ds, QStringLiteral("p0"), true);
+  EXPECT_TRUE(get_S17_Rep_Layouts(connection.get(), ds, QStringLiteral("-1"), QString()));
+  EXPECT_EQ(ds->RecordCount(), 3);
+  EXPECT_TRUE(get_S17_Rep_Layouts(connection.get(), ds, QStringLiteral("12"), QStringLiteral("s1711.sid = 3")));
+  EXPECT_EQ(ds->RecordCount(), 1);
+  FreeRemoteDataset(ds);
+}
+
+}  // namespace

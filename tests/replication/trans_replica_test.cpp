@@ -1,0 +1,178 @@
+// Record trees: built-in definitions and fallbacks, parsing, and the block
+// sequence that a tree writes.
+#include "replication/trans_replica.h"
+
+#include "data/data_request.h"
+#include "data/datasource.h"
+#include "tests/replication/repli_fixture.h"
+
+namespace {
+
+struct DefinitionCase {
+  const char *name, *key, *defaultText;
+  bool force, fallback;
+  const char *expected;
+};
+
+class DefinitionTable : public ::testing::TestWithParam<DefinitionCase> {};
+
+TEST_P(DefinitionTable, NamesAndFallbacks) {
+  const DefinitionCase &c = GetParam();
+  EXPECT_EQ(GetTransReplicaDefinition(QString::fromUtf8(c.name), QString::fromUtf8(c.key), c.force,
+                                      c.fallback, QString::fromUtf8(c.defaultText)),
+            QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TransReplica, DefinitionTable,
+    ::testing::Values(DefinitionCase{"KVD_S06 ", "", "", true, true, "kvd_s06 id"},
+                      DefinitionCase{"kvd_s9", "", "", false, true, "kvd_s9 sid"},
+                      DefinitionCase{"kvd_d9", "", "", false, true, "kvd_d9 id"},
+                      DefinitionCase{"kvd_d9", "nr", "", false, true, "kvd_d9 nr"},
+                      DefinitionCase{"kvd_d9", "", "", false, false, ""},
+                      DefinitionCase{"kvd_s06", "", "own sid", false, true, "own sid"},
+                      DefinitionCase{"transrepli_rikon", "", "own sid", true, false,
+                                     "kvd_s1711 sid#2;kvd_s1710 sid s17_sid=kvd_s17.sid#3;"
+                                     "kvd_s17 sid sid=kvd_s1711.s17_sid#1;kvd_s5240 sid "
+                                     "obj_sid=kvd_s1711.sid#4#tabellenname='KVD_S1711'"}));
+
+class TransReplica : public RepliTest {
+ protected:
+  void insertDefinitionTree() {
+    run(QStringLiteral(
+        "insert into kvd_s1711 (sid, id, bez, s17_sid, typ, params, s10_01_sid) values "
+        "(7, 'G7', 'Def', 70, 3, 'FILTER_DIALOGS=fd1,o''k', null);\r\n"
+        "insert into kvd_s17 values (70, 'Set');\r\n"
+        "insert into kvd_s1710 (sid, s17_sid, lfdnr) values (701, 70, 1);\r\n"
+        "insert into kvd_s1710 (sid, s17_sid, lfdnr) values (702, 70, 2);\r\n"
+        "insert into kvd_s5240 values (51, 7, 'KVD_S1711');\r\n"
+        "insert into kvd_s5240 values (52, 7, 'OTHER');\r\n"
+        "insert into kvd_s1730 values (31, 7);\r\n"
+        "insert into kvd_s5010 values (1, 'FD1');\r\n"
+        "insert into kvd_s5010 values (2, 'O''K');\r\n"
+        "insert into kvd_s04 values (4, 'D4');\r\n"
+        "insert into kvd_s0440 values (44, 'A44', 'D4', 'G7')"));
+  }
+};
+
+TEST_F(TransReplica, ParseErrorsNameTheTable) {
+  for (const char *definition : {"a sid;b sid x=a.sid#7", "a sid#1;b sid x=a.sid#1", "a sid#x"}) {
+    TTransReplica replica;
+    EXPECT_FALSE(replica.Parse(connection.get(), QStringLiteral("tab_x"), QString::fromUtf8(definition)))
+        << definition;
+    EXPECT_EQ(replica.LastIndex(), -1);
+  }
+  EXPECT_EQ(ui->records().size(), 3u);
+  EXPECT_EQ(ui->records().back().message.text,
+            QStringLiteral("Fehler in der TransReplica-Definition bei Tabelle tab_x"));
+}
+
+TEST_F(TransReplica, ParseReadsEntriesOrderAndConditions) {
+  TTransReplica replica;
+  ASSERT_TRUE(replica.Parse(connection.get(), QStringLiteral("kvd_s1711"), QString()));
+  ASSERT_EQ(replica.LastIndex(), 6);
+  EXPECT_EQ(replica.RootKey(), QStringLiteral("sid"));
+  const auto &e = replica.Entries()[6];
+  EXPECT_EQ(e.table + "|" + e.linkColumn + "|" + e.parentTable + "|" + e.parentColumn + "|" + e.condition,
+            QStringLiteral("kvd_s5240|obj_sid|kvd_s1711|sid|tabellenname='KVD_S1711'"));
+  EXPECT_EQ(replica.ExportOrder(), (std::vector<int>{1, 0, 2, 6, 3, 4, 5}));
+}
+
+// A definition row with its line set, lines, assignments, filter dialog and
+// a quote in the filter code.
+TEST_F(TransReplica, DefinitionTreeWritesItsBlocksInOrder) {
+  insertDefinitionTree();
+  TTransReplica replica;
+  ASSERT_TRUE(replica.Parse(connection.get(), QStringLiteral("kvd_s1711"), QString()));
+  const QString file = path(QStringLiteral("tree.trp"));
+  ASSERT_TRUE(replica.transportExportReplica(nullptr, file, QStringLiteral("7"), QStringLiteral("t"),
+                                             false, false, true, false, 3, nullptr))
+      << nmqContext()->GetGloParam(QStringLiteral("GloError"), QString()).toStdString();
+  EXPECT_EQ(blocks(file), (QStringList{
+                              "kvd_s17 4 sid sid=70 1",
+                              "kvd_s1711 3 sid =7 1",
+                              "kvd_s1710 4 sid s17_sid=70 2",
+                              "kvd_s5240 4 sid obj_sid=7 1",
+                              "kvd_s1730 4 sid s1711_sid=7 1",
+                              "kvd_s1731 4 sid s1711_sid=7 0",
+                              "kvd_s5010 3 CODE =FD1 1",
+                              "kvd_s5010 3 CODE =O'K 1",
+                              "kvd_s04 3 SID = 1",
+                              "kvd_s0440 3 SID = 1",
+                          }));
+  EXPECT_EQ(contents(file + ".md5"), md5Of(file));
+}
+
+// Mode 4 first writes a header-only block that marks the root set deleted.
+TEST_F(TransReplica, ModeFourTreeStartsWithDeleteBlock) {
+  run(QStringLiteral("insert into kvd_s04 values (1, 'D''1');\r\n"
+                     "insert into kvd_s0440 values (2, 'A2', 'D''1', 'x')"));
+  TTransReplica replica;
+  ASSERT_TRUE(replica.Parse(connection.get(), QStringLiteral("kvd_s04"), QString()));
+  const QString file = path(QStringLiteral("s04.trp"));
+  ASSERT_TRUE(replica.transportExportReplica(nullptr, file, QStringLiteral("D'1"), QStringLiteral("t"),
+                                             false, false, true, false, 4, nullptr));
+  EXPECT_EQ(blocks(file), (QStringList{"kvd_s04 5 id =D'1 1", "kvd_s04 4 id =D'1 1",
+                                       "kvd_s0440 4 id s04_id=D'1 1"}));
+}
+
+// A parent row without a value in its parent column has no details.
+TEST_F(TransReplica, NullParentValueWritesNoDetails) {
+  run(QStringLiteral("insert into kvd_s1711 (sid, s17_sid) values (8, null)"));
+  TTransReplica replica;
+  ASSERT_TRUE(replica.Parse(connection.get(), QStringLiteral("t"),
+                            QStringLiteral("kvd_s1711 sid;kvd_s17 sid sid=kvd_s1711.s17_sid")));
+  const QString file = path(QStringLiteral("null.trp"));
+  ASSERT_TRUE(replica.transportExportReplica(nullptr, file, QStringLiteral("8"), QStringLiteral("t"),
+                                             false, false, true, false, 3, nullptr));
+  EXPECT_EQ(blocks(file), QStringList{"kvd_s1711 3 sid =8 1"});
+}
+
+TEST_F(TransReplica, OnlineModeFails) {
+  TTransReplica replica;
+  ASSERT_TRUE(replica.Parse(connection.get(), QStringLiteral("kvd_s06"), QString()));
+  replica.OnlineMode = true;
+  EXPECT_FALSE(replica.transportExportReplica(nullptr, QString(), QStringLiteral("1"), QString(), false,
+                                              false, true, false, 3, nullptr));
+  EXPECT_EQ(nmqContext()->GetGloParam(QStringLiteral("GloError"), QString()),
+            QString::fromUtf8(onlineNotAvailableText));
+}
+
+// Every extra row of a definition is part of the tree: one that fails (here
+// the descriptions) fails the export though later ones succeed.
+TEST_F(TransReplica, FailedExtraRowFailsTheExport) {
+  insertDefinitionTree();
+  run(QStringLiteral("drop table kvd_s04"));
+  TTransReplica replica;
+  ASSERT_TRUE(replica.Parse(connection.get(), QStringLiteral("kvd_s1711"), QString()));
+  const QString file = path(QStringLiteral("tree.trp"));
+  EXPECT_FALSE(replica.transportExportReplica(nullptr, file, QStringLiteral("7"), QStringLiteral("t"), false, false,
+                                              true, false, 3, nullptr));
+  EXPECT_FALSE(QFileInfo::exists(file));
+  EXPECT_FALSE(QFileInfo::exists(file + ".md5"));
+}
+
+TEST_F(TransReplica, ConfirmedCancelOfAStandaloneTreeFailsWithoutFile) {
+  insertDefinitionTree();
+  run(QStringLiteral("insert into kvd_s1711 (sid, id, bez, s17_sid, typ) values (8, 'G8', 'Def', 70, 3)"));
+  TTransReplica replica;
+  ASSERT_TRUE(replica.Parse(connection.get(), QStringLiteral("kvd_s1711"), QString()));
+  setProgressViewFactory([](TfrmProgressDlg &) { return std::make_unique<CancellingView>(); }, true);
+  ui->queueAnswer(mrYes);
+  const QString file = path(QStringLiteral("tree.trp"));
+  TnmqDatasource *rows = nullptr;
+  CreateRemoteDataset(connection.get(), rows, QStringLiteral("p0"), true);
+  ASSERT_EQ(data_request(connection.get(), rows, QStringLiteral("select * from kvd_s1711")), 0);
+  const bool result = replica.transportExportReplica(rows, file, QString(), QStringLiteral("t"), true, false, true,
+                                                     true, 3, nullptr);
+  FreeRemoteDataset(rows);
+  setProgressViewFactory({});
+  EXPECT_FALSE(result);
+  EXPECT_TRUE(nmqContext()->GetGloParamBool(QStringLiteral("GloCancel"), false));
+  EXPECT_EQ(nmqContext()->GetGloParam(QStringLiteral("GloError"), QString()), QStringLiteral("Abbruch durch Benutzer"));
+  EXPECT_FALSE(QFileInfo::exists(file));
+  EXPECT_FALSE(QFileInfo::exists(file + ".md5"));
+  nmqContext()->SetGloParamBool(QStringLiteral("GloCancel"), false);
+}
+
+}  // namespace
