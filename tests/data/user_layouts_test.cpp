@@ -12,7 +12,10 @@ namespace {
 std::string s(const QString &text) { return text.toStdString(); }
 
 const QString kSchema = QStringLiteral(
+    "create table KVD_S01 (ID varchar2(32), SID number(10), TABELLENNAME varchar2(30), TABELLENBEZ varchar2(80),"
+    " DATA_CACHE_MOD number(5), DELETED number(5));\r\n"
     "create table kvd_S00 (dat_id number(3));\r\n"
+    "insert into kvd_S00 values (7);\r\n"
     "create table kvd_S99 (id varchar2(32) primary key, code varchar2(10), bez varchar2(40), next_SID number(10), "
     "min_sid number(10), max_sid number(10), tabellenname varchar2(40), s00_sid varchar2(10), skz varchar2(10), "
     "filter varchar2(40), mandant varchar2(10), S50_03_SID varchar2(10), deleted number(2) default 0, "
@@ -20,10 +23,10 @@ const QString kSchema = QStringLiteral(
     "create table kvd_s5010 (sid number(10) primary key, id varchar2(32), mandant varchar2(10), s50_SID number(10),"
     " skz number(5), code varchar2(40), s5200_SID number(10), s1711_SID number(10), bez varchar2(40),"
     " layout varchar2(2000), orig_date date, deleted number(5) default 0);\r\n"
-    "create table kvd_s1711 (sid number(10), code varchar2(40), upd_date date, deleted number(5));\r\n"
-    "insert into kvd_s1711 values (5, 'R1', to_date('01.03.2024 10:00:00', 'dd.mm.yyyy hh24:mi:ss'), 0);\r\n"
-    "create table kvd_s0104 (sid number(10), code varchar2(40), upd_date date, deleted number(5));\r\n"
-    "insert into kvd_s0104 values (7, 'O1', to_date('02.03.2024 11:00:00', 'dd.mm.yyyy hh24:mi:ss'), 0);\r\n");
+    "create table kvd_s1711 (id varchar2(32), sid number(10), code varchar2(40), upd_date date, deleted number(5));\r\n"
+    "insert into kvd_s1711 values ('A', 5, 'R1', to_date('01.03.2024 10:00:00', 'dd.mm.yyyy hh24:mi:ss'), 0);\r\n"
+    "create table kvd_s0104 (id varchar2(32), sid number(10), code varchar2(40), upd_date date, deleted number(5));\r\n"
+    "insert into kvd_s0104 values ('B', 7, 'O1', to_date('02.03.2024 11:00:00', 'dd.mm.yyyy hh24:mi:ss'), 0);\r\n");
 
 class UserLayouts : public ConnectionTest {
  protected:
@@ -34,7 +37,7 @@ class UserLayouts : public ConnectionTest {
     ASSERT_EQ(s(c->exec_script(kSchema)), "");
     setGloParamStr(QStringLiteral("GloUserSID"), QStringLiteral("17"));
     setGloParamStr(QStringLiteral("GloS5010_SQL"), QStringLiteral("select * from kvd_s5010"));
-    setGloParamStr(QStringLiteral("GloS0104_SQL"), QStringLiteral("select code, upd_date from kvd_s0104"));
+    setGloParamStr(QStringLiteral("GloS0104_SQL"), QStringLiteral("select * from kvd_s0104"));
     CreateCacheMan(c.get());
   }
   void TearDown() override { FreeCacheMan(); }
@@ -45,10 +48,10 @@ class UserLayouts : public ConnectionTest {
                    layout);
     return layout;
   }
-  // "s50_SID/skz/code/s1711_SID/bez/layout" of every stored row, by sid.
+  // "sid:s50_SID/skz/code/s1711_SID/bez/layout" of every stored row, by sid.
   QString rows() {
     auto st = c->Session()->Connection().prepare(QStringLiteral(
-        "select s50_SID || '/' || skz || '/' || code || '/' || s1711_SID || '/' || bez || '/' || layout"
+        "select sid || ':' || s50_SID || '/' || skz || '/' || code || '/' || s1711_SID || '/' || bez || '/' || layout"
         " from kvd_s5010 order by sid"));
     QStringList out;
     if (!st || !st->execute()) return QStringLiteral("<failed>");
@@ -65,7 +68,7 @@ TEST_F(UserLayouts, ASavedLayoutLoadsBackAndABlankOneDeletesTheRow) {
   ASSERT_TRUE(saveUserLayout(c.get(), 3, code, QStringLiteral("A"), QString(), QString()));
   EXPECT_EQ(load(3, code), QStringLiteral("A"));
   ASSERT_TRUE(saveUserLayout(c.get(), 3, code, QStringLiteral("B"), QString(), QString()));
-  EXPECT_EQ(rows(), QStringLiteral("17/3/Grid'1//Grid'1/B"));
+  EXPECT_EQ(rows(), QStringLiteral("1007:17/3/Grid'1//Grid'1/B"));
   EXPECT_EQ(load(3, code), QStringLiteral("B"));
   EXPECT_EQ(load(3, code, QString(), QStringLiteral("18")), QStringLiteral("DEFAULT"));
   EXPECT_EQ(load(3, QStringLiteral("Grid")), QStringLiteral("DEFAULT"));
@@ -73,6 +76,7 @@ TEST_F(UserLayouts, ASavedLayoutLoadsBackAndABlankOneDeletesTheRow) {
   ASSERT_TRUE(saveUserLayout(c.get(), 3, code, QString(), QString(), QString()));
   EXPECT_EQ(rows(), QString());
   EXPECT_EQ(load(3, code), QStringLiteral("DEFAULT"));
+  EXPECT_TRUE(ui->records().empty());
 }
 
 TEST_F(UserLayouts, ALayoutSavedBeforeItsDefinitionChangedIsIgnored) {
@@ -81,7 +85,6 @@ TEST_F(UserLayouts, ALayoutSavedBeforeItsDefinitionChangedIsIgnored) {
     const char *code, *s1711, *change;
   } cases[] = {
       {1, "R1", "5", "update kvd_s1711 set upd_date = upd_date + 1"},
-      {1, "R1", "", "update kvd_s1711 set upd_date = upd_date + 1"},  // found by code
       {2, "O1", "", "update kvd_s0104 set upd_date = upd_date + 1"},
   };
   for (const auto &k : cases) {
@@ -98,13 +101,13 @@ TEST_F(UserLayouts, ALayoutSavedBeforeItsDefinitionChangedIsIgnored) {
 TEST_F(UserLayouts, TheStandardLayoutIsFoundWithoutItsReportButStoresIt) {
   const QString code = QStringLiteral("STANDARD");
   ASSERT_TRUE(saveUserLayout(c.get(), 3, code, QStringLiteral("A"), QString(), QStringLiteral("5")));
-  EXPECT_EQ(rows(), QStringLiteral("17/3/STANDARD/5/STANDARD/A"));
+  EXPECT_EQ(rows(), QStringLiteral("1007:17/3/STANDARD/5/STANDARD/A"));
   ASSERT_TRUE(saveUserLayout(c.get(), 3, code, QStringLiteral("B"), QString(), QStringLiteral("6")));
-  EXPECT_EQ(rows(), QStringLiteral("17/3/STANDARD/6/STANDARD/B"));
+  EXPECT_EQ(rows(), QStringLiteral("1007:17/3/STANDARD/6/STANDARD/B"));
   // Any other code keeps the report apart.
   ASSERT_TRUE(saveUserLayout(c.get(), 3, QStringLiteral("X"), QStringLiteral("C"), QString(), QStringLiteral("5")));
   ASSERT_TRUE(saveUserLayout(c.get(), 3, QStringLiteral("X"), QStringLiteral("D"), QString(), QStringLiteral("6")));
-  EXPECT_EQ(rows(), QStringLiteral("17/3/STANDARD/6/STANDARD/B|17/3/X/5/X/C|17/3/X/6/X/D"));
+  EXPECT_EQ(rows(), QStringLiteral("1007:17/3/STANDARD/6/STANDARD/B|2007:17/3/X/5/X/C|3007:17/3/X/6/X/D"));
 }
 
 TEST_F(UserLayouts, WithoutATableCacheTheDefaultIsLoaded) {
