@@ -13,7 +13,8 @@ void loadUserLayout(TnmqCustomConnection *connection, int skz, const QString &co
                     const QString &s5200Sid, const QString &s1711Sid, const QString &userSid,
                     const QString &fieldName, QString &layout);
 // Stores the layout in GloUserSID's row for the owner (a blank layout
-// deletes the row) and refreshes the cached layout rows. True when saved.
+// deletes the row) and refreshes the cached layout rows. The code STANDARD
+// finds its row without the report SID but stores it. True when saved.
 bool saveUserLayout(TnmqCustomConnection *connection, int skz, const QString &code, const QString &layout,
                     const QString &s5200Sid, const QString &s1711Sid);
 
