@@ -37,12 +37,12 @@ TZipArchive::TZipArchive(const QString &archiveName) : archiveName_(archiveName)
 
 QStringList TZipArchive::expandedFiles(QString &error) const {
   QStringList files;
-  for (const QString &spec : specs_) {
-    const QFileInfo info(spec);
+  for (const QString &arg : fileArgs_) {
+    const QFileInfo info(arg);
     const QString name = info.fileName();
     if (!name.contains(QLatin1Char('*')) && !name.contains(QLatin1Char('?'))) {
-      if (!info.isFile()) error = spec + QStringLiteral(": Datei nicht gefunden");
-      files << spec;
+      if (!info.isFile()) error = arg + QStringLiteral(": Datei nicht gefunden");
+      files << arg;
       continue;
     }
     QDir folder = info.dir();

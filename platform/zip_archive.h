@@ -17,9 +17,9 @@ class TZipArchive {
 
   // File names or masks ("*" and "?" in the name part, matched without
   // regard to case) to add with the next Add.
-  QStringList &FSpecArgs() { return specs_; }
+  QStringList &FSpecArgs() { return fileArgs_; }
 
-  // Adds the files that the specifications name to the archive (an
+  // Adds the files that those names and masks match to the archive (an
   // existing archive keeps its other entries; an entry of the same name is
   // replaced). Answers the number of files added; with any failure nothing
   // is changed, the answer is 0 and ErrorText says why.
@@ -35,7 +35,7 @@ class TZipArchive {
   QStringList expandedFiles(QString &error) const;
 
   QString archiveName_;
-  QStringList specs_;
+  QStringList fileArgs_;
   int successCount_ = 0;
   QString errorText_;
 };
