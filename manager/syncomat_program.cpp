@@ -73,6 +73,8 @@ int syncomatRun() {
   const bool unattended = core.TerminateFlag() || core.getParamBool(QStringLiteral("autostart"));
   int code = 2;
   if (unattended) {
+    // Nobody answers a box of an unattended run, display or not.
+    if (dynamic_cast<QtUiService *>(&uiService())) installUiService(std::make_unique<UnattendedUiService>());
     runPasses(core);
     code = core.ExitCode();
   } else {

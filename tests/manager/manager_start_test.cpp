@@ -46,6 +46,13 @@ TEST_F(ManagerStart, AFailedLoginOrAMissingTableEndsTheStart) {
   createDatabase(QStringLiteral("drop table kvd_s172201"));
   EXPECT_EQ(start(), -1);
   EXPECT_EQ(protocol(), QStringList());
+  EXPECT_FALSE(core->Connection()->IsMSSQL());
+  core.reset();
+  releaseTempWorkFolder();
+  // UseUdl chooses MS SQL Server, which this machine does not serve.
+  writeFile(QStringLiteral("conn.ini"), QStringLiteral("[login]\r\nuser=nmq\r\nalias=nmq\r\nUseUdl=1\r\n"));
+  EXPECT_EQ(start(), -1);
+  EXPECT_TRUE(core->Connection()->IsMSSQL());
 }
 
 TEST_F(ManagerStart, StartWritesItsRowsAndReadsItsSettings) {
