@@ -378,6 +378,8 @@ class RepliDefRun {
 
 }  // namespace
 
+QString repliProtocolFileName(const QString &name) { return protocolName(name); }
+
 bool transportExportRepliDef(QWidget *form, TnmqCustomConnection *remoteServer,
                              const QString &sid, bool serverSide, TDateTime &lastRepliDate,
                              bool storedFlag, bool compareUpdDates, TnmqProgressBar *lineBar,
