@@ -1,5 +1,6 @@
 // Rows of the run protocol and the error state they raise.
 #include "data/apply_updates.h"
+#include "foundation/context.h"
 #include "foundation/message_output.h"
 #include "manager/syncomat_core.h"
 #include "manager/syncomat_view.h"
@@ -20,7 +21,11 @@ bool TSyncomatCore::WriteProtocol(const QString &bez, const QString &prot, bool 
     dsD1722_.asString(QStringLiteral("prot"), prot);
     dsD1722_.asString(QStringLiteral("code"), rowCode);
     dsD1722_.asString(QStringLiteral("coden"), error ? QStringLiteral("2") : QStringLiteral("0"));
-    return apply_updates_ds(connection_.get(), &dsD1722_, false) == 0;
+    if (apply_updates_ds(connection_.get(), &dsD1722_, false) == 0) return true;
+    // Kept pending for the next save; said, so that it is not lost unseen.
+    showError(QStringLiteral("Die Protokollzeile konnte nicht gespeichert werden: ") + bez + QStringLiteral("\r\n") +
+              nmqContext()->GetGloParam(QStringLiteral("GloReconcileText"), QString()));
+    return false;
   } catch (const Exception &e) {
     showError(e.Message());
     return false;

@@ -131,6 +131,25 @@ TEST_F(ManagerPasses, ADeclinedQuestionSkipsTheRun) {
   EXPECT_EQ(core->SkippedRuns(), 1);
 }
 
+// Nobody answers: the question is declined, a row that cannot be saved is
+// lost, and both leave a line instead of waiting.
+TEST_F(ManagerPasses, UnattendedBoxesNeverWait) {
+  createDatabase(settings(QStringLiteral("use_mandant_code=1\r\nmandant_query=1")) +
+                 participant(QStringLiteral("K0815_Nord"), {}, {}));
+  ASSERT_EQ(start(), 0);
+  QStringList lines;
+  auto previous = installUiService(std::make_unique<UnattendedUiService>([&](const QString &l) { lines << l; }));
+  core->RunDueReplications();
+  EXPECT_EQ(core->SkippedRuns(), 1);
+  EXPECT_EQ(lines.size(), 1);
+  EXPECT_TRUE(lines.value(0).contains(QStringLiteral("Wollen Sie die Replikation für den Mandanten <0815> durchführen?")));
+  exec(QStringLiteral("drop table kvd_d1722"));
+  EXPECT_FALSE(core->WriteProtocol(QStringLiteral("verloren"), QString(), false, QString()));
+  EXPECT_TRUE(lines.last().contains(QStringLiteral("Die Protokollzeile konnte nicht gespeichert werden: verloren")))
+      << lines.last().toStdString();
+  installUiService(std::move(previous));
+}
+
 TEST_F(ManagerPasses, NoPassStartsWithinAPass) {
   createDatabase(settings(QStringLiteral("time_int=1")) + participant(QStringLiteral("A"), {}, {}) +
                  participant(QStringLiteral("B"), {}, {}));
