@@ -43,6 +43,8 @@ TSyncomatCore::TSyncomatCore(QObject *owner) : QObject(owner) {
   dsS172201_.nmqStandardFieldParams()->HasFieldSID = true;
   dsD1722_.nmqStandardFieldParams()->SetShowDeleted(true);
   dsD1722_.nmqStandardFieldParams()->SetShowInactive(true);
+  // Each participant sees the definitions its user may run.
+  cdsS1722_.AfterScroll = [this](TDataSet *) { cdsS1722AfterScroll(); };
 }
 
 TSyncomatCore::~TSyncomatCore() {
