@@ -44,7 +44,8 @@ function(nmq_test_suite name)
   add_executable(${name} ${sources})
   target_compile_options(${name} PRIVATE -Wall -Wextra)
   target_compile_definitions(${name} PRIVATE
-    NMQ_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
+    NMQ_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
+    NMQ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock nmq_test_main)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

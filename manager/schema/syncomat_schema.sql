@@ -1,0 +1,260 @@
+-- Tables of a replication installation: participants, run settings and run
+-- protocol, the replication definitions with their lines and rights, users,
+-- number ranges, SQL parameters and the SQL protocol.
+-- Oracle type names; runs on an Oracle server, on the embedded engine
+-- (exec_script) and in the sqlite3 shell alike. The one row of kvd_S00
+-- (the installation's own dat_id) is written by whoever sets up the
+-- installation, because it differs between installations.
+
+-- Participants: one row per installation this one exchanges files with.
+create table kvd_s1722 (
+  id varchar2(32) primary key,
+  sid number(10),
+  code varchar2(40),
+  bez varchar2(80),
+  man_code varchar2(40),
+  man_bez varchar2(80),
+  in_path varchar2(255),
+  out_path varchar2(255),
+  start_time varchar2(200),
+  last_repli date,
+  next_repli date,
+  last_state number(3) default 0,
+  last_count number(10) default 0,
+  last_files number(10) default 0,
+  s50_sid number(10),
+  deleted number(3) default 0,
+  mandant number(10) default -1,
+  ins_user number(10),
+  ins_date date,
+  upd_user number(10),
+  upd_date date,
+  del_user number(10),
+  del_date date
+);
+
+-- Run settings: a single row whose params holds name=value lines.
+create table kvd_s172201 (
+  id varchar2(32) primary key,
+  sid number(10),
+  bez varchar2(80),
+  params clob,
+  deleted number(3) default 0,
+  mandant number(10) default -1,
+  ins_user number(10),
+  ins_date date,
+  upd_user number(10),
+  upd_date date,
+  del_user number(10),
+  del_date date
+);
+
+-- Run protocol: one row per program event and per import or export.
+create table kvd_d1722 (
+  id varchar2(32) primary key,
+  bez varchar2(2000),
+  prot clob,
+  code varchar2(20),
+  coden number(3),
+  deleted number(3) default 0,
+  mandant number(10) default -1,
+  ins_user number(10),
+  ins_date date,
+  upd_user number(10),
+  upd_date date,
+  del_user number(10),
+  del_date date
+);
+
+-- Replication definitions (typ 3) in a tree; suchb 'SYNCOMAT' marks the
+-- ones the manager runs.
+create table kvd_s1711 (
+  id varchar2(32) primary key,
+  sid number(10),
+  bez varchar2(80),
+  s17_sid number(10),
+  typ number(3),
+  suchb varchar2(40),
+  params varchar2(2000),
+  s10_01_sid number(10),
+  s50_sid number(10),
+  tv_own number(10) default -1,
+  tv_lvl number(3),
+  tv_pos number(5),
+  tv_hc number(1) default 0,
+  tv_img number(3),
+  deleted number(3) default 0,
+  mandant number(10) default -1,
+  ins_user number(10),
+  ins_date date,
+  upd_user number(10),
+  upd_date date,
+  del_user number(10),
+  del_date date
+);
+
+-- The line sets that definitions point to.
+create table kvd_s17 (
+  id varchar2(32) primary key,
+  sid number(10),
+  bez varchar2(80),
+  deleted number(3) default 0,
+  mandant number(10) default -1,
+  ins_user number(10),
+  ins_date date,
+  upd_user number(10),
+  upd_date date,
+  del_user number(10),
+  del_date date
+);
+
+-- The lines: SQL (inhalt) and its name=value parameters, in lfdnr order.
+create table kvd_s1710 (
+  id varchar2(32) primary key,
+  sid number(10),
+  s17_sid number(10),
+  lfdnr number(5),
+  bez varchar2(80),
+  inhalt clob,
+  params varchar2(2000),
+  inaktiv number(1) default 0,
+  deleted number(3) default 0,
+  mandant number(10) default -1,
+  ins_user number(10),
+  ins_date date,
+  upd_user number(10),
+  upd_date date,
+  del_user number(10),
+  del_date date
+);
+
+-- Rights of users on objects (obj_id: the definition's id).
+create table kvd_s5040 (
+  id varchar2(32) primary key,
+  sid number(10),
+  obj_id varchar2(32),
+  modus number(3),
+  s50_sid number(10),
+  deleted number(3) default 0,
+  mandant number(10) default -1,
+  ins_user number(10),
+  ins_date date,
+  upd_user number(10),
+  upd_date date,
+  del_user number(10),
+  del_date date
+);
+
+-- Users and clients (skz 1); the profiles live in the blob columns, and
+-- their saves store the row's checksum.
+create table kvd_s50 (
+  id varchar2(32) primary key,
+  sid number(10),
+  code varchar2(40),
+  bez varchar2(80),
+  skz number(3),
+  profiledata blob,
+  profileversion date,
+  paramdata blob,
+  paramversion date,
+  checksum varchar2(32),
+  deleted number(3) default 0,
+  mandant number(10) default -1,
+  ins_user number(10),
+  ins_date date,
+  upd_user number(10),
+  upd_date date,
+  del_user number(10),
+  del_date date
+);
+
+-- Number ranges for new keys, and the installation's data id.
+create table kvd_S99 (
+  id varchar2(32) primary key,
+  sid number(10),
+  code varchar2(10),
+  bez varchar2(40),
+  next_sid number(10),
+  min_sid number(10),
+  max_sid number(10),
+  tabellenname varchar2(40),
+  s00_sid varchar2(10),
+  skz varchar2(10),
+  filter varchar2(40),
+  s50_03_sid varchar2(10),
+  deleted number(3) default 0,
+  mandant number(10) default -1,
+  ins_user number(10),
+  ins_date date,
+  upd_user number(10),
+  upd_date date,
+  del_user number(10),
+  del_date date
+);
+
+create table kvd_S00 (
+  id varchar2(32) primary key,
+  sid number(10),
+  dat_id number(3),
+  deleted number(3) default 0,
+  mandant number(10) default -1,
+  ins_user number(10),
+  ins_date date,
+  upd_user number(10),
+  upd_date date,
+  del_user number(10),
+  del_date date
+);
+
+-- Values that replace ::name:: in SQL texts (abschnitt 'SQLPARAMS').
+create table kvd_s0010 (
+  id varchar2(32) primary key,
+  sid number(10),
+  abschnitt varchar2(40),
+  param varchar2(80),
+  wert varchar2(2000),
+  deleted number(3) default 0,
+  mandant number(10) default -1,
+  ins_user number(10),
+  ins_date date,
+  upd_user number(10),
+  upd_date date,
+  del_user number(10),
+  del_date date
+);
+
+-- SQL protocol: one row per logged data request.
+create table KVD_D92 (
+  id varchar2(32) primary key,
+  code varchar2(60),
+  bez varchar2(200),
+  bem varchar2(200),
+  win_user_name varchar2(100),
+  win_comp_name varchar2(100),
+  session_id varchar2(40),
+  obj_code varchar2(40),
+  dauer_before varchar2(20),
+  dauer_data_request number(10),
+  dauer_open number(10),
+  dauer_after number(10),
+  dauer number(10),
+  anzahl number(10),
+  sql_text clob,
+  sql_filter clob,
+  sql_error clob,
+  s1711_sid number(10),
+  cost number(10),
+  explain_plan clob,
+  deleted number(3) default 0,
+  mandant number(10) default -1,
+  ins_user number(10),
+  ins_date date,
+  upd_user number(10),
+  upd_date date,
+  del_user number(10),
+  del_date date
+);
+
+-- The manager's own user: its parameter profile lives in this row.
+insert into kvd_s50 (id, sid, code, bez, skz, deleted, mandant)
+values ('0C2F4E6A8B1D3F5A7C9E0B2D4F6A8C1E', 340001, 'SYNCOMAT', 'Replikationsmanager', 0, 0, -1);

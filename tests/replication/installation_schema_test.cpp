@@ -1,0 +1,128 @@
+// The manager's schema script on the embedded engine: every table opens and
+// saves through the data layer with its standard columns, installations
+// draw distinct keys, the manager's user keeps its profile, and the engine
+// finds, exports and restricts a definition stored in these tables.
+#include <QDir>
+
+#include "data/apply_updates.h"
+#include "data/client_dataset.h"
+#include "data/data_request.h"
+#include "data/datasource.h"
+#include "data/db_profile.h"
+#include "data/number_ranges.h"
+#include "data/ora_session.h"
+#include "replication/repli_def.h"
+#include "tests/manager/installation_schema.h"
+#include "tests/replication/repli_fixture.h"
+
+namespace {
+
+// Builds on the engine fixture for its transport-file reader.
+class InstallationSchema : public RepliTest {
+ protected:
+  // A new installation's database file with the schema and its data id.
+  std::unique_ptr<TnmqODACConnection> install(const QString &name, int datId) {
+    const QString file = path(name);
+    QFile(file).open(QIODevice::WriteOnly);
+    auto connection = newConnection(file);
+    EXPECT_TRUE(connection->openConnection(true, false));
+    EXPECT_EQ(createManagerSchema(*connection, datId), QString());
+    return connection;
+  }
+  QString value(TnmqODACConnection &connection, const QString &sql) {
+    auto st = connection.Session()->Connection().prepare(sql);
+    return st && st->execute() && st->next() ? st->value(0).toText() : QStringLiteral("<none>");
+  }
+};
+
+TEST_F(InstallationSchema, EveryTableOpensAndSavesWithItsStandardColumns) {
+  auto db = install(QStringLiteral("a.db"), 1);
+  for (const char *table : {"kvd_s1722", "kvd_s172201", "kvd_d1722", "kvd_s1711", "kvd_s17", "kvd_s1710",
+                            "kvd_s5040", "kvd_s50", "kvd_S99", "kvd_S00", "kvd_s0010", "KVD_D92"}) {
+    SCOPED_TRACE(table);
+    const QString name = QString::fromLatin1(table);
+    TnmqDatasource *ds = nullptr;
+    CreateRemoteDataset(db.get(), ds);
+    ASSERT_EQ(data_request_noparams(db.get(), ds, QStringLiteral("select * from ") + name), 0)
+        << db->LastErrorText().toStdString();
+    ds->DataSet()->Append();
+    if (ds->DataSet()->FindField(QStringLiteral("bez"))) ds->asString(QStringLiteral("bez"), QStringLiteral("x"));
+    ds->DataSet()->Post();
+    EXPECT_EQ(apply_updates_ds(db.get(), ds, false), 0) << nmqContext()->GetGloParam("GloReconcileText", QString()).toStdString();
+    FreeRemoteDataset(ds);
+    EXPECT_EQ(value(*db, QStringLiteral("select count(*) from %1 where ins_date is not null and length(id) = 32 "
+                                        "and deleted = 0 and mandant = -1").arg(name)),
+              QStringLiteral("1"));
+  }
+}
+
+TEST_F(InstallationSchema, InstallationsDrawDistinctKeys) {
+  auto server = install(QStringLiteral("server.db"), 1);
+  auto client = install(QStringLiteral("client.db"), 2);
+  TnmqClientDataSet a, b;
+  a.SetRemoteServer(server.get());
+  b.SetRemoteServer(client.get());
+  EXPECT_EQ(nextS99(&a, QStringLiteral("kvd_s1722"), QStringLiteral("sid")), 1001);
+  EXPECT_EQ(nextS99(&b, QStringLiteral("kvd_s1722"), QStringLiteral("sid")), 1002);
+  EXPECT_TRUE(ui.ui().records().empty());
+}
+
+TEST_F(InstallationSchema, TheManagersUserKeepsItsParameterProfile) {
+  auto db = install(QStringLiteral("a.db"), 1);
+  for (bool write : {true, false}) {
+    TnmqDBProfile profile;
+    profile.SetConnection(db.get());
+    profile.SetUserSID(340001);
+    profile.SetDataField(QStringLiteral("PARAMDATA"));
+    profile.SetVersionField(QStringLiteral("PARAMVERSION"));
+    ASSERT_TRUE(profile.Open());
+    if (write) profile.WriteString(QStringLiteral("Replica"), QStringLiteral("Last"), QString(), QStringLiteral("ok"));
+    else EXPECT_EQ(profile.ReadString(QStringLiteral("Replica"), QStringLiteral("Last"), QString(), QString()), "ok");
+    profile.Close(false);
+  }
+  for (const auto &r : ui.ui().records()) ADD_FAILURE() << r.message.text.toStdString();
+}
+
+// A definition marked for the manager, with a BOTH line restricted to the
+// rows changed since the last replication and to the client's rows.
+TEST_F(InstallationSchema, TheEngineRunsADefinitionStoredInIt) {
+  auto db = install(QStringLiteral("a.db"), 1);
+  ASSERT_EQ(db->exec_script(QStringLiteral(
+                "create table kvd_d20 (id varchar2(32) primary key, name varchar2(40), deleted number(3) default 0, "
+                "mandant number(10) default -1, ins_date date, upd_date date, del_date date);\r\n"
+                "insert into kvd_d20 (id, name, upd_date) values ('A', 'neu', to_date('07.03.2024', 'dd.mm.yyyy'));\r\n"
+                "insert into kvd_d20 (id, name, upd_date) values ('B', 'alt', to_date('01.02.2024', 'dd.mm.yyyy'));\r\n"
+                "insert into kvd_d20 (id, name, mandant, upd_date) values ('C', 'fremd', 9, "
+                "to_date('07.03.2024', 'dd.mm.yyyy'));\r\n"
+                "insert into kvd_s17 (id, sid, bez) values ('S17', 30, 'Kunden');\r\n"
+                "insert into kvd_s1711 (id, sid, bez, s17_sid, typ, suchb, tv_own, tv_lvl, tv_pos, tv_img) "
+                "values ('DEF7', 7, 'Kunden', 30, 3, 'syncomat', -1, 1, 1, 1);\r\n"
+                "insert into kvd_s1711 (id, sid, bez, s17_sid, typ, suchb, tv_own, tv_lvl, tv_pos, tv_img) "
+                "values ('DEF8', 8, 'Andere', 30, 3, 'x', -1, 1, 2, 1);\r\n"
+                "insert into kvd_s5040 (id, obj_id, modus, s50_sid) values ('R1', 'DEF7', 1, 12);\r\n"
+                "insert into kvd_s1710 (id, sid, s17_sid, lfdnr, bez, inhalt, params) values ('L1', 1, 30, 1, "
+                "'Kunden', 'select * from kvd_d20 d20', 'DIRECTION=BOTH\r\nADD_LAST_TRANS_REPLI_DATE=1')")),
+            QString());
+  TnmqDatasource *defs = nullptr;
+  CreateRemoteDataset(db.get(), defs);
+  EXPECT_TRUE(get_S17_Rep_Layouts(db.get(), defs, QStringLiteral("12"),
+                                  QStringLiteral("upper(s1711.suchb) = 'SYNCOMAT' and s1711.sid in (7,8)")));
+  EXPECT_EQ(defs->RecordCount(), 1);
+  FreeRemoteDataset(defs);
+
+  nmqContext()->SetGloParamStr(QStringLiteral("GloProtPath"), dir.path() + QStringLiteral("/"));
+  nmqContext()->SetGloParamStr(QStringLiteral("GloUserPath"), dir.path() + QStringLiteral("/"));
+  nmqContext()->SetGloParamStr(QStringLiteral("GloMandantSID"), QStringLiteral("5"));
+  QDir(dir.path()).mkdir(QStringLiteral("out"));
+  TDateTime last = EncodeDate(2024, 3, 6);
+  repliRecordCount = 0;
+  ASSERT_TRUE(transportExportRepliDef(nullptr, db.get(), QStringLiteral("7"), false, last, true, true, nullptr,
+                                      nullptr, nullptr, nullptr, path(QStringLiteral("out")),
+                                      QStringLiteral("240307_140509_K0815"), false, QStringLiteral("001"), 0.0,
+                                      false, false, true));
+  EXPECT_EQ(repliRecordCount, 1);
+  EXPECT_EQ(blocks(path(QStringLiteral("out/REPLI_240307_140509_K0815_001_001.trp"))),
+            QStringList{QStringLiteral("kvd_d20 8 id = 1")});
+}
+
+}  // namespace
