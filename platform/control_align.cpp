@@ -22,7 +22,10 @@ class AlignWatcher : public QObject {
         else if (widget->parentWidget()) alignChildren(widget->parentWidget());
         break;
       case QEvent::Show:
-      case QEvent::Hide:
+        if (widget == parent()) alignChildren(widget);
+        break;
+      case QEvent::ShowToParent:
+      case QEvent::HideToParent:
         if (widget != parent() && widget->parentWidget()) alignChildren(widget->parentWidget());
         break;
       default:
