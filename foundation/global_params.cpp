@@ -16,8 +16,13 @@ TGloParam *TGloParams::Add() {
   return items_.back().get();
 }
 
+// The forms read the active role as GloUserRole; both names are one entry.
+static QString canonicalName(const QString &name) {
+  return ansiLowerCase(name) == QLatin1String("glouserrole") ? QStringLiteral("GloUserActiveRole") : name;
+}
+
 TGloParam *TGloParams::FindParam(const QString &name) const {
-  const QString wanted = ansiLowerCase(name);
+  const QString wanted = ansiLowerCase(canonicalName(name));
   for (const auto &item : items_)
     if (ansiLowerCase(item->Name) == wanted) return item.get();
   return nullptr;
@@ -37,7 +42,7 @@ void TParamStorer::SetGloParam(const QString &name, const Variant &value) {
   TGloParam *item = items_.FindParam(name);
   if (!item) {
     item = items_.Add();
-    item->Name = name;
+    item->Name = canonicalName(name);
   }
   item->Value = value;
 }

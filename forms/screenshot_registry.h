@@ -1,0 +1,27 @@
+// The forms and dialogs that scripts/screenshots renders: each registers a
+// name and a builder that makes the window ready to be drawn (filled from
+// the demonstration connection it is given). Later parts of the framework
+// add theirs to the list.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+class QWidget;
+class TnmqCustomConnection;
+
+struct TScreenshotEntry {
+  QString name;  // file name without ".png"
+  // Builds the window (the caller frees it); connection holds the
+  // demonstration table KVD_DEMO.
+  std::function<QWidget *(TnmqCustomConnection *connection)> build;
+};
+
+void registerScreenshot(const TScreenshotEntry &entry);
+const QList<TScreenshotEntry> &registeredScreenshots();
+// Registers the framework's own: a data form over KVD_DEMO and the
+// standard dialog.
+void registerFrameworkScreenshots();
+// The demonstration table the builders read.
+QString screenshotDemoSchema();

@@ -1,0 +1,245 @@
+// Form placement, fonts as text, the record-position text and the mask
+// search over a data source.
+#include "foundation/form_placement.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include "foundation/ini_routines.h"
+#include "foundation/string_routines.h"
+#include "foundation/token_routines.h"
+#include "platform/dataset/data_source.h"
+#include "platform/dataset/dataset.h"
+#include "platform/dataset/field.h"
+
+namespace {
+
+const QString kView = QStringLiteral("View");
+
+QSize screenSize() {
+  QScreen *screen = QGuiApplication::primaryScreen();
+  return screen ? screen->geometry().size() : QSize(1024, 768);
+}
+
+bool dialogBorder(const QWidget *form) {
+  return form->property("BorderStyle").toString() == QLatin1String("bsDialog");
+}
+
+bool isNormal(const QWidget *form) { return !(form->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)); }
+
+// A token's number, or the current value when the token is blank.
+int tokenOr(const QString &text, int n, int current) {
+  const QString token = getTokenSemi(text, n).trimmed();
+  return token.isEmpty() ? current : strToIntSafe(token);
+}
+
+}  // namespace
+
+QString formPlacementText(const QWidget *form, const QString &previous) {
+  if (isNormal(form)) {
+    return QStringLiteral("%1;%2;%3;%4;Normal").arg(form->width()).arg(form->height()).arg(form->x()).arg(form->y());
+  }
+  QStringList bounds;
+  for (int n = 1; n <= 4; ++n) bounds << getTokenSemi(previous, n);
+  return bounds.join(QLatin1Char(';')) + QStringLiteral(";Maximized");
+}
+
+void saveFormPlacement(QWidget *form, const QString &iniFile, const QString &key) {
+  if (!form || iniFile.trimmed().isEmpty()) return;
+  const QString previous = readIni(iniFile, kView, key, QString());
+  writeIni(iniFile, kView, key, formPlacementText(form, previous), false);
+}
+
+void restoreFormPlacement(QWidget *form, const QString &iniFile, const QString &key, const QString &def, bool centre) {
+  if (!form) return;
+  const QString text = iniFile.trimmed().isEmpty() ? def : readIni(iniFile, kView, key, def);
+  if (!text.trimmed().isEmpty()) {
+    applyFormPlacement(form, text);
+    return;
+  }
+  if (!isNormal(form)) return;
+  keepOnScreen(form, 60);
+  if (centre) centerForm(form);
+}
+
+void applyFormPlacement(QWidget *form, const QString &text) {
+  if (!dialogBorder(form)) {
+    int width = tokenOr(text, 1, form->width());
+    int height = tokenOr(text, 2, form->height());
+    form->resize(width < 0 ? 100 : width, height < 0 ? 100 : height);
+  }
+  const int left = tokenOr(text, 3, form->x());
+  const int top = tokenOr(text, 4, form->y());
+  form->move(qMax(0, left), qMax(0, top));
+  if (getTokenSemi(text, 5).trimmed().compare(QLatin1String("NORMAL"), Qt::CaseInsensitive) == 0) {
+    form->setWindowState(form->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
+    keepOnScreen(form, 60);
+  } else {
+    form->setWindowState(form->windowState() | Qt::WindowMaximized);
+  }
+}
+
+void keepOnScreen(QWidget *form, int margin) {
+  const QSize screen = screenSize();
+  const int w = screen.width() - margin;
+  if (w < form->width() || form->width() < 2 * margin) form->resize(w, form->height());
+  const int h = screen.height() - margin;
+  if (h < form->height() || form->height() < margin) form->resize(form->width(), h);
+  if (form->y() + form->height() > screen.height() || form->x() + form->width() > screen.width()) centerForm(form);
+}
+
+void centerOffsets(const QWidget *form, int &left, int &top) {
+  const QWidget *parent = form->isWindow() ? nullptr : form->parentWidget();
+  const QSize outer = parent ? parent->size() : screenSize();
+  left = outer.width() > form->width() ? (outer.width() - form->width()) / 2 : 0;
+  top = outer.height() > form->height() ? (outer.height() - form->height()) / 2 : 0;
+}
+
+void centerForm(QWidget *form) {
+  int left = 0, top = 0;
+  centerOffsets(form, left, top);
+  form->move(left, top);
+}
+
+void controlScreenPos(const QWidget *control, int &left, int &top) {
+  const QPoint origin = control->mapToGlobal(QPoint(0, 0));
+  left = origin.x();
+  top = origin.y();
+}
+
+QFont &strToFont(QFont &font, const QString &text, int *color) {
+  const QString name = getTokenSemi(text, 1);
+  if (name.isEmpty()) return font;
+  font.setFamily(name);
+  const int size = strToIntSafe(getTokenSemi(text, 2));
+  if (size > 0) font.setPointSize(size);
+  font.setBold(!getTokenSemi(text, 3).isEmpty());
+  font.setItalic(!getTokenSemi(text, 4).isEmpty());
+  font.setUnderline(!getTokenSemi(text, 5).isEmpty());
+  font.setStrikeOut(!getTokenSemi(text, 6).isEmpty());
+  if (color) *color = strToIntSafe(getTokenSemi(text, 7));
+  return font;
+}
+
+QString fontToStr(const QFont *font, int color) {
+  if (!font) return QString();
+  QString text = font->family() + QLatin1Char(';') + QString::number(font->pointSize()) + QLatin1Char(';');
+  text += font->bold() ? QStringLiteral("F;") : QStringLiteral(";");
+  text += font->italic() ? QStringLiteral("K;") : QStringLiteral(";");
+  text += font->underline() ? QStringLiteral("U;") : QStringLiteral(";");
+  text += font->strikeOut() ? QStringLiteral("D;") : QStringLiteral(";");
+  return text + QString::number(color) + QLatin1Char(';');
+}
+
+int textWidth(const QFont &font, const QString &text) { return QFontMetrics(font).horizontalAdvance(text); }
+
+QString recordPositionTextOf(int recNo, int count, int packet, bool atEnd) {
+  const QString suffix = QStringLiteral(" Sätze");
+  if (recNo != -1) {
+    const bool complete = packet != 0 && (packet == -1 || count % packet != 0 || atEnd);
+    return QString::number(recNo) + (complete ? QLatin1Char('/') + QString::number(count) : QStringLiteral("/ ?")) + suffix;
+  }
+  return count == -1 ? QString() : QString::number(count) + suffix;
+}
+
+QString recordPositionText(TDataSet *dataSet) {
+  if (!dataSet || !dataSet->Active()) return QString();
+  return recordPositionTextOf(dataSet->RecNo(), dataSet->RecordCount(), -1, dataSet->Eof());
+}
+
+namespace {
+
+enum class MaskMode { Exact, EndsWith, BeginsWith, Contains };
+
+struct SearchMask {
+  QString text;
+  MaskMode mode;
+};
+
+bool isWildcardChar(QChar c) { return c == u'#' || c == u'%' || c == u'*' || c == u'?'; }
+
+SearchMask parseSearchMask(QString mask, bool ignoreCase) {
+  bool fixedEnd = false;
+  if (mask.endsWith(QLatin1String(".."))) mask.chop(1);
+  else if (mask.endsWith(QLatin1Char('.'))) {
+    mask.chop(1);
+    fixedEnd = true;
+  }
+  bool leading = false;
+  if (!mask.isEmpty() && isWildcardChar(mask.front())) {
+    mask.remove(0, 1);
+    leading = true;
+  }
+  if (!mask.isEmpty() && isWildcardChar(mask.back())) mask.chop(1);
+  const MaskMode mode = leading ? (fixedEnd ? MaskMode::EndsWith : MaskMode::Contains)
+                                : (fixedEnd ? MaskMode::Exact : MaskMode::BeginsWith);
+  return {ignoreCase ? mask.toLower() : mask, mode};
+}
+
+bool matchesAt(const QString &text, int at, const QString &mask) {
+  if (at < 0 || at + mask.size() > text.size()) return false;
+  for (int i = 0; i < mask.size(); ++i)
+    if (mask[i] != u'?' && mask[i] != text[at + i]) return false;
+  return true;
+}
+
+bool textMatchesMask(const QString &text, const SearchMask &mask) {
+  switch (mask.mode) {
+    case MaskMode::Exact: return text.size() == mask.text.size() && matchesAt(text, 0, mask.text);
+    case MaskMode::BeginsWith: return matchesAt(text, 0, mask.text);
+    case MaskMode::EndsWith: return matchesAt(text, int(text.size() - mask.text.size()), mask.text);
+    case MaskMode::Contains:
+      for (int at = 0; at + mask.text.size() <= text.size(); ++at)
+        if (matchesAt(text, at, mask.text)) return true;
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool findInDataSource(TDataSource *source, const QString &fieldName, const QString &mask,
+                      const QString &replacement, bool replace, bool fromNext, bool ignoreCase) {
+  TDataSet *data = source ? source->DataSet() : nullptr;
+  if (!data || !data->Active() || !data->FindField(fieldName)) return false;
+  const int start = data->RecNo();
+  data->DisableControls();
+  const SearchMask parsed = parseSearchMask(mask, ignoreCase);
+  if (fromNext) data->Next();
+  bool found = false;
+  for (int n = data->RecordCount(); n > 0 && !data->Eof(); --n) {
+    TField *field = data->FieldByName(fieldName);
+    const QString text = ignoreCase ? field->AsString().toLower() : field->AsString();
+    if (textMatchesMask(text, parsed)) {
+      found = true;
+      if (!replace) break;
+      data->Edit();
+      QString value = field->AsString();
+      value.replace(parsed.text, replacement, Qt::CaseInsensitive);
+      field->SetAsString(value);
+      data->Post();
+    }
+    data->Next();
+  }
+  if (!found || replace) data->SetRecNo(start);
+  data->EnableControls();
+  return found;
+}
+
+bool textMatches(const QString &sub, const QString &text, bool anywhere) {
+  if (sub.isEmpty()) return false;
+  return anywhere ? text.contains(sub, Qt::CaseInsensitive) : text.startsWith(sub, Qt::CaseInsensitive);
+}
+
+QWidget *findFormByName(const QString &name) {
+  QWidget *found = nullptr;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (w->objectName() == name) found = w;
+  return found;
+}
+
+bool isCtrlDown() { return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier; }
+bool isShiftDown() { return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier; }

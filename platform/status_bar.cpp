@@ -1,0 +1,52 @@
+// The status bar's panels: labels of fixed width in a row.
+#include "platform/status_bar.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+
+TStatusBar::TStatusBar(QWidget *parent) : QWidget(parent) {
+  auto *layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addStretch(1);
+  setFixedHeight(19);
+}
+
+void TStatusBar::SetPanelWidths(const QList<int> &widths) {
+  qDeleteAll(panels_);
+  panels_.clear();
+  auto *row = static_cast<QHBoxLayout *>(layout());
+  for (int width : widths) {
+    auto *panel = new QLabel(this);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setFixedWidth(qMax(0, width));
+    row->insertWidget(int(panels_.size()), panel);
+    panels_.append(panel);
+  }
+}
+
+int TStatusBar::PanelWidth(int index) const {
+  return index >= 0 && index < panels_.size() ? panels_[index]->width() : 0;
+}
+
+void TStatusBar::SetPanelWidth(int index, int width) {
+  if (index >= 0 && index < panels_.size()) panels_[index]->setFixedWidth(qMax(0, width));
+}
+
+QString TStatusBar::PanelText(int index) const {
+  return index >= 0 && index < panels_.size() ? panels_[index]->text() : QString();
+}
+
+void TStatusBar::SetPanelText(int index, const QString &text) {
+  if (index >= 0 && index < panels_.size()) panels_[index]->setText(text);
+}
+
+int TStatusBar::PanelAt(int x) const {
+  int left = 0;
+  for (int i = 0; i < panels_.size(); ++i) {
+    left += panels_[i]->width();
+    if (x < left) return i;
+  }
+  return -1;
+}

@@ -1,0 +1,83 @@
+// TColor conversions and the colours kept on widgets.
+#include "platform/tcolor.h"
+
+#include <QApplication>
+#include <QVariant>
+#include <QWidget>
+
+namespace {
+
+const char kBackProperty[] = "nmqColor";
+const char kTextProperty[] = "nmqFontColor";
+
+bool isSystem(TColor color) { return color < 0; }
+
+bool editsText(const QWidget *widget) { return widget->metaObject()->indexOfProperty("readOnly") >= 0; }
+
+QPalette::ColorRole backgroundRole(const QWidget *widget) {
+  return editsText(widget) ? QPalette::Base : QPalette::Window;
+}
+
+QPalette::ColorRole textRole(const QWidget *widget) { return editsText(widget) ? QPalette::Text : QPalette::WindowText; }
+
+}  // namespace
+
+QPalette::ColorRole systemColorRole(TColor color) {
+  if (!isSystem(color)) return QPalette::NoRole;
+  switch (color & 0xFF) {
+    case 2: return QPalette::Highlight;
+    case 3: return QPalette::Mid;
+    case 5: return QPalette::Base;
+    case 8: return QPalette::Text;
+    case 9: return QPalette::HighlightedText;
+    case 13: return QPalette::Highlight;
+    case 15: return QPalette::Button;
+    case 16: return QPalette::Dark;
+    case 17: return QPalette::PlaceholderText;
+    case 19: return QPalette::WindowText;
+    case 20: return QPalette::Light;
+    default: return QPalette::NoRole;
+  }
+}
+
+QColor toQColor(TColor color) {
+  if (isSystem(color)) {
+    const QPalette::ColorRole role = systemColorRole(color);
+    const QPalette palette = QApplication::palette();
+    return role == QPalette::NoRole ? palette.color(QPalette::Window) : palette.color(role);
+  }
+  const quint32 bgr = quint32(color);
+  return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
+TColor fromQColor(const QColor &color) {
+  return TColor(quint32(color.red()) | (quint32(color.green()) << 8) | (quint32(color.blue()) << 16));
+}
+
+TColor ColorToRGB(TColor color) { return isSystem(color) ? fromQColor(toQColor(color)) : color; }
+
+TColor widgetColor(const QWidget *widget) {
+  const QVariant kept = widget->property(kBackProperty);
+  if (kept.isValid()) return kept.toInt();
+  return editsText(widget) ? clWindow : clBtnFace;
+}
+
+void setWidgetColor(QWidget *widget, TColor color) {
+  widget->setProperty(kBackProperty, color);
+  QPalette palette = widget->palette();
+  palette.setColor(backgroundRole(widget), toQColor(color));
+  widget->setPalette(palette);
+  widget->setAutoFillBackground(true);
+}
+
+TColor widgetFontColor(const QWidget *widget) {
+  const QVariant kept = widget->property(kTextProperty);
+  return kept.isValid() ? kept.toInt() : clWindowText;
+}
+
+void setWidgetFontColor(QWidget *widget, TColor color) {
+  widget->setProperty(kTextProperty, color);
+  QPalette palette = widget->palette();
+  palette.setColor(textRole(widget), toQColor(color));
+  widget->setPalette(palette);
+}

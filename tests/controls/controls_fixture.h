@@ -1,0 +1,38 @@
+// Shared helpers of the control tests: a global context with parameters,
+// captured internal warnings and a form-like window to hold controls.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QStringList>
+
+#include "foundation/context.h"
+#include "foundation/context_storer.h"
+#include "foundation/global_params.h"
+#include "foundation/internal_warning.h"
+
+inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
+
+struct WarningLines : TInternalWarningSink {
+  WarningLines() : before(setInternalWarningSink(this)) {}
+  ~WarningLines() override { setInternalWarningSink(before); }
+  void InternalWarning(const QString &line, bool) override { lines.append(line.trimmed()); }
+  TInternalWarningSink *before;
+  QStringList lines;
+};
+
+class ControlsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CreateNmqContext(&storer);
+    initGloVars();
+    form.setObjectName(QStringLiteral("frmTest"));
+    form.resize(400, 300);
+  }
+  void setGlo(const char *name, int value) { nmqContext()->SetGloParamInt(QString::fromLatin1(name), value); }
+
+  TnmqContextStorer storer;
+  WarningLines warnings;
+  QDialog form;
+};
