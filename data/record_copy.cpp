@@ -3,15 +3,12 @@
 #include "data/record_copy.h"
 
 #include "data/dataset_routines.h"
-#include "foundation/file_names.h"
 #include "foundation/message_output.h"
 #include "foundation/sql_search.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
 
 namespace {
-
-constexpr int kMaxFieldNameLength = 30;
 
 struct FieldValues {
   QStringList names;
@@ -40,19 +37,6 @@ void putValues(TDataSet *destination, const FieldValues &collected, const QStrin
   }
 }
 
-// The k-th of several equal names: shortened so that "_k" still fits.
-QString numberedName(const QString &name, int k) {
-  const QString suffix = QLatin1Char('_') + QString::number(k);
-  return name.left(kMaxFieldNameLength - suffix.size()) + suffix;
-}
-
-void numberDuplicates(QStringList &names, const QString &name) {
-  if (names.count(name) < 2) return;
-  int k = 0;
-  for (QString &entry : names)
-    if (entry == name) entry = numberedName(name, ++k);
-}
-
 }  // namespace
 
 bool RecordCopy(TDataSet *source, TDataSet *destination, bool append, const QString &exclude,
@@ -70,15 +54,6 @@ bool RecordCopy(TDataSet *source, TDataSet *destination, bool append, const QStr
     ReportException(e, destination, QStringLiteral("Fehler bei RecordCopy(): ") + e.Message());
     return false;
   }
-}
-
-void normalizeFieldNames(QStringList &names) {
-  for (QString &name : names) {
-    QString safe;
-    MakeFileNameSafe(name, false, false, false, safe);
-    name = safe.left(kMaxFieldNameLength);
-  }
-  for (qsizetype i = 0; i < names.size(); ++i) numberDuplicates(names, QString(names.at(i)));
 }
 
 int GetFieldValuesExcept(TDataSet *dataset, QStringList &names, const QString &exclude,
@@ -117,17 +92,6 @@ bool deleteAllDatasetRecords(TDataSet *dataset) {
   return dataset->RecordCount() == 0;
 }
 
-bool IsBlobType(TFieldType type) {
-  return type == ftBlob || type == ftMemo || type == ftOraBlob || type == ftOraClob;
-}
 bool IsBlobField(const TField *field) { return field && IsBlobType(field->DataType()); }
-
-bool IsNumericType(TFieldType type) {
-  return type == ftSmallint || type == ftInteger || type == ftWord || type == ftFloat;
-}
 bool IsNumericField(const TField *field) { return field && IsNumericType(field->DataType()); }
-
-bool IsDateTimeType(TFieldType type) {
-  return type == ftDate || type == ftTime || type == ftDateTime;
-}
 bool IsDateTimeField(const TField *field) { return field && IsDateTimeType(field->DataType()); }

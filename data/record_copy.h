@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "data/field_rules.h"
 #include "platform/dataset/dataset_types.h"
 #include "platform/variant.h"
 
@@ -26,11 +27,6 @@ class TField;
 bool RecordCopy(TDataSet *source, TDataSet *destination, bool append, const QString &exclude,
                 bool normaliseNames, bool post);
 
-// Makes every name file-name safe and at most 30 characters long; names that
-// then occur more than once are numbered in list order ("A_1", "A_2"),
-// keeping them within 30 characters.
-void normalizeFieldNames(QStringList &names);
-
 // For every field of dataset whose name is not a whole word of exclude
 // (delimited by blank ; ( ) , . | CR LF, ignoring case), stores the name and
 // the current value at the field's index. Both arrays are grown to the field
@@ -48,12 +44,7 @@ void fieldsPutValues(TDataSet *dataset, const QStringList &names, int skipIndex,
 // is left.
 bool deleteAllDatasetRecords(TDataSet *dataset);
 
-// Blob, memo, Oracle BLOB and Oracle CLOB.
-bool IsBlobType(TFieldType type);
+// The field-type tests of field_rules.h on a field; False for nullptr.
 bool IsBlobField(const TField *field);
-// Smallint, integer, word and float.
-bool IsNumericType(TFieldType type);
 bool IsNumericField(const TField *field);
-// Date, time and date-time.
-bool IsDateTimeType(TFieldType type);
 bool IsDateTimeField(const TField *field);

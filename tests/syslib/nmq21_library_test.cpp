@@ -113,8 +113,8 @@ TEST(Nmq21LibraryTest, ExportsExactlyTheDocumentedEntries) {
   const ElfDynamicInfo info = readElfDynamicInfo(kLibraryPath);
   ASSERT_TRUE(info.valid);
   std::set<std::string> exported(info.definedSymbols.begin(), info.definedSymbols.end());
-  EXPECT_EQ(exported, (std::set<std::string>{"CompileInfo", "getCompVersion", "nmqFreeText",
-                                             "sqlConvert"}));
+  EXPECT_EQ(exported, (std::set<std::string>{"CompileInfo", "getCompVersion", "nmqFreeText", "sqlConvert",
+                                             "RtfToText", "SqlColumnType", "CreateTableStrucFromDatasource"}));
 }
 
 TEST(Nmq21LibraryTest, NeedsQtCoreButNoWidgetsGuiOrNetwork) {
