@@ -20,6 +20,7 @@
 #include "platform/dataset/field.h"
 #include "platform/string_list.h"
 #include "replication/md5_sidecar.h"
+#include "replication/online_replication.h"
 #include "replication/progress_dialog.h"
 #include "replication/transport_export.h"
 
@@ -213,11 +214,19 @@ bool onlineFails() {
 }
 }  // namespace
 
-bool TTransReplica::directConnectOpen(TnmqCustomConnection *) { return onlineFails(); }
-void TTransReplica::directConnectClose() {}
-bool TTransReplica::onlineLineReplication(TnmqCustomConnection *, const QString &, double, bool,
-                                          TnmqProgressBar *, const QString &) {
-  return onlineFails();
+bool TTransReplica::directConnectOpen(TnmqCustomConnection *ownConnection) {
+  if (!online_) online_ = std::make_unique<TOnlineReplication>(*this);
+  return online_->Open(ownConnection);
+}
+
+void TTransReplica::directConnectClose() {
+  if (online_) online_->Close();
+}
+
+bool TTransReplica::onlineLineReplication(TnmqCustomConnection *ownConnection, const QString &oracleSql,
+                                          double runTime, bool lastLine, TnmqProgressBar *recordBar,
+                                          const QString &msSqlSql) {
+  return online_ && online_->LineReplication(ownConnection, oracleSql, runTime, lastLine, recordBar, msSqlSql);
 }
 
 // ---- Export of the trees ------------------------------------------------------
