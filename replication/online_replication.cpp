@@ -12,6 +12,7 @@
 #include "data/apply_updates.h"
 #include "data/data_request.h"
 #include "data/datasource.h"
+#include "data/db_utils.h"
 #include "data/dataset_lookup_routines.h"
 #include "data/db_logger.h"
 #include "data/odac_connection.h"
@@ -146,6 +147,41 @@ void TOnlineReplication::Close() {
   if (direct_) direct_->disconnect();
   direct_.reset();
   hourGlassOff();
+}
+
+// ---- Record-tree copies ----------------------------------------------------------------
+
+// One row by its key value, which is bound: overwritten when the
+// replication database has it, appended otherwise, then saved.
+bool TOnlineReplication::copyRow(TDataSet *source, const QString &table, const QString &keyColumn) {
+  const TField *key = source->FindField(keyColumn);
+  const QString value = key ? key->AsString() : QString();
+  const QString sql = QStringLiteral("select * from ") + table + QStringLiteral(" where ") + keyColumn +
+                      QStringLiteral(" = :KEY");
+  if (value.contains(QLatin1Char(';')) ||
+      data_request(direct_.get(), c_, sql, QString(), value.isEmpty() ? QStringLiteral("-9999") : value, true) != 0)
+    return false;
+  const bool exists = c_->RecordCount() > 0;
+  if (exists) c_->DataSet()->Edit();
+  if (!RecordCopy(source, c_->DataSet(), !exists, QString(), false, true)) return false;
+  apply_updates_ds(direct_.get(), c_, false);
+  return glo("GloReconcileNum").toInt() == 0;
+}
+
+bool TOnlineReplication::CopyRows(TnmqDatasource *rows, const QString &table, const QString &keyColumn,
+                                  bool singleRecord) {
+  if (!direct_ || !c_ || !rows) return false;
+  if (singleRecord) return rows->eof() || copyRow(rows->DataSet(), table, keyColumn);
+  for (rows->first(); !rows->eof(); rows->next())
+    if (!copyRow(rows->DataSet(), table, keyColumn)) return false;
+  return true;
+}
+
+bool TOnlineReplication::SoftDeleteRoot(const QString &tableWithAlias, const QString &table, const QString &where) {
+  if (direct_ && SoftDeleteSql(direct_.get(), tableWithAlias, where)) return true;
+  showError(QStringLiteral("Fehler bei data_delete: ") + glo("GloReconcileText") + crlf + QStringLiteral("Table: ") +
+            table + crlf + QStringLiteral("Where: ") + where);
+  return false;
 }
 
 // ---- Protocol entries -----------------------------------------------------------------

@@ -15,6 +15,7 @@ class QObject;
 class TnmqCustomConnection;
 class TnmqDatasource;
 class TnmqProgressBar;
+class TDataSet;
 class TTransReplica;
 
 class TOnlineReplication {
@@ -44,6 +45,16 @@ class TOnlineReplication {
   bool LineReplication(TnmqCustomConnection *ownConnection, const QString &oracleSql, TDateTime runTime,
                        bool lastLine, TnmqProgressBar *recordBar, const QString &msSqlSql);
 
+  // The record-tree copies: the current row (singleRecord) or every row of
+  // the datasource, by the table's key column, into the replication
+  // database: an existing row is overwritten, a missing one appended; each
+  // row is saved on its own. False with GloReconcileText on a failure.
+  bool CopyRows(TnmqDatasource *rows, const QString &table, const QString &keyColumn, bool singleRecord);
+  // Marks the rows of the root table that the WHERE clause selects as
+  // deleted in the replication database; a failure shows "Fehler bei
+  // data_delete: " with the table and the clause and answers False.
+  bool SoftDeleteRoot(const QString &tableWithAlias, const QString &table, const QString &where);
+
   // The start entry ("yyyymmdd" of the last date, count 4 = -1) and the end
   // entry (the counters; count 4 = 1 when every line passed) in KVD_D91 of
   // the replication database.
@@ -56,6 +67,7 @@ class TOnlineReplication {
                 int count3, int count4, const QString &remark);
   bool openOracle(const QString &user, const QString &password, const QString &alias, bool showDialog);
   bool openMsSql(const QString &udlFile);
+  bool copyRow(TDataSet *source, const QString &table, const QString &keyColumn);
 
   TTransReplica &replica_;
   TnmqCustomConnection *own_ = nullptr;

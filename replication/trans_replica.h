@@ -59,8 +59,8 @@ class TTransReplica {
   // created (or appended to) and gets its sidecar on success. A cancel
   // confirmed in the progress dialog sets GloCancel and GloError
   // "Abbruch durch Benutzer" and answers False; a file of its own is then
-  // put back as it was. Online mode fails: the object cannot copy rows
-  // into a replication database yet.
+  // put back as it was. Online mode copies the same rows into the
+  // replication database instead (the direct connection must be open).
   bool transportExportReplica(TnmqDatasource *datasource, const QString &fileName,
                               const QString &keyValue, const QString &title, bool useGivenSet,
                               bool append, bool lastBlock, bool progressDialog, int importMode,
@@ -119,5 +119,6 @@ class TTransReplica {
   std::unique_ptr<TOnlineReplication> online_;
 };
 
-// The error of the record-tree copy in online mode, which is not available.
+// The error of a record-tree copy in online mode while the direct
+// connection is not open.
 extern const char *const onlineNotAvailableText;

@@ -9,13 +9,15 @@
 #include "data/ora_session.h"
 #include "platform/db/sqlite_driver.h"
 #include "replication/online_replication.h"
+#include "replication/repli_def.h"
 #include "replication/trans_replica.h"
 #include "tests/replication/repli_fixture.h"
 
 namespace {
 
 const char *const table =
-    "create table kvd_t06 (id varchar2(40) primary key, name varchar2(40), upd_date date, ins_date date);\r\n";
+    "create table kvd_t06 (id varchar2(40) primary key, name varchar2(40), upd_date date, ins_date date, "
+    "deleted number(3) default 0);\r\n";
 const char *const protocolTable =
     "create table KVD_D91 (ID varchar2(32) primary key, TV_OWN varchar2(32), TV_POS number(10), "
     "TV_LVL number(10), CODE varchar2(40), BEZ varchar2(255) not null, BEM varchar2(4000), "
@@ -190,6 +192,48 @@ TEST_F(OnlineTest, NotebookEntriesAndTheServersLastDeliveryDate) {
             "          d91.ins_date > '02.01.2024' \r\n      and d91.deleted = 0   \r\n"
             "      and d91.code = 'REPLI_NOTEBOOK_CLIENT' \r\n      and (d91.info_4 <> '' OR d91.info_4 is not null) \r\n"
             "      and d91.count_4 = -1 \r\n    group by \r\n      d91.info_4  \r\n   ) b ");
+}
+
+TEST_F(OnlineTest, RecordTreesAreCopiedIntoTheReplicationDatabase) {
+  const QString child = QStringLiteral("create table kvd_t07 (id varchar2(40) primary key, t06_id varchar2(40), name varchar2(40), "
+                                      "deleted number(3) default 0)");
+  run(child);
+  ASSERT_TRUE(server.execute(child));
+  fill(connection->Session()->Connection(), {"r1:wurzel:01.01.2024"});
+  run(QStringLiteral("insert into kvd_t07 values ('c1', 'r1', 'neu', 0);\r\ninsert into kvd_t07 values ('c2', 'r1', 'zwei', 0)"));
+  ASSERT_TRUE(server.execute(QStringLiteral("insert into kvd_t07 values ('c1', 'r1', 'alt', 0)")));
+  TTransReplica replica;
+  prepare(replica, false);
+  ASSERT_TRUE(replica.Parse(connection.get(), QStringLiteral("kvd_t06"),
+                            QStringLiteral("kvd_t06 id;kvd_t07 id t06_id=kvd_t06.id")));
+  ASSERT_TRUE(replica.transportExportReplica(nullptr, QString(), QStringLiteral("r1"), QStringLiteral("t"), false, false,
+                                             true, false, 3, nullptr))
+      << nmqContext()->GetGloParam(QStringLiteral("GloError"), QString()).toStdString();
+  EXPECT_EQ(rowsOf(server), QStringLiteral("r1:wurzel"));
+  auto st = server.prepare(QStringLiteral("select id || '=' || name from kvd_t07 order by id"));
+  ASSERT_TRUE(st && st->execute());
+  QStringList children;
+  while (st->next()) children << st->value(0).toText();
+  EXPECT_EQ(children, (QStringList{"c1=neu", "c2=zwei"}));
+}
+
+TEST_F(OnlineTest, ADefinitionRunWithoutOutputFolderReplicatesOnlineBetweenItsEntries) {
+  run(QStringLiteral("insert into kvd_s1711 (sid, id, bez, s17_sid, typ) values (3, 'G3', 'Online', 30, 3);\r\n"
+                     "insert into kvd_s1710 (sid, id, s17_sid, lfdnr, inhalt, params, bez, inaktiv, deleted) values "
+                     "(1, 'Z1', 30, 1, 'select * from kvd_t06 t where 1 = 1', 'WRITEMODE=U', 'Zeile 1', 0, 0)"));
+  fill(connection->Session()->Connection(), {"1:eins:01.01.2024", "2:zwei:01.01.2024"});
+  TDateTime lastDate = EncodeDate(2024, 1, 1);
+  ASSERT_TRUE(transportExportRepliDef(nullptr, connection.get(), QStringLiteral("3"), false, lastDate, false, false,
+                                      nullptr, nullptr, nullptr, nullptr, QString(), QStringLiteral("x"), false,
+                                      QStringLiteral("001"), EncodeDate(2024, 6, 1), false, false, false));
+  EXPECT_EQ(rowsOf(server), QStringLiteral("1:eins 2:zwei"));
+  auto st = server.prepare(QStringLiteral("select info_3, count_1, count_2, count_4 from KVD_D91 order by count_4"));
+  ASSERT_TRUE(st && st->execute());
+  QStringList entries;
+  while (st->next())
+    entries << st->value(0).toText() + QLatin1Char('|') + st->value(1).toText() + QLatin1Char('|') +
+                   st->value(2).toText() + QLatin1Char('|') + st->value(3).toText();
+  EXPECT_EQ(entries, (QStringList{"20240101|0|0|-1", "0 Fehler|2|2|1"}));
 }
 
 TEST_F(OnlineTest, MsSqlWithoutUdlFileOpensNothing) {
