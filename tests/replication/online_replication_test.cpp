@@ -6,7 +6,9 @@
 
 #include <QFile>
 
+#include "data/ado_statements.h"
 #include "data/ora_session.h"
+#include "platform/db/recording_driver.h"
 #include "platform/db/sqlite_driver.h"
 #include "replication/online_replication.h"
 #include "replication/repli_def.h"
@@ -234,6 +236,37 @@ TEST_F(OnlineTest, ADefinitionRunWithoutOutputFolderReplicatesOnlineBetweenItsEn
     entries << st->value(0).toText() + QLatin1Char('|') + st->value(1).toText() + QLatin1Char('|') +
                    st->value(2).toText() + QLatin1Char('|') + st->value(3).toText();
   EXPECT_EQ(entries, (QStringList{"20240101|0|0|-1", "0 Fehler|2|2|1"}));
+}
+
+// The replication database speaks MS SQL: its statements are recorded, and
+// the key value read from it reaches the row statement bound.
+TEST_F(OnlineTest, MsSqlReplicaGetsItsDialectAndBoundKeys) {
+  RecordingConnection *db = nullptr;
+  setAdoDriverFactory([&db]() -> std::unique_ptr<DbConnection> {
+    auto driver = std::make_unique<RecordingConnection>();
+    db = driver.get();
+    return driver;
+  });
+  QFile::copy(QStringLiteral(NMQ_FIXTURES "/udl/ansi.udl"), path(QStringLiteral("repl.udl")));
+  settings(QStringLiteral("UDLFile=repl.udl\r\n[Server]\r\nsqlConvertMode=0\r\n"));
+  TTransReplica replica;
+  prepare(replica, true);
+  ASSERT_NE(db, nullptr);
+  db->addAnswer(QStringLiteral("select\\s+id\\s+from kvd_t06"), DbScriptAnswer::withRows({"id"}, {{DbValue("x'1")}}));
+  db->addAnswer(QStringLiteral("where id = "), DbScriptAnswer::withRows({"id", "name"}, {{DbValue("x'1"), DbValue("ms")}}));
+  replica.WriteMode = 0;
+  const QString mssql = QStringLiteral("select * from kvd_t06 t where 1 = 1");
+  ASSERT_TRUE(replica.onlineLineReplication(connection.get(), mssql, EncodeDate(2024, 6, 1) + EncodeTime(12, 0, 0, 0),
+                                            true, nullptr, mssql));
+  EXPECT_EQ(own(), QStringLiteral("x'1:ms"));
+  // The data layer declares the parameter with its value as a quoted literal.
+  const QString sent = db->statements().join(QStringLiteral("\n"));
+  EXPECT_TRUE(sent.contains(QStringLiteral("set @KEY = 'x''1'"))) << sent.toStdString();
+  EXPECT_TRUE(sent.contains(QStringLiteral("select * from kvd_t06 where id = @KEY"))) << sent.toStdString();
+  EXPECT_TRUE(sent.contains(QStringLiteral("(t.ins_date <= convert( datetime, '01.06.2024 12:00:00', 104))")))
+      << sent.toStdString();
+  replica.directConnectClose();
+  setAdoDriverFactory(nullptr);
 }
 
 TEST_F(OnlineTest, MsSqlWithoutUdlFileOpensNothing) {
