@@ -281,6 +281,14 @@ TEST_F(BulkImportTest, EmptySessionIdAndKeepLoaderTables) {
   nmqContext()->SetGloParamStr(QStringLiteral("GloSSID"), QStringLiteral("77"));
   EXPECT_EQ(execute(write({{sql, fields, 9, {{"3", "a", "", ""}}}}), true), 0);
   EXPECT_EQ(tables(), QStringLiteral("WKD_IMP_77_1"));
+  // The switch comes from the configuration ini.
+  QFile ini(path(QStringLiteral("app.ini")));
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write("[Options]\r\nKeepLoaderTables=1\r\n");
+  ini.close();
+  EXPECT_FALSE(TnmqTransportImport().KeepLoaderTables);
+  nmqContext()->SetGloParamStr(QStringLiteral("GloInifile"), ini.fileName());
+  EXPECT_TRUE(TnmqTransportImport().KeepLoaderTables);
 }
 
 TEST_F(BulkImportTest, GateTakesOnlyVersion2FilesOfMerges) {
