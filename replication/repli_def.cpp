@@ -4,6 +4,7 @@
 #include "replication/repli_def.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <memory>
@@ -30,6 +31,7 @@
 #include "platform/dataset/field.h"
 #include "replication/md5_sidecar.h"
 #include "replication/progress_controls.h"
+#include "replication/online_replication.h"
 #include "replication/progress_dialog.h"
 #include "replication/trans_replica.h"
 #include "replication/transport_export.h"
@@ -160,12 +162,10 @@ class RepliDefRun {
 
   bool runLines(TnmqDatasource *lines, const QString &bez, int lineCount) {
     if (validDate(*a_.lastRepliDate) == 0.0) *a_.lastRepliDate = EncodeDate(1800, 1, 1);
-    if (rep_.OnlineMode) {
-      rep_.directConnectOpen(a_.server);
-      return false;
-    }
+    if (rep_.OnlineMode && !openOnline()) return false;
     setGloParam(QStringLiteral("GloLastTransRepliDate"), dateToStr(*a_.lastRepliDate));
     hourGlassOn();
+    if (rep_.OnlineMode && rep_.Online()) rep_.Online()->LogStart(*a_.lastRepliDate);
     TfrmProgressDlg *dialog = nullptr;
     if (a_.lineBar) {
       a_.lineBar->SetMax(lineCount);
@@ -187,8 +187,27 @@ class RepliDefRun {
     if (number < lineCount || !result)
       log(gloCancel() ? QStringLiteral("Abbruch durch Benutzer") : QStringLiteral("Abbruch nach Fehler"));
     if (dialog) dialog->EndProgress();
+    if (rep_.OnlineMode && rep_.Online()) rep_.Online()->LogEnd(number >= lineCount && result);
     hourGlassOff();
+    if (rep_.OnlineMode) rep_.directConnectClose();
     return result && !gloCancel();
+  }
+
+  // The direct connection and, as server side, the clients' oldest delivery
+  // date: the earlier of it and the own date is the one used.
+  bool openOnline() {
+    if (!rep_.directConnectOpen(a_.server)) return false;
+    if (!a_.serverSide) return true;
+    TDateTime server = 0.0;
+    if (!getLastReplidateFromServer(rep_.Online()->DatasourceA(), server, *a_.lastRepliDate, rep_.ProtocolFileName)) {
+      rep_.directConnectClose();
+      return false;
+    }
+    const TDateTime used = std::min(double(server), double(*a_.lastRepliDate));
+    line(QStringLiteral("Datum letzte Replikation: Client ") + dateToStr(*a_.lastRepliDate) +
+         QStringLiteral(", Server ") + dateToStr(server) + QStringLiteral(", verwendet ") + dateToStr(used));
+    *a_.lastRepliDate = used;
+    return true;
   }
 
   // False when the person confirmed a cancel.
@@ -234,26 +253,32 @@ class RepliDefRun {
     rep_.WriteMode = writeModeOf(lineParam(params, QStringLiteral("WRITEMODE"), QString()), rep_.DefaultWriteMode);
     QString prefix;
     const bool dated = lineParam(params, QStringLiteral("ADD_LAST_TRANS_REPLI_DATE"), QString()).startsWith(QLatin1Char('1'));
+    // Online mode needs the line in both dialects, one for each database.
+    QString msSqlSql = sql;
     if (dated) {
       prefix = sqlGetFromAlias(sql, 1, true);
       if (!prefix.isEmpty()) prefix += QLatin1Char('.');
-      sql = sqlAddWhere(sql, dateCondition(prefix), false);
+      msSqlSql = sqlAddWhere(sql, dateCondition(prefix, true), false);
+      sql = sqlAddWhere(sql, dateCondition(prefix, rep_.OnlineMode ? false : mssql_), false);
     }
-    sql = sqlAddWhere(sql, clientCondition(lineParam(params, QStringLiteral("md_filter"), QStringLiteral("1")),
-                                           dated ? prefix : QString()),
-                      false);
+    const QString client = clientCondition(lineParam(params, QStringLiteral("md_filter"), QStringLiteral("1")),
+                                           dated ? prefix : QString());
+    sql = sqlAddWhere(sql, client, false);
+    msSqlSql = sqlAddWhere(msSqlSql, client, false);
     if (a_.nameLabel) a_.nameLabel->SetCaption(lines->asString(QStringLiteral("bez")));
     QCoreApplication::processEvents();
     const bool last = number == lineCount;
+    if (rep_.OnlineMode)
+      return rep_.onlineLineReplication(a_.server, sql, a_.runTime, last, a_.recordBar, msSqlSql);
     const QString comment = rep_.Title + QStringLiteral(" (") + QString::number(lines->recno()) + QLatin1Char(')');
     return exportLine(sql, params, comment, number, last);
   }
 
-  QString dateCondition(const QString &prefix) {
+  QString dateCondition(const QString &prefix, bool mssql) {
     const TDateTime from = DateOf(*a_.lastRepliDate);
     const QString changed = prefix + (a_.useInsDate ? QStringLiteral("ins_date") : QStringLiteral("upd_date"));
-    const QString a = SqlDateRangeCondition(a_.server, changed, mssql_, from, a_.runTime);
-    const QString b = SqlDateRangeCondition(a_.server, prefix + QStringLiteral("del_date"), mssql_, from, a_.runTime);
+    const QString a = SqlDateRangeCondition(a_.server, changed, mssql, from, a_.runTime);
+    const QString b = SqlDateRangeCondition(a_.server, prefix + QStringLiteral("del_date"), mssql, from, a_.runTime);
     return QStringLiteral("(") + a + QStringLiteral(") or (") + b + QStringLiteral(")");
   }
 

@@ -29,8 +29,9 @@ QString repliProtocolFileName(const QString &name);
 // outputFolder + "REPLI_" + filePart + "_" + defNumber + "_" + n (three
 // digits) + ".trp" with its ".md5" sidecar; information mode only counts.
 // lastRepliDate is replaced by 01.01.1800 when it is not a valid date. An
-// empty output folder asks for online replication, which is not available
-// and fails. True when every line was handled; False after an error, and
+// empty output folder replicates online through the direct connection
+// (online_replication.h); as server side the date may be lowered to the
+// clients' oldest delivery. True when every line was handled; False after an error, and
 // after a cancel confirmed in the progress dialog (GloCancel is then set).
 bool transportExportRepliDef(QWidget *form, TnmqCustomConnection *remoteServer,
                              const QString &sid, bool serverSide, TDateTime &lastRepliDate,

@@ -20,11 +20,12 @@
 #include "platform/dataset/field.h"
 #include "platform/string_list.h"
 #include "replication/md5_sidecar.h"
+#include "replication/online_replication.h"
 #include "replication/progress_dialog.h"
 #include "replication/transport_export.h"
 
 const char *const onlineNotAvailableText =
-    "Die Online-Replikation ist in dieser Version nicht verfügbar.";
+    "Die Verbindung zur Replikationsdatenbank ist nicht geöffnet.";
 
 namespace {
 
@@ -213,11 +214,19 @@ bool onlineFails() {
 }
 }  // namespace
 
-bool TTransReplica::directConnectOpen(TnmqCustomConnection *) { return onlineFails(); }
-void TTransReplica::directConnectClose() {}
-bool TTransReplica::onlineLineReplication(TnmqCustomConnection *, const QString &, double, bool,
-                                          TnmqProgressBar *, const QString &) {
-  return onlineFails();
+bool TTransReplica::directConnectOpen(TnmqCustomConnection *ownConnection) {
+  if (!online_) online_ = std::make_unique<TOnlineReplication>(*this);
+  return online_->Open(ownConnection);
+}
+
+void TTransReplica::directConnectClose() {
+  if (online_) online_->Close();
+}
+
+bool TTransReplica::onlineLineReplication(TnmqCustomConnection *ownConnection, const QString &oracleSql,
+                                          double runTime, bool lastLine, TnmqProgressBar *recordBar,
+                                          const QString &msSqlSql) {
+  return online_ && online_->LineReplication(ownConnection, oracleSql, runTime, lastLine, recordBar, msSqlSql);
 }
 
 // ---- Export of the trees ------------------------------------------------------
@@ -292,12 +301,30 @@ class TTransReplica::TreeWriter {
     return false;
   }
 
-  // One block into the open text file.
+  // One block into the open text file; online, the same rows copied into
+  // the replication database (a delete block marks the root rows deleted
+  // there).
   bool block(TnmqDatasource *ds, int mode, const QString &keyField, const QString &linkField,
              const QString &linkValue, bool singleRecord) {
+    if (r_.OnlineMode) return onlineBlock(ds, mode, keyField, singleRecord);
     return transportExport(ds, r_.TextFile->sFileName, true, true, mode, nullptr, keyField,
                            linkField, linkValue, title_, false, false, lastBlock_ && last_,
                            singleRecord, nullptr, r_.TextFile, r_.Protocol);
+  }
+
+  bool onlineBlock(TnmqDatasource *ds, int mode, const QString &keyField, bool singleRecord) {
+    TOnlineReplication *online = r_.Online();
+    if (!online || !online->IsOpen()) return onlineFails();
+    const QString sql = ds->GetInternLastSQL();
+    const QString table = sqlGetFromTable(sql, 1, false);
+    if (mode == 5) {
+      const QString alias = sqlGetTableAlias(sql, table, false);
+      return online->SoftDeleteRoot((table + QLatin1Char(' ') + alias).trimmed(), table,
+                                    sqlGetClause(sql, QStringLiteral("where")));
+    }
+    if (online->CopyRows(ds, table, keyField, singleRecord)) return true;
+    setGloParam(QStringLiteral("GloError"), gloParam(QStringLiteral("GloReconcileText")));
+    return false;
   }
 
   // The first row of a query as a single-record block; none found is fine.
@@ -413,7 +440,9 @@ bool TTransReplica::transportExportReplica(TnmqDatasource *datasource, const QSt
                              "gültigen TransReplica-Definition initialisiert"));
     return false;
   }
-  if (OnlineMode) return onlineFails();
+  // Online, the rows go into the replication database: the direct
+  // connection must be open.
+  if (OnlineMode && (!online_ || !online_->IsOpen())) return onlineFails();
   TnmqDatasource *root = entries_.front().datasource;
   if (useGivenSet) {
     root->setDataset(datasource);
@@ -427,7 +456,7 @@ bool TTransReplica::transportExportReplica(TnmqDatasource *datasource, const QSt
       return false;
     }
   }
-  const bool standalone = TextFile == nullptr;
+  const bool standalone = TextFile == nullptr && !OnlineMode;
   QString target = fileName, requested;
   std::unique_ptr<TTxtFile> ownFile;
   OwnFile restore;

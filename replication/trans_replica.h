@@ -18,6 +18,7 @@
 class TnmqCustomConnection;
 class TnmqDatasource;
 class TnmqProgressBar;
+class TOnlineReplication;
 class TProtFile;
 class TTxtFile;
 
@@ -58,8 +59,8 @@ class TTransReplica {
   // created (or appended to) and gets its sidecar on success. A cancel
   // confirmed in the progress dialog sets GloCancel and GloError
   // "Abbruch durch Benutzer" and answers False; a file of its own is then
-  // put back as it was. Online mode fails: the object cannot copy rows
-  // into a replication database yet.
+  // put back as it was. Online mode copies the same rows into the
+  // replication database instead (the direct connection must be open).
   bool transportExportReplica(TnmqDatasource *datasource, const QString &fileName,
                               const QString &keyValue, const QString &title, bool useGivenSet,
                               bool append, bool lastBlock, bool progressDialog, int importMode,
@@ -70,9 +71,7 @@ class TTransReplica {
   // otherwise the own connection's dialect.
   bool ReplicaIsMSSQL(TnmqCustomConnection *ownConnection) const;
 
-  // Online replication through a direct connection. Not available yet:
-  // each shows and stores in GloError onlineNotAvailableText and answers
-  // False.
+  // Online replication through a direct connection (online_replication.h).
   bool directConnectOpen(TnmqCustomConnection *ownConnection);
   void directConnectClose();
   bool onlineLineReplication(TnmqCustomConnection *ownConnection, const QString &oracleSql,
@@ -104,6 +103,8 @@ class TTransReplica {
   int ProcessedCount = 0, ChangedCount = 0, FailedCount = 0;
   bool ReadCursorUseServer = true;
   bool WriteCursorUseServer = false;
+  // The direct connection and its work; null until directConnectOpen.
+  TOnlineReplication *Online() const { return online_.get(); }
 
  private:
   class TreeWriter;
@@ -115,8 +116,9 @@ class TTransReplica {
   std::vector<Entry> entries_;
   std::vector<int> exportOrder_;
   QString settingsFile_;
+  std::unique_ptr<TOnlineReplication> online_;
 };
 
-// The error of every online operation while online replication is not
-// available.
+// The error of a record-tree copy in online mode while the direct
+// connection is not open.
 extern const char *const onlineNotAvailableText;

@@ -33,6 +33,7 @@
 #include "replication/progress_dialog.h"
 #include "replication/transport_export.h"
 #include "replication/transport_file.h"
+#include "replication/transport_import_bulk.h"
 #include "replication/transport_import_cache.h"
 
 namespace {
@@ -151,8 +152,6 @@ QString importModeText(int mode) {
     default: return QStringLiteral("unbekannter Import-Modus: ") + QString::number(mode);
   }
 }
-
-bool transportImportUsesBulk(TnmqCustomConnection *, const QString &) { return false; }
 
 bool readTransportRow(TDataSet *dataset, const QStringList &fieldNames, const QStringList *skipList,
                       QString &error, TTxtFile &file) {
@@ -343,6 +342,11 @@ bool TTransportImporter::run() {
   if (!checkFile()) return skipped_;
   QString requested;
   if (!copyToTempPath(fileName_, requested, true)) return false;
+  if (!optimized_ && args_.modeOverride != -1 && transportImportUsesBulk(args_.connection, fileName_)) {
+    const bool bulk = transportImportBulk(args_.connection, fileName_, args_.withProtocol, protocolName_);
+    if (bulk) setGloStr("GloError", QString());
+    return bulk;
+  }
   const bool ok = importRows();
   if (ok) {
     setGloStr("GloError", QString());

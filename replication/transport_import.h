@@ -24,9 +24,6 @@ void SetUnattendedImport(bool on);
 // "unbekannter Import-Modus: " + mode for any other.
 QString importModeText(int mode);
 
-// Whether the bulk importer takes the file; it does not yet, so False.
-bool transportImportUsesBulk(TnmqCustomConnection *connection, const QString &fileName);
-
 // Reads one row into the dataset's current record: for each name of the
 // field list a value is read; a name in the skip list or without a field
 // is not assigned; "MAIN_ID" goes into "ID", "MAIN_D0101_ID" into

@@ -6,6 +6,7 @@
 #include "platform/db/oracle_connect_by.h"
 #include "platform/db/oracle_expressions.h"
 #include "platform/db/oracle_lock_rewrite.h"
+#include "platform/db/oracle_rewrite_bulk.h"
 #include "platform/db/oracle_table_functions.h"
 #include "platform/db/oracle_tokens.h"
 
@@ -452,6 +453,8 @@ OracleStatement rewriteOracleStatement(const QString &sql, const OracleRewriteCo
   // Error offsets of a hierarchical query refer to its rewritten form.
   if (const QString hierarchical = rewriteConnectBy(sql, mask); !hierarchical.isEmpty())
     return rewriteOracleStatement(hierarchical, context);
+  if (const QString bulk = rewriteBulkStatement(sql, mask, context.schema); !bulk.isEmpty())
+    return rewriteOracleStatement(bulk, context);
   const std::vector<OracleToken> tokens = tokenizeOracle(sql, mask);
   const QString user = context.user.toLower();
   std::vector<OracleEdit> edits;

@@ -8,6 +8,7 @@
 struct OracleSchemaColumn {
   QString name;  // lower case
   bool isDate = false;
+  QString declaredType;  // as the table declares it ("VARCHAR2(40)"), may be empty
 };
 
 class OracleSchema {

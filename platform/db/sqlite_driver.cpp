@@ -127,9 +127,19 @@ void SqliteConnection::close() {
 
 bool SqliteConnection::isOpen() const { return db_ != nullptr; }
 
+namespace {
+QString &reportedVersion() {
+  static QString version;
+  return version;
+}
+}  // namespace
+
+void SqliteConnection::setReportedVersion(const QString &version) { reportedVersion() = version; }
+
 // The engine answers as the Oracle release whose behaviour it stands in for.
 QString SqliteConnection::serverVersion() const {
   if (!db_) return QString();
+  if (!reportedVersion().isEmpty()) return reportedVersion();
   return QStringLiteral("11.2.0.4.0 (embedded SQLite %1)").arg(QString::fromLatin1(sqlite3_libversion()));
 }
 

@@ -29,6 +29,9 @@ class SqliteConnection : public DbConnection {
 
   DbDialect dialect() const override { return DbDialect::Oracle; }
   QString serverVersion() const override;
+  // Tests: the version text every embedded connection reports from now on
+  // ("12.1..." to see the paths of a newer server); empty restores the own.
+  static void setReportedVersion(const QString &version);
   qint64 sessionId() const override;
 
   bool execute(const QString &sql) override;

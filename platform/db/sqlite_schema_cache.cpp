@@ -41,7 +41,7 @@ const std::vector<OracleSchemaColumn> *SqliteSchemaCache::columns(const QString 
           return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(info, c)),
                                    sqlite3_column_bytes(info, c));
         };
-        list.push_back({text(0).toLower(), isDateType(text(1))});
+        list.push_back({text(0).toLower(), isDateType(text(1)), text(1)});
       }
     }
     sqlite3_finalize(info);

@@ -1,0 +1,24 @@
+// ConnectWithLogin: connects a database connection with a user, a password
+// and a database, optionally asking for them first in the login dialog.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+class TnmqCustomConnection;
+
+// Asks for user, password and database in the login dialog (through the UI
+// service, so tests script it and an unattended run cancels). With
+// lockDatabase the database cannot be changed. True for OK; the texts are
+// then the entered ones.
+bool ShowLoginDialog(QString &user, QString &password, QString &database, bool lockDatabase);
+
+// With showDialog the password is cleared and the login dialog asks for the
+// three texts (database locked when one is given); a cancel answers False
+// with no message. Then the connection connects with them. With
+// reportFailure a failed connect shows "Das Login von Benutzer '<user>' an
+// Datenbank '<database>' ist fehlgeschlagen.", followed by CR LF and the
+// connection's reason in brackets when it gave one. True when connected.
+// The password is never shown or logged.
+bool ConnectWithLogin(TnmqCustomConnection *connection, QString &user, QString &password, QString &database,
+                      bool showDialog, bool reportFailure);

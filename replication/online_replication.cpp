@@ -1,0 +1,473 @@
+// Online replication. Map of this file: opening and closing the direct
+// connection, the protocol entries, the server's last delivery date, and
+// the replication of one line.
+#include "replication/online_replication.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QUuid>
+
+#include "data/ado_connection.h"
+#include "data/apply_updates.h"
+#include "data/data_request.h"
+#include "data/datasource.h"
+#include "data/db_utils.h"
+#include "data/dataset_lookup_routines.h"
+#include "data/db_logger.h"
+#include "data/odac_connection.h"
+#include "data/record_copy.h"
+#include "data/sql_surgery.h"
+#include "foundation/context.h"
+#include "foundation/date_routines.h"
+#include "foundation/file_routines.h"
+#include "foundation/file_text.h"
+#include "foundation/file_names.h"
+#include "foundation/ini_routines.h"
+#include "foundation/message_output.h"
+#include "foundation/password_cipher.h"
+#include "foundation/prot_file.h"
+#include "foundation/system_information.h"
+#include "foundation/txt_file.h"
+#include "forms/connect_with_login.h"
+#include "platform/dataset/dataset.h"
+#include "platform/dataset/field.h"
+#include "platform/date_time_format.h"
+#include "platform/exceptions.h"
+#include "replication/progress_controls.h"
+#include "replication/trans_replica.h"
+
+namespace {
+
+const QString crlf = QStringLiteral("\r\n");
+
+QString glo(const char *name) {
+  return nmqContext() ? nmqContext()->GetGloParam(QLatin1String(name), QString()) : QString();
+}
+bool gloBool(const char *name, bool fallback) {
+  return nmqContext() ? nmqContext()->GetGloParamBool(QLatin1String(name), fallback) : fallback;
+}
+void setGloBool(const char *name, bool value) {
+  if (nmqContext()) nmqContext()->SetGloParamBool(QLatin1String(name), value);
+}
+
+QString protocolCode(bool serverSide) {
+  return serverSide ? QStringLiteral("REPLI_NOTEBOOK_SERVER") : QStringLiteral("REPLI_NOTEBOOK_CLIENT");
+}
+
+// A temporary datasource on the connection's "p0", standard filters off.
+TnmqDatasource *workDatasource(TnmqCustomConnection *connection) {
+  TnmqDatasource *ds = nullptr;
+  CreateRemoteDataset(connection, ds, QStringLiteral("p0"), true);
+  ds->nmqStandardFieldParams()->Enabled = false;
+  return ds;
+}
+
+}  // namespace
+
+TOnlineReplication::TOnlineReplication(TTransReplica &replica) : replica_(replica) {}
+
+TOnlineReplication::~TOnlineReplication() { Close(); }
+
+// ---- Opening and closing ------------------------------------------------------------
+
+bool TOnlineReplication::Open(TnmqCustomConnection *ownConnection) {
+  const QString settings = replica_.SettingsFile();
+  if (!checkFileExists(settings)) return false;
+  own_ = ownConnection;
+  replica_.OnlineMode = true;
+  hourGlassOn();
+  const QString section = QStringLiteral("login");
+  QString user = readIniStr(settings, section, QStringLiteral("User"));
+  QString alias = readIniStr(settings, section, QStringLiteral("Alias"));
+  bool ok = false;
+  try {
+    QString password = DecryptText(readIniStr(settings, section, QStringLiteral("Passw")), QString(), true);
+    if (user.isEmpty()) user = glo("GloUser");
+    if (password.isEmpty()) password = glo("GloPassw");
+    replica_.OraLogin = readIniBool(settings, section, QStringLiteral("OraLogin"), false);
+    if (replica_.OraLogin) direct_ = std::make_unique<TnmqODACConnection>();
+    else direct_ = std::make_unique<TnmqADOConnection>();
+    direct_->setObjectName(QStringLiteral("DirectConnection"));
+    if (direct_->LoadFromConnectionFile(settings) != 0)
+      throw Exception(QStringLiteral("Fehler bei der Initialisierung der Direkt-Connnection zur Replikationsdatenbank"));
+    direct_->SetProtUse((own_ && own_->GetProtUse()) ||
+                        readIniBool(settings, QStringLiteral("Debug"), QStringLiteral("ProtUse"), false));
+    if (replica_.OraLogin)
+      ok = openOracle(user, password, alias, readIniBool(settings, section, QStringLiteral("ShowDialog"), false));
+    else
+      ok = openMsSql(readIniStr(settings, section, QStringLiteral("UDLFile")));
+    replica_.ReadCursorUseServer =
+        readIni(settings, QStringLiteral("Replica"), QStringLiteral("MSSQLReadCursorUseServer"), QStringLiteral("1")) ==
+        QStringLiteral("1");
+    replica_.WriteCursorUseServer =
+        readIni(settings, QStringLiteral("Replica"), QStringLiteral("MSSQLWriteCursorUseServer"), QStringLiteral("0")) ==
+        QStringLiteral("1");
+    if (ok && direct_->GetProtUse()) direct_->InitAppParams();
+  } catch (const Exception &e) {
+    ReportException(e, nullptr, QStringLiteral("directConnectOpen User: ") + user + QStringLiteral(", Alias: ") + alias);
+    ok = false;
+  }
+  if (!ok) Close();
+  hourGlassOff();
+  return ok;
+}
+
+bool TOnlineReplication::openOracle(const QString &user, const QString &password, const QString &alias,
+                                    bool showDialog) {
+  CreateRemoteDataset(direct_.get(), a_, QStringLiteral("pDOA"));
+  CreateRemoteDataset(direct_.get(), c_, QStringLiteral("pDOA"));
+  CreateRemoteDataset(own_, b_, QStringLiteral("p0"));
+  CreateRemoteDataset(own_, d_, QStringLiteral("p0"));
+  QString u = user, p = password, a = alias;
+  return ConnectWithLogin(direct_.get(), u, p, a, showDialog, true);
+}
+
+bool TOnlineReplication::openMsSql(const QString &udlFile) {
+  // A relative name (also none) is taken in the settings file's folder.
+  const QString folder = QFileInfo(replica_.SettingsFile()).absolutePath() + QLatin1Char('/');
+  const QString udl = QDir::isAbsolutePath(udlFile) ? udlFile : folder + udlFile;
+  if (!QFileInfo(udl).isFile()) {
+    showError(QStringLiteral("Die Datei ") + udl + QStringLiteral(" wurde nicht gefunden."));
+    return false;
+  }
+  CreateRemoteDataset(direct_.get(), a_, QStringLiteral("pADO"));
+  CreateRemoteDataset(direct_.get(), c_, QStringLiteral("pADO"));
+  CreateRemoteDataset(own_, b_, QStringLiteral("p0"));
+  CreateRemoteDataset(own_, d_, QStringLiteral("p0"));
+  auto *ado = static_cast<TnmqADOConnection *>(direct_.get());
+  ado->SetUdlFile(udl, QString());
+  return ado->ConnectUDL() == 0;
+}
+
+void TOnlineReplication::Close() {
+  if (!direct_ && !a_ && !b_) return;
+  hourGlassOn();
+  for (TnmqDatasource **ds : {&a_, &b_, &c_, &d_}) FreeRemoteDataset(*ds);
+  if (direct_) direct_->disconnect();
+  direct_.reset();
+  hourGlassOff();
+}
+
+// ---- Record-tree copies ----------------------------------------------------------------
+
+// One row by its key value, which is bound: overwritten when the
+// replication database has it, appended otherwise, then saved.
+bool TOnlineReplication::copyRow(TDataSet *source, const QString &table, const QString &keyColumn) {
+  const TField *key = source->FindField(keyColumn);
+  const QString value = key ? key->AsString() : QString();
+  const QString sql = QStringLiteral("select * from ") + table + QStringLiteral(" where ") + keyColumn +
+                      QStringLiteral(" = :KEY");
+  if (value.contains(QLatin1Char(';')) ||
+      data_request(direct_.get(), c_, sql, QString(), value.isEmpty() ? QStringLiteral("-9999") : value, true) != 0)
+    return false;
+  const bool exists = c_->RecordCount() > 0;
+  if (exists) c_->DataSet()->Edit();
+  if (!RecordCopy(source, c_->DataSet(), !exists, QString(), false, true)) return false;
+  apply_updates_ds(direct_.get(), c_, false);
+  return glo("GloReconcileNum").toInt() == 0;
+}
+
+bool TOnlineReplication::CopyRows(TnmqDatasource *rows, const QString &table, const QString &keyColumn,
+                                  bool singleRecord) {
+  if (!direct_ || !c_ || !rows) return false;
+  if (singleRecord) return rows->eof() || copyRow(rows->DataSet(), table, keyColumn);
+  for (rows->first(); !rows->eof(); rows->next())
+    if (!copyRow(rows->DataSet(), table, keyColumn)) return false;
+  return true;
+}
+
+bool TOnlineReplication::SoftDeleteRoot(const QString &tableWithAlias, const QString &table, const QString &where) {
+  if (direct_ && SoftDeleteSql(direct_.get(), tableWithAlias, where)) return true;
+  showError(QStringLiteral("Fehler bei data_delete: ") + glo("GloReconcileText") + crlf + QStringLiteral("Table: ") +
+            table + crlf + QStringLiteral("Where: ") + where);
+  return false;
+}
+
+// ---- Protocol entries -----------------------------------------------------------------
+
+void TOnlineReplication::logEntry(const QString &info1, const QString &info2, const QString &info3, int count1,
+                                  int count2, int count3, int count4, const QString &remark) {
+  if (!direct_ || !a_) return;
+  TnmqExProtokoll protocol;
+  protocol.AddDBLogger(direct_.get(), a_, 30);
+  protocol.Open(QUuid::createUuid().toString(QUuid::WithoutBraces));
+  protocol.Log(1, protocolCode(replica_.ServerSide), QStringLiteral("Notebook-Replikation"), nullptr, QVariant(), info1,
+               info2, info3, getComputerName(), count1, count2, count3, count4, remark);
+  protocol.CloseAll();
+}
+
+void TOnlineReplication::LogStart(TDateTime lastDate) {
+  logEntry(QString(), QString(), FormatDateTime(QStringLiteral("yyyymmdd"), lastDate), 0, 0, 0, -1, QString());
+}
+
+void TOnlineReplication::LogEnd(bool allLinesPassed) {
+  const QString framed = QFileInfo::exists(replica_.ProtocolFileName) ? framedFileText(replica_.ProtocolFileName)
+                                                                       : QString();
+  logEntry(QString::number(replica_.ProcessedCount) + QStringLiteral(" Datensätze verarbeitet"),
+           QString::number(replica_.ChangedCount) + QStringLiteral(" Datensätze geändert"),
+           QString::number(replica_.FailedCount) + QStringLiteral(" Fehler"), replica_.ProcessedCount,
+           replica_.ChangedCount, replica_.FailedCount, allLinesPassed ? 1 : 0, framed);
+}
+
+// ---- The server's last delivery date ---------------------------------------------------
+
+QString lastReplidateSql(TDateTime clientDate) {
+  const QStringList lines{
+      QStringLiteral("select "),
+      QStringLiteral("  min(von_Date) as Lastdate "),
+      QStringLiteral("from "),
+      QStringLiteral("  (--kleinstes Von-Lieferdatum je Repli-Computer, der nach Stichtag geliefert hat "),
+      QStringLiteral("   --INFO_3 = letztes Von-Lieferdatum im Format JJJJMMTT "),
+      QStringLiteral("    select distinct "),
+      QStringLiteral("      info_4 "),
+      QStringLiteral("     ,min(info_3) as von_Date   "),
+      QStringLiteral("    from "),
+      QStringLiteral("      kvd_D91 d91 "),
+      QStringLiteral("    where "),
+      QStringLiteral("          d91.ins_date > '") + FormatDateTime(QStringLiteral("dd.mm.yyyy"), clientDate) +
+          QStringLiteral("' "),
+      QStringLiteral("      and d91.deleted = 0   "),
+      QStringLiteral("      and d91.code = 'REPLI_NOTEBOOK_CLIENT' "),
+      QStringLiteral("      and (d91.info_4 <> '' OR d91.info_4 is not null) "),
+      QStringLiteral("      and d91.count_4 = -1 "),
+      QStringLiteral("    group by "),
+      QStringLiteral("      d91.info_4  "),
+  };
+  return lines.join(crlf) + crlf + QStringLiteral("   ) b ");
+}
+
+bool getLastReplidateFromServer(TnmqDatasource *datasource, TDateTime &date, TDateTime clientDate,
+                                const QString &protocolFile) {
+  date = 0.0;
+  if (!datasource) return false;
+  const bool filters = datasource->nmqStandardFieldParams()->Enabled;
+  datasource->nmqStandardFieldParams()->Enabled = false;
+  const QString sql = lastReplidateSql(clientDate);
+  auto *connection = qobject_cast<TnmqCustomConnection *>(datasource->GetRemoteServer());
+  const bool ok = data_request(connection, datasource, sql,
+                               QStringLiteral("Repli getLastReplidateFromServer"), QString(), true) == 0;
+  if (ok) {
+    const QString last = datasource->DataSet()->Active() && !datasource->eof()
+                             ? datasource->asString(QStringLiteral("Lastdate")).trimmed()
+                             : QString();
+    date = clientDate;
+    const QDate read = QDate::fromString(last, QStringLiteral("yyyyMMdd"));
+    if (!last.isEmpty() && read.isValid()) {
+      const TDateTime candidate = EncodeDate(read.year(), read.month(), read.day());
+      if (validDate(candidate) != 0.0) date = candidate;
+    }
+  } else {
+    AppendLogLine(protocolFile, QStringLiteral("Fehler beim Ermitteln der letzten Serverzeit: ") +
+                                    glo("GloReconcileText") + crlf + sql);
+  }
+  datasource->nmqStandardFieldParams()->Enabled = filters;
+  return ok;
+}
+
+// ---- One line -----------------------------------------------------------------------
+
+// The copy of one line: source keys S and rows R on the side that gives,
+// destination keys T and rows W on the side that receives.
+class TOnlineReplication::Line {
+ public:
+  Line(TOnlineReplication &o, TProtFile &protocol, TnmqProgressBar *bar) : o_(o), r_(o.replica_), p_(protocol), bar_(bar) {}
+  ~Line() {
+    for (TnmqDatasource **ds : {&s_, &t_, &row_, &w_}) FreeRemoteDataset(*ds);
+  }
+
+  bool Run(const QString &oracleSql, const QString &msSqlSql, TDateTime runTime);
+  int updated = 0, appended = 0;
+
+ private:
+  QString sqlFor(TnmqCustomConnection *connection, const QString &oracleSql, const QString &msSqlSql, TDateTime runTime,
+                 bool withUpdDate) const;
+  bool probeTargetUpdDate(const QString &sql);
+  bool readTargetKeys(const QString &sql);
+  bool needed(const QString &key) const;
+  bool copyRow(const QString &key);
+  bool save();
+  void error(const QString &text) { p_.AddMessage(text, 1); }
+
+  TOnlineReplication &o_;
+  TTransReplica &r_;
+  TProtFile &p_;
+  TnmqProgressBar *bar_;
+  TnmqCustomConnection *source_ = nullptr, *target_ = nullptr;
+  TnmqDatasource *s_ = nullptr, *t_ = nullptr, *row_ = nullptr, *w_ = nullptr;
+  QString table_, key_, prefix_;
+  bool compare_ = false, targetHasUpd_ = false;
+  QHash<QString, double> targetDates_;  // key -> upd_date (0 when none)
+};
+
+QString TOnlineReplication::Line::sqlFor(TnmqCustomConnection *connection, const QString &oracleSql,
+                                         const QString &msSqlSql, TDateTime runTime, bool withUpdDate) const {
+  const bool mssql = connection->IsMSSQL();
+  QString sql = sqlSetSelectList(mssql ? msSqlSql : oracleSql, key_ + (withUpdDate ? QStringLiteral(", upd_date") : QString()));
+  const QString range = SqlDateRangeCondition(connection, prefix_ + QStringLiteral("ins_date"), mssql, 0.0, runTime);
+  return range.trimmed().isEmpty() ? sql : sqlAddWhere(sql, QStringLiteral("(") + range + QStringLiteral(")"), false);
+}
+
+// Whether the destination table has upd_date: without it, rows on both
+// sides are never compared newer, and its keys are read without it.
+bool TOnlineReplication::Line::probeTargetUpdDate(const QString &sql) {
+  const QString probe = sqlSetSelectList(sqlReplaceWhere(sql, QStringLiteral("1 = 2")), QStringLiteral("*"));
+  if (data_request(target_, t_, probe, QStringLiteral("Online-Replikation Dest"), QString(), true) != 0) {
+    error(QStringLiteral("Beim Laden der Daten trat ein Fehler auf: ") + glo("GloReconcileText") + crlf + probe);
+    return false;
+  }
+  targetHasUpd_ = t_->DataSet()->FindField(QStringLiteral("upd_date")) != nullptr;
+  return true;
+}
+
+bool TOnlineReplication::Line::readTargetKeys(const QString &sql) {
+  if (data_request(target_, t_, sql, QStringLiteral("Online-Replikation Dest"), QString(), true) != 0) {
+    error(QStringLiteral("Beim Laden der Daten trat ein Fehler auf: ") + glo("GloReconcileText") + crlf + sql);
+    return false;
+  }
+  TDataSet *t = t_->DataSet();
+  const TField *upd = t->FindField(QStringLiteral("upd_date"));
+  for (t_->first(); !t_->eof(); t_->next())
+    targetDates_.insert(t->FieldByName(key_)->AsString(), upd ? double(upd->AsDateTime()) : 0.0);
+  return true;
+}
+
+bool TOnlineReplication::Line::needed(const QString &key) const {
+  if (!compare_) return true;
+  auto it = targetDates_.constFind(key);
+  if (it == targetDates_.constEnd()) return true;
+  // Rows on both sides are copied only when the source is newer.
+  const TField *upd = s_->DataSet()->FindField(QStringLiteral("upd_date"));
+  return upd && targetHasUpd_ && upd->AsDateTime() > *it;
+}
+
+// The row statement binds the key value read from the other database;
+// each request runs afresh, as only the bound value changes.
+bool TOnlineReplication::Line::copyRow(const QString &key) {
+  const QString sql = QStringLiteral("select * from ") + table_ + QStringLiteral(" where ") + key_ + QStringLiteral(" = :KEY");
+  if (key.contains(QLatin1Char(';'))) {
+    error(QStringLiteral("Ungültiger Schlüsselwert ") + key_ + QLatin1Char('=') + key);
+    return false;
+  }
+  if (data_request(source_, row_, sql, QStringLiteral("Online-Replikation Source Details"), key, true) != 0 ||
+      row_->RecordCount() == 0)
+    return true;
+  if (data_request(target_, w_, sql, QStringLiteral("Online-Replikation Dest"), key, true) != 0) {
+    error(glo("GloReconcileText"));
+    return false;
+  }
+  if (w_->RecordCount() > 0) {
+    if (!compare_ && r_.WriteMode != 0) return true;  // "A": existing rows stay
+    w_->DataSet()->Edit();  // the copy posts, also when no value differs
+    if (RecordCopy(row_->DataSet(), w_->DataSet(), false, QString(), false, true)) ++updated;
+    else error(QStringLiteral("Fehler beim Update von ") + key_ + QLatin1Char('=') + key);
+  } else if (RecordCopy(row_->DataSet(), w_->DataSet(), true, QString(), false, true)) {
+    ++appended;
+  } else {
+    error(QStringLiteral("Fehler beim Append von ") + key_ + QLatin1Char('=') + key);
+  }
+  return save();
+}
+
+bool TOnlineReplication::Line::save() {
+  apply_updates_ds(target_, w_, false);
+  if (glo("GloReconcileNum").toInt() == 0) return true;
+  const QString text = glo("GloReconcileText");
+  error(text);
+  p_.AddMessage(w_->GetInternLastSQL(), 0);
+  if (r_.ReportErrors && !askYesNo(QStringLiteral("Beim Speichern trat ein Fehler auf: ") + text + crlf + crlf +
+                                   QStringLiteral("Wollen Sie die Replikation trotzdem fortsetzen?"))) {
+    error(QStringLiteral("Abbruch durch Benutzer"));
+    return false;
+  }
+  nmqContext()->SetGloParamInt(QStringLiteral("GloReconcileNum"), 0);
+  return true;
+}
+
+bool TOnlineReplication::Line::Run(const QString &oracleSql, const QString &msSqlSql, TDateTime runTime) {
+  compare_ = r_.WriteMode == 1 || r_.CompareUpdDates;
+  table_ = sqlGetFromTable(oracleSql, 1, false);
+  QString preset;
+  KeyColumnForTable(table_, preset, key_);
+  const QString alias = sqlGetTableAlias(oracleSql, table_, false);
+  prefix_ = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+  if (r_.ServerSide) {
+    p_.AddMessage(QStringLiteral("Übernahme vom Server <---"), 0);
+    source_ = o_.direct_.get();
+    target_ = o_.own_;
+  } else {
+    p_.AddMessage(QStringLiteral("Übergabe an Server --->"), 0);
+    source_ = o_.own_;
+    target_ = o_.direct_.get();
+  }
+  p_.WriteSeparator();
+  for (TnmqDatasource **ds : {&s_, &t_, &row_, &w_})
+    *ds = workDatasource(ds == &s_ || ds == &row_ ? source_ : target_);
+  const QString sourceSql = sqlFor(source_, oracleSql, msSqlSql, runTime, compare_);
+  bool ok = data_request(source_, s_, sourceSql, QStringLiteral("Online-Replikation Source"), QString(), true) == 0;
+  SetServerSystemFields(target_, false);
+  if (!ok) {
+    error(QStringLiteral("Beim Laden der Daten trat ein Fehler auf: ") + glo("GloReconcileText") + crlf + sourceSql);
+  } else {
+    try {
+      const int count = s_->RecordCount();
+      p_.AddMessage(QString::number(count) + QStringLiteral(" Datensätze gefunden"), 0);
+      p_.WriteSeparator();
+      if (bar_) {
+        bar_->SetMax(count);
+        bar_->SetPosition(0);
+      }
+      if (compare_) {
+        const QString targetSql = target_->IsMSSQL() ? msSqlSql : oracleSql;
+        ok = probeTargetUpdDate(targetSql) &&
+             readTargetKeys(sqlFor(target_, oracleSql, msSqlSql, runTime, targetHasUpd_));
+      }
+      for (s_->first(); ok && !s_->eof(); s_->next()) {
+        const QString key = s_->DataSet()->FieldByName(key_)->AsString();
+        if (needed(key)) ok = copyRow(key);
+        if (bar_) bar_->StepIt();
+      }
+      p_.LinesProcessed += s_->eof() ? count : s_->DataSet()->RecNo();
+      p_.LinesEdited += updated;
+      p_.LinesAppended += appended;
+    } catch (const Exception &e) {
+      ok = false;
+      showError(QStringLiteral("Fehler bei Transport-Replikation: ") + e.Message());
+    }
+  }
+  SetServerSystemFields(target_, true);
+  p_.WriteSeparator();
+  if (ok) p_.AddMessage(QStringLiteral("Abgleich beendet, ") + QString::number(s_->DataSet()->RecNo()) +
+                        QStringLiteral(" von ") + QString::number(s_->RecordCount()) + QStringLiteral(" Datensätzen verarbeitet"), 0);
+  else p_.AddMessage(QStringLiteral("Abgleich beendet mit Fehlern"), 0);
+  return ok;
+}
+
+bool TOnlineReplication::LineReplication(TnmqCustomConnection *ownConnection, const QString &oracleSql,
+                                         TDateTime runTime, bool lastLine, TnmqProgressBar *recordBar,
+                                         const QString &msSqlSql) {
+  if (ownConnection) own_ = ownConnection;
+  if (!direct_ || !own_) return false;
+  const bool mssqlReplica = direct_->IsMSSQL();
+  std::unique_ptr<TProtFile> protocol;
+  if (!OpenProtocol(protocol, replica_.ProtocolFileName, QStringLiteral("Transport-Export"), replica_.BaseFileName,
+                    replica_.Title, glo("GloUserCaption"), mssqlReplica ? msSqlSql : oracleSql, true, lastLine)) {
+    showError(QStringLiteral("Die Protokolldatei ") + replica_.ProtocolFileName +
+              QStringLiteral(" konnte nicht geöffnet werden. Der Vorgang wird abgebrochen."));
+    return false;
+  }
+  const bool reconcile = gloBool("GloReconcileActive", true);
+  setGloBool("GloReconcileActive", false);
+  bool ok = false;
+  {
+    Line line(*this, *protocol, recordBar);
+    ok = line.Run(oracleSql, msSqlSql, runTime);
+  }
+  setGloBool("GloReconcileActive", reconcile);
+  // The run's figures add up over its lines.
+  replica_.ProcessedCount += protocol->LinesProcessed;
+  replica_.ChangedCount += protocol->LinesEdited + protocol->LinesAppended;
+  replica_.FailedCount += protocol->ErrorCount;
+  protocol->CloseProtocol(false);
+  return ok;
+}

@@ -1,0 +1,635 @@
+// The bulk transport import. Map of this file: the statement texts, the
+// gate, the importer's block loop, its loader handlers and LOB handling,
+// and the entry transportImportBulk.
+#include "replication/transport_import_bulk.h"
+
+#include <QRegularExpression>
+#include <vector>
+
+#include "data/odac_connection.h"
+#include "data/ora_loader.h"
+#include "data/ora_session.h"
+#include "data/statements.h"
+#include "foundation/context.h"
+#include "foundation/file_names.h"
+#include "foundation/ini_routines.h"
+#include "foundation/message_output.h"
+#include "foundation/nmq_exceptions.h"
+#include "foundation/prot_file.h"
+#include "foundation/txt_file.h"
+#include "platform/ansi_codec.h"
+#include "platform/clock.h"
+#include "platform/dataset/cell_convert.h"
+#include "platform/date_time.h"
+#include "platform/date_time_format.h"
+#include "platform/db/db_driver.h"
+#include "platform/ui_service.h"
+#include "replication/progress_dialog.h"
+#include "replication/transport_file.h"
+#include "replication/transport_import.h"
+
+namespace {
+
+const QString crlf = QStringLiteral("\r\n");
+constexpr int loaderClobLimit = 4000; // longer CLOB values go through the blob table
+constexpr int maxNameLength = 30;     // Oracle's identifiers before 12.2
+
+QString quoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
+QString gloStr(const char *name) {
+  return nmqContext() ? nmqContext()->GetGloParam(QLatin1String(name), QString()) : QString();
+}
+
+bool isIdentifier(const QString &name) {
+  static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*$"));
+  return re.match(name).hasMatch();
+}
+
+}  // namespace
+
+// ---- Statement texts --------------------------------------------------------------
+
+QString bulkCreateTempTableSql(const QString &tempTable, const QString &table, const QStringList &columns) {
+  QString sql = QStringLiteral("CREATE TABLE ") + tempTable + QStringLiteral(" ::ORA_TBS_KAVOR_TMP:: as ") + crlf +
+                QStringLiteral("  SELECT ") + crlf;
+  for (int i = 0; i < columns.size(); ++i) sql += (i ? QStringLiteral("  ,") : QStringLiteral("  ")) + columns[i] + crlf;
+  return sql + QStringLiteral("  FROM ") + table + crlf + QStringLiteral("  WHERE 1 = 2;") + crlf;
+}
+
+QString bulkPrimaryKeySql(const QString &table) {
+  return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD ") + crlf + QStringLiteral("CONSTRAINT ") +
+         table + QStringLiteral("_PK PRIMARY KEY (ID)") + crlf;
+}
+
+QString bulkCreateBlobTableSql(const QString &blobTable, const QList<TBulkLobColumn> &columns) {
+  QString sql = QStringLiteral("CREATE TABLE ") + blobTable + QStringLiteral(" (") + crlf +
+                QStringLiteral(" ID  VARCHAR2  (32) NOT NULL ") + crlf;
+  for (const TBulkLobColumn &c : columns)
+    sql += QStringLiteral(" ,") + c.name + QLatin1Char(' ') + (c.clob ? QStringLiteral("CLOB") : QStringLiteral("BLOB")) + crlf;
+  return sql + QStringLiteral(" );");
+}
+
+QString bulkBlobInsertSql(const QString &blobTable, const QStringList &columns) {
+  QString sql = QStringLiteral("insert into ") + blobTable + QStringLiteral(" (") + crlf + QStringLiteral("  ID ") + crlf;
+  for (const QString &c : columns) sql += QStringLiteral(" ,") + c + QLatin1Char(' ');
+  sql += QStringLiteral(" ) values ( ") + crlf + QStringLiteral(" :ID ") + crlf;
+  for (const QString &c : columns) sql += QStringLiteral(" , :") + c + QLatin1Char(' ');
+  return sql + QStringLiteral(" )");
+}
+
+QString bulkBlobMergeSql(const QString &tempTable, const QString &blobTable, const QStringList &columns) {
+  QString sql = QStringLiteral("MERGE INTO ") + tempTable + QStringLiteral(" DEST ") + crlf + QStringLiteral("USING ") +
+                blobTable + QStringLiteral(" TEMP ") + crlf + QStringLiteral("ON ( DEST.ID = TEMP.ID ) ") + crlf +
+                QStringLiteral("WHEN MATCHED THEN ") + crlf + QStringLiteral("UPDATE SET ") + crlf;
+  for (int i = 0; i < columns.size(); ++i)
+    sql += (i ? QStringLiteral(" , ") : QStringLiteral("   ")) + QStringLiteral("DEST.") + columns[i] +
+           QStringLiteral(" = TEMP.") + columns[i] + crlf;
+  return sql;
+}
+
+QString bulkMergeSql(const QString &table, const QString &tempTable, const QString &orderBy, int mode,
+                     const QStringList &columns) {
+  QString sql = QStringLiteral("MERGE INTO ") + table + QStringLiteral(" DEST ") + crlf;
+  if (orderBy.isEmpty()) sql += QStringLiteral("USING ") + tempTable + QStringLiteral(" TEMP ") + crlf;
+  else
+    sql += QStringLiteral("USING (SELECT * FROM ") + tempTable + QStringLiteral(" order by ") + orderBy +
+           QStringLiteral(" ) TEMP ") + crlf;
+  sql += QStringLiteral("ON ( DEST.ID = TEMP.ID ) ") + crlf;
+  if (mode == 8 || mode == 9) {
+    sql += QStringLiteral("WHEN MATCHED THEN ") + crlf + QStringLiteral("UPDATE SET ") + crlf;
+    bool first = true;
+    for (const QString &c : columns) {
+      if (c.trimmed().compare(QStringLiteral("ID"), Qt::CaseInsensitive) == 0) continue;
+      sql += (first ? QStringLiteral("   ") : QStringLiteral(" , ")) + QStringLiteral("DEST.") + c +
+             QStringLiteral(" = TEMP.") + c + crlf;
+      first = false;
+    }
+    if (mode == 8) {
+      sql += QStringLiteral("WHERE DEST.UPD_DATE < TEMP.UPD_DATE ") + crlf;
+      if (columns.contains(QStringLiteral("DEL_DATE"), Qt::CaseInsensitive))
+        sql += QStringLiteral("   OR nvl( DEST.DEL_DATE, '31.12.1920') < TEMP.DEL_DATE ") + crlf;
+    }
+  }
+  sql += QStringLiteral("WHEN NOT MATCHED THEN ") + crlf + QStringLiteral("INSERT ( ") + crlf;
+  for (int i = 0; i < columns.size(); ++i) sql += (i ? QStringLiteral(" ,") : QStringLiteral("  ")) + columns[i] + crlf;
+  sql += QStringLiteral(") values (") + crlf;
+  for (int i = 0; i < columns.size(); ++i)
+    sql += (i ? QStringLiteral(" ,") : QStringLiteral("  ")) + QStringLiteral("TEMP.") + columns[i] + crlf;
+  return sql + QStringLiteral(");");
+}
+
+// ---- The gate -------------------------------------------------------------------
+
+namespace {
+
+// Skips the rows of a block by their counts; false on damage.
+bool skipRows(TTxtFile &file, int rows, int fields) {
+  for (int r = 0; r < rows; ++r) {
+    for (int f = 0; f < fields; ++f) {
+      file.ReadCountedBytes();
+      if (file.HasError()) return false;
+    }
+    if (file.Read(2).size() != 2) return false;
+  }
+  return true;
+}
+
+bool everyBlockMerges(const QString &fileName) {
+  TTxtFile file(fileName, false, true, false, false, false);
+  if (!file.bOpen || file.Eof()) return false;
+  try {
+    while (!file.Eof()) {
+      TnmqTransImpHeader header;
+      const QStringList names = readTransportHeader(file, header);
+      if (header.Version != 2 || header.Mode < 7 || header.Mode > 9) return false;
+      if (!skipRows(file, header.RecordCount, int(names.size()))) return false;
+    }
+  } catch (const Exception &) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool transportImportUsesBulk(TnmqCustomConnection *connection, const QString &fileName) {
+  auto *oracle = qobject_cast<TnmqODACConnection *>(connection);
+  if (!oracle || !oracle->GetConnected() || !IsOracle10or11(oracle)) return false;
+  return everyBlockMerges(fileName);
+}
+
+// ---- The importer ---------------------------------------------------------------
+
+namespace {
+
+// The value of one column of the current row.
+struct TnmqValue {
+  QString name;            // as the file names it
+  QString column;          // the target's column, empty when ignored
+  DbColumnType type = DbColumnType::Unknown;
+  DbValue value;
+  int length = 0;
+  bool ignored() const { return column.isEmpty(); }
+};
+
+}  // namespace
+
+class TnmqTransportImport::Impl {
+ public:
+  TnmqODACConnection *connection = nullptr;
+  std::unique_ptr<TTxtFile> file;
+  TfrmProgressDlg *progress = nullptr;
+  TnmqTransImpHeader header;
+  std::vector<TnmqValue> fields;
+  std::vector<int> blobFields;  // indexes into fields
+  int idValue = -1;
+  std::unique_ptr<DbStatement> blobInsert;
+  QString tempTable, blobTable, protocolFile, lastError, loaderProgram;
+  int rowCount = 0, lastRow = -1, blockNumber = 0;
+  bool cancelled = false, failed = false, rowHasBlobs = false, blockHasBlobs = false, blobTableCreated = false;
+  bool keepLoaderTables = false;
+
+  void Log(const QString &text);
+  [[noreturn]] void Fail(const QString &text);
+  void ShowStep(const QString &text, bool checkCancel);
+  void ExecSql(const QString &sql, const QString &message);
+  int ImportBlocks();
+  void importBlock();
+  void ReadHeader();
+  void CheckHeader();
+  void openTarget(std::vector<DbColumn> &columns);
+  QString tempTableName();
+  void dropLeftover(const QString &table);
+  void CreateTempTable(const std::vector<DbColumn> &target);
+  void CreateBlobTable();
+  void ReadDataBlock();
+  void WriteBlobRow();
+  void MergeBlobTable();
+  void MergeIntoTarget();
+  void DropBlobTable();
+  void dropTables();
+  void runLoader();
+  void DoGetColumnData(const TnmqLoaderColumn &column, int row, DbValue &value, bool &eof);
+  void DoLoaderError(const QString &message, const QString &column, int row, bool &ignore);
+  QStringList mergedColumns() const;
+  DbConnection &db() const { return connection->Session()->Connection(); }
+};
+
+void TnmqTransportImport::Impl::Log(const QString &text) {
+  if (protocolFile.isEmpty()) return;
+  AppendTextLine(protocolFile, text.isEmpty() ? QString()
+                                              : FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), Now()) +
+                                                    QLatin1Char(' ') + text);
+}
+
+void TnmqTransportImport::Impl::Fail(const QString &text) {
+  Log(QStringLiteral("Fehler: ") + text);
+  throw EnmqException(text);
+}
+
+void TnmqTransportImport::Impl::ShowStep(const QString &text, bool checkCancel) {
+  if (!progress) return;
+  progress->SetMessage(QStringLiteral("Verarbeite Block ") + QString::number(blockNumber) + QStringLiteral(" - ") + text);
+  if (checkCancel && !progress->StepCount()) cancelled = true;
+}
+
+void TnmqTransportImport::Impl::ExecSql(const QString &sql, const QString &message) {
+  if (!message.isEmpty()) Log(message);
+  // Nobody answers the correction dialog of a failing statement in an
+  // unattended run: the failure ends the block instead.
+  const bool before = nmqContext()->GetGloParamBool(QStringLiteral("GloReconcileActive"), true);
+  if (UnattendedImport()) nmqContext()->SetGloParamBool(QStringLiteral("GloReconcileActive"), false);
+  const int failures = ExecSqlScriptEx(connection, sql);
+  nmqContext()->SetGloParamBool(QStringLiteral("GloReconcileActive"), before);
+  if (failures == 0) return;
+  const QString reason = gloStr("GloReconcileText");
+  if (!reason.isEmpty()) Log(reason);
+  Fail(QStringLiteral("Fehler beim Ausführen eines SQL-Statements \r\n") + sql);
+}
+
+void TnmqTransportImport::Impl::ReadHeader() {
+  fields.clear();
+  blobFields.clear();
+  idValue = -1;
+  const QStringList names = readTransportHeader(*file, header);
+  // Every block of a file comes from one writer: one without the magic is
+  // damage, not an older format.
+  if (header.Version != 2) Fail(QStringLiteral("Die Datei ist keine gültige Transportdatei."));
+  for (const QString &name : names) fields.push_back(TnmqValue{name, {}, {}, {}, 0});
+}
+
+void TnmqTransportImport::Impl::CheckHeader() {
+  if (header.SQL.isEmpty()) Fail(QStringLiteral("Die SQL-Anweisung im Header ist leer"));
+  if (header.TableName.isEmpty())
+    Fail(QStringLiteral("Der Name der Zieltabelle kann nicht aus der Header-SQL ermittelt werden"));
+  // The name goes into statements of their own: a plain identifier only.
+  if (!isIdentifier(header.TableName))
+    Fail(QStringLiteral("Ungültiger Tabellenname im Kopf der Transportdatei: ") + header.TableName);
+}
+
+void TnmqTransportImport::Impl::openTarget(std::vector<DbColumn> &columns) {
+  const QString sql = QStringLiteral("SELECT * \r\nFROM ") + header.TableName + crlf + QStringLiteral("WHERE 1 = 2 ") + crlf;
+  std::unique_ptr<DbStatement> st = db().prepare(sql);
+  if (!st || !st->execute())
+    Fail(QStringLiteral("Ungültiger Tabellenname im Kopf der Transportdatei: ") + header.TableName + crlf +
+         (st ? st->lastError().text : db().lastError().text));
+  for (int i = 0; i < st->columnCount(); ++i) columns.push_back(st->column(i));
+}
+
+// "WKD_IMP_" + session + "_" + counter; the counter restarts before the
+// longest name derived from it (the blob table's key) passes 30 characters.
+QString TnmqTransportImport::Impl::tempTableName() {
+  const QString ssid = gloStr("GloSSID");
+  int counter = nmqContext()->GetGloParamInt(QStringLiteral("WKD_IMP_Count"), 0) + 1;
+  const auto name = [&](int n) { return QStringLiteral("WKD_IMP_") + ssid + QLatin1Char('_') + QString::number(n); };
+  if ((name(counter) + QStringLiteral("_BLOB_PK")).size() > maxNameLength) counter = 1;
+  nmqContext()->SetGloParamInt(QStringLiteral("WKD_IMP_Count"), counter);
+  return name(counter);
+}
+
+// A table of this name left by a killed run is dropped first.
+void TnmqTransportImport::Impl::dropLeftover(const QString &table) {
+  std::unique_ptr<DbStatement> st = db().prepare(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE 1 = 2"));
+  if (st && st->execute())
+    ExecSql(QStringLiteral("DROP TABLE ") + table + QLatin1Char(';'),
+            QStringLiteral("Lösche verbliebene Temp-Tabelle ") + quoted(table));
+}
+
+void TnmqTransportImport::Impl::CreateTempTable(const std::vector<DbColumn> &target) {
+  QStringList columns;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    TnmqValue &v = fields[i];
+    auto it = std::find_if(target.begin(), target.end(), [&](const DbColumn &c) {
+      return c.name.compare(v.name.trimmed(), Qt::CaseInsensitive) == 0;
+    });
+    if (it == target.end()) {
+      Log(QStringLiteral("Spalte ist nicht mehr in der Zieltabelle vorhanden und wird ignoriert: ") + quoted(v.name));
+      continue;
+    }
+    v.column = it->name;
+    v.type = it->type;
+    columns << v.column;
+    if (v.type == DbColumnType::Blob || v.type == DbColumnType::Clob) blobFields.push_back(int(i));
+    if (v.name.trimmed().compare(QStringLiteral("ID"), Qt::CaseInsensitive) == 0) idValue = int(i);
+  }
+  ExecSql(bulkCreateTempTableSql(tempTable, header.TableName, columns),
+          QStringLiteral("Lege Temp-Tabelle ") + quoted(tempTable) + QStringLiteral(" an"));
+}
+
+void TnmqTransportImport::Impl::CreateBlobTable() {
+  if (blobFields.empty()) return;
+  if (blobTable.isEmpty()) Fail(QStringLiteral("Tabellenname fuer Blob-Tabelle ist leer"));
+  if (idValue < 0) Fail(QStringLiteral("ID-Spalte wurde nicht gefunden"));
+  if (blobTableCreated) return;
+  blobTableCreated = true;
+  QList<TBulkLobColumn> lobs;
+  QStringList names;
+  for (int i : blobFields) {
+    const TnmqValue &v = fields[size_t(i)];
+    if (v.type != DbColumnType::Blob && v.type != DbColumnType::Clob)
+      Fail(QStringLiteral("ungueltiger Feldtyp fuer Eintrag in Blob-Liste"));
+    lobs << TBulkLobColumn{v.column, v.type == DbColumnType::Clob};
+    names << v.column;
+  }
+  dropLeftover(blobTable);
+  ExecSql(bulkCreateBlobTableSql(blobTable, lobs), QStringLiteral("Erzeuge Blob-Temp-Tabelle"));
+  ExecSql(bulkPrimaryKeySql(blobTable), QStringLiteral("Erzeuge Primärkey für Blob-Temp-Tabelle"));
+  blobInsert = db().prepare(bulkBlobInsertSql(blobTable, names));
+  if (!blobInsert) Fail(db().lastError().text);
+}
+
+void TnmqTransportImport::Impl::ReadDataBlock() {
+  for (TnmqValue &v : fields) {
+    QByteArray bytes;
+    if (!readTransportValue(*file, bytes))
+      Fail(QStringLiteral("Fehler in ReadDataBlock: ") + file->sErrorText);
+    v.value = DbValue();
+    v.length = 0;
+    if (bytes.isEmpty()) continue;
+    if (v.type == DbColumnType::Blob) {
+      v.value = DbValue(bytes);
+      v.length = int(bytes.size());
+      continue;
+    }
+    const QString text = fromAnsi(bytes);
+    v.length = int(text.size());
+    if (v.type == DbColumnType::DateTime) {
+      const TDateTime when = TextToDateTime(text);  // raises for a text that is no date
+      int y, m, d, h, n, s, ms;
+      DecodeDate(when, y, m, d);
+      DecodeTime(when, h, n, s, ms);
+      v.value = DbValue(DbDateTime{QDate(y, m, d), QTime(h, n, s)});
+    } else {
+      v.value = DbValue(text);
+    }
+  }
+  file->Read(2);
+}
+
+void TnmqTransportImport::Impl::WriteBlobRow() {
+  rowHasBlobs = false;
+  for (int i : blobFields) {
+    const TnmqValue &v = fields[size_t(i)];
+    if ((v.type == DbColumnType::Blob && v.length > 0) || (v.type == DbColumnType::Clob && v.length > loaderClobLimit))
+      rowHasBlobs = true;
+  }
+  if (!rowHasBlobs) return;
+  blockHasBlobs = true;
+  CreateBlobTable();
+  blobInsert->bindValue(QStringLiteral("ID"), DbValue(fields[size_t(idValue)].value.toText()));
+  for (int i : blobFields) {
+    const TnmqValue &v = fields[size_t(i)];
+    // The driver binds texts and bytes of any length; BLOB bytes stay
+    // bytes, so zero bytes survive.
+    blobInsert->bindValue(v.column, v.value);
+  }
+  if (!blobInsert->execute()) Fail(blobInsert->lastError().text);
+}
+
+void TnmqTransportImport::Impl::MergeBlobTable() {
+  if (blobFields.empty()) return;
+  ShowStep(QStringLiteral("Führe Merge-Befehl fuer Blob-Tabelle aus"), false);
+  QStringList names;
+  for (int i : blobFields) names << fields[size_t(i)].column;
+  ExecSql(bulkBlobMergeSql(tempTable, blobTable, names),
+          QStringLiteral("Merge Datensätze aus der Blob-Tabelle in die Temp-Tabelle"));
+}
+
+QStringList TnmqTransportImport::Impl::mergedColumns() const {
+  QStringList columns;
+  for (const TnmqValue &v : fields)
+    if (!v.ignored()) columns << v.column;
+  return columns;
+}
+
+void TnmqTransportImport::Impl::MergeIntoTarget() {
+  // The sort goes into the statement: only the block's columns, each with
+  // ASC or DESC at most.
+  const QStringList columns = mergedColumns();
+  static const QRegularExpression item(QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_$#]*)(\\s+(asc|desc))?\\s*$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+  if (!header.OrderBy.isEmpty())
+    for (const QString &part : header.OrderBy.split(QLatin1Char(','))) {
+      const auto m = item.match(part);
+      if (!m.hasMatch() || !columns.contains(m.captured(1), Qt::CaseInsensitive))
+        Fail(QStringLiteral("Ungültige Sortierung im Kopf der Transportdatei: ") + header.OrderBy);
+    }
+  const QString sql = bulkMergeSql(header.TableName, tempTable, header.OrderBy.trimmed(), header.Mode, columns);
+  ShowStep(QStringLiteral("Führe Merge-Befehl aus"), true);
+  ExecSql(sql, QStringLiteral("Merge Datensätze aus der Temp-Tabelle in die Zieltabelle"));
+}
+
+void TnmqTransportImport::Impl::DropBlobTable() {
+  if (blobFields.empty()) return;
+  ExecSql(QStringLiteral("DROP TABLE ") + blobTable + QLatin1Char(';'),
+          QStringLiteral("Lösche Blob-Temp-Tabelle ") + quoted(blobTable));
+}
+
+void TnmqTransportImport::Impl::dropTables() {
+  ExecSql(QStringLiteral("DROP TABLE ") + tempTable + QLatin1Char(';'),
+          QStringLiteral("Lösche Temp-Tabelle ") + quoted(tempTable));
+  DropBlobTable();
+}
+
+void TnmqTransportImport::Impl::DoGetColumnData(const TnmqLoaderColumn &column, int row, DbValue &value, bool &eof) {
+  if (row > lastRow) {
+    lastRow = row;
+    eof = row > rowCount;
+    if (!eof) {
+      ReadDataBlock();
+      WriteBlobRow();
+      if (row % 1000 == 0 && progress && !progress->Step(1000)) cancelled = true;
+      if (cancelled) eof = true;
+    }
+  }
+  eof = eof || row > rowCount || cancelled;
+  if (eof) return;
+  auto it = std::find_if(fields.begin(), fields.end(), [&](const TnmqValue &v) {
+    return !v.ignored() && v.column.compare(column.Name, Qt::CaseInsensitive) == 0;
+  });
+  if (it == fields.end()) Fail(QStringLiteral("interner Fehler: Import-Spalte nicht in der Feldliste gefunden"));
+  if (column.IsLob() && rowHasBlobs) return;
+  if (column.IsCharacter() && column.Size > 0 && it->length > column.Size) {
+    // Loaded as NULL the value would overwrite the target's: the block fails.
+    const QString text = QStringLiteral("Wert zu lang für das Feld, Zeile: ") + QString::number(row) +
+                         QStringLiteral(" Feld: ") + column.Name + QStringLiteral(" geles. Laenge: ") +
+                         QString::number(it->length);
+    Log(text);
+    throw EnmqException(text);
+  }
+  value = it->value;
+}
+
+void TnmqTransportImport::Impl::DoLoaderError(const QString &message, const QString &column, int row, bool &ignore) {
+  Log(QStringLiteral("Fehler beim Rohdaten-Import (Zeile:") + QString::number(row) + QStringLiteral(" Spalte: ") +
+      column + QStringLiteral(": ") + message);
+  lastError = message;
+  failed = true;
+  ignore = false;
+}
+
+void TnmqTransportImport::Impl::runLoader() {
+  TnmqOraLoader loader;
+  loader.SetConnection(connection);
+  loader.TableName = tempTable;
+  loader.LoaderProgram = loaderProgram;
+  loader.OnGetColumnData = [this](const TnmqLoaderColumn &c, int row, DbValue &v, bool &eof) {
+    DoGetColumnData(c, row, v, eof);
+  };
+  loader.OnError = [this](const QString &m, const QString &c, int row, bool &ignore) { DoLoaderError(m, c, row, ignore); };
+  Log(QStringLiteral("Erzeuge Loader-Spalten"));
+  loader.CreateColumns();
+  rowCount = header.RecordCount;
+  lastRow = -1;
+  ShowStep(QStringLiteral("Rohdatenimport"), true);
+  if (progress) progress->SetMax(rowCount);
+  Log(QStringLiteral("Beginne Rohdatenimport"));
+  try {
+    loader.Load();
+    if (!failed) Log(QStringLiteral("Beende  Rohdatenimport-Import"));
+  } catch (const Exception &e) {
+    lastError = e.Message();
+    Log(QStringLiteral("Fehler beim Rohdaten-Import: ") + e.Message());
+    failed = true;
+  }
+}
+
+void TnmqTransportImport::Impl::importBlock() {
+  ++blockNumber;
+  ReadHeader();
+  CheckHeader();
+  ShowStep(QStringLiteral("Vorbereitung"), false);
+  tempTable = tempTableName();
+  blobTable = tempTable + QStringLiteral("_BLOB");
+  blockHasBlobs = blobTableCreated = false;
+  blobInsert.reset();
+  std::vector<DbColumn> target;
+  openTarget(target);
+  dropLeftover(tempTable);
+  CreateTempTable(target);
+  try {
+    ExecSql(bulkPrimaryKeySql(tempTable), QStringLiteral("Erzeuge Primärkey für Temp-Tabelle"));
+    CreateBlobTable();
+    runLoader();
+    if (!cancelled && !failed) {
+      if (blockHasBlobs) MergeBlobTable();
+      MergeIntoTarget();
+    }
+  } catch (...) {
+    blobInsert.reset();
+    if (!keepLoaderTables) {
+      try {
+        dropTables();
+      } catch (const Exception &) {
+        // The block's own error is the one to report.
+      }
+    }
+    throw;
+  }
+  blobInsert.reset();
+  if (!keepLoaderTables) {
+    ShowStep(QStringLiteral("Bereinigung"), true);
+    dropTables();
+  }
+}
+
+int TnmqTransportImport::Impl::ImportBlocks() {
+  cancelled = failed = false;
+  if (gloStr("GloSSID").isEmpty()) Fail(QStringLiteral("SessionID ist leer"));
+  if (nmqContext()->GetGloParam(QStringLiteral("WKD_IMP_Count"), QString()).isEmpty())
+    nmqContext()->SetGloParamInt(QStringLiteral("WKD_IMP_Count"), 0);
+  progress = BeginProgressCount(nullptr, QStringLiteral("TransportImport"), QStringLiteral("Import-Schritt"), 3, true);
+  Log(QStringLiteral("Beginne Datei-Import"));
+  blockNumber = 0;
+  struct EndProgress {
+    TfrmProgressDlg *&p;
+    ~EndProgress() {
+      if (p) p->EndProgress();
+      p = nullptr;
+    }
+  } end{progress};
+  while (!file->Eof() && !cancelled && !failed) importBlock();
+  Log(QStringLiteral("Beende Datei-Import"));
+  if (failed) return 1;
+  return cancelled ? 2 : 0;
+}
+
+// ---- TnmqTransportImport ----------------------------------------------------------
+
+TnmqTransportImport::TnmqTransportImport() : d_(std::make_unique<Impl>()) {
+  const QString ini = gloStr("GloInifile");
+  KeepLoaderTables = !ini.isEmpty() && readIniBool(ini, QStringLiteral("Options"), QStringLiteral("KeepLoaderTables"), false);
+}
+
+TnmqTransportImport::~TnmqTransportImport() = default;
+
+void TnmqTransportImport::SetConnection(TnmqCustomConnection *connection) {
+  auto *oracle = qobject_cast<TnmqODACConnection *>(connection);
+  if (!oracle || !oracle->GetConnected())
+    throw Exception(QStringLiteral("TnmqTransportImport.SetConnection : falscher Klassentyp fuer die Connection: ") +
+                    ComponentPath(connection));
+  d_->connection = oracle;
+}
+
+QString TnmqTransportImport::LastError() const { return d_->lastError; }
+
+int TnmqTransportImport::Execute() {
+  Impl &d = *d_;
+  d.protocolFile = ProtocolFile;
+  d.keepLoaderTables = KeepLoaderTables;
+  d.loaderProgram = LoaderProgram;
+  d.lastError.clear();
+  int result = -1;
+  try {
+    if (!d.connection) SetConnection(nullptr);
+    if (!OpenTxtFile(d.file, FileName, false, true, false, false, false, false))
+      d.Fail(QStringLiteral("Fehler beim Öffnen der Transport-Datei: ") + quoted(FileName));
+    d.Log(QStringLiteral("Beginne TransportImport der Datei ") + quoted(FileName));
+    d.Log(QStringLiteral("Datenbank-Version: ") + d.connection->GetServerVersion());
+    try {
+      result = d.ImportBlocks();
+    } catch (...) {
+      d.file->Close();
+      throw;
+    }
+    d.Log(QStringLiteral("Beende TransportImport der Datei ") + quoted(FileName));
+    d.Log(QString());
+    d.file->Close();
+    if (result == 2 && d.lastError.isEmpty()) d.lastError = QStringLiteral("Abbruch durch Benutzer");
+  } catch (const Exception &e) {
+    const QString text = QStringLiteral("Fehler beim Transport-Import der Datei ") + quoted(FileName) + crlf + e.Message();
+    d.lastError = e.Message();
+    d.Log(text);
+    if (UnattendedImport() || !uiService().canPersonAnswer()) LogDebugLine(text);
+    else showError(text);
+    result = -1;
+  }
+  return result;
+}
+
+// ---- Entry ------------------------------------------------------------------------
+
+bool transportImportBulk(TnmqCustomConnection *connection, const QString &fileName, bool withProtocol,
+                         const QString &protocolFileName) {
+  TnmqTransportImport import;
+  QString protocol;
+  if (withProtocol) {
+    protocol = protocolFileName;
+    if (protocol.isEmpty()) BuildProtocolFileName(fileName, gloStr("GloProtPath"), protocol);
+  }
+  import.ProtocolFile = protocol;
+  import.FileName = fileName;
+  int result = -1;
+  try {
+    import.SetConnection(connection);
+    result = import.Execute();
+  } catch (const Exception &e) {
+    if (nmqContext()) nmqContext()->SetGloParamStr(QStringLiteral("GloError"), e.Message());
+    return false;
+  }
+  if (result != 0 && nmqContext())
+    nmqContext()->SetGloParamStr(QStringLiteral("GloError"),
+                                 QStringLiteral("Der Import konnte nicht durchgeführt werden.\r\n(") + import.LastError() +
+                                     QLatin1Char(')'));
+  return result == 0;
+}

@@ -1,0 +1,73 @@
+// The bulk import of a transport file on Oracle 10 and 11: per block a
+// temporary table shaped like the target, filled by the direct-path loader
+// from the file's rows, and one MERGE into the target whose rule follows
+// the block's mode (7 inserts only; 8 also updates where the file's
+// UPD_DATE, or DEL_DATE, is newer; 9 always updates). Large LOB values
+// travel through a second temporary table. Also the statement texts it
+// sends, and the gate that decides whether a file takes this road.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class TnmqCustomConnection;
+
+// True when the connection is an Oracle connection of version 10 or 11 and
+// every block of the file is a version-2 block of mode 7, 8 or 9 (headers
+// scanned, rows skipped by their counts). A file that cannot be read or is
+// damaged gives False: the row-wise import reports it.
+bool transportImportUsesBulk(TnmqCustomConnection *connection, const QString &fileName);
+
+// Imports the file through TnmqTransportImport; with protocol, into
+// protocolFileName or, when empty, GloProtPath + the file's protocol name.
+// True when Execute answered 0; otherwise GloError holds the reason.
+bool transportImportBulk(TnmqCustomConnection *connection, const QString &fileName, bool withProtocol,
+                         const QString &protocolFileName);
+
+// ---- The statements, as they are sent -------------------------------------------
+
+// One column of the temporary table: its name and whether it is a CLOB
+// (else a BLOB, for the blob table).
+struct TBulkLobColumn {
+  QString name;
+  bool clob = false;
+};
+
+QString bulkCreateTempTableSql(const QString &tempTable, const QString &table, const QStringList &columns);
+QString bulkPrimaryKeySql(const QString &table);
+QString bulkCreateBlobTableSql(const QString &blobTable, const QList<TBulkLobColumn> &columns);
+QString bulkBlobInsertSql(const QString &blobTable, const QStringList &columns);
+QString bulkBlobMergeSql(const QString &tempTable, const QString &blobTable, const QStringList &columns);
+// columns: the block's columns that the target has, in file order.
+QString bulkMergeSql(const QString &table, const QString &tempTable, const QString &orderBy, int mode,
+                     const QStringList &columns);
+
+// The importer of one file.
+class TnmqTransportImport {
+ public:
+  TnmqTransportImport();
+  ~TnmqTransportImport();
+  TnmqTransportImport(const TnmqTransportImport &) = delete;
+  TnmqTransportImport &operator=(const TnmqTransportImport &) = delete;
+
+  // Accepts only a connected TnmqODACConnection, otherwise raises
+  // "TnmqTransportImport.SetConnection : falscher Klassentyp fuer die
+  // Connection: " + the connection's component path.
+  void SetConnection(TnmqCustomConnection *connection);
+
+  QString FileName;
+  QString ProtocolFile;     // empty: no protocol
+  bool KeepLoaderTables;    // from the configuration ini, Options/KeepLoaderTables
+  QString LoaderProgram;    // empty: the loader that fits the connection
+
+  // 0 success; 1 failed; 2 cancelled; -1 after an exception (logged and
+  // shown, or sent to the debug channel in an unattended run).
+  int Execute();
+  // The reason of the last failure, empty after success.
+  QString LastError() const;
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> d_;
+};

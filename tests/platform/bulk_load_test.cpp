@@ -1,0 +1,244 @@
+// Bulk loading on the embedded engine: the control and data files as
+// bytes, the built-in loader, the loader program's argument list and
+// parameter file, and the rewrites of the bulk import's DDL and MERGE.
+#include "platform/db/bulk_load_files.h"
+#include "platform/db/bulk_loader.h"
+#include "platform/db/oracle_rewrite.h"
+#include "platform/db/oracle_rewrite_bulk.h"
+#include "platform/db/sqlite_driver.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+QByteArray readFile(const QString &name) {
+  QFile f(name);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString fixture(const char *name) { return QStringLiteral(NMQ_FIXTURES "/bulk_load/") + QLatin1String(name); }
+
+const std::vector<BulkLoadColumn> columns{{QStringLiteral("ID"), BulkLoadColumn::Kind::Text, 32},
+                                          {QStringLiteral("BETRAG"), BulkLoadColumn::Kind::Number, 0},
+                                          {QStringLiteral("UPD_DATE"), BulkLoadColumn::Kind::Date, 0},
+                                          {QStringLiteral("BILD"), BulkLoadColumn::Kind::Raw, 4000}};
+
+class BulkLoadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    DbConnectParams p;
+    p.database = dir.filePath(QStringLiteral("bulk.db"));
+    p.createIfMissing = true;
+    ASSERT_TRUE(db.open(p)) << db.lastError().text.toStdString();
+  }
+
+  void run(const QString &sql) { ASSERT_TRUE(db.execute(sql)) << db.lastError().text.toStdString() << "\n" << sql.toStdString(); }
+
+  // The rows of a query, values joined by "|", rows by " ".
+  QString rows(const QString &sql) {
+    auto st = db.prepare(sql);
+    if (!st) return db.lastError().text;
+    if (!st->execute()) return st->lastError().text;
+    QStringList out;
+    while (st->next()) {
+      QStringList row;
+      for (int i = 0; i < st->columnCount(); ++i)
+        row << (st->value(i).isNull() ? QStringLiteral("-") : st->value(i).toText());
+      out << row.join(QLatin1Char('|'));
+    }
+    return out.join(QLatin1Char(' '));
+  }
+
+  QString writeLoad(const QByteArray &data) {
+    run(QStringLiteral("create table WKD_IMP_7_1 (id varchar2(32) primary key, betrag number(10,2), upd_date date, bild blob)"));
+    QFile::copy(fixture("control.ctl"), dir.filePath(QStringLiteral("WKD_IMP_7_1.ctl")));
+    QFile f(dir.filePath(QStringLiteral("WKD_IMP_7_1.dat")));
+    f.open(QIODevice::WriteOnly);
+    f.write(data);
+    return dir.filePath(QStringLiteral("WKD_IMP_7_1.ctl"));
+  }
+
+  QTemporaryDir dir;
+  SqliteConnection db;
+};
+
+TEST(BulkLoadFiles, ControlAndDataFilesMatchTheirGoldenBytes) {
+  BulkLoadControl control{QStringLiteral("WKD_IMP_7_1"), QStringLiteral("WKD_IMP_7_1.dat"),
+                          QStringLiteral("WKD_IMP_7_1.bad"), columns};
+  EXPECT_EQ(bulkControlText(control), readFile(fixture("control.ctl")));
+  const QByteArray data =
+      bulkDataRecord(columns, {DbValue(QStringLiteral("A1")), DbValue(QStringLiteral("1,5")),
+                               DbValue(DbDateTime{QDate(2024, 12, 31), QTime(23, 59, 58)}), DbValue(QByteArray("\0\xff", 2))}) +
+      bulkDataRecord(columns, {DbValue(QStringLiteral("Zeile\r\n\"zwei\", ä")), DbValue(), DbValue(), DbValue()});
+  EXPECT_EQ(data, readFile(fixture("data.dat")));
+
+  BulkLoadControl read;
+  QString error;
+  ASSERT_TRUE(parseBulkControl(bulkControlText(control), read, error)) << error.toStdString();
+  EXPECT_EQ(read.table, control.table);
+  EXPECT_EQ(read.dataFile, control.dataFile);
+  ASSERT_EQ(read.columns.size(), columns.size());
+  EXPECT_EQ(read.columns[3].kind, BulkLoadColumn::Kind::Raw);
+  EXPECT_EQ(read.columns[0].size, 32);
+}
+
+TEST(BulkLoadFiles, RecordsReadBackAndDamageIsNamed) {
+  QBuffer buffer;
+  buffer.setData(readFile(fixture("data.dat")));
+  buffer.open(QIODevice::ReadOnly);
+  std::vector<BulkField> fields;
+  QString error;
+  ASSERT_TRUE(readBulkDataRecord(buffer, 4, fields, error));
+  ASSERT_TRUE(readBulkDataRecord(buffer, 4, fields, error));
+  EXPECT_EQ(fields[0].text, QStringLiteral("Zeile\r\n\"zwei\", ä"));
+  EXPECT_TRUE(fields[1].null && fields[2].null && fields[3].null);
+  EXPECT_FALSE(readBulkDataRecord(buffer, 4, fields, error));
+  EXPECT_TRUE(error.isEmpty());
+
+  for (const QByteArray &damaged : {QByteArray("0000000009\"A\",\"B\"\n"), QByteArray("0000000099\"A\"\n"),
+                                    QByteArray("0000000005\"A\"\n"), QByteArray("00000000x4\"A\"\n")}) {
+    QBuffer b;
+    b.setData(damaged);
+    b.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(readBulkDataRecord(b, 1, fields, error)) << damaged.constData();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Die Ladedatei ist beschädigt"))) << damaged.constData();
+  }
+}
+
+TEST_F(BulkLoadTest, BuiltInLoaderInsertsAllRowsOrNone) {
+  const QString control = writeLoad(readFile(fixture("data.dat")));
+  EmbeddedBulkLoader loader(db);
+  BulkLoadError error;
+  ASSERT_TRUE(loader.load(control, error)) << error.message.toStdString();
+  EXPECT_EQ(rows(QStringLiteral("select id, betrag, to_char(upd_date, 'dd.mm.yyyy hh24:mi:ss'), rawtohex(bild) "
+                                "from WKD_IMP_7_1 order by betrag")),
+            QStringLiteral("Zeile\r\n\"zwei\", ä|-|-|- A1|1.5|31.12.2024 23:59:58|00FF"));
+
+  // A duplicate key in the third row: nothing of this load stays, the row is named.
+  run(QStringLiteral("delete from WKD_IMP_7_1"));
+  QFile f(dir.filePath(QStringLiteral("WKD_IMP_7_1.dat")));
+  f.open(QIODevice::WriteOnly);
+  for (const char *id : {"B1", "B2", "B1"}) f.write(bulkDataRecord(columns, {DbValue(QString::fromLatin1(id))}));
+  f.close();
+  ASSERT_FALSE(loader.load(control, error));
+  EXPECT_EQ(error.row, 3);
+  EXPECT_EQ(rows(QStringLiteral("select count(*) from WKD_IMP_7_1")), QStringLiteral("0"));
+
+  // A value that does not read as its column's kind names row and column.
+  f.open(QIODevice::WriteOnly);
+  f.write("0000000013\"C1\",\"abc\",,\n");
+  f.close();
+  ASSERT_FALSE(loader.load(control, error));
+  EXPECT_EQ(error.row, 1);
+  EXPECT_EQ(error.column, QStringLiteral("BETRAG"));
+}
+
+TEST_F(BulkLoadTest, LoaderProgramGetsNoPasswordOnItsArgumentsAndAPrivateParameterFile) {
+  const QString record = dir.filePath(QStringLiteral("record.txt"));
+  const QString script = dir.filePath(QStringLiteral("fake_loader.sh"));
+  QFile s(script);
+  ASSERT_TRUE(s.open(QIODevice::WriteOnly));
+  // Records its arguments, the parameter file's mode and contents; with
+  // "fail" in the control file's name it rejects record 3 and ends with 2.
+  s.write("#!/bin/sh\n"
+          "for a in \"$@\"; do echo \"ARG $a\" >> '" + record.toUtf8() + "'; done\n"
+          "for a in \"$@\"; do case \"$a\" in parfile=*) p=\"${a#parfile=}\";; log=*) l=\"${a#log=}\";; "
+          "control=*) c=\"${a#control=}\";; esac; done\n"
+          "echo \"MODE $(stat -c %a \"$p\")\" >> '" + record.toUtf8() + "'\n"
+          "echo \"PAR $(cat \"$p\")\" >> '" + record.toUtf8() + "'\n"
+          "case \"$c\" in *fail*) echo 'Record 3: Rejected - Error on table T, column NAME.' > \"$l\"; exit 2;; esac\n"
+          "exit 0\n");
+  s.close();
+  s.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+  ProgramBulkLoader loader(script, QStringLiteral("kavor"), QStringLiteral("geheim\"9"), QStringLiteral("ORCL"));
+  BulkLoadError error;
+  const QString control = dir.filePath(QStringLiteral("load.ctl"));
+  ASSERT_TRUE(loader.load(control, error)) << error.message.toStdString();
+  const QString recorded = QString::fromUtf8(readFile(record));
+  const QString base = dir.filePath(QStringLiteral("load"));
+  EXPECT_EQ(recorded, QStringLiteral("ARG control=%1.ctl\nARG log=%1.log\nARG bad=%1.bad\nARG parfile=%1.par\n"
+                                     "ARG direct=true\nARG errors=0\nMODE 600\nPAR userid=kavor/\"geheim9\"@ORCL\n")
+                          .arg(base));
+  EXPECT_FALSE(QFile::exists(base + QStringLiteral(".par")));
+
+  ASSERT_FALSE(loader.load(dir.filePath(QStringLiteral("fail.ctl")), error));
+  EXPECT_EQ(error.row, 3);
+  EXPECT_EQ(error.column, QStringLiteral("NAME"));
+  EXPECT_TRUE(error.message.startsWith(QStringLiteral("Das Ladeprogramm endete mit dem Status 2"))) << error.message.toStdString();
+  EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("fail.par"))));
+
+  ProgramBulkLoader missing(dir.filePath(QStringLiteral("none")), {}, QStringLiteral("x"), {});
+  EXPECT_FALSE(missing.load(control, error));
+  EXPECT_FALSE(QFile::exists(base + QStringLiteral(".par")));
+}
+
+struct RewriteCase {
+  const char *sql;
+  const char *expected;
+};
+
+TEST(BulkRewrite, StatementsBecomeSqliteShapes) {
+  const RewriteCase cases[] = {
+      {"ALTER TABLE T1 ADD \r\nCONSTRAINT T1_PK PRIMARY KEY (ID)\r\n", "CREATE UNIQUE INDEX T1_PK ON T1 (ID)"},
+      {"CREATE TABLE T2 TABLESPACE tmp as \r\n  SELECT \r\n  A\r\n  FROM (select 1 a from dual)\r\n",
+       "CREATE TABLE T2 AS SELECT \r\n  A\r\n  FROM (select 1 a from dual)"},
+      {"MERGE INTO T DEST \r\nUSING W TEMP \r\nON ( DEST.ID = TEMP.ID ) \r\nWHEN NOT MATCHED THEN \r\nINSERT ( \r\n  ID\r\n ,A\r\n) "
+       "values (\r\n  TEMP.ID\r\n ,TEMP.A\r\n);",
+       "INSERT INTO T AS DEST (ID\r\n ,A) SELECT TEMP.ID\r\n ,TEMP.A FROM W AS TEMP WHERE true ON CONFLICT(ID) DO NOTHING"},
+      {"MERGE INTO T DEST USING (SELECT * FROM W order by A desc ) TEMP ON ( DEST.ID = TEMP.ID ) WHEN MATCHED THEN "
+       "UPDATE SET DEST.A = TEMP.A , DEST.B = TEMP.B WHERE DEST.U < TEMP.U WHEN NOT MATCHED THEN INSERT (ID, A, B, U) "
+       "values (TEMP.ID, TEMP.A, TEMP.B, TEMP.U)",
+       "INSERT INTO T AS DEST (ID, A, B, U) SELECT TEMP.ID, TEMP.A, TEMP.B, TEMP.U FROM (SELECT * FROM W order by A desc) AS TEMP "
+       "WHERE true ON CONFLICT(ID) DO UPDATE SET A = excluded.A, B = excluded.B WHERE DEST.U < excluded.U"},
+      {"MERGE INTO W DEST USING W_BLOB TEMP ON ( DEST.ID = TEMP.ID ) WHEN MATCHED THEN UPDATE SET DEST.C = TEMP.C",
+       "UPDATE W AS DEST SET C = TEMP.C FROM W_BLOB AS TEMP WHERE DEST.ID = TEMP.ID"},
+      {"create table t3 as select * from t", ""},
+      {"merge into t using", ""},
+      // The matched branch reads a source column the insert does not write.
+      {"MERGE INTO T D USING W S ON (D.ID = S.ID) WHEN MATCHED THEN UPDATE SET D.A = S.B WHEN NOT MATCHED THEN "
+       "INSERT (ID, A) values (S.ID, S.A)",
+       ""},
+  };
+  for (const RewriteCase &c : cases) {
+    const QString sql = QString::fromUtf8(c.sql);
+    EXPECT_EQ(rewriteBulkStatement(sql, maskOracleStatement(sql), nullptr), QString::fromUtf8(c.expected)) << c.sql;
+  }
+}
+
+TEST_F(BulkLoadTest, RewrittenStatementsRunOnTheEngine) {
+  run(QStringLiteral("create table kvd_t (id varchar2(32) primary key, name varchar2(5), upd_date date, del_date date, doc clob)"));
+  run(QStringLiteral("insert into kvd_t (id, name, upd_date) values ('1', 'alt', to_date('01.01.2024', 'dd.mm.yyyy'))"));
+  // The copy keeps the model's declared types; the storage clause is gone.
+  run(QStringLiteral("CREATE TABLE w1  TABLESPACE tmp_ts as \r\n  SELECT \r\n  ID\r\n  ,NAME\r\n  ,UPD_DATE\r\n  ,DEL_DATE\r\n"
+                     "  ,DOC\r\n  FROM kvd_t\r\n  WHERE 1 = 2"));
+  auto st = db.prepare(QStringLiteral("select * from w1"));
+  ASSERT_TRUE(st && st->execute());
+  EXPECT_EQ(st->column(1).size, 5);
+  EXPECT_EQ(st->column(2).type, DbColumnType::DateTime);
+  EXPECT_EQ(st->column(4).type, DbColumnType::Clob);
+  run(QStringLiteral("ALTER TABLE w1 ADD \r\nCONSTRAINT w1_PK PRIMARY KEY (ID)\r\n"));
+  run(QStringLiteral("insert into w1 (id, name, upd_date, del_date) values ('1', 'neu', to_date('01.01.2024', 'dd.mm.yyyy'), "
+                     "to_date('01.01.1990', 'dd.mm.yyyy'))"));
+  EXPECT_FALSE(db.execute(QStringLiteral("insert into w1 (id) values ('1')")));
+  // A NULL target DEL_DATE counts as 31.12.1920, older than the file's.
+  run(QStringLiteral("MERGE INTO kvd_t DEST USING w1 TEMP ON ( DEST.ID = TEMP.ID ) WHEN MATCHED THEN UPDATE SET "
+                     "DEST.NAME = TEMP.NAME WHERE DEST.UPD_DATE < TEMP.UPD_DATE OR nvl( DEST.DEL_DATE, '31.12.1920') < "
+                     "TEMP.DEL_DATE WHEN NOT MATCHED THEN INSERT (ID, NAME, UPD_DATE, DEL_DATE) values (TEMP.ID, TEMP.NAME, "
+                     "TEMP.UPD_DATE, TEMP.DEL_DATE)"));
+  EXPECT_EQ(rows(QStringLiteral("select name from kvd_t")), QStringLiteral("neu"));
+  run(QStringLiteral("create table w1_blob (id varchar2(32), doc clob)"));
+  run(QStringLiteral("insert into w1_blob values ('1', 'lang')"));
+  run(QStringLiteral("MERGE INTO w1 DEST USING w1_BLOB TEMP ON ( DEST.ID = TEMP.ID ) WHEN MATCHED THEN UPDATE SET "
+                     "DEST.DOC = TEMP.DOC"));
+  EXPECT_EQ(rows(QStringLiteral("select doc from w1")), QStringLiteral("lang"));
+}
+
+}  // namespace

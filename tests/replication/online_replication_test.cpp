@@ -1,0 +1,283 @@
+// Online replication between two embedded databases: the own one and a
+// replication database reached through "trans_rep.ini". The write modes on
+// both sides, the counters over lines, key values bound, the server's last
+// delivery date, the notebook entries and the missing UDL file.
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "data/ado_statements.h"
+#include "data/ora_session.h"
+#include "platform/db/recording_driver.h"
+#include "platform/db/sqlite_driver.h"
+#include "replication/online_replication.h"
+#include "replication/repli_def.h"
+#include "replication/trans_replica.h"
+#include "tests/replication/repli_fixture.h"
+
+namespace {
+
+const char *const table =
+    "create table kvd_t06 (id varchar2(40) primary key, name varchar2(40), upd_date date, ins_date date, "
+    "deleted number(3) default 0);\r\n";
+const char *const protocolTable =
+    "create table KVD_D91 (ID varchar2(32) primary key, TV_OWN varchar2(32), TV_POS number(10), "
+    "TV_LVL number(10), CODE varchar2(40), BEZ varchar2(255) not null, BEM varchar2(4000), "
+    "MLEVEL number(5), REF_CODE varchar2(80), REF_CODE0 varchar2(80), REF_LFDNR number(10), "
+    "PROT_STEP number(10), CLASSNAME varchar2(80), NAME varchar2(80), INFO_1 varchar2(255), INFO_2 varchar2(255), "
+    "INFO_3 varchar2(255), INFO_4 varchar2(255), COUNT_1 number(10), COUNT_2 number(10), "
+    "COUNT_3 number(10), COUNT_4 number(10), INS_DATE date, UPD_DATE date, DELETED number(3) default 0)";
+
+class OnlineTest : public RepliTest {
+ protected:
+  void SetUp() override {
+    RepliTest::SetUp();
+    replicaDb = path(QStringLiteral("repl.db"));
+    DbConnectParams p;
+    p.database = replicaDb;
+    p.createIfMissing = true;
+    ASSERT_TRUE(server.open(p));
+    for (const QString &sql : QString::fromLatin1(table).split(QStringLiteral(";\r\n"), Qt::SkipEmptyParts))
+      ASSERT_TRUE(server.execute(sql));
+    ASSERT_TRUE(server.execute(QString::fromLatin1(protocolTable)));
+    run(QString::fromLatin1(table));
+    settings(QStringLiteral("OraLogin=1\r\nAlias=") + replicaDb + QStringLiteral("\r\n"));
+  }
+
+  void settings(const QString &login) {
+    QFile f(path(QStringLiteral("trans_rep.ini")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[login]\r\nUser=nmq\r\n" + login.toUtf8());
+  }
+
+  // Rows of kvd_t06 in a database: "id:name" by id.
+  static QString rowsOf(DbConnection &db) {
+    auto st = db.prepare(QStringLiteral("select id, name from kvd_t06 order by id"));
+    if (!st || !st->execute()) return QStringLiteral("<error>");
+    QStringList out;
+    while (st->next()) out << st->value(0).toText() + QLatin1Char(':') + st->value(1).toText();
+    return out.join(QLatin1Char(' '));
+  }
+  QString own() { return rowsOf(connection->Session()->Connection()); }
+
+  void fill(DbConnection &db, const QStringList &rows) {
+    for (const QString &r : rows) {
+      const QStringList v = r.split(QLatin1Char(':'));
+      auto st = db.prepare(QStringLiteral("insert into kvd_t06 (id, name, upd_date, ins_date) values (:1, :2, "
+                                          "to_date(:3, 'dd.mm.yyyy'), to_date('01.01.2024', 'dd.mm.yyyy'))"));
+      ASSERT_TRUE(st);
+      st->bindValue(0, DbValue(v[0]));
+      st->bindValue(1, DbValue(v[1]));
+      st->bindValue(2, DbValue(v[2]));
+      ASSERT_TRUE(st->execute()) << st->lastError().text.toStdString();
+    }
+  }
+
+  bool line(TTransReplica &replica, const QString &sql = QStringLiteral("select * from kvd_t06 t where 1 = 1")) {
+    return replica.onlineLineReplication(connection.get(), sql, EncodeDate(2024, 6, 1), true, nullptr, sql);
+  }
+
+  void prepare(TTransReplica &replica, bool serverSide) {
+    replica.ServerSide = serverSide;
+    replica.ProtocolFileName = path(QStringLiteral("online.txt"));
+    replica.Title = QStringLiteral("TransRepli Test");
+    ASSERT_TRUE(replica.directConnectOpen(connection.get()));
+  }
+
+  QString replicaDb;
+  SqliteConnection server;
+};
+
+struct WriteCase {
+  int mode;
+  bool compare;
+  const char *own;
+  int changed;
+};
+
+TEST_F(OnlineTest, ServerSideCopiesByWriteMode) {
+  const WriteCase cases[] = {
+      {0, false, "1:srv 2:srv 3:neu", 3},   // "U": every row
+      {1, false, "1:srv 2:own 3:neu", 2},   // "D": missing or older rows
+      {2, false, "1:own 2:own 3:neu", 1},   // "A": missing rows only
+      {0, true, "1:srv 2:own 3:neu", 2},
+      {2, true, "1:srv 2:own 3:neu", 2},
+  };
+  fill(server, {"1:srv:01.02.2024", "2:srv:01.01.2024", "3:neu:01.01.2024"});
+  for (const WriteCase &c : cases) {
+    run(QStringLiteral("delete from kvd_t06"));
+    fill(connection->Session()->Connection(), {"1:own:01.01.2024", "2:own:01.03.2024"});
+    TTransReplica replica;
+    prepare(replica, true);
+    replica.WriteMode = c.mode;
+    replica.CompareUpdDates = c.compare;
+    ASSERT_TRUE(line(replica)) << c.mode;
+    EXPECT_EQ(own(), QString::fromLatin1(c.own)) << c.mode << c.compare;
+    EXPECT_EQ(replica.ProcessedCount, 3);
+    EXPECT_EQ(replica.ChangedCount, c.changed) << c.mode << c.compare;
+    EXPECT_EQ(replica.FailedCount, 0);
+  }
+  const QString protocol = QString::fromLatin1(contents(path(QStringLiteral("online.txt"))));
+  EXPECT_TRUE(protocol.contains(QStringLiteral("\xdc" "bernahme vom Server <---")));
+  EXPECT_TRUE(protocol.contains(QStringLiteral("3 Datens\xe4tze gefunden")));
+  EXPECT_TRUE(protocol.contains(QStringLiteral("Abgleich beendet, 3 von 3 Datens\xe4tzen verarbeitet")));
+}
+
+TEST_F(OnlineTest, ClientSideDeliversCountersAddUpAndKeysAreBound) {
+  fill(connection->Session()->Connection(), {"a'b:quote:01.01.2024", "k:eins:01.01.2024"});
+  TTransReplica replica;
+  prepare(replica, false);
+  replica.WriteMode = 0;
+  ASSERT_TRUE(line(replica));
+  ASSERT_TRUE(line(replica, QStringLiteral("select * from kvd_t06 t where t.id = 'k'")));
+  EXPECT_EQ(rowsOf(server), QStringLiteral("a'b:quote k:eins"));
+  EXPECT_EQ(replica.ProcessedCount, 3);  // both lines
+  EXPECT_EQ(replica.ChangedCount, 3) << contents(replica.ProtocolFileName).constData();
+  EXPECT_EQ(replica.FailedCount, 0);
+}
+
+TEST_F(OnlineTest, CompareWithoutUpdDateInTheDestinationNeverOverwrites) {
+  run(QStringLiteral("drop table kvd_t06;\r\ncreate table kvd_t06 (id varchar2(40) primary key, name varchar2(40), "
+                     "ins_date date);\r\ninsert into kvd_t06 (id, name, ins_date) values ('1', 'own', to_date('01.01.2024', 'dd.mm.yyyy'))"));
+  fill(server, {"1:srv:01.02.2030", "2:neu:01.01.2024"});
+  TTransReplica replica;
+  prepare(replica, true);
+  replica.WriteMode = 1;
+  ASSERT_TRUE(line(replica));
+  EXPECT_EQ(own(), QStringLiteral("1:own 2:neu"));
+}
+
+TEST_F(OnlineTest, NotebookEntriesAndTheServersLastDeliveryDate) {
+  TTransReplica replica;
+  prepare(replica, false);
+  replica.Online()->LogStart(EncodeDate(2024, 5, 3));
+  replica.ProcessedCount = 4;
+  replica.ChangedCount = 2;
+  replica.FailedCount = 1;
+  replica.Online()->LogEnd(true);
+  auto st = server.prepare(QStringLiteral(
+      "select code, bez, mlevel, info_1, info_2, info_3, count_1, count_2, count_3, count_4 from KVD_D91 order by count_4"));
+  ASSERT_TRUE(st && st->execute());
+  QStringList rows;
+  while (st->next()) {
+    QStringList row;
+    for (int i = 0; i < st->columnCount(); ++i) row << st->value(i).toText();
+    rows << row.join(QLatin1Char('|'));
+  }
+  EXPECT_EQ(rows, (QStringList{"REPLI_NOTEBOOK_CLIENT|Notebook-Replikation|1|||20240503|0|0|0|-1",
+                               "REPLI_NOTEBOOK_CLIENT|Notebook-Replikation|1|4 Datens\u00e4tze verarbeitet|"
+                               "2 Datens\u00e4tze ge\u00e4ndert|1 Fehler|4|2|1|1"}));
+
+  // The delivery dates the clients reported after the client date.
+  TDateTime date = 0.0;
+  const TDateTime client = EncodeDate(2024, 1, 1);
+  ASSERT_TRUE(getLastReplidateFromServer(replica.Online()->DatasourceA(), date, client, replica.ProtocolFileName));
+  EXPECT_EQ(date, EncodeDate(2024, 5, 3));
+  // Changed through the direct connection, whose reads see its own writes.
+  TnmqCustomConnection *direct = replica.Online()->Direct();
+  ASSERT_EQ(direct->exec_sql(QStringLiteral("update KVD_D91 set info_3 = '20241399'")), QString());
+  ASSERT_TRUE(getLastReplidateFromServer(replica.Online()->DatasourceA(), date, client, replica.ProtocolFileName));
+  EXPECT_EQ(date, client);
+  ASSERT_EQ(direct->exec_sql(QStringLiteral("delete from KVD_D91")), QString());
+  ASSERT_TRUE(getLastReplidateFromServer(replica.Online()->DatasourceA(), date, client, replica.ProtocolFileName));
+  EXPECT_EQ(date, client);  // no client delivered: the client date stays
+  ASSERT_EQ(direct->exec_sql(QStringLiteral("drop table KVD_D91")), QString());
+  EXPECT_FALSE(getLastReplidateFromServer(replica.Online()->DatasourceA(), date, client, replica.ProtocolFileName));
+  EXPECT_TRUE(QString::fromLatin1(contents(replica.ProtocolFileName))
+                  .contains(QStringLiteral("Fehler beim Ermitteln der letzten Serverzeit: ")));
+
+  EXPECT_EQ(lastReplidateSql(EncodeDate(2024, 1, 2)),
+            "select \r\n  min(von_Date) as Lastdate \r\nfrom \r\n"
+            "  (--kleinstes Von-Lieferdatum je Repli-Computer, der nach Stichtag geliefert hat \r\n"
+            "   --INFO_3 = letztes Von-Lieferdatum im Format JJJJMMTT \r\n    select distinct \r\n      info_4 \r\n"
+            "     ,min(info_3) as von_Date   \r\n    from \r\n      kvd_D91 d91 \r\n    where \r\n"
+            "          d91.ins_date > '02.01.2024' \r\n      and d91.deleted = 0   \r\n"
+            "      and d91.code = 'REPLI_NOTEBOOK_CLIENT' \r\n      and (d91.info_4 <> '' OR d91.info_4 is not null) \r\n"
+            "      and d91.count_4 = -1 \r\n    group by \r\n      d91.info_4  \r\n   ) b ");
+}
+
+TEST_F(OnlineTest, RecordTreesAreCopiedIntoTheReplicationDatabase) {
+  const QString child = QStringLiteral("create table kvd_t07 (id varchar2(40) primary key, t06_id varchar2(40), name varchar2(40), "
+                                      "deleted number(3) default 0)");
+  run(child);
+  ASSERT_TRUE(server.execute(child));
+  fill(connection->Session()->Connection(), {"r1:wurzel:01.01.2024"});
+  run(QStringLiteral("insert into kvd_t07 values ('c1', 'r1', 'neu', 0);\r\ninsert into kvd_t07 values ('c2', 'r1', 'zwei', 0)"));
+  ASSERT_TRUE(server.execute(QStringLiteral("insert into kvd_t07 values ('c1', 'r1', 'alt', 0)")));
+  TTransReplica replica;
+  prepare(replica, false);
+  ASSERT_TRUE(replica.Parse(connection.get(), QStringLiteral("kvd_t06"),
+                            QStringLiteral("kvd_t06 id;kvd_t07 id t06_id=kvd_t06.id")));
+  ASSERT_TRUE(replica.transportExportReplica(nullptr, QString(), QStringLiteral("r1"), QStringLiteral("t"), false, false,
+                                             true, false, 3, nullptr))
+      << nmqContext()->GetGloParam(QStringLiteral("GloError"), QString()).toStdString();
+  EXPECT_EQ(rowsOf(server), QStringLiteral("r1:wurzel"));
+  auto st = server.prepare(QStringLiteral("select id || '=' || name from kvd_t07 order by id"));
+  ASSERT_TRUE(st && st->execute());
+  QStringList children;
+  while (st->next()) children << st->value(0).toText();
+  EXPECT_EQ(children, (QStringList{"c1=neu", "c2=zwei"}));
+}
+
+TEST_F(OnlineTest, ADefinitionRunWithoutOutputFolderReplicatesOnlineBetweenItsEntries) {
+  run(QStringLiteral("insert into kvd_s1711 (sid, id, bez, s17_sid, typ) values (3, 'G3', 'Online', 30, 3);\r\n"
+                     "insert into kvd_s1710 (sid, id, s17_sid, lfdnr, inhalt, params, bez, inaktiv, deleted) values "
+                     "(1, 'Z1', 30, 1, 'select * from kvd_t06 t where 1 = 1', 'WRITEMODE=U', 'Zeile 1', 0, 0)"));
+  fill(connection->Session()->Connection(), {"1:eins:01.01.2024", "2:zwei:01.01.2024"});
+  TDateTime lastDate = EncodeDate(2024, 1, 1);
+  ASSERT_TRUE(transportExportRepliDef(nullptr, connection.get(), QStringLiteral("3"), false, lastDate, false, false,
+                                      nullptr, nullptr, nullptr, nullptr, QString(), QStringLiteral("x"), false,
+                                      QStringLiteral("001"), EncodeDate(2024, 6, 1), false, false, false));
+  EXPECT_EQ(rowsOf(server), QStringLiteral("1:eins 2:zwei"));
+  auto st = server.prepare(QStringLiteral("select info_3, count_1, count_2, count_4 from KVD_D91 order by count_4"));
+  ASSERT_TRUE(st && st->execute());
+  QStringList entries;
+  while (st->next())
+    entries << st->value(0).toText() + QLatin1Char('|') + st->value(1).toText() + QLatin1Char('|') +
+                   st->value(2).toText() + QLatin1Char('|') + st->value(3).toText();
+  EXPECT_EQ(entries, (QStringList{"20240101|0|0|-1", "0 Fehler|2|2|1"}));
+}
+
+// The replication database speaks MS SQL: its statements are recorded, and
+// the key value read from it reaches the row statement bound.
+TEST_F(OnlineTest, MsSqlReplicaGetsItsDialectAndBoundKeys) {
+  RecordingConnection *db = nullptr;
+  setAdoDriverFactory([&db]() -> std::unique_ptr<DbConnection> {
+    auto driver = std::make_unique<RecordingConnection>();
+    db = driver.get();
+    return driver;
+  });
+  QFile::copy(QStringLiteral(NMQ_FIXTURES "/udl/ansi.udl"), path(QStringLiteral("repl.udl")));
+  settings(QStringLiteral("UDLFile=repl.udl\r\n[Server]\r\nsqlConvertMode=0\r\n"));
+  TTransReplica replica;
+  prepare(replica, true);
+  ASSERT_NE(db, nullptr);
+  db->addAnswer(QStringLiteral("select\\s+id\\s+from kvd_t06"), DbScriptAnswer::withRows({"id"}, {{DbValue("x'1")}}));
+  db->addAnswer(QStringLiteral("where id = "), DbScriptAnswer::withRows({"id", "name"}, {{DbValue("x'1"), DbValue("ms")}}));
+  replica.WriteMode = 0;
+  const QString mssql = QStringLiteral("select * from kvd_t06 t where 1 = 1");
+  ASSERT_TRUE(replica.onlineLineReplication(connection.get(), mssql, EncodeDate(2024, 6, 1) + EncodeTime(12, 0, 0, 0),
+                                            true, nullptr, mssql));
+  EXPECT_EQ(own(), QStringLiteral("x'1:ms"));
+  // The data layer declares the parameter with its value as a quoted literal.
+  const QString sent = db->statements().join(QStringLiteral("\n"));
+  EXPECT_TRUE(sent.contains(QStringLiteral("set @KEY = 'x''1'"))) << sent.toStdString();
+  EXPECT_TRUE(sent.contains(QStringLiteral("select * from kvd_t06 where id = @KEY"))) << sent.toStdString();
+  EXPECT_TRUE(sent.contains(QStringLiteral("(t.ins_date <= convert( datetime, '01.06.2024 12:00:00', 104))")))
+      << sent.toStdString();
+  replica.directConnectClose();
+  setAdoDriverFactory(nullptr);
+}
+
+TEST_F(OnlineTest, MsSqlWithoutUdlFileOpensNothing) {
+  settings(QString());
+  TTransReplica replica;
+  EXPECT_FALSE(replica.directConnectOpen(connection.get()));
+  EXPECT_EQ(replica.Online()->Direct(), nullptr);
+  bool shown = false;
+  for (const auto &r : ui->records())
+    shown = shown || r.message.text == QStringLiteral("Die Datei ") + dir.path() + QStringLiteral("/ wurde nicht gefunden.");
+  EXPECT_TRUE(shown);
+}
+
+}  // namespace

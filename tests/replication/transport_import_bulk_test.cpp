@@ -1,0 +1,332 @@
+// The bulk transport import on the embedded engine: the statements it
+// sends, the protocol, the modes' merge rules, LOBs through the blob
+// table, the gate, and the damaged or hostile files it refuses.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include "foundation/temp_folder.h"
+#include "foundation/txt_file.h"
+#include "data/ora_session.h"
+#include "platform/db/sqlite_driver.h"
+#include "replication/transport_file.h"
+#include "replication/transport_import.h"
+#include "replication/transport_import_bulk.h"
+#include "tests/replication/repli_fixture.h"
+
+namespace {
+
+// The rows of a block as bytes, for the row writer.
+class ByteRows : public TTransportRecordSource {
+ public:
+  ByteRows(const QStringList &names, const QList<QList<QByteArray>> &rows) : names_(names), rows_(rows) {}
+  bool Eof() const override { return at_ >= rows_.size(); }
+  int FieldCount() const override { return int(names_.size()); }
+  QString FieldName(int i) const override { return names_.at(i); }
+  QByteArray FieldBytes(int i) const override { return rows_.at(at_).at(i); }
+  void next() { ++at_; }
+
+ private:
+  QStringList names_;
+  QList<QList<QByteArray>> rows_;
+  int at_ = 0;
+};
+
+struct Block {
+  QString sql;
+  QStringList fields;
+  int mode;
+  QList<QList<QByteArray>> rows;
+};
+
+const QString crlf = QStringLiteral("\r\n");
+
+class BulkImportTest : public RepliTest {
+ protected:
+  void SetUp() override {
+    RepliTest::SetUp();
+    setTempFolder(dir.path() + QStringLiteral("/"));
+    nmqContext()->SetGloParamStr(QStringLiteral("GloSSID"), QStringLiteral("77"));
+    nmqContext()->SetGloParamStr(QStringLiteral("WKD_IMP_Count"), QString());
+    nmqContext()->SetGloParamBool(QStringLiteral("GloReconcileActive"), false);
+    run(QStringLiteral(
+        "create table KVD_B01 (id varchar2(32) primary key, name varchar2(10), upd_date date, del_date date, "
+        "doc clob, bild blob, nr number(5));\r\n"
+        "insert into KVD_B01 (id, name, upd_date) values ('1', 'ziel', to_date('01.01.2024', 'dd.mm.yyyy'));\r\n"
+        "insert into KVD_B01 (id, name, upd_date, del_date) values ('2', 'ziel', to_date('01.01.2024', 'dd.mm.yyyy'), "
+        "to_date('01.06.2024', 'dd.mm.yyyy'));\r\n"));
+  }
+  void TearDown() override {
+    setTempFolder(QString());
+    SqliteConnection::setReportedVersion(QString());
+    RepliTest::TearDown();
+  }
+
+  QString write(const QList<Block> &blocks, const QString &name = QStringLiteral("b.trp")) {
+    const QString file = path(name);
+    QFile::remove(file);
+    TTxtFile out(file, true, false, false, false, false);
+    for (const Block &b : blocks) {
+      writeTransportBlockHeader(out, transportHeaderText(int(b.rows.size()) - 1, b.sql, b.fields.join(';'), b.mode,
+                                                         false, QString(), QString(), QString()));
+      ByteRows rows(b.fields, b.rows);
+      for (int i = 0; i < b.rows.size(); ++i, rows.next())
+        TransportExportRecord(rows, int(b.fields.size()) - 1, out, nullptr);
+    }
+    out.Close();
+    return file;
+  }
+
+  int execute(const QString &file, bool keep = false) {
+    TnmqTransportImport import;
+    import.SetConnection(connection.get());
+    import.FileName = file;
+    import.ProtocolFile = path(QStringLiteral("prot.txt"));
+    import.KeepLoaderTables = keep;
+    return import.Execute();
+  }
+
+  QString protocol() { return QString::fromLatin1(contents(path(QStringLiteral("prot.txt")))); }
+
+  QString rows(const QString &sql = QStringLiteral("select id, name, to_char(del_date, 'dd.mm.yyyy') from KVD_B01 order by id")) {
+    QStringList out;
+    auto st = connection->Session()->Connection().prepare(sql);
+    if (!st || !st->execute()) return QStringLiteral("<error>");
+    while (st->next()) {
+      QStringList row;
+      for (int i = 0; i < st->columnCount(); ++i) row << (st->value(i).isNull() ? QStringLiteral("-") : st->value(i).toText());
+      out << row.join(QLatin1Char(':'));
+    }
+    return out.join(QLatin1Char(' '));
+  }
+
+  QString tables() {
+    return rows(QStringLiteral("select name from sqlite_master where type = 'table' and name like 'WKD%' order by name"));
+  }
+
+  const QString sql = QStringLiteral("select * from KVD_B01 where 1 = 1");
+  const QStringList fields{"ID", "NAME", "UPD_DATE", "DEL_DATE"};
+};
+
+TEST(BulkStatements, TextsAsSent) {
+  EXPECT_EQ(bulkCreateTempTableSql("WKD_IMP_77_1", "KVD_B01", {"ID", "NAME"}),
+            "CREATE TABLE WKD_IMP_77_1 ::ORA_TBS_KAVOR_TMP:: as \r\n  SELECT \r\n  ID\r\n  ,NAME\r\n  FROM KVD_B01\r\n"
+            "  WHERE 1 = 2;\r\n");
+  EXPECT_EQ(bulkPrimaryKeySql("WKD_IMP_77_1"),
+            "ALTER TABLE WKD_IMP_77_1 ADD \r\nCONSTRAINT WKD_IMP_77_1_PK PRIMARY KEY (ID)\r\n");
+  EXPECT_EQ(bulkCreateBlobTableSql("W_BLOB", {{"DOC", true}, {"BILD", false}}),
+            "CREATE TABLE W_BLOB (\r\n ID  VARCHAR2  (32) NOT NULL \r\n ,DOC CLOB\r\n ,BILD BLOB\r\n );");
+  EXPECT_EQ(bulkBlobInsertSql("W_BLOB", {"DOC", "BILD"}),
+            "insert into W_BLOB (\r\n  ID \r\n ,DOC  ,BILD  ) values ( \r\n :ID \r\n , :DOC  , :BILD  )");
+  EXPECT_EQ(bulkBlobMergeSql("W", "W_BLOB", {"DOC", "BILD"}),
+            "MERGE INTO W DEST \r\nUSING W_BLOB TEMP \r\nON ( DEST.ID = TEMP.ID ) \r\nWHEN MATCHED THEN \r\nUPDATE SET \r\n"
+            "   DEST.DOC = TEMP.DOC\r\n , DEST.BILD = TEMP.BILD\r\n");
+
+  const QString insert = "WHEN NOT MATCHED THEN \r\nINSERT ( \r\n  ID\r\n ,NAME\r\n ,DEL_DATE\r\n) values (\r\n  TEMP.ID\r\n"
+                         " ,TEMP.NAME\r\n ,TEMP.DEL_DATE\r\n);";
+  const QString update = "WHEN MATCHED THEN \r\nUPDATE SET \r\n   DEST.NAME = TEMP.NAME\r\n , DEST.DEL_DATE = TEMP.DEL_DATE\r\n";
+  const QString head = "MERGE INTO T DEST \r\nUSING W TEMP \r\nON ( DEST.ID = TEMP.ID ) \r\n";
+  const QStringList columns{"ID", "NAME", "DEL_DATE"};
+  EXPECT_EQ(bulkMergeSql("T", "W", {}, 7, columns), head + insert);
+  EXPECT_EQ(bulkMergeSql("T", "W", {}, 9, columns), head + update + insert);
+  EXPECT_EQ(bulkMergeSql("T", "W", {}, 8, columns),
+            head + update + "WHERE DEST.UPD_DATE < TEMP.UPD_DATE \r\n   OR nvl( DEST.DEL_DATE, '31.12.1920') < TEMP.DEL_DATE \r\n" +
+                insert);
+  EXPECT_EQ(bulkMergeSql("T", "W", "NAME desc", 8, {"ID", "NAME"}),
+            "MERGE INTO T DEST \r\nUSING (SELECT * FROM W order by NAME desc ) TEMP \r\nON ( DEST.ID = TEMP.ID ) \r\n"
+            "WHEN MATCHED THEN \r\nUPDATE SET \r\n   DEST.NAME = TEMP.NAME\r\nWHERE DEST.UPD_DATE < TEMP.UPD_DATE \r\n"
+            "WHEN NOT MATCHED THEN \r\nINSERT ( \r\n  ID\r\n ,NAME\r\n) values (\r\n  TEMP.ID\r\n ,TEMP.NAME\r\n);");
+}
+
+TEST_F(BulkImportTest, ProtocolOfABlock) {
+  const QString file = write({{sql, {"ID", "NAME", "ALT"}, 9, {{"3", "neu", "x"}}}});
+  ASSERT_EQ(execute(file), 0) << protocol().toStdString();
+  const QString stamp = QStringLiteral("07.03.2024 14:05:09 ");
+  QString expected;
+  for (const QString &line :
+       {QStringLiteral("Beginne TransportImport der Datei \"") + file + QLatin1Char('"'),
+        QStringLiteral("Datenbank-Version: ") + connection->GetServerVersion(), QStringLiteral("Beginne Datei-Import"),
+        QStringLiteral("Spalte ist nicht mehr in der Zieltabelle vorhanden und wird ignoriert: \"ALT\""),
+        QStringLiteral("Lege Temp-Tabelle \"WKD_IMP_77_1\" an"), QStringLiteral("Erzeuge Primärkey für Temp-Tabelle"),
+        QStringLiteral("Erzeuge Loader-Spalten"), QStringLiteral("Beginne Rohdatenimport"),
+        QStringLiteral("Beende  Rohdatenimport-Import"),
+        QStringLiteral("Merge Datensätze aus der Temp-Tabelle in die Zieltabelle"),
+        QStringLiteral("Lösche Temp-Tabelle \"WKD_IMP_77_1\""), QStringLiteral("Beende Datei-Import"),
+        QStringLiteral("Beende TransportImport der Datei \"") + file + QLatin1Char('"')})
+    expected += stamp + line + crlf;
+  // The pinned clock moves on with every reading: the times are compared apart.
+  const QRegularExpression time(QStringLiteral("\\d\\d:\\d\\d:\\d\\d "));
+  // The closing empty line is written as a blank.
+  EXPECT_EQ(protocol().replace(time, QStringLiteral("14:05:09 ")).split(crlf), QString(expected + " " + crlf).split(crlf));
+  EXPECT_EQ(rows(), QStringLiteral("1:ziel:- 2:ziel:01.06.2024 3:neu:-"));
+  EXPECT_EQ(tables(), QString());
+}
+
+struct ModeCase {
+  int mode;
+  QList<QByteArray> row;  // ID, NAME, UPD_DATE, DEL_DATE
+  const char *expected;   // rows 1 and 2 afterwards
+};
+
+TEST_F(BulkImportTest, ModesMergeByTheirRules) {
+  const ModeCase cases[] = {
+      // 7 inserts only.
+      {7, {"1", "datei", "01.01.2025 00:00:00", ""}, "1:ziel:- 2:ziel:01.06.2024"},
+      // 8: equal UPD_DATE leaves the row, a newer DEL_DATE updates it; a
+      // NULL target DEL_DATE counts as 31.12.1920.
+      {8, {"1", "datei", "01.01.2024 00:00:00", ""}, "1:ziel:- 2:ziel:01.06.2024"},
+      {8, {"1", "datei", "01.01.2024 00:00:00", "01.01.1921 00:00:00"}, "1:datei:01.01.1921 2:ziel:01.06.2024"},
+      {8, {"2", "datei", "01.01.2024 00:00:00", "01.01.2024 00:00:00"}, "1:ziel:- 2:ziel:01.06.2024"},
+      {8, {"2", "datei", "02.01.2024 00:00:00", ""}, "1:ziel:- 2:datei:-"},
+      // 9 always updates.
+      {9, {"2", "datei", "01.01.2000 00:00:00", ""}, "1:ziel:- 2:datei:-"},
+  };
+  for (const ModeCase &c : cases) {
+    run(QStringLiteral("update KVD_B01 set name = 'ziel', del_date = null where id = '1';\r\n"
+                       "update KVD_B01 set name = 'ziel', del_date = to_date('01.06.2024', 'dd.mm.yyyy') where id = '2'"));
+    const QString file = write({{sql, fields, c.mode, {c.row}}});
+    ASSERT_EQ(execute(file), 0) << c.mode << protocol().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("select id, name, to_char(del_date, 'dd.mm.yyyy') from KVD_B01 where id < '3' order by id")),
+              QString::fromLatin1(c.expected))
+        << c.mode << " " << c.row.join(' ').constData();
+  }
+  // Mode 7 twice changes nothing the second time.
+  const QString file = write({{sql, fields, 7, {{"5", "neu", "", ""}}}});
+  ASSERT_EQ(execute(file), 0);
+  ASSERT_EQ(execute(file), 0);
+  EXPECT_EQ(rows(QStringLiteral("select count(*) from KVD_B01 where id = '5'")), QStringLiteral("1"));
+}
+
+TEST_F(BulkImportTest, LobsUpTo4000GoThroughTheLoaderLongerOnesAndBlobsThroughTheBlobTable) {
+  const QByteArray clob4000(4000, 'c'), clob4001(4001, 'd'), blob("\x00\x01\x00\xff", 4);
+  const QString file = write({{sql, {"ID", "DOC", "BILD"}, 9, {{"7", clob4000, ""}, {"8", clob4001, blob}}}});
+  ASSERT_EQ(execute(file, true), 0) << protocol().toStdString();
+  EXPECT_EQ(rows(QStringLiteral("select id, length(doc), rawtohex(bild) from KVD_B01 where id in ('7', '8') order by id")),
+            QStringLiteral("7:4000:- 8:4001:0001") + QStringLiteral("00FF"));
+  // The blob table holds only the row that needed it.
+  EXPECT_EQ(rows(QStringLiteral("select id from WKD_IMP_77_1_BLOB")), QStringLiteral("8"));
+  EXPECT_EQ(tables(), QStringLiteral("WKD_IMP_77_1 WKD_IMP_77_1_BLOB"));
+  EXPECT_TRUE(protocol().contains(QStringLiteral("Merge Datens\xe4tze aus der Blob-Tabelle in die Temp-Tabelle")));
+}
+
+TEST_F(BulkImportTest, SeveralBlocksUseARisingCounterThatRestartsBeforeThirtyCharacters) {
+  const QString file = write({{sql, fields, 9, {{"3", "a", "", ""}}}, {sql, fields, 9, {{"4", "b", "", ""}}}});
+  ASSERT_EQ(execute(file, true), 0) << protocol().toStdString();
+  EXPECT_EQ(tables(), QStringLiteral("WKD_IMP_77_1 WKD_IMP_77_2"));
+  // "WKD_IMP_1234567890_999_BLOB_PK" has 30 characters; the next counter
+  // restarts at 1, and the leftover table of that name is dropped first.
+  nmqContext()->SetGloParamStr(QStringLiteral("GloSSID"), QStringLiteral("1234567890"));
+  nmqContext()->SetGloParamInt(QStringLiteral("WKD_IMP_Count"), 998);
+  run(QStringLiteral("create table WKD_IMP_1234567890_1 (x number)"));
+  ASSERT_EQ(execute(write({{sql, fields, 9, {{"5", "c", "", ""}}}, {sql, fields, 9, {{"6", "d", "", ""}}}})), 0)
+      << protocol().toStdString();
+  EXPECT_EQ(nmqContext()->GetGloParamInt(QStringLiteral("WKD_IMP_Count"), 0), 1);
+  EXPECT_TRUE(protocol().contains(QStringLiteral("Lege Temp-Tabelle \"WKD_IMP_1234567890_999\" an")));
+  EXPECT_TRUE(protocol().contains(QStringLiteral("L\xf6sche verbliebene Temp-Tabelle \"WKD_IMP_1234567890_1\"")));
+  EXPECT_EQ(tables(), QStringLiteral("WKD_IMP_77_1 WKD_IMP_77_2"));
+  EXPECT_EQ(rows(QStringLiteral("select name from KVD_B01 where id > '2' order by id")), QStringLiteral("a b c d"));
+}
+
+TEST_F(BulkImportTest, FailuresEndTheFileAndLeaveTheTargetAsItWas) {
+  struct FailCase {
+    QList<Block> blocks;
+    const char *protocolText;
+    int result;
+  };
+  const QList<FailCase> cases = {
+      // Too long for NAME varchar2(10): loaded as NULL it would overwrite the target.
+      {{{sql, fields, 9, {{"1", "elf Zeichen", "", ""}}}},
+       "Wert zu lang f\xfcr das Feld, Zeile: 1 Feld: NAME geles. Laenge: 11", 1},
+      {{{QStringLiteral("select * from KVD_NONE"), fields, 9, {{"1", "x", "", ""}}}}, "Fehler: Ung\xfcltiger Tabellenname", -1},
+      {{{sql + QStringLiteral(" order by NAME; drop table KVD_B01"), fields, 9, {{"1", "x", "", ""}}}},
+       "Fehler: Ung\xfcltige Sortierung", -1},
+      {{{sql + QStringLiteral(" order by nvl(NAME, 'x')"), fields, 9, {{"1", "x", "", ""}}}},
+       "Fehler: Ung\xfcltige Sortierung", -1},
+      {{{sql, fields, 9, {{"1", "x", "kein Datum", ""}}}}, "Fehler beim Rohdaten-Import: ", 1},
+  };
+  for (const FailCase &c : cases) {
+    QFile::remove(path(QStringLiteral("prot.txt")));
+    EXPECT_EQ(execute(write(c.blocks)), c.result) << c.protocolText;
+    EXPECT_TRUE(protocol().contains(QString::fromLatin1(c.protocolText))) << protocol().toStdString();
+    EXPECT_EQ(rows(), QStringLiteral("1:ziel:- 2:ziel:01.06.2024"));
+    EXPECT_EQ(tables(), QString()) << c.protocolText;
+  }
+  // A sort by the block's columns passes.
+  EXPECT_EQ(execute(write({{sql + QStringLiteral(" order by NAME DESC, id"), fields, 9, {{"1", "x", "", ""}}}})), 0)
+      << protocol().toStdString();
+}
+
+TEST_F(BulkImportTest, ALaterBlockWithoutMagicIsDamage) {
+  const QString file = write({{sql, fields, 9, {{"3", "a", "", ""}}}, {sql, fields, 9, {{"4", "b", "", ""}}}});
+  // The second block's header length "0000000..." damaged: its prefix no longer reads.
+  QByteArray bytes = contents(file);
+  const qsizetype second = bytes.indexOf("KAVOR TRP ", 10);
+  ASSERT_GT(second, 0);
+  bytes[second] = 'X';
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+  f.close();
+  EXPECT_FALSE(transportImportUsesBulk(connection.get(), file));
+  EXPECT_EQ(execute(file), -1);
+  EXPECT_TRUE(protocol().contains(QStringLiteral("Fehler: Die Datei ist keine g\xfcltige Transportdatei.")));
+}
+
+TEST_F(BulkImportTest, EmptySessionIdAndKeepLoaderTables) {
+  nmqContext()->SetGloParamStr(QStringLiteral("GloSSID"), QString());
+  EXPECT_EQ(execute(write({{sql, fields, 9, {{"3", "a", "", ""}}}})), -1);
+  EXPECT_TRUE(protocol().contains(QStringLiteral("Fehler: SessionID ist leer")));
+  nmqContext()->SetGloParamStr(QStringLiteral("GloSSID"), QStringLiteral("77"));
+  EXPECT_EQ(execute(write({{sql, fields, 9, {{"3", "a", "", ""}}}}), true), 0);
+  EXPECT_EQ(tables(), QStringLiteral("WKD_IMP_77_1"));
+  // The switch comes from the configuration ini.
+  QFile ini(path(QStringLiteral("app.ini")));
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write("[Options]\r\nKeepLoaderTables=1\r\n");
+  ini.close();
+  EXPECT_FALSE(TnmqTransportImport().KeepLoaderTables);
+  nmqContext()->SetGloParamStr(QStringLiteral("GloInifile"), ini.fileName());
+  EXPECT_TRUE(TnmqTransportImport().KeepLoaderTables);
+}
+
+TEST_F(BulkImportTest, GateTakesOnlyVersion2FilesOfMerges) {
+  const QString mode8 = write({{sql, fields, 8, {{"3", "a", "", ""}}}, {sql, fields, 7, {}}}, "m8.trp");
+  const QString tree = write({{sql, fields, 8, {{"3", "a", "", ""}}}, {sql, fields, 4, {{"4", "b", "", ""}}}}, "tree.trp");
+  const QString version1 = QStringLiteral(NMQ_FIXTURES "/transport/version1.trp");
+  EXPECT_TRUE(transportImportUsesBulk(connection.get(), mode8));
+  EXPECT_FALSE(transportImportUsesBulk(connection.get(), tree));
+  EXPECT_FALSE(transportImportUsesBulk(connection.get(), version1));
+  EXPECT_FALSE(transportImportUsesBulk(nullptr, mode8));
+  auto other = newConnection(QStringLiteral(":memory:"));  // not connected
+  EXPECT_FALSE(transportImportUsesBulk(other.get(), mode8));
+
+  SqliteConnection::setReportedVersion(QStringLiteral("12.1.0.2.0"));
+  auto newer = newConnection(QStringLiteral(":memory:"));
+  ASSERT_TRUE(newer->openConnection(true, false));
+  EXPECT_FALSE(transportImportUsesBulk(newer.get(), mode8));
+}
+
+TEST_F(BulkImportTest, TransportImportTakesTheBulkRoadOnlyWhereTheGateOpens) {
+  const QString file = write({{sql, fields, 8, {{"3", "a", "", ""}}}});
+  TTransportImportArgs args;
+  args.connection = connection.get();
+  args.fileName = file;
+  args.withProtocol = true;
+  args.protocolFile = path(QStringLiteral("prot.txt"));
+  ASSERT_TRUE(transportImport(args)) << nmqContext()->GetGloParam(QStringLiteral("GloError"), QString()).toStdString();
+  EXPECT_TRUE(protocol().contains(QStringLiteral("Beende  Rohdatenimport-Import")));
+  EXPECT_EQ(rows(QStringLiteral("select name from KVD_B01 where id = '3'")), QStringLiteral("a"));
+
+  // A failing bulk import reports and leaves GloError set.
+  args.fileName = write({{sql, fields, 8, {{"4", "viel zu lang", "", ""}}}}, "long.trp");
+  SetUnattendedImport(true);
+  EXPECT_FALSE(transportImport(args));
+  SetUnattendedImport(false);
+  EXPECT_TRUE(nmqContext()->GetGloParam(QStringLiteral("GloError"), QString()).startsWith(
+      QStringLiteral("Der Import konnte nicht durchgef\u00fchrt werden.")));
+  EXPECT_EQ(rows(QStringLiteral("select count(*) from KVD_B01 where id = '4'")), QStringLiteral("0"));
+}
+
+}  // namespace
