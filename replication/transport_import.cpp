@@ -2,6 +2,8 @@
 // modes, the rows through the data layer, the protocol and the error text.
 #include "replication/transport_import.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <memory>
@@ -43,6 +45,7 @@ const QString userAbort = QStringLiteral("Abbruch durch Benutzer");
 const QString cancelQuestion = QStringLiteral("Wollen Sie den Import abbrechen?");
 const QString crlf = QStringLiteral("\r\n");
 constexpr int commitEvery = 1000;
+constexpr int messagesIntervalMs = 50;
 
 QString gloStr(const char *name) {
   return nmqContext() ? nmqContext()->GetGloParam(QLatin1String(name), QString()) : QString();
@@ -222,6 +225,7 @@ class TTransportImporter {
   struct Block {
     int count = 0;
     QString sql, table, tableWithAlias, keyField, linkField, linkValue;
+    QString targetSql;  // the update path's look-up of one row by its key
     QStringList fields;
     int mode = 3;
     bool tree = false, keepExisting = false, updateAlways = false;
@@ -274,6 +278,7 @@ class TTransportImporter {
   bool headerTaken_ = false;
   int lastMode_ = 3;
   bool skipped_ = false;
+  QElapsedTimer sinceMessages_;
   TImportDsCache cache_;  // the optimized import's statements, per SQL text
   TImportTransaction transaction_;
 };
@@ -301,8 +306,14 @@ bool TTransportImporter::stepProgress() {
     args_.progressBar->SetHint(QString::number(read) + QLatin1Char('/') +
                                QString::number(file_->GetFileSize()) + QStringLiteral(" Byte"));
   }
-  // Step lets window messages run, at most every 50 ms.
-  return !progress_ || progress_->Step(0, int(read));
+  // Step lets window messages run, at most every 50 ms; without the dialog
+  // the caller's bar and window get the same.
+  if (progress_) return progress_->Step(0, int(read));
+  if (QCoreApplication::instance() && (!sinceMessages_.isValid() || sinceMessages_.elapsed() >= messagesIntervalMs)) {
+    QCoreApplication::processEvents();
+    sinceMessages_.start();
+  }
+  return true;
 }
 
 // A Cancel of the progress dialog during the update path: 1 go on, 2 finish
@@ -688,6 +699,7 @@ bool TTransportImporter::updateBlock(Block &block) {
     return false;
   }
   source_->append();
+  block.targetSql = sqlSetSelectList(sourceSql, QStringLiteral("*"));
   for (int row = 1; row <= block.count + 1; ++row) {
     if (!updateRow(block, row)) return false;
   }
@@ -719,11 +731,9 @@ bool TTransportImporter::updateRow(Block &block, int row) {
     return true;
   }
   const bool mainId = block.key.compare(QStringLiteral("MAIN_ID"), Qt::CaseInsensitive) == 0;
-  const QString lookupKey = mainId ? QStringLiteral("ID") : block.key;
   QString keyValue = srcKey ? srcKey->AsString() : QString();
   if (keyValue.isEmpty()) keyValue = QStringLiteral("-9999");
-  const QString targetSql = sqlSetSelectList(
-      sqlReplaceWhere(block.sql, QStringLiteral("(") + lookupKey + QStringLiteral(" = :ID)")), QStringLiteral("*"));
+  const QString &targetSql = block.targetSql;
   TnmqDatasource *target = openRowTarget(targetSql, keyValue);
   if (!target) return false;
   TDataSet *dst = target->DataSet();
