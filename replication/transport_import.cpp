@@ -417,7 +417,6 @@ void TTransportImporter::logEntry(int level, const QString &code, const QString 
     args_.logger->Log(level, code, text, nullptr, QVariant(), info1, info2, QString(), info4);
     return;
   }
-  if (code == QStringLiteral("TRANSIMP_OK")) return;
   QString shown = text + crlf;
   for (const QString &info : {info1, info2, info4})
     if (!info.isEmpty()) shown += info + QStringLiteral(" - ");
