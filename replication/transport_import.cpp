@@ -520,7 +520,9 @@ bool TTransportImporter::nextBlock(bool &more) {
   block.tableWithAlias = (block.table + QLatin1Char(' ') + alias).trimmed();
   if (progress_) progress_->SetMessage(block.sql);
   if (protocol_) {
-    protocol_->AddMessage(QStringLiteral("Import-Modus        : ") + importModeText(block.mode), 0);
+    // The row-wise import names only the modes 0 to 3 in this line.
+    const bool named = optimized_ || (block.mode >= 0 && block.mode <= 3);
+    protocol_->AddMessage(QStringLiteral("Import-Modus        : ") + (named ? importModeText(block.mode) : QString()), 0);
     protocol_->WriteSqlStatement(block.sql);
   }
   lastMode_ = block.mode;
