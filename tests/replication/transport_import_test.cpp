@@ -383,8 +383,8 @@ class TransportBatchTest : public TransportImportTest {
     return transportBatchCheck(nullptr, c.get(), nullptr, &ds, file, true, sql, false, false, false, false,
                                false, 3, false, true, QString(), false, nullptr);
   }
-  bool exportBatch(const QString &file, QString &sql) {
-    return transportBatchCheck(nullptr, c.get(), nullptr, &ds, file, false, sql, false, false, false, false,
+  bool exportBatch(const QString &file, QString &sql, bool keepFiles = false) {
+    return transportBatchCheck(nullptr, c.get(), nullptr, &ds, file, false, sql, keepFiles, false, false, false,
                                false, 3, false, true, QString(), false, nullptr);
   }
 };
@@ -422,6 +422,22 @@ TEST_F(TransportBatchTest, ExportJoinsNumberedSqlLinesOrTakesTheWholeTable) {
   ASSERT_TRUE(run(rowsBatch, sql)) << s(glo("GloError"));
   EXPECT_EQ(sql.trimmed(), "select * from KVD_T01\r\nwhere id = '2'");
   EXPECT_EQ(rows(), "1:neuer: 2:alt:");
+}
+
+TEST_F(TransportBatchTest, ExportStartsNewFilesUnlessTheyAreKept) {
+  const QString b = batch("1 = k.trp;KVD_K01\r\n[options]\r\nNoTransReplicaDef=1\r\n");
+  const auto blocks = [&] {
+    QFile f(path(QStringLiteral("k.trp")));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    return bytes.count(bytes.left(9));  // each block opens with the magic
+  };
+  QString sql;
+  ASSERT_TRUE(exportBatch(b, sql)) << s(glo("GloError"));
+  ASSERT_TRUE(exportBatch(b, sql, true)) << s(glo("GloError"));
+  EXPECT_EQ(blocks(), 2);
+  ASSERT_TRUE(exportBatch(b, sql)) << s(glo("GloError"));
+  EXPECT_EQ(blocks(), 1);
 }
 
 TEST_F(TransportBatchTest, WithoutValidEntriesNothingRuns) {
