@@ -246,6 +246,7 @@ class TTransportImporter {
   bool updateRow(Block &block, int row);
   TnmqDatasource *openRowTarget(const QString &sql, const QString &keyValue);
   bool postRowTarget(TnmqDatasource *target, const QString &rowText);
+  void moveToSameId(TnmqDatasource *target, TDataSet *source, const QString &key);
   bool markLinkedDeleted(Block &block, const QString &keyParam);
   bool appendBlock(Block &block);
   void appendWithNewKey();
@@ -746,7 +747,10 @@ bool TTransportImporter::updateRow(Block &block, int row) {
       fail(error + rowText + targetSql);
       return false;
     }
-  } else if (!block.keepExisting) {
+  } else {
+    moveToSameId(target, src, block.key);
+  }
+  if (!inserted && !block.keepExisting) {
     const TField *sid = src->FindField(QStringLiteral("sid")), *id = src->FindField(QStringLiteral("id"));
     const TField *tsid = dst->FindField(QStringLiteral("sid")), *tid = dst->FindField(QStringLiteral("id"));
     if (block.key.compare(QStringLiteral("sid"), Qt::CaseInsensitive) == 0 && id && sid && tid && tsid &&
@@ -793,6 +797,15 @@ bool TTransportImporter::updateRow(Block &block, int row) {
   if (protocol_) ++protocol_->LinesProcessed;
   transaction_.rowDone();
   return true;
+}
+
+// Several targets share a key other than the ID: the row is the one with
+// the source's ID, else the first.
+void TTransportImporter::moveToSameId(TnmqDatasource *target, TDataSet *source, const QString &key) {
+  if (target->RecordCount() < 2 || key.compare(QStringLiteral("id"), Qt::CaseInsensitive) == 0) return;
+  const TField *id = source->FindField(QStringLiteral("id"));
+  if (!id || !target->DataSet()->FindField(QStringLiteral("id"))) return;
+  if (!target->locate(QStringLiteral("ID"), Variant(id->AsString()))) target->first();
 }
 
 // The target of one row: the optimized import reuses one data source per

@@ -268,6 +268,17 @@ TEST_P(TransportImportPathsTest, MainIdKeyLooksTheTargetUpById) {
   EXPECT_EQ(rows(), "1:neuer: 2:datei: 9:neun:");
 }
 
+TEST_P(TransportImportPathsTest, AKeySharedByTargetsUpdatesTheOneWithTheSourcesId) {
+  ASSERT_EQ(s(c->exec_script(QStringLiteral(
+                "insert into KVD_T01 (id, name, upd_date) values ('a', 'x', to_date('01.01.2020', 'dd.mm.yyyy'));\r\n"
+                "insert into KVD_T01 (id, name, upd_date) values ('b', 'x', to_date('01.01.2020', 'dd.mm.yyyy'));\r\n"))),
+            "");
+  ASSERT_TRUE(import(write({{all, {"ID", "NAME", "UPD_DATE", "DELETED"}, 3,
+                             {{"b", "x", "01.01.2024 00:00:00", "-2"}}, "NAME"}})))
+      << s(glo("GloError"));
+  EXPECT_EQ(rows(), "1:neuer: 2:alt: a:x: b:x:-2");
+}
+
 TEST_P(TransportImportPathsTest, ModeZeroAppendsEveryRowUnderANewKey) {
   ASSERT_TRUE(import(write({{all, fields, 0, {{"1", "kopie", ""}}}}))) << s(glo("GloError"));
   const QString now = rows();
