@@ -274,9 +274,20 @@ bool transportBatchCheck(QWidget *owner, TnmqCustomConnection *connection, TnmqP
                          QString &sqlText, bool keepFiles, bool openResult, bool packResult, bool mail,
                          bool askToContinue, int defaultMode, bool openRelations, bool checksumInsteadOfLog,
                          const QString &protocolFile, bool showProgress, TnmqProgressBar *progressBar) {
-  const BatchRun run{owner,         connection,    logger,     datasource,           batchFile,
-                     QFileInfo(batchFile).absolutePath(), import, askToContinue, defaultMode,
-                     openRelations, checksumInsteadOfLog, protocolFile, showProgress, progressBar};
+  const BatchRun run{.owner = owner,
+                     .connection = connection,
+                     .logger = logger,
+                     .datasource = datasource,
+                     .batchFile = batchFile,
+                     .folder = QFileInfo(batchFile).absolutePath(),
+                     .import = import,
+                     .askToContinue = askToContinue,
+                     .defaultMode = defaultMode,
+                     .openRelations = openRelations,
+                     .checksumInsteadOfLog = checksumInsteadOfLog,
+                     .protocolFile = protocolFile,
+                     .showProgress = showProgress,
+                     .progressBar = progressBar};
   const QStringList entries = batchEntries(batchFile);
   if (!batchValid(run, entries, keepFiles)) return false;
   const QString caption = import ? QStringLiteral("Transport-Stapel-Import") : QStringLiteral("Transport-Stapel-Export");
