@@ -1,20 +1,35 @@
 // The transport batch file: reading its "[Files]" entries and importing
-// each listed file once.
+// each listed file once, or exporting each entry's table into its file.
 #include "replication/transport_batch.h"
 
 #include <QFileInfo>
 #include <QSet>
+#include <QWidget>
 
+#include "data/data_request.h"
+#include "data/datasource.h"
+#include "data/sql_surgery.h"
 #include "foundation/context.h"
+#include "foundation/controls_services.h"
+#include "foundation/file_routines.h"
+#include "foundation/ini_routines.h"
 #include "foundation/message_output.h"
 #include "foundation/path_routines.h"
 #include "platform/ini_file.h"
 #include "platform/string_list.h"
+#include "platform/dataset/dataset.h"
+#include "platform/exceptions.h"
+#include "replication/md5_sidecar.h"
 #include "replication/progress_dialog.h"
+#include "replication/trans_replica.h"
+#include "replication/transport_export.h"
 #include "replication/transport_file.h"
 #include "replication/transport_import.h"
 
 namespace {
+
+TExportDeliveryProc exportDelivery;
+const QString crlf = QStringLiteral("\r\n");
 
 // The values of "[Files]" in line order.
 QStringList batchEntries(const QString &batchFile) {
@@ -36,11 +51,19 @@ QString entryFile(const QString &entry, const QString &folder) {
 
 QString gloError() { return nmqContext() ? nmqContext()->GetGloParam(QStringLiteral("GloError"), QString()) : QString(); }
 
-// A question nobody can answer takes the answer that ends the batch.
-bool ask(const QString &text) {
+// A question nobody can answer takes the answer that ends the batch: No
+// to going on, Yes to stopping.
+bool askGoOn(const QString &text) {
   if (UnattendedImport()) {
     LogDebugLine(text);
     return false;
+  }
+  return askYesNo(text);
+}
+bool askStop(const QString &text) {
+  if (UnattendedImport()) {
+    LogDebugLine(text);
+    return true;
   }
   return askYesNo(text);
 }
@@ -50,88 +73,278 @@ void tell(const QString &text) {
   else showInfo(text);
 }
 
-}  // namespace
+void tellError(const QString &text) {
+  if (UnattendedImport()) LogDebugLine(text);
+  else showError(text);
+}
 
-bool transportBatchCheck(QWidget *owner, TnmqCustomConnection *connection, TnmqProtokoll *logger,
-                         TnmqDatasource *datasource, const QString &batchFile, bool import,
-                         QString &sqlText, bool, bool, bool, bool, bool askToContinue, int,
-                         bool openRelations, bool checksumInsteadOfLog, const QString &protocolFile,
-                         bool showProgress, TnmqProgressBar *progressBar) {
-  if (!import) {
-    showNotAvailable();
+bool gloBool(const QString &name) { return nmqContext() && nmqContext()->GetGloParamBool(name, false); }
+
+// One entry of an export batch.
+struct ExportEntry {
+  QString file, table, skz;
+};
+
+// The entry's part before "--": file (with "TRP" added, relative to the
+// batch's folder), table and skz.
+ExportEntry exportEntry(const QString &entry, const QString &folder) {
+  const QStringList parts = entry.section(QStringLiteral("--"), 0, 0).split(QLatin1Char(';'));
+  ExportEntry e;
+  e.file = parts.value(0).trimmed();
+  if (!e.file.isEmpty()) {
+    e.file = expandRelativePath(e.file, folder);
+    QString changed;
+    ensureFileExtension(e.file, QStringLiteral("TRP"), changed);
+  }
+  e.table = parts.value(1).trimmed();
+  e.skz = parts.value(2).trimmed();
+  return e;
+}
+
+// Unless the files are kept, each listed file, its sidecar and their
+// copies in the temporary folder go first, so every table starts a new
+// file. False when one could not be deleted (told).
+bool clearExportFiles(const QStringList &entries, const QString &folder) {
+  for (const QString &entry : entries) {
+    QString file = exportEntry(entry, folder).file, requested;
+    if (file.isEmpty()) continue;
+    QString temp = file;
+    if (!copyToTempPath(temp, requested, false)) {
+      tellError(QStringLiteral("Fehler beim Löschen der Datei ") + temp);
+      return false;
+    }
+    for (const QString &name : {file, md5FileName(file), md5FileName(temp)}) {
+      if (!deleteFileQuiet(name)) {
+        tellError(QStringLiteral("Fehler beim Löschen der Datei ") + name);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Runs sql into the datasource; the error text, empty when it ran.
+QString requestRows(TnmqCustomConnection *connection, TnmqDatasource *datasource, const QString &sql) {
+  if (!gloBool(QStringLiteral("GloUseODAC"))) {
+    if (data_request(connection, datasource, sql) == 0) return QString();
+    const QString text = nmqContext() ? nmqContext()->GetGloParam(QStringLiteral("GloReconcileText"), QString())
+                                      : QString();
+    return text.isEmpty() ? QStringLiteral("data_request") : text;
+  }
+  try {
+    datasource->SetRemoteServer(connection);
+    datasource->SetDataMode(1);
+    datasource->setSQL(sql);
+    datasource->fetch();
+    return QString();
+  } catch (const Exception &e) {
+    return e.Message();
+  }
+}
+
+// Exports one entry's table into its file; False after the error was told.
+bool exportTable(QWidget *owner, TnmqCustomConnection *connection, TnmqDatasource *datasource,
+                 const TMemIniFile &ini, const ExportEntry &entry, int defaultMode, bool showProgress,
+                 QString &sqlText) {
+  QString sql;
+  readIniMultiLine(ini, entry.table, QStringLiteral("Sql"), sql);
+  const QString modeText = ini.ReadString(entry.table, QStringLiteral("Modus"), QString()).trimmed();
+  const int mode = modeText.isEmpty() ? defaultMode : modeText.toInt();
+  if (sql.trimmed().isEmpty()) {
+    sql = QStringLiteral("select * from ") + entry.table;
+    if (!entry.skz.isEmpty()) sql = sqlAddWhere(sql, QStringLiteral("skz = ") + entry.skz, false);
+  }
+  sqlText = sql;
+  QString error = requestRows(connection, datasource, sql);
+  if (error.isEmpty() && datasource->RecordCount() <= 0) {
+    // An empty result still writes the table's block, from a set without rows.
+    sql = QStringLiteral("select * from ") + sqlGetFromTable(sql, 1, false) + QStringLiteral(" where id = '-1'");
+    error = requestRows(connection, datasource, sql);
+  }
+  if (!error.isEmpty()) {
+    const QString text = QStringLiteral("Fehler bei Transportreplikation: ") + error + crlf + sql;
+    tellError(text);
+    // Kept for the batch's result, which GloError decides.
+    if (nmqContext()) nmqContext()->SetGloParamStr(QStringLiteral("GloError"), text);
     return false;
   }
-  const QString folder = QFileInfo(batchFile).absolutePath();
-  const QStringList entries = batchEntries(batchFile);
-  bool valid = false;
-  for (const QString &entry : entries) {
-    const QString file = entryFile(entry, folder);
-    if (!file.isEmpty() && QFileInfo::exists(file)) valid = true;
-  }
-  if (!valid) {
-    tell(QStringLiteral("In der Datei ") + batchFile + QStringLiteral(" wurden keine gültigen Einträge gefunden.") +
+  if (ini.ReadString(QStringLiteral("options"), QStringLiteral("NoTransReplicaDef"), QStringLiteral("0")).trimmed() ==
+      QStringLiteral("1"))
+    return transportExportDs(datasource, entry.file, true, true, mode, owner, QString(), QString(), QString(),
+                             entry.table, false, showProgress, false, false);
+  TTransReplica replica;
+  if (!replica.Parse(connection, entry.table, QString())) return false;
+  return replica.transportExportReplica(datasource, entry.file, QString(), entry.table, true, true, true,
+                                        showProgress, mode, nullptr);
+}
+
+const QString exportHelp = QStringLiteral(
+    "Eine Transport-Stapeldatei (TRS) hat folgenden Aufbau:\r\n\r\n[Files]\r\n"
+    "1 = datei1.trp;Tabelle1      -- Kommentar1\r\n2 = datei2.trp;Tabelle2;skz  -- Kommentar2\r\n"
+    "3 = datei3.trp;Tabelle3      -- Kommentar3\r\n...\r\n[Tabelle1]\r\n"
+    "; abweichende SQL-Anweisung, falls leer dann 'select * from Tabelle1'\r\n"
+    "Sql = select * from Tabelle1 where a = b\r\n\r\n[Tabelle2]\r\n"
+    "; abweichende SQL-Anweisung, falls leer dann 'select * from Tabelle2'\r\n"
+    "Sql#1 = select * from Tabelle1\r\nSql#2 = where a = b\r\nModus = 3\r\n...");
+
+}  // namespace
+
+void setExportDelivery(TExportDeliveryProc delivery) { exportDelivery = std::move(delivery); }
+
+namespace {
+
+// What the loop over the entries needs of the call.
+struct BatchRun {
+  QWidget *owner;
+  TnmqCustomConnection *connection;
+  TnmqProtokoll *logger;
+  TnmqDatasource *datasource;
+  QString batchFile, folder;
+  bool import;
+  bool askToContinue;
+  int defaultMode;
+  bool openRelations, checksumInsteadOfLog;
+  QString protocolFile;
+  bool showProgress;
+  TnmqProgressBar *progressBar;
+};
+
+// Whether the batch has something to run; tells why not. An export first
+// deletes the listed files unless they are kept.
+bool batchValid(const BatchRun &run, const QStringList &entries, bool keepFiles) {
+  if (run.import) {
+    for (const QString &entry : entries) {
+      const QString file = entryFile(entry, run.folder);
+      if (!file.isEmpty() && QFileInfo::exists(file)) return true;
+    }
+    tell(QStringLiteral("In der Datei ") + run.batchFile + QStringLiteral(" wurden keine gültigen Einträge gefunden.") +
          QStringLiteral("\r\n\r\nEine Transport-Stapeldatei (TRS) hat folgenden Aufbau:\r\n\r\n[Files]\r\n"
                         "1 = datei1.trp\r\n2 = datei2.trp\r\n3 = datei3.trp\r\n..."));
     return false;
   }
-  const QString caption = QStringLiteral("Transport-Stapel-Import");
+  if (!entries.isEmpty()) return keepFiles || clearExportFiles(entries, run.folder);
+  const QString caption =
+      QStringLiteral("In der Datei ") + run.batchFile + QStringLiteral(" wurden keine gültigen Einträge gefunden");
+  if (UnattendedImport()) LogDebugLine(caption + crlf + exportHelp);
+  else ShowMemoDlg(caption, exportHelp, false);
+  return false;
+}
+
+// One import entry. handled: False when the entry was skipped; stop: end
+// the batch (a missing file not to be passed over).
+bool importEntry(const BatchRun &run, const QString &entry, bool last, QSet<QString> &seen, QString &header,
+                 bool &handled, bool &stop) {
+  handled = false;
+  const QString file = entryFile(entry, run.folder);
+  if (file.isEmpty() || seen.contains(QFileInfo(file).absoluteFilePath())) return true;
+  seen.insert(QFileInfo(file).absoluteFilePath());
+  if (!QFileInfo::exists(file)) {
+    const QString missing = QStringLiteral("Die Transport-Datei ") + file + QStringLiteral(" wurde nicht gefunden.");
+    if (last) {
+      tell(missing);
+      stop = true;
+    } else {
+      stop = !askGoOn(missing + QStringLiteral(" Wollen Sie den Transport-Import trotzdem fortsetzen?"));
+    }
+    return true;
+  }
+  handled = true;
+  TTransportImportArgs args;
+  args.connection = run.connection;
+  args.logger = run.logger;
+  args.fileName = file;
+  args.modeOverride = -2;
+  args.preview = run.datasource;
+  args.withProtocol = true;
+  header.clear();
+  args.headerText = &header;
+  args.owner = run.owner;
+  args.openRelations = run.openRelations;
+  args.checksumInsteadOfLog = run.checksumInsteadOfLog;
+  args.protocolFile = run.protocolFile;
+  args.showProgress = run.showProgress;
+  args.progressBar = run.progressBar;
+  return transportImport(args);
+}
+
+}  // namespace
+
+bool transportBatchCheck(QWidget *owner, TnmqCustomConnection *connection, TnmqProtokoll *logger,
+                         TnmqDatasource *datasource, const QString &batchFile, bool import,
+                         QString &sqlText, bool keepFiles, bool openResult, bool packResult, bool mail,
+                         bool askToContinue, int defaultMode, bool openRelations, bool checksumInsteadOfLog,
+                         const QString &protocolFile, bool showProgress, TnmqProgressBar *progressBar) {
+  const BatchRun run{.owner = owner,
+                     .connection = connection,
+                     .logger = logger,
+                     .datasource = datasource,
+                     .batchFile = batchFile,
+                     .folder = QFileInfo(batchFile).absolutePath(),
+                     .import = import,
+                     .askToContinue = askToContinue,
+                     .defaultMode = defaultMode,
+                     .openRelations = openRelations,
+                     .checksumInsteadOfLog = checksumInsteadOfLog,
+                     .protocolFile = protocolFile,
+                     .showProgress = showProgress,
+                     .progressBar = progressBar};
+  const QStringList entries = batchEntries(batchFile);
+  if (!batchValid(run, entries, keepFiles)) return false;
+  const QString caption = import ? QStringLiteral("Transport-Stapel-Import") : QStringLiteral("Transport-Stapel-Export");
   TfrmProgressDlg *progress =
       showProgress ? BeginProgressCount(owner, caption, QStringLiteral("Transport-Stapel vorbereiten..."),
                                         int(entries.size()), true)
                    : nullptr;
   if (nmqContext()) nmqContext()->SetGloParamBool(QStringLiteral("GloCancel"), false);
-  QSet<QString> handled;
-  QString header, lastFile;
+  const TMemIniFile ini(batchFile);
+  QSet<QString> seen;
+  QString header, lastFile, exportSql;
   bool failed = false, ok = true;
   for (int i = 0; i < entries.size(); ++i) {
     const bool last = i == entries.size() - 1;
-    const bool cancel = (progress && progress->IsCancelled()) ||
-                        (nmqContext() && nmqContext()->GetGloParamBool(QStringLiteral("GloCancel"), false));
-    if ((cancel || failed) && ask(QStringLiteral("Wollen Sie den ") + caption + QStringLiteral(" abbrechen?"))) {
+    const bool cancel = (progress && progress->IsCancelled()) || gloBool(QStringLiteral("GloCancel"));
+    if ((cancel || failed) && askStop(QStringLiteral("Wollen Sie den ") + caption + QStringLiteral(" abbrechen?"))) {
       ok = false;
       break;
     }
-    const QString file = entryFile(entries.at(i), folder);
-    if (file.isEmpty() || handled.contains(QFileInfo(file).absoluteFilePath())) continue;
-    handled.insert(QFileInfo(file).absoluteFilePath());
-    if (!QFileInfo::exists(file)) {
-      const QString missing = QStringLiteral("Die Transport-Datei ") + file + QStringLiteral(" wurde nicht gefunden.");
-      if (last) {
-        tell(missing);
-        break;
+    bool handled = true, stop = false;
+    try {
+      if (import) {
+        failed = !importEntry(run, entries.at(i), last, seen, header, handled, stop);
+        if (stop) break;
+        if (handled) {
+          lastFile = entryFile(entries.at(i), run.folder);
+          if (!failed) getTransportHeaderItem(header, 1, sqlText);
+        }
+      } else {
+        const ExportEntry entry = exportEntry(entries.at(i), run.folder);
+        lastFile = entry.file;
+        failed = !exportTable(owner, connection, datasource, ini, entry, defaultMode, showProgress, exportSql);
+        if (!exportSql.isEmpty()) sqlText = exportSql;
       }
-      if (!ask(missing + QStringLiteral(" Wollen Sie den Transport-Import trotzdem fortsetzen?"))) break;
-      continue;
+    } catch (const Exception &e) {
+      // The entry failed; the batch ends with its outcome.
+      const QString place = QStringLiteral("transportBatchCheck()");
+      if (UnattendedImport()) LogDebugLine(exceptionReportText(e, owner, place));
+      else ReportException(e, owner, place);
+      if (progress) progress->EndProgress();
+      return false;
     }
-    TTransportImportArgs args;
-    args.connection = connection;
-    args.logger = logger;
-    args.fileName = file;
-    args.modeOverride = -2;
-    args.preview = datasource;
-    args.withProtocol = true;
-    header.clear();
-    args.headerText = &header;
-    args.owner = owner;
-    args.openRelations = openRelations;
-    args.checksumInsteadOfLog = checksumInsteadOfLog;
-    args.protocolFile = protocolFile;
-    args.showProgress = showProgress;
-    args.progressBar = progressBar;
-    failed = !transportImport(args);
-    lastFile = file;
-    if (!failed) getTransportHeaderItem(header, 1, sqlText);
+    if (!handled) continue;
     if (progress) progress->StepCount();
     if (failed && !last &&
         (!askToContinue ||
-         !ask(QStringLiteral("Bei der Abarbeitung der Stapeldatei ") + batchFile + QStringLiteral(" traten Fehler auf:") +
-              QStringLiteral("\r\n") + gloError() + QStringLiteral("\r\n\r\nWollen Sie die Abarbeitung der "
-                                                                    "Stapeldatei fortsetzen?")))) {
+         !askGoOn(QStringLiteral("Bei der Abarbeitung der Stapeldatei ") + batchFile + QStringLiteral(" traten Fehler auf:") +
+              crlf + gloError() + QStringLiteral("\r\n\r\nWollen Sie die Abarbeitung der Stapeldatei fortsetzen?")))) {
       ok = false;
       break;
     }
   }
   if (progress) progress->EndProgress();
   if (lastFile.isEmpty() || !gloError().isEmpty()) return false;
+  if (!import) {
+    sqlText.clear();
+    if (exportDelivery) exportDelivery(lastFile, openResult, packResult, mail, false);
+  }
   return ok;
 }

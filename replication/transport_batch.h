@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class QWidget;
 class TnmqCustomConnection;
@@ -10,14 +11,25 @@ class TnmqDatasource;
 class TnmqProgressBar;
 class TnmqProtokoll;
 
-// Imports the files that the batch lists, each once, in line order. An
-// entry is "file;table;skz -- comment"; only the file part counts, taken
-// relative to the batch's folder. sqlText receives the SQL of the first
-// block of the last imported file. True when at least one file was handled
-// and GloError is empty at the end.
+// Imports the files that the batch lists, each once, in line order, or
+// exports them. An entry is "file;table;skz -- comment", the file taken
+// relative to the batch's folder; an import uses only the file part. An
+// export writes each entry's table (its section's "Sql", or "Sql#1",
+// "Sql#2" ..., else "select * from table" with "skz = " + skz) in its
+// section's "Modus" (else defaultMode) into the file, which it first
+// deletes unless keepFiles; "[options] NoTransReplicaDef=1" writes the
+// rows as they are instead of their record trees. sqlText receives the SQL
+// of the first block of the last imported file. True when at least one
+// file was handled and GloError is empty at the end.
 bool transportBatchCheck(QWidget *owner, TnmqCustomConnection *connection, TnmqProtokoll *logger,
                          TnmqDatasource *datasource, const QString &batchFile, bool import,
                          QString &sqlText, bool keepFiles, bool openResult, bool packResult,
                          bool mail, bool askToContinue, int defaultMode, bool openRelations,
                          bool checksumInsteadOfLog, const QString &protocolFile, bool showProgress,
                          TnmqProgressBar *progressBar);
+
+// Where an export batch hands its last file (open it, pack or mail it).
+// Until a delivery is installed the file is left where it was written.
+using TExportDeliveryProc =
+    std::function<bool(const QString &file, bool openIt, bool packOrMail, bool mail, bool interactive)>;
+void setExportDelivery(TExportDeliveryProc delivery);

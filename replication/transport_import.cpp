@@ -2,6 +2,8 @@
 // modes, the rows through the data layer, the protocol and the error text.
 #include "replication/transport_import.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <memory>
@@ -19,17 +21,21 @@
 #include "foundation/message_output.h"
 #include "foundation/nmq_exceptions.h"
 #include "foundation/prot_file.h"
+#include "foundation/run_protocol.h"
 #include "foundation/standard_filters.h"
 #include "foundation/txt_file.h"
 #include "platform/ansi_codec.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
+#include "platform/exceptions.h"
+#include "platform/variant.h"
 #include "platform/ui_service.h"
 #include "replication/md5_sidecar.h"
 #include "replication/progress_controls.h"
 #include "replication/progress_dialog.h"
 #include "replication/transport_export.h"
 #include "replication/transport_file.h"
+#include "replication/transport_import_cache.h"
 
 namespace {
 
@@ -39,6 +45,7 @@ const QString userAbort = QStringLiteral("Abbruch durch Benutzer");
 const QString cancelQuestion = QStringLiteral("Wollen Sie den Import abbrechen?");
 const QString crlf = QStringLiteral("\r\n");
 constexpr int commitEvery = 1000;
+constexpr int messagesIntervalMs = 50;
 
 QString gloStr(const char *name) {
   return nmqContext() ? nmqContext()->GetGloParam(QLatin1String(name), QString()) : QString();
@@ -193,11 +200,20 @@ bool copyTransportFields(TDataSet *source, TDataSet *target, const QStringList *
 
 namespace {
 
+// The import log's entry of a file imported: its name without folder and
+// extension, and its MD5 (the sidecar's when there is one).
+void logImported(const TTransportImportArgs &args) {
+  if (!args.logger) return;
+  args.logger->Log(1, QStringLiteral("TRANSIMP_OK"), QStringLiteral("TransportImport erfolgreich"), nullptr,
+                   QVariant(), QFileInfo(args.fileName).completeBaseName(), QString(), QString(),
+                   getFileMd5(args.fileName, false));
+}
+
 // One import call: the file, its blocks and what they leave behind.
 class TTransportImporter {
  public:
   TTransportImporter(const TTransportImportArgs &args, bool optimized)
-      : args_(args), optimized_(optimized) {}
+      : args_(args), optimized_(optimized), cache_(args.connection), transaction_(args.connection, commitEvery) {}
   ~TTransportImporter() {
     FreeRemoteDataset(target_);
     FreeRemoteDataset(source_);
@@ -209,6 +225,7 @@ class TTransportImporter {
   struct Block {
     int count = 0;
     QString sql, table, tableWithAlias, keyField, linkField, linkValue;
+    QString targetSql;  // the update path's look-up of one row by its key
     QStringList fields;
     int mode = 3;
     bool tree = false, keepExisting = false, updateAlways = false;
@@ -216,6 +233,8 @@ class TTransportImporter {
   };
 
   bool checkFile();
+  void logEntry(int level, const QString &code, const QString &text, const QString &info1,
+                const QString &info2 = QString(), const QString &info4 = QString());
   bool importRows();
   bool nextBlock(bool &more);
   bool mapMode(const QString &modeItem, Block &block);
@@ -225,7 +244,12 @@ class TTransportImporter {
   bool treeDelete(Block &block);
   bool updateBlock(Block &block);
   bool updateRow(Block &block, int row);
+  TnmqDatasource *openRowTarget(const QString &sql, const QString &keyValue);
+  bool postRowTarget(TnmqDatasource *target, const QString &rowText);
+  void moveToSameId(TnmqDatasource *target, TDataSet *source, const QString &key);
+  bool markLinkedDeleted(Block &block, const QString &keyParam);
   bool appendBlock(Block &block);
+  void appendWithNewKey();
   bool saveAppended(Block &block, bool rowWise);
   bool saveTarget(Block &block, int row, bool inserted);
   bool openTarget(const QString &sql, const QString &comment = QString(), const QString &param = QString());
@@ -236,6 +260,7 @@ class TTransportImporter {
   void fail(const QString &text) { error_ = text; }
   void stopFile();
   QString mainKeyOf(const Block &block, const QStringList &names) const;
+  bool isColumnOf(const QString &table, const QString &name) const;
 
   const TTransportImportArgs &args_;
   bool optimized_;
@@ -254,6 +279,9 @@ class TTransportImporter {
   bool headerTaken_ = false;
   int lastMode_ = 3;
   bool skipped_ = false;
+  QElapsedTimer sinceMessages_;
+  TImportDsCache cache_;  // the optimized import's statements, per SQL text
+  TImportTransaction transaction_;
 };
 
 void TTransportImporter::note(const QString &text) {
@@ -279,8 +307,14 @@ bool TTransportImporter::stepProgress() {
     args_.progressBar->SetHint(QString::number(read) + QLatin1Char('/') +
                                QString::number(file_->GetFileSize()) + QStringLiteral(" Byte"));
   }
-  // Step lets window messages run, at most every 50 ms.
-  return !progress_ || progress_->Step(0, int(read));
+  // Step lets window messages run, at most every 50 ms; without the dialog
+  // the caller's bar and window get the same.
+  if (progress_) return progress_->Step(0, int(read));
+  if (QCoreApplication::instance() && (!sinceMessages_.isValid() || sinceMessages_.elapsed() >= messagesIntervalMs)) {
+    QCoreApplication::processEvents();
+    sinceMessages_.start();
+  }
+  return true;
 }
 
 // A Cancel of the progress dialog during the update path: 1 go on, 2 finish
@@ -324,6 +358,7 @@ bool TTransportImporter::run() {
   const bool ok = importRows();
   if (ok) {
     setGloStr("GloError", QString());
+    if (!optimized_) logImported(args_);
   } else {
     const QString text = QStringLiteral("Der Import konnte nicht durchgeführt werden.\r\n(") + error_ +
                          QLatin1Char(')');
@@ -356,24 +391,42 @@ bool TTransportImporter::checkFile() {
                                      "  AND CODE = 'TRANSIMP_OK' \r\n  AND INFO_1 = :INFO_1 \r\n"
                                      "  AND INFO_4 = :INFO_4 \r\n");
   TnmqDatasource *log = nullptr;
-  CreateRemoteDataset(args_.connection, log);
+  CreateRemoteDataset(args_.connection, log, QStringLiteral("p0"), true);  // a protocol table
   const int rc = data_request(args_.connection, log, sql, QString(), name + QLatin1Char(';') + md5);
   const int rows = rc == 0 ? log->RecordCount() : 0;
   FreeRemoteDataset(log);
   if (rc != 0) {
-    note(QStringLiteral("Fehler beim data_request") + crlf + sql + QStringLiteral(" - ") +
-         gloStr("GloError") + QStringLiteral(" - "));
-    protocol_.reset();
+    logEntry(4, QStringLiteral("TRANSIMP_DATAREQ"), QStringLiteral("Fehler beim data_request"), sql,
+             gloStr("GloError"));
     return false;
   }
   if (rows > 0) {
-    note(QStringLiteral("Die Datei wurde schon importiert") + crlf + fileName_ + QStringLiteral(" - "));
-    protocol_.reset();
+    logEntry(1, QStringLiteral("TRANSIMP_FILE_SKIPPED"), QStringLiteral("Die Datei wurde schon importiert"),
+             fileName_);
     setGloStr("GloError", QString());
     skipped_ = true;
     return false;
   }
   return true;
+}
+
+// An entry of the import log. Without a logger nothing is logged, and
+// the entry is told as an error instead: its text, then each info.
+void TTransportImporter::logEntry(int level, const QString &code, const QString &text, const QString &info1,
+                                  const QString &info2, const QString &info4) {
+  if (args_.logger) {
+    args_.logger->Log(level, code, text, nullptr, QVariant(), info1, info2, QString(), info4);
+    return;
+  }
+  QString shown = text + crlf;
+  for (const QString &info : {info1, info2, info4})
+    if (!info.isEmpty()) shown += info + QStringLiteral(" - ");
+  if (UnattendedImport() || !uiService().canPersonAnswer()) {
+    note(shown);
+    protocol_.reset();
+  } else {
+    showError(shown);
+  }
 }
 
 bool TTransportImporter::importRows() {
@@ -458,7 +511,7 @@ bool TTransportImporter::nextBlock(bool &more) {
     return false;
   }
   for (const QString &name : {block.keyField, block.linkField}) {
-    if (!name.isEmpty() && !isIdentifier(name)) {
+    if (!name.isEmpty() && !isColumnOf(block.table, name)) {
       fail(QStringLiteral("Ungültiger Spaltenname im Kopf der Transportdatei: ") + name);
       return false;
     }
@@ -468,11 +521,18 @@ bool TTransportImporter::nextBlock(bool &more) {
   block.tableWithAlias = (block.table + QLatin1Char(' ') + alias).trimmed();
   if (progress_) progress_->SetMessage(block.sql);
   if (protocol_) {
-    protocol_->AddMessage(QStringLiteral("Import-Modus        : ") + importModeText(block.mode), 0);
+    // The row-wise import names only the modes 0 to 3 in this line.
+    const bool named = optimized_ || (block.mode >= 0 && block.mode <= 3);
+    protocol_->AddMessage(QStringLiteral("Import-Modus        : ") + (named ? importModeText(block.mode) : QString()), 0);
     protocol_->WriteSqlStatement(block.sql);
   }
   lastMode_ = block.mode;
-  const bool ok = importBlock(block);
+  bool ok = importBlock(block);
+  // The block's rows are committed at its end, and before a failure is told.
+  if (const QString committed = transaction_.commit(); !committed.isEmpty()) {
+    if (error_.isEmpty()) fail(committed);
+    ok = false;
+  }
   if (block.mode == -1 || finishThenStop_) more = false;
   if (ok && finishThenStop_) fail(userAbort);
   return ok && error_.isEmpty();
@@ -507,6 +567,17 @@ bool TTransportImporter::mapMode(const QString &modeItem, Block &block) {
   if (mode < -1) mode = 3;
   block.mode = mode;
   return true;
+}
+
+// A key or link name of the header: an identifier naming a column of the
+// target table, so that it can only ever name that column.
+bool TTransportImporter::isColumnOf(const QString &table, const QString &name) const {
+  if (!isIdentifier(name)) return false;
+  try {
+    return TableHasFields(args_.connection, table, name) == 0;
+  } catch (const Exception &) {
+    return false;  // the table's fields could not be read
+  }
 }
 
 QString TTransportImporter::mainKeyOf(const Block &block, const QStringList &names) const {
@@ -591,13 +662,27 @@ bool TTransportImporter::treeDelete(Block &block) {
   }
   const QString keyParam = tableKeyColumn(block.table) == QStringLiteral("sid") ? QStringLiteral(" = :sid")
                                                                                  : QStringLiteral(" = :id");
-  // The value as a literal with its quotes doubled: it can only ever be compared.
-  QString literal = block.linkValue;
-  literal.replace(QLatin1Char('\''), QStringLiteral("''"));
-  const QString condition = block.linkField + QStringLiteral(" = '") + literal + QLatin1Char('\'');
-  if (SoftDeleteSql(args_.connection, block.tableWithAlias, condition)) return true;
-  fail(QStringLiteral("Fehler bei exec_sql: ") + gloStr("GloReconcileText") + crlf + block.table +
-       QStringLiteral(", ") + block.linkField + keyParam);
+  return markLinkedDeleted(block, keyParam);
+}
+
+// Marks the parent's children deleted, the link value bound: the rows
+// are read by their link and each is marked through the data layer.
+bool TTransportImporter::markLinkedDeleted(Block &block, const QString &keyParam) {
+  const bool bySid = keyParam == QStringLiteral(" = :sid");
+  const QString sql = QStringLiteral("select id, ") + (bySid ? QStringLiteral("SID, ") : QString()) +
+                      QStringLiteral("deleted, del_date, del_user from ") + block.table + QStringLiteral(" where ") +
+                      block.linkField + keyParam;
+  QString error;
+  try {
+    transaction_.begin();
+    TnmqDatasource *rows = cache_.initDsOptimization(sql, Variant(block.linkValue), 1);
+    if (rows) rows->setDeletedAll(true);
+  } catch (const Exception &e) {
+    error = e.Message();
+  }
+  if (error.isEmpty()) return true;
+  fail(QStringLiteral("Fehler bei exec_sql: ") + error + crlf + block.table + QStringLiteral(", ") + block.linkField +
+       keyParam);
   return false;
 }
 
@@ -616,6 +701,7 @@ bool TTransportImporter::updateBlock(Block &block) {
     return false;
   }
   source_->append();
+  block.targetSql = sqlSetSelectList(sourceSql, QStringLiteral("*"));
   for (int row = 1; row <= block.count + 1; ++row) {
     if (!updateRow(block, row)) return false;
   }
@@ -636,7 +722,8 @@ bool TTransportImporter::updateRow(Block &block, int row) {
     return false;
   }
   TDataSet *src = source_->DataSet();
-  const TField *srcKey = src->FindField(block.key);
+  // A "MAIN_ID" of the file was read into the source's ID.
+  const TField *srcKey = src->FindField(mappedName(block.key));
   if (srcKey && isEmptyKey(srcKey->AsString())) {
     if (protocol_) {
       ++protocol_->LinesIgnored;
@@ -646,22 +733,24 @@ bool TTransportImporter::updateRow(Block &block, int row) {
     return true;
   }
   const bool mainId = block.key.compare(QStringLiteral("MAIN_ID"), Qt::CaseInsensitive) == 0;
-  const QString lookupKey = mainId ? QStringLiteral("ID") : block.key;
   QString keyValue = srcKey ? srcKey->AsString() : QString();
   if (keyValue.isEmpty()) keyValue = QStringLiteral("-9999");
-  const QString targetSql = sqlSetSelectList(
-      sqlReplaceWhere(block.sql, QStringLiteral("(") + lookupKey + QStringLiteral(" = :ID)")), QStringLiteral("*"));
-  if (!openTarget(targetSql, QStringLiteral("Transport-Import Dest"), keyValue)) return false;
-  TDataSet *dst = target_->DataSet();
+  const QString &targetSql = block.targetSql;
+  TnmqDatasource *target = openRowTarget(targetSql, keyValue);
+  if (!target) return false;
+  TDataSet *dst = target->DataSet();
   bool inserted = false, written = false;
-  if (target_->RecordCount() == 0) {
-    target_->append();
+  if (target->RecordCount() == 0) {
+    target->append();
     inserted = true;
     if (!copyTransportFields(src, dst, nullptr, error, block.fields)) {
       fail(error + rowText + targetSql);
       return false;
     }
-  } else if (!block.keepExisting) {
+  } else {
+    moveToSameId(target, src, block.key);
+  }
+  if (!inserted && !block.keepExisting) {
     const TField *sid = src->FindField(QStringLiteral("sid")), *id = src->FindField(QStringLiteral("id"));
     const TField *tsid = dst->FindField(QStringLiteral("sid")), *tid = dst->FindField(QStringLiteral("id"));
     if (block.key.compare(QStringLiteral("sid"), Qt::CaseInsensitive) == 0 && id && sid && tid && tsid &&
@@ -677,7 +766,7 @@ bool TTransportImporter::updateRow(Block &block, int row) {
     const TField *su = src->FindField(QStringLiteral("upd_date")), *tu = dst->FindField(QStringLiteral("upd_date"));
     if (!block.updateAlways && su && tu) {
       const double s = su->AsDateTime(), t = tu->AsDateTime();
-      write = !(t > s || (t == s && target_->getChecksum() == source_->getChecksum()));
+      write = !(t > s || (t == s && target->getChecksum() == source_->getChecksum()));
     }
     if (write) {
       const QStringList skip{block.key};
@@ -691,11 +780,10 @@ bool TTransportImporter::updateRow(Block &block, int row) {
     }
   }
   if (inserted && mainId) {
-    if (TField *tid = dst->FindField(QStringLiteral("id")); tid && src->FindField(QStringLiteral("main_id")))
-      fieldPutStringByField(tid, src->FindField(QStringLiteral("main_id"))->AsString());
+    if (TField *tid = dst->FindField(QStringLiteral("id")); tid && srcKey) fieldPutStringByField(tid, srcKey->AsString());
   }
   const bool pending = dst->State() != dsBrowse;
-  target_->post();
+  if (!postRowTarget(target, rowText + targetSql)) return false;
   if (protocol_) {
     if (block.keepExisting && !inserted) ++protocol_->LinesIgnored;
     else if (inserted) ++protocol_->LinesAppended;
@@ -705,9 +793,49 @@ bool TTransportImporter::updateRow(Block &block, int row) {
       else ++protocol_->LinesNotNewer;
     } else ++protocol_->LinesEdited;
   }
-  if (!saveTarget(block, row, inserted)) return false;
+  if (!optimized_ && !saveTarget(block, row, inserted)) return false;
   if (protocol_) ++protocol_->LinesProcessed;
+  transaction_.rowDone();
   return true;
+}
+
+// Several targets share a key other than the ID: the row is the one with
+// the source's ID, else the first.
+void TTransportImporter::moveToSameId(TnmqDatasource *target, TDataSet *source, const QString &key) {
+  if (target->RecordCount() < 2 || key.compare(QStringLiteral("id"), Qt::CaseInsensitive) == 0) return;
+  const TField *id = source->FindField(QStringLiteral("id"));
+  if (!id || !target->DataSet()->FindField(QStringLiteral("id"))) return;
+  if (!target->locate(QStringLiteral("ID"), Variant(id->AsString()))) target->first();
+}
+
+// The target of one row: the optimized import reuses one data source per
+// SQL text; the row-wise one asks the data layer again.
+TnmqDatasource *TTransportImporter::openRowTarget(const QString &sql, const QString &keyValue) {
+  transaction_.begin();
+  if (!optimized_) return openTarget(sql, QStringLiteral("Transport-Import Dest"), keyValue) ? target_ : nullptr;
+  try {
+    return cache_.initDsOptimization(sql, Variant(keyValue), 2);
+  } catch (const Exception &e) {
+    fail(QStringLiteral("Fehler bei data_request: ") + e.Message() + crlf + sql);
+    return nullptr;
+  }
+}
+
+// Posts the row. The optimized import's post writes it at once, so a
+// database error ends the file here.
+bool TTransportImporter::postRowTarget(TnmqDatasource *target, const QString &rowText) {
+  if (!optimized_) {
+    target->post();
+    return true;
+  }
+  try {
+    if (target->DataSet()->State() != dsBrowse) target->DataSet()->Post();
+    return true;
+  } catch (const Exception &e) {
+    if (protocol_) ++protocol_->ErrorCount;
+    fail(e.Message() + rowText);
+    return false;
+  }
 }
 
 // Saves the target's row; a save error is offered: save again, skip the
@@ -780,7 +908,8 @@ bool TTransportImporter::appendBlock(Block &block) {
       fail(userAbort);
       return false;
     }
-    if (block.mode == 0) target_->appendNmq();
+    transaction_.begin();
+    if (block.mode == 0) appendWithNewKey();
     else target_->append();
     QString error;
     if (!readTransportRow(target_->DataSet(), block.fields, skip, error, *file_)) {
@@ -794,8 +923,17 @@ bool TTransportImporter::appendBlock(Block &block) {
       pending = 0;
       if (!saveAppended(block, true) || !openTarget(sql)) return false;
     }
+    transaction_.rowDone();
   }
   return saveAppended(block, false);
+}
+
+// Mode 0 leaves the key to the data layer: a new record with a new GUID,
+// as a new record of the application gets one.
+void TTransportImporter::appendWithNewKey() {
+  target_->appendNmq();
+  TField *id = target_->DataSet()->FindField(QStringLiteral("ID"));
+  if (id && id->DataType() == ftString && id->AsString().isEmpty()) id->SetAsString(NewGuidString());
 }
 
 // Saves the appended rows. Mode 1 passes over a row whose key exists
@@ -831,7 +969,11 @@ bool transportImport(const TTransportImportArgs &args) {
         readTransportBlockHeader(*probe, header, error)) {
       getTransportHeaderItem(header, 3, mode);
       probe->Close();
-      if (mode == QStringLiteral("4") || mode == QStringLiteral("6")) return transportImportOptimized(args);
+      if (mode == QStringLiteral("4") || mode == QStringLiteral("6")) {
+        if (!transportImportOptimized(args)) return false;
+        logImported(args);
+        return true;
+      }
     }
   }
   TTransportImporter importer(args, false);

@@ -8,6 +8,9 @@
 
 #include "../data/data_request_fixture.h"
 #include "data/datasource.h"
+#include "data/db_logger.h"
+#include "data/odac_connection.h"
+#include "data/ora_session.h"
 #include "foundation/choice_dialog.h"
 #include "foundation/md5_hex.h"
 #include "foundation/txt_file.h"
@@ -86,7 +89,7 @@ class TransportImportTest : public DataRequestTest {
     args.fileName = file;
     args.modeOverride = mode;
     args.preview = &ds;
-    return transportImport(args);
+    return optimized ? transportImportOptimized(args) : transportImport(args);
   }
 
   QString rows() {
@@ -105,7 +108,23 @@ class TransportImportTest : public DataRequestTest {
 
   const QStringList fields{"ID", "NAME", "UPD_DATE"};
   const QString all = QStringLiteral("select * from KVD_T01 where 1 = 1");
+  bool optimized = false;  // through transportImportOptimized
 };
+
+// The same cases through the row-wise and the optimized import: both must
+// leave the same rows.
+class TransportImportPathsTest : public TransportImportTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    TransportImportTest::SetUp();
+    optimized = GetParam();
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(RowWiseAndOptimized, TransportImportPathsTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                           return std::string(info.param ? "Optimized" : "RowWise");
+                         });
 
 TEST(TransportImportModeText, EveryModeAndAnUnknownOne) {
   EXPECT_EQ(importModeText(-1), "Vorschau");
@@ -114,7 +133,7 @@ TEST(TransportImportModeText, EveryModeAndAnUnknownOne) {
   EXPECT_EQ(importModeText(9), "unbekannter Import-Modus: 9");
 }
 
-TEST_F(TransportImportTest, UpdateKeepsNewerTargetsWritesOlderAppendsNewAndSkipsEmptyKeys) {
+TEST_P(TransportImportPathsTest, UpdateKeepsNewerTargetsWritesOlderAppendsNewAndSkipsEmptyKeys) {
   const QString file = write({{all, fields, 3,
                                {{"1", "datei", "01.01.2024 00:00:00"},
                                 {"2", "datei", "01.01.2024 00:00:00"},
@@ -125,7 +144,7 @@ TEST_F(TransportImportTest, UpdateKeepsNewerTargetsWritesOlderAppendsNewAndSkips
   EXPECT_EQ(rows(), "1:neuer: 2:datei: 3:neu:");
 }
 
-TEST_F(TransportImportTest, AppendModes) {
+TEST_P(TransportImportPathsTest, AppendModes) {
   // Mode 1 passes over a key that exists; mode 2 empties what its SQL selects.
   ASSERT_TRUE(import(write({{all, fields, 1, {{"1", "doppelt", ""}, {"4", "vier", ""}}}})))
       << s(glo("GloError"));
@@ -136,7 +155,7 @@ TEST_F(TransportImportTest, AppendModes) {
   EXPECT_EQ(rows(), "1:neuer: 7:sieben:");
 }
 
-TEST_F(TransportImportTest, ModeOneReportsErrorsOtherThanDuplicates) {
+TEST_P(TransportImportPathsTest, ModeOneReportsErrorsOtherThanDuplicates) {
   SetUnattendedImport(true);
   EXPECT_FALSE(import(write({{all, fields, 1, {{"5", "", ""}}}})));
   EXPECT_TRUE(glo("GloError").startsWith("Der Import konnte nicht durchgeführt werden.\r\n("));
@@ -144,7 +163,7 @@ TEST_F(TransportImportTest, ModeOneReportsErrorsOtherThanDuplicates) {
   EXPECT_TRUE(boxes().isEmpty());
 }
 
-TEST_F(TransportImportTest, SoftDeleteBlockThenTreeChildren) {
+TEST_P(TransportImportPathsTest, SoftDeleteBlockThenTreeChildren) {
   ASSERT_EQ(s(c->exec_script(QStringLiteral(
                 "insert into KVD_T01 (id, name, parent_id) values ('c1', 'kind1', 'p''1');\r\n"
                 "insert into KVD_T01 (id, name, parent_id) values ('c2', 'kind2', 'p''1');\r\n"))),
@@ -159,7 +178,7 @@ TEST_F(TransportImportTest, SoftDeleteBlockThenTreeChildren) {
   EXPECT_EQ(rows(), "1:neuer: 2:alt:-2 c1:kind1neu:-2 c2:kind2:-2");
 }
 
-TEST_F(TransportImportTest, PreviewReadsOnlyTheFirstBlock) {
+TEST_P(TransportImportPathsTest, PreviewReadsOnlyTheFirstBlock) {
   const QString file = write({{all, fields, 3, {{"8", "acht", ""}}}, {all, fields, 3, {{"9", "neun", ""}}}});
   ASSERT_TRUE(import(file, -1)) << s(glo("GloError"));
   EXPECT_EQ(ds.RecordCount(), 1);
@@ -214,7 +233,7 @@ TEST_F(TransportImportTest, DamagedFilesFailAndKeepTheTargetAsItWas) {
   EXPECT_TRUE(boxes().isEmpty());
 }
 
-TEST_F(TransportImportTest, SaveErrorWithNobodyToAnswerEndsTheFile) {
+TEST_P(TransportImportPathsTest, SaveErrorWithNobodyToAnswerEndsTheFile) {
   // A person-less choice dialog never means "Wiederholen": no endless loop.
   SetUnattendedImport(true);
   EXPECT_FALSE(import(write({{all, fields, 3, {{"6", "", ""}, {"7", "sieben", ""}}}})));
@@ -222,7 +241,7 @@ TEST_F(TransportImportTest, SaveErrorWithNobodyToAnswerEndsTheFile) {
   EXPECT_EQ(rows(), "1:neuer: 2:alt:");
 }
 
-TEST_F(TransportImportTest, HeaderItemsCannotChangeTheStatements) {
+TEST_P(TransportImportPathsTest, HeaderItemsCannotChangeTheStatements) {
   SetUnattendedImport(true);
   const struct {
     BlockSpec block;
@@ -242,14 +261,130 @@ TEST_F(TransportImportTest, HeaderItemsCannotChangeTheStatements) {
   EXPECT_EQ(rows(), "1:neuer: 2:alt:");
 }
 
+TEST_P(TransportImportPathsTest, MainIdKeyLooksTheTargetUpById) {
+  const QString file = write({{all, {"MAIN_ID", "NAME", "UPD_DATE"}, 3,
+                               {{"2", "datei", "01.01.2024 00:00:00"}, {"9", "neun", ""}}}});
+  ASSERT_TRUE(import(file)) << s(glo("GloError"));
+  EXPECT_EQ(rows(), "1:neuer: 2:datei: 9:neun:");
+}
+
+TEST_P(TransportImportPathsTest, AKeySharedByTargetsUpdatesTheOneWithTheSourcesId) {
+  ASSERT_EQ(s(c->exec_script(QStringLiteral(
+                "insert into KVD_T01 (id, name, upd_date) values ('a', 'x', to_date('01.01.2020', 'dd.mm.yyyy'));\r\n"
+                "insert into KVD_T01 (id, name, upd_date) values ('b', 'x', to_date('01.01.2020', 'dd.mm.yyyy'));\r\n"))),
+            "");
+  ASSERT_TRUE(import(write({{all, {"ID", "NAME", "UPD_DATE", "DELETED"}, 3,
+                             {{"b", "x", "01.01.2024 00:00:00", "-2"}}, "NAME"}})))
+      << s(glo("GloError"));
+  EXPECT_EQ(rows(), "1:neuer: 2:alt: a:x: b:x:-2");
+}
+
+TEST_P(TransportImportPathsTest, ModeZeroAppendsEveryRowUnderANewKey) {
+  ASSERT_TRUE(import(write({{all, fields, 0, {{"1", "kopie", ""}}}}))) << s(glo("GloError"));
+  const QString now = rows();
+  EXPECT_TRUE(now.startsWith("1:neuer: ")) << s(now);
+  EXPECT_EQ(now.count(":kopie:"), 1) << s(now);
+  EXPECT_FALSE(now.contains(" 1:kopie:")) << s(now);
+}
+
+TEST_P(TransportImportPathsTest, KeyModeAndHeaderFaultsEndTheFileWithTheirTexts) {
+  SetUnattendedImport(true);
+  ASSERT_EQ(s(c->exec_script(QStringLiteral(
+                "create table KVD_T02 (id varchar2(32), sid number(10) primary key, name varchar2(40), "
+                "upd_date date);\r\n"
+                "insert into KVD_T02 (id, sid, name) values ('a', 5, 'fuenf');\r\n"))),
+            "");
+  const QString t02 = QStringLiteral("select * from KVD_T02 where 1 = 1");
+  const struct {
+    BlockSpec block;
+    const char *error;
+  } cases[] = {
+      {{all, {"NAME"}, 3, {{"x"}}},
+       "In der Transportdatei wurde kein Schlüsselfeld (ID, MAIN_ID) gefunden: \r\nselect * from KVD_T01 where 1 = "
+       "1\r\nNAME"},
+      {{all, fields, 10, {{"3", "x", ""}}}, "ungültiger TransportImport-Modus: 10"},
+      {{t02, {"ID", "SID", "NAME"}, 3, {{"b", "5", "x"}}, "SID"},
+       "Die Schlüssel ID/SID sind nicht synchron. Der Import kann nicht fortgesetzt werden. \r\nQuell-ID/SID: b "
+       "5\r\nZiel -ID/SID: a 5"},
+      // An identifier, but no column of the target.
+      {{all, fields, 4, {{"3", "x", ""}}, "ID", "NOPE", "1"}, "Ungültiger Spaltenname im Kopf der Transportdatei: NOPE"},
+  };
+  for (const auto &c : cases) {
+    EXPECT_FALSE(import(write({c.block})));
+    EXPECT_TRUE(glo("GloError").contains(QString::fromUtf8(c.error))) << s(glo("GloError"));
+  }
+  EXPECT_EQ(rows(), "1:neuer: 2:alt:");
+}
+
+TEST_P(TransportImportPathsTest, RowsBeforeAFailureStayCommittedAndNoTransactionIsLeftOpen) {
+  SetUnattendedImport(true);
+  QList<QStringList> many;
+  for (int i = 0; i < 1200; ++i)
+    many << QStringList{QStringLiteral("n%1").arg(i, 4, 10, QLatin1Char('0')), i == 1100 ? "" : "x", ""};
+  EXPECT_FALSE(import(write({{all, fields, 3, many}})));
+  EXPECT_TRUE(glo("GloError").contains("Record 1101/1200")) << s(glo("GloError"));
+  EXPECT_EQ(rows().count(":x:"), 1100);
+  EXPECT_FALSE(c->Session()->InTransaction());
+}
+
+TEST_F(TransportImportTest, ImportLogSkipsAKnownNameAndMd5) {
+  ASSERT_EQ(s(c->exec_script(QStringLiteral(
+                "create table KVD_D91 (ID varchar2(32) primary key, TV_OWN varchar2(32), TV_POS number(10), "
+                "TV_LVL number(10), CODE varchar2(40), BEZ varchar2(255) not null, BEM varchar2(255), "
+                "MLEVEL number(5), REF_CODE varchar2(80), REF_CODE0 varchar2(80), REF_LFDNR number(10), "
+                "PROT_STEP number(10), CLASSNAME varchar2(80), NAME varchar2(80), INFO_1 varchar2(255), "
+                "INFO_2 varchar2(255), INFO_3 varchar2(255), INFO_4 varchar2(255), COUNT_1 number(10), "
+                "COUNT_2 number(10), COUNT_3 number(10), COUNT_4 number(10), INS_DATE date, UPD_DATE date);\r\n"))),
+            "");
+  TnmqDatasource *logRows = nullptr;
+  CreateRemoteDataset(c.get(), logRows, QStringLiteral("p0"), true);
+  TnmqExProtokoll prot;
+  prot.AddDBLogger(c.get(), logRows, -1);
+  prot.Open(QStringLiteral("Import"));
+  const auto importLogged = [&](const QString &file) {
+    TTransportImportArgs args;
+    args.connection = c.get();
+    args.logger = &prot;
+    args.fileName = file;
+    args.checksumInsteadOfLog = false;
+    return transportImport(args);
+  };
+  const auto logged = [&] {
+    QStringList out;
+    TnmqDatasource *q = nullptr;
+    CreateRemoteDataset(c.get(), q, QStringLiteral("p0"), true);
+    EXPECT_EQ(data_request(c.get(), q, QStringLiteral("select * from KVD_D91 order by REF_LFDNR")), 0);
+    for (q->first(); !q->eof(); q->next())
+      out << q->asString("CODE") + '|' + q->asString("INFO_1") + '|' + q->asString("INFO_4");
+    FreeRemoteDataset(q);
+    return out;
+  };
+  // A quote in the name reaches the log query and the log row as a value.
+  const QString file = write({{all, fields, 3, {{"3", "drei", ""}}}}, QStringLiteral("o'k.trp"));
+  const QString md5 = Md5FileHex(file);
+  ASSERT_TRUE(importLogged(file)) << s(glo("GloError"));
+  ASSERT_EQ(s(c->exec_script(QStringLiteral("delete from KVD_T01 where id = '3';\r\n"))), "");
+  EXPECT_TRUE(importLogged(file)) << s(glo("GloError"));
+  EXPECT_EQ(glo("GloError"), "");
+  EXPECT_EQ(rows(), "1:neuer: 2:alt:");
+  // The same name with other contents is imported again.
+  write({{all, fields, 3, {{"4", "vier", ""}}}}, QStringLiteral("o'k.trp"));
+  ASSERT_TRUE(importLogged(file)) << s(glo("GloError"));
+  EXPECT_EQ(rows(), "1:neuer: 2:alt: 4:vier:");
+  prot.Close();
+  EXPECT_EQ(logged(), (QStringList{"TRANSIMP_OK|o'k|" + md5, "TRANSIMP_FILE_SKIPPED|" + file + "|",
+                                   "TRANSIMP_OK|o'k|" + Md5FileHex(file)}));
+  FreeRemoteDataset(logRows);
+}
+
 }  // namespace
 
 namespace {
 
 class TransportBatchTest : public TransportImportTest {
  protected:
-  QString batch(const QByteArray &files) {
-    const QString name = path(QStringLiteral("b.trs"));
+  QString batch(const QByteArray &files, const QString &fileName = QStringLiteral("b.trs")) {
+    const QString name = path(fileName);
     QFile f(name);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("[Files]\r\n" + files);
@@ -257,6 +392,10 @@ class TransportBatchTest : public TransportImportTest {
   }
   bool run(const QString &file, QString &sql) {
     return transportBatchCheck(nullptr, c.get(), nullptr, &ds, file, true, sql, false, false, false, false,
+                               false, 3, false, true, QString(), false, nullptr);
+  }
+  bool exportBatch(const QString &file, QString &sql, bool keepFiles = false) {
+    return transportBatchCheck(nullptr, c.get(), nullptr, &ds, file, false, sql, keepFiles, false, false, false,
                                false, 3, false, true, QString(), false, nullptr);
   }
 };
@@ -269,6 +408,47 @@ TEST_F(TransportBatchTest, EachFileOnceWithCommentsAndRelativeNames) {
   ASSERT_TRUE(run(batch("1 = a.trp -- erste\r\n2 = ./a.trp;KVD_T01\r\n"), sql)) << s(glo("GloError"));
   EXPECT_EQ(sql, "select * from KVD_T01 where 1 = 1");
   EXPECT_EQ(rows().count(":neu:"), 1);
+}
+
+TEST_F(TransportBatchTest, ExportJoinsNumberedSqlLinesOrTakesTheWholeTable) {
+  QString sql;
+  // Rows as they are, from "Sql#1" and "Sql#2" joined.
+  const QString rowsBatch = batch(
+      "1 = eins.trp;KVD_T01 -- Zeile 2\r\n[KVD_T01]\r\nSql#1 = select * from KVD_T01\r\nSql#2 = where id = '2'\r\n"
+      "[options]\r\nNoTransReplicaDef=1\r\n");
+  ASSERT_TRUE(exportBatch(rowsBatch, sql)) << s(glo("GloError"));
+  TTxtFile in(path(QStringLiteral("eins.trp")), false, true, false, false, false);
+  QString header, error, headerSql;
+  ASSERT_TRUE(readTransportBlockHeader(in, header, error)) << s(error);
+  in.Close();
+  getTransportHeaderItem(header, 1, headerSql);
+  EXPECT_EQ(headerSql.trimmed(), "select * from KVD_T01\r\nwhere id = '2'");
+  EXPECT_TRUE(QFile::exists(md5FileName(path(QStringLiteral("eins.trp")))));
+  // Without a section: the whole table, through its record tree.
+  ASSERT_TRUE(exportBatch(batch("1 = alle.trp;KVD_K01\r\n", QStringLiteral("alle.trs")), sql)) << s(glo("GloError"));
+  ASSERT_TRUE(import(path(QStringLiteral("alle.trp")), -1)) << s(glo("GloError"));
+  EXPECT_EQ(names(), (QStringList{"Anna", "Bernd", "Carla"}));
+  // The exported row comes back through an import of the same batch.
+  ASSERT_EQ(s(c->exec_script(QStringLiteral("delete from KVD_T01 where id = '2';\r\n"))), "");
+  ASSERT_TRUE(run(rowsBatch, sql)) << s(glo("GloError"));
+  EXPECT_EQ(sql.trimmed(), "select * from KVD_T01\r\nwhere id = '2'");
+  EXPECT_EQ(rows(), "1:neuer: 2:alt:");
+}
+
+TEST_F(TransportBatchTest, ExportStartsNewFilesUnlessTheyAreKept) {
+  const QString b = batch("1 = k.trp;KVD_K01\r\n[options]\r\nNoTransReplicaDef=1\r\n");
+  const auto blocks = [&] {
+    QFile f(path(QStringLiteral("k.trp")));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    return bytes.count(bytes.left(9));  // each block opens with the magic
+  };
+  QString sql;
+  ASSERT_TRUE(exportBatch(b, sql)) << s(glo("GloError"));
+  ASSERT_TRUE(exportBatch(b, sql, true)) << s(glo("GloError"));
+  EXPECT_EQ(blocks(), 2);
+  ASSERT_TRUE(exportBatch(b, sql)) << s(glo("GloError"));
+  EXPECT_EQ(blocks(), 1);
 }
 
 TEST_F(TransportBatchTest, WithoutValidEntriesNothingRuns) {

@@ -1,0 +1,95 @@
+// The import's data sources per SQL text and its batched transaction.
+#include "replication/transport_import_cache.h"
+
+#include "data/custom_connection.h"
+#include "data/datasource.h"
+#include "data/odac_connection.h"
+#include "data/ora_session.h"
+#include "foundation/internal_warning.h"
+#include "platform/dataset/dataset.h"
+#include "platform/dataset/driver_query.h"
+#include "platform/exceptions.h"
+#include "platform/variant.h"
+
+namespace {
+
+// Bidirectional, and every post goes to the table at once.
+constexpr quint8 writeThroughMode = 4;
+
+}  // namespace
+
+TImportDsCache::~TImportDsCache() {
+  for (auto &entry : cache_) {
+    if (entry.second->DataSet()) entry.second->DataSet()->Close();
+    delete entry.second;
+  }
+}
+
+TnmqDatasource *TImportDsCache::initDsOptimization(const QString &sql, const Variant &value, int kind,
+                                                   bool *hasRows) {
+  if (kind < 0 || kind > 2) {
+    LogInternalWarning(QStringLiteral("initDsOptimization : ungueltiger Modus : ") + QString::number(kind));
+    return nullptr;
+  }
+  TnmqDatasource *&datasource = cache_[sql];
+  if (!datasource) {
+    datasource = new TnmqDatasource();
+    datasource->nmqStandardFieldParams()->Enabled = false;
+    datasource->SetRemoteServer(connection_);
+    datasource->SetDataMode(writeThroughMode);
+    // Freed before the connection: its statements may stay prepared.
+    if (auto *query = dynamic_cast<TDriverQuery *>(datasource->DataSet())) query->SetKeepStatements(true);
+    datasource->setSQL(sql);
+  }
+  datasource->setParam(0, value);
+  if (kind == 0) {
+    datasource->open();
+  } else {
+    datasource->fetch();
+  }
+  if (hasRows) *hasRows = datasource->DataSet()->Active() && !datasource->DataSet()->IsEmpty();
+  return datasource;
+}
+
+TImportTransaction::TImportTransaction(TnmqCustomConnection *connection, int every)
+    : connection_(connection), every_(every) {
+  auto *oracle = qobject_cast<TnmqODACConnection *>(connection);
+  usable_ = oracle && oracle->Session() && oracle->Session()->Connected();
+}
+
+bool TImportTransaction::inTransaction() const {
+  return static_cast<TnmqODACConnection *>(connection_)->Session()->InTransaction();
+}
+
+void TImportTransaction::begin() {
+  if (!usable_) return;
+  if (own_ && inTransaction()) return;
+  own_ = false;
+  rows_ = 0;
+  // A statement of the rows (a script's closing "commit") may have ended
+  // ours; the caller's own transaction is never ours to commit.
+  if (inTransaction()) return;
+  try {
+    own_ = connection_->startTransaction() == 0;
+  } catch (const Exception &) {
+    own_ = false;  // the rows then commit one by one
+  }
+}
+
+void TImportTransaction::rowDone() {
+  if (!own_ || ++rows_ < every_) return;
+  commit();
+}
+
+QString TImportTransaction::commit() {
+  if (!own_) return QString();
+  own_ = false;
+  rows_ = 0;
+  if (!inTransaction()) return QString();
+  try {
+    connection_->commit();
+  } catch (const Exception &e) {
+    return e.Message();
+  }
+  return QString();
+}

@@ -1,0 +1,61 @@
+// What the import keeps across the rows of a file: the direct-mode data
+// sources held per SQL text, so that each statement is set up once and
+// reused, and the import's own transaction, committed in batches.
+#pragma once
+
+#include <QString>
+#include <map>
+
+class TnmqCustomConnection;
+class TnmqDatasource;
+class Variant;
+
+// Data sources by SQL text, on one connection, in the direct mode that
+// writes each post to the table at once.
+class TImportDsCache {
+ public:
+  explicit TImportDsCache(TnmqCustomConnection *connection) : connection_(connection) {}
+  ~TImportDsCache();
+  TImportDsCache(const TImportDsCache &) = delete;
+  TImportDsCache &operator=(const TImportDsCache &) = delete;
+
+  // Finds or makes the data source of sql, binds value to its one
+  // parameter and, by kind, 0: opens it; 1: fetches it; 2: fetches it and
+  // answers whether it has rows. nullptr for another kind (after an
+  // internal warning). Database errors raise.
+  TnmqDatasource *initDsOptimization(const QString &sql, const Variant &value, int kind, bool *hasRows = nullptr);
+
+ private:
+  TnmqCustomConnection *connection_;
+  std::map<QString, TnmqDatasource *> cache_;
+};
+
+// The import's transaction on an in-process Oracle connection: begun when
+// rows are written, committed every `every` rows, and at each finish. A
+// transaction the caller opened is left to the caller. On other
+// connections every statement commits by itself, and this does nothing.
+class TImportTransaction {
+ public:
+  TImportTransaction(TnmqCustomConnection *connection, int every);
+  // Commits what is pending: saved rows stay saved.
+  ~TImportTransaction() { commit(); }
+  TImportTransaction(const TImportTransaction &) = delete;
+  TImportTransaction &operator=(const TImportTransaction &) = delete;
+
+  // Before a row is written: begins the transaction when none is open.
+  void begin();
+  // After a row: commits when the batch is full.
+  void rowDone();
+  // Commits the rows written so far (block end, and before a failure is
+  // reported). Answers the commit's error text, empty when it went well.
+  QString commit();
+
+ private:
+  bool inTransaction() const;
+
+  TnmqCustomConnection *connection_;
+  int every_;
+  int rows_ = 0;
+  bool own_ = false;
+  bool usable_ = false;
+};
