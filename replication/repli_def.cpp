@@ -175,7 +175,9 @@ class RepliDefRun {
       dialog = BeginProgress(a_.form, QStringLiteral("Transport-Replikation"), bez + QStringLiteral("..."),
                              lineCount, true);
     }
-    mssql_ = rep_.ReplicaIsMSSQL(a_.server);
+    // A file export runs its lines on the own connection, in its dialect;
+    // only online the replication database may speak another.
+    mssql_ = rep_.OnlineMode ? rep_.ReplicaIsMSSQL(a_.server) : IsMSSQL(a_.server);
     bool result = true;
     int number = 0;
     for (lines->first(); !lines->eof() && result; lines->next()) {
@@ -375,6 +377,8 @@ class RepliDefRun {
 };
 
 }  // namespace
+
+QString repliProtocolFileName(const QString &name) { return protocolName(name); }
 
 bool transportExportRepliDef(QWidget *form, TnmqCustomConnection *remoteServer,
                              const QString &sid, bool serverSide, TDateTime &lastRepliDate,

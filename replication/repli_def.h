@@ -21,6 +21,10 @@ extern int repliCount;             // lines of the last definition; -1 not read
 extern int repliRecordCount;       // rows exported or counted
 extern int repliFileCount;         // transport files found by the import
 
+// The protocol file of a run named name: GloProtPath + the protocol-file
+// name of name made safe as a file name.
+QString repliProtocolFileName(const QString &name);
+
 // Runs the definition sid. Line n of the definition's active lines goes to
 // outputFolder + "REPLI_" + filePart + "_" + defNumber + "_" + n (three
 // digits) + ".trp" with its ".md5" sidecar; information mode only counts.

@@ -1,0 +1,174 @@
+// TSyncomatCore: the replication manager without its window. It holds the
+// program's context, connection, datasets, run settings, timer, status and
+// error state, and runs the start, the passes over the participants, the
+// run of one participant and the run protocol. A window shows it through
+// InmqSyncomatView; unattended there is none.
+//
+// The implementation is split by topic:
+//   syncomat_core.cpp       creation, initialisation, data, close, destroy
+//   syncomat_settings.cpp   the run settings text and its accessors
+//   syncomat_passes.cpp     timer, due times, passes, status
+//   syncomat_run.cpp        the run of one participant
+//   syncomat_protocol.cpp   protocol rows and error state
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <memory>
+
+#include "data/client_dataset.h"
+#include "data/datasource.h"
+#include "foundation/context_storer.h"
+#include "manager/core_progress.h"
+#include "platform/date_time.h"
+#include "platform/string_list.h"
+
+class InmqSyncomatView;
+class TnmqCustomConnection;
+
+// Kinds of a participant's run.
+enum TRepliKind { rkImportExport = 0, rkImportOnly = 1, rkExportOnly = 2 };
+
+class TSyncomatCore : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr const char *kIniFile = "syncomat.ini";
+
+  explicit TSyncomatCore(QObject *owner = nullptr);
+  ~TSyncomatCore() override;
+
+  void SetView(InmqSyncomatView *view) { view_ = view; }
+
+  // ---- Start and end -------------------------------------------------------
+  // Creation, the framework's stand-alone start and the initialisation;
+  // 0 when the program can run, -1 when the start failed (after its
+  // message). Only one call per core.
+  int Start();
+  // Context, connection, settings of the program ini. False when the
+  // application was told to terminate.
+  bool frmnmqStdFormCreate();
+  void frmnmqStdFormForminit(int &result, bool &done);
+  bool OpenManagerData();
+  bool CheckZipLibrary();
+  void cdsS1722AfterScroll();
+  void frmnmqStdFormClose();
+  void frmnmqStdFormDestroy();
+
+  // ---- Run settings ----------------------------------------------------------
+  bool getparams();
+  bool setparams(bool withDefaults);
+  QString getParam(const QString &name) const;
+  int getParamInt(const QString &name) const;
+  bool getParamBool(const QString &name) const;
+  void setParam(const QString &name, const QString &value);
+  void setParamBool(const QString &name, bool value);
+  // The lines of the settings memo.
+  TStringList &edParam() { return edParam_; }
+
+  // ---- Timer and passes --------------------------------------------------------
+  void actTimeToggleExecute();
+  void timer1Timer();
+  void RunDueReplications();
+  bool ReplicateParticipants(bool force, bool information, bool all, int kind);
+  bool ReplicateParticipant(bool force, bool information, int kind, TDateTime passTime);
+  void ComputeNextReplication();
+  void ShowStatus(const QString &text);
+
+  // ---- Run of one participant ----------------------------------------------------
+  // True when the run counts as done; RunDelivered() then tells whether it
+  // did the work it owed, so its participant may be stamped.
+  bool doRepli(int &errorState, bool information, TDateTime passTime, int kind);
+  bool RunDelivered() const { return runDelivered_; }
+  // The pause after the import that keeps its row ahead of the export row.
+  int importPauseMs = 1000;
+  QString GetStatusTrimmed() const;
+
+  // ---- Protocol and error state ----------------------------------------------------
+  bool WriteProtocol(const QString &bez, const QString &prot, bool error, const QString &code);
+  void SetErrorState();
+  void ResetErrorState();
+
+  // ---- State -------------------------------------------------------------------
+  TnmqCustomConnection *Connection() const { return connection_.get(); }
+  TnmqDatasource &dsS1722() { return dsS1722_; }
+  TnmqDatasource &dsS172201() { return dsS172201_; }
+  TnmqDatasource &dsD1722() { return dsD1722_; }
+  TnmqDatasource &dsS1711() { return dsS1711_; }
+  QTimer &timer1() { return timer1_; }
+  const QString &Caption() const { return caption_; }
+  const QString &BaseCaption() const { return baseCaption_; }
+  const QString &StatusText() const { return statusText_; }
+  const QString &DefinitionFilter() const { return definitionFilter_; }
+  bool TerminateFlag() const { return terminateFlag_; }
+  TDateTime EarliestNextRun() const { return earliestNextRun_; }
+  int TickCounter() const { return tickCounter_; }
+  int TimerInterval() const { return timerInterval_; }
+  bool ErrorState() const { return errorState_; }
+  bool PassRunning() const { return passRunning_; }
+  int PassesRun() const { return passesRun_; }
+  // What the process reports at its end: the last pass succeeded (or none
+  // ran), no run was skipped and no error row was written.
+  bool LastPassSucceeded() const { return lastPassSucceeded_; }
+  int SkippedRuns() const { return skippedRuns_; }
+  int ErrorRows() const { return errorRows_; }
+  // 0 clean, 1 otherwise (the start's 2 is the caller's).
+  int ExitCode() const;
+
+  TCoreLabel labelTabelle{QStringLiteral("Tabelle...............")};
+  TCoreLabel label1{QStringLiteral("0/0")}, label2{QStringLiteral("0/0")}, label3;
+  TCoreProgressBar pb1, pb2, pb3;
+
+ signals:
+  // A timer pass ended with its result.
+  void passEnded(bool succeeded);
+  // A pass under the terminate flag ended: the program closes.
+  void closeRequested();
+
+ private:
+  void setCaption(const QString &caption);
+  void setStatus(const QString &text);
+  void setupDatasource(TnmqDatasource &ds, TnmqClientDataSet &cds, const QString &name);
+  bool openDataset(TnmqDatasource &ds, const QString &sql, const QString &caption);
+  QString protocolStatement();
+  void loadDefinitionsTree();
+  bool createConnection(const QString &connectionFile);
+  void standAloneStart();
+  bool dueTest(TDateTime lastRepli, TDateTime &next);
+  void stampParticipant(TDateTime passTime);
+  // doRepli's parts.
+  bool resolveClient(bool information);
+  bool prepareFolders(bool importOn, bool exportOn, bool information, const QString &inputFolder,
+                      const QString &tempFolder);
+  bool runImport(bool information, const QString &inputFolder, const QString &importText);
+  bool runExport(bool information, TDateTime passTime, const QString &tempFolder,
+                 const QString &exportText);
+  bool packAndCopy(const QString &tempFolder);
+  void lockForRun(bool locked);
+  void resetRunDisplay();
+
+  InmqSyncomatView *view_ = nullptr;
+  TnmqContextStorer contextStorer1_;
+  std::unique_ptr<TnmqCustomConnection> connection_;
+  TnmqClientDataSet cdsS1722_, cdsS172201_, cdsD1722_, cdsS1711_;
+  TnmqDatasource dsS1722_, dsS172201_, dsD1722_, dsS1711_;
+  TStringList edParam_;
+  QTimer timer1_;
+  QString baseCaption_, caption_, statusText_;
+  QString definitionFilter_ = QStringLiteral("-9999");
+  bool terminateFlag_ = false;
+  bool startFailed_ = false;
+  bool contextCreated_ = false;
+  bool errorState_ = false;
+  bool passRunning_ = false;
+  bool runDelivered_ = false;
+  bool lastPassSucceeded_ = false;
+  bool timeToggleChecked_ = true;
+  int passesRun_ = 0;
+  int skippedRuns_ = 0;
+  int errorRows_ = 0;
+  TDateTime earliestNextRun_ = 0.0;
+  int tickCounter_ = 0;
+  int timerInterval_ = 0;
+};

@@ -1,0 +1,88 @@
+// The program's run: services, start, unattended passes until the end.
+#include "manager/syncomat_program.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTextStream>
+#include <QTimer>
+#include <atomic>
+#include <csignal>
+
+#include "data/custom_connection.h"
+#include "data/data_macro_services.h"
+#include "data/db_profile.h"
+#include "foundation/command_line.h"
+#include "foundation/context.h"
+#include "foundation/temp_folder.h"
+#include "manager/syncomat_core.h"
+#include "platform/ui_service.h"
+
+namespace {
+
+std::atomic<bool> stopRequested{false};
+
+void onStopSignal(int) { stopRequested = true; }
+
+void installStopSignals() {
+  struct sigaction action = {};
+  action.sa_handler = onStopSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+// Runs passes until the terminate pass closes the program, a stop signal
+// arrives (like closing the window: the running pass is cancelled), or a
+// failed pass leaves the timer off.
+void runPasses(TSyncomatCore &core) {
+  QEventLoop loop;
+  QObject::connect(&core, &TSyncomatCore::closeRequested, &loop, &QEventLoop::quit);
+  QObject::connect(&core, &TSyncomatCore::passEnded, &loop, [&loop](bool ok) {
+    if (!ok) loop.quit();
+  });
+  QTimer watch;
+  watch.setInterval(100);
+  QObject::connect(&watch, &QTimer::timeout, &loop, [&core, &loop] {
+    if (!stopRequested) return;
+    nmqContext()->SetGloParamBool(QStringLiteral("GloCancel"), true);
+    if (!core.PassRunning()) loop.quit();
+  });
+  watch.start();
+  loop.exec();
+}
+
+}  // namespace
+
+int runSyncomat(bool displayAvailable) {
+  QString value;
+  if (!displayAvailable || getParamValue(QStringLiteral("terminate"), value))
+    installUiService(std::make_unique<UnattendedUiService>());
+  installDataMacroServices();
+  installDBProfiles();
+  installStopSignals();
+  return syncomatRun();
+}
+
+int syncomatRun() {
+  TSyncomatCore core;
+  if (core.Start() != 0) {
+    core.frmnmqStdFormDestroy();
+    releaseTempWorkFolder();
+    return 2;
+  }
+  const bool unattended = core.TerminateFlag() || core.getParamBool(QStringLiteral("autostart"));
+  int code = 2;
+  if (unattended) {
+    // Nobody answers a box of an unattended run, display or not.
+    if (dynamic_cast<QtUiService *>(&uiService())) installUiService(std::make_unique<UnattendedUiService>());
+    runPasses(core);
+    code = core.ExitCode();
+  } else {
+    QTextStream(stderr) << QStringLiteral(
+        "syncomat: Ohne Fenster läuft das Programm nur mit \"terminate\" oder der Einstellung autostart.\n");
+  }
+  core.frmnmqStdFormClose();
+  core.frmnmqStdFormDestroy();
+  releaseTempWorkFolder();
+  return code;
+}

@@ -1,0 +1,48 @@
+// Rows of the run protocol and the error state they raise.
+#include "data/apply_updates.h"
+#include "foundation/context.h"
+#include "foundation/message_output.h"
+#include "manager/syncomat_core.h"
+#include "manager/syncomat_view.h"
+#include "platform/exceptions.h"
+
+bool TSyncomatCore::WriteProtocol(const QString &bez, const QString &prot, bool error, const QString &code) {
+  QString rowCode = code;
+  if (error) {
+    ++errorRows_;
+    SetErrorState();
+    rowCode = QStringLiteral("FEHLER");
+  } else if (rowCode.isEmpty()) {
+    rowCode = QStringLiteral("OK");
+  }
+  try {
+    if (!dsD1722_.appendNmq()) throw Exception(QStringLiteral("Die Protokollzeile konnte nicht angelegt werden: ") + bez);
+    dsD1722_.asString(QStringLiteral("bez"), bez);
+    dsD1722_.asString(QStringLiteral("prot"), prot);
+    dsD1722_.asString(QStringLiteral("code"), rowCode);
+    dsD1722_.asString(QStringLiteral("coden"), error ? QStringLiteral("2") : QStringLiteral("0"));
+    if (apply_updates_ds(connection_.get(), &dsD1722_, false) == 0) return true;
+    // Kept pending for the next save; said, so that it is not lost unseen.
+    showError(QStringLiteral("Die Protokollzeile konnte nicht gespeichert werden: ") + bez + QStringLiteral("\r\n") +
+              nmqContext()->GetGloParam(QStringLiteral("GloReconcileText"), QString()));
+    return false;
+  } catch (const Exception &e) {
+    showError(e.Message());
+    return false;
+  }
+}
+
+void TSyncomatCore::SetErrorState() {
+  errorState_ = true;
+  if (view_) view_->SetErrorState(true);
+}
+
+void TSyncomatCore::ResetErrorState() {
+  errorState_ = false;
+  if (view_) view_->SetErrorState(false);
+  WriteProtocol(QStringLiteral("Fehlerstatus zurückgesetzt"), QString(), false, QStringLiteral("APP"));
+}
+
+int TSyncomatCore::ExitCode() const {
+  return (passesRun_ == 0 || lastPassSucceeded_) && skippedRuns_ == 0 && errorRows_ == 0 ? 0 : 1;
+}

@@ -1,0 +1,239 @@
+// The run of one participant: its client, the import of its input folder,
+// the export of its definitions, packing and copying the archives, and
+// the rows that record it.
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include "data/db_utils.h"
+#include "foundation/context.h"
+#include "foundation/date_routines.h"
+#include "foundation/folder_routines.h"
+#include "foundation/message_output.h"
+#include "foundation/path_routines.h"
+#include "foundation/small_text_routines.h"
+#include "foundation/string_routines.h"
+#include "foundation/token_routines.h"
+#include "manager/syncomat_core.h"
+#include "manager/syncomat_view.h"
+#include "platform/clock.h"
+#include "platform/exceptions.h"
+#include "platform/string_list.h"
+#include "replication/archives.h"
+#include "replication/file_utils.h"
+#include "replication/repli_def.h"
+#include "replication/transport_import_dir.h"
+
+namespace {
+
+TnmqContext &ctx() { return *nmqContext(); }
+bool cancelled() { return ctx().GetGloParamBool(QStringLiteral("GloCancel"), false); }
+
+}  // namespace
+
+QString TSyncomatCore::GetStatusTrimmed() const { return trimTrailingStr(statusText_, QStringLiteral("."), 0); }
+
+// GloMandant from the participant's code or the setting, GloMandantSID
+// from kvd_s50. False when the run is to end without work: the client was
+// not found or the question was declined.
+bool TSyncomatCore::resolveClient(bool information) {
+  ctx().SetGloParamStr(QStringLiteral("GloMandantSID"), QStringLiteral("-1"));
+  const QString code = dsS1722_.asString(QStringLiteral("code"));
+  const QString client = getParam(QStringLiteral("use_mandant_code")) == QLatin1String("1")
+                             ? copyFrom(getToken(code, QStringLiteral("_"), 1), 2)
+                             : getParam(QStringLiteral("mandant"));
+  ctx().SetGloParamStr(QStringLiteral("GloMandant"), client);
+  if (client.isEmpty()) {
+    ctx().SetGloParamStr(QStringLiteral("GloMandantSID"), dsS1722_.asString(QStringLiteral("s50_sid")));
+    return true;
+  }
+  const QString sid = dbLookup(connection_.get(), QStringLiteral("kvd_s50"), QStringLiteral("1"), client,
+                               QStringLiteral("code"), QStringLiteral("sid"), QStringLiteral(";"));
+  if (isNoValue(sid)) {
+    showInfo(QStringLiteral("Der Mandant <") + client + QStringLiteral("> wurde nicht gefunden."));
+    return false;
+  }
+  ctx().SetGloParamStr(QStringLiteral("GloMandantSID"), sid);
+  if (!getParamBool(QStringLiteral("mandant_query"))) return true;
+  return askYesNo((information ? QStringLiteral("Wollen Sie die Info für den Mandanten <")
+                               : QStringLiteral("Wollen Sie die Replikation für den Mandanten <")) +
+                  client + QStringLiteral("> durchführen?"));
+}
+
+void TSyncomatCore::lockForRun(bool locked) {
+  if (view_) view_->SetLocked(locked);
+  if (locked) {
+    setStatus(QStringLiteral("Replikation vorbereiten..."));
+    dsS1711_.disableControls();
+    dsS1711_.setFilter(QStringLiteral("tv_img = 1"));
+  } else {
+    dsS1711_.setFilter(QString());
+    dsS1711_.enableControls();
+  }
+}
+
+void TSyncomatCore::resetRunDisplay() {
+  for (TCoreProgressBar *bar : {&pb1, &pb2, &pb3}) bar->SetPosition(0);
+  label1.SetCaption(QStringLiteral("0/0"));
+  label2.SetCaption(QStringLiteral("0/0"));
+  label3.SetCaption(QString());
+}
+
+bool TSyncomatCore::prepareFolders(bool importOn, bool exportOn, bool information, const QString &inputFolder,
+                                   const QString &tempFolder) {
+  for (const QString &folder : {importOn ? inputFolder : QString(), exportOn ? tempFolder : QString()}) {
+    if (folder.isEmpty() || ensureDirectory(folder)) continue;
+    showError(QStringLiteral("Das Verzeichnis ") + folder + QStringLiteral(" konnte nicht angelegt werden."));
+    return false;
+  }
+  if (exportOn && !information) deleteFiles(tempFolder, QStringLiteral("*.*"));
+  return true;
+}
+
+bool TSyncomatCore::runImport(bool information, const QString &inputFolder, const QString &importText) {
+  labelTabelle.SetCaption(QStringLiteral("Datei................"));
+  resetRunDisplay();
+  setStatus(importText + QStringLiteral("..."));
+  const bool result =
+      transportImportDir(nullptr, connection_.get(), inputFolder, &pb2, &pb3, &label2, &label3, information,
+                         getParam(QStringLiteral("OpenRelations")) != QLatin1String("0"));
+  if (information) return result;
+  // Keeps the import row's time ahead of the export row's.
+  QDeadlineTimer pause(importPauseMs);
+  while (!pause.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(10);
+  }
+  WriteProtocol(GetStatusTrimmed() + QStringLiteral(" - ") + repliResultText, repliProtocolText, !result, QString());
+  return result;
+}
+
+bool TSyncomatCore::runExport(bool information, TDateTime passTime, const QString &tempFolder,
+                              const QString &exportText) {
+  const QString code = dsS1722_.asString(QStringLiteral("code"));
+  const bool serverParticipant = code.startsWith(u'S');
+  setStatus(exportText + QStringLiteral("..."));
+  const int definitions = qMax(dsS1711_.RecordCount(), 0);
+  pb1.SetMax(definitions);
+  pb1.SetPosition(0);
+  label1.SetCaption(QStringLiteral("0/%1").arg(definitions));
+  dsS1711_.first();
+  const TDateTime exportStart = Now();
+  labelTabelle.SetCaption(QStringLiteral("Tabelle................"));
+  const bool useInsDate = getParam(QStringLiteral("use_ins_date")) == QLatin1String("1");
+  TDateTime lastRepli = dsS1722_.asDateTime(QStringLiteral("last_repli"));
+  int queries = 0;
+  int number = 0;
+  bool result = true;
+  for (; !dsS1711_.eof(); dsS1711_.next()) {
+    ++number;
+    // Towards a client this installation is the server side; towards the
+    // server participant every line goes, whatever its direction.
+    result = transportExportRepliDef(nullptr, connection_.get(), dsS1711_.asString(QStringLiteral("SID")),
+                                     !serverParticipant, lastRepli, true, true, &pb3, &pb2, &label2, &label3,
+                                     tempFolder, timeStampStr(passTime) + QStringLiteral("_") + code, information,
+                                     QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0')), passTime, true,
+                                     useInsDate, serverParticipant);
+    queries += repliCount;
+    if (!result) break;
+    pb1.StepIt();
+    label1.SetCaption(QStringLiteral("%1/%2").arg(pb1.Position()).arg(pb1.Max()));
+    pb2.SetPosition(0);
+    pb3.SetPosition(0);
+  }
+  const QString duration = durationText(exportStart, Now());
+  if (cancelled()) {
+    WriteProtocol(QStringLiteral("Abbruch durch Benutzer"), repliProtocolText, true, QString());
+    return false;
+  }
+  QString summary = GetStatusTrimmed() + QStringLiteral(" - Export-Abfragen: ") + QString::number(queries) +
+                    QStringLiteral(", Sätze: ") + QString::number(repliRecordCount) + QStringLiteral(", Dauer: ") +
+                    duration + QStringLiteral(" - ");
+  if (result) {
+    resetRunDisplay();
+    label1.SetCaption(QString());
+    label2.SetCaption(QString());
+    if (!information) result = packAndCopy(tempFolder);
+  }
+  summary += result ? QStringLiteral("Ok") : QStringLiteral("Fehler");
+  if (!information) WriteProtocol(summary, repliProtocolText, !result, QString());
+  return result;
+}
+
+// Each transport file with its sidecar into an archive of its own, then
+// the archives into the output folder; a failure keeps the run from
+// counting as delivered.
+bool TSyncomatCore::packAndCopy(const QString &tempFolder) {
+  setStatus(QStringLiteral("Dateien komprimieren..."));
+  TStringList files;
+  QString joined;
+  const int n = listFiles(QStringLiteral("*.trp"), tempFolder, files, true, joined);
+  pb3.SetMax(n);
+  pb3.SetPosition(0);
+  for (int i = 0; i < n; ++i) {
+    setStatus(QStringLiteral("Dateien komprimieren...%1/%2").arg(i + 1).arg(n));
+    QString name = tempFolder + files[i];
+    if (!zipFile(name, false, true, false, true)) return false;
+    pb3.SetPosition(i + 1);
+    QCoreApplication::processEvents();
+  }
+  return copyFilesByMask(tempFolder, dsS1722_.asString(QStringLiteral("out_path")), QStringLiteral("*.zip"));
+}
+
+bool TSyncomatCore::doRepli(int &errorState, bool information, TDateTime passTime, int kind) {
+  errorState = 0;
+  runDelivered_ = false;
+  const bool timerWasOn = timer1_.isActive();
+  timer1_.stop();
+  bool result = true;
+  if (!resolveClient(information)) {
+    ++skippedRuns_;
+    if (timerWasOn) timer1_.start();
+    return true;
+  }
+  lockForRun(true);
+  const QString inPath = dsS1722_.asString(QStringLiteral("in_path"));
+  const QString outPath = dsS1722_.asString(QStringLiteral("out_path"));
+  const bool importOn = !inPath.isEmpty() && kind != rkExportOnly;
+  const bool exportOn = !outPath.isEmpty() && kind != rkImportOnly;
+  const QString inputFolder = includeBackslash(inPath);
+  const QString tempFolder = includeBackslash(outPath) + QStringLiteral("Temp/");
+  bool exported = false;
+  if (!prepareFolders(importOn, exportOn, information, inputFolder, tempFolder)) {
+    result = false;
+  } else {
+    try {
+      ctx().SetGloParamBool(QStringLiteral("GloReconcileActive"), getParamBool(QStringLiteral("reconcile")));
+      ctx().SetGloParamBool(QStringLiteral("GloForceReconcileActive"), getParamBool(QStringLiteral("reconcile")));
+      ctx().SetGloParamStr(QStringLiteral("GloReconcileText"), QString());
+      repliRecordCount = 0;
+      repliFileCount = 0;
+      repliProtocolText.clear();
+      ctx().SetGloParamBool(QStringLiteral("GloCancel"), false);
+      const QString bez = dsS1722_.asString(QStringLiteral("bez"));
+      const QString prefix = information ? QStringLiteral("Info für ") : QString();
+      const QString importText = (information ? prefix : QStringLiteral("Import für ")) + bez;
+      const QString client = ctx().GetGloParam(QStringLiteral("GloMandant"), QString());
+      const QString exportText = (information ? prefix : QStringLiteral("Export für ")) + bez +
+                                 (client.isEmpty() ? QString() : QStringLiteral("  -  ") + client);
+      if (importOn) result = runImport(information, inputFolder, importText);
+      if (result && exportOn) result = exported = runExport(information, passTime, tempFolder, exportText);
+    } catch (const Exception &e) {
+      WriteProtocol(QStringLiteral("Fehler in doRepli()"), e.Message(), true, QString());
+      result = exported = false;
+    } catch (const std::exception &e) {
+      WriteProtocol(QStringLiteral("Fehler in doRepli()"), QString::fromLocal8Bit(e.what()), true, QString());
+      result = exported = false;
+    }
+  }
+  ctx().SetGloParamBool(QStringLiteral("GloReconcileActive"), true);
+  ctx().SetGloParamBool(QStringLiteral("GloForceReconcileActive"), false);
+  lockForRun(false);
+  resetRunDisplay();
+  ComputeNextReplication();
+  ShowStatus(QString());
+  if (timerWasOn) timer1_.start();
+  // A participant without an output folder owes no export.
+  runDelivered_ = result && (outPath.isEmpty() || exported);
+  return result;
+}

@@ -1,0 +1,268 @@
+// Packing, unpacking, splitting and joining of transport files: the
+// archive component of the platform under the engine's routines, with the
+// engine's boxes, warnings and progress levels.
+#include "replication/archives.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "foundation/file_routines.h"
+#include "foundation/folder_routines.h"
+#include "foundation/internal_warning.h"
+#include "foundation/message_output.h"
+#include "foundation/path_routines.h"
+#include "foundation/temp_folder.h"
+#include "platform/string_list.h"
+#include "platform/zip_archive.h"
+#include "platform/zip_extract.h"
+#include "replication/md5_sidecar.h"
+#include "replication/progress_dialog.h"
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// Ends a progress level when it goes, whichever way the routine leaves.
+class TProgressLevel {
+ public:
+  explicit TProgressLevel(TfrmProgressDlg *dialog) : dialog_(dialog) {}
+  ~TProgressLevel() { End(); }
+  TProgressLevel(const TProgressLevel &) = delete;
+  TProgressLevel &operator=(const TProgressLevel &) = delete;
+  TfrmProgressDlg *get() const { return dialog_; }
+  void End() {
+    if (dialog_) dialog_->EndProgress();
+    dialog_ = nullptr;
+  }
+
+ private:
+  TfrmProgressDlg *dialog_;
+};
+
+TfrmProgressDlg *messageLevel(bool show, const QString &caption, const QString &message) {
+  return show ? BeginProgressMessage(nullptr, caption, message) : nullptr;
+}
+
+QString fiveDigits(int number) { return QStringLiteral("%1").arg(number, 5, 10, QLatin1Char('0')); }
+
+QString unpackFailure(const QString &archiveName, const QString &reason) {
+  return QStringLiteral("Beim Entpacken von ") + archiveName + QStringLiteral(" traten Fehler auf.") + kCrLf +
+         QLatin1Char('(') + reason + QLatin1Char(')');
+}
+
+// Adds the files and flushes the archive; the count of files added, 0 with
+// error on failure.
+int addToArchive(const QString &fileMask, const QString &sidecar, const QString &archiveName,
+                 QString &error) {
+  TZipArchive zip(archiveName);
+  zip.FSpecArgs() << fileMask;
+  if (!sidecar.isEmpty()) zip.FSpecArgs() << sidecar;
+  const int added = zip.Add();
+  error = zip.ErrorText();
+  if (added > 0 && !syncFileToDisk(archiveName, error)) return 0;
+  return added;
+}
+
+}  // namespace
+
+QString zipFileName(const QString &fileName) {
+  const QFileInfo info(fileName);
+  QString name = info.fileName();
+  name.replace(QLatin1Char('.'), QLatin1Char('_')).replace(QLatin1Char(' '), QLatin1Char('_'));
+  return getFilePath(fileName) + name + QStringLiteral(".zip");
+}
+
+bool zipFiles(const QString &fileMask, const QString &archiveName, bool interactive,
+              bool showProgress, bool withSidecar) {
+  const QString mask = unixPath(fileMask);
+  const int expected = countFiles(getFileName(mask), getFilePath(mask));
+  if (expected == 0) {
+    if (interactive) showInfo(QStringLiteral("Es wurden keine Dateien gefunden: ") + fileMask);
+    return false;
+  }
+  TProgressLevel level(messageLevel(showProgress, QStringLiteral("Datei komprimieren"),
+                                    QStringLiteral("nach ") + archiveName + QStringLiteral("...")));
+  createDirectoryTree(getFilePath(unixPath(archiveName)));
+  QString sidecar;
+  if (withSidecar && expected == 1 && QFileInfo::exists(md5FileName(mask))) sidecar = md5FileName(mask);
+  const int wanted = sidecar.isEmpty() ? expected : 2;
+  QString error;
+  const int added = addToArchive(mask, sidecar, unixPath(archiveName), error);
+  level.End();
+  const bool ok = added == wanted;
+  if (!ok)
+    showError(QStringLiteral("Beim Packen von ") + archiveName + QStringLiteral(" traten Fehler auf.") + kCrLf +
+              QLatin1Char('(') + error + QLatin1Char(')'));
+  if (interactive)
+    showInfo(QStringLiteral("Es wurden ") + QString::number(added) + QLatin1Char('/') +
+             QString::number(wanted) + QStringLiteral(" Dateien an das Archive ") + archiveName +
+             QStringLiteral(" angehängt."));
+  return ok;
+}
+
+bool zipFile(QString &fileName, bool interactive, bool deleteSource, bool showProgress,
+             bool withSidecar) {
+  if (!QFileInfo(unixPath(fileName)).isFile()) {
+    if (interactive) showInfo(QStringLiteral("Es wurde keine Datei gefunden: ") + fileName);
+    return false;
+  }
+  const QString file = longPathName(unixPath(fileName));
+  const QString archiveName = zipFileName(file);
+  if (!zipFiles(file, archiveName, interactive, showProgress, withSidecar)) return false;
+  if (deleteSource) {
+    deleteFileQuiet(file);
+    if (withSidecar) deleteFileQuiet(md5FileName(file));
+  }
+  fileName = archiveName;
+  return true;
+}
+
+bool unzipToFolder(const QString &targetFolder, const QString &archiveName, bool interactive,
+                   bool showProgress) {
+  const QString archive = unixPath(archiveName);
+  if (!QFileInfo(archive).isFile()) {
+    if (interactive) showInfo(QStringLiteral("Es wurde kein Archiv gefunden: ") + archiveName);
+    return false;
+  }
+  TProgressLevel level(messageLevel(showProgress, QStringLiteral("Datei dekomprimieren"),
+                                    QStringLiteral("von ") + archiveName + QStringLiteral("...")));
+  TZipExtract zip(archive);
+  const int entries = zip.Count();
+  int extracted = 0;
+  if (entries <= 0) {
+    LogInternalWarning(unpackFailure(archiveName, entries == 0 ? QStringLiteral("Die Archivdatei ist leer")
+                                                               : zip.ErrorText()));
+  } else {
+    const QString folder = unixPath(targetFolder);
+    extracted = createDirectoryTree(folder) ? zip.Extract(folder) : 0;
+    if (extracted != entries)
+      LogInternalWarning(unpackFailure(archiveName, zip.ErrorText().isEmpty()
+                                                        ? QStringLiteral("Ordner ") + targetFolder
+                                                        : zip.ErrorText()));
+  }
+  level.End();
+  if (interactive)
+    showInfo(QStringLiteral("Es wurden ") + QString::number(extracted) + QLatin1Char('/') +
+             QString::number(qMax(entries, 0)) + QStringLiteral(" Dateien aus dem Archive ") +
+             archiveName + QStringLiteral(" entpackt."));
+  return entries > 0 && extracted == entries;
+}
+
+bool unzipFile(const QString &targetFileName, const QString &archiveName, bool interactive) {
+  const QString archive = unixPath(archiveName);
+  const QString target = unixPath(targetFileName);
+  const QString first = TZipExtract(archive).FirstEntryName();
+  if (first.isEmpty()) {
+    moveFile(archive, target, false);
+    return false;
+  }
+  const QString folder = getTempPath() + QStringLiteral("unzip/");
+  if (!unzipToFolder(folder, archive, interactive, true)) return false;
+  const QString unpacked = folder + first;
+  return QFileInfo::exists(unpacked) && moveFile(unpacked, target, false);
+}
+
+int splitFile(const QString &fileName, qint64 partSize, QStringList &partNames,
+              const QString &partsFolder) {
+  partNames.clear();
+  QFile source(unixPath(fileName));
+  if (!source.open(QIODevice::ReadOnly) || partSize <= 0) return 0;
+  if (source.size() <= partSize) return 1;
+  const QString folder = partsFolder.isEmpty() ? getFilePath(source.fileName())
+                                               : includeBackslash(unixPath(partsFolder));
+  const QString name = QFileInfo(source.fileName()).fileName();
+  for (int n = 1; !source.atEnd(); ++n) {
+    QFile part(folder + name + QLatin1Char('.') + fiveDigits(n));
+    if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate)) break;
+    qint64 rest = partSize;
+    while (rest > 0 && !source.atEnd()) {
+      const QByteArray chunk = source.read(qMin<qint64>(rest, 1 << 20));
+      if (part.write(chunk) != chunk.size()) return int(partNames.size());
+      rest -= chunk.size();
+    }
+    partNames << part.fileName();
+  }
+  return int(partNames.size());
+}
+
+bool joinfiles(const QString &targetFileName, const QString &partsFolder) {
+  const QString target = unixPath(targetFileName);
+  const QString folder = partsFolder.isEmpty() ? getFilePath(target) : includeBackslash(unixPath(partsFolder));
+  QFile out(target);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    LogInternalWarning(QStringLiteral("joinfiles(): ") + out.errorString());
+    return false;
+  }
+  TStringList parts;
+  QString joined;
+  listFiles(QStringLiteral("*.0*"), folder, parts, true, joined);
+  for (int i = 0; i < parts.Count(); ++i) {
+    QFile part(folder + parts.Strings(i));
+    if (!part.open(QIODevice::ReadOnly)) {
+      LogInternalWarning(QStringLiteral("joinfiles(): ") + part.fileName() + QStringLiteral(": ") + part.errorString());
+      return false;
+    }
+    while (!part.atEnd()) {
+      const QByteArray chunk = part.read(1 << 20);
+      if (out.write(chunk) != chunk.size()) {
+        LogInternalWarning(QStringLiteral("joinfiles(): ") + out.errorString());
+        return false;
+      }
+    }
+  }
+  return out.flush();
+}
+
+bool splitAndZipFile(QString &partsFolder, const QString &fileName, qint64 partSize) {
+  const QString file = unixPath(fileName);
+  partsFolder = getFilePath(file) + getFileNameWithoutExt(file) + QLatin1Char('/');
+  if (!createDirectoryTree(partsFolder)) return false;
+  QStringList parts;
+  TProgressLevel splitting(BeginProgressMessage(nullptr, QStringLiteral("Datei splitten"), fileName + QStringLiteral("...")));
+  const int count = splitFile(file, partSize, parts, partsFolder);
+  splitting.End();
+  if (count == 1) {
+    QString whole = file;
+    zipFile(whole, false, true, true, false);
+    return false;
+  }
+  TProgressLevel packing(BeginProgressCount(nullptr, QStringLiteral("Datei komprimieren"),
+                                            QStringLiteral("nach ") + partsFolder + QStringLiteral("..."),
+                                            int(parts.size()), true, true, true));
+  int packed = 0;
+  for (QString part : parts) {
+    if (!packing.get()->StepCountAsk()) break;
+    if (zipFile(part, false, true, true, false)) ++packed;
+  }
+  progressLocked = false;
+  packing.End();
+  return count > 1 && packed == int(parts.size());
+}
+
+bool unzipAndJoinFiles(const QString &targetFileName, const QString &partsFolder) {
+  const QString target = unixPath(targetFileName);
+  const QString folder = includeBackslash(partsFolder.isEmpty() ? removeFileExt(target) : unixPath(partsFolder));
+  TStringList archives;
+  QString joined;
+  listFiles(QStringLiteral("*.zip"), folder, archives, true, joined);
+  hourGlassOn();
+  TProgressLevel unpacking(BeginProgressCount(nullptr, QStringLiteral("Dateien dekomprimieren"),
+                                              QStringLiteral("nach ") + folder + QStringLiteral("..."),
+                                              archives.Count(), true, true, true));
+  bool ok = true;
+  for (int i = 0; ok && i < archives.Count(); ++i) {
+    const QString archive = archives.Strings(i);
+    ok = unpacking.get()->StepCountAsk() &&
+         unzipFile(folder + archive.left(archive.size() - 4) + QLatin1Char('.') + fiveDigits(i + 1),
+                   folder + archive, false);
+  }
+  progressLocked = false;
+  unpacking.End();
+  if (ok) {
+    TProgressLevel joining(BeginProgressMessage(nullptr, QStringLiteral("Datei zusammenführen"), targetFileName + QStringLiteral("...")));
+    if (joinfiles(target, folder)) deleteFiles(folder, QStringLiteral("*.0*"));
+  }
+  hourGlassOff();
+  return ok;
+}

@@ -1,0 +1,53 @@
+// Packing transport files into zip archives and unpacking them, and cutting
+// large files into numbered parts that are packed, unpacked and joined.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The archive a file is packed into: its folder, its name with every "."
+// and blank replaced by "_", and ".zip" ("x.trp" -> "x_trp.zip").
+QString zipFileName(const QString &fileName);
+
+// Packs the files that the name or mask matches into the archive; with
+// sidecar and one matching file its ".md5" sidecar goes along. True when
+// every file was added.
+bool zipFiles(const QString &fileMask, const QString &archiveName, bool interactive,
+              bool showProgress, bool withSidecar);
+
+// Packs one file into zipFileName(fileName); on success fileName becomes
+// the archive's name and, with deleteSource, the file (and its sidecar when
+// packed with it) is deleted.
+bool zipFile(QString &fileName, bool interactive, bool deleteSource, bool showProgress,
+             bool withSidecar);
+
+// Unpacks every entry of the archive into the folder. True only when every
+// entry was extracted; an archive with an entry that would land outside the
+// folder (absolute path, "..", link) is refused whole and nothing is
+// written.
+bool unzipToFolder(const QString &targetFolder, const QString &archiveName, bool interactive,
+                   bool showProgress);
+
+// Unpacks the archive's first entry to the target name. A file that is no
+// archive (or an empty one) is moved to the target name instead, and the
+// answer is False.
+bool unzipFile(const QString &targetFileName, const QString &archiveName, bool interactive);
+
+// Cuts the file into parts of partSize bytes in the parts folder (empty:
+// the file's folder), named file + "." + five-digit number. Answers the
+// number of parts; 1 when the file fits, and then nothing is written.
+int splitFile(const QString &fileName, qint64 partSize, QStringList &partNames,
+              const QString &partsFolder);
+
+// Writes the files of the parts folder (empty: the target's folder) that
+// match "*.0*", in name order, one after the other into the target.
+bool joinfiles(const QString &targetFileName, const QString &partsFolder);
+
+// Splits the file into its parts folder (the file's folder + its base name)
+// and packs each part. A file that fits is packed whole beside itself and
+// the answer is False.
+bool splitAndZipFile(QString &partsFolder, const QString &fileName, qint64 partSize);
+
+// Unpacks the parts folder's archives (empty: the target's name without
+// extension) into numbered parts and joins them into the target.
+bool unzipAndJoinFiles(const QString &targetFileName, const QString &partsFolder);

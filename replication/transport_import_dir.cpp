@@ -1,0 +1,179 @@
+// The import of an input folder: unpack and file away its archives, then
+// import its transport files one by one in name order, each removed with
+// its sidecar once imported, and leave the summary for the manager.
+#include "replication/transport_import_dir.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+#include "foundation/context.h"
+#include "foundation/date_routines.h"
+#include "foundation/file_routines.h"
+#include "foundation/file_text.h"
+#include "foundation/folder_routines.h"
+#include "foundation/message_output.h"
+#include "foundation/path_routines.h"
+#include "platform/clock.h"
+#include "platform/string_list.h"
+#include "platform/ui_service.h"
+#include "replication/archives.h"
+#include "replication/md5_sidecar.h"
+#include "replication/progress_controls.h"
+#include "replication/repli_def.h"
+#include "replication/transport_import.h"
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+bool gloCancel() {
+  return nmqContext() && nmqContext()->GetGloParamBool(QStringLiteral("GloCancel"), false);
+}
+
+bool nobodyWatches() { return UnattendedImport() || !uiService().canPersonAnswer(); }
+
+// A box for a person; unattended the text goes to the debug channel and
+// the run's protocol text instead, so nothing waits.
+void reportFailure(const QString &text) {
+  if (!nobodyWatches()) {
+    showError(text);
+    return;
+  }
+  LogDebugLine(text);
+  repliProtocolText += text + kCrLf;
+}
+
+QStringList sortedNames(const QString &mask, const QString &folder) {
+  TStringList list;
+  QString joined;
+  listFiles(mask, folder, list, true, joined);
+  QStringList names;
+  for (int i = 0; i < list.Count(); ++i) names << list.Strings(i);
+  names.sort(Qt::CaseInsensitive);
+  return names;
+}
+
+void setBar(TnmqProgressBar *bar, int maximum, int position) {
+  if (!bar) return;
+  if (maximum >= 0) bar->SetMax(maximum);
+  bar->SetPosition(position);
+}
+
+void setLabel(TnmqLabel *label, const QString &text) {
+  if (label) label->SetCaption(text);
+}
+
+class TImportDirRun {
+ public:
+  TImportDirRun(QWidget *form, TnmqCustomConnection *server, const QString &folder,
+                TnmqProgressBar *fileBar, TnmqProgressBar *recordBar, TnmqLabel *countLabel,
+                TnmqLabel *messageLabel, bool openRelations)
+      : form_(form), server_(server), folder_(includeBackslash(unixPath(folder))), fileBar_(fileBar),
+        recordBar_(recordBar), countLabel_(countLabel), messageLabel_(messageLabel),
+        openRelations_(openRelations) {}
+
+  bool Unpack(const QString &archiveFolder) {
+    const QStringList archives = sortedNames(QStringLiteral("*.zip"), folder_);
+    setBar(recordBar_, int(archives.size()), 0);
+    setLabel(messageLabel_, QStringLiteral("Dateien dekomprimieren..."));
+    refresh();
+    for (int i = 0; i < archives.size(); ++i) {
+      const QString archive = folder_ + archives.at(i);
+      if (!unzipToFolder(folder_, archive, false, false)) {
+        reportFailure(QStringLiteral("Die Datei ") + archive + QStringLiteral(" konnte nicht nach ") + folder_ +
+                      QStringLiteral(" entpacht werden. Der Import wird abgebrochen."));
+        return false;
+      }
+      moveFile(archive, archiveFolder + archives.at(i), false);
+      setBar(recordBar_, -1, i + 1);
+      refresh();
+    }
+    return true;
+  }
+
+  bool Import() {
+    const QStringList files = sortedNames(QStringLiteral("*.trp"), folder_);
+    const int count = int(files.size());
+    repliFileCount = count;
+    const TDateTime start = Now();
+    setBar(fileBar_, count, 0);
+    setBar(recordBar_, count, 0);
+    setLabel(countLabel_, QStringLiteral("0/") + QString::number(count));
+    bool ok = true;
+    for (int done = 0; ok && done < count; ++done) ok = importOne(files.at(done), done + 1, count);
+    repliCount = count;
+    repliFileCount = count;
+    repliResultText = QStringLiteral("Import-Dateien: ") + QString::number(count) + QStringLiteral(", Dauer: ") +
+                      durationText(start, Now()) + QStringLiteral(" - ");
+    return ok;
+  }
+
+ private:
+  // Imports one file; True when it was imported and removed.
+  bool importOne(const QString &name, int done, int count) {
+    const QString file = folder_ + name;
+    setLabel(messageLabel_, name);
+    QString headerText;
+    TTransportImportArgs args;
+    args.connection = server_;
+    args.fileName = file;
+    args.modeOverride = -2;
+    args.withProtocol = true;
+    args.headerText = &headerText;
+    args.owner = form_;
+    args.checksumInsteadOfLog = true;
+    args.protocolFile = repliProtocolFileName(name);
+    args.progressBar = recordBar_;
+    args.openRelations = openRelations_;
+    const bool imported = transportImport(args);
+    repliProtocolText += framedFileText(args.protocolFile);
+    setLabel(countLabel_, QString::number(done) + QLatin1Char('/') + QString::number(count));
+    setBar(fileBar_, -1, done);
+    setBar(recordBar_, -1, done);
+    refresh();
+    if (gloCancel() || !imported) return false;
+    deleteFileQuiet(file);
+    deleteFileQuiet(md5FileName(file));
+    return true;
+  }
+
+  void refresh() {
+    if (form_) form_->repaint();
+    QCoreApplication::processEvents();
+  }
+
+  QWidget *form_;
+  TnmqCustomConnection *server_;
+  QString folder_;
+  TnmqProgressBar *fileBar_;
+  TnmqProgressBar *recordBar_;
+  TnmqLabel *countLabel_;
+  TnmqLabel *messageLabel_;
+  bool openRelations_;
+};
+
+}  // namespace
+
+bool transportImportDir(QWidget *form, TnmqCustomConnection *remoteServer,
+                        const QString &inputFolder, TnmqProgressBar *fileBar,
+                        TnmqProgressBar *recordBar, TnmqLabel *countLabel,
+                        TnmqLabel *messageLabel, bool infoMode, bool openRelations) {
+  const QString folder = includeBackslash(unixPath(inputFolder));
+  const QString archiveFolder = folder + QStringLiteral("Archiv/");
+  if (!ensureDirectoryEx(archiveFolder, false, !nobodyWatches())) {
+    reportFailure(QStringLiteral("Das Verzeichnis ") + archiveFolder + QStringLiteral(" konnte nicht angelegt werden."));
+    return false;
+  }
+  if (infoMode) {
+    repliFileCount = countFiles(QStringLiteral("*.zip"), folder) + countFiles(QStringLiteral("*.trp"), folder);
+    return true;
+  }
+  repliResultText.clear();  // an early failure must not extend an earlier run's summary
+  TImportDirRun run(form, remoteServer, folder, fileBar, recordBar, countLabel, messageLabel, openRelations);
+  const bool ok = run.Unpack(archiveFolder) && run.Import();
+  if (ok)
+    repliResultText += QStringLiteral("Ok");
+  else
+    repliResultText += gloCancel() ? QStringLiteral("Abbruch") : QStringLiteral("Fehler");
+  return ok;
+}

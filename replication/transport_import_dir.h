@@ -1,0 +1,22 @@
+// The import of a participant's input folder: its archives unpacked and
+// moved to "Archiv", then its transport files imported in name order and
+// removed once imported.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+class TnmqCustomConnection;
+class TnmqLabel;
+class TnmqProgressBar;
+
+// inputFolder ends with a separator. fileBar counts files; recordBar counts
+// archives while unpacking, then files, and is each file's record bar.
+// Information mode only sets repliFileCount to the waiting archives and
+// files. True when every archive was unpacked and every file imported
+// (also when there was none); False after a failure or a cancel, with
+// repliResultText ending in "Fehler" or "Abbruch".
+bool transportImportDir(QWidget *form, TnmqCustomConnection *remoteServer,
+                        const QString &inputFolder, TnmqProgressBar *fileBar,
+                        TnmqProgressBar *recordBar, TnmqLabel *countLabel,
+                        TnmqLabel *messageLabel, bool infoMode, bool openRelations);

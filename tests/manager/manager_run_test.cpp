@@ -1,0 +1,139 @@
+// Runs of a participant on the embedded engine: the rows of a real run,
+// its archives and the temporary folder, the direction of definition
+// lines, the information run, and a failure at each step by a real fault
+// that leaves the participant to deliver its rows the next time.
+#include <QDir>
+
+#include "tests/manager/manager_fixture.h"
+
+namespace {
+
+const QString kArchive = QStringLiteral("REPLI_240307_140509_A_001_001_trp.zip");
+
+class ManagerRun : public ManagerTest {
+ public:
+  // Participant A, last run yesterday; one row of kvd_a01 changed since.
+  void SetUp() override {
+    ManagerTest::SetUp();
+    createDatabase(settings(QStringLiteral("time_int=60\r\nignore_starttime=1")) +
+                   line(1, QStringLiteral("select * from kvd_a01"), QStringLiteral("ADD_LAST_TRANS_REPLI_DATE=1")) +
+                   participant(QStringLiteral("A"), QStringLiteral("in"), QStringLiteral("out"), QStringLiteral("08:00"),
+                               QStringLiteral("to_date('06.03.2024 10:00', 'dd.mm.yyyy hh24:mi')")) +
+                   QStringLiteral("insert into kvd_a01 (id, name, mandant, ins_date, upd_date, deleted) values ('alt', 'Alt', -1,"
+                                  " to_date('01.03.2024', 'dd.mm.yyyy'), to_date('01.03.2024', 'dd.mm.yyyy'), 0);\r\n"
+                                  "insert into kvd_a01 (id, name, mandant, ins_date, upd_date, deleted) values ('neu', 'Neu', -1,"
+                                  " to_date('01.03.2024', 'dd.mm.yyyy'), to_date('07.03.2024 12:00', 'dd.mm.yyyy hh24:mi'), 0);\r\n"));
+    QDir().mkpath(root + QStringLiteral("out/Temp"));
+    QDir().mkpath(root + QStringLiteral("in"));
+  }
+
+  QString participantA() {
+    return rows(QStringLiteral("select last_repli, last_state, last_count, last_files from kvd_s1722")).value(0);
+  }
+};
+
+TEST_F(ManagerRun, ARealRunRecordsImportAndExportAndDeliversItsArchive) {
+  writeFile(QStringLiteral("out/Temp/alt.zip"), QStringLiteral("aus dem letzten Lauf"));
+  ASSERT_EQ(start(), 0);
+  core->RunDueReplications();
+  EXPECT_TRUE(core->LastPassSucceeded()) << rows("select prot from kvd_d1722").join("\n").toStdString() << boxes().join("\n").toStdString();
+  EXPECT_EQ(protocol(), (QStringList{
+                            "APP|0|Programmstart",
+                            "OK|0|Import für Teilnehmer A - Import-Dateien: 0, Dauer: 00:00:00 - Ok",
+                            "OK|0|Export für Teilnehmer A - Export-Abfragen: 1, Sätze: 1, Dauer: 00:00:00 - Ok",
+                        }));
+  EXPECT_EQ(participantA(), QStringLiteral("2024-03-07 14:05:09|0|0|0"));
+  EXPECT_EQ(files(QStringLiteral("out")), QStringList{kArchive});
+  // The archives stay in Temp until the next real run empties it.
+  EXPECT_EQ(files(QStringLiteral("out/Temp")), QStringList{kArchive});
+  EXPECT_TRUE(QDir(root + QStringLiteral("in/Archiv")).exists());
+  EXPECT_EQ(core->ExitCode(), 0);
+}
+
+TEST_F(ManagerRun, AnInformationRunOnlyCounts) {
+  exec(QStringLiteral("update kvd_s172201 set params = 'time_int=60' || char(13) || char(10) || 'record_info=1'"));
+  writeFile(QStringLiteral("in/wartet.trp"), QStringLiteral("x"));
+  writeFile(QStringLiteral("out/Temp/alt.zip"), QStringLiteral("aus dem letzten Lauf"));
+  ASSERT_EQ(start(), 0);
+  core->RunDueReplications();
+  EXPECT_TRUE(core->LastPassSucceeded());
+  EXPECT_EQ(protocol(), QStringList{QStringLiteral("APP|0|Programmstart")});
+  EXPECT_EQ(participantA(), QStringLiteral("2024-03-06 10:00:00|0|1|1"));
+  EXPECT_EQ(files(QStringLiteral("out/Temp")), QStringList{QStringLiteral("alt.zip")});
+  EXPECT_EQ(files(QStringLiteral("out")), QStringList());
+  EXPECT_EQ(files(QStringLiteral("in")), QStringList{QStringLiteral("wartet.trp")});
+}
+
+TEST_F(ManagerRun, LinesGoInTheirDirection) {
+  exec(QStringLiteral("delete from kvd_s1710"));
+  exec(line(1, QStringLiteral("select * from kvd_a01"), QStringLiteral("DIRECTION=TOCLIENT")) +
+       line(2, QStringLiteral("select * from kvd_a01"), QStringLiteral("DIRECTION=TOSERVER")) +
+       line(3, QStringLiteral("select * from kvd_a01")) +
+       participant(QStringLiteral("S"), {}, QStringLiteral("server")));
+  ASSERT_EQ(start(), 0);
+  core->RunDueReplications();
+  EXPECT_EQ(files(QStringLiteral("out")),
+            (QStringList{"REPLI_240307_140509_A_001_001_trp.zip", "REPLI_240307_140509_A_001_003_trp.zip"}));
+  EXPECT_EQ(files(QStringLiteral("server")),
+            (QStringList{"REPLI_240307_140509_S_001_001_trp.zip", "REPLI_240307_140509_S_001_002_trp.zip",
+                         "REPLI_240307_140509_S_001_003_trp.zip"}));
+}
+
+struct Fault {
+  const char *step;
+  std::function<void(ManagerRun &)> make, mend;
+  const char *row;  // the error row's bez, from its start
+};
+
+class ManagerRunFault : public ManagerRun, public ::testing::WithParamInterface<Fault> {};
+
+TEST_P(ManagerRunFault, FailsTheRunAndTheNextRunDelivers) {
+  const Fault &f = GetParam();
+  f.make(*this);
+  ASSERT_EQ(start(), 0);
+  core->RunDueReplications();
+  EXPECT_FALSE(core->LastPassSucceeded());
+  EXPECT_EQ(participantA(), QStringLiteral("2024-03-06 10:00:00|2|0|0"));
+  const QStringList rowsAfterFault = protocol();
+  EXPECT_TRUE(rowsAfterFault.last().startsWith(QStringLiteral("FEHLER|2|") + QString::fromUtf8(f.row)))
+      << rowsAfterFault.join(u'\n').toStdString();
+  EXPECT_FALSE(files(QStringLiteral("out")).contains(kArchive));
+  EXPECT_TRUE(core->ErrorState());
+  f.mend(*this);
+  view.throwOn.clear();
+  core->RunDueReplications();
+  EXPECT_TRUE(core->LastPassSucceeded());
+  EXPECT_EQ(participantA(), QStringLiteral("2024-03-07 14:05:09|0|0|0"));
+  EXPECT_EQ(protocol().last(),
+            QStringLiteral("OK|0|Export für Teilnehmer A - Export-Abfragen: 1, Sätze: 1, Dauer: 00:00:00 - Ok"));
+  EXPECT_TRUE(files(QStringLiteral("out")).contains(kArchive));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachStep, ManagerRunFault,
+    ::testing::Values(
+        Fault{"import",
+              [](ManagerRun &t) {
+                t.writeFile(QStringLiteral("in/x.trp"), QStringLiteral("Inhalt"));
+                t.writeFile(QStringLiteral("in/x.trp.md5"), QStringLiteral("00000000000000000000000000000000"));
+              },
+              [](ManagerRun &t) {
+                QFile::remove(t.root + QStringLiteral("in/x.trp"));
+                QFile::remove(t.root + QStringLiteral("in/x.trp.md5"));
+              },
+              "Import für Teilnehmer A - Import-Dateien: 1, Dauer: 00:00:00 - Fehler"},
+        Fault{"export",
+              [](ManagerRun &t) { t.exec(ManagerTest::line(2, QStringLiteral("select * from kvd_fehlt"))); },
+              [](ManagerRun &t) { t.exec(QStringLiteral("delete from kvd_s1710 where lfdnr = 2")); },
+              "Export für Teilnehmer A - Export-Abfragen: 2, Sätze: 1, Dauer: 00:00:00 - Fehler"},
+        Fault{"pack", [](ManagerRun &t) { QDir().mkpath(t.root + QStringLiteral("out/Temp/") + kArchive); },
+              [](ManagerRun &t) { QDir(t.root + QStringLiteral("out/Temp/") + kArchive).removeRecursively(); },
+              "Export für Teilnehmer A - Export-Abfragen: 1, Sätze: 1, Dauer: 00:00:00 - Fehler"},
+        Fault{"copy", [](ManagerRun &t) { QDir().mkpath(t.root + QStringLiteral("out/") + kArchive); },
+              [](ManagerRun &t) { QDir(t.root + QStringLiteral("out/") + kArchive).removeRecursively(); },
+              "Export für Teilnehmer A - Export-Abfragen: 1, Sätze: 1, Dauer: 00:00:00 - Fehler"},
+        Fault{"exception", [](ManagerRun &t) { t.view.throwOn = QStringLiteral("Export für"); },
+              [](ManagerRun &) {}, "Fehler in doRepli()"}),
+    [](const ::testing::TestParamInfo<Fault> &info) { return std::string(info.param.step); });
+
+}  // namespace

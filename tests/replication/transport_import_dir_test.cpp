@@ -1,0 +1,221 @@
+// The import of an input folder on the embedded engine: archives unpacked
+// and filed under "Archiv", files imported in name order and removed, the
+// summary texts, information mode, a failing file or archive stopping the
+// run with nobody asked, and a cancel keeping the file.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <functional>
+
+#include "../data/data_request_fixture.h"
+#include "foundation/temp_folder.h"
+#include "foundation/txt_file.h"
+#include "replication/archives.h"
+#include "replication/md5_sidecar.h"
+#include "replication/progress_controls.h"
+#include "replication/repli_def.h"
+#include "replication/transport_file.h"
+#include "replication/transport_import.h"
+#include "replication/transport_import_dir.h"
+
+namespace {
+
+// Rows of (id, name) as the row writer reads them.
+class NameRows : public TTransportRecordSource {
+ public:
+  explicit NameRows(const QList<QStringList> &rows) : rows_(rows) {}
+  bool Eof() const override { return at_ >= rows_.size(); }
+  int FieldCount() const override { return 2; }
+  QString FieldName(int i) const override { return i == 0 ? QStringLiteral("ID") : QStringLiteral("NAME"); }
+  QByteArray FieldBytes(int i) const override { return rows_.at(at_).at(i).toLatin1(); }
+  void Next() { ++at_; }
+
+ private:
+  QList<QStringList> rows_;
+  int at_ = 0;
+};
+
+// Writes a transport file of one block (mode 6: every row updated or
+// appended) with its sidecar.
+void writeTransportFile(const QString &fileName, const QList<QStringList> &rows) {
+  {
+    TTxtFile out(fileName, true, false, false, false, false);
+    writeTransportBlockHeader(out, transportHeaderText(int(rows.size()) - 1,
+                                                       QStringLiteral("select * from KVD_T02 where 1 = 1"),
+                                                       QStringLiteral("ID;NAME"), 6, false, {}, {}, {}));
+    NameRows source(rows);
+    for (int i = 0; i < rows.size(); ++i, source.Next()) TransportExportRecord(source, 1, out, nullptr);
+    out.Close();
+  }
+  ASSERT_TRUE(writeMd5File(fileName));
+}
+
+class Label : public TnmqLabel {
+ public:
+  QString Caption() const override { return caption; }
+  void SetCaption(const QString &text) override {
+    caption = text;
+    if (onCaption) onCaption(text);
+  }
+  QString caption;
+  std::function<void(const QString &)> onCaption;
+};
+
+class Bar : public TnmqProgressBar {
+ public:
+  int Min() const override { return 0; }
+  int Max() const override { return max; }
+  void SetMax(int value) override { max = value; }
+  int Position() const override { return position; }
+  void SetPosition(int value) override { position = value; }
+  void StepIt() override { ++position; }
+  void SetHint(const QString &) override {}
+  int max = 0;
+  int position = 0;
+};
+
+class TransportImportDirTest : public DataRequestTest {
+ protected:
+  void SetUp() override {
+    DataRequestTest::SetUp();
+    ASSERT_EQ(s(c->exec_script(QStringLiteral(
+                  "create table KVD_T02 (id varchar2(32) primary key, name varchar2(40), deleted number(2));\r\n"))),
+              "");
+    setGlo(QStringLiteral("GloProtPath"), path(QStringLiteral("prot/")));
+    QDir().mkpath(path(QStringLiteral("prot")));
+    QDir().mkpath(in);
+    setTempFolder(path(QStringLiteral("tmp/")));
+    SetUnattendedImport(true);
+    repliResultText = QStringLiteral("alter Lauf - Ok");
+    repliProtocolText.clear();
+    repliFileCount = repliCount = -1;
+  }
+  void TearDown() override {
+    SetUnattendedImport(false);
+    setTempFolder(QString());
+    DataRequestTest::TearDown();
+  }
+
+  bool importDir(bool infoMode = false) {
+    return transportImportDir(nullptr, c.get(), in + QLatin1Char('/'), &fileBar, &recordBar, &countLabel,
+                              &messageLabel, infoMode, false);
+  }
+  // A transport file packed with its sidecar, as peers send them.
+  void writeArchive(const QString &name, const QList<QStringList> &rows) {
+    QString file = in + QLatin1Char('/') + name;
+    writeTransportFile(file, rows);
+    ASSERT_TRUE(zipFile(file, false, true, false, true));
+  }
+  QStringList files(const QString &folder) const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
+  QString rows() {
+    QStringList out;
+    TnmqDatasource *q = nullptr;
+    CreateRemoteDataset(c.get(), q, QStringLiteral("p0"), true);
+    q->nmqStandardFieldParams()->Enabled = false;
+    EXPECT_EQ(data_request(c.get(), q, QStringLiteral("select id, name from KVD_T02 order by id")), 0);
+    for (q->first(); !q->eof(); q->next()) out << q->asString("ID") + ':' + q->asString("NAME");
+    FreeRemoteDataset(q);
+    return out.join(' ');
+  }
+
+  const QString in = path(QStringLiteral("in"));
+  Bar fileBar, recordBar;
+  Label countLabel, messageLabel;
+};
+
+TEST_F(TransportImportDirTest, EmptyFolderIsOkAndMakesTheArchiveFolder) {
+  ASSERT_TRUE(importDir());
+  EXPECT_EQ(repliResultText, "Import-Dateien: 0, Dauer: 00:00:00 - Ok");
+  EXPECT_EQ(repliFileCount, 0);
+  EXPECT_EQ(repliCount, 0);
+  EXPECT_TRUE(QDir(in + QStringLiteral("/Archiv")).exists());
+}
+
+TEST_F(TransportImportDirTest, UnpacksFilesArchivesAndImportsInNameOrder) {
+  writeArchive(QStringLiteral("B.trp"), {{"1", "von B"}, {"2", "zwei"}});
+  writeTransportFile(in + QStringLiteral("/a.trp"), {{"1", "von a"}, {"3", "drei"}});
+  ASSERT_TRUE(importDir()) << s(glo("GloError"));
+  EXPECT_EQ(rows(), "1:von B 2:zwei 3:drei");  // a.trp first, so B.trp's row stands
+  EXPECT_EQ(files(in), QStringList());
+  EXPECT_EQ(files(in + QStringLiteral("/Archiv")), QStringList({"B_trp.zip"}));
+  EXPECT_EQ(repliResultText, "Import-Dateien: 2, Dauer: 00:00:00 - Ok");
+  EXPECT_EQ(countLabel.caption, "2/2");
+  EXPECT_EQ(messageLabel.caption, "B.trp");
+  EXPECT_EQ(fileBar.position, 2);
+  EXPECT_EQ(fileBar.max, 2);
+  // Each file's protocol is appended framed.
+  EXPECT_EQ(repliProtocolText.count(QStringLiteral("Transport-Import")), 2);
+  EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(TransportImportDirTest, InformationModeCountsArchivesAndFilesAndChangesNothing) {
+  writeArchive(QStringLiteral("x.trp"), {{"1", "x"}});
+  writeArchive(QStringLiteral("y.trp"), {{"2", "y"}});
+  for (const char *name : {"a.trp", "b.trp", "C.TRP"}) writeTransportFile(in + '/' + name, {{"3", name}});
+  const QStringList before = files(in);
+  ASSERT_TRUE(importDir(true));
+  EXPECT_EQ(repliFileCount, 5);
+  EXPECT_EQ(files(in), before);
+  EXPECT_EQ(repliResultText, "alter Lauf - Ok");
+  EXPECT_EQ(rows(), "");
+}
+
+TEST_F(TransportImportDirTest, AFailedFileStaysWithTheLaterOnes) {
+  writeTransportFile(in + QStringLiteral("/1.trp"), {{"1", "eins"}});
+  writeTransportFile(in + QStringLiteral("/2.trp"), {{"2", "zwei"}});
+  writeTransportFile(in + QStringLiteral("/3.trp"), {{"3", "drei"}});
+  QFile side(md5FileName(in + QStringLiteral("/2.trp")));
+  ASSERT_TRUE(side.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  side.write("00000000000000000000000000000000");
+  side.close();
+  EXPECT_FALSE(importDir());
+  EXPECT_EQ(rows(), "1:eins");
+  EXPECT_EQ(files(in), QStringList({"2.trp", "2.trp.md5", "3.trp", "3.trp.md5"}));
+  EXPECT_EQ(repliResultText, "Import-Dateien: 3, Dauer: 00:00:00 - Fehler");
+  EXPECT_EQ(countLabel.caption, "2/3");
+  EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(TransportImportDirTest, AnArchiveThatCannotBeUnpackedStopsTheRunWithoutABox) {
+  writeArchive(QStringLiteral("a.trp"), {{"1", "eins"}});
+  QFile bad(in + QStringLiteral("/b_trp.zip"));
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write("kein Archiv");
+  bad.close();
+  writeTransportFile(in + QStringLiteral("/c.trp"), {{"3", "drei"}});
+  EXPECT_FALSE(importDir());
+  // The summary is not an earlier run's with "Fehler" appended.
+  EXPECT_EQ(repliResultText, "Fehler");
+  EXPECT_EQ(rows(), "");
+  EXPECT_EQ(files(in), QStringList({"a.trp", "a.trp.md5", "b_trp.zip", "c.trp", "c.trp.md5"}));
+  EXPECT_EQ(files(in + QStringLiteral("/Archiv")), QStringList({"a_trp.zip"}));
+  EXPECT_TRUE(boxes().isEmpty());
+  EXPECT_TRUE(repliProtocolText.contains("Die Datei " + in + "/b_trp.zip konnte nicht nach " + in +
+                                         "/ entpacht werden. Der Import wird abgebrochen."));
+}
+
+TEST_F(TransportImportDirTest, ACancelDuringAFileKeepsItEvenWhenItWasImported) {
+  writeTransportFile(in + QStringLiteral("/a.trp"), {{"1", "eins"}});
+  writeTransportFile(in + QStringLiteral("/b.trp"), {{"2", "zwei"}});
+  countLabel.onCaption = [this](const QString &text) {
+    if (text == QStringLiteral("1/2")) nmqContext()->SetGloParamBool(QStringLiteral("GloCancel"), true);
+  };
+  EXPECT_FALSE(importDir());
+  EXPECT_EQ(rows(), "1:eins");
+  EXPECT_EQ(files(in), QStringList({"a.trp", "a.trp.md5", "b.trp", "b.trp.md5"}));
+  EXPECT_EQ(repliResultText, "Import-Dateien: 2, Dauer: 00:00:00 - Abbruch");
+}
+
+TEST_F(TransportImportDirTest, AnArchiveFolderThatCannotBeMadeFailsAndTouchesNothing) {
+  QFile blocker(in + QStringLiteral("/Archiv"));  // a file where the folder belongs
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  EXPECT_FALSE(importDir());
+  EXPECT_EQ(repliResultText, "alter Lauf - Ok");
+  EXPECT_EQ(repliFileCount, -1);
+  EXPECT_TRUE(boxes().isEmpty());
+  EXPECT_TRUE(repliProtocolText.contains("Das Verzeichnis " + in + "/Archiv/ konnte nicht angelegt werden."));
+}
+
+}  // namespace
