@@ -1,0 +1,176 @@
+// The program as a scheduler starts it: two installations exchange rows
+// through "syncomat terminate" run as a child process, the exit codes of a
+// failed run and of a failed start, and a run that writes nothing outside
+// the test's folder.
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QProcess>
+
+#include "data/ora_session.h"
+#include "tests/data/connection_test_fixture.h"
+#include "tests/manager/installation_schema.h"
+
+namespace {
+
+// One customer table and one definition with a line in both directions,
+// restricted to the rows changed since the last replication.
+const QString kInstallation = QStringLiteral(
+    "create table kvd_d20 (id varchar2(32) primary key, name varchar2(80), deleted number(3) default 0, "
+    "mandant number(10) default -1, ins_user number(10), ins_date date, upd_user number(10), upd_date date, "
+    "del_user number(10), del_date date);\r\n"
+    "insert into kvd_s17 (id, sid, bez) values ('S17', 20, 'Kunden');\r\n"
+    "insert into kvd_s1711 (id, sid, bez, s17_sid, typ, suchb, tv_own, tv_lvl, tv_pos, tv_img) "
+    "values ('S1711', 21, 'Kunden', 20, 3, 'SYNCOMAT', -1, 1, 1, 1);\r\n"
+    "insert into kvd_s1710 (id, sid, s17_sid, lfdnr, bez, inhalt, params, inaktiv) values ('S1710', 22, 20, 1, "
+    "'Kunden', 'select * from kvd_d20 d20', 'DIRECTION=BOTH\r\nADD_LAST_TRANS_REPLI_DATE=1', 0)");
+
+// Names and modification times of every file below a folder.
+QStringList snapshot(const QString &folder) {
+  QStringList files;
+  QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString file = it.next();
+    files << file + QLatin1Char(' ') + QString::number(it.fileInfo().lastModified().toMSecsSinceEpoch());
+  }
+  files.sort();
+  return files;
+}
+
+class EndToEnd : public ConnectionTest {
+ protected:
+  void SetUp() override {
+    ConnectionTest::SetUp();
+    program = QCoreApplication::applicationDirPath() + QStringLiteral("/syncomat");
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << "build the target syncomat";
+    for (const char *folder : {"home", "tmp", "to_server", "to_client"}) QDir(dir.path()).mkdir(QLatin1String(folder));
+    install(QStringLiteral("server"), 1, QStringLiteral("K01_Nord"), QStringLiteral("to_server"),
+            QStringLiteral("to_client"), QStringLiteral("A1"));
+    install(QStringLiteral("client"), 2, QStringLiteral("S"), QStringLiteral("to_client"),
+            QStringLiteral("to_server"), QStringLiteral("B1"));
+  }
+
+  // An installation: database with the schema, one participant (the other
+  // side) and one customer row of its own; the program ini with the
+  // definition filter and the user folder; the connection file.
+  void install(const QString &name, int datId, const QString &peer, const QString &in, const QString &out,
+               const QString &row) {
+    const QString folder = path(name);
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/user")));
+    const QString db = folder + QLatin1Char('/') + name + QStringLiteral(".db");
+    QFile(db).open(QIODevice::WriteOnly);
+    auto connection = newConnection(db);
+    ASSERT_TRUE(connection->openConnection(true, false));
+    ASSERT_EQ(createManagerSchema(*connection, datId), QString());
+    ASSERT_EQ(connection->exec_script(kInstallation), QString());
+    ASSERT_EQ(connection->exec_sql(
+                  QStringLiteral("insert into kvd_s1722 (id, sid, code, bez, in_path, out_path, start_time, s50_sid) "
+                                 "values ('P1', 1001, '%1', 'Gegenseite', '%2', '%3', '06:00', -1)")
+                      .arg(peer, path(in), path(out))),
+              QString());
+    ASSERT_EQ(connection->exec_sql(QStringLiteral("insert into kvd_d20 (id, name, upd_date) values "
+                                                  "('%1', 'Kunde %1', to_date('07.03.2024 10:00', "
+                                                  "'dd.mm.yyyy hh24:mi'))")
+                                       .arg(row)),
+              QString());
+    write(folder + QStringLiteral("/syncomat.ini"), "[App]\nConnection=" + folder.toUtf8() +
+                                                        "/connection.ini\n[Replica]\nRepliDefs=21\n[userini]\ninipath=" +
+                                                        folder.toUtf8() + "/user\n");
+    write(folder + QStringLiteral("/connection.ini"), "[Login]\nuser=demo\nalias=" + db.toUtf8() + "\n");
+    QFile::setPermissions(folder + QStringLiteral("/connection.ini"), QFile::ReadOwner | QFile::WriteOwner);
+  }
+
+  void write(const QString &file, const QByteArray &text) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  }
+
+  // "syncomat terminate" for an installation, as a scheduler starts it:
+  // no display, home and temporary folders inside the test's folder.
+  int runProgram(const QString &name) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QLatin1String(variable));
+    env.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("home")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("home")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("home")));
+    env.insert(QStringLiteral("TMPDIR"), path(QStringLiteral("tmp")));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(path(name));
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, {QStringLiteral("terminate"), QStringLiteral("inipath=") + path(name)});
+    if (!process.waitForFinished(120000)) {
+      process.kill();
+      process.waitForFinished();
+      ADD_FAILURE() << name.toStdString() << ": the run did not end";
+      return -1;
+    }
+    output += process.readAll();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  }
+
+  // The first column of every row, joined with ",".
+  QString query(const QString &name, const QString &sql) {
+    auto connection = newConnection(path(name) + QLatin1Char('/') + name + QStringLiteral(".db"));
+    if (!connection->openConnection(true, false)) return QStringLiteral("<not connected>");
+    auto st = connection->Session()->Connection().prepare(sql);
+    QStringList values;
+    if (st && st->execute())
+      while (st->next()) values << st->value(0).toText();
+    return values.join(QLatin1Char(','));
+  }
+
+  QString program;
+  QByteArray output;
+};
+
+TEST_F(EndToEnd, RowsTravelBothWaysAndTheProgramFolderStaysUntouched) {
+  const QStringList programFolder = snapshot(QFileInfo(program).path());
+  for (const char *name : {"server", "client", "server"}) EXPECT_EQ(runProgram(QLatin1String(name)), 0) << output.data();
+  EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select id from kvd_d20 order by id")), "A1,B1");
+  EXPECT_EQ(query(QStringLiteral("server"), QStringLiteral("select id from kvd_d20 order by id")), "A1,B1");
+  EXPECT_EQ(query(QStringLiteral("server"), QStringLiteral("select count(*) from kvd_d1722 where code = 'FEHLER'")),
+            "0");
+  EXPECT_EQ(query(QStringLiteral("server"), QStringLiteral("select count(*) from kvd_s1722 where last_repli is null")),
+            "0");
+  EXPECT_EQ(snapshot(QFileInfo(program).path()), programFolder);
+}
+
+struct Failure {
+  const char *name;
+  const char *fault;  // a statement on the server, or empty: no connection file
+  int exitCode;
+  const char *rows;   // its protocol rows: code and count
+};
+
+class FailedRun : public EndToEnd, public ::testing::WithParamInterface<Failure> {};
+
+// A line whose SQL fails is a failed run with its error row; without its
+// connection file the program cannot start and writes no protocol row.
+// Neither leaves an archive for the client.
+TEST_P(FailedRun, EndsWithItsExitCode) {
+  const QString fault = QString::fromUtf8(GetParam().fault);
+  if (fault.isEmpty()) {
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("server/connection.ini"))));
+  } else {
+    auto connection = newConnection(path(QStringLiteral("server/server.db")));
+    ASSERT_TRUE(connection->openConnection(true, false));
+    ASSERT_EQ(connection->exec_sql(fault), QString());
+  }
+  EXPECT_EQ(runProgram(QStringLiteral("server")), GetParam().exitCode) << output.data();
+  EXPECT_EQ(query(QStringLiteral("server"),
+                  QStringLiteral("select code || ' ' || count(*) from kvd_d1722 group by code order by code")),
+            QString::fromUtf8(GetParam().rows));
+  EXPECT_TRUE(QDir(path(QStringLiteral("to_client"))).entryList(QDir::Files).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EndToEnd, FailedRun,
+    ::testing::Values(Failure{"FailingLine", "update kvd_s1710 set inhalt = 'select * from kvd_fehlt'", 1,
+                              "APP 2,FEHLER 1,OK 1"},
+                      Failure{"NoConnectionFile", "", 2, ""}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
