@@ -46,10 +46,11 @@ std::vector<Variant> TnmqWriteBackQuery::KeyValues(const QStringList &keys) cons
 
 void TnmqWriteBackQuery::Run(const QString &sql, const std::vector<Variant> &values) {
   if (!Connection()) throw EDatabaseError(QStringLiteral("Missing Connection or ConnectString"));
-  auto statement = Connection()->prepare(sql);
+  auto statement = TakeStatement(sql);
   if (!statement) throw EDatabaseError(Connection()->lastError().text);
   for (size_t i = 0; i < values.size(); ++i) statement->bindValue(int(i), toDbValue(values[i]));
   if (!statement->execute()) throw EDatabaseError(statement->lastError().text);
+  KeepStatement(sql, std::move(statement));
 }
 
 void TnmqWriteBackQuery::DoBeforeEdit() {

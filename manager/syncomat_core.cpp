@@ -65,7 +65,7 @@ void TSyncomatCore::setupDatasource(TnmqDatasource &ds, TnmqClientDataSet &cds, 
 
 int TSyncomatCore::Start() {
   if (!frmnmqStdFormCreate()) startFailed_ = true;
-  if (contextCreated_) standAloneStart();
+  if (contextCreated_ && !iniMissing_) standAloneStart();
   int result = 0;
   bool done = false;
   frmnmqStdFormForminit(result, done);
@@ -78,7 +78,8 @@ bool TSyncomatCore::frmnmqStdFormCreate() {
     contextCreated_ = true;
     contextStorer1_.SetIniFileName(QLatin1String(kIniFile));
   } catch (const EnmqStartUp &) {
-    return false;  // the storer has shown why
+    iniMissing_ = true;  // the storer has shown why; nothing more runs
+    return false;
   }
   initGloVars();
   ctx().SetGloParamBool(QStringLiteral("GloStandAlone"), true);

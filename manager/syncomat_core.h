@@ -160,6 +160,7 @@ class TSyncomatCore : public QObject {
   bool terminateFlag_ = false;
   bool startFailed_ = false;
   bool contextCreated_ = false;
+  bool iniMissing_ = false;
   bool errorState_ = false;
   bool passRunning_ = false;
   bool runDelivered_ = false;

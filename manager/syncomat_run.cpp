@@ -211,10 +211,10 @@ bool TSyncomatCore::doRepli(int &errorState, bool information, TDateTime passTim
       repliProtocolText.clear();
       ctx().SetGloParamBool(QStringLiteral("GloCancel"), false);
       const QString bez = dsS1722_.asString(QStringLiteral("bez"));
-      const QString prefix = information ? QStringLiteral("Info für ") : QString();
-      const QString importText = (information ? prefix : QStringLiteral("Import für ")) + bez;
+      const QString info = QStringLiteral("Info für ");
+      const QString importText = (information ? info : QStringLiteral("Import für ")) + bez;
       const QString client = ctx().GetGloParam(QStringLiteral("GloMandant"), QString());
-      const QString exportText = (information ? prefix : QStringLiteral("Export für ")) + bez +
+      const QString exportText = (information ? info : QStringLiteral("Export für ")) + bez +
                                  (client.isEmpty() ? QString() : QStringLiteral("  -  ") + client);
       if (importOn) result = runImport(information, inputFolder, importText);
       if (result && exportOn) result = exported = runExport(information, passTime, tempFolder, exportText);

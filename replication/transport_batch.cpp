@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QSet>
+#include <QWidget>
 
 #include "data/data_request.h"
 #include "data/datasource.h"
@@ -50,11 +51,19 @@ QString entryFile(const QString &entry, const QString &folder) {
 
 QString gloError() { return nmqContext() ? nmqContext()->GetGloParam(QStringLiteral("GloError"), QString()) : QString(); }
 
-// A question nobody can answer takes the answer that ends the batch.
-bool ask(const QString &text) {
+// A question nobody can answer takes the answer that ends the batch: No
+// to going on, Yes to stopping.
+bool askGoOn(const QString &text) {
   if (UnattendedImport()) {
     LogDebugLine(text);
     return false;
+  }
+  return askYesNo(text);
+}
+bool askStop(const QString &text) {
+  if (UnattendedImport()) {
+    LogDebugLine(text);
+    return true;
   }
   return askYesNo(text);
 }
@@ -235,7 +244,7 @@ bool importEntry(const BatchRun &run, const QString &entry, bool last, QSet<QStr
       tell(missing);
       stop = true;
     } else {
-      stop = !ask(missing + QStringLiteral(" Wollen Sie den Transport-Import trotzdem fortsetzen?"));
+      stop = !askGoOn(missing + QStringLiteral(" Wollen Sie den Transport-Import trotzdem fortsetzen?"));
     }
     return true;
   }
@@ -265,9 +274,20 @@ bool transportBatchCheck(QWidget *owner, TnmqCustomConnection *connection, TnmqP
                          QString &sqlText, bool keepFiles, bool openResult, bool packResult, bool mail,
                          bool askToContinue, int defaultMode, bool openRelations, bool checksumInsteadOfLog,
                          const QString &protocolFile, bool showProgress, TnmqProgressBar *progressBar) {
-  const BatchRun run{owner,         connection,    logger,     datasource,           batchFile,
-                     QFileInfo(batchFile).absolutePath(), import, askToContinue, defaultMode,
-                     openRelations, checksumInsteadOfLog, protocolFile, showProgress, progressBar};
+  const BatchRun run{.owner = owner,
+                     .connection = connection,
+                     .logger = logger,
+                     .datasource = datasource,
+                     .batchFile = batchFile,
+                     .folder = QFileInfo(batchFile).absolutePath(),
+                     .import = import,
+                     .askToContinue = askToContinue,
+                     .defaultMode = defaultMode,
+                     .openRelations = openRelations,
+                     .checksumInsteadOfLog = checksumInsteadOfLog,
+                     .protocolFile = protocolFile,
+                     .showProgress = showProgress,
+                     .progressBar = progressBar};
   const QStringList entries = batchEntries(batchFile);
   if (!batchValid(run, entries, keepFiles)) return false;
   const QString caption = import ? QStringLiteral("Transport-Stapel-Import") : QStringLiteral("Transport-Stapel-Export");
@@ -283,29 +303,38 @@ bool transportBatchCheck(QWidget *owner, TnmqCustomConnection *connection, TnmqP
   for (int i = 0; i < entries.size(); ++i) {
     const bool last = i == entries.size() - 1;
     const bool cancel = (progress && progress->IsCancelled()) || gloBool(QStringLiteral("GloCancel"));
-    if ((cancel || failed) && ask(QStringLiteral("Wollen Sie den ") + caption + QStringLiteral(" abbrechen?"))) {
+    if ((cancel || failed) && askStop(QStringLiteral("Wollen Sie den ") + caption + QStringLiteral(" abbrechen?"))) {
       ok = false;
       break;
     }
     bool handled = true, stop = false;
-    if (import) {
-      failed = !importEntry(run, entries.at(i), last, seen, header, handled, stop);
-      if (stop) break;
-      if (handled) {
-        lastFile = entryFile(entries.at(i), run.folder);
-        if (!failed) getTransportHeaderItem(header, 1, sqlText);
+    try {
+      if (import) {
+        failed = !importEntry(run, entries.at(i), last, seen, header, handled, stop);
+        if (stop) break;
+        if (handled) {
+          lastFile = entryFile(entries.at(i), run.folder);
+          if (!failed) getTransportHeaderItem(header, 1, sqlText);
+        }
+      } else {
+        const ExportEntry entry = exportEntry(entries.at(i), run.folder);
+        lastFile = entry.file;
+        failed = !exportTable(owner, connection, datasource, ini, entry, defaultMode, showProgress, exportSql);
+        if (!exportSql.isEmpty()) sqlText = exportSql;
       }
-    } else {
-      const ExportEntry entry = exportEntry(entries.at(i), run.folder);
-      lastFile = entry.file;
-      failed = !exportTable(owner, connection, datasource, ini, entry, defaultMode, showProgress, exportSql);
-      if (!exportSql.isEmpty()) sqlText = exportSql;
+    } catch (const Exception &e) {
+      // The entry failed; the batch ends with its outcome.
+      const QString place = QStringLiteral("transportBatchCheck()");
+      if (UnattendedImport()) LogDebugLine(exceptionReportText(e, owner, place));
+      else ReportException(e, owner, place);
+      if (progress) progress->EndProgress();
+      return false;
     }
     if (!handled) continue;
     if (progress) progress->StepCount();
     if (failed && !last &&
         (!askToContinue ||
-         !ask(QStringLiteral("Bei der Abarbeitung der Stapeldatei ") + batchFile + QStringLiteral(" traten Fehler auf:") +
+         !askGoOn(QStringLiteral("Bei der Abarbeitung der Stapeldatei ") + batchFile + QStringLiteral(" traten Fehler auf:") +
               crlf + gloError() + QStringLiteral("\r\n\r\nWollen Sie die Abarbeitung der Stapeldatei fortsetzen?")))) {
       ok = false;
       break;

@@ -2,6 +2,8 @@
 // modes, the rows through the data layer, the protocol and the error text.
 #include "replication/transport_import.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <memory>
@@ -44,6 +46,7 @@ const QString userAbort = QStringLiteral("Abbruch durch Benutzer");
 const QString cancelQuestion = QStringLiteral("Wollen Sie den Import abbrechen?");
 const QString crlf = QStringLiteral("\r\n");
 constexpr int commitEvery = 1000;
+constexpr int messagesIntervalMs = 50;
 
 QString gloStr(const char *name) {
   return nmqContext() ? nmqContext()->GetGloParam(QLatin1String(name), QString()) : QString();
@@ -221,6 +224,7 @@ class TTransportImporter {
   struct Block {
     int count = 0;
     QString sql, table, tableWithAlias, keyField, linkField, linkValue;
+    QString targetSql;  // the update path's look-up of one row by its key
     QStringList fields;
     int mode = 3;
     bool tree = false, keepExisting = false, updateAlways = false;
@@ -241,6 +245,7 @@ class TTransportImporter {
   bool updateRow(Block &block, int row);
   TnmqDatasource *openRowTarget(const QString &sql, const QString &keyValue);
   bool postRowTarget(TnmqDatasource *target, const QString &rowText);
+  void moveToSameId(TnmqDatasource *target, TDataSet *source, const QString &key);
   bool markLinkedDeleted(Block &block, const QString &keyParam);
   bool appendBlock(Block &block);
   void appendWithNewKey();
@@ -273,6 +278,7 @@ class TTransportImporter {
   bool headerTaken_ = false;
   int lastMode_ = 3;
   bool skipped_ = false;
+  QElapsedTimer sinceMessages_;
   TImportDsCache cache_;  // the optimized import's statements, per SQL text
   TImportTransaction transaction_;
 };
@@ -300,8 +306,14 @@ bool TTransportImporter::stepProgress() {
     args_.progressBar->SetHint(QString::number(read) + QLatin1Char('/') +
                                QString::number(file_->GetFileSize()) + QStringLiteral(" Byte"));
   }
-  // Step lets window messages run, at most every 50 ms.
-  return !progress_ || progress_->Step(0, int(read));
+  // Step lets window messages run, at most every 50 ms; without the dialog
+  // the caller's bar and window get the same.
+  if (progress_) return progress_->Step(0, int(read));
+  if (QCoreApplication::instance() && (!sinceMessages_.isValid() || sinceMessages_.elapsed() >= messagesIntervalMs)) {
+    QCoreApplication::processEvents();
+    sinceMessages_.start();
+  }
+  return true;
 }
 
 // A Cancel of the progress dialog during the update path: 1 go on, 2 finish
@@ -410,7 +422,6 @@ void TTransportImporter::logEntry(int level, const QString &code, const QString 
     args_.logger->Log(level, code, text, nullptr, QVariant(), info1, info2, QString(), info4);
     return;
   }
-  if (code == QStringLiteral("TRANSIMP_OK")) return;
   QString shown = text + crlf;
   for (const QString &info : {info1, info2, info4})
     if (!info.isEmpty()) shown += info + QStringLiteral(" - ");
@@ -514,7 +525,9 @@ bool TTransportImporter::nextBlock(bool &more) {
   block.tableWithAlias = (block.table + QLatin1Char(' ') + alias).trimmed();
   if (progress_) progress_->SetMessage(block.sql);
   if (protocol_) {
-    protocol_->AddMessage(QStringLiteral("Import-Modus        : ") + importModeText(block.mode), 0);
+    // The row-wise import names only the modes 0 to 3 in this line.
+    const bool named = optimized_ || (block.mode >= 0 && block.mode <= 3);
+    protocol_->AddMessage(QStringLiteral("Import-Modus        : ") + (named ? importModeText(block.mode) : QString()), 0);
     protocol_->WriteSqlStatement(block.sql);
   }
   lastMode_ = block.mode;
@@ -692,6 +705,7 @@ bool TTransportImporter::updateBlock(Block &block) {
     return false;
   }
   source_->append();
+  block.targetSql = sqlSetSelectList(sourceSql, QStringLiteral("*"));
   for (int row = 1; row <= block.count + 1; ++row) {
     if (!updateRow(block, row)) return false;
   }
@@ -723,11 +737,9 @@ bool TTransportImporter::updateRow(Block &block, int row) {
     return true;
   }
   const bool mainId = block.key.compare(QStringLiteral("MAIN_ID"), Qt::CaseInsensitive) == 0;
-  const QString lookupKey = mainId ? QStringLiteral("ID") : block.key;
   QString keyValue = srcKey ? srcKey->AsString() : QString();
   if (keyValue.isEmpty()) keyValue = QStringLiteral("-9999");
-  const QString targetSql = sqlSetSelectList(
-      sqlReplaceWhere(block.sql, QStringLiteral("(") + lookupKey + QStringLiteral(" = :ID)")), QStringLiteral("*"));
+  const QString &targetSql = block.targetSql;
   TnmqDatasource *target = openRowTarget(targetSql, keyValue);
   if (!target) return false;
   TDataSet *dst = target->DataSet();
@@ -739,7 +751,10 @@ bool TTransportImporter::updateRow(Block &block, int row) {
       fail(error + rowText + targetSql);
       return false;
     }
-  } else if (!block.keepExisting) {
+  } else {
+    moveToSameId(target, src, block.key);
+  }
+  if (!inserted && !block.keepExisting) {
     const TField *sid = src->FindField(QStringLiteral("sid")), *id = src->FindField(QStringLiteral("id"));
     const TField *tsid = dst->FindField(QStringLiteral("sid")), *tid = dst->FindField(QStringLiteral("id"));
     if (block.key.compare(QStringLiteral("sid"), Qt::CaseInsensitive) == 0 && id && sid && tid && tsid &&
@@ -786,6 +801,15 @@ bool TTransportImporter::updateRow(Block &block, int row) {
   if (protocol_) ++protocol_->LinesProcessed;
   transaction_.rowDone();
   return true;
+}
+
+// Several targets share a key other than the ID: the row is the one with
+// the source's ID, else the first.
+void TTransportImporter::moveToSameId(TnmqDatasource *target, TDataSet *source, const QString &key) {
+  if (target->RecordCount() < 2 || key.compare(QStringLiteral("id"), Qt::CaseInsensitive) == 0) return;
+  const TField *id = source->FindField(QStringLiteral("id"));
+  if (!id || !target->DataSet()->FindField(QStringLiteral("id"))) return;
+  if (!target->locate(QStringLiteral("ID"), Variant(id->AsString()))) target->first();
 }
 
 // The target of one row: the optimized import reuses one data source per

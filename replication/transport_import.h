@@ -59,10 +59,15 @@ struct TTransportImportArgs {
 };
 
 // Imports one transport file. True when imported, or skipped because the
-// import log already lists it; False with GloError set otherwise.
+// import log already lists it; False with GloError set otherwise. With a
+// logger the import log gets "TRANSIMP_OK" (name without extension, MD5),
+// "TRANSIMP_FILE_SKIPPED" or "TRANSIMP_DATAREQ"; without one the latter two
+// are told instead. On an in-process Oracle connection the rows are
+// committed every 1,000, at each block's end and before a failure is told.
 bool transportImport(const TTransportImportArgs &args);
 
 // The same for files whose first block has mode 4 or 6 on an in-process
 // Oracle connection; always verifies the sidecar, never consults the
-// import log.
+// import log. Its look-ups and writes keep one data source per statement
+// for the whole file, and a post writes the row at once.
 bool transportImportOptimized(const TTransportImportArgs &args);

@@ -7,6 +7,7 @@
 #include "data/ora_session.h"
 #include "foundation/internal_warning.h"
 #include "platform/dataset/dataset.h"
+#include "platform/dataset/driver_query.h"
 #include "platform/exceptions.h"
 #include "platform/variant.h"
 
@@ -36,6 +37,8 @@ TnmqDatasource *TImportDsCache::initDsOptimization(const QString &sql, const Var
     datasource->nmqStandardFieldParams()->Enabled = false;
     datasource->SetRemoteServer(connection_);
     datasource->SetDataMode(writeThroughMode);
+    // Freed before the connection: its statements may stay prepared.
+    if (auto *query = dynamic_cast<TDriverQuery *>(datasource->DataSet())) query->SetKeepStatements(true);
     datasource->setSQL(sql);
   }
   datasource->setParam(0, value);

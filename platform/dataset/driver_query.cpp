@@ -97,7 +97,7 @@ std::unique_ptr<DbStatement> TDriverQuery::PrepareAndRun() {
   if (!connection_) throw EDatabaseError(QStringLiteral("Missing Connection or ConnectString"));
   if (sql_.trimmed().isEmpty()) throw EDatabaseError(QStringLiteral("SQL-Anweisung ist leer"));
   errorOffset_ = -1;
-  auto statement = connection_->prepare(sql_);
+  auto statement = TakeStatement(sql_);
   if (!statement) RaiseDbError(QStringLiteral("Fehler beim Vorbereiten der SQL-Anweisung"));
   if (queryTimeout_ > 0) statement->setQueryTimeout(queryTimeout_);
   for (int i = 0; i < statement->parameterCount(); ++i) {
@@ -116,6 +116,32 @@ std::unique_ptr<DbStatement> TDriverQuery::PrepareAndRun() {
 void TDriverQuery::ExecSQL() {
   auto statement = PrepareAndRun();
   rowsAffected_ = statement->rowsAffected();
+  KeepStatement(sql_, std::move(statement));
+}
+
+void TDriverQuery::SetConnection(DbConnection *connection) {
+  kept_.clear();
+  connection_ = connection;
+}
+
+void TDriverQuery::SetKeepStatements(bool on) {
+  keepStatements_ = on;
+  if (!on) kept_.clear();
+}
+
+std::unique_ptr<DbStatement> TDriverQuery::TakeStatement(const QString &sql) {
+  if (keepStatements_) {
+    if (auto kept = kept_.find(sql); kept != kept_.end()) {
+      std::unique_ptr<DbStatement> statement = std::move(kept->second);
+      kept_.erase(kept);
+      return statement;
+    }
+  }
+  return connection_->prepare(sql);
+}
+
+void TDriverQuery::KeepStatement(const QString &sql, std::unique_ptr<DbStatement> statement) {
+  if (keepStatements_ && statement) kept_[sql] = std::move(statement);
 }
 
 void TDriverQuery::InternalOpen() {
@@ -141,6 +167,7 @@ void TDriverQuery::InternalOpen() {
     return;
   }
   FetchInto(this, *statement);
+  KeepStatement(sql_, std::move(statement));
 }
 
 void TDriverQuery::InternalClose() {

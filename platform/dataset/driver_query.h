@@ -14,6 +14,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <memory>
 
 #include "platform/dataset/dataset.h"
@@ -41,7 +42,13 @@ class TDriverQuery : public TDataSet {
 
   // Not owned; must outlive the query's open state.
   DbConnection *Connection() const { return connection_; }
-  void SetConnection(DbConnection *connection) { connection_ = connection; }
+  void SetConnection(DbConnection *connection);
+
+  // Keeps each statement once it has run to its end, for the next
+  // execution of the same SQL, so that a query run again and again is
+  // prepared once. Only for queries freed before their connection.
+  bool KeepStatements() const { return keepStatements_; }
+  void SetKeepStatements(bool on);
 
   // The statement. Setting a different text closes the query and rebuilds
   // Params (values of names that stay are kept).
@@ -79,6 +86,10 @@ class TDriverQuery : public TDataSet {
   void InternalClose() override;
   // A one-directional query reads its rows in batches as the cursor moves.
   bool FetchMoreRows() override;
+  // A prepared statement of sql: the kept one, else a new one (nullptr
+  // with the connection's error); KeepStatement hands it back after it ran.
+  std::unique_ptr<DbStatement> TakeStatement(const QString &sql);
+  void KeepStatement(const QString &sql, std::unique_ptr<DbStatement> statement);
 
  private:
   friend class TDataSetProvider;
@@ -100,4 +111,6 @@ class TDriverQuery : public TDataSet {
   bool deferRows_ = false;
   bool streaming_ = false;
   std::unique_ptr<DbStatement> cursor_;
+  bool keepStatements_ = false;
+  std::map<QString, std::unique_ptr<DbStatement>> kept_;
 };

@@ -150,6 +150,42 @@ TEST_F(ManagerPasses, UnattendedBoxesNeverWait) {
   installUiService(std::move(previous));
 }
 
+// Import only exports nothing: a participant that owes an export keeps its
+// last run; one without an output folder owes none and is stamped.
+TEST_F(ManagerPasses, ImportOnlyStampsOnlyWhoOwesNoExport) {
+  createDatabase(settings(QStringLiteral("time_int=60")) + participant(QStringLiteral("A"), {}, QStringLiteral("out")) +
+                 participant(QStringLiteral("B"), {}, {}));
+  ASSERT_EQ(start(), 0);
+  EXPECT_TRUE(core->ReplicateParticipants(true, false, true, rkImportOnly));
+  EXPECT_EQ(participantRow(QStringLiteral("A")), QStringLiteral("|0|2024-03-08 08:00:00"));
+  EXPECT_EQ(participantRow(QStringLiteral("B")), QStringLiteral("2024-03-07 14:05:09|0|2024-03-08 08:00:00"));
+}
+
+// A run that ends cancelled keeps its participant's state.
+TEST_F(ManagerPasses, ACancelledRunLeavesTheState) {
+  writeFile(QStringLiteral("datei"), QStringLiteral("kein Ordner"));
+  createDatabase(settings(QStringLiteral("time_int=60")) + participant(QStringLiteral("A"), QStringLiteral("datei/in"), {}));
+  ASSERT_EQ(start(), 0);
+  view.onStatus = [](const QString &text) {
+    if (text.startsWith(QStringLiteral("Es wird keine Replikation")))
+      nmqContext()->SetGloParamBool(QStringLiteral("GloCancel"), true);
+  };
+  core->RunDueReplications();
+  EXPECT_FALSE(core->LastPassSucceeded());
+  EXPECT_EQ(participantRow(QStringLiteral("A")), QStringLiteral("|0|2024-03-08 08:00:00"));
+}
+
+// The rows of a pass that cannot be saved make the pass fail.
+TEST_F(ManagerPasses, AFailedSaveFailsThePass) {
+  createDatabase(settings(QStringLiteral("time_int=60")) + participant(QStringLiteral("A"), {}, {}));
+  exec(QStringLiteral("create trigger gesperrt before update on kvd_s1722 begin select raise(abort, 'gesperrt'); end"));
+  ASSERT_EQ(start(), 0);
+  core->RunDueReplications();
+  EXPECT_FALSE(core->LastPassSucceeded());
+  EXPECT_FALSE(core->timer1().isActive());
+  EXPECT_EQ(participantRow(QStringLiteral("A")), QStringLiteral("|0|"));
+}
+
 TEST_F(ManagerPasses, NoPassStartsWithinAPass) {
   createDatabase(settings(QStringLiteral("time_int=1")) + participant(QStringLiteral("A"), {}, {}) +
                  participant(QStringLiteral("B"), {}, {}));

@@ -1,6 +1,7 @@
 // The manager's start on the embedded engine: failed starts with their
 // messages and exit code, the start and end rows, the protocol's range, the
 // definition filter, the unattended flag, and the run settings.
+#include "foundation/path_routines.h"
 #include "manager/syncomat_program.h"
 #include "tests/manager/manager_fixture.h"
 
@@ -10,6 +11,7 @@ class ManagerStart : public ManagerTest {};
 
 TEST_F(ManagerStart, FailedStartsShowWhyAndWriteNoRow) {
   createDatabase();
+  const QStringList programFolder = QDir(applicationPath()).entryList();
   const struct {
     const char *name;
     std::function<void(ManagerStart &)> arrange;
@@ -34,6 +36,7 @@ TEST_F(ManagerStart, FailedStartsShowWhyAndWriteNoRow) {
     EXPECT_EQ(boxes(), QStringList{c.message});
     EXPECT_EQ(protocol(), QStringList());
   }
+  EXPECT_EQ(QDir(applicationPath()).entryList(), programFolder);  // nothing written beside the program
 }
 
 TEST_F(ManagerStart, AFailedLoginOrAMissingTableEndsTheStart) {

@@ -9,35 +9,18 @@
 #include <QDir>
 #include <QFile>
 
-#include "data/data_request.h"
-#include "data/datasource.h"
 #include "data/ora_session.h"
-#include "platform/db/db_value.h"
 #include "foundation/temp_folder.h"
-#include "platform/dataset/dataset.h"
-#include "platform/dataset/field.h"
+#include "platform/db/db_value.h"
 #include "replication/archives.h"
 #include "replication/repli_def.h"
 #include "replication/transport_import.h"
 #include "replication/transport_import_dir.h"
 #include "tests/replication/repli_fixture.h"
+#include "tests/replication/round_trip_schema.h"
+#include "tests/replication/table_rows.h"
 
 namespace {
-
-const QString kAppTables = QStringLiteral(
-    "create table KVD_T10 (id varchar2(32) primary key, name varchar2(60), note clob, pic blob, "
-    "amount number(12,2), born date, upd_date date, ins_date date, del_date date, del_user varchar2(10), "
-    "deleted number(3) default 0, mandant number(10));\r\n"
-    "create table KVD_T11 (id varchar2(32) primary key, t10_id varchar2(32), text varchar2(60), "
-    "upd_date date, del_date date, del_user varchar2(10), deleted number(3) default 0, "
-    "mandant number(10));\r\n");
-
-// What the other side needs to run its own definition back.
-const QString kDefinitionTables = QStringLiteral(
-    "create table kvd_s1711 (sid number(10), id varchar2(40), bez varchar2(40), s17_sid number(10), "
-    "typ number(3), tv_lvl number(3), tv_pos number(3), deleted number(3) default 0);\r\n"
-    "create table kvd_s1710 (sid number(10), id varchar2(40), s17_sid number(10), lfdnr number(5), "
-    "inhalt varchar2(400), params varchar2(200), bez varchar2(40), inaktiv number(1), deleted number(3));\r\n");
 
 const QString kDefinition = QStringLiteral(
     "insert into kvd_s1711 (sid, id, bez, s17_sid, typ, tv_lvl, tv_pos) values (3, 'G3', 'Stamm', 30, 3, 1, 1);\r\n"
@@ -52,7 +35,7 @@ class RoundTripTest : public RepliTest {
     nmqContext()->SetGloParamStr(QStringLiteral("GloMandantSID"), QStringLiteral("7"));
     QFile ini(path(QStringLiteral("trans_rep.ini")));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[KVD_T10]\r\n1=KVD_T10 ID\r\n2=KVD_T11 ID T10_ID=KVD_T10.ID\r\n");
+    ini.write(kTreeSettings);
     ini.close();
     QFile empty(path(QStringLiteral("other.db")));  // an empty file is an empty database
     ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
@@ -94,36 +77,6 @@ class RoundTripTest : public RepliTest {
     EXPECT_EQ(QDir(in).entryList(QDir::Files), QStringList());
   }
 
-  // A long value by its length and MD5, so a failure stays readable.
-  static QString shown(const QString &value) {
-    if (value.size() <= 200) return value;
-    return QString::number(value.size()) + QLatin1Char(':') +
-           QString::fromLatin1(QCryptographicHash::hash(value.toUtf8(), QCryptographicHash::Md5).toHex());
-  }
-
-  // Every row of the table as "column=value" texts; BLOBs in hex, NULL as such.
-  static QStringList rowsOf(TnmqCustomConnection *connection, const QString &table) {
-    QStringList rows;
-    TnmqDatasource *q = nullptr;
-    CreateRemoteDataset(connection, q, QStringLiteral("p0"), true);
-    q->nmqStandardFieldParams()->Enabled = false;
-    EXPECT_EQ(data_request(connection, q, QStringLiteral("select * from ") + table + QStringLiteral(" order by id")),
-              0);
-    TDataSet *data = q->DataSet();
-    for (data->First(); !data->Eof(); data->Next()) {
-      QStringList columns;
-      for (int i = 0; i < data->FieldCount(); ++i) {
-        const TField *field = data->Fields()[i];
-        const QString value = field->IsNull()                        ? QStringLiteral("<null>")
-                              : field->FieldName() == QLatin1String("PIC") ? QString::fromLatin1(field->AsBytes().toHex())
-                                                                       : shown(field->AsString());
-        columns << field->FieldName() + QLatin1Char('=') + value;
-      }
-      rows << columns.join(QLatin1Char('|'));
-    }
-    FreeRemoteDataset(q);
-    return rows;
-  }
   static QStringList without(QStringList rows, const QString &id) {
     rows.removeIf([&](const QString &row) { return row.startsWith(QStringLiteral("ID=") + id + QLatin1Char('|')); });
     return rows;
@@ -170,15 +123,15 @@ TEST_F(RoundTripTest, RowsTravelWholeBothWaysAndNewerRowsWin) {
             QString());
 
   travel(connection.get(), other.get(), QStringLiteral("hin"));
-  const QStringList a1 = rowsOf(connection.get(), QStringLiteral("KVD_T10"));
-  const QStringList b1 = rowsOf(other.get(), QStringLiteral("KVD_T10"));
+  const QStringList a1 = tableRows(connection.get(), QStringLiteral("KVD_T10"));
+  const QStringList b1 = tableRows(other.get(), QStringLiteral("KVD_T10"));
   EXPECT_EQ(without(without(b1, QStringLiteral("r4")), QStringLiteral("r9")),
             without(without(a1, QStringLiteral("r4")), QStringLiteral("r9")));
-  EXPECT_TRUE(rowWith(b1, QStringLiteral("r1")).contains(QStringLiteral("|NOTE=") + shown(longText) + QLatin1Char('|')));
+  EXPECT_TRUE(rowWith(b1, QStringLiteral("r1")).contains(QStringLiteral("|NOTE=") + shownValue(longText) + QLatin1Char('|')));
   EXPECT_TRUE(rowWith(b1, QStringLiteral("r1")).contains(QStringLiteral("|PIC=0001ff0042696c640d0a|")));
   EXPECT_TRUE(rowWith(b1, QStringLiteral("r4")).contains(QStringLiteral("NAME=B neuer|")));  // newer stays
   EXPECT_EQ(rowWith(b1, QStringLiteral("r9")), QString());                                  // another client's
-  EXPECT_EQ(rowsOf(other.get(), QStringLiteral("KVD_T11")), rowsOf(connection.get(), QStringLiteral("KVD_T11")));
+  EXPECT_EQ(tableRows(other.get(), QStringLiteral("KVD_T11")), tableRows(connection.get(), QStringLiteral("KVD_T11")));
 
   // Back again: r1 changed later on this side wins there, r2 changed
   // earlier here than there loses.
@@ -194,14 +147,14 @@ TEST_F(RoundTripTest, RowsTravelWholeBothWaysAndNewerRowsWin) {
                 "'dd.mm.yyyy hh24:mi:ss') where id = 'r2';\r\n")),
             QString());
   travel(other.get(), connection.get(), QStringLiteral("her"));
-  const QStringList a2 = rowsOf(connection.get(), QStringLiteral("KVD_T10"));
-  const QStringList b2 = rowsOf(other.get(), QStringLiteral("KVD_T10"));
+  const QStringList a2 = tableRows(connection.get(), QStringLiteral("KVD_T10"));
+  const QStringList b2 = tableRows(other.get(), QStringLiteral("KVD_T10"));
   EXPECT_EQ(rowWith(a2, QStringLiteral("r1")), rowWith(b2, QStringLiteral("r1")));
   EXPECT_TRUE(rowWith(a2, QStringLiteral("r1")).contains(QStringLiteral("NAME=B geändert|")));
   EXPECT_TRUE(rowWith(a2, QStringLiteral("r2")).contains(QStringLiteral("NAME=A neuer|")));
   EXPECT_EQ(rowWith(a2, QStringLiteral("r4")), rowWith(b2, QStringLiteral("r4")));
   EXPECT_EQ(rowWith(a2, QStringLiteral("r9")), rowWith(a1, QStringLiteral("r9")));
-  EXPECT_EQ(rowsOf(connection.get(), QStringLiteral("KVD_T11")), rowsOf(other.get(), QStringLiteral("KVD_T11")));
+  EXPECT_EQ(tableRows(connection.get(), QStringLiteral("KVD_T11")), tableRows(other.get(), QStringLiteral("KVD_T11")));
 }
 
 }  // namespace

@@ -268,6 +268,17 @@ TEST_P(TransportImportPathsTest, MainIdKeyLooksTheTargetUpById) {
   EXPECT_EQ(rows(), "1:neuer: 2:datei: 9:neun:");
 }
 
+TEST_P(TransportImportPathsTest, AKeySharedByTargetsUpdatesTheOneWithTheSourcesId) {
+  ASSERT_EQ(s(c->exec_script(QStringLiteral(
+                "insert into KVD_T01 (id, name, upd_date) values ('a', 'x', to_date('01.01.2020', 'dd.mm.yyyy'));\r\n"
+                "insert into KVD_T01 (id, name, upd_date) values ('b', 'x', to_date('01.01.2020', 'dd.mm.yyyy'));\r\n"))),
+            "");
+  ASSERT_TRUE(import(write({{all, {"ID", "NAME", "UPD_DATE", "DELETED"}, 3,
+                             {{"b", "x", "01.01.2024 00:00:00", "-2"}}, "NAME"}})))
+      << s(glo("GloError"));
+  EXPECT_EQ(rows(), "1:neuer: 2:alt: a:x: b:x:-2");
+}
+
 TEST_P(TransportImportPathsTest, ModeZeroAppendsEveryRowUnderANewKey) {
   ASSERT_TRUE(import(write({{all, fields, 0, {{"1", "kopie", ""}}}}))) << s(glo("GloError"));
   const QString now = rows();
@@ -383,8 +394,8 @@ class TransportBatchTest : public TransportImportTest {
     return transportBatchCheck(nullptr, c.get(), nullptr, &ds, file, true, sql, false, false, false, false,
                                false, 3, false, true, QString(), false, nullptr);
   }
-  bool exportBatch(const QString &file, QString &sql) {
-    return transportBatchCheck(nullptr, c.get(), nullptr, &ds, file, false, sql, false, false, false, false,
+  bool exportBatch(const QString &file, QString &sql, bool keepFiles = false) {
+    return transportBatchCheck(nullptr, c.get(), nullptr, &ds, file, false, sql, keepFiles, false, false, false,
                                false, 3, false, true, QString(), false, nullptr);
   }
 };
@@ -422,6 +433,22 @@ TEST_F(TransportBatchTest, ExportJoinsNumberedSqlLinesOrTakesTheWholeTable) {
   ASSERT_TRUE(run(rowsBatch, sql)) << s(glo("GloError"));
   EXPECT_EQ(sql.trimmed(), "select * from KVD_T01\r\nwhere id = '2'");
   EXPECT_EQ(rows(), "1:neuer: 2:alt:");
+}
+
+TEST_F(TransportBatchTest, ExportStartsNewFilesUnlessTheyAreKept) {
+  const QString b = batch("1 = k.trp;KVD_K01\r\n[options]\r\nNoTransReplicaDef=1\r\n");
+  const auto blocks = [&] {
+    QFile f(path(QStringLiteral("k.trp")));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    return bytes.count(bytes.left(9));  // each block opens with the magic
+  };
+  QString sql;
+  ASSERT_TRUE(exportBatch(b, sql)) << s(glo("GloError"));
+  ASSERT_TRUE(exportBatch(b, sql, true)) << s(glo("GloError"));
+  EXPECT_EQ(blocks(), 2);
+  ASSERT_TRUE(exportBatch(b, sql)) << s(glo("GloError"));
+  EXPECT_EQ(blocks(), 1);
 }
 
 TEST_F(TransportBatchTest, WithoutValidEntriesNothingRuns) {

@@ -1,0 +1,201 @@
+// The import of an input folder holding one archive of a ten-column table,
+// half of whose keys are already in the target with older rows, against the
+// same rows as CSV: unzip, .import into a staging table of the sqlite3
+// shell and one newer-wins INSERT ... ON CONFLICT; times, the ratio and
+// memory at 100,000 and NMQ_BENCH_ROWS rows. Both targets must end equal.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <sys/resource.h>
+
+#include <algorithm>
+
+#include "bench/bench_table.h"
+#include "data/odac_connection.h"
+#include "foundation/context.h"
+#include "foundation/context_storer.h"
+#include "foundation/global_params.h"
+#include "foundation/temp_folder.h"
+#include "platform/date_time.h"
+#include "platform/ui_service.h"
+#include "replication/archives.h"
+#include "replication/repli_def.h"
+#include "replication/transport_import.h"
+#include "replication/transport_import_dir.h"
+
+namespace {
+
+const char *const kCreateRows =
+    "CREATE TABLE kvd_bench (id NUMBER(10,0) PRIMARY KEY, deleted NUMBER(3,0), upd_date DATE, n1 NUMBER(10,0), "
+    "t1 VARCHAR2(40), t2 VARCHAR2(40), t3 VARCHAR2(100), d1 DATE, amount NUMBER(12,2), memo CLOB)";
+const char *const kColumns = "id, deleted, upd_date, n1, t1, t2, t3, d1, amount, memo";
+
+// All rows newer (the source), or every second key older with other texts
+// (what the target holds before).
+void fillRows(const QString &file, int count, bool olderHalf) {
+  sqlite3 *db = nullptr;
+  bench::check(sqlite3_open(file.toUtf8().constData(), &db), db, "open");
+  bench::execRaw(db, kCreateRows);
+  bench::execRaw(db, "BEGIN");
+  sqlite3_stmt *stmt = nullptr;
+  bench::check(sqlite3_prepare_v2(db, "INSERT INTO kvd_bench VALUES (?1, 0, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)", -1,
+                                  &stmt, nullptr),
+               db, "prepare");
+  for (int r = 0; r < count; r += olderHalf ? 2 : 1) {
+    const bench::NativeRow row = bench::nativeRow(r);
+    const std::string t1 = olderHalf ? "alt " + row.t1 : row.t1;
+    sqlite3_bind_int64(stmt, 1, row.id);
+    sqlite3_bind_text(stmt, 2, olderHalf ? "2024-01-01 00:00:00" : "2024-03-05 12:00:00", -1, SQLITE_STATIC);
+    sqlite3_bind_int64(stmt, 3, row.n1);
+    sqlite3_bind_text(stmt, 4, t1.data(), int(t1.size()), SQLITE_STATIC);
+    sqlite3_bind_text(stmt, 5, row.t2.data(), int(row.t2.size()), SQLITE_STATIC);
+    sqlite3_bind_text(stmt, 6, row.t3.data(), int(row.t3.size()), SQLITE_STATIC);
+    sqlite3_bind_text(stmt, 7, row.d1.data(), int(row.d1.size()), SQLITE_STATIC);
+    sqlite3_bind_double(stmt, 8, row.amount);
+    sqlite3_bind_text(stmt, 9, row.memo.data(), int(row.memo.size()), SQLITE_STATIC);
+    bench::check(sqlite3_step(stmt), db, "insert");
+    sqlite3_reset(stmt);
+  }
+  sqlite3_finalize(stmt);
+  bench::execRaw(db, "COMMIT");
+  sqlite3_close(db);
+}
+
+// Row count and a digest of the texts, to see that both targets agree.
+QByteArray digest(const QString &file) {
+  QProcess shell;
+  shell.start(QStringLiteral("sqlite3"), {file, QStringLiteral("select count(*), sum(length(t1)), "
+                                                                "sum(upd_date > '2024-02-01') from kvd_bench")});
+  shell.waitForFinished(-1);
+  return shell.readAllStandardOutput().trimmed();
+}
+
+void connect(TnmqODACConnection &connection, const QString &folder, const QString &db) {
+  const QString ini = folder + QStringLiteral("/conn_") + QFileInfo(db).baseName() + QStringLiteral(".ini");
+  QFile file(ini);
+  if (!file.open(QIODevice::WriteOnly)) std::abort();
+  file.write("[login]\r\nuser=nmq\r\nalias=" + db.toUtf8() + "\r\n");
+  file.close();
+  connection.LoadFromConnectionFile(ini);
+  if (!connection.openConnection(true, false)) std::abort();
+}
+
+// The source exported by a definition run and packed with its sidecar into
+// the input folder; the CSV of the same rows zipped for the peer.
+void prepareFiles(const QString &folder, int count) {
+  const QString source = folder + QStringLiteral("/source.db");
+  fillRows(source, count, false);
+  TnmqODACConnection connection;
+  connect(connection, folder, source);
+  const QString script = QStringLiteral(
+      "create table kvd_s1711 (sid number(10), id varchar2(40), bez varchar2(40), s17_sid number(10), "
+      "deleted number(3) default 0);\r\n"
+      "create table kvd_s1710 (sid number(10), id varchar2(40), s17_sid number(10), lfdnr number(5), "
+      "inhalt varchar2(400), params varchar2(200), bez varchar2(40), inaktiv number(1), deleted number(3));\r\n"
+      "insert into kvd_s1711 (sid, id, bez, s17_sid, deleted) values (1, 'B1', 'Bench', 10, 0);\r\n"
+      "insert into kvd_s1710 values (1, 'L1', 10, 1, 'select * from kvd_bench', null, 'Zeilen', 0, 0)");
+  if (!connection.exec_script(script).isEmpty()) std::abort();
+  const QString out = folder + QStringLiteral("/out/");
+  QDir().mkpath(out);
+  TDateTime last = 0.0;
+  if (!transportExportRepliDef(nullptr, &connection, QStringLiteral("1"), false, last, true, true, nullptr, nullptr,
+                               nullptr, nullptr, out, QStringLiteral("bench"), false, QStringLiteral("001"), 0.0,
+                               false, false, false))
+    std::abort();
+  connection.disconnect();
+  QString packed = out + QStringLiteral("REPLI_bench_001_001.trp");
+  if (!zipFile(packed, false, true, false, true)) std::abort();
+  QDir().mkpath(folder + QStringLiteral("/in"));
+  QFile::rename(packed, folder + QStringLiteral("/in/") + QFileInfo(packed).fileName());
+  QProcess::execute(QStringLiteral("sh"),
+                    {QStringLiteral("-c"), QStringLiteral("cd '%1' && sqlite3 -csv source.db 'select %2 from kvd_bench' "
+                                                          "> rows.csv && zip -6 -q peer.zip rows.csv && rm rows.csv")
+                                               .arg(folder, QLatin1String(kColumns))});
+}
+
+double peerMs(const QString &folder) {
+  QFile script(folder + QStringLiteral("/peer.sql"));
+  if (!script.open(QIODevice::WriteOnly)) std::abort();
+  QByteArray updates;
+  for (const QByteArray &column : QByteArray(kColumns).split(','))
+    if (column.trimmed() != "id") updates += (updates.isEmpty() ? "" : ", ") + column.trimmed() + " = excluded." + column.trimmed();
+  script.write(QByteArray("CREATE TABLE staging AS SELECT * FROM kvd_bench WHERE 0;\n"
+                          ".import --csv unpacked/rows.csv staging\n"
+                          "INSERT INTO kvd_bench SELECT * FROM staging WHERE true ON CONFLICT(id) DO UPDATE SET ") +
+               updates + " WHERE excluded.upd_date > kvd_bench.upd_date;\nDROP TABLE staging;\n");
+  script.close();
+  QElapsedTimer timer;
+  timer.start();
+  QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cd '%1' && unzip -o -q peer.zip -d unpacked "
+                                                                               "&& sqlite3 peer.db < peer.sql")
+                                                                    .arg(folder)});
+  return double(timer.nsecsElapsed()) / 1e6;
+}
+
+long peakKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+struct Figures {
+  double importMs = 0, peerMs = 0;
+  long rssBeforeKb = 0, rssAfterKb = 0, peakKb = 0;
+  QByteArray ours, peer;
+};
+
+Figures measure(const QString &folder, int count) {
+  Figures f;
+  prepareFiles(folder, count);
+  const QString target = folder + QStringLiteral("/target.db");
+  fillRows(target, count, true);
+  fillRows(folder + QStringLiteral("/peer.db"), count, true);
+  TnmqODACConnection connection;
+  connect(connection, folder, target);
+  f.rssBeforeKb = bench::residentKb();
+  QElapsedTimer timer;
+  timer.start();
+  const bool ok = transportImportDir(nullptr, &connection, folder + QStringLiteral("/in/"), nullptr, nullptr, nullptr,
+                                     nullptr, false, false);
+  f.importMs = double(timer.nsecsElapsed()) / 1e6;
+  f.rssAfterKb = bench::residentKb();
+  f.peakKb = peakKb();
+  if (!ok) {
+    std::fprintf(stderr, "import failed: %s\n%s\n", qPrintable(repliResultText), qPrintable(repliProtocolText));
+    std::abort();
+  }
+  connection.disconnect();
+  f.peerMs = peerMs(folder);
+  f.ours = digest(target);
+  f.peer = digest(folder + QStringLiteral("/peer.db"));
+  return f;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  QCoreApplication app(argc, argv);
+  TnmqContextStorer storer;
+  CreateNmqContext(&storer);
+  initGloVars();
+  installUiService(std::make_unique<UnattendedUiService>([](const QString &) {}));
+  SetUnattendedImport(true);
+  std::printf("%10s %10s %10s %7s %10s %10s  %s\n", "rows", "import ms", "peer ms", "ratio", "rss +KB", "peak KB",
+              "targets (rows, text digest, newer rows)");
+  for (const int count : {std::min(100000, bench::benchRows()), bench::benchRows()}) {
+    QTemporaryDir dir;
+    nmqContext()->SetGloParamStr(QStringLiteral("GloProtPath"), dir.path() + QStringLiteral("/"));
+    nmqContext()->SetGloParamStr(QStringLiteral("GloUserPath"), dir.path() + QStringLiteral("/"));
+    setTempFolder(dir.path() + QStringLiteral("/"));
+    const Figures f = measure(dir.path(), count);
+    std::printf("%10d %10.0f %10.0f %7.2f %10ld %10ld  %s %s %s\n", count, f.importMs, f.peerMs,
+                f.importMs / f.peerMs, f.rssAfterKb - f.rssBeforeKb, f.peakKb, f.ours.constData(),
+                f.ours == f.peer ? "==" : "!=", f.peer.constData());
+    std::fflush(stdout);
+    setTempFolder(QString());
+  }
+  return 0;
+}
