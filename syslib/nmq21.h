@@ -110,13 +110,15 @@ typedef struct nmq21Field {
  *   create table owner.tab ( \r\n  NAME type,\r\n  ...,\r\n
  *     constraint tab_pk primary key (KEY1, KEY2) )
  *
- * Column names are the field names made plain identifiers: letters other
- * than A-Z, a-z, 0-9 and "_" become "_" (umlauts written out), at most 30
- * characters, equal names numbered "_1", "_2". The key is keyFieldsIn
- * (";"-separated field names); without one and with firstFieldAsKey non-zero
- * it is the first field, whose name *keyFields then receives. Without a key
- * the constraint line is left out. The constraint is named after the part
- * of the table name behind its first ".".
+ * Column names are the field names made plain identifiers: German umlauts
+ * and "ß" written out, every character other than A-Z, a-z, 0-9 and "_"
+ * replaced by "_" (runs of "_" become one), at most 30 characters, equal
+ * names numbered "_1", "_2"; the key names its columns the same way. The
+ * key is keyFieldsIn (";"-separated field names); without one and with
+ * firstFieldAsKey non-zero it is the first field, whose name *keyFields
+ * then receives. Without a key the constraint line is left out. The
+ * constraint is named after the part of the table name behind its first
+ * ".".
  *
  * Stores three newly allocated texts: *statement (empty on failure),
  * *keyFields (keyFieldsIn, or the first field's name as above) and

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "platform/ansi_codec.h"
@@ -22,13 +23,7 @@ bool isLetter(QChar c) {
   return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
 }
 bool isDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
-int hexValue(QChar c) {
-  const char16_t u = c.unicode();
-  if (u >= '0' && u <= '9') return u - '0';
-  if (u >= 'a' && u <= 'f') return u - 'a' + 10;
-  if (u >= 'A' && u <= 'F') return u - 'A' + 10;
-  return -1;
-}
+bool isHexDigit(QChar c) { return c.unicode() < 128 && std::isxdigit(c.unicode()); }
 
 // Bytes of a code page to text; unknown code pages read as 1252.
 QString decodeBytes(const QByteArray &bytes, int codePage) {
@@ -147,11 +142,10 @@ class RtfReader {
 
   // "\'hh": one byte of the code page; an incomplete one is dropped.
   void hexByte() {
-    int value = 0, digits = 0;
-    for (; digits < 2 && pos_ < in_.size() && hexValue(in_.at(pos_)) >= 0; ++digits, ++pos_)
-      value = value * 16 + hexValue(in_.at(pos_));
-    if (takeFallback() || digits < 2 || groups_.back().skip) return;
-    bytes_.append(char(value));
+    const qsizetype start = pos_;
+    while (pos_ - start < 2 && pos_ < in_.size() && isHexDigit(in_.at(pos_))) ++pos_;
+    if (takeFallback() || pos_ - start < 2 || groups_.back().skip) return;
+    bytes_.append(char(QStringView(in_).mid(start, 2).toInt(nullptr, 16)));
   }
 
   void unicodeChar(int value) {
