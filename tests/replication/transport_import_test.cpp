@@ -281,10 +281,11 @@ TEST_P(TransportImportPathsTest, AKeySharedByTargetsUpdatesTheOneWithTheSourcesI
 
 TEST_P(TransportImportPathsTest, ModeZeroAppendsEveryRowUnderANewKey) {
   ASSERT_TRUE(import(write({{all, fields, 0, {{"1", "kopie", ""}}}}))) << s(glo("GloError"));
-  const QString now = rows();
-  EXPECT_TRUE(now.startsWith("1:neuer: ")) << s(now);
-  EXPECT_EQ(now.count(":kopie:"), 1) << s(now);
-  EXPECT_FALSE(now.contains(" 1:kopie:")) << s(now);
+  // The new key is a GUID, so the row may sort anywhere.
+  const QStringList now = rows().split(' ');
+  EXPECT_TRUE(now.contains("1:neuer:")) << s(now.join(' '));
+  EXPECT_EQ(now.filter(":kopie:").size(), 1) << s(now.join(' '));
+  EXPECT_FALSE(now.contains("1:kopie:")) << s(now.join(' '));
 }
 
 TEST_P(TransportImportPathsTest, KeyModeAndHeaderFaultsEndTheFileWithTheirTexts) {
