@@ -283,9 +283,50 @@ QString FormatDateTime(const QString &format, TDateTime value) {
   return out;
 }
 
-QString DateToStr(TDateTime value) { return FormatDateTime(ShortDateFormat, value); }
-QString TimeToStr(TDateTime value) { return FormatDateTime(LongTimeFormat, value); }
-QString DateTimeToStr(TDateTime value) { return FormatDateTime(QStringLiteral("c"), value); }
+namespace {
+
+// The fixed forms "dd.mm.yyyy" and "hh:nn:ss" written directly, as the
+// formatter writes them: dates are formatted per field of large exports.
+// Years outside 1..9999 take the formatter.
+QString fixedDateTimeText(TDateTime value, bool withDate, bool withTime) {
+  QString out;
+  out.reserve(19);
+  if (withDate) {
+    int year, month, day;
+    DecodeDate(value, year, month, day);
+    if (year < 1 || year > 9999) return QString();
+    appendNum(out, day, 2);
+    out += DateSeparator;
+    appendNum(out, month, 2);
+    out += DateSeparator;
+    appendNum(out, year, 4);
+  }
+  if (withTime) {
+    int hour, min, sec, msec;
+    DecodeTime(value, hour, min, sec, msec);
+    if (withDate) out += u' ';
+    appendNum(out, hour, 2);
+    out += TimeSeparator;
+    appendNum(out, min, 2);
+    out += TimeSeparator;
+    appendNum(out, sec, 2);
+  }
+  return out;
+}
+
+}  // namespace
+
+QString DateToStr(TDateTime value) {
+  const QString text = fixedDateTimeText(value, true, false);
+  return text.isEmpty() ? FormatDateTime(ShortDateFormat, value) : text;
+}
+
+QString TimeToStr(TDateTime value) { return fixedDateTimeText(value, false, true); }
+
+QString DateTimeToStr(TDateTime value) {
+  const QString text = fixedDateTimeText(value, true, value.TimeFraction() != 0.0);
+  return text.isEmpty() ? FormatDateTime(QStringLiteral("c"), value) : text;
+}
 
 bool TryStrToDate(const QString &text, TDateTime &result, const QString &shortDateFormat) {
   Scanner sc(text);

@@ -156,6 +156,20 @@ TEST(NumberFormat, FloatToStrWritesTheClassLibraryForm) {
     EXPECT_EQ(FloatToStr(c.value), QString::fromLatin1(c.text)) << c.text;
 }
 
+// The fixed date and time forms take a short way; it must agree with the
+// formatter everywhere, across the years, before 1899 and around midnight.
+TEST(DateTimeFormat, FixedFormsAgreeWithTheFormatter) {
+  std::vector<double> values = {0.0, -0.5, 1.0 - 1e-9, 45000.9999999, -693593.0, 2958465.5, -700000.25};
+  std::mt19937_64 random(5);
+  for (int i = 0; i < 5000; ++i) values.push_back(std::uniform_real_distribution<>(-693593, 2958466)(random));
+  for (int i = 0; i < 100; ++i) values.push_back(double(int(random() % 60000)));
+  for (const double value : values) {
+    ASSERT_EQ(DateTimeToStr(value), FormatDateTime(QStringLiteral("c"), value)) << value;
+    ASSERT_EQ(DateToStr(value), FormatDateTime(ShortDateFormat, value)) << value;
+    ASSERT_EQ(TimeToStr(value), FormatDateTime(LongTimeFormat, value)) << value;
+  }
+}
+
 // Plain values take a short way; it must give the fifteen-digit form
 // exactly, at the edges of its range and for values of any digit count.
 TEST(NumberFormat, FloatToStrGivesFifteenSignificantDigits) {
