@@ -47,6 +47,15 @@ void fillRows(const QString &file, int count) {
   sqlite3_close(db);
 }
 
+// Processor time in ms of this process or of its finished children: on
+// a shared machine it tells more than the wall clock.
+double cpuMs(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 long peakKb() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -55,6 +64,7 @@ long peakKb() {
 
 struct Figures {
   double exportMs = 0, packMs = 0, peerMs = 0;
+  double exportCpu = 0, packCpu = 0, peerCpu = 0;
   qint64 trpBytes = 0, archiveBytes = 0, peerBytes = 0;
   long rssBeforeKb = 0, rssAfterKb = 0, peakKb = 0;
 };
@@ -85,6 +95,7 @@ Figures measure(const QString &folder, int count) {
   f.rssBeforeKb = bench::residentKb();
   TDateTime last = 0.0;
   QElapsedTimer timer;
+  double cpu = cpuMs(RUSAGE_SELF);
   timer.start();
   const bool ok = transportExportRepliDef(nullptr, &connection, QStringLiteral("1"), false, last, true, true, nullptr,
                                           nullptr, nullptr, nullptr, out, QStringLiteral("081124_103000_S"), false,
@@ -93,9 +104,12 @@ Figures measure(const QString &folder, int count) {
   TZipArchive zip(folder + QStringLiteral("/repli.zip"));
   zip.FSpecArgs() << trp << trp + QStringLiteral(".md5");
   f.exportMs = double(timer.nsecsElapsed()) / 1e6;
+  f.exportCpu = cpuMs(RUSAGE_SELF) - cpu;
+  cpu = cpuMs(RUSAGE_SELF);
   timer.restart();
   const int added = ok ? zip.Add() : 0;
   f.packMs = double(timer.nsecsElapsed()) / 1e6;
+  f.packCpu = cpuMs(RUSAGE_SELF) - cpu;
   f.rssAfterKb = bench::residentKb();
   f.peakKb = peakKb();
   if (!ok || added != 2) {
@@ -107,10 +121,12 @@ Figures measure(const QString &folder, int count) {
   connection.disconnect();
 
   const QString peer = folder + QStringLiteral("/peer.zip");
+  cpu = cpuMs(RUSAGE_CHILDREN);
   timer.restart();
   QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("sqlite3 -csv '%1' 'select * from kvd_bench' | "
                                                                  "zip -6 -q '%2' -").arg(db, peer)});
   f.peerMs = double(timer.nsecsElapsed()) / 1e6;
+  f.peerCpu = cpuMs(RUSAGE_CHILDREN) - cpu;
   f.peerBytes = QFileInfo(peer).size();
   return f;
 }
@@ -123,16 +139,18 @@ int main(int argc, char **argv) {
   CreateNmqContext(&storer);
   initGloVars();
   installUiService(std::make_unique<UnattendedUiService>([](const QString &) {}));
-  std::printf("%10s %10s %10s %10s %7s %12s %12s %12s %10s %10s\n", "rows", "export ms", "pack ms", "peer ms",
-              "ratio", "trp bytes", "zip bytes", "peer bytes", "rss +KB", "peak KB");
+  std::printf("%10s %10s %10s %10s %7s %12s %12s %12s %10s %10s   %s\n", "rows", "export ms", "pack ms", "peer ms",
+              "ratio", "trp bytes", "zip bytes", "peer bytes", "rss +KB", "peak KB",
+              "processor ms: export pack peer ratio");
   for (const int count : {100000, bench::benchRows()}) {
     QTemporaryDir dir;
     nmqContext()->SetGloParamStr(QStringLiteral("GloProtPath"), dir.path() + QStringLiteral("/"));
     nmqContext()->SetGloParamStr(QStringLiteral("GloUserPath"), dir.path() + QStringLiteral("/"));
     const Figures f = measure(dir.path(), count);
-    std::printf("%10d %10.0f %10.0f %10.0f %7.2f %12lld %12lld %12lld %10ld %10ld\n", count, f.exportMs, f.packMs,
-                f.peerMs, (f.exportMs + f.packMs) / f.peerMs, qint64(f.trpBytes), qint64(f.archiveBytes),
-                qint64(f.peerBytes), f.rssAfterKb - f.rssBeforeKb, f.peakKb);
+    std::printf("%10d %10.0f %10.0f %10.0f %7.2f %12lld %12lld %12lld %10ld %10ld   %.0f %.0f %.0f %.2f\n", count,
+                f.exportMs, f.packMs, f.peerMs, (f.exportMs + f.packMs) / f.peerMs, qint64(f.trpBytes),
+                qint64(f.archiveBytes), qint64(f.peerBytes), f.rssAfterKb - f.rssBeforeKb, f.peakKb,
+                f.exportCpu, f.packCpu, f.peerCpu, (f.exportCpu + f.packCpu) / f.peerCpu);
     std::fflush(stdout);
   }
   return 0;

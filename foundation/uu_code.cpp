@@ -18,23 +18,21 @@ int uuValue(char c) {
   return (static_cast<unsigned char>(c) - 32) & 63;
 }
 
-unsigned char byteAt(const QByteArray &text, qsizetype pos, qsizetype end) {
-  return pos < end ? static_cast<unsigned char>(text[pos]) : 0;
-}
-
-void appendLine(QByteArray &out, const QByteArray &text, qsizetype start, int n) {
-  out.append(uuChar(n));
-  const qsizetype end = start + n;
-  for (qsizetype pos = start; pos < end; pos += 3) {
-    const unsigned char b0 = byteAt(text, pos, end);
-    const unsigned char b1 = byteAt(text, pos + 1, end);
-    const unsigned char b2 = byteAt(text, pos + 2, end);
-    out.append(uuChar(b0 >> 2));
-    out.append(uuChar(((b0 << 4) & 48) | (b1 >> 4)));
-    out.append(uuChar(((b1 << 2) & 60) | (b2 >> 6)));
-    out.append(uuChar(b2 & 63));
+// Writes one line of n (0..45) bytes at in to out; answers the end.
+char *encodeLine(char *out, const unsigned char *in, int n) {
+  *out++ = uuChar(n);
+  for (int pos = 0; pos < n; pos += 3) {
+    const unsigned char b0 = in[pos];
+    const unsigned char b1 = pos + 1 < n ? in[pos + 1] : 0;
+    const unsigned char b2 = pos + 2 < n ? in[pos + 2] : 0;
+    *out++ = uuChar(b0 >> 2);
+    *out++ = uuChar(((b0 << 4) & 48) | (b1 >> 4));
+    *out++ = uuChar(((b1 << 2) & 60) | (b2 >> 6));
+    *out++ = uuChar(b2 & 63);
   }
-  out.append("\r\n", 2);
+  *out++ = '\r';
+  *out++ = '\n';
+  return out;
 }
 
 // Decodes one collected line into out; false when it is the end line.
@@ -55,18 +53,26 @@ bool decodeLine(const QByteArray &line, QByteArray &out) {
 
 }  // namespace
 
+qsizetype UUEncodedLength(qsizetype size) {
+  const qsizetype rest = size % kLineBytes;
+  const qsizetype fullLines = size / kLineBytes * (1 + kLineBytes / 3 * 4 + 2);
+  const qsizetype lastLine = rest ? 1 + (rest + 2) / 3 * 4 + 2 : 0;
+  return fullLines + lastLine + 3;  // and the end line
+}
+
+void UUEncodeAppend(QByteArray &out, const char *data, qsizetype size) {
+  const qsizetype start = out.size();
+  out.resize(start + UUEncodedLength(size));
+  char *p = out.data() + start;
+  const auto *in = reinterpret_cast<const unsigned char *>(data);
+  for (qsizetype pos = 0; pos < size; pos += kLineBytes)
+    p = encodeLine(p, in + pos, static_cast<int>(std::min<qsizetype>(kLineBytes, size - pos)));
+  encodeLine(p, in, 0);
+}
+
 QByteArray UUEncodeText(const QByteArray &text) {
   QByteArray out;
-  const qsizetype lines = text.size() / kLineBytes + 2;
-  out.reserve(lines * 63);
-  qsizetype pos = 0;
-  for (;;) {
-    const int n = static_cast<int>(std::min<qsizetype>(kLineBytes, text.size() - pos));
-    appendLine(out, text, pos, n);
-    if (n == 0)
-      break;
-    pos += n;
-  }
+  UUEncodeAppend(out, text.constData(), text.size());
   return out;
 }
 

@@ -7,6 +7,11 @@
 
 // The uuencoded form of the bytes. An empty text gives the end line alone.
 QByteArray UUEncodeText(const QByteArray &text);
+// The length of the uuencoded form of size bytes, known before encoding.
+qsizetype UUEncodedLength(qsizetype size);
+// Appends the uuencoded form of the size bytes at data to out (one
+// allocation at most; the writer of large exports calls it per field).
+void UUEncodeAppend(QByteArray &out, const char *data, qsizetype size);
 
 // The bytes of a uuencoded text. Decoding stops at the first line whose count
 // reads as 0 (a grave accent or a blank); a text without an end line decodes

@@ -39,9 +39,11 @@ QString fromAnsi(const QByteArray &bytes) {
 
 QByteArray toAnsi(const QString &text) {
   QByteArray out(text.size(), Qt::Uninitialized);
+  char *dst = out.data();
+  const QChar *src = text.constData();
   for (qsizetype i = 0; i < text.size(); ++i) {
-    const int b = ansiByte(text[i].unicode());
-    out[i] = static_cast<char>(b < 0 ? '?' : b);
+    const int b = ansiByte(src[i].unicode());
+    dst[i] = static_cast<char>(b < 0 ? '?' : b);
   }
   return out;
 }

@@ -6,6 +6,9 @@
 #include "platform/clock.h"
 #include "platform/exceptions.h"
 
+#include <charconv>
+#include <cmath>
+
 namespace {
 
 // --- Names -----------------------------------------------------------------
@@ -38,6 +41,39 @@ QString num(int value, int digits) {
   return QStringLiteral("%1").arg(value, digits, 10, QLatin1Char('0'));
 }
 
+// Appends value with at least digits digits, zero-padded like num; dates
+// are formatted per field of large exports, so no temporary strings.
+void appendNum(QString &out, int value, int digits) {
+  if (value < 0) {
+    out += num(value, digits);
+    return;
+  }
+  char buffer[16];
+  int n = 0;
+  do {
+    buffer[n++] = char('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  for (int pad = digits - n; pad > 0; --pad) out += u'0';
+  while (n > 0) out += QLatin1Char(buffer[--n]);
+}
+
+// QChar::toLower with a short way for ASCII, the letters of formats.
+QChar lowerOf(QChar c) {
+  const char16_t u = c.unicode();
+  if (u < 128) return QChar(u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u);
+  return c.toLower();
+}
+
+bool isFormatLetter(QChar lower) {
+  switch (lower.unicode()) {
+    case u'd': case u'm': case u'y': case u'h': case u'n': case u's': case u'z': case u't': case u'c':
+      return true;
+    default:
+      return false;
+  }
+}
+
 class Formatter {
  public:
   Formatter(TDateTime value, QString &out) : value_(value), p_(decode(value)), out_(out) {}
@@ -58,7 +94,7 @@ class Formatter {
 
 int Formatter::runLength(const QString &f, int i) {
   int n = 1;
-  while (i + n < f.size() && f[i + n].toLower() == f[i].toLower()) ++n;
+  while (i + n < f.size() && lowerOf(f[i + n]) == lowerOf(f[i])) ++n;
   return n;
 }
 
@@ -72,8 +108,8 @@ void Formatter::run(const QString &format, int depth) {
       i = stop + 1;
       continue;
     }
-    const QChar lower = c.toLower();
-    if (QStringView(u"dmyhnsztc").contains(lower)) {
+    const QChar lower = lowerOf(c);
+    if (isFormatLetter(lower)) {
       const int count = runLength(format, i);
       letter(lower, count, depth);
       i += count;
@@ -91,7 +127,7 @@ void Formatter::run(const QString &format, int depth) {
 
 void Formatter::dayLetters(int count, int depth) {
   if (count <= 2)
-    out_ += count == 1 ? QString::number(p_.day) : num(p_.day, 2);
+    appendNum(out_, p_.day, count == 1 ? 1 : 2);
   else if (count == 3)
     out_ += QString::fromUtf16(kShortDayNames[p_.dayOfWeek - 1]);
   else if (count == 4)
@@ -102,7 +138,7 @@ void Formatter::dayLetters(int count, int depth) {
 
 void Formatter::monthLetters(int count) {
   if (count <= 2)
-    out_ += count == 1 ? QString::number(p_.month) : num(p_.month, 2);
+    appendNum(out_, p_.month, count == 1 ? 1 : 2);
   else if (count == 3)
     out_ += QString::fromUtf16(kShortMonthNames[p_.month - 1]);
   else
@@ -110,21 +146,26 @@ void Formatter::monthLetters(int count) {
 }
 
 void Formatter::letter(QChar lower, int count, int depth) {
-  const auto padded = [&](int v) { return count == 1 ? QString::number(v) : num(v, 2); };
+  const int width = count == 1 ? 1 : 2;
   switch (lower.unicode()) {
     case 'd': dayLetters(count, depth); break;
     case 'm':
       // "m" right after an hour means minutes, as in "hh:mm".
       if (previous_ == u'h')
-        out_ += padded(p_.min);
+        appendNum(out_, p_.min, width);
       else
         monthLetters(count);
       break;
-    case 'y': out_ += count <= 2 ? num(p_.year % 100, 2) : num(p_.year, 4); break;
-    case 'h': out_ += padded(p_.hour); break;
-    case 'n': out_ += padded(p_.min); break;
-    case 's': out_ += padded(p_.sec); break;
-    case 'z': out_ += count < 3 ? QString::number(p_.msec) : num(p_.msec, 3); break;
+    case 'y':
+      if (count <= 2)
+        appendNum(out_, p_.year % 100, 2);
+      else
+        appendNum(out_, p_.year, 4);
+      break;
+    case 'h': appendNum(out_, p_.hour, width); break;
+    case 'n': appendNum(out_, p_.min, width); break;
+    case 's': appendNum(out_, p_.sec, width); break;
+    case 'z': appendNum(out_, p_.msec, count < 3 ? 1 : 3); break;
     case 't':
       if (depth < 2) run(count == 1 ? ShortTimeFormat : LongTimeFormat, depth + 1);
       break;
@@ -237,13 +278,55 @@ bool scanTime(Scanner &sc, TDateTime &result) {
 
 QString FormatDateTime(const QString &format, TDateTime value) {
   QString out;
+  out.reserve(24);
   Formatter(value, out).run(format, 0);
   return out;
 }
 
-QString DateToStr(TDateTime value) { return FormatDateTime(ShortDateFormat, value); }
-QString TimeToStr(TDateTime value) { return FormatDateTime(LongTimeFormat, value); }
-QString DateTimeToStr(TDateTime value) { return FormatDateTime(QStringLiteral("c"), value); }
+namespace {
+
+// The fixed forms "dd.mm.yyyy" and "hh:nn:ss" written directly, as the
+// formatter writes them: dates are formatted per field of large exports.
+// Years outside 1..9999 take the formatter.
+QString fixedDateTimeText(TDateTime value, bool withDate, bool withTime) {
+  QString out;
+  out.reserve(19);
+  if (withDate) {
+    int year, month, day;
+    DecodeDate(value, year, month, day);
+    if (year < 1 || year > 9999) return QString();
+    appendNum(out, day, 2);
+    out += DateSeparator;
+    appendNum(out, month, 2);
+    out += DateSeparator;
+    appendNum(out, year, 4);
+  }
+  if (withTime) {
+    int hour, min, sec, msec;
+    DecodeTime(value, hour, min, sec, msec);
+    if (withDate) out += u' ';
+    appendNum(out, hour, 2);
+    out += TimeSeparator;
+    appendNum(out, min, 2);
+    out += TimeSeparator;
+    appendNum(out, sec, 2);
+  }
+  return out;
+}
+
+}  // namespace
+
+QString DateToStr(TDateTime value) {
+  const QString text = fixedDateTimeText(value, true, false);
+  return text.isEmpty() ? FormatDateTime(ShortDateFormat, value) : text;
+}
+
+QString TimeToStr(TDateTime value) { return fixedDateTimeText(value, false, true); }
+
+QString DateTimeToStr(TDateTime value) {
+  const QString text = fixedDateTimeText(value, true, value.TimeFraction() != 0.0);
+  return text.isEmpty() ? FormatDateTime(QStringLiteral("c"), value) : text;
+}
 
 bool TryStrToDate(const QString &text, TDateTime &result, const QString &shortDateFormat) {
   Scanner sc(text);
@@ -275,8 +358,32 @@ TDateTime StrToTime(const QString &text) {
   return result;
 }
 
+namespace {
+
+// Values of at most 15 significant digits in plain notation: their
+// shortest round-trip form is exactly what 15 digits give (every such
+// decimal survives a double), so the slow precise conversion is skipped.
+bool plainFloatText(double value, QString &text) {
+  const double magnitude = std::fabs(value);
+  if (!(magnitude >= 1e-3 && magnitude < 1e14)) return false;
+  char buffer[64];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  if (error != std::errc()) return false;
+  int digits = 0;
+  for (const char *p = buffer; p < end; ++p)
+    if (*p >= '0' && *p <= '9' && (digits > 0 || *p != '0')) ++digits;
+  if (digits > 15) return false;
+  text = QString::fromLatin1(buffer, end - buffer);
+  text.replace(QLatin1Char('.'), DecimalSeparator);
+  return true;
+}
+
+}  // namespace
+
 QString FloatToStr(double value) {
-  QString text = QString::number(value, 'g', 15);
+  QString text;
+  if (plainFloatText(value, text)) return text;
+  text = QString::number(value, 'g', 15);
   text.replace(QLatin1Char('.'), DecimalSeparator);
   const qsizetype e = text.indexOf(QLatin1Char('e'));
   if (e < 0) return text;

@@ -1,8 +1,7 @@
 // TDataSetRecordSource.
 #include "replication/dataset_record_source.h"
 
-#include <QVariant>
-
+#include "platform/ansi_codec.h"
 #include "platform/dataset/dataset.h"
 
 namespace {
@@ -35,5 +34,5 @@ QByteArray TDataSetRecordSource::FieldBytes(int index) const {
   const TField &field = *dataSet_.Fields()[index];
   if (field.IsNull()) return {};
   if (travelsRaw(field)) return field.AsBytes();
-  return transportValueBytes(QVariant(field.AsString()));
+  return toAnsi(field.AsString());
 }

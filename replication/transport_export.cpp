@@ -7,6 +7,7 @@
 #include "replication/transport_export.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -208,14 +209,24 @@ QString TransportExportRun::writeBlock() {
 QString TransportExportRun::writeRows(TDataSetRecordSource &source) {
   const int recordCount = r_.datasource->RecordCount();
   int recordNumber = 0;
+  // The global cancel flag is a named look-up: read after each step of a
+  // bar or dialog (their owners may cancel there), else every 50 ms and at
+  // the end.
+  const bool steppedControls = r_.progressBar || dialog_;
+  QElapsedTimer sinceCancelCheck;
+  sinceCancelCheck.start();
   r_.datasource->first();
   while (!r_.datasource->eof()) {
     if (!TransportExportRecord(source, source.FieldCount() - 1, *file_, protocol_))
       return rowFailure();
-    if (!stepProgress(++recordNumber, recordCount) || gloCancel()) return cancelReason;
+    if (!stepProgress(++recordNumber, recordCount)) return cancelReason;
+    if (steppedControls || sinceCancelCheck.hasExpired(50)) {
+      if (gloCancel()) return cancelReason;
+      sinceCancelCheck.restart();
+    }
     r_.datasource->next();
   }
-  return {};
+  return gloCancel() ? cancelReason : QString();
 }
 
 QString TransportExportRun::rowFailure() {

@@ -4,6 +4,8 @@
 #include "replication/transport_file.h"
 
 #include <QVariant>
+#include <algorithm>
+#include <charconv>
 #include <limits>
 
 #include "data/sql_surgery.h"
@@ -44,14 +46,15 @@ bool toInteger(const QString &text, int &value) {
   return true;
 }
 
-// Width, length and the encoded value. A value too long for nine length
-// digits raises: written empty it would arrive as NULL.
-QByteArray encodedField(const QString &fieldName, const QByteArray &value) {
-  const QByteArray encoded = UUEncodeText(value);
-  if (encoded.size() > maxEncodedLength)
-    throw EnmqException(fieldName + QStringLiteral(" Datenlänge ") + QString::number(encoded.size()));
-  const QByteArray length = QByteArray::number(encoded.size());
-  return QByteArray::number(length.size()) + length + encoded;
+// Appends a field's width, length and encoded value to the row.
+void appendEncodedField(QByteArray &row, const TTransportRecordSource &dataset, int index,
+                        const QByteArray &value) {
+  const qsizetype encodedLength = transportEncodedLength(value.size(), dataset, index);
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, encodedLength).ptr;
+  row += char('0' + (end - digits));
+  row.append(digits, end - digits);
+  UUEncodeAppend(row, value.constData(), value.size());
 }
 
 }  // namespace
@@ -101,13 +104,21 @@ QByteArray transportValueBytes(const QVariant &value) {
   return toAnsi(value.toString());
 }
 
+qsizetype transportEncodedLength(qsizetype size, const TTransportRecordSource &dataset, int index) {
+  const qsizetype encoded = UUEncodedLength(size);
+  if (encoded > maxEncodedLength)
+    throw EnmqException(dataset.FieldName(index) + QStringLiteral(" Datenlänge ") + QString::number(encoded));
+  return encoded;
+}
+
 bool TransportExportRecord(const TTransportRecordSource &dataset, int lastFieldIndex,
                            TTxtFile &file, TProtFile *protocol) {
   if (dataset.Eof()) return false;
   try {
     QByteArray row;
-    for (int i = 0; i <= lastFieldIndex && i < dataset.FieldCount(); ++i)
-      row += encodedField(dataset.FieldName(i), dataset.FieldBytes(i));
+    row.reserve(1024);
+    const int last = std::min(lastFieldIndex, dataset.FieldCount() - 1);
+    for (int i = 0; i <= last; ++i) appendEncodedField(row, dataset, i, dataset.FieldBytes(i));
     row += "\r\n";
     if (file.WriteBytes(row) != row.size()) return false;
     if (protocol) ++protocol->LinesProcessed;

@@ -54,13 +54,16 @@ class TTransportRecordSource {
 // them; any other value its text, in Windows-1252.
 QByteArray transportValueBytes(const QVariant &value);
 
+// The length of a value of size bytes once encoded. One that needs more
+// than nine digits raises EnmqException (the field's name, " Datenlänge "
+// and the length): written empty it would arrive as NULL.
+qsizetype transportEncodedLength(qsizetype size, const TTransportRecordSource &dataset, int index);
+
 // Writes fields 0 to lastFieldIndex of the current record as one row and
 // counts it in the protocol's LinesProcessed when one is given. False,
 // writing nothing, when the dataset is at its end; an exception while
-// writing is reported (place "TransportExportRecord()") and gives False.
-// A value whose encoded length needs more than nine digits is such an
-// exception (field name, " Datenlänge " and the length): written empty it
-// would arrive as NULL.
+// writing is reported (place "TransportExportRecord()") and gives False;
+// an overlong value (transportEncodedLength) is such an exception.
 bool TransportExportRecord(const TTransportRecordSource &dataset, int lastFieldIndex,
                            TTxtFile &file, TProtFile *protocol);
 

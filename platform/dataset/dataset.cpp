@@ -903,6 +903,16 @@ Cell TDataSet::ReadCell(const TField *field) const {
   return RowCell(ActiveRow(), field);
 }
 
+bool TDataSet::CellIsNull(const TField *field) const {
+  const DataSetCursor &c = *cursor_;
+  const TFieldKind kind = field->FieldKind();
+  if (kind == fkCalculated || kind == fkInternalCalc || kind == fkLookup) return ReadCell(field).IsNull();
+  if (field->column_ < 0) return true;
+  if (!c.filterRow && c.editing) return c.edit[size_t(field->column_)].IsNull();
+  const char *row = ActiveRow();
+  return !row || store_->ReaderOf(row).IsNull(field->column_);
+}
+
 void TDataSet::WriteCell(TField *field, Cell cell) {
   DataSetCursor &c = *cursor_;
   const bool calculated = field->FieldKind() == fkCalculated || field->FieldKind() == fkInternalCalc;

@@ -318,6 +318,8 @@ class TDataSet : public QObject {
   void DetachField(TField *field);
   // Field values of the active record (TField).
   Cell ReadCell(const TField *field) const;
+  // ReadCell(field).IsNull() without building the value.
+  bool CellIsNull(const TField *field) const;
   void WriteCell(TField *field, Cell cell);
   const char *ActiveRow() const;
   bool FindRow(const QString &keyFields, const TKeyValues &keyValues, TLocateOptions options,

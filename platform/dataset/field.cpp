@@ -60,7 +60,7 @@ bool TField::CanModify() const {
 
 bool TField::IsNull() const {
   if (!dataSet_) noDataSet(this);
-  return dataSet_->ReadCell(this).IsNull();
+  return dataSet_->CellIsNull(this);
 }
 
 void TField::Clear() {

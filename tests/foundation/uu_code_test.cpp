@@ -35,6 +35,14 @@ TEST(UUEncodeText, ShortTexts) {
   EXPECT_EQ(UUEncodeText(QByteArray(3, '\0')), QByteArray("#````\r\n`\r\n"));
 }
 
+TEST(UUEncodeText, LengthIsKnownBeforeEncoding) {
+  for (int size : {0, 1, 2, 3, 44, 45, 46, 89, 90, 91, 1000})
+    EXPECT_EQ(UUEncodedLength(size), UUEncodeText(bytesOf(size)).size()) << size;
+  QByteArray out("7");
+  UUEncodeAppend(out, "abc", 3);
+  EXPECT_EQ(out, QByteArray("7#86)C\r\n`\r\n"));
+}
+
 TEST(UUEncodeText, LineBreaksAfter45Bytes) {
   const QByteArray full = UUEncodeText(bytesOf(45));
   const QList<QByteArray> lines = full.split('\n');

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+#include <vector>
+
 #include <QVariant>
 
 namespace {
@@ -99,6 +103,7 @@ TEST(DateTimeFormat, FormatLetters) {
       {"c", "05.03.2024 07:08:09"},
       {"ddddd t", "05.03.2024 07:08"},
       {"dddddd", "Dienstag, 5. März 2024"},
+      {"DD.MM.YYYY HH:NN", "05.03.2024 07:08"},
   };
   for (const Case &c : cases) EXPECT_EQ(FormatDateTime(c.format, v), c.text) << c.format;
   EXPECT_EQ(DateTimeToStr(dt(2024, 3, 5)), "05.03.2024");
@@ -149,4 +154,39 @@ TEST(NumberFormat, FloatToStrWritesTheClassLibraryForm) {
   };
   for (const auto &c : cases)
     EXPECT_EQ(FloatToStr(c.value), QString::fromLatin1(c.text)) << c.text;
+}
+
+// The fixed date and time forms take a short way; it must agree with the
+// formatter everywhere, across the years, before 1899 and around midnight.
+TEST(DateTimeFormat, FixedFormsAgreeWithTheFormatter) {
+  std::vector<double> values = {0.0, -0.5, 1.0 - 1e-9, 45000.9999999, -693593.0, 2958465.5, -700000.25};
+  std::mt19937_64 random(5);
+  for (int i = 0; i < 5000; ++i) values.push_back(std::uniform_real_distribution<>(-693593, 2958466)(random));
+  for (int i = 0; i < 100; ++i) values.push_back(double(int(random() % 60000)));
+  for (const double value : values) {
+    ASSERT_EQ(DateTimeToStr(value), FormatDateTime(QStringLiteral("c"), value)) << value;
+    ASSERT_EQ(DateToStr(value), FormatDateTime(ShortDateFormat, value)) << value;
+    ASSERT_EQ(TimeToStr(value), FormatDateTime(LongTimeFormat, value)) << value;
+  }
+}
+
+// Plain values take a short way; it must give the fifteen-digit form
+// exactly, at the edges of its range and for values of any digit count.
+TEST(NumberFormat, FloatToStrGivesFifteenSignificantDigits) {
+  const auto fifteenDigits = [](double value) {
+    return QString::number(value, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
+  };
+  std::vector<double> values = {1e-3, 0.00099999, 99999999999999.9, 99999999999999.0, 1e14 - 0.5,
+                                1.0 / 3, 2.0 / 3, 0.1 + 0.2, 1234567.125, -0.001, 123456789012.345};
+  std::mt19937_64 random(17);
+  for (int i = 0; i < 20000; ++i) {
+    const double scale = std::pow(10.0, int(random() % 9));
+    const double magnitude = std::pow(10.0, std::uniform_real_distribution<>(-4, 15)(random));
+    values.push_back((random() % 2 ? -1 : 1) * std::round(magnitude * scale) / scale);
+  }
+  for (const double value : values) {
+    const QString expected = fifteenDigits(value);
+    if (expected.contains(QLatin1Char('e'))) continue;  // the exponent form has its own table
+    ASSERT_EQ(FloatToStr(value), expected) << value;
+  }
 }

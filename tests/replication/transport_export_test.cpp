@@ -17,6 +17,7 @@
 #include "foundation/context_storer.h"
 #include "foundation/global_params.h"
 #include "foundation/md5_hex.h"
+#include "foundation/nmq_exceptions.h"
 #include "foundation/prot_file.h"
 #include "foundation/temp_folder.h"
 #include "foundation/txt_file.h"
@@ -215,6 +216,48 @@ TEST_F(TransportExportTest, GloCancelStopsTheExportAsAFailure) {
   EXPECT_EQ(bar.hints, QStringList({QStringLiteral("1/3 Sätze"), QStringLiteral("2/3 Sätze")}));
   EXPECT_EQ(gloError(), QStringLiteral("Der Export konnte nicht durchgeführt werden.\r\n(Abbruch durch Benutzer)"));
   EXPECT_FALSE(QFileInfo::exists(name));
+}
+
+// A name that cannot be read for the row "zwei".
+class UnreadableField : public TStringField {
+ public:
+  using TStringField::TStringField;
+
+ protected:
+  QString GetAsString() const override {
+    const QString value = TStringField::GetAsString();
+    if (value == QStringLiteral("zwei")) throw EnmqException(QStringLiteral("Name nicht lesbar"));
+    return value;
+  }
+};
+
+TEST_F(TransportExportTest, ARowThatCannotBeWrittenFailsTheExport) {
+  auto *sid = new TStringField(&cds);
+  sid->SetFieldName(QStringLiteral("SID"));
+  sid->SetDataSet(&cds);
+  auto *unreadable = new UnreadableField(&cds);
+  unreadable->SetFieldName(QStringLiteral("NAME"));
+  unreadable->SetDataSet(&cds);
+  request(QStringLiteral("select sid, name from kvd_s17 order by sid"));
+  const QString failed =
+      QStringLiteral("Der Export konnte nicht durchgeführt werden.\r\n(Name nicht lesbar)");
+  // A new file is removed; an appended one is cut back, its sidecar kept.
+  const QString name = path(QStringLiteral("u.TRP"));
+  EXPECT_FALSE(exportTo(name, false));
+  EXPECT_EQ(gloError(), failed);
+  EXPECT_FALSE(QFileInfo::exists(name));
+  EXPECT_FALSE(QFileInfo::exists(md5FileName(name)));
+
+  QFile old(name);
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("alt");
+  old.close();
+  ASSERT_TRUE(writeMd5File(name));
+  const QByteArray sidecar = readAll(md5FileName(name));
+  EXPECT_FALSE(exportTo(name, true));
+  EXPECT_EQ(gloError(), failed);
+  EXPECT_EQ(readAll(name), QByteArray("alt"));
+  EXPECT_EQ(readAll(md5FileName(name)), sidecar);
 }
 
 TEST_F(TransportExportTest, FailedMoveBackIsAFailure) {

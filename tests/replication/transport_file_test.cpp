@@ -236,6 +236,19 @@ TEST_F(TransportFileTest, RowWriterCountsRowsAndReportsFailures) {
   EXPECT_EQ(readAll(name), QByteArray("210#86)C\r\n`\r\n\r\n210#86)C\r\n`\r\n\r\n"));
 }
 
+TEST_F(TransportFileTest, ValuesNeedingTenLengthDigitsAreRefused) {
+  // 714,285,711 bytes encode to 999,999,999 characters; one more byte needs
+  // ten digits, which the readers would take as NULL.
+  RowSource source({QStringLiteral("MEMO")}, {});
+  EXPECT_EQ(transportEncodedLength(714285711, source, 0), 999999999);
+  try {
+    transportEncodedLength(714285712, source, 0);
+    FAIL();
+  } catch (const EnmqException &e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("MEMO Datenlänge 1000000003"));
+  }
+}
+
 TEST_F(TransportFileTest, OverlongMarkerReadsAsNull) {
   // "10" stands for a value too long for nine length digits.
   const QByteArray header = "0000000000" "0000000015SELECT * FROM t" "0000000003A;B" "00000000013"
