@@ -163,8 +163,9 @@ class FixedSchema : public OracleSchema {
  public:
   const std::vector<OracleSchemaColumn> *columns(const QString &table) const override {
     static const std::vector<OracleSchemaColumn> t{
-        {QStringLiteral("a"), false}, {QStringLiteral("d"), true}, {QStringLiteral("e"), true},
-        {QStringLiteral("x"), true},  {QStringLiteral("memo"), false}};
+        {QStringLiteral("a"), false, {}}, {QStringLiteral("d"), true, {}},
+        {QStringLiteral("e"), true, {}},  {QStringLiteral("x"), true, {}},
+        {QStringLiteral("memo"), false, {}}};
     return table.compare(QLatin1String("t"), Qt::CaseInsensitive) == 0 ? &t : nullptr;
   }
 };
