@@ -5,7 +5,9 @@
 #include "data/data_request.h"
 #include "data/datasource.h"
 #include "data/ora_session.h"
+#include "controls/bit_btn.h"
 #include "forms/std_form_db.h"
+#include "foundation/ini_routines.h"
 #include "platform/dataset/dataset.h"
 #include "platform/shell_start.h"
 #include "tests/forms/forms_db_fixture.h"
@@ -158,6 +160,23 @@ TEST_F(DataForm, LinkEntriesOpenAfterTheirFirstEqualsSignFromTheMenuButWholeFrom
   form.actLinksExecute();
   installShellStartHook(before);
   EXPECT_EQ(opened, QStringList({QStringLiteral("https://a.example/?x=1"), QStringLiteral("Web=https://a.example/?x=1")}));
+}
+
+TEST_F(DataForm, SwitchingFlatmodeTwiceStoresZeroAndLeavesTheNormalLook) {
+  form.nmqStdFormParamsObj().Inifile = dir.filePath(QStringLiteral("form.ini"));
+  auto *button = new TnmqBitBtn(form.panelTitle);
+  QStringList messages;
+  form.SetCallBack([&](int code, TnmqParams &params) {
+    if (code == 38) messages << params.value(0).ToString();
+    return 0;
+  });
+  form.Action(QStringLiteral("actFlatmode"))->trigger();
+  EXPECT_TRUE(button->nmqFlatmode());
+  form.Action(QStringLiteral("actFlatmode"))->trigger();
+  EXPECT_FALSE(button->nmqFlatmode());
+  EXPECT_EQ(messages, QStringList({QStringLiteral("1"), QStringLiteral("0")}));
+  EXPECT_EQ(readIni(form.nmqStdFormParamsObj().Inifile, QStringLiteral("FormStyle"), QStringLiteral("Flatmode"), QString()),
+            "0");
 }
 
 }  // namespace
