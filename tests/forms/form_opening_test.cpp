@@ -144,7 +144,6 @@ TEST_F(FormOpening, AVisibleCachedFormIsLeftAloneAndASecondInstanceIsMade) {
   EXPECT_EQ(second, nullptr);  // the uncached one was freed
   EXPECT_TRUE(FormCacheHolds(cached));
   cached->hide();
-  delete cached;
 }
 
 TEST_F(FormOpening, ExcludedClassesAndNonModalCallsNeverTouchTheCache) {
