@@ -394,7 +394,9 @@ void InitEditStyleController(QWidget *form) {
   if (!form) return;
   const TColor back = gloColor("GloColor_Ctrl_Active_Back");
   const TColor text = gloColor("GloColor_Ctrl_Active_Text");
-  auto *controller = form->findChild<StyleController *>(QStringLiteral("nmqStyleController"), Qt::FindDirectChildrenOnly);
+  StyleController *controller = nullptr;
+  for (QObject *child : form->children())
+    if (!controller) controller = dynamic_cast<StyleController *>(child);
   if (controller) controller->SetColors(back, text);
   else controller = new StyleController(form, back, text);
   for (QWidget *w : form->findChildren<QWidget *>()) {

@@ -114,7 +114,13 @@ void CreateFormCache() {
   if (!formCache()) formCache() = std::make_unique<TFormCache>();
 }
 
-void FreeFormCache() { formCache().reset(); }
+// The cache owns the forms it keeps.
+void FreeFormCache() {
+  if (!formCache()) return;
+  const TFormCache forms = *formCache();
+  formCache().reset();
+  for (const QPointer<TfrmnmqStdForm> &form : forms) delete form.data();
+}
 bool FormCacheExists() { return bool(formCache()); }
 
 bool FormCacheHolds(const TfrmnmqStdForm *form) {

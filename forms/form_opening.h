@@ -37,6 +37,7 @@ void CallStdForm(const TFormClass &formClass, TfrmnmqStdForm *&form, TnmqCallPar
 // when the hosting program creates it; this system never does, so every
 // form is created anew.
 void CreateFormCache();
+// Frees the cache and the forms it keeps.
 void FreeFormCache();
 bool FormCacheExists();
 bool FormCacheHolds(const TfrmnmqStdForm *form);

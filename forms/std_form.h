@@ -22,6 +22,7 @@
 
 #include "controls/form_hooks.h"
 #include "forms/custom_form.h"
+#include "forms/edit_datasources.h"
 #include "forms/form_params.h"
 #include "foundation/call_params.h"
 #include "platform/date_time.h"
@@ -60,6 +61,9 @@ class TfrmnmqStdForm : public TnmqForm, public TnmqStdFormHooks {
   TnmqCustomConnection *CustomConnection() const;
   TnmqStdFormParamsObj &nmqStdFormParamsObj() { return params_; }
   TnmqStdFormDBGridParamsObj &nmqStdFormDBGridParamsObj() { return gridParams_; }
+  TnmqEditDatasources &EditDataSources() { return editDataSources_; }
+  // Copies the items of the given collection.
+  void SetEditDataSources(const TnmqEditDatasources &items) { editDataSources_.Assign(items); }
 
   TEvent OnForminit, OnForminitAfter, OnNewEntry, OnDelEntry, OnDelQuery;
   TEvent OnCanShow, OnCanEdit, OnCanNew, OnCanDuplicate, OnCanDel, OnCanSave;
@@ -277,6 +281,7 @@ class TfrmnmqStdForm : public TnmqForm, public TnmqStdFormHooks {
   TnmqStdFormDBGridParamsObj gridParams_;
   TnmqStdFormParamsObj paramsBackup_;
   TnmqStdFormDBGridParamsObj gridParamsBackup_;
+  TnmqEditDatasources editDataSources_{QStringLiteral("EditDataSources")};
   TnmqCallBack callBack_;
   bool constructed_ = false;
   bool cancel_ = false;

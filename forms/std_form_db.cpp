@@ -157,6 +157,8 @@ void TfrmnmqStdFormDB::wireActions() {
   Action(QStringLiteral("actPrior"))->OnExecute = [this](TnmqAction *) { Navigate(1); };
   Action(QStringLiteral("actNext"))->OnExecute = [this](TnmqAction *) { Navigate(2); };
   Action(QStringLiteral("actLast"))->OnExecute = [this](TnmqAction *) { Navigate(3); };
+  Action(QStringLiteral("actFind"))->OnExecute = [this](TnmqAction *) { FindInColumn(); };
+  Action(QStringLiteral("actFindNext"))->OnExecute = [this](TnmqAction *) { FindNextInColumn(); };
   Action(QStringLiteral("actManual"))->OnExecute = [this](TnmqAction *) { OpenHelpFile(false); };
   Action(QStringLiteral("actHelpUse"))->OnExecute = [this](TnmqAction *) { OpenHelpFile(true); };
 }
@@ -409,6 +411,9 @@ void TfrmnmqStdFormDB::actHelpExecute() {
 }
 
 void TfrmnmqStdFormDB::actExitExecute() { close(); }
+
+void TfrmnmqStdFormDB::FindInColumn() {}
+void TfrmnmqStdFormDB::FindNextInColumn() {}
 void TfrmnmqStdFormDB::actDuplicateExecute() { Duplicate(); }
 
 void TfrmnmqStdFormDB::OpenHelpFile(bool usageNotes) {

@@ -59,6 +59,10 @@ class TfrmnmqStdFormDB : public TfrmnmqStdFormDBCustom {
   // The link entry at the tag, after its first "=" when it holds one.
   void OpenLink(int tag);
   void OpenHelpFile(bool usageNotes);
+  // The column search of the list grid; without one (no form of this
+  // system sets it) they do nothing.
+  void FindInColumn();
+  void FindNextInColumn();
   const QStringList &LinkList() const { return links_; }
 
   void actNewExecute();

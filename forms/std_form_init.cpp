@@ -110,9 +110,14 @@ bool TfrmnmqStdForm::CanSaveDefault() { return FormParamBool(QStringLiteral("can
 // --- Rights -------------------------------------------------------------------------
 
 int TfrmnmqStdForm::RightsCheck(const QString &code, TnmqCallParams &record) {
+  // The caller answers through the record's call-back: the form has not
+  // stored it yet.
   TnmqParams question{code, qint64(reinterpret_cast<quintptr>(&record)), 0, false};
-  SendCallBack(32, question);
-  int answer = callBack_ ? question.value(2).ToInt() : 0;
+  int answer = 0;
+  if (record.CallBack) {
+    record.CallBack(32, question);
+    answer = question.value(2).ToInt();
+  }
   if (answer == 0 && optionBool(record.Params, QStringLiteral("KAVOR"), false) &&
       !gloParamBool(QStringLiteral("GloIsKAVORAdmin"), false))
     answer = 1;
@@ -143,7 +148,7 @@ void TfrmnmqStdForm::resolveObject(TnmqCallParams &record) {
     objectRow_ = dbLookup(CustomConnection(), QStringLiteral("kvd_s5200"), QString(), record.ObjectSID,
                           QStringLiteral("sid"), kObjectColumns.join(QLatin1Char(';')), kColumnSeparator);
   if (record.ObjectCode.isEmpty()) record.ObjectCode = CodeOfObject(record.ObjectSID);
-  if (record.MenuFB.isEmpty()) record.MenuFB = fbQueryLetters(TnmqFBLevel(3));
+  if (record.MenuFB.isEmpty()) record.MenuFB = fbQueryLetters(flMenu);
   if (isNoValue(record.S17Sid)) record.S17Sid = ObjectField(QStringLiteral("s17_sid"));
 }
 

@@ -28,6 +28,9 @@ bool dialogBorder(const QWidget *form) {
   return form->property("BorderStyle").toString() == QLatin1String("bsDialog");
 }
 
+// Positions are those of the client area, read and written alike.
+void moveTo(QWidget *form, int left, int top) { form->setGeometry(QRect(QPoint(left, top), form->size())); }
+
 bool isNormal(const QWidget *form) { return !(form->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)); }
 
 // A token's number, or the current value when the token is blank.
@@ -40,7 +43,7 @@ int tokenOr(const QString &text, int n, int current) {
 
 QString formPlacementText(const QWidget *form, const QString &previous) {
   if (isNormal(form)) {
-    return QStringLiteral("%1;%2;%3;%4;Normal").arg(form->width()).arg(form->height()).arg(form->x()).arg(form->y());
+    return QStringLiteral("%1;%2;%3;%4;Normal").arg(form->width()).arg(form->height()).arg(form->geometry().x()).arg(form->geometry().y());
   }
   QStringList bounds;
   for (int n = 1; n <= 4; ++n) bounds << getTokenSemi(previous, n);
@@ -71,9 +74,9 @@ void applyFormPlacement(QWidget *form, const QString &text) {
     int height = tokenOr(text, 2, form->height());
     form->resize(width < 0 ? 100 : width, height < 0 ? 100 : height);
   }
-  const int left = tokenOr(text, 3, form->x());
-  const int top = tokenOr(text, 4, form->y());
-  form->move(qMax(0, left), qMax(0, top));
+  const int left = tokenOr(text, 3, form->geometry().x());
+  const int top = tokenOr(text, 4, form->geometry().y());
+  moveTo(form, qMax(0, left), qMax(0, top));
   if (getTokenSemi(text, 5).trimmed().compare(QLatin1String("NORMAL"), Qt::CaseInsensitive) == 0) {
     form->setWindowState(form->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
     keepOnScreen(form, 60);
@@ -88,7 +91,8 @@ void keepOnScreen(QWidget *form, int margin) {
   if (w < form->width() || form->width() < 2 * margin) form->resize(w, form->height());
   const int h = screen.height() - margin;
   if (h < form->height() || form->height() < margin) form->resize(form->width(), h);
-  if (form->y() + form->height() > screen.height() || form->x() + form->width() > screen.width()) centerForm(form);
+  const QRect bounds = form->geometry();
+  if (bounds.y() + bounds.height() > screen.height() || bounds.x() + bounds.width() > screen.width()) centerForm(form);
 }
 
 void centerOffsets(const QWidget *form, int &left, int &top) {
@@ -101,7 +105,7 @@ void centerOffsets(const QWidget *form, int &left, int &top) {
 void centerForm(QWidget *form) {
   int left = 0, top = 0;
   centerOffsets(form, left, top);
-  form->move(left, top);
+  moveTo(form, left, top);
 }
 
 void controlScreenPos(const QWidget *control, int &left, int &top) {

@@ -36,7 +36,9 @@ class AlignWatcher : public QObject {
 };
 
 AlignWatcher *watcherOf(QWidget *parent) {
-  auto *watcher = parent->findChild<AlignWatcher *>(QString(), Qt::FindDirectChildrenOnly);
+  AlignWatcher *watcher = nullptr;
+  for (QObject *child : parent->children())
+    if (!watcher) watcher = dynamic_cast<AlignWatcher *>(child);
   if (!watcher) {
     watcher = new AlignWatcher(parent);
     parent->installEventFilter(watcher);

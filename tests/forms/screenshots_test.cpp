@@ -1,0 +1,44 @@
+// scripts/screenshots renders one non-blank PNG per registered window into
+// the folder it is given.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include "forms/screenshot_registry.h"
+
+namespace {
+
+bool blank(const QImage &image) {
+  const QRgb first = image.pixel(0, 0);
+  for (int y = 0; y < image.height(); y += 3)
+    for (int x = 0; x < image.width(); x += 3)
+      if (image.pixel(x, y) != first) return false;
+  return true;
+}
+
+TEST(Screenshots, EveryRegisteredWindowBecomesANonBlankPng) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  QProcess script;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("NMQ_SCREENSHOTS_BIN"), QStringLiteral(NMQ_SCREENSHOTS_BIN));
+  script.setProcessEnvironment(environment);
+  script.start(QStringLiteral(NMQ_SCREENSHOTS_SCRIPT), {folder.path()});
+  ASSERT_TRUE(script.waitForFinished(60000));
+  EXPECT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
+  registerFrameworkScreenshots();
+  const QList<TScreenshotEntry> entries = registeredScreenshots();
+  ASSERT_FALSE(entries.isEmpty());
+  EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("*.png")}, QDir::Files).size(), entries.size());
+  for (const TScreenshotEntry &entry : entries) {
+    const QImage image(folder.filePath(entry.name + QStringLiteral(".png")));
+    ASSERT_FALSE(image.isNull()) << entry.name.toStdString();
+    EXPECT_FALSE(blank(image)) << entry.name.toStdString();
+  }
+}
+
+}  // namespace
