@@ -170,6 +170,17 @@ TEST_F(TransportImportDirTest, AnArchiveThatCannotBeUnpackedStopsTheRunWithoutAB
                                          "/ entpacht werden. Der Import wird abgebrochen."));
 }
 
+TEST_F(TransportImportDirTest, AnArchiveThatCannotBeFiledStopsTheRunBeforeAnyImport) {
+  writeArchive(QStringLiteral("a.trp"), {{"1", "eins"}});
+  ASSERT_TRUE(QDir().mkpath(in + QStringLiteral("/Archiv/a_trp.zip")));  // a folder where the archive belongs
+  EXPECT_FALSE(importDir());
+  EXPECT_EQ(repliResultText, "Fehler");
+  EXPECT_EQ(rows(), "");
+  EXPECT_TRUE(QFile::exists(in + QStringLiteral("/a_trp.zip")));
+  EXPECT_TRUE(repliProtocolText.contains("Die Datei " + in + "/a_trp.zip konnte nicht nach " + in +
+                                         "/Archiv/ verschoben werden. Der Import wird abgebrochen."));
+}
+
 TEST_F(TransportImportDirTest, ACancelDuringAFileKeepsItEvenWhenItWasImported) {
   writeTransportFile(in + QStringLiteral("/a.trp"), {{"1", "eins"}});
   writeTransportFile(in + QStringLiteral("/b.trp"), {{"2", "zwei"}});
