@@ -64,6 +64,16 @@ int addToArchive(const QString &fileMask, const QString &sidecar, const QString 
   return added;
 }
 
+// The sidecar of the one file that the name or mask matches; empty when it
+// has none.
+QString existingSidecar(const QString &mask) {
+  TStringList found;
+  QString joined;
+  listFiles(getFileName(mask), getFilePath(mask), found, true, joined);
+  const QString sidecar = md5FileName(getFilePath(mask) + found.Strings(0));
+  return QFileInfo::exists(sidecar) ? sidecar : QString();
+}
+
 }  // namespace
 
 QString zipFileName(const QString &fileName) {
@@ -85,7 +95,7 @@ bool zipFiles(const QString &fileMask, const QString &archiveName, bool interact
                                     QStringLiteral("nach ") + archiveName + QStringLiteral("...")));
   createDirectoryTree(getFilePath(unixPath(archiveName)));
   QString sidecar;
-  if (withSidecar && expected == 1 && QFileInfo::exists(md5FileName(mask))) sidecar = md5FileName(mask);
+  if (withSidecar && expected == 1) sidecar = existingSidecar(mask);
   const int wanted = sidecar.isEmpty() ? expected : 2;
   QString error;
   const int added = addToArchive(mask, sidecar, unixPath(archiveName), error);

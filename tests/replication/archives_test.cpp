@@ -151,6 +151,9 @@ TEST_F(ArchivesTest, InteractivePackingCountsTheFilesAndAMissingFileIsNamed) {
   EXPECT_EQ(boxes(), QStringList({"Es wurde keine Datei gefunden: " + missing,
                                   "Es wurden 2/2 Dateien an das Archive " + path("x_trp.zip") + " angehängt."}));
   EXPECT_TRUE(QFile::exists(path(QStringLiteral("x.trp"))));  // kept without deleteSource
+  // A mask that matches one file takes its sidecar along too.
+  ASSERT_TRUE(zipFiles(path(QStringLiteral("X*.TRP")), path(QStringLiteral("maske.zip")), false, false, true));
+  EXPECT_EQ(entryNames(path(QStringLiteral("maske.zip"))), QStringList({"x.trp", "x.trp.md5"}));
 }
 
 TEST_F(ArchivesTest, SplitsAtThePartSizeAndJoinsInPartOrder) {
