@@ -201,7 +201,7 @@ bool joinfiles(const QString &targetFileName, const QString &partsFolder) {
   const QString folder = partsFolder.isEmpty() ? getFilePath(target) : includeBackslash(unixPath(partsFolder));
   QFile out(target);
   if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    LogInternalWarning(QStringLiteral("joinfiles(): ") + out.errorString());
+    showError(QStringLiteral("joinfiles(): ") + out.errorString());
     return false;
   }
   TStringList parts;
@@ -210,13 +210,13 @@ bool joinfiles(const QString &targetFileName, const QString &partsFolder) {
   for (int i = 0; i < parts.Count(); ++i) {
     QFile part(folder + parts.Strings(i));
     if (!part.open(QIODevice::ReadOnly)) {
-      LogInternalWarning(QStringLiteral("joinfiles(): ") + part.fileName() + QStringLiteral(": ") + part.errorString());
+      showError(QStringLiteral("joinfiles(): ") + part.fileName() + QStringLiteral(": ") + part.errorString());
       return false;
     }
     while (!part.atEnd()) {
       const QByteArray chunk = part.read(1 << 20);
       if (out.write(chunk) != chunk.size()) {
-        LogInternalWarning(QStringLiteral("joinfiles(): ") + out.errorString());
+        showError(QStringLiteral("joinfiles(): ") + out.errorString());
         return false;
       }
     }
@@ -271,7 +271,9 @@ bool unzipAndJoinFiles(const QString &targetFileName, const QString &partsFolder
   unpacking.End();
   if (ok) {
     TProgressLevel joining(BeginProgressMessage(nullptr, QStringLiteral("Datei zusammenführen"), targetFileName + QStringLiteral("...")));
-    if (joinfiles(target, folder)) deleteFiles(folder, QStringLiteral("*.0*"));
+    // A join that fails keeps the parts and fails the whole.
+    ok = joinfiles(target, folder);
+    if (ok) deleteFiles(folder, QStringLiteral("*.0*"));
   }
   hourGlassOff();
   return ok;

@@ -193,6 +193,18 @@ TEST_F(ArchivesTest, SplitsAtThePartSizeAndJoinsInPartOrder) {
   }
 }
 
+TEST_F(ArchivesTest, AJoinThatCannotWriteItsTargetKeepsThePartsAndFails) {
+  writeFile(path(QStringLiteral("g.trp")), QByteArray(25, 'g'));
+  QString partsFolder;
+  ASSERT_TRUE(splitAndZipFile(partsFolder, path(QStringLiteral("g.trp")), 10));
+  ASSERT_TRUE(QFile::remove(path(QStringLiteral("g.trp"))));
+  ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("g.trp"))));  // a folder where the target belongs
+  EXPECT_FALSE(unzipAndJoinFiles(path(QStringLiteral("g.trp")), partsFolder));
+  EXPECT_EQ(QDir(partsFolder).entryList({"*.0*"}, QDir::Files).size(), 3);
+  ASSERT_EQ(boxes().size(), 1);
+  EXPECT_TRUE(boxes().first().startsWith("joinfiles(): "));
+}
+
 TEST_F(ArchivesTest, SplitFileWritesNothingForAFileThatFits) {
   writeFile(path(QStringLiteral("k.trp")), QByteArray(10, 'k'));
   QStringList parts{"alt"};
