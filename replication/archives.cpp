@@ -64,6 +64,16 @@ int addToArchive(const QString &fileMask, const QString &sidecar, const QString 
   return added;
 }
 
+// The sidecar of the one file that the name or mask matches; empty when it
+// has none.
+QString existingSidecar(const QString &mask) {
+  TStringList found;
+  QString joined;
+  listFiles(getFileName(mask), getFilePath(mask), found, true, joined);
+  const QString sidecar = md5FileName(getFilePath(mask) + found.Strings(0));
+  return QFileInfo::exists(sidecar) ? sidecar : QString();
+}
+
 }  // namespace
 
 QString zipFileName(const QString &fileName) {
@@ -85,7 +95,7 @@ bool zipFiles(const QString &fileMask, const QString &archiveName, bool interact
                                     QStringLiteral("nach ") + archiveName + QStringLiteral("...")));
   createDirectoryTree(getFilePath(unixPath(archiveName)));
   QString sidecar;
-  if (withSidecar && expected == 1 && QFileInfo::exists(md5FileName(mask))) sidecar = md5FileName(mask);
+  if (withSidecar && expected == 1) sidecar = existingSidecar(mask);
   const int wanted = sidecar.isEmpty() ? expected : 2;
   QString error;
   const int added = addToArchive(mask, sidecar, unixPath(archiveName), error);
@@ -191,7 +201,7 @@ bool joinfiles(const QString &targetFileName, const QString &partsFolder) {
   const QString folder = partsFolder.isEmpty() ? getFilePath(target) : includeBackslash(unixPath(partsFolder));
   QFile out(target);
   if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    LogInternalWarning(QStringLiteral("joinfiles(): ") + out.errorString());
+    showError(QStringLiteral("joinfiles(): ") + out.errorString());
     return false;
   }
   TStringList parts;
@@ -200,13 +210,13 @@ bool joinfiles(const QString &targetFileName, const QString &partsFolder) {
   for (int i = 0; i < parts.Count(); ++i) {
     QFile part(folder + parts.Strings(i));
     if (!part.open(QIODevice::ReadOnly)) {
-      LogInternalWarning(QStringLiteral("joinfiles(): ") + part.fileName() + QStringLiteral(": ") + part.errorString());
+      showError(QStringLiteral("joinfiles(): ") + part.fileName() + QStringLiteral(": ") + part.errorString());
       return false;
     }
     while (!part.atEnd()) {
       const QByteArray chunk = part.read(1 << 20);
       if (out.write(chunk) != chunk.size()) {
-        LogInternalWarning(QStringLiteral("joinfiles(): ") + out.errorString());
+        showError(QStringLiteral("joinfiles(): ") + out.errorString());
         return false;
       }
     }
@@ -261,7 +271,9 @@ bool unzipAndJoinFiles(const QString &targetFileName, const QString &partsFolder
   unpacking.End();
   if (ok) {
     TProgressLevel joining(BeginProgressMessage(nullptr, QStringLiteral("Datei zusammenführen"), targetFileName + QStringLiteral("...")));
-    if (joinfiles(target, folder)) deleteFiles(folder, QStringLiteral("*.0*"));
+    // A join that fails keeps the parts and fails the whole.
+    ok = joinfiles(target, folder);
+    if (ok) deleteFiles(folder, QStringLiteral("*.0*"));
   }
   hourGlassOff();
   return ok;

@@ -40,7 +40,9 @@ int splitFile(const QString &fileName, qint64 partSize, QStringList &partNames,
               const QString &partsFolder);
 
 // Writes the files of the parts folder (empty: the target's folder) that
-// match "*.0*", in name order, one after the other into the target.
+// match "*.0*", in name order, one after the other into the target. A file
+// that cannot be read or written is shown in a box ("joinfiles(): " and
+// the reason) and answers False.
 bool joinfiles(const QString &targetFileName, const QString &partsFolder);
 
 // Splits the file into its parts folder (the file's folder + its base name)
@@ -49,5 +51,7 @@ bool joinfiles(const QString &targetFileName, const QString &partsFolder);
 bool splitAndZipFile(QString &partsFolder, const QString &fileName, qint64 partSize);
 
 // Unpacks the parts folder's archives (empty: the target's name without
-// extension) into numbered parts and joins them into the target.
+// extension) into numbered parts and joins them into the target, then
+// deletes the parts. False after a failed unpack, a confirmed cancel or a
+// failed join (the parts then stay).
 bool unzipAndJoinFiles(const QString &targetFileName, const QString &partsFolder);

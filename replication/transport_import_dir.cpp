@@ -84,7 +84,13 @@ class TImportDirRun {
                       QStringLiteral(" entpacht werden. Der Import wird abgebrochen."));
         return false;
       }
-      moveFile(archive, archiveFolder + archives.at(i), false);
+      // An archive left in the folder would be unpacked and imported again
+      // by the next run, over changes made since.
+      if (!moveFile(archive, archiveFolder + archives.at(i), false)) {
+        reportFailure(QStringLiteral("Die Datei ") + archive + QStringLiteral(" konnte nicht nach ") + archiveFolder +
+                      QStringLiteral(" verschoben werden. Der Import wird abgebrochen."));
+        return false;
+      }
       setBar(recordBar_, -1, i + 1);
       refresh();
     }

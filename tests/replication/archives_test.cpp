@@ -151,6 +151,9 @@ TEST_F(ArchivesTest, InteractivePackingCountsTheFilesAndAMissingFileIsNamed) {
   EXPECT_EQ(boxes(), QStringList({"Es wurde keine Datei gefunden: " + missing,
                                   "Es wurden 2/2 Dateien an das Archive " + path("x_trp.zip") + " angehängt."}));
   EXPECT_TRUE(QFile::exists(path(QStringLiteral("x.trp"))));  // kept without deleteSource
+  // A mask that matches one file takes its sidecar along too.
+  ASSERT_TRUE(zipFiles(path(QStringLiteral("X*.TRP")), path(QStringLiteral("maske.zip")), false, false, true));
+  EXPECT_EQ(entryNames(path(QStringLiteral("maske.zip"))), QStringList({"x.trp", "x.trp.md5"}));
 }
 
 TEST_F(ArchivesTest, SplitsAtThePartSizeAndJoinsInPartOrder) {
@@ -188,6 +191,18 @@ TEST_F(ArchivesTest, SplitsAtThePartSizeAndJoinsInPartOrder) {
     QDir(partsFolder).removeRecursively();
     QFile::remove(joined);
   }
+}
+
+TEST_F(ArchivesTest, AJoinThatCannotWriteItsTargetKeepsThePartsAndFails) {
+  writeFile(path(QStringLiteral("g.trp")), QByteArray(25, 'g'));
+  QString partsFolder;
+  ASSERT_TRUE(splitAndZipFile(partsFolder, path(QStringLiteral("g.trp")), 10));
+  ASSERT_TRUE(QFile::remove(path(QStringLiteral("g.trp"))));
+  ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("g.trp"))));  // a folder where the target belongs
+  EXPECT_FALSE(unzipAndJoinFiles(path(QStringLiteral("g.trp")), partsFolder));
+  EXPECT_EQ(QDir(partsFolder).entryList({"*.0*"}, QDir::Files).size(), 3);
+  ASSERT_EQ(boxes().size(), 1);
+  EXPECT_TRUE(boxes().first().startsWith("joinfiles(): "));
 }
 
 TEST_F(ArchivesTest, SplitFileWritesNothingForAFileThatFits) {

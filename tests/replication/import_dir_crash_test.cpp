@@ -16,42 +16,18 @@
 #include "foundation/temp_folder.h"
 #include "platform/db/db_value.h"
 #include "replication/archives.h"
-#include "replication/progress_controls.h"
 #include "replication/repli_def.h"
 #include "replication/transport_import.h"
 #include "replication/transport_import_dir.h"
 #include "tests/replication/repli_fixture.h"
 #include "tests/replication/round_trip_schema.h"
 #include "tests/replication/table_rows.h"
+#include "tests/replication/test_progress_controls.h"
 
 namespace {
 
 constexpr int kRoots = 60;  // each with three children
 constexpr int kLooseChildren = 600;
-
-// A bar that kills the process when it is given its k-th position (never
-// with k = 0) and counts the positions it was given.
-class KillingBar : public TnmqProgressBar {
- public:
-  explicit KillingBar(int killAt) : killAt_(killAt) {}
-  int Min() const override { return 0; }
-  int Max() const override { return max_; }
-  void SetMax(int value) override { max_ = value; }
-  int Position() const override { return position_; }
-  void SetPosition(int value) override {
-    position_ = value;
-    if (++given_ == killAt_) ::raise(SIGKILL);
-  }
-  void StepIt() override { SetPosition(position_ + 1); }
-  void SetHint(const QString &) override {}
-  int Given() const { return given_; }
-
- private:
-  int killAt_;
-  int max_ = 0;
-  int position_ = 0;
-  int given_ = 0;
-};
 
 class ImportDirCrash : public RepliTest {
  protected:
@@ -139,14 +115,18 @@ class ImportDirCrash : public RepliTest {
     if (!target->openConnection(true, false)) return false;
     nmqContext()->SetGloParamStr(QStringLiteral("GloProtPath"), run + QStringLiteral("/prot/"));
     SetUnattendedImport(true);
-    KillingBar fileBar(bar == QLatin1String("file") ? killAt : 0);
-    KillingBar recordBar(bar == QLatin1String("record") ? killAt : 0);
+    TestBar fileBar, recordBar;
+    const auto killAtPosition = [killAt](int given) {
+      if (given == killAt) ::raise(SIGKILL);
+    };
+    if (bar == QLatin1String("file")) fileBar.onPosition = killAtPosition;
+    if (bar == QLatin1String("record")) recordBar.onPosition = killAtPosition;
     const bool ok = transportImportDir(nullptr, target.get(), run + QStringLiteral("/in/"), &fileBar, &recordBar,
                                        nullptr, nullptr, false, false);
     SetUnattendedImport(false);
     QFile given(run + QStringLiteral("/given.txt"));
     if (given.open(QIODevice::WriteOnly))
-      given.write(QByteArray::number(fileBar.Given()) + ' ' + QByteArray::number(recordBar.Given()));
+      given.write(QByteArray::number(fileBar.given) + ' ' + QByteArray::number(recordBar.given));
     return ok;
   }
 

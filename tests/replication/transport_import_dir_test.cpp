@@ -6,18 +6,17 @@
 
 #include <QDir>
 #include <QFile>
-#include <functional>
 
 #include "../data/data_request_fixture.h"
 #include "foundation/temp_folder.h"
 #include "foundation/txt_file.h"
 #include "replication/archives.h"
 #include "replication/md5_sidecar.h"
-#include "replication/progress_controls.h"
 #include "replication/repli_def.h"
 #include "replication/transport_file.h"
 #include "replication/transport_import.h"
 #include "replication/transport_import_dir.h"
+#include "tests/replication/test_progress_controls.h"
 
 namespace {
 
@@ -50,30 +49,6 @@ void writeTransportFile(const QString &fileName, const QList<QStringList> &rows)
   }
   ASSERT_TRUE(writeMd5File(fileName));
 }
-
-class Label : public TnmqLabel {
- public:
-  QString Caption() const override { return caption; }
-  void SetCaption(const QString &text) override {
-    caption = text;
-    if (onCaption) onCaption(text);
-  }
-  QString caption;
-  std::function<void(const QString &)> onCaption;
-};
-
-class Bar : public TnmqProgressBar {
- public:
-  int Min() const override { return 0; }
-  int Max() const override { return max; }
-  void SetMax(int value) override { max = value; }
-  int Position() const override { return position; }
-  void SetPosition(int value) override { position = value; }
-  void StepIt() override { ++position; }
-  void SetHint(const QString &) override {}
-  int max = 0;
-  int position = 0;
-};
 
 class TransportImportDirTest : public DataRequestTest {
  protected:
@@ -120,8 +95,8 @@ class TransportImportDirTest : public DataRequestTest {
   }
 
   const QString in = path(QStringLiteral("in"));
-  Bar fileBar, recordBar;
-  Label countLabel, messageLabel;
+  TestBar fileBar, recordBar;
+  TestLabel countLabel, messageLabel;
 };
 
 TEST_F(TransportImportDirTest, EmptyFolderIsOkAndMakesTheArchiveFolder) {
@@ -193,6 +168,17 @@ TEST_F(TransportImportDirTest, AnArchiveThatCannotBeUnpackedStopsTheRunWithoutAB
   EXPECT_TRUE(boxes().isEmpty());
   EXPECT_TRUE(repliProtocolText.contains("Die Datei " + in + "/b_trp.zip konnte nicht nach " + in +
                                          "/ entpacht werden. Der Import wird abgebrochen."));
+}
+
+TEST_F(TransportImportDirTest, AnArchiveThatCannotBeFiledStopsTheRunBeforeAnyImport) {
+  writeArchive(QStringLiteral("a.trp"), {{"1", "eins"}});
+  ASSERT_TRUE(QDir().mkpath(in + QStringLiteral("/Archiv/a_trp.zip")));  // a folder where the archive belongs
+  EXPECT_FALSE(importDir());
+  EXPECT_EQ(repliResultText, "Fehler");
+  EXPECT_EQ(rows(), "");
+  EXPECT_TRUE(QFile::exists(in + QStringLiteral("/a_trp.zip")));
+  EXPECT_TRUE(repliProtocolText.contains("Die Datei " + in + "/a_trp.zip konnte nicht nach " + in +
+                                         "/Archiv/ verschoben werden. Der Import wird abgebrochen."));
 }
 
 TEST_F(TransportImportDirTest, ACancelDuringAFileKeepsItEvenWhenItWasImported) {
