@@ -297,6 +297,11 @@ class RepliDefRun {
   bool exportLine(const QString &sql, const QString &params, const QString &comment, int number, bool last) {
     TnmqDatasource *ds = nullptr;
     CreateRemoteDataset(a_.server, ds, QStringLiteral("p0"), true);
+    // Freed also when the line raises (a statement the database refuses).
+    struct FreeOnExit {
+      TnmqDatasource *&ds;
+      ~FreeOnExit() { FreeRemoteDataset(ds); }
+    } freeOnExit{ds};
     const QString query = a_.infoMode ? sqlCountStatement(sql) : sql;
     const QString table = sqlGetFromTable(sql, 1, false);
     const QString tree = GetTransReplicaDefinition(table, QString(), false, true, QString());

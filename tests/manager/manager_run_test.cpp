@@ -85,6 +85,8 @@ struct Fault {
   const char *row;  // the error row's bez, from its start
 };
 
+void PrintTo(const Fault &fault, std::ostream *out) { *out << fault.step; }
+
 class ManagerRunFault : public ManagerRun, public ::testing::WithParamInterface<Fault> {};
 
 TEST_P(ManagerRunFault, FailsTheRunAndTheNextRunDelivers) {
