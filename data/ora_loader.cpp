@@ -118,6 +118,8 @@ void TnmqOraLoader::Load() {
       for (const char *ext : {".ctl", ".dat", ".log", ".bad"}) QFile::remove(base + QLatin1String(ext));
     }
   } cleanup{base};
+  // The configured working folder may not exist yet on a fresh installation.
+  QDir().mkpath(QFileInfo(base).absolutePath());
   writeFiles(control, data);
   runLoader(control);
 }

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include "data/db_utils.h"
 #include "data/ora_session.h"
 #include "foundation/temp_folder.h"
 #include "platform/db/db_value.h"
@@ -114,6 +115,8 @@ class ImportDirCrash : public RepliTest {
     target = newConnection(run + QStringLiteral("/target.db"));
     if (!target->openConnection(true, false)) return false;
     nmqContext()->SetGloParamStr(QStringLiteral("GloProtPath"), run + QStringLiteral("/prot/"));
+    // As a program sets it at login: single-table files take the bulk road.
+    nmqContext()->SetGloParamStr(QStringLiteral("GloSSID"), GetSessionID(target.get()));
     SetUnattendedImport(true);
     TestBar fileBar, recordBar;
     const auto killAtPosition = [killAt](int given) {
