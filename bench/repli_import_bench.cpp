@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "bench/bench_table.h"
+#include "data/db_utils.h"
 #include "data/odac_connection.h"
 #include "foundation/context.h"
 #include "foundation/context_storer.h"
@@ -155,6 +156,8 @@ Figures measure(const QString &folder, int count) {
   fillRows(folder + QStringLiteral("/peer.db"), count, true);
   TnmqODACConnection connection;
   connect(connection, folder, target);
+  // As a program sets it at login; single-table files then take the bulk road.
+  nmqContext()->SetGloParamStr(QStringLiteral("GloSSID"), GetSessionID(&connection));
   f.rssBeforeKb = bench::residentKb();
   QElapsedTimer timer;
   timer.start();
