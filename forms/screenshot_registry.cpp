@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "controls/date_edit_screenshot.h"
 #include "data/client_dataset.h"
 #include "data/custom_connection.h"
 #include "data/data_request.h"
@@ -54,6 +55,7 @@ const QList<TScreenshotEntry> &registeredScreenshots() { return entries(); }
 void registerFrameworkScreenshots() {
   registerScreenshot({QStringLiteral("std_form_db"), dataForm});
   registerScreenshot({QStringLiteral("std_dialog"), standardDialog});
+  registerScreenshot({QStringLiteral("date_edit"), dateEditScreenshot});
 }
 
 QString screenshotDemoSchema() {
