@@ -36,6 +36,8 @@ void TnmqMaskEdit::keyPressEvent(QKeyEvent *event) {
 }
 
 bool TnmqMaskEdit::maskedKey(QKeyEvent *event) {
+  // A read-only edit leaves every key to the line edit, which edits nothing.
+  if (isReadOnly()) return false;
   if (event->matches(QKeySequence::Paste)) {
     blankSelection();
     for (QChar c : QApplication::clipboard()->text()) typeChar(c);

@@ -61,12 +61,15 @@ void TnmqEdit::keyPressEvent(QKeyEvent *event) {
   }
   // A key the engine takes never reaches the line edit's own editing.
   event->accept();
-  int key = event->key();
+  // A read-only edit takes no editing key, as the line edit's own handling
+  // would drop it.
+  const bool deleting = event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
+  int key = isReadOnly() && deleting ? 0 : event->key();
   withEngine([&](int &selLength, int &selStart, QString &value) {
     mask_.KeyDown(key, event->modifiers(), selLength, selStart, value);
   });
   QChar typed = event->key() == Qt::Key_Backspace ? QChar(u'\b') : event->text().isEmpty() ? QChar() : event->text().at(0);
-  if (typed.isNull() || (typed < u' ' && typed != u'\b')) return;
+  if (isReadOnly() || typed.isNull() || (typed < u' ' && typed != u'\b')) return;
   withEngine([&](int &selLength, int &selStart, QString &value) { mask_.KeyPress(typed, value, selLength, selStart); });
 }
 

@@ -1,6 +1,7 @@
 // The check edit: OnUserClick only for a person's toggles, buddies, the
 // check panel's group rule and enabling; the radio button's name.
 #include "controls/check_edit.h"
+#include "controls/control_walkers.h"
 #include "tests/controls/controls_fixture.h"
 #include "tests/controls/edit_events.h"
 
@@ -69,7 +70,7 @@ TEST_F(CheckEditTest, TheCheckPanelUnchecksTheOtherMembersAndChecksTheirBuddies)
 
 TEST_F(CheckEditTest, ADisabledBoxIsGreyedAndCannotBeToggled) {
   TnmqCheckEdit box(&form);
-  box.SetControlEnabled(false);
+  ctrlEnable(&box, false, false);
   EXPECT_TRUE(box.isReadOnly());
   EXPECT_FALSE(box.isEnabled());
   box.SetControlEnabled(true);

@@ -92,6 +92,20 @@ TEST_F(NmqEditTest, ClearingBuildsTheInitialTextAgainSoACounterAdvances) {
   EXPECT_EQ(edit.text(), QStringLiteral("0002"));
 }
 
+TEST_F(NmqEditTest, ADisabledMaskedEditMovesTheCaretButTakesNoEditingKey) {
+  TnmqEdit edit(&form);
+  edit.MaskEditor().SetEditMask(QStringLiteral(R"(99"."99)"));
+  sendKey(&edit, Qt::Key_Home);
+  typeText(&edit, QStringLiteral("12"));
+  edit.SetControlEnabled(false);
+  typeText(&edit, QStringLiteral("34"));
+  sendKey(&edit, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+  sendKey(&edit, Qt::Key_Delete);
+  EXPECT_EQ(edit.text(), QStringLiteral("12.__"));
+  sendKey(&edit, Qt::Key_Home);
+  EXPECT_EQ(edit.selectionStart(), 0);
+}
+
 TEST_F(NmqEditTest, EnableGoesThroughTheBehaviourObjectAndHonoursTheLock) {
   TnmqEdit edit(&form);
   edit.SetControlEnabled(false);

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 #include "controls/button_edit.h"
+#include "controls/control_walkers.h"
 #include "controls/currency_edit.h"
 #include "controls/mask_edit.h"
 #include "controls/spin_edit.h"
@@ -164,9 +165,26 @@ TEST_F(ValueEdits, AMaskEditOverwritesSkipsLiteralsBeepsOnRefusalAndDropsItsMask
 
 TEST_F(ValueEdits, AMaskEditEnablesThroughItsBehaviourObjectWithALock) {
   TnmqMaskEdit edit(&form);
+  edit.SetEditMask(QStringLiteral("000;1;."));
   edit.enable(false, true);
-  edit.SetControlEnabled(true);
+  ctrlEnable(&edit, true, false);
   EXPECT_TRUE(edit.isReadOnly());
+  typeText(&edit, QStringLiteral("1"));
+  sendKey(&edit, Qt::Key_Delete);
+  EXPECT_EQ(edit.text(), QStringLiteral("..."));
+}
+
+TEST_F(ValueEdits, TheEnableDispatcherReachesEachClasssOwnEnable) {
+  TnmqSpinEdit spin(&form);
+  TnmqCurrencyEdit currency(&form);
+  TnmqButtonEdit button(&form);
+  ctrlEnable(&spin, false, false);
+  ctrlEnable(&currency, false, false);
+  ctrlEnable(&button, false, false);
+  EXPECT_EQ(spin.buttonSymbols(), QAbstractSpinBox::NoButtons);
+  EXPECT_TRUE(currency.isReadOnly());
+  EXPECT_TRUE(button.isReadOnly());
+  EXPECT_FALSE(spin.EditControl()->Enabled());
 }
 
 }  // namespace
