@@ -54,6 +54,7 @@ const QList<TScreenshotEntry> &registeredScreenshots() { return entries(); }
 void registerFrameworkScreenshots() {
   registerScreenshot({QStringLiteral("std_form_db"), dataForm});
   registerScreenshot({QStringLiteral("std_dialog"), standardDialog});
+  registerMemoScreenshots();
 }
 
 QString screenshotDemoSchema() {
