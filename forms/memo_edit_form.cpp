@@ -708,6 +708,8 @@ bool TfrmnmqMemoEditForm::eventFilter(QObject *watched, QEvent *event) {
 
 void TfrmnmqMemoEditForm::resizeEvent(QResizeEvent *event) {
   TfrmnmqStdFormDB::resizeEvent(event);
+  const int widths[] = {150, 100, 400, 100, 100};
+  for (int i = 0; i < 5; ++i) statusbar1->SetPanelWidth(i, widths[i]);
   Editor->viewport()->update();
 }
 

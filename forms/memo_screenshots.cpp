@@ -8,6 +8,7 @@
 #include "data/default_connection.h"
 #include "forms/memo_edit_form.h"
 #include "forms/screenshot_registry.h"
+#include "foundation/context.h"
 #include "platform/rtf_codec.h"
 
 namespace {
@@ -38,7 +39,15 @@ QWidget *memoDialogSqlError(TnmqCustomConnection *) {
   return dialog;
 }
 
+// The editor takes the focus when shown; the colours of a focused editor
+// come from the global parameters, which the demonstration does not load.
+void setFocusColours() {
+  nmqContext()->SetGloParamInt(QStringLiteral("GloColor_Ctrl_Active_Back"), 0xE1FFFF);
+  nmqContext()->SetGloParamInt(QStringLiteral("GloColor_Ctrl_Active_Text"), 0);
+}
+
 QWidget *textEditor(TnmqCustomConnection *) {
+  setFocusColours();
   auto *form = new TfrmnmqMemoEditForm;
   form->AfterConstruction();
   form->Prepare(QStringLiteral("Texteingabe"), QStringLiteral("Erste Zeile\r\nZweite Zeile mit mehr Text"), nullptr,
@@ -57,6 +66,7 @@ QWidget *storedRichText(TnmqCustomConnection *connection) {
                        QString::fromLatin1(plainTextToRtf(QStringLiteral("Gespeicherter Text\r\nzum Eintrag B"))) +
                        QStringLiteral("' where ID = '1'"));
   setMemoReference(QStringLiteral("kvd_demo"), QStringLiteral("2"));
+  setFocusColours();
   auto *form = new TfrmnmqMemoEditForm;
   form->AfterConstruction();
   form->Prepare(QStringLiteral("Zweiter Eintrag"), QString(), nullptr, true, true, false, false, memoModeStoredRtf,

@@ -7,8 +7,12 @@
 #include <QPushButton>
 
 #include "controls/memo_controls.h"
+#include "data/client_dataset.h"
+#include "data/data_request.h"
+#include "data/datasource.h"
 #include "data/smart_query.h"
 #include "forms/memo_edit_form.h"
+#include "foundation/controls_services.h"
 #include "platform/dataset/field.h"
 #include "platform/rtf_codec.h"
 #include "tests/forms/forms_db_fixture.h"
@@ -176,7 +180,7 @@ class StoredRichText : public MemoEditForm {
         "REF_ID varchar2(40), INHALT blob, MANDANT number(5), INS_USER varchar2(30), UPD_USER varchar2(30), "
         "DEL_USER varchar2(30), DELETED number(5));\r\n"
         "insert into KVD_D0018 (ID, REF_TABLE, REF_ID, INHALT, DELETED) values ('1', 'Kvd_Kunde', '7', "
-        "'{\\rtf1\\ansi{\\fonttbl{\\f0 Arial}}\\f0 Erste Zeile\\par Gr\\''fc\\''dfe\\par}', 0);\r\n"));
+        "'{\\rtf1\\ansi{\\fonttbl{\\f0 Arial}}\\f0 Erste Zeile\\par Gr\\''fc\\''dfe}', 0);\r\n"));
   }
   // The stored rows' RTF for the reference, by ID order.
   QStringList stored(const QString &refId) {
@@ -231,6 +235,31 @@ TEST_F(StoredRichText, ShowMemoTextOfAMissingRowShowsTheGivenText) {
   EXPECT_FALSE(ShowMemoText(QStringLiteral("Kunde"), QStringLiteral("nur Protokoll"), true,
                             QStringLiteral("kvd_kunde"), QStringLiteral("99")));
   EXPECT_TRUE(stored(QStringLiteral("99")).isEmpty());
+}
+
+TEST_F(StoredRichText, MemoCellsOfTheStandardFormsEditThroughTheEditor) {
+  installMemoServices();
+  TnmqClientDataSet cds;
+  cds.SetProviderName(QStringLiteral("p0"));
+  TnmqDatasource ds;
+  ds.SetDataSet(&cds);
+  ASSERT_EQ(data_request(connection.get(), &ds, QStringLiteral("select * from KVD_D0018")), 0);
+  whenShown([](TfrmnmqMemoEditForm &form) {
+    EXPECT_EQ(form.windowTitle(), "Texteingabe");
+    EXPECT_FALSE(form.Editor->isReadOnly());
+    type(form, QStringLiteral("Bezeichnung"));
+    return closeWith(form, form.btnOk);
+  });
+  EXPECT_TRUE(EditMemoCell(&ds, QStringLiteral("BEZ"), QStringLiteral("frmKunde"), true));
+  EXPECT_EQ(cds.FieldByName(QStringLiteral("BEZ"))->AsString(), "Bezeichnung");
+  whenShown([](TfrmnmqMemoEditForm &form) {
+    EXPECT_TRUE(form.Editor->isReadOnly());
+    return closeWith(form, form.btnCancel);
+  });
+  EXPECT_FALSE(EditMemoCell(&ds, QStringLiteral("BEZ"), QStringLiteral("frmKunde"), false));
+  EXPECT_EQ(cds.FieldByName(QStringLiteral("BEZ"))->AsString(), "Bezeichnung");
+  setEditMemoTextProc({});
+  setMemoDialogs({}, {});
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The RTF codec on hand-made documents: what a rich-edit control writes,
-// Unicode with its fallback characters, escapes, skipped destinations, the
-// plain-text fallback and the round trip of texts through the writer.
+// The RTF codec on hand-made documents: what a rich-edit control writes
+// read from its bytes, texts that are no RTF, the writer's document and the
+// round trip of texts through the writer.
 #include <gtest/gtest.h>
 
 #include <QList>
@@ -21,37 +21,26 @@ TEST_P(RtfRead, GivesThePlainText) {
   EXPECT_EQ(rtfToPlainText(GetParam().rtf).toStdString(), GetParam().text.toStdString());
 }
 
+// The reader has tests of its own (rtf_reader_test); these cases are what
+// the codec adds: bytes, and the texts that are no RTF.
 INSTANTIATE_TEST_SUITE_P(
     Documents, RtfRead,
     ::testing::Values(
         ReadCase{"RichEditDocument",
                  "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1031{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}\r\n"
-                 "{\\colortbl ;\\red255\\green0\\blue0;}\r\n"
                  "{\\*\\generator Riched20 10.0.19041}\\viewkind4\\uc1 \\pard\\f0\\fs20 Gr\\'fc\\'dfe aus "
-                 "K\\'f6ln\\par\r\nZweite {\\b fett}\\b0  Zeile\\par\r\n}\r\n",
-                 QStringLiteral("Grüße aus Köln\r\nZweite fett Zeile")},
-        ReadCase{"UnicodeWithFallbacks",
-                 "{\\rtf1\\ansi\\uc1 \\u8364?uro \\u-3?x {\\uc2\\u26085\\'3f\\'3f}\\u26412?\\uc0\\u33\\par}",
-                 QString::fromUtf8("€uro \uFFFDx 日本!")},
-        ReadCase{"EscapesAndSymbols",
-                 "{\\rtf1 a\\\\b \\{c\\}\\tab d\\~e\\-f\\emdash g\\line h\\\nj\\bullet}",
-                 QString::fromUtf8("a\\b {c}\td\u00A0ef\u2014g\r\nh\r\nj\u2022")},
-        ReadCase{"ControlWordDelimiterAndNumbers",
-                 "{\\rtf1\\fs24 x\\fs-2  y\\b0z\\par\\par}", QStringLiteral("x yz\r\n")},
-        ReadCase{"SkippedDestinationsAndBinaryData",
-                 "{\\rtf1{\\info{\\title T}{\\author A}}{\\*\\unknown dest}{\\pict\\bin4 {{{{ }"
-                 "{\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt Link}}end}",
-                 QStringLiteral("Linkend")},
-        ReadCase{"RawLineBreaksIgnored", "{\\rtf1 ab\r\ncd\ne}", QStringLiteral("abcde")},
+                 "K\\'f6ln\\par\r\nZweite {\\b fett}\\b0  Zeile \\u8364?\\par\r\n}\r\n",
+                 QStringLiteral("Grüße aus Köln\r\nZweite fett Zeile €\r\n")},
+        ReadCase{"RawBytesAreWindows1252", "{\\rtf1 Gr\xfc\xdf" "e \x80}", QStringLiteral("Grüße €")},
         ReadCase{"PlainUtf8IsNoDocument", "Grüße\r\n", QStringLiteral("Grüße\r\n")},
         ReadCase{"PlainWindows1252", "Gr\xfc\xdf" "e", QStringLiteral("Grüße")},
-        ReadCase{"UnbalancedGroupsDoNotStop", "{\\rtf1 a}}}b{", QStringLiteral("ab")}),
+        ReadCase{"LeadingBlankIsNoDocument", " {\\rtf1 x}", QStringLiteral(" {\\rtf1 x}")}),
     [](const ::testing::TestParamInfo<ReadCase> &info) { return std::string(info.param.name); });
 
 TEST(RtfWrite, MinimalDocument) {
   EXPECT_EQ(plainTextToRtf(QStringLiteral("Grüße {x}\\\r\nZeile 2\t€ 日")).toStdString(),
             "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fmodern Courier New;}}\r\n"
-            "\\f0\\fs16 Gr\\'fc\\'dfe \\{x\\}\\\\\\par\r\nZeile 2\\tab \\'80 \\u26085?\\par\r\n}");
+            "\\f0\\fs16 Gr\\'fc\\'dfe \\{x\\}\\\\\\par\r\nZeile 2\\tab \\'80 \\u26085?}");
 }
 
 TEST(RtfWrite, RoundTripKeepsTheTextWithCrLfBreaks) {
