@@ -56,6 +56,7 @@ void registerFrameworkScreenshots() {
   registerScreenshot({QStringLiteral("std_form_db"), dataForm});
   registerScreenshot({QStringLiteral("std_dialog"), standardDialog});
   registerScreenshot({QStringLiteral("date_edit"), dateEditScreenshot});
+  registerMemoScreenshots();
 }
 
 QString screenshotDemoSchema() {
