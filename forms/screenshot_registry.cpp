@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "controls/date_edit_screenshot.h"
 #include "data/client_dataset.h"
 #include "data/custom_connection.h"
 #include "data/data_request.h"
@@ -56,6 +57,7 @@ void registerFrameworkScreenshots() {
   registerScreenshot({QStringLiteral("std_form_db"), dataForm});
   registerScreenshot({QStringLiteral("std_dialog"), standardDialog});
   registerInputDialogScreenshots();
+  registerScreenshot({QStringLiteral("date_edit"), dateEditScreenshot});
 }
 
 QString screenshotDemoSchema() {
