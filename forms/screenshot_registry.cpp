@@ -58,6 +58,7 @@ void registerFrameworkScreenshots() {
   registerScreenshot({QStringLiteral("std_dialog"), standardDialog});
   registerInputDialogScreenshots();
   registerScreenshot({QStringLiteral("date_edit"), dateEditScreenshot});
+  registerMemoScreenshots();
 }
 
 QString screenshotDemoSchema() {
