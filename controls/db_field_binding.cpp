@@ -31,16 +31,26 @@ QString TnmqDBBinding::ControlFieldName() const {
   return table.isEmpty() ? DataField() : table + u'.' + DataField();
 }
 
-void TnmqDBBinding::BindText(std::function<QString()> read, std::function<void(const QString &)> show) {
+void TnmqDBBinding::BindValue(std::function<Variant()> read, std::function<void(const Variant &)> show) {
   link_.OnDataChange = [this, show] {
-    if (startingEdit_) return;  // the typed text stays; it is what will be written
+    if (startingEdit_) return;  // the typed value stays; it is what will be written
     showing_ = true;
-    show(FieldText());
+    TField *field = link_.Field();
+    show(link_.Active() && field ? field->AsVariant() : Variant::Null());
     showing_ = false;
   };
   link_.OnUpdateData = [this, read] {
-    if (link_.Field()) link_.Field()->SetAsString(read());
+    if (link_.Field()) link_.Field()->SetAsVariant(read());
   };
+}
+
+void TnmqDBBinding::BindText(std::function<QString()> read, std::function<void(const QString &)> show) {
+  BindValue([read] { return Variant(read()); }, [this, show](const Variant &) { show(FieldText()); });
+}
+
+int TnmqDBBinding::FieldSize() const {
+  TField *field = link_.Field();
+  return field && !field->IsBlob() ? field->Size() : 0;
 }
 
 bool TnmqDBBinding::TextEdited() {

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/dataset/field_data_link.h"
+#include "platform/variant.h"
 
 class QWidget;
 class TDataSource;
@@ -35,9 +36,17 @@ class TnmqDBBinding {
   // change (shown: true while it runs) and write read()'s text into the
   // field before the record is posted once the control was edited.
   void BindText(std::function<QString()> read, std::function<void(const QString &)> show);
-  // The user changed the text: the dataset goes into edit state and the
-  // text is written back later. False when the field cannot be modified.
+  // The same for controls that hold a value (numbers, dates, times): show
+  // gets the field's value (Null when unbound), read's value is written.
+  void BindValue(std::function<Variant()> read, std::function<void(const Variant &)> show);
+  // The user changed the text or value: the dataset goes into edit state
+  // and the control's value is written back later. False when the field
+  // cannot be modified (or the control is being filled from the field).
   bool TextEdited();
+  bool ValueEdited() { return TextEdited(); }
+  // The bound field's size for an editor's maximum length: its characters,
+  // 0 without a field or for blob and memo fields.
+  int FieldSize() const;
   // The control is left: a changed text is written now.
   void Leave() { link_.UpdateRecord(); }
   bool Showing() const { return showing_; }

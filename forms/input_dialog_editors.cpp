@@ -1,19 +1,20 @@
 // The editors of the input dialog, kind by kind.
 #include "forms/input_dialog_editors.h"
 
-#include <QCheckBox>
-#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QRadioButton>
-#include <QSpinBox>
-#include <climits>
+#include <cmath>
 
 #include "controls/bit_btn.h"
+#include "controls/check_edit.h"
+#include "controls/currency_edit.h"
+#include "controls/date_time_edit.h"
+#include "controls/mask_edit.h"
+#include "controls/memo_controls.h"
+#include "controls/small_controls.h"
+#include "controls/spin_edit.h"
 #include "forms/input_dialog.h"
 #include "platform/control_anchors.h"
-#include "platform/date_time_format.h"
 
 namespace {
 
@@ -28,88 +29,76 @@ int dateEditWidth(TnmqDlgControlType kind) {
 
 QString editorName(const TnmqInputControl &item) { return QStringLiteral("ed") + item.Name(); }
 
-// ---- Dates ---------------------------------------------------------------------
+bool assigned(const Variant &value) { return !value.IsEmpty() && !value.IsNull(); }
 
-QString dateText(TnmqDlgControlType kind, const Variant &value) {
-  if (value.IsEmpty() || value.IsNull()) return QString();
-  const TDateTime date = value.IsText() ? StrToDate(value.ToString()) : TDateTime(value.ToDouble());
-  if (date == 0 || date == kInputEmptyDate) return QString();
-  if (kind == dctDate) return DateToStr(date);
-  if (kind == dctTime) return TimeToStr(date);
-  return DateTimeToStr(date);
+TnmqDateTimeMode dateMode(TnmqDlgControlType kind) {
+  return kind == dctDate ? dtmDate : kind == dctDateTime ? dtmDateTime : dtmTime;
 }
 
-// The date of a date editor's text; the empty date for an empty or
-// unreadable text.
-TDateTime dateOfText(TnmqDlgControlType kind, const QString &text) {
-  TDateTime result = kInputEmptyDate;
-  const QString trimmed = text.trimmed();
-  if (trimmed.isEmpty()) return result;
-  if (kind == dctTime) return TryStrToTime(trimmed, result) ? result : TDateTime(kInputEmptyDate);
-  TDateTime date, time;
-  if (!TryStrToDate(trimmed.section(u' ', 0, 0), date)) return kInputEmptyDate;
-  const QString timeText = trimmed.section(u' ', 1);
-  if (kind == dctDateTime && !timeText.isEmpty() && TryStrToTime(timeText, time)) return date + time;
-  return date;
-}
+bool isEmptyDate(TDateTime date) { return date == 0 || date == kInputEmptyDate; }
 
 // ---- Creating --------------------------------------------------------------------
 
-QWidget *newEditor(TnmqDlgControlType kind, const TnmqInputControl &item, QWidget *group) {
+QWidget *newSpinEdit(const TnmqInputControl &item, QWidget *group, bool floating) {
+  auto *edit = new TnmqSpinEdit(group);
+  edit->Properties().ValueType = floating ? vtFloat : vtInt;
+  edit->Properties().MinValue = item.Properties().MinValue;
+  edit->Properties().MaxValue = item.Properties().MaxValue;
+  edit->SetValue(assigned(item.Value) ? item.Value : Variant(0));
+  return edit;
+}
+
+QWidget *newDateEdit(const TnmqInputControl &item, QWidget *group) {
+  auto *edit = new TnmqDateTimeEdit(group);
+  edit->SetVisibleMode(dateMode(item.ControlType));
+  edit->SetMin(item.Properties().MinDate);
+  edit->SetMax(item.Properties().MaxDate);
+  edit->SetDateTime(assigned(item.Value) ? TDateTime(item.Value.ToDouble()) : TDateTime(0));
+  return edit;
+}
+
+QWidget *newEditor(const TnmqInputControl &item, QWidget *group) {
   const TnmqDlgControlProperties &props = item.Properties();
-  switch (kind) {
+  switch (item.ControlType) {
     case dctCurrency: {
-      auto *edit = new QDoubleSpinBox(group);
-      edit->setRange(-1e15, 1e15);
-      edit->setDecimals(2);
-      edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
-      edit->setValue(item.Value.IsEmpty() || item.Value.IsNull() ? 0 : item.Value.ToDouble());
+      auto *edit = new TnmqCurrencyEdit(group);
+      edit->SetValue(assigned(item.Value) ? item.Value : Variant::Null());
       return edit;
     }
-    case dctSpinEdit: {
-      auto *edit = new QSpinBox(group);
-      const bool limited = props.MinValue != 0 || props.MaxValue != 0;
-      edit->setRange(limited ? int(props.MinValue) : INT_MIN, limited ? int(props.MaxValue) : INT_MAX);
-      edit->setValue(item.Value.IsEmpty() || item.Value.IsNull() ? 0 : item.Value.ToInt());
-      return edit;
-    }
-    case dctFloatSpinEdit: {
-      auto *edit = new QDoubleSpinBox(group);
-      const bool limited = props.MinValue != 0 || props.MaxValue != 0;
-      edit->setRange(limited ? props.MinValue : -1e15, limited ? props.MaxValue : 1e15);
-      edit->setValue(item.Value.IsEmpty() || item.Value.IsNull() ? 0 : item.Value.ToDouble());
-      return edit;
-    }
-    case dctDate: case dctDateTime: case dctTime: {
-      auto *edit = new QLineEdit(dateText(kind, item.Value), group);
-      edit->setProperty("nmqDateKind", int(kind));
-      return edit;
-    }
+    case dctSpinEdit: return newSpinEdit(item, group, false);
+    case dctFloatSpinEdit: return newSpinEdit(item, group, true);
+    case dctDate: case dctDateTime: case dctTime: return newDateEdit(item, group);
     case dctMemo: {
-      auto *memo = new QPlainTextEdit(item.Value.ToString(), group);
+      auto *memo = new TnmqMemo(group);
       memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+      memo->SetText(item.Value.ToString());
       return memo;
     }
     case dctCheckBox: {
-      auto *check = new QCheckBox(item.Caption, group);
-      check->setChecked(!item.Value.IsEmpty() && !item.Value.IsNull() && item.Value.ToBool());
+      auto *check = new TnmqCheckEdit(group);
+      check->setText(item.Caption);
+      check->setChecked(assigned(item.Value) && item.Value.ToBool());
       return check;
     }
     case dctRadioButton: {
-      auto *radio = new QRadioButton(item.Caption, group);
-      radio->setChecked(!item.Value.IsEmpty() && !item.Value.IsNull() && item.Value.ToBool());
+      auto *radio = new TnmqRadioButton(group);
+      radio->setText(item.Caption);
+      radio->setChecked(assigned(item.Value) && item.Value.ToBool());
       return radio;
     }
     case dctLabel: {
-      auto *label = new QLabel(item.Caption, group);
-      QFont bold = label->font();
-      bold.setBold(true);
-      label->setFont(bold);
+      auto *label = new TnmqLabel(group);
+      label->setText(item.Caption);
+      label->GetFont() = label->font();
+      label->GetFont().setBold(true);
+      label->ApplyFont();
       return label;
     }
     default: {
-      auto *edit = new QLineEdit(item.Value.ToString(), group);
+      auto *edit = new TnmqMaskEdit(group);
       if (props.MaxLength > 0) edit->setMaxLength(props.MaxLength);
+      edit->SetEditMask(props.EditMask);
+      edit->SetEditValue(item.Value.ToString());
       return edit;
     }
   }
@@ -171,7 +160,7 @@ QWidget *createInputEditor(TnmqInputDialog &dialog, TnmqInputControl &item, QWid
     usableWidth -= kInputLabelShift;
   }
   QWidget *editor = item.ControlType == dctButton ? newButton(dialog, item, group)
-                                                  : newEditor(item.ControlType, item, group);
+                                                  : newEditor(item, group);
   editor->setObjectName(item.ControlType == dctButton ? QStringLiteral("btn") + item.Name() : editorName(item));
   editor->setToolTip(item.Hint);
   const int width = inputEditorWidth(item.Width(), ownWidth(item, editor, group), usableWidth);
@@ -180,23 +169,40 @@ QWidget *createInputEditor(TnmqInputDialog &dialog, TnmqInputControl &item, QWid
   return editor;
 }
 
+void postInputEditor(const TnmqInputControl &item, QWidget *form) {
+  QWidget *editor = form->findChild<QWidget *>(editorName(item));
+  if (auto *pair = qobject_cast<TnmqDateTimeEdit *>(editor)) {
+    if (modeHasDate(pair->VisibleMode())) pair->DatePart()->ValidateEdit(false);
+    if (modeHasTime(pair->VisibleMode())) pair->TimePart()->ValidateEdit();
+  } else if (auto *spin = qobject_cast<TnmqSpinEdit *>(editor)) {
+    spin->ValidateEdit();
+  } else if (auto *currency = qobject_cast<TnmqCurrencyEdit *>(editor)) {
+    currency->ValidateEdit();
+  }
+}
+
 void readInputEditor(TnmqInputControl &item, QWidget *form) {
   QWidget *editor = form->findChild<QWidget *>(editorName(item));
   if (!editor) return;
   switch (item.ControlType) {
-    case dctCurrency: case dctFloatSpinEdit:
-      item.Value = static_cast<QDoubleSpinBox *>(editor)->value();
+    case dctCurrency:
+      item.Value = static_cast<TnmqCurrencyEdit *>(editor)->Value();
       break;
-    case dctSpinEdit:
-      item.Value = static_cast<QSpinBox *>(editor)->value();
+    case dctSpinEdit: {
+      const Variant value = static_cast<TnmqSpinEdit *>(editor)->Value();
+      item.Value = assigned(value) ? Variant(qint64(std::trunc(value.ToDouble()))) : value;
+      break;
+    }
+    case dctFloatSpinEdit:
+      item.Value = static_cast<TnmqSpinEdit *>(editor)->Value();
       break;
     case dctDate: case dctDateTime: case dctTime: {
-      const TDateTime date = dateOfText(item.ControlType, static_cast<QLineEdit *>(editor)->text());
-      item.Value = date == 0 || date == kInputEmptyDate ? Variant() : Variant(date);
+      const TDateTime date = static_cast<TnmqDateTimeEdit *>(editor)->DateTime();
+      item.Value = isEmptyDate(date) ? Variant() : Variant(date);
       break;
     }
     case dctMemo:
-      item.Value = static_cast<QPlainTextEdit *>(editor)->toPlainText();
+      item.Value = static_cast<TnmqMemo *>(editor)->Text();
       break;
     case dctCheckBox: case dctRadioButton:
       item.Value = static_cast<QAbstractButton *>(editor)->isChecked();
@@ -204,17 +210,15 @@ void readInputEditor(TnmqInputControl &item, QWidget *form) {
     case dctLabel: case dctButton:
       break;
     default:
-      if (auto *edit = qobject_cast<QLineEdit *>(editor)) item.Value = edit->text();
+      if (auto *edit = qobject_cast<TnmqMaskEdit *>(editor)) item.Value = edit->EditValue();
+      else if (auto *line = qobject_cast<QLineEdit *>(editor)) item.Value = line->text();
       break;
   }
 }
 
 bool inputEditorIsEmpty(const TnmqInputControl &item, QWidget *form) {
-  auto *edit = form->findChild<QLineEdit *>(editorName(item));
-  if (!edit) return false;
-  if (item.IsDateKind()) {
-    const TDateTime date = dateOfText(item.ControlType, edit->text());
-    return date == 0 || date == kInputEmptyDate;
-  }
-  return item.ControlType == dctEdit && edit->text().isEmpty();
+  QWidget *editor = form->findChild<QWidget *>(editorName(item));
+  if (auto *pair = qobject_cast<TnmqDateTimeEdit *>(editor)) return item.IsDateKind() && isEmptyDate(pair->DateTime());
+  if (auto *edit = qobject_cast<TnmqMaskEdit *>(editor)) return edit->EditValue().isEmpty();
+  return false;
 }

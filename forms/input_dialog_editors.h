@@ -22,6 +22,10 @@ int inputItemHeight(const TnmqInputControl &item);
 QWidget *createInputEditor(TnmqInputDialog &dialog, TnmqInputControl &item, QWidget *group, int top,
                            int usableWidth);
 
+// Takes over a text typed into the item's editor that the editor reads
+// only when it is left (dates, times, numbers), as leaving it would.
+void postInputEditor(const TnmqInputControl &item, QWidget *form);
+
 // Reads the editor named "ed" + the item's name below form into the item's
 // Value (and KeyValue). Labels and buttons give nothing.
 void readInputEditor(TnmqInputControl &item, QWidget *form);

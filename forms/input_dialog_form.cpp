@@ -50,14 +50,21 @@ QList<TInputItemPlace> itemPlaces(const TnmqInputControls &controls) {
   return places;
 }
 
+// The band a group's title takes above its first item.
+int groupTitleHeight(QWidget *form) {
+  QGroupBox probe(QStringLiteral("Titel"), form);
+  QGroupBox blank(form);
+  return probe.contentsRect().top() - blank.contentsRect().top();
+}
+
 }  // namespace
 
 TnmqInputDialogForm::TnmqInputDialogForm(TnmqInputDialog &dialog) : dialog_(dialog) {
   setObjectName(dialog.FormName());
   setWindowTitle(dialog.Caption);
   setProperty("BorderStyle", QStringLiteral("bsDialog"));
-  const TInputPlacement placement =
-      placeInputItems(itemPlaces(dialog.Controls()), dialog.ColumnStyle, dialog.ButtonStyle);
+  const TInputPlacement placement = placeInputItems(itemPlaces(dialog.Controls()), dialog.ColumnStyle,
+                                                    dialog.ButtonStyle, groupTitleHeight(this));
   resize(dialog.Width, placement.clientHeight);
   buildButtons();
   buildColumns(placement.clientHeight);
@@ -146,6 +153,7 @@ bool TnmqInputDialogForm::CheckRequired() {
 }
 
 void TnmqInputDialogForm::OkClick() {
+  for (int i = 0; i < dialog_.Controls().Count(); ++i) postInputEditor(*dialog_.Controls().Items(i), this);
   if (CheckRequired()) done(QDialog::Accepted);
 }
 

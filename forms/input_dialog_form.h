@@ -20,8 +20,9 @@ class TnmqInputDialogForm : public QDialog {
   explicit TnmqInputDialogForm(TnmqInputDialog &dialog);
   ~TnmqInputDialogForm() override;
 
-  // Checks the required entries (showing the first missing one's message
-  // as an error) and closes with Ok when all are there.
+  // Takes over what is typed into the editors, checks the required
+  // entries (showing the first missing one's message as an error) and
+  // closes with Ok when all are there.
   void OkClick();
   // Whether every required entry has a value; shows the first missing
   // one's EmptyMessage with showError otherwise.

@@ -24,14 +24,15 @@ bool inGroup(const TInputItemPlace &item, const QString &group) {
   return group.isEmpty() ? item.panel.trimmed().isEmpty() : item.panel == group;
 }
 
-TInputColumnPlace placeColumn(const QList<TInputItemPlace> &items, const QList<int> &members) {
+TInputColumnPlace placeColumn(const QList<TInputItemPlace> &items, const QList<int> &members, int titleHeight) {
   TInputColumnPlace column;
   for (const QString &name : panelOrder(items, members)) {
     TInputGroupPlace group;
     group.panel = name;
     group.top = column.height;
-    group.height = kInputGroupStartHeight;
-    int top = kInputFirstItemTop;
+    const int title = name.isEmpty() ? 0 : titleHeight;
+    group.height = kInputGroupStartHeight + title;
+    int top = kInputFirstItemTop + title;
     for (int index : members) {
       if (!inGroup(items[index], name)) continue;
       group.items << index;
@@ -48,15 +49,15 @@ TInputColumnPlace placeColumn(const QList<TInputItemPlace> &items, const QList<i
 }  // namespace
 
 TInputPlacement placeInputItems(const QList<TInputItemPlace> &items, TnmqDlgColumnStyle columnStyle,
-                                TnmqDlgButtonStyle buttonStyle) {
+                                TnmqDlgButtonStyle buttonStyle, int titleHeight) {
   QList<int> left, right;
   for (int i = 0; i < items.size(); ++i) {
     if (columnStyle == dcsDouble && items[i].column == dcRight) right << i;
     else left << i;
   }
   TInputPlacement placement;
-  placement.left = placeColumn(items, left);
-  placement.right = placeColumn(items, right);
+  placement.left = placeColumn(items, left, titleHeight);
+  placement.right = placeColumn(items, right, titleHeight);
   placement.clientHeight = std::max(placement.left.height, placement.right.height);
   if (buttonStyle == dbsBottom) placement.clientHeight += kInputButtonBarHeight;
   return placement;

@@ -58,8 +58,10 @@ constexpr int kInputLabelDotsWidth = 103;
 // Items keep collection order inside a group; a group starts 19 pixels
 // high, its items 8 pixels from its top and 3 pixels apart, and it grows
 // by each item's height and gap so that no item reaches past its bottom.
+// A named group's title takes titleHeight pixels above its items (the
+// group grows by it); the blank group has no title.
 TInputPlacement placeInputItems(const QList<TInputItemPlace> &items, TnmqDlgColumnStyle columnStyle,
-                                TnmqDlgButtonStyle buttonStyle);
+                                TnmqDlgButtonStyle buttonStyle, int titleHeight = 0);
 
 // The usable width of a column panel of the given width.
 int inputUsableWidth(int columnWidth);

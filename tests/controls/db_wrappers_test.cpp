@@ -22,6 +22,8 @@ class DBWrappersTest : public ControlsTest {
     ds.SetTableName(QStringLiteral("KVD_T"));
     AddFieldDef(cds, ftString, QStringLiteral("FLAG"), 1);
     AddFieldDef(cds, ftString, QStringLiteral("ART"), 10);
+    AddFieldDef(cds, ftInteger, QStringLiteral("N"), 0);
+    AddFieldDef(cds, ftDateTime, QStringLiteral("TAG"), 0);
     CreateMemDataSet(cds);
     for (const char *art : {"A", "b"}) {
       cds->Append();
@@ -136,6 +138,35 @@ TEST_F(DBWrappersTest, EditShowsTheFieldAndWritesTypedTextWhenTheRecordIsPosted)
   QApplication::sendEvent(edit, &typed);
   EXPECT_EQ(edit->text(), "b");
   EXPECT_EQ(cds->State(), dsBrowse);
+}
+
+TEST_F(DBWrappersTest, SpinAndDateEditsWriteTheirValuesAndNullForEmpty) {
+  auto *spin = new TnmqDBSpinEdit(&form);
+  spin->Properties().AllowNull = true;
+  spin->Binding().SetDataSource(&ds);
+  spin->Binding().SetDataField(QStringLiteral("N"));
+  auto *date = new TnmqDBDateEdit(&form);
+  date->Binding().SetDataSource(&ds);
+  date->Binding().SetDataField(QStringLiteral("TAG"));
+  EXPECT_TRUE(spin->Value().IsNull());
+  EXPECT_EQ(date->text(), "");
+  spin->SetValue(7);
+  date->setText(QStringLiteral("15.02.2026"));
+  EXPECT_TRUE(date->ValidateEdit(false));
+  cds->Post();
+  EXPECT_EQ(field("N")->AsInteger(), 7);
+  EXPECT_EQ(field("TAG")->AsDateTime(), EncodeDate(2026, 2, 15));
+  date->setText(QString());
+  EXPECT_TRUE(date->ValidateEdit(false));
+  spin->lineEdit()->setText(QString());
+  EXPECT_TRUE(spin->ValidateEdit());
+  cds->Post();
+  EXPECT_TRUE(field("TAG")->IsNull());
+  EXPECT_TRUE(field("N")->IsNull());
+  // The next record shows its own (empty) values.
+  cds->Next();
+  EXPECT_TRUE(spin->Value().IsNull());
+  EXPECT_EQ(date->text(), "");
 }
 
 }  // namespace

@@ -97,6 +97,17 @@ TEST(InputPlacementItems, NoItemReachesPastItsGroupsBottom) {
   EXPECT_LE(group.itemTops.last() + items.last().height, group.height);
 }
 
+TEST(InputPlacementItems, ATitleBandPushesTheItemsOfNamedGroupsDown) {
+  const QList<TInputItemPlace> items = {{"Eins", dcLeft, 21}, {"", dcLeft, 21}};
+  const TInputPlacement placement = placeInputItems(items, dcsSingle, dbsRight, 15);
+  ASSERT_EQ(placement.left.groups.size(), 2);
+  EXPECT_EQ(placement.left.groups[0].itemTops, QList<int>{8 + 15});
+  EXPECT_EQ(placement.left.groups[0].height, 43 + 15);
+  EXPECT_EQ(placement.left.groups[1].top, 43 + 15);
+  EXPECT_EQ(placement.left.groups[1].itemTops, QList<int>{8});
+  EXPECT_EQ(placement.clientHeight, 43 + 15 + 43);
+}
+
 TEST(InputEditorWidth, FollowsTheWidthRuleWithinTheUsableWidth) {
   struct Case { int itemWidth, own, usable, expected; };
   for (const Case &c : {Case{0, 121, 200, 121}, Case{150, 121, 200, 150}, Case{300, 121, 200, 200},

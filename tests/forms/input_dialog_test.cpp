@@ -2,12 +2,14 @@
 // form, the Ok check of required entries and the exchange with a
 // datasource over an in-memory dataset.
 #include <QApplication>
-#include <QCheckBox>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 
 #include "controls/bit_btn.h"
+#include "controls/check_edit.h"
+#include "controls/date_time_edit.h"
+#include "controls/mask_edit.h"
 #include "controls/panels.h"
 #include "data/client_dataset.h"
 #include "data/datasource.h"
@@ -105,7 +107,10 @@ TEST_F(InputDialogTest, TheFormCarriesNamedPanelsGroupsAndEditors) {
     for (const char *name : {"edBez", "edAnzahl", "edAktiv", "btnLos", "panelButtons", "panelInput", "btnOk",
                              "btnCancel", "btnHelp"})
       EXPECT_NE(form.findChild<QWidget *>(QString::fromLatin1(name)), nullptr) << name;
-    EXPECT_EQ(form.height(), 19 + 24 + 24 + 19 + 24 + 40);
+    // The "Daten" group with its title band and the blank group, and the bar.
+    const int title = form.findChild<QGroupBox *>(QStringLiteral("grpLeft1"))->contentsRect().top() -
+                      form.findChild<QGroupBox *>(QStringLiteral("grpLeft2"))->contentsRect().top();
+    EXPECT_EQ(form.height(), 19 + title + 24 + 24 + 19 + 24 + 40);
     // Width -1: the usable width of the left column, following the form.
     QWidget *bez = form.findChild<QWidget *>(QStringLiteral("edBez"));
     EXPECT_EQ(bez->x(), kInputEditorLeft);
@@ -128,11 +133,11 @@ TEST_F(InputDialogTest, CtrlEnterInAnEditorClosesWithOkAndReadsTheValuesBack) {
   add("Aktiv", dctCheckBox);
   add("Tag", dctDate)->Value = TDateTime(EncodeDate(2026, 2, 15));
   EXPECT_TRUE(execute([](TnmqInputDialogForm &form) {
-    auto *bez = form.findChild<QLineEdit *>(QStringLiteral("edBez"));
+    auto *bez = form.findChild<TnmqMaskEdit *>(QStringLiteral("edBez"));
     EXPECT_EQ(bez->text(), "alt");
-    EXPECT_EQ(form.findChild<QLineEdit *>(QStringLiteral("edTag"))->text(), "15.02.2026");
+    EXPECT_EQ(form.findChild<TnmqDateTimeEdit *>(QStringLiteral("edTag"))->DatePart()->text(), "15.02.2026");
     bez->setText(QStringLiteral("neu"));
-    form.findChild<QCheckBox *>(QStringLiteral("edAktiv"))->setChecked(true);
+    form.findChild<TnmqCheckEdit *>(QStringLiteral("edAktiv"))->setChecked(true);
     QKeyEvent ctrlEnter(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
     QApplication::sendEvent(bez, &ctrlEnter);
     return form.result();
@@ -180,7 +185,7 @@ TEST_F(InputDialogDataTest, ARequiredEmptyDateKeepsTheDialogOpenUntilItIsGiven) 
   EXPECT_TRUE(execute([&](TnmqInputDialogForm &form) {
     EXPECT_EQ(clickOk(form), QDialog::Rejected);
     EXPECT_EQ(boxes(), QStringList{"Bitte ein Anfangsdatum eingeben"});
-    form.findChild<QLineEdit *>(QStringLiteral("edVon"))->setText(QStringLiteral("15.02.2026"));
+    form.findChild<TnmqDateTimeEdit *>(QStringLiteral("edVon"))->DatePart()->setText(QStringLiteral("15.02.2026"));
     return clickOk(form);
   }));
   EXPECT_EQ(field("VON")->AsDateTime(), EncodeDate(2026, 2, 15));
@@ -189,14 +194,14 @@ TEST_F(InputDialogDataTest, ARequiredEmptyDateKeepsTheDialogOpenUntilItIsGiven) 
 TEST_F(InputDialogDataTest, ValuesComeFromTheFieldsAndGoBackWithChecksAsOneOrZeroAndEmptyDatesNull) {
   EXPECT_TRUE(execute([&](TnmqInputDialogForm &form) {
     // Loaded: a null integer field leaves the check box unchecked, 5 checks it.
-    EXPECT_EQ(form.findChild<QLineEdit *>(QStringLiteral("edBez"))->text(), "Lager");
-    EXPECT_FALSE(form.findChild<QCheckBox *>(QStringLiteral("edAktiv"))->isChecked());
-    EXPECT_TRUE(form.findChild<QCheckBox *>(QStringLiteral("edGesperrt"))->isChecked());
-    EXPECT_EQ(form.findChild<QLineEdit *>(QStringLiteral("edBis"))->text(), "01.03.2026");
-    form.findChild<QCheckBox *>(QStringLiteral("edAktiv"))->setChecked(true);
-    form.findChild<QCheckBox *>(QStringLiteral("edGesperrt"))->setChecked(false);
-    form.findChild<QLineEdit *>(QStringLiteral("edBis"))->clear();
-    form.findChild<QLineEdit *>(QStringLiteral("edVon"))->setText(QStringLiteral("2.1.2026"));
+    EXPECT_EQ(form.findChild<TnmqMaskEdit *>(QStringLiteral("edBez"))->text(), "Lager");
+    EXPECT_FALSE(form.findChild<TnmqCheckEdit *>(QStringLiteral("edAktiv"))->isChecked());
+    EXPECT_TRUE(form.findChild<TnmqCheckEdit *>(QStringLiteral("edGesperrt"))->isChecked());
+    EXPECT_EQ(form.findChild<TnmqDateTimeEdit *>(QStringLiteral("edBis"))->DatePart()->text(), "01.03.2026");
+    form.findChild<TnmqCheckEdit *>(QStringLiteral("edAktiv"))->setChecked(true);
+    form.findChild<TnmqCheckEdit *>(QStringLiteral("edGesperrt"))->setChecked(false);
+    form.findChild<TnmqDateTimeEdit *>(QStringLiteral("edBis"))->DatePart()->setText(QString());
+    form.findChild<TnmqDateTimeEdit *>(QStringLiteral("edVon"))->DatePart()->setText(QStringLiteral("2.1.2026"));
     return clickOk(form);
   }));
   EXPECT_EQ(field("AKTIV")->AsInteger(), 1);
@@ -210,7 +215,7 @@ TEST_F(InputDialogDataTest, ValuesComeFromTheFieldsAndGoBackWithChecksAsOneOrZer
 
 TEST_F(InputDialogDataTest, CancelWritesNothingAndKeepsTheLoadedValues) {
   EXPECT_FALSE(execute([&](TnmqInputDialogForm &form) {
-    form.findChild<QLineEdit *>(QStringLiteral("edBez"))->setText(QStringLiteral("anders"));
+    form.findChild<TnmqMaskEdit *>(QStringLiteral("edBez"))->setText(QStringLiteral("anders"));
     form.btnCancel->click();
     return form.result();
   }));
