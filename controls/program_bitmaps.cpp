@@ -3,6 +3,7 @@
 
 #include <QPainter>
 #include <QPixmap>
+#include <QPolygon>
 
 namespace {
 
@@ -20,9 +21,24 @@ QPixmap calendarSheet() {
   return sheet;
 }
 
+// A small sheet of ruled lines with a folded corner: a memo's text.
+QPixmap memoSheet() {
+  QPixmap sheet(16, 16);
+  sheet.fill(Qt::transparent);
+  QPainter painter(&sheet);
+  painter.setPen(QColor(64, 64, 64));
+  painter.setBrush(Qt::white);
+  painter.drawPolygon(QPolygon({QPoint(2, 1), QPoint(10, 1), QPoint(13, 4), QPoint(13, 14), QPoint(2, 14)}));
+  painter.drawLine(10, 1, 10, 4);
+  painter.drawLine(10, 4, 13, 4);
+  for (int y = 6; y <= 12; y += 2) painter.drawLine(4, y, 11, y);
+  return sheet;
+}
+
 }  // namespace
 
 QPixmap programBitmap(const QString &name) {
   if (name == QStringLiteral("MATCH_DATEEDIT")) return calendarSheet();
+  if (name == QStringLiteral("MATCH_MEMOEDIT")) return memoSheet();
   return {};
 }

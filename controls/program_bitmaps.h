@@ -1,5 +1,6 @@
 // The program's bitmap resources that controls ask for by name, drawn in
-// code ("MATCH_DATEEDIT": the date edit's drop-down button).
+// code ("MATCH_DATEEDIT": the date edit's drop-down button;
+// "MATCH_MEMOEDIT": the memo pop-up's button).
 #pragma once
 
 #include <QString>

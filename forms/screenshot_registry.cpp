@@ -9,6 +9,7 @@
 #include "data/custom_connection.h"
 #include "data/data_request.h"
 #include "data/datasource.h"
+#include "forms/input_dialog_form.h"
 #include "forms/std_dialog.h"
 #include "forms/std_form_db.h"
 
@@ -55,6 +56,7 @@ const QList<TScreenshotEntry> &registeredScreenshots() { return entries(); }
 void registerFrameworkScreenshots() {
   registerScreenshot({QStringLiteral("std_form_db"), dataForm});
   registerScreenshot({QStringLiteral("std_dialog"), standardDialog});
+  registerInputDialogScreenshots();
   registerScreenshot({QStringLiteral("date_edit"), dateEditScreenshot});
   registerMemoScreenshots();
 }
