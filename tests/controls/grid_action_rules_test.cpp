@@ -1,5 +1,7 @@
-// The grid's action table and the state rules of CheckActions, as tables.
+// The grid's action table, the state rules of CheckActions and the popup
+// menu plan, as tables.
 #include "controls/grid_action_rules.h"
+#include "controls/grid_menu_plan.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +118,39 @@ TEST(GridActionRulesTest, StatesFollowOptionsDataAndView) {
   check(disabled, {{"actGrid99New", 0, -1}, {"actnmqGridUser2", 0, -1}, {"actnmqGridfdNrDown", 0, -1},
                    {"actnmqGridKontextMenu", 0, -1}, {"actGrid99FilterAdd", 0, -1}},
         "disabled, empty");
+}
+
+}  // namespace
+
+namespace {
+
+QStringList planNames(const TnmqGridMenuInputs &in) {
+  QStringList names;
+  for (const TnmqGridMenuEntry &entry : gridMenuPlan(in)) names << (entry.kind == TnmqGridMenuEntry::Separator ? "-" : entry.name);
+  return names;
+}
+
+TEST(GridMenuPlanTest, SubMenusFollowMovingRunningNumberAndDebugger) {
+  TnmqGridMenuInputs filterGrid;
+  filterGrid.filterGrid = true;
+  EXPECT_EQ(planNames(filterGrid),
+            (QStringList{"popnmqFilterGridInsert", "popnmqFilterGridDelete", "popnmqFilterGridDeleteAll"}));
+  EXPECT_EQ(gridPopupMenuName(true), "popupmenuFilterGrid");
+  TnmqGridMenuInputs plain;
+  EXPECT_FALSE(planNames(plain).contains("popnmqGridEditieren"));
+  EXPECT_FALSE(planNames(plain).contains("popnmqGridLfdNr"));
+  EXPECT_FALSE(planNames(plain).contains("popGrid99InternalConfig"));
+  TnmqGridMenuInputs all;
+  all.canMove = all.runningNumberField = all.debugger = true;
+  const QStringList names = planNames(all);
+  EXPECT_EQ(names.indexOf("popnmqGridEditieren"), 2);
+  EXPECT_EQ(names.indexOf("popnmqGridLfdNr"), 3);
+  EXPECT_EQ(names.mid(names.size() - 3),
+            (QStringList{"popGrid99InternalConfig", "popnmqGridExtendMode", "popGrid99GridConfig"}));
+  const TnmqGridMenuEntry lfdNr = gridMenuPlan(all)[3];
+  EXPECT_EQ(lfdNr.caption, "Laufende Nr");
+  EXPECT_EQ(lfdNr.items[2].name, "popnmqGridNachUnten");
+  EXPECT_EQ(lfdNr.items[2].action, "actnmqGridfdNrDown");
 }
 
 }  // namespace
