@@ -441,6 +441,44 @@ int TDataSet::RecNo() const {
 
 quint32 TDataSet::CurrentRow() const { return cursor_->current(); }
 
+namespace {
+
+// Points the fields at another row for one read; the cursor stays.
+class ViewRowPeek {
+ public:
+  ViewRowPeek(DataSetCursor &cursor, const RecordStore &store, int position)
+      : cursor_(cursor), saved_(cursor.filterRow) {
+    const bool inView = position >= 0 && position < int(cursor.view.size());
+    valid_ = inView;
+    // The edited current row reads its edit buffer as the fields do.
+    if (inView && !(cursor.editing && position == cursor.pos)) cursor.filterRow = store.Row(cursor.view[size_t(position)]);
+  }
+  ~ViewRowPeek() { cursor_.filterRow = saved_; }
+  bool valid() const { return valid_; }
+
+ private:
+  DataSetCursor &cursor_;
+  const char *saved_;
+  bool valid_ = false;
+};
+
+}  // namespace
+
+Variant TDataSet::ViewRowValue(int position, const TField *field) const {
+  ViewRowPeek peek(*cursor_, *store_, position);
+  return peek.valid() && Active() ? field->AsVariant() : Variant();
+}
+
+QString TDataSet::ViewRowText(int position, const TField *field) const {
+  ViewRowPeek peek(*cursor_, *store_, position);
+  return peek.valid() && Active() ? field->DisplayText() : QString();
+}
+
+bool TDataSet::ViewRowIsNull(int position, const TField *field) const {
+  ViewRowPeek peek(*cursor_, *store_, position);
+  return !peek.valid() || !Active() || field->IsNull();
+}
+
 void TDataSet::MoveTo(int position, bool events) {
   if (events) DoBeforeScroll();
   cursor_->pos = cursor_->view.empty() ? -1 : std::clamp(position, 0, int(cursor_->view.size()) - 1);

@@ -141,6 +141,16 @@ class TDataSet : public QObject {
   // give their texts joined by ";".
   virtual Variant Lookup(const QString &keyFields, const TKeyValues &keyValues, const QString &resultFields);
 
+  // ---- Reading rows without moving ------------------------------------------
+  // A field's value and display text in the view row at position (0-based),
+  // without moving the cursor and without events: the grids read their rows
+  // this way. The current row while it is being edited reads its edit
+  // buffer; calculated fields answer the current record's values. Null or
+  // empty outside the view.
+  Variant ViewRowValue(int position, const TField *field) const;
+  QString ViewRowText(int position, const TField *field) const;
+  bool ViewRowIsNull(int position, const TField *field) const;
+
   // ---- Bookmarks -----------------------------------------------------------
   // The current row's identity (0 without one).
   TBookmark GetBookmark() const;

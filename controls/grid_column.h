@@ -1,0 +1,71 @@
+// TnmqGridColumn: one column of the framework grid, bound to a dataset
+// field by name. The grid owns its columns; a column holds only what the
+// user arranges (position, width, visibility, caption, sorting, grouping,
+// group summary), never row data. Its objectName is its component name,
+// which layouts set to the layout name, "_Col_" and the field name.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include "controls/grid_types.h"
+
+class TnmqDBGrid;
+
+class TnmqGridColumn : public QObject {
+  Q_OBJECT
+
+ public:
+  TnmqGridColumn(TnmqDBGrid *grid, const QString &fieldName);
+
+  TnmqDBGrid *Grid() const { return grid_; }
+  QString FieldName() const { return fieldName_; }
+  void SetFieldName(const QString &name);
+  QString Caption() const { return caption_; }
+  void SetCaption(const QString &caption);
+  bool Visible() const { return visible_; }
+  void SetVisible(bool visible);
+  int Width() const { return width_; }
+  void SetWidth(int width);
+  // The position among the grid's columns (0-based); setting moves it.
+  int Index() const;
+  void SetIndex(int index);
+
+  TnmqSortOrder SortOrder() const { return sortOrder_; }
+  // The rank among the sorted columns; -1 when not sorted.
+  int SortIndex() const { return sortOrder_ == soNone ? -1 : sortIndex_; }
+  // Sets the order; a newly sorted column becomes the last sort key.
+  void SetSortOrder(TnmqSortOrder order);
+  void SetSortIndex(int index);
+  // The grouping level (0 the outermost); -1 when not grouped.
+  int GroupIndex() const { return groupIndex_; }
+  void SetGroupIndex(int index);
+
+  // The summary shown in the group rows of a grouping by this column.
+  TnmqSummaryKind GroupSummaryKind() const { return groupSummaryKind_; }
+  QString GroupSummaryFormat() const { return groupSummaryFormat_; }
+  void SetGroupSummary(TnmqSummaryKind kind, const QString &format);
+
+ private:
+  friend class TnmqDBGrid;
+  void Changed(bool rowsChange);
+
+  TnmqDBGrid *grid_;
+  QString fieldName_;
+  QString caption_;
+  bool visible_ = true;
+  int width_ = 64;
+  TnmqSortOrder sortOrder_ = soNone;
+  int sortIndex_ = -1;
+  int groupIndex_ = -1;
+  TnmqSummaryKind groupSummaryKind_ = skNone;
+  QString groupSummaryFormat_;
+};
+
+// A footer or group summary item: the column it sums, the kind, the display
+// format ("0.00", "0", "0 Einträge").
+struct TnmqSummaryItem {
+  TnmqGridColumn *Column = nullptr;
+  TnmqSummaryKind Kind = skNone;
+  QString Format;
+};

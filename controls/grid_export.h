@@ -1,0 +1,17 @@
+// The seam to the export dialog: the grid's Export calls the installed
+// dialog with no owner, the grid, its datasource, an empty file name, the
+// flag True and the visibility of each column of the view. Until a dialog
+// is installed, Export shows the "not available" box.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+class QWidget;
+class TnmqDatasource;
+
+using ShowExportDialogProc = std::function<void(QWidget *owner, QWidget *grid, TnmqDatasource *datasource,
+                                                const QString &fileName, bool flag,
+                                                const std::vector<bool> &visibleColumns)>;
+void setShowExportDialog(ShowExportDialogProc proc);

@@ -1,0 +1,501 @@
+// The grid's table model, sort proxy and group model (see grid_models.h).
+#include "controls/grid_models.h"
+
+#include <QCollator>
+#include <QFont>
+#include <QLocale>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numeric>
+
+#include "data/field_rules.h"
+#include "platform/dataset/dataset.h"
+#include "platform/dataset/field.h"
+
+// ---- Table model -------------------------------------------------------------
+
+TnmqGridDataModel::TnmqGridDataModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void TnmqGridDataModel::SetDataSet(TDataSet *dataSet) { dataSet_ = dataSet; }
+
+void TnmqGridDataModel::SetColumns(const QStringList &fieldNames, const QStringList &captions) {
+  fieldNames_ = fieldNames;
+  captions_ = captions;
+  Reload();
+}
+
+void TnmqGridDataModel::ResolveFields() {
+  fields_.clear();
+  for (const QString &name : fieldNames_)
+    fields_.push_back(dataSet_ && !name.isEmpty() ? dataSet_->FindField(name) : nullptr);
+}
+
+void TnmqGridDataModel::Reload() {
+  beginResetModel();
+  ResolveFields();
+  endResetModel();
+}
+
+void TnmqGridDataModel::RowChanged(int row) {
+  if (row < 0 || row >= rowCount() || columnCount() == 0) return;
+  emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+TField *TnmqGridDataModel::Field(int column) const {
+  return column >= 0 && column < int(fields_.size()) ? fields_[size_t(column)] : nullptr;
+}
+
+Variant TnmqGridDataModel::Value(int row, int column) const {
+  TField *field = Field(column);
+  return field ? dataSet_->ViewRowValue(row, field) : Variant();
+}
+
+QString TnmqGridDataModel::Text(int row, int column) const {
+  TField *field = Field(column);
+  return field ? dataSet_->ViewRowText(row, field) : QString();
+}
+
+bool TnmqGridDataModel::IsNumeric(int column) const {
+  const TField *field = Field(column);
+  return field && IsNumericType(field->DataType());
+}
+
+int TnmqGridDataModel::rowCount(const QModelIndex &parent) const {
+  if (parent.isValid() || !dataSet_ || !dataSet_->Active()) return 0;
+  return dataSet_->RecordCount();
+}
+
+int TnmqGridDataModel::columnCount(const QModelIndex &parent) const {
+  return parent.isValid() ? 0 : int(fieldNames_.size());
+}
+
+QVariant TnmqGridDataModel::data(const QModelIndex &index, int role) const {
+  if (!index.isValid()) return {};
+  if (role == Qt::DisplayRole || role == Qt::EditRole) return Text(index.row(), index.column());
+  if (role == Qt::TextAlignmentRole && IsNumeric(index.column()))
+    return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+  return {};
+}
+
+QVariant TnmqGridDataModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < captions_.size())
+    return captions_[section];
+  return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags TnmqGridDataModel::flags(const QModelIndex &index) const {
+  Qt::ItemFlags f = QAbstractTableModel::flags(index);
+  if (editable_ && index.isValid() && Field(index.column()) && !Field(index.column())->ReadOnly())
+    f |= Qt::ItemIsEditable;
+  return f;
+}
+
+// Writes through the cursor: the row becomes current, is edited and posted.
+bool TnmqGridDataModel::setData(const QModelIndex &index, const QVariant &value, int role) {
+  TField *field = Field(index.column());
+  if (role != Qt::EditRole || !field || !editable_) return false;
+  dataSet_->SetRecNo(index.row() + 1);
+  dataSet_->Edit();
+  field->SetAsString(value.toString());
+  dataSet_->Post();
+  return true;
+}
+
+// ---- Sort proxy --------------------------------------------------------------------
+
+TnmqGridSortProxy::TnmqGridSortProxy(TnmqGridDataModel *source, QObject *parent)
+    : QAbstractItemModel(parent), source_(source) {
+  connect(source, &QAbstractItemModel::modelReset, this, &TnmqGridSortProxy::Rebuild);
+  connect(source, &QAbstractItemModel::dataChanged, this, &TnmqGridSortProxy::OnSourceDataChanged);
+}
+
+std::vector<int> TnmqGridSortProxy::FilteredRows() const {
+  const int count = source_->rowCount();
+  std::vector<int> rows;
+  std::vector<std::pair<int, QString>> active;
+  for (int c = 0; c < filters_.size(); ++c)
+    if (!filters_[c].isEmpty() && c < source_->columnCount()) active.emplace_back(c, filters_[c]);
+  if (active.empty()) {
+    rows.resize(size_t(count));
+    std::iota(rows.begin(), rows.end(), 0);
+    return rows;
+  }
+  for (int r = 0; r < count; ++r) {
+    const bool keep = std::all_of(active.begin(), active.end(), [&](const auto &f) {
+      return source_->Text(r, f.first).contains(f.second, Qt::CaseInsensitive);
+    });
+    if (keep) rows.push_back(r);
+  }
+  return rows;
+}
+
+namespace {
+
+// The comparison keys of one column for the rows being sorted: numbers for
+// numeric and date columns, collation keys (German, case ignored) for text.
+struct ColumnKeys {
+  bool numeric = false;
+  bool descending = false;
+  std::vector<double> numbers;
+  std::vector<char> nulls;
+  std::vector<QCollatorSortKey> texts;
+
+  int Compare(size_t a, size_t b) const {
+    int r;
+    if (nulls[a] || nulls[b]) r = int(nulls[b]) - int(nulls[a]);
+    else if (numeric) r = numbers[a] < numbers[b] ? -1 : numbers[a] > numbers[b] ? 1 : 0;
+    else r = texts[a].compare(texts[b]);
+    return descending ? -r : r;
+  }
+};
+
+QCollator germanCollator() {
+  QCollator collator{QLocale(QLocale::German, QLocale::Germany)};
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  return collator;
+}
+
+}  // namespace
+
+void TnmqGridSortProxy::SortRows(std::vector<int> &rows) const {
+  const QCollator collator = germanCollator();
+  std::vector<ColumnKeys> keys(keys_.size());
+  for (size_t k = 0; k < keys_.size(); ++k) {
+    ColumnKeys &key = keys[k];
+    const int column = keys_[k].column;
+    const TField *field = source_->Field(column);
+    key.descending = keys_[k].descending;
+    key.numeric = field && (IsNumericType(field->DataType()) || IsDateTimeType(field->DataType()));
+    key.nulls.resize(rows.size());
+    if (key.numeric) key.numbers.resize(rows.size());
+    else key.texts.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const Variant v = source_->Value(rows[i], column);
+      key.nulls[i] = v.IsNull() || v.IsEmpty();
+      if (key.numeric) key.numbers[i] = key.nulls[i] ? 0.0 : v.ToDouble();
+      else key.texts.push_back(collator.sortKey(key.nulls[i] ? QString() : source_->Text(rows[i], column)));
+    }
+  }
+  std::vector<size_t> order(rows.size());
+  std::iota(order.begin(), order.end(), size_t(0));
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    for (const ColumnKeys &key : keys)
+      if (const int r = key.Compare(a, b); r != 0) return r < 0;
+    return false;
+  });
+  std::vector<int> sorted(rows.size());
+  for (size_t i = 0; i < order.size(); ++i) sorted[i] = rows[order[i]];
+  rows = std::move(sorted);
+}
+
+void TnmqGridSortProxy::Rebuild() {
+  beginResetModel();
+  const bool filtering = std::any_of(filters_.begin(), filters_.end(), [](const QString &t) { return !t.isEmpty(); });
+  identity_ = keys_.empty() && !filtering;
+  rows_.clear();
+  rows_.shrink_to_fit();
+  inverse_.clear();
+  inverse_.shrink_to_fit();
+  if (!identity_) {
+    rows_ = FilteredRows();
+    if (!keys_.empty()) SortRows(rows_);
+  }
+  endResetModel();
+}
+
+int TnmqGridSortProxy::SourceRow(int row) const {
+  if (row < 0 || row >= rowCount()) return -1;
+  return identity_ ? row : rows_[size_t(row)];
+}
+
+int TnmqGridSortProxy::ProxyRow(int sourceRow) const {
+  if (sourceRow < 0 || sourceRow >= source_->rowCount()) return -1;
+  if (identity_) return sourceRow;
+  if (inverse_.empty()) {
+    inverse_.assign(size_t(source_->rowCount()), -1);
+    for (size_t i = 0; i < rows_.size(); ++i) inverse_[size_t(rows_[i])] = int(i);
+  }
+  return sourceRow < int(inverse_.size()) ? inverse_[size_t(sourceRow)] : -1;
+}
+
+void TnmqGridSortProxy::OnSourceDataChanged(const QModelIndex &from, const QModelIndex &to) {
+  for (int r = from.row(); r <= to.row(); ++r)
+    if (const int row = ProxyRow(r); row >= 0) emit dataChanged(index(row, from.column()), index(row, to.column()));
+}
+
+QModelIndex TnmqGridSortProxy::index(int row, int column, const QModelIndex &parent) const {
+  if (parent.isValid() || row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) return {};
+  return createIndex(row, column);
+}
+
+QModelIndex TnmqGridSortProxy::parent(const QModelIndex &) const { return {}; }
+
+int TnmqGridSortProxy::rowCount(const QModelIndex &parent) const {
+  if (parent.isValid()) return 0;
+  return identity_ ? source_->rowCount() : int(rows_.size());
+}
+
+int TnmqGridSortProxy::columnCount(const QModelIndex &parent) const {
+  return parent.isValid() ? 0 : source_->columnCount();
+}
+
+QVariant TnmqGridSortProxy::data(const QModelIndex &index, int role) const {
+  if (!index.isValid()) return {};
+  return source_->data(source_->index(SourceRow(index.row()), index.column()), role);
+}
+
+QVariant TnmqGridSortProxy::headerData(int section, Qt::Orientation orientation, int role) const {
+  return source_->headerData(section, orientation, role);
+}
+
+Qt::ItemFlags TnmqGridSortProxy::flags(const QModelIndex &index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  return source_->flags(source_->index(SourceRow(index.row()), index.column()));
+}
+
+bool TnmqGridSortProxy::setData(const QModelIndex &index, const QVariant &value, int role) {
+  return index.isValid() && source_->setData(source_->index(SourceRow(index.row()), index.column()), value, role);
+}
+
+// ---- Summaries ------------------------------------------------------------------------
+
+double gridSummaryValue(const TnmqGridSortProxy &rows, int from, int to, int column, TnmqSummaryKind kind) {
+  double sum = 0, min = 0, max = 0;
+  int count = 0;
+  for (int r = from; r < to; ++r) {
+    const Variant v = rows.Source()->Value(rows.SourceRow(r), column);
+    if (v.IsNull() || v.IsEmpty()) continue;
+    if (kind == skCount) {
+      ++count;
+      continue;
+    }
+    const double d = v.ToDouble();
+    min = count == 0 ? d : std::min(min, d);
+    max = count == 0 ? d : std::max(max, d);
+    sum += d;
+    ++count;
+  }
+  switch (kind) {
+    case skSum: return sum;
+    case skMin: return min;
+    case skMax: return max;
+    case skCount: return count;
+    case skAverage: return count ? sum / count : 0.0;
+    default: return 0.0;
+  }
+}
+
+QString formatGridSummary(double value, const QString &format) {
+  static const QRegularExpression pattern(QStringLiteral("^([0#]+)(?:\\.([0#]+))?(.*)$"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+  const QRegularExpressionMatch m = pattern.match(format);
+  QLocale german(QLocale::German, QLocale::Germany);
+  german.setNumberOptions(QLocale::OmitGroupSeparator);
+  if (!m.hasMatch()) return german.toString(value);
+  const int decimals = int(m.captured(2).size());
+  return german.toString(value, 'f', decimals) + m.captured(3);
+}
+
+// ---- Group model ---------------------------------------------------------------------
+
+struct TnmqGridGroupModel::Group {
+  Group *parent = nullptr;
+  int row = 0;    // row under its parent
+  int level = -1; // -1 for the root
+  int start = 0, end = 0;  // sorted rows [start, end)
+  std::vector<std::unique_ptr<Group>> children;
+};
+
+TnmqGridGroupModel::TnmqGridGroupModel(TnmqGridSortProxy *source, QObject *parent)
+    : QAbstractItemModel(parent), source_(source), root_(std::make_unique<Group>()) {
+  connect(source, &QAbstractItemModel::modelReset, this, &TnmqGridGroupModel::Rebuild);
+  connect(source, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &to) {
+    for (int r = from.row(); r <= to.row(); ++r) {
+      const QModelIndex a = IndexOfSortedRow(r, from.column()), b = IndexOfSortedRow(r, to.column());
+      if (a.isValid()) emit dataChanged(a, b);
+    }
+  });
+}
+
+TnmqGridGroupModel::~TnmqGridGroupModel() = default;
+
+void TnmqGridGroupModel::SetGrouping(std::vector<int> columns, std::vector<TnmqGridSummarySpec> rowSummaries) {
+  groupColumns_ = std::move(columns);
+  rowSummaries_ = std::move(rowSummaries);
+}
+
+void TnmqGridGroupModel::SetFooters(std::vector<TnmqGridSummarySpec> summaries, bool visible) {
+  footerSummaries_ = std::move(summaries);
+  footersVisible_ = visible;
+}
+
+void TnmqGridGroupModel::BuildChildren(Group *group) {
+  if (group->level + 1 >= GroupLevels()) return;
+  const int column = groupColumns_[size_t(group->level + 1)];
+  const TnmqGridDataModel *data = source_->Source();
+  QString current;
+  for (int r = group->start; r < group->end; ++r) {
+    const QString text = data->Text(source_->SourceRow(r), column);
+    if (group->children.empty() || text.compare(current, Qt::CaseInsensitive) != 0) {
+      if (!group->children.empty()) group->children.back()->end = r;
+      auto child = std::make_unique<Group>();
+      child->parent = group;
+      child->row = int(group->children.size());
+      child->level = group->level + 1;
+      child->start = r;
+      group->children.push_back(std::move(child));
+      current = text;
+    }
+  }
+  if (!group->children.empty()) group->children.back()->end = group->end;
+  for (auto &child : group->children) BuildChildren(child.get());
+}
+
+void TnmqGridGroupModel::Rebuild() {
+  beginResetModel();
+  root_ = std::make_unique<Group>();
+  root_->end = source_->rowCount();
+  BuildChildren(root_.get());
+  endResetModel();
+}
+
+int TnmqGridGroupModel::GroupCount() const {
+  std::function<int(const Group *)> count = [&](const Group *g) {
+    int n = int(g->children.size());
+    for (const auto &c : g->children) n += count(c.get());
+    return n;
+  };
+  return count(root_.get());
+}
+
+bool TnmqGridGroupModel::IsLeaf(const Group *group) const { return group->level + 1 >= GroupLevels(); }
+
+bool TnmqGridGroupModel::HasFooter(const Group *group) const {
+  return group->level >= 0 && footersVisible_ && !footerSummaries_.empty();
+}
+
+TnmqGridGroupModel::Group *TnmqGridGroupModel::NodeOf(const QModelIndex &parent) const {
+  if (!parent.isValid()) return root_.get();
+  return GroupAt(parent);
+}
+
+TnmqGridGroupModel::Group *TnmqGridGroupModel::GroupAt(const QModelIndex &index) const {
+  auto *owner = static_cast<Group *>(index.internalPointer());
+  if (!owner || IsLeaf(owner) || index.row() >= int(owner->children.size())) return nullptr;
+  return owner->children[size_t(index.row())].get();
+}
+
+TnmqGridGroupModel::RowKind TnmqGridGroupModel::KindOf(const QModelIndex &index) const {
+  if (!index.isValid() || index.model() != this) return NoRow;
+  const auto *owner = static_cast<const Group *>(index.internalPointer());
+  const int rows = IsLeaf(owner) ? owner->end - owner->start : int(owner->children.size());
+  if (index.row() < rows) return IsLeaf(owner) ? DataRow : GroupRow;
+  return FooterRow;
+}
+
+int TnmqGridGroupModel::SortedRow(const QModelIndex &index) const {
+  if (KindOf(index) != DataRow) return -1;
+  return static_cast<const Group *>(index.internalPointer())->start + index.row();
+}
+
+QModelIndex TnmqGridGroupModel::IndexOfSortedRow(int row, int column) const {
+  if (row < 0 || row >= root_->end || column < 0 || column >= columnCount()) return {};
+  const Group *g = root_.get();
+  while (!IsLeaf(g)) {
+    const auto it = std::upper_bound(g->children.begin(), g->children.end(), row,
+                                     [](int r, const std::unique_ptr<Group> &c) { return r < c->start; });
+    if (it == g->children.begin()) return {};
+    g = std::prev(it)->get();
+  }
+  return createIndex(row - g->start, column, const_cast<Group *>(g));
+}
+
+QModelIndex TnmqGridGroupModel::index(int row, int column, const QModelIndex &parent) const {
+  if (row < 0 || column < 0 || column >= columnCount() || row >= rowCount(parent)) return {};
+  return createIndex(row, column, NodeOf(parent));
+}
+
+QModelIndex TnmqGridGroupModel::parent(const QModelIndex &child) const {
+  if (!child.isValid()) return {};
+  const auto *owner = static_cast<const Group *>(child.internalPointer());
+  if (!owner || owner->level < 0) return {};
+  return createIndex(owner->row, 0, owner->parent);
+}
+
+int TnmqGridGroupModel::rowCount(const QModelIndex &parent) const {
+  if (parent.isValid() && parent.column() != 0) return 0;
+  const Group *g = NodeOf(parent);
+  if (!g) return 0;
+  const int rows = IsLeaf(g) ? g->end - g->start : int(g->children.size());
+  return rows + (HasFooter(g) ? 1 : 0);
+}
+
+int TnmqGridGroupModel::columnCount(const QModelIndex &) const { return source_->columnCount(); }
+
+bool TnmqGridGroupModel::hasChildren(const QModelIndex &parent) const {
+  if (!parent.isValid()) return root_->end > 0 || HasFooter(root_.get());
+  return KindOf(parent) == GroupRow && parent.column() == 0;
+}
+
+QString TnmqGridGroupModel::GroupText(const Group *group) const {
+  const int column = groupColumns_[size_t(group->level)];
+  const TnmqGridDataModel *data = source_->Source();
+  QString text = data->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString() + QStringLiteral(" : ") +
+                 data->Text(source_->SourceRow(group->start), column);
+  for (const TnmqGridSummarySpec &s : rowSummaries_)
+    if (s.column == column && s.kind != skNone)
+      text += QStringLiteral(" (") +
+              formatGridSummary(gridSummaryValue(*source_, group->start, group->end, s.column, s.kind), s.format) +
+              QLatin1Char(')');
+  return text;
+}
+
+QString TnmqGridGroupModel::FooterText(const Group *group, int column) const {
+  QStringList parts;
+  for (const TnmqGridSummarySpec &s : footerSummaries_)
+    if (s.column == column)
+      parts << formatGridSummary(gridSummaryValue(*source_, group->start, group->end, s.column, s.kind), s.format);
+  return parts.join(QLatin1Char(' '));
+}
+
+QVariant TnmqGridGroupModel::data(const QModelIndex &index, int role) const {
+  const RowKind kind = KindOf(index);
+  if (role == RowKindRole) return int(kind);
+  switch (kind) {
+    case DataRow:
+      return source_->data(source_->index(SortedRow(index), index.column()), role);
+    case GroupRow:
+      if (role == Qt::DisplayRole && index.column() == 0) return GroupText(GroupAt(index));
+      if (role == Qt::FontRole) {
+        QFont font;
+        font.setBold(true);
+        return font;
+      }
+      return {};
+    case FooterRow:
+      if (role == Qt::DisplayRole) return FooterText(static_cast<const Group *>(index.internalPointer()), index.column());
+      if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+      return {};
+    default:
+      return {};
+  }
+}
+
+QVariant TnmqGridGroupModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  return source_->headerData(section, orientation, role);
+}
+
+Qt::ItemFlags TnmqGridGroupModel::flags(const QModelIndex &index) const {
+  switch (KindOf(index)) {
+    case DataRow: return source_->flags(source_->index(SortedRow(index), index.column()));
+    case GroupRow:
+    case FooterRow: return Qt::ItemIsEnabled;
+    default: return Qt::NoItemFlags;
+  }
+}
+
+bool TnmqGridGroupModel::setData(const QModelIndex &index, const QVariant &value, int role) {
+  return KindOf(index) == DataRow && source_->setData(source_->index(SortedRow(index), index.column()), value, role);
+}

@@ -1,0 +1,177 @@
+// The three models behind the framework grid's view:
+//   TnmqGridDataModel   the dataset's view rows as a table, read by row
+//                       index (TDataSet::ViewRowText) without moving the
+//                       cursor; one column per grid column.
+//   TnmqGridSortProxy   keeps the rows that pass the auto-filter texts and
+//                       orders them by several keys (German collation, case
+//                       ignored); the identity costs nothing per row.
+//   TnmqGridGroupModel  the sorted rows under group rows (one level per
+//                       grouped column) with a footer row per group when
+//                       group summaries show; flat without grouping.
+// None of them keeps an object per row: the proxy holds two int vectors
+// while it sorts or filters, the group model one node per group.
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "controls/grid_column.h"
+#include "platform/variant.h"
+
+class TDataSet;
+class TField;
+
+class TnmqGridDataModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  explicit TnmqGridDataModel(QObject *parent = nullptr);
+
+  // The dataset (read from the next Reload) and the field names of the
+  // columns, in column order.
+  void SetDataSet(TDataSet *dataSet);
+  TDataSet *DataSet() const { return dataSet_; }
+  void SetColumns(const QStringList &fieldNames, const QStringList &captions);
+  // Re-reads everything (rows and fields changed).
+  void Reload();
+  // The row's cells changed (a field change or a post).
+  void RowChanged(int row);
+  void SetEditable(bool on) { editable_ = on; }
+
+  TField *Field(int column) const;
+  Variant Value(int row, int column) const;
+  QString Text(int row, int column) const;
+  bool IsNumeric(int column) const;
+
+  int rowCount(const QModelIndex &parent = {}) const override;
+  int columnCount(const QModelIndex &parent = {}) const override;
+  QVariant data(const QModelIndex &index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex &index) const override;
+  bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+
+ private:
+  void ResolveFields();
+
+  TDataSet *dataSet_ = nullptr;
+  QStringList fieldNames_, captions_;
+  std::vector<TField *> fields_;
+  bool editable_ = false;
+};
+
+// One key of the sort order: a column and its direction.
+struct TnmqGridSortKey {
+  int column = 0;
+  bool descending = false;
+};
+
+class TnmqGridSortProxy : public QAbstractItemModel {
+  Q_OBJECT
+
+ public:
+  explicit TnmqGridSortProxy(TnmqGridDataModel *source, QObject *parent = nullptr);
+
+  TnmqGridDataModel *Source() const { return source_; }
+  // The keys (outermost first) and the filter text of each column (empty:
+  // no filter); both take effect with Rebuild.
+  void SetSortKeys(std::vector<TnmqGridSortKey> keys) { keys_ = std::move(keys); }
+  void SetFilterTexts(QStringList texts) { filters_ = std::move(texts); }
+  // Recomputes the rows (a model reset).
+  void Rebuild();
+  // The source row of a row of this model, and back (-1 when filtered out).
+  int SourceRow(int row) const;
+  int ProxyRow(int sourceRow) const;
+  bool IsIdentity() const { return identity_; }
+
+  QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
+  QModelIndex parent(const QModelIndex &child) const override;
+  int rowCount(const QModelIndex &parent = {}) const override;
+  int columnCount(const QModelIndex &parent = {}) const override;
+  QVariant data(const QModelIndex &index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex &index) const override;
+  bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+
+ private:
+  std::vector<int> FilteredRows() const;
+  void SortRows(std::vector<int> &rows) const;
+  void OnSourceDataChanged(const QModelIndex &from, const QModelIndex &to);
+
+  TnmqGridDataModel *source_;
+  std::vector<TnmqGridSortKey> keys_;
+  QStringList filters_;
+  bool identity_ = true;
+  std::vector<int> rows_;       // source row of each row
+  mutable std::vector<int> inverse_;  // row of each source row, built on demand
+};
+
+// A summary to show: the column, the kind and the display format.
+struct TnmqGridSummarySpec {
+  int column = 0;
+  TnmqSummaryKind kind = skNone;
+  QString format;
+};
+
+class TnmqGridGroupModel : public QAbstractItemModel {
+  Q_OBJECT
+
+ public:
+  enum RowKind { DataRow, GroupRow, FooterRow, NoRow };
+  // The role that answers the RowKind of an index.
+  static constexpr int RowKindRole = Qt::UserRole + 1;
+
+  explicit TnmqGridGroupModel(TnmqGridSortProxy *source, QObject *parent = nullptr);
+  ~TnmqGridGroupModel() override;
+
+  TnmqGridSortProxy *Source() const { return source_; }
+  // The grouped columns, outermost first, with the caption and the summary
+  // shown in their group rows; the group-footer summaries and whether the
+  // footers show. Take effect with Rebuild.
+  void SetGrouping(std::vector<int> columns, std::vector<TnmqGridSummarySpec> rowSummaries);
+  void SetFooters(std::vector<TnmqGridSummarySpec> summaries, bool visible);
+  void Rebuild();
+  int GroupLevels() const { return int(groupColumns_.size()); }
+  int GroupCount() const;
+
+  RowKind KindOf(const QModelIndex &index) const;
+  // The sorted row (row of the sort proxy) of a data row, -1 for others.
+  int SortedRow(const QModelIndex &index) const;
+  // The index of a sorted row in column (invalid outside).
+  QModelIndex IndexOfSortedRow(int row, int column) const;
+
+  QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
+  QModelIndex parent(const QModelIndex &child) const override;
+  int rowCount(const QModelIndex &parent = {}) const override;
+  int columnCount(const QModelIndex &parent = {}) const override;
+  bool hasChildren(const QModelIndex &parent = {}) const override;
+  QVariant data(const QModelIndex &index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex &index) const override;
+  bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+
+ private:
+  struct Group;
+  Group *NodeOf(const QModelIndex &parent) const;
+  Group *GroupAt(const QModelIndex &index) const;
+  bool IsLeaf(const Group *group) const;
+  bool HasFooter(const Group *group) const;
+  void BuildChildren(Group *group);
+  QString GroupText(const Group *group) const;
+  QString FooterText(const Group *group, int column) const;
+
+  TnmqGridSortProxy *source_;
+  std::vector<int> groupColumns_;
+  std::vector<TnmqGridSummarySpec> rowSummaries_, footerSummaries_;
+  bool footersVisible_ = false;
+  std::unique_ptr<Group> root_;
+};
+
+// A summary over rows [from, to) of the sort proxy, as a number.
+double gridSummaryValue(const TnmqGridSortProxy &rows, int from, int to, int column, TnmqSummaryKind kind);
+// The number in a display format ("0.00", "0", "0 Einträge"): the digits
+// after "." give the decimals, the German decimal comma shows, the text
+// after the number pattern follows it.
+QString formatGridSummary(double value, const QString &format);

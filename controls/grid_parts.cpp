@@ -1,0 +1,176 @@
+// The grid's inner parts: pushing the columns' arrangement into the models
+// and the header, and matching the view's focus with the dataset's cursor.
+#include "controls/grid_parts.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <algorithm>
+
+#include "controls/db_grid.h"
+#include "data/datasource.h"
+#include "platform/dataset/dataset.h"
+
+void TnmqGridDataLink::DataEvent(TDataEvent event, TField *) {
+  TnmqGridParts &parts = grid_.Parts();
+  switch (event) {
+    case deDataSetChange:
+    case deLayoutChange:
+      parts.Apply(true);
+      break;
+    case deDataSetScroll:
+      parts.FocusFromCursor();
+      break;
+    case deRecordChange:
+    case deFieldChange:
+      if (TDataSet *ds = parts.dataModel->DataSet()) parts.dataModel->RowChanged(ds->RecNo() - 1);
+      break;
+    default:
+      break;
+  }
+}
+
+TnmqGridParts::TnmqGridParts(TnmqDBGrid &owner)
+    : grid(owner),
+      dataModel(new TnmqGridDataModel(&owner)),
+      sortProxy(new TnmqGridSortProxy(dataModel, &owner)),
+      groupModel(new TnmqGridGroupModel(sortProxy, &owner)),
+      view(new TnmqGridView(&owner)),
+      groupByBox(new QLabel(&owner)),
+      link(owner) {
+  view->setObjectName(QStringLiteral("View"));
+  groupByBox->setObjectName(QStringLiteral("GroupByBox"));
+  groupByBox->hide();
+}
+
+int TnmqGridParts::ModelColumn(const TnmqGridColumn *column) const {
+  const auto it = std::find(columns.begin(), columns.end(), column);
+  return it == columns.end() ? -1 : int(it - columns.begin());
+}
+
+// Grouped columns first (outermost first), then the sorted ones by rank.
+std::vector<TnmqGridSortKey> TnmqGridParts::SortKeys() const {
+  std::vector<TnmqGridColumn *> grouped, sorted;
+  for (TnmqGridColumn *c : columns) {
+    if (c->GroupIndex() >= 0) grouped.push_back(c);
+    else if (c->SortOrder() != soNone) sorted.push_back(c);
+  }
+  std::stable_sort(grouped.begin(), grouped.end(), [](auto *a, auto *b) { return a->GroupIndex() < b->GroupIndex(); });
+  std::stable_sort(sorted.begin(), sorted.end(), [](auto *a, auto *b) { return a->SortIndex() < b->SortIndex(); });
+  std::vector<TnmqGridSortKey> keys;
+  for (auto *c : grouped) keys.push_back({ModelColumn(c), c->SortOrder() == soDescending});
+  for (auto *c : sorted) keys.push_back({ModelColumn(c), c->SortOrder() == soDescending});
+  return keys;
+}
+
+void TnmqGridParts::Apply(bool rowsChange) {
+  const bool wasApplying = applying;
+  applying = true;
+  if (rowsChange) {
+    std::vector<TnmqGridColumn *> grouped;
+    for (TnmqGridColumn *c : columns)
+      if (c->GroupIndex() >= 0) grouped.push_back(c);
+    std::stable_sort(grouped.begin(), grouped.end(), [](auto *a, auto *b) { return a->GroupIndex() < b->GroupIndex(); });
+    std::vector<int> groupColumns;
+    std::vector<TnmqGridSummarySpec> rowSummaries, footers;
+    for (auto *c : grouped) {
+      groupColumns.push_back(ModelColumn(c));
+      rowSummaries.push_back({ModelColumn(c), c->GroupSummaryKind(), c->GroupSummaryFormat()});
+    }
+    for (const TnmqSummaryItem &item : groupSummary)
+      footers.push_back({ModelColumn(item.Column), item.Kind, item.Format});
+    groupModel->SetGrouping(std::move(groupColumns), std::move(rowSummaries));
+    groupModel->SetFooters(std::move(footers), groupFootersVisible);
+    sortProxy->SetSortKeys(SortKeys());
+    QStringList filters;
+    for (int c = 0; c < int(columns.size()); ++c) filters << view->FilterText(c);
+    sortProxy->SetFilterTexts(filters);
+    QStringList names, captions;
+    for (TnmqGridColumn *c : columns) {
+      names << c->FieldName();
+      captions << c->Caption();
+    }
+    const int focusedColumn = std::max(0, view->currentIndex().column());
+    dataModel->SetDataSet(datasource ? datasource->DataSet() : nullptr);
+    dataModel->SetColumns(names, captions);  // rebuilds proxy and groups
+    view->setRootIsDecorated(groupModel->GroupLevels() > 0);
+    SpanGroupRows(QModelIndex());
+    FocusFromCursor(focusedColumn);
+  }
+  ApplyHeader();
+  UpdateFooter();
+  UpdateGroupByBox();
+  applying = wasApplying;
+}
+
+void TnmqGridParts::SpanGroupRows(const QModelIndex &parent) {
+  if (groupModel->GroupLevels() == 0) return;
+  for (int r = 0; r < groupModel->rowCount(parent); ++r) {
+    const QModelIndex index = groupModel->index(r, 0, parent);
+    if (groupModel->KindOf(index) != TnmqGridGroupModel::GroupRow) continue;
+    view->setFirstColumnSpanned(r, parent, true);
+    SpanGroupRows(index);
+  }
+}
+
+void TnmqGridParts::ApplyHeader() {
+  QHeaderView *header = view->header();
+  const bool hideGrouped = grid.ViewSettings().customize.ColumnHidingOnGrouping;
+  TnmqGridColumn *firstSorted = nullptr;
+  for (int i = 0; i < int(columns.size()) && i < header->count(); ++i) {
+    TnmqGridColumn *c = columns[size_t(i)];
+    header->setSectionHidden(i, !c->Visible() || (hideGrouped && c->GroupIndex() >= 0));
+    if (!grid.ViewSettings().view.ColumnAutoWidth && header->sectionSize(i) != c->Width())
+      header->resizeSection(i, c->Width());
+    if (c->SortOrder() != soNone && (!firstSorted || c->SortIndex() < firstSorted->SortIndex())) firstSorted = c;
+  }
+  header->setSortIndicatorShown(firstSorted != nullptr);
+  if (firstSorted)
+    header->setSortIndicator(ModelColumn(firstSorted),
+                             firstSorted->SortOrder() == soDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+  if (!columns.empty()) emit dataModel->headerDataChanged(Qt::Horizontal, 0, int(columns.size()) - 1);
+}
+
+void TnmqGridParts::FocusFromCursor(int column) {
+  TDataSet *ds = dataModel->DataSet();
+  if (syncing || !ds || !ds->Active() || !view->selectionModel()) return;
+  if (column < 0) column = std::max(0, view->currentIndex().column());
+  const QModelIndex index = groupModel->IndexOfSortedRow(sortProxy->ProxyRow(ds->RecNo() - 1), column);
+  if (!index.isValid() || index == view->currentIndex()) return;
+  syncing = true;
+  view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  syncing = false;
+}
+
+void TnmqGridParts::CursorFromFocus(const QModelIndex &current) {
+  TDataSet *ds = dataModel->DataSet();
+  if (syncing || !ds || !ds->Active()) return;
+  const int source = sortProxy->SourceRow(groupModel->SortedRow(current));
+  if (source < 0 || source + 1 == ds->RecNo()) return;
+  syncing = true;
+  ds->SetRecNo(source + 1);
+  syncing = false;
+}
+
+void TnmqGridParts::UpdateFooter() {
+  std::vector<QString> texts(columns.size());
+  for (const TnmqSummaryItem &item : footerSummary) {
+    const int column = ModelColumn(item.Column);
+    if (column < 0) continue;
+    const double value = gridSummaryValue(*sortProxy, 0, sortProxy->rowCount(), column, item.Kind);
+    const QString text = formatGridSummary(value, item.Format);
+    texts[size_t(column)] = texts[size_t(column)].isEmpty() ? text : texts[size_t(column)] + QLatin1Char(' ') + text;
+  }
+  view->SetFooterTexts(std::move(texts));
+  view->SetFooterVisible(grid.ViewSettings().view.Footer);
+}
+
+void TnmqGridParts::UpdateGroupByBox() {
+  QStringList captions;
+  std::vector<TnmqGridColumn *> grouped;
+  for (TnmqGridColumn *c : columns)
+    if (c->GroupIndex() >= 0) grouped.push_back(c);
+  std::stable_sort(grouped.begin(), grouped.end(), [](auto *a, auto *b) { return a->GroupIndex() < b->GroupIndex(); });
+  for (auto *c : grouped) captions << c->Caption();
+  groupByBox->setText(captions.join(QStringLiteral(" > ")));
+  groupByBox->setVisible(grid.ViewSettings().view.GroupByBox);
+}

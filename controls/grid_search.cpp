@@ -1,0 +1,153 @@
+// The grid's search and filters: the search dialog on the focused column,
+// the condition of the focused cell, the user filters of the datasource
+// and the auto-filter row.
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "controls/db_grid.h"
+#include "controls/grid_parts.h"
+#include "data/datasource.h"
+#include "foundation/form_placement.h"
+#include "foundation/message_output.h"
+#include "platform/dataset/dataset.h"
+#include "platform/dataset/field.h"
+#include "platform/ui_service.h"
+
+namespace {
+
+// A one-line input box through the UI service; false when cancelled.
+bool inputQuery(QWidget *parent, const QString &caption, const QString &prompt, QString &value) {
+  QDialog dialog(parent);
+  dialog.setObjectName(QStringLiteral("InputQuery"));
+  dialog.setWindowTitle(caption);
+  auto *layout = new QVBoxLayout(&dialog);
+  layout->addWidget(new QLabel(prompt, &dialog));
+  auto *edit = new QLineEdit(value, &dialog);
+  edit->setObjectName(QStringLiteral("Edit"));
+  layout->addWidget(edit);
+  auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+  if (uiService().execDialog(dialog) != mrOk) return false;
+  value = edit->text();
+  return true;
+}
+
+QString notFound(const QString &word) { return QLatin1Char('\'') + word + QStringLiteral("' wurde nicht gefunden."); }
+
+bool isQuotedType(TFieldType type) {
+  switch (type) {
+    case ftString: case ftFixedChar: case ftWideString: case ftFixedWideChar: case ftMemo: case ftWideMemo:
+    case ftFmtMemo: case ftDate: case ftTime: case ftDateTime: case ftTimeStamp:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isFractionType(TFieldType type) {
+  return type == ftFloat || type == ftCurrency || type == ftBCD || type == ftFMTBcd;
+}
+
+}  // namespace
+
+// Steps 3 to 5 of a search: from the current record, then (asked) from
+// the first one.
+static void runSearch(TnmqDBGrid &grid, TnmqGridParts &parts, bool fromNext) {
+  TnmqDatasource *ds = grid.Datasource();
+  const QString &word = parts.searchWord;
+  if (findInDataSource(ds, parts.searchField, word, {}, false, fromNext, true)) {
+    grid.MakeFocusedVisible(true);
+    return;
+  }
+  if (parts.searchWrapped) {
+    showInfo(notFound(word));
+  } else {
+    parts.searchWrapped = true;
+    if (askYesNo(notFound(word) + QStringLiteral(" Wollen Sie die Suche vom Anfang erneut beginnen?"))) {
+      ds->DataSet()->SetRecNo(1);
+      if (!findInDataSource(ds, parts.searchField, word, {}, false, false, true)) showInfo(notFound(word));
+    }
+  }
+  grid.MakeFocusedVisible(true);
+}
+
+void TnmqDBGrid::Search() {
+  TnmqDatasource *ds = Datasource();
+  if (!ds || !ds->DataSet()) return;
+  const TField *field = FocusedField();
+  TnmqGridColumn *column = field ? FindColumnByFieldName(field->FieldName(), true) : nullptr;
+  if (!column) return;
+  QString word = Parts().searchWord;
+  if (!inputQuery(this, QStringLiteral("Suche in ") + column->Caption(), QStringLiteral("Suchwort ( #* möglich):"), word))
+    return;
+  Parts().searchField = field->FieldName();
+  Parts().searchWord = word;
+  Parts().searchWrapped = ds->DataSet()->RecNo() == 1;
+  runSearch(*this, Parts(), false);
+}
+
+void TnmqDBGrid::SearchNext() {
+  TnmqDatasource *ds = Datasource();
+  if (!ds || !ds->DataSet() || Parts().searchField.isEmpty() || Parts().searchWord.isEmpty()) return;
+  runSearch(*this, Parts(), true);
+}
+
+// Quotes in a text value are doubled, a null value tests IS NULL and a
+// fractional number keeps its decimal point, so the condition is always a
+// valid statement part whatever the cell holds.
+QString TnmqDBGrid::GetFocusedFieldCondition() const {
+  const TnmqGridColumn *column = FocusedColumn();
+  TnmqDatasource *ds = Datasource();
+  TDataSet *dataSet = ds ? ds->DataSet() : nullptr;
+  const TField *field = column && dataSet ? dataSet->FindField(column->FieldName()) : nullptr;
+  if (!field) return {};
+  const QString name = column->FieldName();
+  if (field->IsNull()) return name + QStringLiteral(" IS NULL");
+  QString value = field->AsString();
+  if (isFractionType(field->DataType())) value = QString::number(field->AsFloat(), 'g', 15);
+  if (isQuotedType(field->DataType()))
+    value = QLatin1Char('\'') + QString(value).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+  return name + QStringLiteral(" = ") + value;
+}
+
+static void addCurrentFieldFilter(TnmqDBGrid &grid, bool replace) {
+  TnmqDatasource *ds = grid.Datasource();
+  if (!ds) return;
+  grid.ClearSelection();
+  const QString condition = grid.GetFocusedFieldCondition();
+  const TField *field = grid.FocusedField();
+  const QString name = field ? field->FieldName() : QString();
+  const QString value = field ? field->AsString() : QString();
+  if (replace) ds->ClearFiltersOfLevel(0, false);
+  ds->AddFilter(condition, true,
+                replace ? QStringLiteral("Filter auf aktuelles Feld") : QStringLiteral("Filter auf aktuelles Feld (dazu)"),
+                0, 6, value, name);
+}
+
+void TnmqDBGrid::FilterByCurrentField() { addCurrentFieldFilter(*this, true); }
+void TnmqDBGrid::AddFilterByCurrentField() { addCurrentFieldFilter(*this, false); }
+
+void TnmqDBGrid::RemoveUserFilters() {
+  ClearSelection();
+  for (int c = 0; c < ColumnCount(); ++c) Parts().view->SetFilterText(c, {});
+  ColumnsChanged(true);
+  if (TnmqDatasource *ds = Datasource()) ds->ClearFiltersOfLevel(0, true);
+}
+
+void TnmqDBGrid::ToggleAutoFilter() {
+  ClearSelection();
+  settings_.customize.ColumnFiltering = !settings_.customize.ColumnFiltering;
+  Parts().view->SetFilterRowVisible(settings_.customize.ColumnFiltering);
+}
+
+QString TnmqDBGrid::AutoFilterText(int columnIndex) const { return Parts().view->FilterText(columnIndex); }
+
+void TnmqDBGrid::SetAutoFilterText(int columnIndex, const QString &text) {
+  Parts().view->SetFilterText(columnIndex, text);
+  ColumnsChanged(true);
+}

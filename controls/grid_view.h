@@ -1,0 +1,56 @@
+// TnmqGridView: the QTreeView of the framework grid. Besides the rows it
+// shows, aligned with the header sections, the auto-filter row (one line
+// edit per column, under the header) and the footer bar with the footer
+// summaries; both take room from the viewport's margins.
+#pragma once
+
+#include <QTreeView>
+#include <functional>
+#include <vector>
+
+class QLineEdit;
+
+class TnmqGridView : public QTreeView {
+  Q_OBJECT
+
+ public:
+  explicit TnmqGridView(QWidget *parent = nullptr);
+
+  // The auto-filter row: shown or not; its cells report typed text.
+  void SetFilterRowVisible(bool visible);
+  bool FilterRowVisible() const { return filterVisible_; }
+  void SetFilterText(int column, const QString &text);
+  QString FilterText(int column) const;
+  std::function<void(int column, const QString &text)> OnFilterEdited;
+  // The footer bar: shown or not, and its text under each column.
+  void SetFooterVisible(bool visible);
+  bool FooterVisible() const { return footerVisible_; }
+  void SetFooterTexts(std::vector<QString> texts);
+  const std::vector<QString> &FooterTexts() const { return footerTexts_; }
+  // Typing jumps to the matching row (incremental search) when on.
+  void SetIncrementalSearch(bool on) { incSearch_ = on; }
+  void keyboardSearch(const QString &search) override;
+  // Called for a press with the mouse (before the view handles it).
+  std::function<void()> OnMousePress;
+
+ protected:
+  void updateGeometries() override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+ private:
+  void SyncFilterEdits();
+  void PlaceOverlays();
+  int FilterHeight() const;
+  int FooterHeight() const;
+
+  class FooterBar;
+  bool filterVisible_ = false;
+  bool footerVisible_ = false;
+  bool inGeometries_ = false;
+  bool incSearch_ = false;
+  std::vector<QLineEdit *> filterEdits_;
+  std::vector<QString> filterTexts_;
+  std::vector<QString> footerTexts_;
+  FooterBar *footer_;
+};
