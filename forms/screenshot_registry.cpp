@@ -8,6 +8,9 @@
 #include "data/custom_connection.h"
 #include "data/data_request.h"
 #include "data/datasource.h"
+#include "controls/db_grid.h"
+#include "controls/grid_column.h"
+#include "forms/grid_options_dialog.h"
 #include "forms/std_dialog.h"
 #include "forms/std_form_db.h"
 
@@ -46,6 +49,16 @@ QWidget *standardDialog(TnmqCustomConnection *) {
   return dialog;
 }
 
+QWidget *gridOptionsDialog(TnmqCustomConnection *) {
+  auto *dialog = new TfrmGridOptions;
+  TnmqDBGrid grid;
+  grid.AddColumn(QStringLiteral("CODE"), QStringLiteral("CODE"), 60);
+  grid.AddColumn(QStringLiteral("BEZ"), QStringLiteral("Bezeichnung"), 180);
+  grid.AddColumn(QStringLiteral("DELETED"), QString(), 50)->SetVisible(false);
+  dialog->GridToDialog(&grid);
+  return dialog;
+}
+
 }  // namespace
 
 void registerScreenshot(const TScreenshotEntry &entry) { entries().append(entry); }
@@ -54,6 +67,7 @@ const QList<TScreenshotEntry> &registeredScreenshots() { return entries(); }
 void registerFrameworkScreenshots() {
   registerScreenshot({QStringLiteral("std_form_db"), dataForm});
   registerScreenshot({QStringLiteral("std_dialog"), standardDialog});
+  registerScreenshot({QStringLiteral("grid_options"), gridOptionsDialog});
 }
 
 QString screenshotDemoSchema() {
