@@ -192,4 +192,52 @@ TEST_F(GridCommandsTest, CutAndPasteMovesAnEntryAndCopyPasteInsertsACopy) {
   EXPECT_EQ(rows(), "Erna1 Dora2 Anna3 Dora4 Carl5 Bert6");
 }
 
+TEST_F(GridCommandsTest, EntryEventsRunAroundTheActionsAndDoneStopsThem) {
+  grid = makeGrid({}, {nmqToolbarNew});
+  bool stop = true;
+  int before = 0, after = 0, user = 0;
+  grid->OnBeforeNewEntry = [&](QObject *sender, bool &done) {
+    EXPECT_EQ(sender, grid);
+    EXPECT_TRUE(grid->bInNewEntry);
+    ++before;
+    done = stop;
+  };
+  grid->OnAfterNewEntry = [&](QObject *, bool &) { ++after; };
+  grid->OnUserAction2 = [&](QObject *, bool &) { ++user; };
+  action("actGrid99New")->trigger();
+  EXPECT_EQ(before, 1);
+  EXPECT_EQ(after, 0);
+  EXPECT_EQ(ds.RecordCount(), 5);
+  stop = false;
+  action("actGrid99New")->trigger();
+  EXPECT_EQ(after, 1);
+  EXPECT_EQ(ds.RecordCount(), 6);
+  EXPECT_EQ(ds.AsInteger(QStringLiteral("LFDNR")), 6) << "the next running number";
+  action("actnmqGridUser2")->trigger();
+  EXPECT_EQ(user, 1);
+}
+
+TEST_F(GridCommandsTest, ToggleActionsFollowTheGridAndTheDiagnosticsListIt) {
+  grid = makeGrid({nmqSortable});
+  QAction *extend = action("actnmqGridExtendMode");
+  EXPECT_TRUE(extend->isChecked());
+  extend->trigger();
+  EXPECT_FALSE(grid->IsLoadAllRecords());
+  EXPECT_FALSE(extend->isChecked());
+  EXPECT_FALSE(action("actGrid99SortCurrField")->isEnabled()) << "grid mode";
+  extend->trigger();
+  EXPECT_TRUE(grid->IsLoadAllRecords());
+  EXPECT_TRUE(action("actGrid99SortCurrField")->isEnabled());
+  action("actGrid99FitColumnsInGrid")->trigger();
+  EXPECT_TRUE(grid->nmqGridOptions().Contains(nmqFitColumnsInGridActive));
+  EXPECT_TRUE(action("actGrid99FitColumnsInGrid")->isChecked());
+
+  const QStringList lines = grid->GridActions()->InternalConfigLines();
+  EXPECT_TRUE(lines.contains("Name                    : gTest\r\n"));
+  EXPECT_TRUE(lines.contains("Modus                   : nmqUnspecified\r\n"));
+  EXPECT_TRUE(lines.contains("actGrid99New.Enabled    : No\r\n"));
+  EXPECT_TRUE(lines.contains("actnmqGridEdit.Enabled  : Yes\r\n"));
+  EXPECT_EQ(lines.mid(lines.size() - 2), (QStringList{QString(), QString()}));
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QMenu>
+#include <QRegularExpression>
 
 #include "grid_commands_fixture.h"
 
@@ -41,6 +42,8 @@ TEST_F(GridOptionsDialogTest, ConfirmingHidesAColumnAndRunsOnAfterConfig) {
   EXPECT_EQ(grid->Columns(0)->Caption(), "Vorname");
   EXPECT_TRUE(grid->Columns(1)->Visible());
   EXPECT_TRUE(grid->nmqGridOptions().Contains(nmqFitColumnsInGridActive));
+  EXPECT_TRUE(grid->LayoutText().contains(QRegularExpression(QStringLiteral("_Col_NAME\\][^\\[]*Visible=0"))))
+      << "the stored layout keeps it hidden";
 
   ui->queueDialog([](QDialog &dialog) {
     auto &options = static_cast<TfrmGridOptions &>(dialog);
