@@ -402,6 +402,7 @@ void TDataSet::SetFilter(const QString &filter) {
     CheckBrowseMode();
     RebuildView();
     First();
+    DataEvent(deDataSetChange);  // the rows shown changed
   }
 }
 
@@ -418,6 +419,7 @@ void TDataSet::SetFiltered(bool filtered) {
     throw;
   }
   First();
+  DataEvent(deDataSetChange);  // the rows shown changed
 }
 
 void TDataSet::SetFilterOptions(TFilterOptions options) {

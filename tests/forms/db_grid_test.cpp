@@ -1,0 +1,464 @@
+// The framework grid on the embedded engine: the option rules, focus and
+// cursor, status text, sorting, search, filters, grouping, summaries,
+// printing, layouts and the models.
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTreeView>
+
+#include "controls/db_grid.h"
+#include "controls/grid_parts.h"
+#include "data/client_dataset.h"
+#include "data/data_request.h"
+#include "data/datasource.h"
+#include "foundation/internal_warning.h"
+#include "foundation/message_output.h"
+#include "platform/dataset/dataset.h"
+#include "platform/string_list.h"
+#include "tests/forms/forms_db_fixture.h"
+
+namespace {
+
+struct WarningLines : TInternalWarningSink {
+  WarningLines() : before(setInternalWarningSink(this)) {}
+  ~WarningLines() override { setInternalWarningSink(before); }
+  void InternalWarning(const QString &line, bool) override { lines.append(line.trimmed()); }
+  TInternalWarningSink *before;
+  QStringList lines;
+};
+
+// ---- Options and mode, as a table ------------------------------------------------------
+
+TEST(GridOptions, ModesGiveTheirOptionWords) {
+  struct Case { TnmqGridModus mode; TNmqGridOptions before; quint32 word; };
+  const Case cases[] = {
+      {nmqShowGrid, {}, 0x4A5},
+      {nmqEditGrid, {nmqReadOnly}, (1u << nmqCanModify) | (1u << nmqEditModeable)},
+      {nmqUnspecified, {nmqReadOnly}, 1u << nmqReadOnly},
+      {nmqDxDefault, {}, 0},
+  };
+  for (const Case &c : cases) EXPECT_EQ(gridOptionsWord(optionsForModus(c.before, c.mode)), c.word) << c.mode;
+}
+
+TEST(GridOptions, OptionsMapOntoTheViewSettings) {
+  TnmqGridViewSettings s = gridPresets(nmqShowGrid);
+  EXPECT_TRUE(s.behaviour.IncSearch);
+  applyGridOptions(s, {nmqIncSearchable, nmqImmediateAutoEditable}, {});
+  EXPECT_FALSE(s.behaviour.IncSearch) << "immediate edit switches incremental search off";
+  EXPECT_TRUE(s.behaviour.ImmediateEditor);
+
+  s = gridPresets(nmqShowGrid);
+  applyGridOptions(s, {nmqSortable}, {});
+  EXPECT_FALSE(s.customize.ColumnSorting) << "header sorting needs all records";
+  EXPECT_TRUE(s.controller.GridMode);
+  applyGridOptions(s, {nmqSortable, nmqLoadAllRecords, nmqCanModify, nmqReadOnly}, {});
+  EXPECT_TRUE(s.customize.ColumnSorting);
+  EXPECT_TRUE(s.controller.CaseInsensitive);
+  EXPECT_FALSE(s.data.Editing) << "read-only wins over modify";
+  EXPECT_EQ(s.view.ShowEditButtons, "gsebNever");
+
+  s = gridPresets(nmqUnspecified);
+  EXPECT_TRUE(s.view.ColumnAutoWidth);
+  applyGridOptions(s, {}, {true, true});
+  EXPECT_TRUE(s.view.Footer);
+  EXPECT_EQ(s.view.GroupFooters, "gfVisibleWhenExpanded");
+  EXPECT_FALSE(s.view.ColumnAutoWidth);
+  EXPECT_EQ(s.Lines().first(), "ColumnHeaderHints = True");
+}
+
+TEST(GridSummaryFormat, GermanDecimalCommaAndSuffix) {
+  EXPECT_EQ(formatGridSummary(1234.5, QStringLiteral("0.00")), "1234,50");
+  EXPECT_EQ(formatGridSummary(3, QStringLiteral("0 Einträge")), "3 Einträge");
+  EXPECT_EQ(formatGridSummary(2.6, QStringLiteral("0")), "3");
+}
+
+// ---- On the embedded engine ---------------------------------------------------------------
+
+const QString kSchema = QStringLiteral(
+    "create table GRT (ID varchar2(4) primary key, NAME varchar2(40), CITY varchar2(20), AMOUNT number(10,2));\r\n"
+    "insert into GRT values ('01', 'Zora', 'Köln', 1.5);\r\n"
+    "insert into GRT values ('02', 'Änne', 'Bonn', 2);\r\n"
+    "insert into GRT values ('03', 'anton', 'Köln', 3.25);\r\n"
+    "insert into GRT values ('04', 'Bert', 'Aachen', 4);\r\n"
+    "insert into GRT values ('05', 'O''Brien', 'Bonn', 5);\r\n"
+    "insert into GRT values ('06', 'Carla', NULL, 6);\r\n"
+    "insert into GRT values ('07', 'Dora', 'Köln', 7);\r\n"
+    "insert into GRT values ('08', 'Emil', 'Bonn', 8);\r\n"
+    "insert into GRT values ('09', 'Frida', 'Aachen', 9);\r\n"
+    "insert into GRT values ('10', 'Gustav', 'Köln', 10);\r\n");
+
+enum { cId, cName, cCity, cAmount };
+
+class GridDb : public FormsDbTest {
+ protected:
+  void SetUp() override {
+    FormsDbTest::SetUp();
+    CreateWinIO();
+    openDatabase(kSchema);
+    ds.setObjectName(QStringLiteral("dsGrt"));
+    cds.setObjectName(QStringLiteral("cdsGrt"));
+    ds.SetDataSet(&cds);
+    ds.nmqStandardFieldParams()->Enabled = false;
+    cds.SetRemoteServer(connection.get());
+    ASSERT_EQ(data_request(connection.get(), &ds, QStringLiteral("select * from GRT order by ID")), 0);
+    grid = makeGrid();
+  }
+  void TearDown() override {
+    delete grid;
+    FreeWinIO();
+    FormsDbTest::TearDown();
+  }
+  TnmqDBGrid *makeGrid() {
+    auto *g = new TnmqDBGrid;
+    g->setObjectName(QStringLiteral("gGrt"));
+    g->resize(500, 300);
+    g->AddColumn(QStringLiteral("ID"), QStringLiteral("Nr"));
+    g->AddColumn(QStringLiteral("NAME"), QStringLiteral("Name"));
+    g->AddColumn(QStringLiteral("CITY"), QStringLiteral("Ort"));
+    g->AddColumn(QStringLiteral("AMOUNT"), QStringLiteral("Betrag"));
+    g->SetnmqGridModus(nmqShowGrid);
+    g->SetDatasource(&ds);
+    g->InitForForm(true);
+    g->show();
+    return g;
+  }
+  QString cell(int row, int column) const {
+    return grid->View()->model()->index(row, column).data().toString();
+  }
+  QStringList names() const {
+    QStringList list;
+    for (int r = 0; r < grid->Count(); ++r) list << grid->Parts().dataModel->Text(grid->Parts().sortProxy->SourceRow(r), cName);
+    return list;
+  }
+  void focus(int row, int column) {
+    QTreeView *view = grid->View();
+    view->selectionModel()->setCurrentIndex(view->model()->index(row, column), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  }
+  QString current(const char *field) { return ds.asString(QString::fromLatin1(field)); }
+
+  TnmqClientDataSet cds;
+  TnmqDatasource ds;
+  TnmqDBGrid *grid = nullptr;
+};
+
+TEST_F(GridDb, StatusTextAndCursorFollowTheFocus) {
+  grid->GotoFirst();
+  grid->GotoNext();
+  grid->GotoNext();
+  EXPECT_EQ(grid->GetStatusText(), "3/10 Sätze");
+  EXPECT_EQ(current("ID"), "03");
+  ds.locate(QStringLiteral("ID"), QStringLiteral("07"));
+  EXPECT_EQ(grid->FocusedRecordIndex(), 6) << "the focus follows the cursor";
+  EXPECT_EQ(grid->GetStatusText(), "7/10 Sätze");
+}
+
+TEST_F(GridDb, SortingUsesGermanCollationWithoutCaseAndKeepsTheRecord) {
+  ds.locate(QStringLiteral("ID"), QStringLiteral("04"));
+  EXPECT_EQ(grid->SetSortOrderByField(QStringLiteral("NAME"), soAscending, false), 0);
+  EXPECT_EQ(names(), QStringList({"Änne", "anton", "Bert", "Carla", "Dora", "Emil", "Frida", "Gustav", "O'Brien", "Zora"}));
+  EXPECT_EQ(cell(grid->FocusedRecordIndex(), cName), "Bert") << "the focused record stays";
+  EXPECT_EQ(current("ID"), "04");
+  grid->ToggleSortOrder(grid->Columns(cName), false);
+  EXPECT_EQ(names().first(), "Zora");
+  grid->ToggleSortOrder(grid->Columns(cName), false);
+  EXPECT_EQ(names().first(), "Änne") << "descending toggles back to ascending";
+  focus(1, cName);
+  EXPECT_EQ(current("NAME"), "anton") << "the cursor follows the focus through the sort";
+  grid->ClearSortOrder();
+  EXPECT_EQ(names().first(), "Zora");
+  EXPECT_EQ(grid->SortedColumnCount(), 0);
+  EXPECT_EQ(grid->SetSortOrderByField(QStringLiteral("NOPE"), soAscending, false), -1);
+}
+
+// The search dialog answers word; later boxes are answered by answers.
+void scriptSearch(ScriptedUiService &ui, const QString &word) {
+  ui.queueDialog([word](QDialog &dialog) {
+    dialog.findChild<QLineEdit *>(QStringLiteral("Edit"))->setText(word);
+    return int(mrOk);
+  });
+}
+
+TEST_F(GridDb, SearchOffersARestartFromTheBeginning) {
+  focus(7, cName);  // Emil
+  scriptSearch(ui.ui(), QStringLiteral("Dora"));
+  ui->queueAnswer(mrYes);
+  grid->Search();
+  EXPECT_EQ(current("NAME"), "Dora");
+  EXPECT_EQ(boxes(), QStringList{"'Dora' wurde nicht gefunden. Wollen Sie die Suche vom Anfang erneut beginnen?"});
+  ASSERT_EQ(ui->records().first().caption, "Suche in Name");
+
+  ui->clear();
+  scriptSearch(ui.ui(), QStringLiteral("Nobody"));
+  ui->queueAnswer(mrYes);
+  grid->Search();
+  EXPECT_EQ(boxes(), QStringList({"'Nobody' wurde nicht gefunden. Wollen Sie die Suche vom Anfang erneut beginnen?",
+                                  "'Nobody' wurde nicht gefunden."}));
+  EXPECT_EQ(current("NAME"), "Zora") << "the restart moved to the first record";
+
+  ui->clear();
+  scriptSearch(ui.ui(), QStringLiteral("Zora"));
+  grid->Search();  // starts on the first record: only informs on a miss
+  grid->SearchNext();
+  EXPECT_EQ(boxes(), QStringList{"'Zora' wurde nicht gefunden."});
+}
+
+TEST_F(GridDb, SearchNextWithoutASearchDoesNothing) {
+  focus(3, cName);
+  grid->SearchNext();
+  EXPECT_TRUE(ui->records().isEmpty());
+  EXPECT_EQ(current("ID"), "04");
+}
+
+TEST_F(GridDb, FocusedFieldConditionQuotesNullsAndNumbersSafely) {
+  struct Case { int row, column; const char *condition; };
+  const Case cases[] = {
+      {4, cName, "NAME = 'O''Brien'"},
+      {5, cCity, "CITY IS NULL"},
+      {0, cAmount, "AMOUNT = 1.5"},
+      {0, cId, "ID = '01'"},
+  };
+  for (const Case &c : cases) {
+    focus(c.row, c.column);
+    EXPECT_EQ(grid->GetFocusedFieldCondition(), c.condition);
+  }
+}
+
+TEST_F(GridDb, FilterByTheCurrentFieldKeepsMatchingRecords) {
+  focus(4, cName);  // O'Brien: the quote must not break the filter
+  grid->FilterByCurrentField();
+  EXPECT_EQ(grid->Count(), 1);
+  focus(0, cCity);
+  EXPECT_EQ(current("CITY"), "Bonn");
+  grid->RemoveUserFilters();
+  EXPECT_EQ(grid->Count(), 10);
+  focus(5, cCity);  // null city
+  grid->FilterByCurrentField();
+  EXPECT_EQ(grid->Count(), 1);
+  EXPECT_EQ(ds.FilterList().Items(0)->Caption, "Filter auf aktuelles Feld");
+  grid->RemoveUserFilters();
+  focus(0, cCity);  // Köln
+  grid->FilterByCurrentField();
+  EXPECT_EQ(grid->Count(), 4);
+  focus(0, cAmount);
+  grid->AddFilterByCurrentField();
+  EXPECT_EQ(grid->Count(), 1);
+  EXPECT_EQ(ds.FilterList().Items(1)->Caption, "Filter auf aktuelles Feld (dazu)");
+}
+
+TEST_F(GridDb, AutoFilterRowKeepsRowsContainingTheText) {
+  grid->ToggleAutoFilter();
+  EXPECT_TRUE(grid->ColumnFilteringOn());
+  grid->SetAutoFilterText(cName, QStringLiteral("RA"));
+  EXPECT_EQ(names(), QStringList({"Zora", "Dora"}));
+  grid->RemoveUserFilters();
+  EXPECT_EQ(grid->Count(), 10);
+}
+
+TEST_F(GridDb, GroupingCountsEntriesAndRegroupingRemovesTheCount) {
+  grid->DoAddGroupColumn(cCity);
+  EXPECT_EQ(grid->GroupColumnCount(), 1);
+  QAbstractItemModel *model = grid->View()->model();
+  QStringList groups;
+  for (int r = 0; r < model->rowCount(); ++r) groups << model->index(r, 0).data().toString();
+  EXPECT_EQ(groups, QStringList({"Ort :  (0 Einträge)", "Ort : Aachen (2 Einträge)", "Ort : Bonn (3 Einträge)",
+                                 "Ort : Köln (4 Einträge)"}));
+  EXPECT_EQ(model->rowCount(model->index(3, 0)), 4);
+  grid->DoAddGroupColumn(cCity);
+  EXPECT_EQ(grid->Columns(cCity)->GroupSummaryKind(), skNone) << "grouping by the same column again drops the count";
+  EXPECT_EQ(model->index(1, 0).data().toString(), "Ort : Aachen");
+  grid->ClearGrouping();
+  EXPECT_EQ(model->rowCount(), 10);
+  grid->DoAddGroupColumn(-1);
+  EXPECT_EQ(boxes(), QStringList{"Es ist keine Spalte fokussiert"});
+}
+
+TEST_F(GridDb, SummariesRefuseTextColumnsAndShowInFooterAndGroups) {
+  grid->DoAddFooterSumme(grid->Columns(cName), skSum);
+  EXPECT_EQ(boxes(), QStringList{"Es können nur Spalten mit einem numerischen Datentyp summiert/gemittelt werden."});
+  EXPECT_FALSE(grid->FooterVisible());
+  grid->DoAddFooterSumme(grid->Columns(cName), skCount, QStringLiteral("0 Einträge"));
+  grid->DoAddFooterSumme(grid->Columns(cAmount), skSum, QStringLiteral("0.00"));
+  EXPECT_TRUE(grid->FooterVisible());
+  EXPECT_EQ(grid->FooterText(cName), "10 Einträge");
+  EXPECT_EQ(grid->FooterText(cAmount), "55,75");
+  grid->DoAddGroupColumn(cCity);
+  grid->DoAddGroupSumme(cAmount, skAverage);
+  EXPECT_TRUE(grid->GroupFootersVisible());
+  QAbstractItemModel *model = grid->View()->model();
+  const QModelIndex bonn = model->index(2, 0);
+  EXPECT_EQ(model->rowCount(bonn), 4) << "three records and the group footer";
+  EXPECT_EQ(model->index(3, cAmount, bonn).data().toString(), "5,00");
+  grid->ClearFooterSummary();
+  grid->ClearGroupSummary();
+  EXPECT_FALSE(grid->FooterVisible());
+  EXPECT_EQ(model->rowCount(model->index(2, 0)), 3);
+}
+
+TEST_F(GridDb, PrintingTakesTheSelectionOnlyWithTwoOrMoreRows) {
+  grid->SetnmqGridOptions(grid->nmqGridOptions() + TNmqGridOptions{nmqMultiSelect});
+  grid->PrintTitle = QStringLiteral("Orte");
+  focus(1, cName);
+  EXPECT_EQ(grid->SelectedCount(), 1);
+  QString html = grid->PrintHtml();
+  EXPECT_TRUE(html.contains("Zora") && html.contains("Gustav") && html.contains("<h3>Orte</h3>")) << "one row prints all";
+  grid->View()->selectionModel()->select(grid->View()->model()->index(3, 0),
+                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  EXPECT_EQ(grid->SelectedCount(), 2);
+  html = grid->PrintHtml();
+  EXPECT_TRUE(html.contains("Änne") && html.contains("Bert"));
+  EXPECT_FALSE(html.contains("Zora"));
+
+  const QString pdf = dir.filePath(QStringLiteral("grid.pdf"));
+  ui->queueDialog([&](QDialog &dialog) {
+    auto *print = dynamic_cast<QPrintDialog *>(&dialog);
+    print->printer()->setOutputFormat(QPrinter::PdfFormat);
+    print->printer()->setOutputFileName(pdf);
+    EXPECT_EQ(print->printer()->docName(), "Orte");
+    return int(mrOk);
+  });
+  grid->Print();
+  EXPECT_GT(QFileInfo(pdf).size(), 500);
+}
+
+TEST_F(GridDb, PrintDialogCancelledPrintsNothing) {
+  grid->Print();  // no answer queued: the unattended default cancels
+  ASSERT_EQ(ui->records().size(), 1);
+  EXPECT_EQ(ui->records().first().objectName, "PrintDialog");
+}
+
+// The layout text of the round trip, byte for byte.
+QString goldenLayout() {
+  QFile file(QStringLiteral(NMQ_FIXTURES "/grid/s17_layout.ini"));
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+TEST_F(GridDb, LayoutTextRoundTripsOnARealGrid) {
+  grid->Columns(cName)->SetIndex(0);
+  grid->Columns(0)->SetCaption(QStringLiteral("Nachname"));
+  grid->Columns(0)->SetWidth(120);
+  grid->Columns(1)->SetVisible(false);
+  grid->SetSortOrderByField(QStringLiteral("NAME"), soDescending, false);
+  grid->DoAddGroupColumn(2);
+  grid->DoAddFooterSumme(grid->Columns(3), skSum, QStringLiteral("0.00"));
+  EXPECT_EQ(grid->LayoutText(), goldenLayout());
+
+  TnmqDBGrid *other = makeGrid();
+  other->SetLayoutText(goldenLayout());
+  EXPECT_EQ(other->LayoutText(), goldenLayout());
+  EXPECT_EQ(other->Columns(0)->Caption(), "Nachname");
+  EXPECT_EQ(other->GroupColumnCount(), 1);
+  EXPECT_EQ(other->FooterText(3), grid->FooterText(3));
+  delete other;
+}
+
+TEST_F(GridDb, LayoutOfAnotherFormatOrEmptyIsNotApplied) {
+  WarningLines warnings;
+  const QString before = grid->LayoutText();
+  grid->SetLayoutText(QStringLiteral("[frmX.gGrt: TcxGridDBTableView]\r\nVersion=1\r\n"));
+  TStringList empty;
+  grid->RestoreLayoutFromList(&empty, QStringLiteral("s17_Layout"));
+  EXPECT_EQ(grid->LayoutText(), before);
+  ASSERT_EQ(warnings.lines.size(), 2);
+  EXPECT_TRUE(warnings.lines[0].startsWith("TnmqDBGrid : Layout in fremdem Format wird nicht gesetzt s17_Layout"));
+  EXPECT_TRUE(warnings.lines[1].startsWith("leeres Layout wird nicht gesetzt s17_Layout"));
+}
+
+TEST_F(GridDb, LayoutInTheIniFileKeepsOtherSections) {
+  const QString file = dir.filePath(QStringLiteral("grid.ini"));
+  QFile ini(file);
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write("[Other]\r\nKey=1\r\n[gGrt_Col_OLD]\r\nIndex=5\r\n");
+  ini.close();
+  grid->SetIniFileName(file);
+  grid->Columns(cCity)->SetWidth(99);
+  grid->StoreLayoutToIni();
+  TnmqDBGrid *other = makeGrid();
+  other->SetIniFileName(file);
+  other->RestoreLayoutFromIni();
+  EXPECT_EQ(other->Columns(cCity)->Width(), 99);
+  delete other;
+  ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(ini.readAll());
+  EXPECT_TRUE(text.startsWith("[Other]\r\nKey=1\r\n"));
+  EXPECT_FALSE(text.contains("gGrt_Col_OLD"));
+}
+
+TEST_F(GridDb, OldLayoutIsConvertedWithItsMessages) {
+  grid->SetnmqGridOptions(grid->nmqGridOptions() + TNmqGridOptions{nmqFitColumnsInGridActive});
+  WarningLines warnings;
+  TStringList list;
+  list.SetText(QStringLiteral(
+      "[\\s17_Layout]\nShowGroupPanel=1\nFitColumnsInGrid=0\nFont=x\nBogus=1\n\n"
+      "[\\s17_Layout\\Band\\Band1]\nWidth=3\n\n"
+      "[\\s17_Layout\\Columns\\s17_Layout_Col_CITY]\nCaption=Stadt\nWidth=77\nIndex=0\nGroupIndex=x\nColIndex=a\n\n"
+      "[\\s17_Layout\\Columns\\s17_Layout_Col_GONE]\nWidth=5\n\n"
+      "stray\n"));
+  grid->RestoreLayoutFromList(&list, QStringLiteral("s17_Layout"));
+  EXPECT_EQ(grid->Columns(0)->FieldName(), "CITY");
+  EXPECT_EQ(grid->Columns(0)->Caption(), "Stadt");
+  EXPECT_EQ(grid->Columns(0)->Width(), 77);
+  EXPECT_TRUE(grid->GroupByBoxVisible());
+  EXPECT_FALSE(grid->nmqGridOptions().Contains(nmqFitColumnsInGridActive));
+  QStringList texts;
+  for (const QString &line : warnings.lines) texts << line.section(QStringLiteral(" .gGrt"), 0, 0);
+  EXPECT_EQ(texts, QStringList({"TnmqDBGrid.LoadOldLayout : unerwartetes Schluesselwort : Bogus",
+                                "TnmqDBGrid.LoadOldLayout : es werden keine Grids mit mehreren Baendern unterstuetzt",
+                                "TnmqDBGrid.LoadOldLayout : kein IntegerWert fuer GruppenIndex : x",
+                                "TnmqDBGrid.LoadOldLayout : kein IntegerWert fuer ColIndex : a",
+                                "TnmqDBGrid.LoadOldLayout : Die Spalte 'GONE' wurde nicht in der aktuellen Spaltenliste gefunden",
+                                "TnmqDBGrid.LoadOldLayout : unerwartetes token : stray"}));
+  TStringList broken;
+  broken.SetText(QStringLiteral("[\\s17_Layout]\n\n[\\s17_Layout\\Columns\\s17_Layout_Col_NAME\nWidth=1\n"));
+  warnings.lines.clear();
+  grid->LoadOldLayout(&broken);
+  ASSERT_EQ(warnings.lines.size(), 1);
+  EXPECT_TRUE(warnings.lines[0].startsWith("TnmqDBGrid.LoadOldLayout : Fehler beim Ermitteln der Spalte, schliessende Klammer fehlt"));
+}
+
+TEST_F(GridDb, ModelsPassTheModelTester) {
+  grid->SetSortOrderByField(QStringLiteral("NAME"), soAscending, false);
+  grid->DoAddGroupColumn(cCity);
+  grid->DoAddGroupSumme(cAmount, skSum);
+  TnmqGridParts &parts = grid->Parts();
+  QAbstractItemModelTester data(parts.dataModel, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  QAbstractItemModelTester sorted(parts.sortProxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  QAbstractItemModelTester grouped(parts.groupModel, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  grid->DoAddGroupColumn(cName);
+  grid->ExpandAllGroups();
+  grid->ClearGrouping();
+  grid->ToggleAutoFilter();
+  grid->SetAutoFilterText(cName, QStringLiteral("a"));
+  ds.locate(QStringLiteral("ID"), QStringLiteral("03"));
+  ds.asString(QStringLiteral("NAME"), QStringLiteral("Anton"));
+  ds.post();
+  EXPECT_EQ(cell(grid->FocusedRecordIndex(), cName), "Anton");
+}
+
+TEST_F(GridDb, ObjectsUnderTheGridDoNotGrowWithRows) {
+  QString script;
+  for (int i = 11; i < 1000; ++i)
+    script += QStringLiteral("insert into GRT values ('%1', 'N%1', 'Köln', %1);\r\n").arg(i);
+  ASSERT_EQ(connection->exec_script(script).toStdString(), "");
+  TnmqClientDataSet bigData;
+  TnmqDatasource big;
+  big.SetDataSet(&bigData);
+  big.nmqStandardFieldParams()->Enabled = false;
+  bigData.SetRemoteServer(connection.get());
+  ASSERT_EQ(data_request(connection.get(), &big, QStringLiteral("select * from GRT order by ID")), 0);
+  std::unique_ptr<TnmqDBGrid> bigGrid(makeGrid());
+  bigGrid->SetDatasource(&big);
+  for (TnmqDBGrid *g : {grid, bigGrid.get()}) {
+    g->SetSortOrderByField(QStringLiteral("NAME"), soAscending, false);
+    g->DoAddGroupColumn(cCity);
+    g->ExpandAllGroups();
+    g->grab();
+  }
+  EXPECT_EQ(bigGrid->Count(), 999);
+  EXPECT_EQ(bigGrid->findChildren<QObject *>().size(), grid->findChildren<QObject *>().size());
+}
+
+}  // namespace
