@@ -1,30 +1,128 @@
 // TnmqGridActions: the commands of a TnmqDBGrid: its action list, popup
-// menu, tool panel, ordered entries and options dialog. The grid owns one
+// menu (its own, or a "Tabelle" sub-menu in a form's popup menu), tool
+// panel, the state rules of CheckActions, ordered entries (moving, cut,
+// copy and paste of an entry) and the options dialog. The grid owns one
 // and calls it at the documented points (loading, focus changes, popups,
 // enabling, the image list).
+//
+// Files: grid_actions.cpp (actions, CheckActions, diagnostics),
+// grid_popup_menu.cpp, grid_tool_panel.cpp, grid_entries.cpp.
 #pragma once
 
-#include <memory>
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include "controls/actions.h"
+#include "controls/bit_btn.h"
+#include "controls/menu_item_list.h"
+#include "controls/panels.h"
+#include "platform/variant.h"
 
 class QPoint;
 class TImageList;
 class TnmqDBGrid;
+struct TnmqGridActionSnapshot;
 
 class TnmqGridActions {
  public:
   explicit TnmqGridActions(TnmqDBGrid &grid);
+  // Takes the grid's "Tabelle" sub-menu out of a form's popup menu.
   virtual ~TnmqGridActions();
 
   TnmqDBGrid &Grid() const { return grid_; }
+
+  // ---- Actions ----------------------------------------------------------------
+  // Creates the action list "actGrid99List1" + grid name and the actions,
+  // once. They act while the focus is in the grid or its children.
   void InitActions();
-  void InitPopupMenu();
-  void InitToolBar();
+  TnmqActionList *ActionList() const { return actionList_; }
+  // The action of that name, else null.
+  QAction *Action(const QString &name) const;
+  // Sets enabled and checked states from the options, data and view.
   void CheckActions();
-  // The grid's image list changed.
+  // What CheckActions looks at, read from the grid.
+  TnmqGridActionSnapshot Snapshot() const;
+  // The grid's image list changed: actions, menu and tool panel.
   void SetImageList(TImageList *images);
-  // A context-menu request at a global position; false when no menu opened.
+
+  // ---- Popup menu (grid_popup_menu.cpp) ---------------------------------------
+  // A form's popup menu that the grid extends by a "Tabelle" sub-menu; set
+  // before the grid is loaded. Without one the grid builds its own.
+  void SetPopupMenu(QMenu *menu) { popup_ = menu; }
+  QMenu *PopupMenu() const { return popup_; }
+  // Builds the menu items, once.
+  void InitPopupMenu();
+  const TnmqMenuItemList &MenuItems() const { return menuItems_; }
+  // The "Tabelle" sub-menu in a form's popup menu, else null.
+  QMenu *TableSubMenu() const { return tableMenu_; }
+  // Opens the popup menu at a global position; false when none opened.
+  // A form's menu gets this grid's "Tabelle" sub-menu first, so its
+  // commands act on the grid that opened it.
   bool ContextPopup(const QPoint &globalPos);
+  void ShowContextMenuAtToolPanel();
+
+  // ---- Tool panel (grid_tool_panel.cpp) -----------------------------------------
+  void InitToolBar();
+  TnmqPanel *ToolPanel() const { return toolPanel_; }
+  // Ctrl+Shift with Enter, E, N or Del runs edit, export, new or delete.
+  void ToolButtonKeyDown(int key, Qt::KeyboardModifiers shift);
+  void UpdateToolButtonGlyphs(bool reset);
+  void RefreshToolButtons();
+
+  // ---- Commands -------------------------------------------------------------------
+  // The options dialog; OnAfterConfig when it was confirmed.
+  void ShowConfig();
+  // The view settings and the grid's state as lines of the debug window.
+  void ShowInternalConfig();
+  // The lines that ShowInternalConfig writes.
+  QStringList InternalConfigLines() const;
+  void ToggleLoadAllRecords();
+  void ToggleFitColumnsInGrid();
+
+  // ---- Ordered entries (grid_entries.cpp) ---------------------------------------
+  // The grid shows the entries sorted ascending by the running number; else
+  // false, and with showMessages an information box with text first.
+  bool CheckLfdNrSorted(bool showMessages, const QString &text);
+  // 0 first, 1 prior, 2 next, 3 last: swaps the running numbers with the
+  // neighbour; -1 when the check refused.
+  int MoveEntry(int direction);
+  void ReorgLfdNr();
+  void CutCurrentNode();
+  void CopyCurrentNode();
+  void PasteNode();
+  // An entry is remembered for pasting.
+  bool HasClipEntry() const { return clipMode_ != ClipNone; }
 
  private:
+  enum ClipMode { ClipNone, ClipCut, ClipCopy };
+  void createAction(const struct TnmqGridActionDef &def);
+  void runCommand(const QString &name);
+  void applyStates(const TnmqGridActionSnapshot &snapshot);
+  void buildItems();
+  void attachTableMenu();
+  void detachTableMenu();
+  void addToolButton(const QString &name, const char *action);
+  QString runningNumberField() const;
+  Variant keyValue() const;
+  void pasteCut();
+  void pasteCopy();
+
   TnmqDBGrid &grid_;
+  QPointer<TnmqActionList> actionList_;
+  QHash<QString, QAction *> actions_;
+  TnmqMenuItemList menuItems_;
+  QPointer<QMenu> popup_;
+  bool ownPopup_ = false;
+  QPointer<QMenu> tableMenu_;
+  QPointer<TnmqPanel> toolPanel_;
+  QPointer<TnmqBitBtn> userButtons_[3];
+  bool glyphsDrawn_ = false;
+  // The remembered entry of a cut or copy.
+  ClipMode clipMode_ = ClipNone;
+  int clipViewIndex_ = -1;
+  Variant clipKey_;
+  int clipLfdNr_ = 0;
+  QHash<QString, Variant> copyBuffer_;
 };

@@ -10,6 +10,9 @@
 #include "data/data_request.h"
 #include "data/datasource.h"
 #include "forms/input_dialog_form.h"
+#include "controls/db_grid.h"
+#include "controls/grid_column.h"
+#include "forms/grid_options_dialog.h"
 #include "forms/std_dialog.h"
 #include "forms/std_form_db.h"
 
@@ -48,6 +51,16 @@ QWidget *standardDialog(TnmqCustomConnection *) {
   return dialog;
 }
 
+QWidget *gridOptionsDialog(TnmqCustomConnection *) {
+  auto *dialog = new TfrmGridOptions;
+  TnmqDBGrid grid;
+  grid.AddColumn(QStringLiteral("CODE"), QStringLiteral("CODE"), 60);
+  grid.AddColumn(QStringLiteral("BEZ"), QStringLiteral("Bezeichnung"), 180);
+  grid.AddColumn(QStringLiteral("DELETED"), QString(), 50)->SetVisible(false);
+  dialog->GridToDialog(&grid);
+  return dialog;
+}
+
 }  // namespace
 
 void registerScreenshot(const TScreenshotEntry &entry) { entries().append(entry); }
@@ -59,6 +72,7 @@ void registerFrameworkScreenshots() {
   registerInputDialogScreenshots();
   registerScreenshot({QStringLiteral("date_edit"), dateEditScreenshot});
   registerMemoScreenshots();
+  registerScreenshot({QStringLiteral("grid_options"), gridOptionsDialog});
 }
 
 QString screenshotDemoSchema() {

@@ -1,0 +1,106 @@
+// The grid's popup menu: its own, or a "Tabelle" sub-menu in a form's
+// popup menu. A form menu shared by several grids shows the sub-menu of the
+// grid that opened it, so its commands act on that grid.
+#include <QMenu>
+
+#include "controls/actions.h"
+#include "controls/db_grid.h"
+#include "controls/grid_actions.h"
+#include "controls/grid_menu_plan.h"
+#include "controls/panels.h"
+#include "data/datasource.h"
+#include "foundation/system_information.h"
+#include "platform/image_list.h"
+
+namespace {
+
+const QString kTableCaption = QStringLiteral("Tabelle");
+
+QAction *firstTopLevel(QMenu *menu, const QString &caption) {
+  for (QAction *item : menu->actions())
+    if (item->text() == caption) return item;
+  return nullptr;
+}
+
+void removeTrailingSeparator(QMenu *menu) {
+  const QList<QAction *> items = menu->actions();
+  if (items.isEmpty() || !items.last()->isSeparator()) return;
+  menu->removeAction(items.last());
+  if (items.last()->parent() == menu) delete items.last();
+}
+
+}  // namespace
+
+void TnmqGridActions::InitPopupMenu() {
+  const QString name = gridPopupMenuName(false);
+  if (menuItems_.Count() > 0 || !actionList_) return;
+  if (popup_ && popup_->objectName() == name) return;
+  buildItems();
+  if (popup_) {
+    tableMenu_ = new QMenu(kTableCaption, &grid_);
+    tableMenu_->setObjectName(QStringLiteral("popGrid99Tabelle"));
+    tableMenu_->menuAction()->setObjectName(QStringLiteral("popGrid99Tabelle"));
+    tableMenu_->addActions(menuItems_.Items());
+    attachTableMenu();
+    if (auto *menuAction = static_cast<TnmqAction *>(Action(QStringLiteral("actnmqGridKontextMenu"))))
+      menuAction->ImageIndex = 98;
+    return;
+  }
+  popup_ = new QMenu(&grid_);
+  popup_->setObjectName(name);
+  popup_->addActions(menuItems_.Items());
+  ownPopup_ = true;
+}
+
+void TnmqGridActions::buildItems() {
+  TnmqGridMenuInputs in;
+  in.canMove = grid_.nmqGridOptions().Contains(nmqCanMove);
+  TnmqDatasource *ds = grid_.Datasource();
+  in.runningNumberField = ds && ds->nmqStandardFieldParams() && ds->nmqStandardFieldParams()->HasFieldLfdNr;
+  in.debugger = debuggerActive();
+  menuItems_.BeginAdd(&grid_, 60);
+  for (const TnmqGridMenuEntry &entry : gridMenuPlan(in)) {
+    if (entry.kind == TnmqGridMenuEntry::Separator) {
+      menuItems_.AddSeparator();
+    } else if (entry.kind == TnmqGridMenuEntry::Item) {
+      menuItems_.AddActionItem(entry.name, Action(entry.action));
+    } else {
+      auto *sub = new QMenu(entry.caption, &grid_);
+      sub->setObjectName(entry.name);
+      sub->menuAction()->setObjectName(entry.name);
+      for (const TnmqGridMenuEntry &child : entry.items) sub->addAction(menuItems_.NewActionItem(child.name, Action(child.action)));
+      menuItems_.AddMenuItem(sub->menuAction());
+    }
+  }
+  menuItems_.EndAdd();
+}
+
+void TnmqGridActions::attachTableMenu() {
+  if (!popup_ || !tableMenu_ || popup_->actions().contains(tableMenu_->menuAction())) return;
+  // Another grid's sub-menu (or one left from an earlier build) goes first.
+  if (QAction *other = firstTopLevel(popup_, kTableCaption)) {
+    popup_->removeAction(other);
+    removeTrailingSeparator(popup_);
+  }
+  popup_->addSeparator();
+  popup_->addAction(tableMenu_->menuAction());
+}
+
+void TnmqGridActions::detachTableMenu() {
+  if (!popup_ || !tableMenu_ || !popup_->actions().contains(tableMenu_->menuAction())) return;
+  popup_->removeAction(tableMenu_->menuAction());
+  removeTrailingSeparator(popup_);
+}
+
+bool TnmqGridActions::ContextPopup(const QPoint &globalPos) {
+  if (!popup_) return false;
+  CheckActions();
+  attachTableMenu();
+  popup_->popup(globalPos);
+  return true;
+}
+
+void TnmqGridActions::ShowContextMenuAtToolPanel() {
+  if (!popup_ || !toolPanel_) return;
+  ContextPopup(toolPanel_->mapToGlobal(QPoint(toolPanel_->width() / 2, 20)));
+}

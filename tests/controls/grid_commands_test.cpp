@@ -1,0 +1,243 @@
+// The grid's commands on a real grid: the popup menu by item names, a form
+// menu shared by two grids, the tool panel with its Ctrl+Shift keys,
+// enabling, the delete question, and moving, cutting and pasting entries.
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+#include "controls/actions.h"
+#include "controls/bit_btn.h"
+#include "controls/panels.h"
+#include "grid_commands_fixture.h"
+
+namespace {
+
+void pressKey(QWidget *widget, int key, Qt::KeyboardModifiers modifiers) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers);
+  QCoreApplication::sendEvent(widget, &press);
+}
+
+QAction *findItem(const QList<QAction *> &items, const QString &name) {
+  for (QAction *item : items) {
+    if (item->objectName() == name) return item;
+    if (item->menu())
+      if (QAction *found = findItem(item->menu()->actions(), name)) return found;
+  }
+  return nullptr;
+}
+
+QStringList topLevelNames(const QList<QAction *> &items) {
+  QStringList names;
+  for (QAction *item : items) names << (item->isSeparator() ? QStringLiteral("-") : item->objectName());
+  return names;
+}
+
+TEST_F(GridCommandsTest, TheOwnPopupMenuHoldsTheItemsByName) {
+  grid = makeGrid({nmqSortable, nmqCanMove});
+  QMenu *menu = grid->GridActions()->PopupMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->objectName(), "popupmenuGrid99");
+  EXPECT_EQ(topLevelNames(menu->actions()),
+            (QStringList{"popGrid99Filter", "popGrid99Sort", "popnmqGridEditieren", "popnmqGridLfdNr",
+                         "popnmqGridColumnWidth", "popnmqGridSummen", "popnmqGridGruppenBilden",
+                         "popnmqGridGruppenSummen", "popnmqGridOutput", "-", "popGrid99Search", "popGrid99SearchOn",
+                         "-", "popGrid99SelectAll", "-", "popnmqGridExtendMode", "popGrid99GridConfig"}));
+  QAction *byName = findItem(menu->actions(), QStringLiteral("popnmqGridNachUnten"));
+  ASSERT_NE(byName, nullptr);
+  EXPECT_EQ(byName->text(), "nach unten schieben");
+  // The item runs its action: the focused entry moves one place down.
+  byName->trigger();
+  EXPECT_EQ(rows(), "Dora1 Erna2 Carl3 Bert4 Anna5");
+}
+
+TEST_F(GridCommandsTest, WithoutMovingOrRunningNumberTheSubMenusAreLeftOut) {
+  ds.nmqStandardFieldParams()->HasFieldLfdNr = false;
+  grid = makeGrid({nmqSortable}, {}, false);
+  const QList<QAction *> items = grid->GridActions()->PopupMenu()->actions();
+  EXPECT_EQ(findItem(items, QStringLiteral("popnmqGridEditieren")), nullptr);
+  EXPECT_EQ(findItem(items, QStringLiteral("popnmqGridLfdNr")), nullptr);
+  EXPECT_EQ(findItem(items, QStringLiteral("popGrid99InternalConfig")), nullptr);
+}
+
+TEST_F(GridCommandsTest, ASharedFormMenuRunsTheCommandsOfTheGridThatOpenedIt) {
+  QMenu formMenu(&form);
+  formMenu.addAction(QStringLiteral("Drucken"));
+  grid = makeGrid({nmqSortable}, {}, true, &formMenu, "gOne");
+  TnmqDBGrid *second = makeGrid({nmqSortable}, {}, true, &formMenu, "gTwo");
+  auto tables = [&] {
+    QList<QAction *> found;
+    for (QAction *item : formMenu.actions())
+      if (item->text() == "Tabelle") found << item;
+    return found;
+  };
+  ASSERT_EQ(tables().size(), 1);
+  EXPECT_EQ(topLevelNames(formMenu.actions()).mid(1), (QStringList{"-", "popGrid99Tabelle"}));
+
+  ASSERT_TRUE(grid->GridActions()->ContextPopup(QPoint(10, 10)));
+  formMenu.hide();
+  ASSERT_EQ(tables().size(), 1);
+  EXPECT_EQ(tables()[0], grid->GridActions()->TableSubMenu()->menuAction());
+  grid->SetFocusedColumn(grid->Columns(0));
+  findItem(formMenu.actions(), QStringLiteral("popGrid99SortCurrField"))->trigger();
+  EXPECT_EQ(grid->Columns(0)->SortOrder(), soAscending);
+  EXPECT_EQ(second->Columns(0)->SortOrder(), soNone);
+
+  ASSERT_TRUE(second->GridActions()->ContextPopup(QPoint(10, 10)));
+  formMenu.hide();
+  ASSERT_EQ(tables().size(), 1);
+  EXPECT_EQ(tables()[0], second->GridActions()->TableSubMenu()->menuAction());
+  EXPECT_EQ(topLevelNames(formMenu.actions()).size(), 3);
+
+  delete second;
+  delete grid;
+  grid = nullptr;
+  EXPECT_EQ(topLevelNames(formMenu.actions()).size(), 1) << "the grids take their items out";
+}
+
+TEST_F(GridCommandsTest, ToolButtonsRunNewAndDeleteWithCtrlShift) {
+  grid = makeGrid({nmqDeleteAskUser}, {nmqToolbarEnabled, nmqToolbarNew, nmqToolbarDelete});
+  auto *panel = form.findChild<TnmqPanel *>(QStringLiteral("GridToolPanel_gTest"));
+  ASSERT_NE(panel, nullptr);
+  QStringList buttons;
+  for (TnmqBitBtn *button : panel->findChildren<TnmqBitBtn *>()) buttons << button->objectName();
+  EXPECT_EQ(buttons, (QStringList{"ToolButton_gTestMenue", "ToolButton_gTestNeu", "ToolButton_gTestDel"}));
+  QWidget *button = panel->findChild<TnmqBitBtn *>(QStringLiteral("ToolButton_gTestNeu"));
+
+  pressKey(button, Qt::Key_N, Qt::ControlModifier);  // Ctrl alone does nothing
+  EXPECT_EQ(ds.RecordCount(), 5);
+  pressKey(button, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(ds.RecordCount(), 6);
+
+  grid->GotoFirst();
+  ui->queueAnswer(mrNo);
+  pressKey(button, Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(boxTexts().last(), "Wollen Sie den aktuellen Eintrag wirklich löschen?");
+  EXPECT_EQ(ds.AsInteger(QStringLiteral("DELETED")), 0);
+  grid->nmqDeleteQuestion = QStringLiteral("Eintrag entfernen?");
+  ui->queueAnswer(mrYes);
+  pressKey(button, Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(boxTexts().last(), "Eintrag entfernen?");
+  ASSERT_TRUE(ds.locate(QStringLiteral("ID"), Variant(QStringLiteral("1"))));
+  EXPECT_EQ(ds.AsInteger(QStringLiteral("DELETED")), -1) << "marked, not deleted";
+}
+
+TEST_F(GridCommandsTest, DisablingTheGridSwitchesTheEntryActionsOff) {
+  grid = makeGrid({}, {nmqToolbarNew});
+  EXPECT_TRUE(action("actGrid99New")->isEnabled());
+  EXPECT_FALSE(action("actGrid99Del")->isEnabled()) << "no delete button wanted";
+  EXPECT_TRUE(action("actnmqGridEdit")->isEnabled());
+  EXPECT_EQ(action("actGrid99New")->shortcutContext(), Qt::WidgetWithChildrenShortcut);
+  EXPECT_EQ(static_cast<TnmqAction *>(action("actGrid99New"))->Category, "beabeiten");
+  grid->SetControlEnabled(false);
+  EXPECT_FALSE(action("actGrid99New")->isEnabled());
+  EXPECT_FALSE(action("actnmqGridUser1")->isEnabled());
+  EXPECT_TRUE(action("actnmqGridKontextMenu")->isEnabled()) << "popups stay allowed";
+  grid->SetControlEnabled(true);
+  EXPECT_TRUE(action("actGrid99New")->isEnabled());
+
+  int after = 0;
+  grid->BeforeCheckActions = [](QObject *, bool &done) { done = true; };
+  grid->AfterCheckActions = [&](QObject *, bool &) { ++after; };
+  grid->SetControlEnabled(false);
+  EXPECT_TRUE(action("actGrid99New")->isEnabled()) << "a handler that is done stops the rules";
+  EXPECT_EQ(after, 0);
+}
+
+TEST_F(GridCommandsTest, MovingEntriesSwapsRunningNumbersOrRefusesWithTheReason) {
+  grid = makeGrid({nmqCanMove});
+  EXPECT_EQ(grid->GridActions()->MoveEntry(1), 0);  // the first one up: nothing changes
+  EXPECT_EQ(rows(), "Erna1 Dora2 Carl3 Bert4 Anna5");
+  grid->GotoNext();
+  grid->GotoNext();
+  EXPECT_EQ(grid->GridActions()->MoveEntry(1), 0);
+  EXPECT_EQ(ds.asString(QStringLiteral("NAME")), "Carl") << "the moved entry stays focused";
+  EXPECT_EQ(rows(), "Erna1 Carl2 Dora3 Bert4 Anna5");
+  EXPECT_TRUE(boxTexts().isEmpty());
+
+  grid->SetSortOrderByField(QStringLiteral("NAME"), soAscending, false);
+  EXPECT_EQ(grid->GridActions()->MoveEntry(2), -1);
+  EXPECT_EQ(boxTexts().last(),
+            "Der Eintrag kann nicht verschoben werden.\r\nBitte sortieren Sie die Grid-Spalte \"LFDNR\" in "
+            "aufsteigender Reihenfolge.");
+
+  delete grid;
+  grid = makeGrid({nmqCanMove}, {}, false);
+  EXPECT_EQ(grid->GridActions()->MoveEntry(2), -1);
+  EXPECT_EQ(boxTexts().last(),
+            "Der Eintrag kann nicht verschoben werden.\r\nDie Spalte \"LFDNR\" wurde nicht im Datengrid gefunden.");
+}
+
+TEST_F(GridCommandsTest, CutAndPasteMovesAnEntryAndCopyPasteInsertsACopy) {
+  grid = makeGrid({nmqCanMove});
+  TnmqGridActions &commands = *grid->GridActions();
+  grid->GotoLast();
+  commands.CutCurrentNode();
+  grid->GotoFirst();
+  grid->GotoNext();
+  int before = 0;
+  grid->OnBeforeClipPaste = [&](QObject *, bool &done) { done = ++before == 1; };
+  commands.PasteNode();
+  EXPECT_TRUE(commands.HasClipEntry()) << "a paste that was done elsewhere keeps the entry";
+  commands.PasteNode();
+  EXPECT_FALSE(commands.HasClipEntry());
+  EXPECT_EQ(rows(), "Erna1 Anna2 Dora3 Carl4 Bert5");
+
+  grid->GotoFirst();
+  grid->GotoNext();
+  grid->GotoNext();  // Dora
+  commands.CopyCurrentNode();
+  grid->GotoFirst();
+  grid->GotoNext();  // Anna
+  commands.PasteNode();
+  EXPECT_EQ(ds.RecordCount(), 6);
+  EXPECT_EQ(rows(), "Erna1 Dora2 Anna3 Dora4 Carl5 Bert6");
+}
+
+TEST_F(GridCommandsTest, EntryEventsRunAroundTheActionsAndDoneStopsThem) {
+  grid = makeGrid({}, {nmqToolbarNew});
+  bool stop = true;
+  int before = 0, after = 0, user = 0;
+  grid->OnBeforeNewEntry = [&](QObject *sender, bool &done) {
+    EXPECT_EQ(sender, grid);
+    EXPECT_TRUE(grid->bInNewEntry);
+    ++before;
+    done = stop;
+  };
+  grid->OnAfterNewEntry = [&](QObject *, bool &) { ++after; };
+  grid->OnUserAction2 = [&](QObject *, bool &) { ++user; };
+  action("actGrid99New")->trigger();
+  EXPECT_EQ(before, 1);
+  EXPECT_EQ(after, 0);
+  EXPECT_EQ(ds.RecordCount(), 5);
+  stop = false;
+  action("actGrid99New")->trigger();
+  EXPECT_EQ(after, 1);
+  EXPECT_EQ(ds.RecordCount(), 6);
+  EXPECT_EQ(ds.AsInteger(QStringLiteral("LFDNR")), 6) << "the next running number";
+  action("actnmqGridUser2")->trigger();
+  EXPECT_EQ(user, 1);
+}
+
+TEST_F(GridCommandsTest, ToggleActionsFollowTheGridAndTheDiagnosticsListIt) {
+  grid = makeGrid({nmqSortable});
+  QAction *extend = action("actnmqGridExtendMode");
+  EXPECT_TRUE(extend->isChecked());
+  extend->trigger();
+  EXPECT_FALSE(grid->IsLoadAllRecords());
+  EXPECT_FALSE(extend->isChecked());
+  EXPECT_FALSE(action("actGrid99SortCurrField")->isEnabled()) << "grid mode";
+  extend->trigger();
+  EXPECT_TRUE(grid->IsLoadAllRecords());
+  EXPECT_TRUE(action("actGrid99SortCurrField")->isEnabled());
+  action("actGrid99FitColumnsInGrid")->trigger();
+  EXPECT_TRUE(grid->nmqGridOptions().Contains(nmqFitColumnsInGridActive));
+  EXPECT_TRUE(action("actGrid99FitColumnsInGrid")->isChecked());
+
+  const QStringList lines = grid->GridActions()->InternalConfigLines();
+  EXPECT_TRUE(lines.contains("Name                    : gTest\r\n"));
+  EXPECT_TRUE(lines.contains("Modus                   : nmqUnspecified\r\n"));
+  EXPECT_TRUE(lines.contains("actGrid99New.Enabled    : No\r\n"));
+  EXPECT_TRUE(lines.contains("actnmqGridEdit.Enabled  : Yes\r\n"));
+  EXPECT_EQ(lines.mid(lines.size() - 2), (QStringList{QString(), QString()}));
+}
+
+}  // namespace
