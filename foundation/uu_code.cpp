@@ -40,13 +40,17 @@ bool decodeLine(const char *line, int size, QByteArray &out) {
   int remaining = uuValue(line[0]);
   if (remaining == 0)
     return false;
+  const qsizetype start = out.size();
+  out.resize(start + remaining);
+  char *p = out.data() + start;
   auto valueAt = [line, size](int i) { return i < size ? uuValue(line[i]) : 0; };
   for (int i = 1; remaining > 0; i += 4, remaining -= 3) {
     const int c0 = valueAt(i), c1 = valueAt(i + 1), c2 = valueAt(i + 2), c3 = valueAt(i + 3);
     const char bytes[3] = {static_cast<char>((c0 << 2) | (c1 >> 4)),
                            static_cast<char>((c1 << 4) | (c2 >> 2)),
                            static_cast<char>((c2 << 6) | c3)};
-    out.append(bytes, std::min(remaining, 3));
+    const int n = std::min(remaining, 3);
+    for (int k = 0; k < n; ++k) *p++ = bytes[k];
   }
   return true;
 }
