@@ -201,13 +201,15 @@ void TnmqCustomDateTimeEdit::SetShowMidnight(bool value) {
 
 void TnmqCustomDateTimeEdit::SetMaxValue(TDateTime value) {
   setDateTimeMax(value, min_, max_);
-  date_->MaxDate = DateOf(max_);
-  date_->MinDate = DateOf(min_);
-  SetDateTime(dateTime_);
+  applyLimits();
 }
 
 void TnmqCustomDateTimeEdit::SetMinValue(TDateTime value) {
   setDateTimeMin(value, min_, max_);
+  applyLimits();
+}
+
+void TnmqCustomDateTimeEdit::applyLimits() {
   date_->MaxDate = DateOf(max_);
   date_->MinDate = DateOf(min_);
   SetDateTime(dateTime_);

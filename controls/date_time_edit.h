@@ -128,6 +128,7 @@ class TnmqCustomDateTimeEdit : public QWidget, public TnmqEnableControl {
  private:
   void applyReadOnly();
   void applyEditColor();
+  void applyLimits();
   void layoutParts();
   void partChanged();
   void validatePart(QString &errorText, bool &error);
