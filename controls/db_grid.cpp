@@ -50,6 +50,7 @@ TnmqDBGrid::TnmqDBGrid(QWidget *parent)
   view->setSelectionBehavior(QAbstractItemView::SelectRows);
   view->setUniformRowHeights(true);
   view->setRootIsDecorated(false);
+  view->setIndentation(12);
   view->setAllColumnsShowFocus(true);
   view->header()->setStretchLastSection(false);
   setFocusProxy(view);
