@@ -25,5 +25,7 @@ const QList<TScreenshotEntry> &registeredScreenshots();
 void registerFrameworkScreenshots();
 // The memo dialog and the text editor (memo_screenshots.cpp).
 void registerMemoScreenshots();
+// The framework grid, plain and grouped with summaries.
+void registerGridScreenshots();
 // The demonstration table the builders read.
 QString screenshotDemoSchema();
