@@ -63,6 +63,9 @@ TnmqInputDialogForm::TnmqInputDialogForm(TnmqInputDialog &dialog) : dialog_(dial
   setObjectName(dialog.FormName());
   setWindowTitle(dialog.Caption);
   setProperty("BorderStyle", QStringLiteral("bsDialog"));
+  QFont tahoma(QStringLiteral("Tahoma"));  // the framework dialogs' font, for which the widths are made
+  tahoma.setPointSize(8);
+  setFont(tahoma);
   const TInputPlacement placement = placeInputItems(itemPlaces(dialog.Controls()), dialog.ColumnStyle,
                                                     dialog.ButtonStyle, groupTitleHeight(this));
   resize(dialog.Width, placement.clientHeight);
