@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "controls/control_walkers.h"
 #include "foundation/custom_profile.h"
 #include "platform/exceptions.h"
 #include "platform/ini_file.h"
@@ -187,6 +188,24 @@ TEST_F(SplitterTest, FailingProfileWriteRaisesWhenCalledAndIsReportedFromTheDest
   window.reset();  // the destructor must not let the exception out
   ASSERT_EQ(ui->records().size(), 1);
   EXPECT_EQ(ui->records().first().message.kind, mtError);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SplitterTest, FormConnectionGivesTheGlobalIniFileToSplittersWithoutOne) {
+  writeIni("[frmA]\r\nsplLeft=150\r\n");
+  nmqContext()->SetGloParamStr(QStringLiteral("GloIniFile"), iniFile);
+  QWidget window, other;
+  TnmqSplitter *splitter = buildForm(window, "frmA");
+  SetFormConnection(&window, nullptr);
+  EXPECT_EQ(splitter->IniFileName(), iniFile);
+  EXPECT_EQ(panel->width(), 150);
+  TnmqSplitter *off = buildForm(other, "frmA");
+  off->SetIniFileName(QStringLiteral("#"));
+  SetFormConnection(&other, nullptr);
+  EXPECT_EQ(off->IniFileName(), "#");
 }
 
 }  // namespace
