@@ -30,6 +30,7 @@
 #include "data/data_request.h"
 #include "data/datasource.h"
 #include "data/default_connection.h"
+#include "forms/memo_services.h"
 #include "foundation/context.h"
 #include "foundation/context_values.h"
 #include "foundation/file_names.h"

@@ -3,8 +3,8 @@
 // a record (a kvd_D0018 row). Every opening goes through ShowMemoEditForm,
 // usually by one of its entry points ShowMemoText and EditMemoText; the
 // text-block and help-text modes (4 and 6) are not built yet and answer
-// False. installMemoServices puts the memo dialogs and the memo-cell
-// editor of the standard forms into their seams at start-up.
+// False. installMemoServices (memo_services.h) puts the memo dialogs and
+// the memo-cell editor of the standard forms into their seams at start-up.
 //
 // The small rules of the form (form key, caption, status texts, overflow
 // warning, OK caption) are free functions so that tests can table them.
@@ -137,10 +137,6 @@ bool ShowMemoText(const QString &caption, const QString &text, bool toolBar, con
 bool EditMemoText(const QString &caption, const QString &text, QString &result, bool editable, bool noWrap,
                   bool toolBar, const QString &formName, const QString &blockName, const QString &fieldName,
                   int saveKind, bool plainOnly, int maxLength);
-
-// Installs the memo dialog routines and the standard form's memo-cell
-// editor (EditMemoText with "Texteingabe").
-void installMemoServices();
 
 // ---- Unit-wide state and rules -------------------------------------------------
 

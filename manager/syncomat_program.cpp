@@ -11,7 +11,7 @@
 #include "data/custom_connection.h"
 #include "data/data_macro_services.h"
 #include "data/db_profile.h"
-#include "forms/memo_edit_form.h"
+#include "forms/memo_services.h"
 #include "foundation/command_line.h"
 #include "foundation/context.h"
 #include "foundation/temp_folder.h"

@@ -12,6 +12,7 @@
 #include "data/datasource.h"
 #include "data/smart_query.h"
 #include "forms/memo_edit_form.h"
+#include "forms/memo_services.h"
 #include "foundation/controls_services.h"
 #include "platform/dataset/field.h"
 #include "platform/rtf_codec.h"
