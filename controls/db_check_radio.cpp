@@ -1,28 +1,16 @@
 // The data-aware check box and radio button.
 #include "controls/db_check_radio.h"
 
-#include <QEvent>
-
 #include "controls/edit_control.h"
 #include "platform/dataset/field.h"
 
 // ---- TnmqDBCheckEdit -----------------------------------------------------------
 
-TnmqDBCheckEdit::TnmqDBCheckEdit(QWidget *parent)
-    : QCheckBox(parent), editControl_(new TnmqEditControl(this)), binding_(this) {
-  editControl_->SetOwner(this);
+TnmqDBCheckEdit::TnmqDBCheckEdit(QWidget *parent) : TnmqDBBound(parent) {
   binding_.Link().OnDataChange = [this] { refresh(); };
   connect(this, &QCheckBox::toggled, this, [this](bool checked) {
-    if (refreshing_) return;
-    stateToField(checked);
-    if (userAction_ > 0 && mayModify() && OnUserClick) OnUserClick(this);
+    if (!refreshing_ && binding_.Field()) binding_.SetFieldText(checked ? ValueChecked : ValueUnchecked);
   });
-}
-
-bool TnmqDBCheckEdit::mayModify() const {
-  if (readOnly_ || !isEnabled()) return false;
-  const TFieldDataLink &link = binding_.Link();
-  return link.DataSource() == nullptr || link.CanModify();
 }
 
 void TnmqDBCheckEdit::refresh() {
@@ -31,49 +19,15 @@ void TnmqDBCheckEdit::refresh() {
   refreshing_ = false;
 }
 
-void TnmqDBCheckEdit::stateToField(bool checked) {
-  if (binding_.Field()) binding_.SetFieldText(checked ? ValueChecked : ValueUnchecked);
-}
-
-void TnmqDBCheckEdit::enable(bool value, bool) {
-  editControl_->enable(this, value, false);
-  setEnabled(!readOnly_);
-}
-
-template <typename Handler>
-void TnmqDBCheckEdit::asUser(Handler handler) {
-  ++userAction_;
-  handler();
-  --userAction_;
-}
-
-void TnmqDBCheckEdit::mouseReleaseEvent(QMouseEvent *event) {
-  asUser([&] { QCheckBox::mouseReleaseEvent(event); });
-}
-
-void TnmqDBCheckEdit::keyPressEvent(QKeyEvent *event) {
-  asUser([&] { QCheckBox::keyPressEvent(event); });
-}
-
-void TnmqDBCheckEdit::keyReleaseEvent(QKeyEvent *event) {
-  asUser([&] { QCheckBox::keyReleaseEvent(event); });
-}
-
-bool TnmqDBCheckEdit::event(QEvent *event) {
-  if (event->type() != QEvent::Shortcut) return QCheckBox::event(event);
-  bool handled = false;
-  asUser([&] { handled = QCheckBox::event(event); });
-  return handled;
-}
-
-// A read-only box does not toggle.
 void TnmqDBCheckEdit::nextCheckState() {
-  if (!readOnly_) QCheckBox::nextCheckState();
+  const TFieldDataLink &link = binding_.Link();
+  if (link.DataSource() && !link.CanModify()) return;
+  TnmqCheckEdit::nextCheckState();
 }
 
 // ---- TnmqDBRadioButton ---------------------------------------------------------
 
-TnmqDBRadioButton::TnmqDBRadioButton(QWidget *parent) : QRadioButton(parent), binding_(this) {
+TnmqDBRadioButton::TnmqDBRadioButton(QWidget *parent) : TnmqDBBound(parent) {
   binding_.Link().OnDataChange = [this] { refresh(); };
   binding_.Link().OnActiveChange = [this] { refresh(); };
   connect(this, &QRadioButton::toggled, this, &TnmqDBRadioButton::checkedChanged);

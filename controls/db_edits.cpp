@@ -6,7 +6,8 @@
 #include "controls/date_text.h"
 #include "controls/edit_control.h"
 
-TnmqDBEdit::TnmqDBEdit(QWidget *parent) : QLineEdit(parent), editControl_(new TnmqEditControl(this)), binding_(this) {
+TnmqDBEdit::TnmqDBEdit(QWidget *parent)
+    : TnmqDBBound(parent), editControl_(new TnmqEditControl(this)), maskEditor_(this) {
   editControl_->SetOwner(this);
   binding_.BindText([this] { return text(); }, [this](const QString &value) { setText(value); });
   connect(this, &QLineEdit::textEdited, this, [this] {
@@ -31,7 +32,7 @@ bool assigned(const Variant &value) { return !value.IsEmpty() && !value.IsNull()
 
 }  // namespace
 
-TnmqDBMaskEdit::TnmqDBMaskEdit(QWidget *parent) : TnmqMaskEdit(parent), binding_(this) {
+TnmqDBMaskEdit::TnmqDBMaskEdit(QWidget *parent) : TnmqDBBound(parent) {
   binding_.BindText([this] { return EditValue(); },
                     [this](const QString &value) {
                       if (hasFocus()) SetEditValue(value);
@@ -53,7 +54,7 @@ void TnmqDBMaskEdit::focusOutEvent(QFocusEvent *event) {
   if (binding_.Field()) binding_.Link().OnDataChange();
 }
 
-TnmqDBSpinEdit::TnmqDBSpinEdit(QWidget *parent) : TnmqSpinEdit(parent), binding_(this) {
+TnmqDBSpinEdit::TnmqDBSpinEdit(QWidget *parent) : TnmqDBBound(parent) {
   binding_.BindValue([this] { return Value(); }, [this](const Variant &value) { SetValue(value); });
   OnChange = [this](TnmqSpinEdit *) { binding_.ValueEdited(); };
 }
@@ -64,7 +65,7 @@ void TnmqDBSpinEdit::focusOutEvent(QFocusEvent *event) {
   QAbstractSpinBox::focusOutEvent(event);
 }
 
-TnmqDBCurrencyEdit::TnmqDBCurrencyEdit(QWidget *parent) : TnmqCurrencyEdit(parent), binding_(this) {
+TnmqDBCurrencyEdit::TnmqDBCurrencyEdit(QWidget *parent) : TnmqDBBound(parent) {
   binding_.BindValue([this] { return Value(); }, [this](const Variant &value) { SetValue(value); });
   OnChange = [this](TnmqCurrencyEdit *) { binding_.ValueEdited(); };
 }
@@ -74,7 +75,7 @@ void TnmqDBCurrencyEdit::focusOutEvent(QFocusEvent *event) {
   binding_.Leave();
 }
 
-TnmqDBTimeEdit::TnmqDBTimeEdit(QWidget *parent) : TnmqTimeEdit(parent), binding_(this) {
+TnmqDBTimeEdit::TnmqDBTimeEdit(QWidget *parent) : TnmqDBBound(parent) {
   binding_.BindValue([this] { return IsNull() ? Variant::Null() : Variant(Time()); },
                      [this](const Variant &value) {
                        if (assigned(value)) SetTime(value.ToDouble());
@@ -89,7 +90,7 @@ void TnmqDBTimeEdit::focusOutEvent(QFocusEvent *event) {
   QAbstractSpinBox::focusOutEvent(event);
 }
 
-TnmqDBDateEdit::TnmqDBDateEdit(QWidget *parent) : TnmqDateEdit(parent), binding_(this) {
+TnmqDBDateEdit::TnmqDBDateEdit(QWidget *parent) : TnmqDBBound(parent) {
   binding_.BindValue([this] { return Date() == NullDate ? Variant::Null() : Variant(Date()); },
                      [this](const Variant &value) { SetDate(assigned(value) ? TDateTime(value.ToDouble()) : TDateTime(NullDate)); });
   connect(this, &TnmqDateEdit::dateChanged, this, [this] { binding_.ValueEdited(); });

@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 
+#include "controls/control_interfaces.h"
 #include "platform/dataset/field_data_link.h"
 #include "platform/variant.h"
 
@@ -59,4 +60,16 @@ class TnmqDBBinding {
   TFieldDataLink link_;
   bool showing_ = false;
   bool startingEdit_ = false;
+};
+
+// An editor with its binding: the common part of the data-aware classes.
+template <class Editor>
+class TnmqDBBound : public Editor, public TnmqFieldBoundControl {
+ public:
+  explicit TnmqDBBound(QWidget *parent = nullptr) : Editor(parent), binding_(this) {}
+  TnmqDBBinding &Binding() { return binding_; }
+  QString ControlFieldName() const override { return binding_.ControlFieldName(); }
+
+ protected:
+  TnmqDBBinding binding_;
 };

@@ -6,8 +6,7 @@
 #include "data/db_utils.h"
 
 TnmqDBLookupControl::TnmqDBLookupControl(QWidget *parent)
-    : QLineEdit(parent), editControl_(new TnmqEditControl(this)), binding_(this) {
-  editControl_->SetOwner(this);
+    : TnmqDBBound(parent) {
   setReadOnly(true);
   binding_.Link().OnDataChange = [this] { Refresh(); };
 }
@@ -49,7 +48,7 @@ void TnmqDBLookupControl::Refresh() {
 
 void TnmqDBLookupControl::Loaded() {
   Refresh();
-  enable(false);
+  enable(false, false);
 }
 
-void TnmqDBLookupControl::enable(bool, bool lock) { editControl_->enable(this, false, lock); }
+void TnmqDBLookupControl::enable(bool, bool lock) { TnmqEdit::enable(false, lock); }

@@ -3,22 +3,19 @@
 // holds the bound field's text. It always looks and acts disabled.
 #pragma once
 
-#include <QLineEdit>
 #include <QPointer>
 
-#include "controls/control_interfaces.h"
 #include "controls/db_field_binding.h"
+#include "controls/nmq_edit.h"
 
 class TnmqCustomConnection;
-class TnmqEditControl;
 
-class TnmqDBLookupControl : public QLineEdit, public TnmqFieldBoundControl, public TnmqConnectedControl {
+class TnmqDBLookupControl : public TnmqDBBound<TnmqEdit>, public TnmqConnectedControl {
   Q_OBJECT
 
  public:
   explicit TnmqDBLookupControl(QWidget *parent = nullptr);
 
-  TnmqEditControl *EditControl() const { return editControl_; }
   TnmqCustomConnection *Connection() const;
   // Refreshes; a freed connection is forgotten (and the display refreshed).
   void SetConnection(TnmqCustomConnection *connection);
@@ -39,13 +36,10 @@ class TnmqDBLookupControl : public QLineEdit, public TnmqFieldBoundControl, publ
   void Refresh();
   // After the form has set it up: refresh and disable.
   void Loaded();
-  // The behaviour object's enable, always with False.
-  void enable(bool value, bool lock = false);
-  QString ControlFieldName() const override { return binding_.ControlFieldName(); }
+  // The edit's enable, always with False.
+  void enable(bool value, bool lock) override;
 
  private:
-  TnmqEditControl *editControl_;
-  TnmqDBBinding binding_;
   QPointer<QObject> connection_;
   int lookupSkz_ = -1;
 };

@@ -33,7 +33,7 @@ void writeEditedText(TnmqDBBinding &binding, const QString &text) {
 
 // ---- TnmqDBMemo ---------------------------------------------------------------------
 
-TnmqDBMemo::TnmqDBMemo(QWidget *parent) : TnmqMemoBasic(parent), binding_(this) {
+TnmqDBMemo::TnmqDBMemo(QWidget *parent) : TnmqDBBound(parent) {
   binding_.BindText([this] { return Text(); }, [this](const QString &value) { SetText(value); });
   connect(this, &QPlainTextEdit::textChanged, this, [this] {
     if (!binding_.Showing() && !binding_.TextEdited() && binding_.Field()) binding_.Link().OnDataChange();
@@ -75,7 +75,7 @@ void TnmqDBMemo::focusOutEvent(QFocusEvent *event) {
 // ---- TnmqDBMemoPopup ----------------------------------------------------------------
 
 TnmqDBMemoPopup::TnmqDBMemoPopup(QWidget *parent)
-    : QLineEdit(parent), editControl_(new TnmqEditControl(this)), binding_(this) {
+    : TnmqDBBound(parent), editControl_(new TnmqEditControl(this)) {
   editControl_->SetOwner(this);
   setAutoFillBackground(true);  // its own colour, not the parent's
   setReadOnly(true);            // the text is edited in the text editor only

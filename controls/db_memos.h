@@ -17,39 +17,33 @@ class TnmqEditControl;
 // The save kind handed to the text editor.
 enum TTextSaveMode { smDefaultMode, smOnlyinDataRow, smOnlyinTextTable };
 
-class TnmqDBMemo : public TnmqMemoBasic, public TnmqFieldBoundControl {
+class TnmqDBMemo : public TnmqDBBound<TnmqMemoBasic> {
   Q_OBJECT
 
  public:
   explicit TnmqDBMemo(QWidget *parent = nullptr);
 
-  TnmqDBBinding &Binding() { return binding_; }
   TTextSaveMode TextSavemode = smDefaultMode;
   bool nmqEditOnDblClick = true;
   void enable(bool value, bool lock);
   // The text editor on the memo's text ("Texteingabe"); a confirmed text
   // is written into the bound field.
   void OpenEditor();
-  QString ControlFieldName() const override { return binding_.ControlFieldName(); }
 
  protected:
   bool MemoKey(int key, Qt::KeyboardModifiers shift) override;
   void mouseDoubleClickEvent(QMouseEvent *event) override;
   void focusInEvent(QFocusEvent *event) override { QPlainTextEdit::focusInEvent(event); }
   void focusOutEvent(QFocusEvent *event) override;
-
- private:
-  TnmqDBBinding binding_;
 };
 
-class TnmqDBMemoPopup : public QLineEdit, public TnmqFieldBoundControl, public TnmqEnableControl {
+class TnmqDBMemoPopup : public TnmqDBBound<QLineEdit>, public TnmqEnableControl {
   Q_OBJECT
 
  public:
   explicit TnmqDBMemoPopup(QWidget *parent = nullptr);
 
   TnmqEditControl *EditControl() const { return editControl_; }
-  TnmqDBBinding &Binding() { return binding_; }
   TTextSaveMode TextSavemode = smDefaultMode;
   // The properties' button-click event (sender, button index), fired
   // before the text editor opens.
@@ -61,13 +55,11 @@ class TnmqDBMemoPopup : public QLineEdit, public TnmqFieldBoundControl, public T
   // Posts pending changes, then the text editor on the field's text; a
   // confirmed text is written into the field.
   void OpenEditor();
-  QString ControlFieldName() const override { return binding_.ControlFieldName(); }
 
  protected:
   void keyPressEvent(QKeyEvent *event) override;
 
  private:
   TnmqEditControl *editControl_;
-  TnmqDBBinding binding_;
   QAction *button_;
 };

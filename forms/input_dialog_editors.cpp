@@ -8,6 +8,7 @@
 #include "controls/bit_btn.h"
 #include "controls/check_edit.h"
 #include "controls/currency_edit.h"
+#include "controls/date_text.h"
 #include "controls/date_time_edit.h"
 #include "controls/mask_edit.h"
 #include "controls/memo_controls.h"
@@ -35,7 +36,8 @@ TnmqDateTimeMode dateMode(TnmqDlgControlType kind) {
   return kind == dctDate ? dtmDate : kind == dctDateTime ? dtmDateTime : dtmTime;
 }
 
-bool isEmptyDate(TDateTime date) { return date == 0 || date == kInputEmptyDate; }
+// A date of 0, or the date edit's empty date.
+bool isEmptyDate(TDateTime date) { return date == 0 || date == NullDate; }
 
 // ---- Creating --------------------------------------------------------------------
 

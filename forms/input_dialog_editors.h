@@ -9,9 +9,6 @@ class QWidget;
 class TnmqInputControl;
 class TnmqInputDialog;
 
-// The empty date of the date editors.
-constexpr double kInputEmptyDate = -700000;
-
 // The row height an item takes: 16 for labels, the memo's Height from 22
 // on, 21 otherwise.
 int inputItemHeight(const TnmqInputControl &item);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <algorithm>
 
 #include "controls/bit_btn.h"
 #include "controls/control_walkers.h"
@@ -50,6 +51,14 @@ QList<TInputItemPlace> itemPlaces(const TnmqInputControls &controls) {
   return places;
 }
 
+// The height the buttons of a right-hand bar need, so that a short dialog
+// does not push its upper buttons out of sight; 0 for the bottom bar.
+int buttonStackHeight(const TnmqInputDialog &dialog) {
+  if (dialog.ButtonStyle != dbsRight) return 0;
+  const int buttons = 1 + (dialog.ShowCancelButton ? 1 : 0) + (dialog.ShowHelpButton ? 1 : 0);
+  return buttons * kRightButtonStep + kButtonMargin;
+}
+
 // The band a group's title takes above its first item.
 int groupTitleHeight(QWidget *form) {
   QGroupBox probe(QStringLiteral("Titel"), form);
@@ -63,13 +72,17 @@ TnmqInputDialogForm::TnmqInputDialogForm(TnmqInputDialog &dialog) : dialog_(dial
   setObjectName(dialog.FormName());
   setWindowTitle(dialog.Caption);
   setProperty("BorderStyle", QStringLiteral("bsDialog"));
+  QFont tahoma(QStringLiteral("Tahoma"));  // the framework dialogs' font, for which the widths are made
+  tahoma.setPointSize(8);
+  setFont(tahoma);
   const TInputPlacement placement = placeInputItems(itemPlaces(dialog.Controls()), dialog.ColumnStyle,
                                                     dialog.ButtonStyle, groupTitleHeight(this));
-  resize(dialog.Width, placement.clientHeight);
+  const int clientHeight = std::max(placement.clientHeight, buttonStackHeight(dialog));
+  resize(dialog.Width, clientHeight);
   buildButtons();
-  buildColumns(placement.clientHeight);
-  fillColumn(panelLeft, placement.left, placement.clientHeight);
-  if (panelRight) fillColumn(panelRight, placement.right, placement.clientHeight);
+  buildColumns(clientHeight);
+  fillColumn(panelLeft, placement.left, clientHeight);
+  if (panelRight) fillColumn(panelRight, placement.right, clientHeight);
   if (nmqContext()) InitEditStyleController(this);
   qApp->installEventFilter(this);
 }

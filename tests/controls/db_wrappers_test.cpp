@@ -85,7 +85,7 @@ TEST_F(DBWrappersTest, ADisabledCheckEditIsReadOnlyAndIgnoresClicks) {
   check->OnUserClick = [&](QObject *) { ++userClicks; };
   form.show();
   check->enable(false);
-  EXPECT_TRUE(check->ReadOnly());
+  EXPECT_TRUE(check->isReadOnly());
   EXPECT_FALSE(check->isEnabled());
   clickWithMouse(check);
   EXPECT_TRUE(field("FLAG")->IsNull());

@@ -55,7 +55,7 @@ TEST_F(DBLookupControlTest, IsAlwaysDisabledAndForgetsAFreedConnection) {
   lookup.SetConnection(connection.get());
   lookup.Loaded();
   EXPECT_FALSE(lookup.EditControl()->Enabled());
-  lookup.enable(true);
+  lookup.enable(true, false);
   EXPECT_FALSE(lookup.EditControl()->Enabled());
   EXPECT_TRUE(lookup.isReadOnly());
   SetDefaultConnection(nullptr);

@@ -128,6 +128,37 @@ TEST_F(InputDialogTest, TheFormCarriesNamedPanelsGroupsAndEditors) {
   EXPECT_EQ(dialog.Form(), nullptr);
 }
 
+TEST_F(InputDialogTest, ButtonsStandRightLeftwardsOrBottomUpwards) {
+  add("Bez", dctEdit);
+  dialog.ShowHelpButton = true;
+  dialog.Width = 400;
+  for (TnmqDlgButtonStyle style : {dbsBottom, dbsRight}) {
+    dialog.ButtonStyle = style;
+    execute([style](TnmqInputDialogForm &form) {
+      const QRect bar = form.panelButtons->geometry();
+      if (style == dbsBottom) {
+        EXPECT_EQ(bar.height(), 40);
+        EXPECT_EQ(form.btnOk->geometry(), QRect(400 - 3 * 96, 8, 91, 25));
+        EXPECT_EQ(form.btnHelp->geometry(), QRect(400 - 96, 8, 91, 25));
+      } else {
+        EXPECT_EQ(bar.width(), 107);
+        EXPECT_EQ(form.btnOk->geometry(), QRect(8, bar.height() - 3 * 29, 91, 25));
+        EXPECT_EQ(form.btnHelp->geometry(), QRect(8, bar.height() - 29, 91, 25));
+        EXPECT_EQ(form.panelLeft->width(), 400 - 107);
+      }
+      return form.result();
+    });
+  }
+}
+
+TEST_F(InputDialogTest, AFreedDatasourceIsForgotten) {
+  auto *ds = new TnmqDatasource;
+  dialog.SetDatasource(ds);
+  EXPECT_EQ(dialog.Datasource(), ds);
+  delete ds;
+  EXPECT_EQ(dialog.Datasource(), nullptr);
+}
+
 TEST_F(InputDialogTest, CtrlEnterInAnEditorClosesWithOkAndReadsTheValuesBack) {
   add("Bez", dctEdit)->Value = QStringLiteral("alt");
   add("Aktiv", dctCheckBox);
