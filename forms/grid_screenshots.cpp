@@ -9,12 +9,15 @@
 #include "data/data_request.h"
 #include "data/datasource.h"
 #include "forms/screenshot_registry.h"
+#include "platform/control_align.h"
+#include "platform/image_list.h"
 
 namespace {
 
 // A window holding a grid over the demonstration rows; the window owns the
 // datasource and its dataset.
-TnmqDBGrid *gridWindow(TnmqCustomConnection *connection, QWidget *&window) {
+// With tool buttons the grid fills the window beside its tool panel.
+TnmqDBGrid *gridWindow(TnmqCustomConnection *connection, QWidget *&window, TnmqToolbarOptions toolbar = {}) {
   window = new QWidget;
   window->setObjectName(QStringLiteral("frmGridDemo"));
   window->resize(520, 320);
@@ -27,7 +30,10 @@ TnmqDBGrid *gridWindow(TnmqCustomConnection *connection, QWidget *&window) {
   data_request(connection, ds, QStringLiteral("select * from KVD_DEMO_GRID order by ID"));
   auto *grid = new TnmqDBGrid(window);
   grid->setObjectName(QStringLiteral("gDemo"));
-  (new QVBoxLayout(window))->addWidget(grid);
+  grid->nmqToolbarOptions = toolbar;
+  grid->SetnmqImageList(sharedSmallImages());
+  if (toolbar.IsEmpty()) (new QVBoxLayout(window))->addWidget(grid);
+  else setAlign(grid, alClient);
   grid->AddColumn(QStringLiteral("ID"), QStringLiteral("Nr"), 50);
   grid->AddColumn(QStringLiteral("NAME"), QStringLiteral("Name"), 140);
   grid->AddColumn(QStringLiteral("ORT"), QStringLiteral("Ort"), 120);
@@ -41,7 +47,8 @@ TnmqDBGrid *gridWindow(TnmqCustomConnection *connection, QWidget *&window) {
 
 QWidget *plainGrid(TnmqCustomConnection *connection) {
   QWidget *window = nullptr;
-  TnmqDBGrid *grid = gridWindow(connection, window);
+  TnmqDBGrid *grid =
+      gridWindow(connection, window, {nmqToolbarEnabled, nmqToolbarNew, nmqToolbarEdit, nmqToolbarDelete});
   grid->SetSortOrderByField(QStringLiteral("NAME"), soAscending, false);
   grid->GotoFirst();
   return window;
