@@ -24,6 +24,7 @@
 #include "controls/control_walkers.h"
 #include "controls/memo_controls.h"
 #include "controls/memo_dialog.h"
+#include "controls/nmq_edit.h"
 #include "data/apply_updates.h"
 #include "data/client_dataset.h"
 #include "data/custom_connection.h"
@@ -354,7 +355,7 @@ void TfrmnmqMemoEditForm::buildComponents() {
   setAlign(panelBeschreibung, alTop);
   auto *label = new QLabel(QStringLiteral("Bezeichnung........."), panelBeschreibung);
   label->setGeometry(8, 7, 110, 16);
-  edBeschreibung = new QLineEdit(panelBeschreibung);
+  edBeschreibung = new TnmqEdit(panelBeschreibung);
   edBeschreibung->setObjectName(QStringLiteral("edBeschreibung"));
   edBeschreibung->setGeometry(120, 4, 400, 22);
   panelLeft = new TnmqPanel(this);

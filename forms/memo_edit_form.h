@@ -21,6 +21,7 @@ class QPlainTextEdit;
 class QTreeWidget;
 class TnmqClientDataSet;
 class TnmqDatasource;
+class TnmqEdit;
 class TnmqMemo;
 
 // Modes of ShowMemoEditForm.
@@ -65,7 +66,7 @@ class TfrmnmqMemoEditForm : public TfrmnmqStdFormDB {
   TnmqMemo *Editor;
   QPlainTextEdit *Editor1;  // hidden: plain text of the stored rich text
   TnmqPanel *panelBeschreibung;
-  QLineEdit *edBeschreibung;
+  TnmqEdit *edBeschreibung;
   TnmqPanel *panelLeft;
   QTreeWidget *tv0;
   QTreeWidget *tv1;
