@@ -83,6 +83,9 @@ TnmqDBGrid::TnmqDBGrid(QWidget *parent)
       DoEditEntry();
   });
   view->OnMousePress = [this] { bMouseDown = true; };
+  view->OnStartDrag = [this] { actions_->DoStartDrag(); };
+  view->OnDragOver = [this] { return actions_->DragOver(); };
+  view->OnEndDrag = [this] { actions_->DoEndDrag(); };
   view->OnFilterEdited = [this](int, const QString &) { ColumnsChanged(true); };
   actions_ = std::make_unique<TnmqGridActions>(*this);
   ResetGridViewOptions();
@@ -146,6 +149,7 @@ void TnmqDBGrid::ApplySettingsToView() {
     triggers |= QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked;
   view->setEditTriggers(triggers);
   view->SetIncrementalSearch(settings_.behaviour.IncSearch);
+  view->SetEntryDragging(nmqGridOptions().Contains(nmqCanMove));
   view->setUniformRowHeights(!settings_.view.CellAutoHeight);
   view->setWordWrap(settings_.view.CellAutoHeight);
   view->SetFilterRowVisible(settings_.customize.ColumnFiltering);

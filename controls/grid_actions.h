@@ -95,6 +95,12 @@ class TnmqGridActions {
   void PasteNode();
   // An entry is remembered for pasting.
   bool HasClipEntry() const { return clipMode_ != ClipNone; }
+  // Dragging an entry onto another: the focused record when the drag starts
+  // (none while a column is grouped), whether a drop is accepted, and the
+  // drop, which moves the start entry to the focused one.
+  void DoStartDrag();
+  bool DragOver() const;
+  void DoEndDrag();
 
  private:
   enum ClipMode { ClipNone, ClipCut, ClipCopy };
@@ -108,6 +114,9 @@ class TnmqGridActions {
   QString runningNumberField() const;
   Variant keyValue() const;
   void pasteCut();
+  // Moves the entry with movedKey from view index from to the place of the
+  // entry targetKey at view index to, walking the running-number order.
+  void moveEntryTo(const QString &movedKey, int from, int to, const QString &targetKey);
   void pasteCopy();
 
   TnmqDBGrid &grid_;
@@ -125,5 +134,7 @@ class TnmqGridActions {
   int clipViewIndex_ = -1;
   Variant clipKey_;
   int clipLfdNr_ = 0;
+  Variant dragStartKey_;
+  int dragStartIndex_ = -1;
   QHash<QString, Variant> copyBuffer_;
 };

@@ -136,14 +136,39 @@ void TnmqGridActions::PasteNode() {
 }
 
 void TnmqGridActions::pasteCut() {
+  moveEntryTo(clipKey_.ToString(), clipViewIndex_, grid_.FocusedRecordIndex(), keyValue().ToString());
+}
+
+void TnmqGridActions::moveEntryTo(const QString &movedKey, int from, int to, const QString &targetKey) {
   TnmqDatasource *ds = grid_.Datasource();
-  const int target = grid_.FocusedRecordIndex();
-  const QString targetKey = keyValue().ToString();
   // The dataset walks from the target to the moved entry in its own order,
   // which is the grid's order only while it is sorted by the running number.
   ds->setIndex(runningNumberField());
-  ds->MoveFromTo(grid_.KeyField(), clipKey_.ToString(), clipViewIndex_ > target, targetKey);
+  ds->MoveFromTo(grid_.KeyField(), movedKey, from > to, targetKey);
   ds->resetIndex();
+}
+
+void TnmqGridActions::DoStartDrag() {
+  dragStartKey_ = Variant();
+  if (!grid_.FocusedNode().isValid() || !grid_.Datasource() || grid_.GroupColumnCount() > 0) return;
+  dragStartKey_ = keyValue();
+  dragStartIndex_ = grid_.FocusedRecordIndex();
+}
+
+bool TnmqGridActions::DragOver() const {
+  return !dragStartKey_.IsEmpty() && !dragStartKey_.IsNull() && grid_.FocusedNode().isValid();
+}
+
+void TnmqGridActions::DoEndDrag() {
+  if (!DragOver() || !canMove(grid_)) return;
+  const Variant endKey = keyValue();
+  const int endIndex = grid_.FocusedRecordIndex();
+  const QString startKey = dragStartKey_.ToString();
+  dragStartKey_ = Variant();
+  if (endKey.IsNull() || endKey.IsEmpty() || endKey.ToString() == startKey) return;
+  // Renumbering in another order than the one shown would scramble it.
+  if (!CheckLfdNrSorted(false, QString())) return;
+  moveEntryTo(startKey, dragStartIndex_, endIndex, endKey.ToString());
 }
 
 void TnmqGridActions::pasteCopy() {

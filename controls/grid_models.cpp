@@ -87,6 +87,8 @@ QVariant TnmqGridDataModel::headerData(int section, Qt::Orientation orientation,
 
 Qt::ItemFlags TnmqGridDataModel::flags(const QModelIndex &index) const {
   Qt::ItemFlags f = QAbstractTableModel::flags(index);
+  // Rows can be dragged; the view decides whether it drags at all.
+  if (index.isValid()) f |= Qt::ItemIsDragEnabled;
   if (editable_ && index.isValid() && Field(index.column()) && !Field(index.column())->ReadOnly())
     f |= Qt::ItemIsEditable;
   return f;

@@ -3,6 +3,8 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QDrag>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -127,6 +129,50 @@ void TnmqGridView::mousePressEvent(QMouseEvent *event) {
   QTreeView::mousePressEvent(event);
 }
 
+
+namespace {
+
+// The drag carries nothing: the grid remembers the entry it started on.
+const QString kEntryMimeType = QStringLiteral("application/x-nmq-grid-entry");
+
+}  // namespace
+
+void TnmqGridView::SetEntryDragging(bool on) {
+  setDragEnabled(on);
+  setAcceptDrops(on);
+  viewport()->setAcceptDrops(on);
+  setDragDropMode(on ? QAbstractItemView::InternalMove : QAbstractItemView::NoDragDrop);
+}
+
+void TnmqGridView::startDrag(Qt::DropActions) {
+  if (OnStartDrag) OnStartDrag();
+  auto *mime = new QMimeData;
+  mime->setData(kEntryMimeType, QByteArray());
+  auto *drag = new QDrag(this);
+  drag->setMimeData(mime);
+  drag->exec(Qt::MoveAction);
+}
+
+void TnmqGridView::dragEnterEvent(QDragEnterEvent *event) {
+  if (event->source() == this && event->mimeData()->hasFormat(kEntryMimeType)) event->acceptProposedAction();
+  else event->ignore();
+}
+
+void TnmqGridView::dragMoveEvent(QDragMoveEvent *event) {
+  const bool ours = event->source() == this && event->mimeData()->hasFormat(kEntryMimeType);
+  if (ours && indexAt(event->position().toPoint()).isValid() && (!OnDragOver || OnDragOver()))
+    event->acceptProposedAction();
+  else event->ignore();
+}
+
+void TnmqGridView::dropEvent(QDropEvent *event) {
+  if (event->source() != this || !event->mimeData()->hasFormat(kEntryMimeType)) return event->ignore();
+  const QModelIndex target = indexAt(event->position().toPoint());
+  if (target.isValid()) setCurrentIndex(target);
+  if (OnEndDrag) OnEndDrag();
+  event->setDropAction(Qt::MoveAction);
+  event->accept();
+}
 
 void TnmqGridView::keyboardSearch(const QString &search) {
   if (incSearch_) QTreeView::keyboardSearch(search);

@@ -32,10 +32,21 @@ class TnmqGridView : public QTreeView {
   void keyboardSearch(const QString &search) override;
   // Called for a press with the mouse (before the view handles it).
   std::function<void()> OnMousePress;
+  // Dragging a row onto another inside the view (on with SetEntryDragging):
+  // the hooks run when the drag starts, while it is over a row (the answer
+  // accepts the drop) and at the drop, with the row under the mouse focused.
+  void SetEntryDragging(bool on);
+  std::function<void()> OnStartDrag;
+  std::function<bool()> OnDragOver;
+  std::function<void()> OnEndDrag;
 
  protected:
   void updateGeometries() override;
   void mousePressEvent(QMouseEvent *event) override;
+  void startDrag(Qt::DropActions supportedActions) override;
+  void dragEnterEvent(QDragEnterEvent *event) override;
+  void dragMoveEvent(QDragMoveEvent *event) override;
+  void dropEvent(QDropEvent *event) override;
   void scrollContentsBy(int dx, int dy) override;
 
  private:

@@ -3,6 +3,7 @@
 // enabling, the delete question, and moving, cutting and pasting entries.
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QTreeView>
 
 #include "controls/actions.h"
 #include "controls/bit_btn.h"
@@ -194,6 +195,32 @@ TEST_F(GridCommandsTest, CutAndPasteMovesAnEntryAndCopyPasteInsertsACopy) {
   commands.PasteNode();
   EXPECT_EQ(ds.RecordCount(), 6);
   EXPECT_EQ(rows(), "Erna1 Dora2 Anna3 Dora4 Carl5 Bert6");
+}
+
+TEST_F(GridCommandsTest, DraggingAnEntryOntoAnotherMovesItThereButNotWhileGrouped) {
+  grid = makeGrid({nmqCanMove});
+  EXPECT_TRUE(grid->View()->dragEnabled());
+  TnmqGridActions &commands = *grid->GridActions();
+  grid->GotoLast();  // Anna
+  commands.DoStartDrag();
+  grid->GotoFirst();
+  grid->GotoNext();  // Dora
+  EXPECT_TRUE(commands.DragOver());
+  commands.DoEndDrag();
+  EXPECT_EQ(rows(), "Erna1 Anna2 Dora3 Carl4 Bert5");
+  EXPECT_FALSE(commands.DragOver()) << "a drop ends the drag";
+
+  grid->DoAddGroupColumn(grid->FindColumnByFieldName(QStringLiteral("NAME"), false)->Index());
+  grid->GotoLast();
+  commands.DoStartDrag();
+  EXPECT_FALSE(commands.DragOver());
+  grid->GotoFirst();
+  commands.DoEndDrag();
+  EXPECT_EQ(rows(), "Anna2 Bert5 Carl4 Dora3 Erna1") << "shown by group, numbers unchanged";
+
+  delete grid;
+  grid = makeGrid({});
+  EXPECT_FALSE(grid->View()->dragEnabled()) << "only a grid that moves entries drags them";
 }
 
 TEST_F(GridCommandsTest, EntryEventsRunAroundTheActionsAndDoneStopsThem) {
