@@ -1,5 +1,6 @@
 #include "controls/filter_row_condition.h"
 
+#include "data/datasource.h"
 #include "foundation/date_parsing.h"
 #include "foundation/string_routines.h"
 #include "foundation/token_routines.h"
@@ -148,4 +149,15 @@ FilterRowCondition buildFilterRowCondition(const std::vector<FilterCell> &cells)
     }
   }
   return r;
+}
+
+bool applyFilterRowCondition(TnmqDatasource &master, const QString &rowId, const FilterRowCondition &row) {
+  if (row.condition.isEmpty()) return master.DelFilterByID(rowId, true);
+  master.DelFilterByID(rowId, false);
+  TStringList names;
+  TStringList texts;
+  names.AddStrings(row.fieldNames);
+  texts.AddStrings(row.fieldTexts);
+  return master.AddFilter(row.condition, true, QStringLiteral("Filterzeile"), 0, 5, QString(), QString(), &names,
+                          &texts, rowId);
 }

@@ -29,3 +29,10 @@ FilterRowCondition buildFilterRowCondition(const std::vector<FilterCell> &cells)
 // "Falsches Zahlenformat:" and "Falsches Datumsformat:" with their pattern lines.
 QString filterNumberFormatMessage();
 QString filterDateFormatMessage();
+
+class TnmqDatasource;
+
+// Puts a row's condition into the master's filter items under the row's ID
+// (kind 5, "Filterzeile"); an empty condition only removes the row's item.
+// Answers True when the datasource failed.
+bool applyFilterRowCondition(TnmqDatasource &master, const QString &rowId, const FilterRowCondition &row);

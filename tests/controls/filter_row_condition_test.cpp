@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "grid_commands_fixture.h"
+
 #include <sqlite3.h>
 
 namespace {
@@ -103,6 +105,27 @@ TEST(FilterRowConditionTest, ConditionsRunAgainstSqlite) {
   EXPECT_EQ(count(K::Numeric, "N", ">= 10"), 2);
   EXPECT_EQ(count(K::Numeric, "N", "1,5"), 1);
   sqlite3_close(db);
+}
+
+using FilterRowDatasourceTest = GridCommandsTest;
+
+// The rows of one filter grid each admit their records (the datasource
+// joins kind-5 items by OR); an emptied row lifts only its own condition.
+TEST_F(FilterRowDatasourceTest, RowsFilterTheMasterByTheirIds) {
+  grid = makeGrid({});
+  const auto row = [](const char *field, K kind, const char *typed) {
+    return buildFilterRowCondition({{QString::fromLatin1(field), kind, false, QString::fromUtf8(typed)}});
+  };
+  EXPECT_FALSE(applyFilterRowCondition(ds, "row1", row("NAME", K::Text, "an")));
+  EXPECT_EQ(rows(), "Anna5");
+  EXPECT_FALSE(applyFilterRowCondition(ds, "row2", row("LFDNR", K::Numeric, "<= 2")));
+  EXPECT_EQ(rows(), "Erna1 Dora2 Anna5");
+  EXPECT_EQ(ds.GetFilterText({5}, " AND "), "(NAME like 'an%'  ) AND LFDNR <= 2");
+  EXPECT_EQ(ds.FilterList().Items(0)->Caption, "Filterzeile");
+  EXPECT_FALSE(applyFilterRowCondition(ds, "row1", row("NAME", K::Text, "")));
+  EXPECT_EQ(rows(), "Erna1 Dora2");
+  EXPECT_FALSE(applyFilterRowCondition(ds, "row2", row("LFDNR", K::Numeric, "x")));
+  EXPECT_EQ(rows(), "Erna1 Dora2 Carl3 Bert4 Anna5");
 }
 
 }  // namespace
