@@ -27,9 +27,11 @@
 #include "controls/page_control.h"
 #include "controls/panels.h"
 #include "controls/small_controls.h"
+#include "controls/splitter.h"
 #include "data/client_dataset.h"
 #include "data/custom_connection.h"
 #include "foundation/context.h"
+#include "foundation/context_values.h"
 #include "foundation/internal_warning.h"
 #include "foundation/message_output.h"
 #include "foundation/small_text_routines.h"
@@ -488,6 +490,8 @@ void SetFormConnection(QWidget *form, QObject *connection) {
     for (QObject *child : form->findChildren<QObject *>())
       if (auto *connected = dynamic_cast<TnmqConnectedControl *>(child)) connected->SetFormConnection(connection);
   }
+  for (TnmqSplitter *splitter : form->findChildren<TnmqSplitter *>())
+    if (splitter->IniFileName().isEmpty()) splitter->SetIniFileName(gloParamStr(QStringLiteral("GloIniFile")));
   if (auto *hooks = dynamic_cast<TnmqStdFormHooks *>(form)) hooks->SetFormConnectionObject(connection);
 }
 

@@ -50,6 +50,7 @@ TnmqDBGrid::TnmqDBGrid(QWidget *parent)
   view->setSelectionBehavior(QAbstractItemView::SelectRows);
   view->setUniformRowHeights(true);
   view->setRootIsDecorated(false);
+  view->setIndentation(12);
   view->setAllColumnsShowFocus(true);
   view->header()->setStretchLastSection(false);
   setFocusProxy(view);
@@ -494,7 +495,9 @@ void TnmqDBGrid::InternalDelete(bool hard) {
 
 void TnmqDBGrid::SetControlEnabled(bool enabled) {
   QWidget *content = parts_->view;
-  if (widgetColor(content) == clWindow) setWidgetColor(content, ColorToRGB(clWindow));
+  // A system colour (the view starts with one) is fixed to its RGB value,
+  // so that the colour remembered below is one that can be restored.
+  if (widgetColor(content) < 0) setWidgetColor(content, ColorToRGB(widgetColor(content)));
   if (!enabledOnce_) {
     enabledOnce_ = true;
     rememberedContentColor_ = widgetColor(content);

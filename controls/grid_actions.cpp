@@ -24,6 +24,9 @@ TnmqGridActions::TnmqGridActions(TnmqDBGrid &grid) : grid_(grid) {}
 TnmqGridActions::~TnmqGridActions() {
   detachTableMenu();
   if (ownPopup_) delete popup_.data();
+  // The panel stands beside the grid on the form; its buttons run this
+  // grid's commands, so it goes with the grid.
+  delete toolPanel_.data();
 }
 
 // ---- Actions ---------------------------------------------------------------------

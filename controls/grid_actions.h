@@ -28,7 +28,8 @@ struct TnmqGridActionSnapshot;
 class TnmqGridActions {
  public:
   explicit TnmqGridActions(TnmqDBGrid &grid);
-  // Takes the grid's "Tabelle" sub-menu out of a form's popup menu.
+  // Takes the grid's "Tabelle" sub-menu out of a form's popup menu and
+  // frees the tool panel.
   virtual ~TnmqGridActions();
 
   TnmqDBGrid &Grid() const { return grid_; }

@@ -29,14 +29,12 @@ const QString kFormat = QStringLiteral("TnmqDBGrid.1");
 const QString kOptions = QStringLiteral("nmqOptions");
 const QString kFit = QStringLiteral("FitColumnsInGrid");
 
+// A column's section: layout, "_Col_" and the field name (the column's
+// component name after RenameColumnsForLayout), so that grids sharing an
+// ini file keep apart.
 QString columnName(const QString &layout, const TnmqGridColumn *column, int index) {
   return column->FieldName().trimmed().isEmpty() ? layout + QStringLiteral("_Col_TEMP_") + QString::number(index)
                                                  : layout + QStringLiteral("_Col_") + column->FieldName();
-}
-
-// The section of a column: its component name, or the name a layout gives.
-QString columnSection(const QString &layout, const TnmqGridColumn *column, int index) {
-  return column->objectName().isEmpty() ? columnName(layout, column, index) : column->objectName();
 }
 
 QString summarySection(const QString &layout, bool footer, int n) {
@@ -57,7 +55,7 @@ void writeLayout(const TnmqDBGrid &grid, TMemIniFile &ini, const QString &layout
   ini.WriteString(layout, QStringLiteral("GroupByBox"), grid.GroupByBoxVisible() ? "1" : "0");
   for (int i = 0; i < grid.ColumnCount(); ++i) {
     const TnmqGridColumn *c = grid.Columns(i);
-    const QString s = columnSection(layout, c, i);
+    const QString s = columnName(layout, c, i);
     ini.WriteString(s, QStringLiteral("Index"), QString::number(i));
     ini.WriteString(s, QStringLiteral("Visible"), c->Visible() ? "1" : "0");
     ini.WriteString(s, QStringLiteral("Width"), QString::number(c->Width()));
@@ -118,7 +116,7 @@ bool TnmqDBGrid::ApplyLayout(const TMemIniFile &ini, const QString &layout) {
   std::vector<std::pair<int, TnmqGridColumn *>> order;
   for (int i = 0; i < ColumnCount(); ++i) {
     TnmqGridColumn *c = Columns(i);
-    const QString s = columnSection(layout, c, i);
+    const QString s = columnName(layout, c, i);
     applyColumn(c, ini, s);
     order.emplace_back(readInt(ini, s, "Index", i), c);
   }

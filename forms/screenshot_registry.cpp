@@ -4,10 +4,12 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "controls/date_edit_screenshot.h"
 #include "data/client_dataset.h"
 #include "data/custom_connection.h"
 #include "data/data_request.h"
 #include "data/datasource.h"
+#include "forms/input_dialog_form.h"
 #include "controls/db_grid.h"
 #include "controls/grid_column.h"
 #include "forms/grid_options_dialog.h"
@@ -67,7 +69,11 @@ const QList<TScreenshotEntry> &registeredScreenshots() { return entries(); }
 void registerFrameworkScreenshots() {
   registerScreenshot({QStringLiteral("std_form_db"), dataForm});
   registerScreenshot({QStringLiteral("std_dialog"), standardDialog});
+  registerInputDialogScreenshots();
+  registerScreenshot({QStringLiteral("date_edit"), dateEditScreenshot});
+  registerMemoScreenshots();
   registerScreenshot({QStringLiteral("grid_options"), gridOptionsDialog});
+  registerGridScreenshots();
 }
 
 QString screenshotDemoSchema() {
@@ -75,5 +81,12 @@ QString screenshotDemoSchema() {
       "create table KVD_DEMO (ID varchar2(32) primary key, CODE varchar2(10), BEZ varchar2(40), DELETED number(5));\r\n"
       "insert into KVD_DEMO values ('1', 'A', 'Erster Eintrag', 0);\r\n"
       "insert into KVD_DEMO values ('2', 'B', 'Zweiter Eintrag', 0);\r\n"
-      "insert into KVD_DEMO values ('3', 'C', 'Dritter Eintrag', 0);\r\n");
+      "insert into KVD_DEMO values ('3', 'C', 'Dritter Eintrag', 0);\r\n"
+      "create table KVD_DEMO_GRID (ID varchar2(4) primary key, NAME varchar2(40), ORT varchar2(20), BETRAG number(10,2));\r\n"
+      "insert into KVD_DEMO_GRID values ('01', 'Zora', 'Köln', 120.5);\r\n"
+      "insert into KVD_DEMO_GRID values ('02', 'Änne', 'Bonn', 80);\r\n"
+      "insert into KVD_DEMO_GRID values ('03', 'Anton', 'Köln', 42.25);\r\n"
+      "insert into KVD_DEMO_GRID values ('04', 'Bert', 'Aachen', 300);\r\n"
+      "insert into KVD_DEMO_GRID values ('05', 'Carla', 'Bonn', 15.75);\r\n"
+      "insert into KVD_DEMO_GRID values ('06', 'Dora', 'Köln', 99);\r\n");
 }

@@ -23,5 +23,9 @@ const QList<TScreenshotEntry> &registeredScreenshots();
 // Registers the framework's own: a data form over KVD_DEMO and the
 // standard dialog.
 void registerFrameworkScreenshots();
+// The memo dialog and the text editor (memo_screenshots.cpp).
+void registerMemoScreenshots();
+// The framework grid, plain and grouped with summaries.
+void registerGridScreenshots();
 // The demonstration table the builders read.
 QString screenshotDemoSchema();

@@ -9,6 +9,7 @@
 #include "controls/control_walkers.h"
 #include "controls/panels.h"
 #include "controls/small_controls.h"
+#include "controls/splitter.h"
 #include "data/client_dataset.h"
 #include "data/custom_connection.h"
 #include "data/data_request.h"
@@ -53,6 +54,12 @@ void TfrmnmqStdForm::InitComponents() {
     auto *widget = qobject_cast<QWidget *>(component);
     if (auto *ds = qobject_cast<TnmqDatasource *>(component)) {
       ds->setProperty("ObjCode", params_.ObjectCode);
+    } else if (auto *splitter = qobject_cast<TnmqSplitter *>(component)) {
+      // A hidden splitter keeps no position.
+      if (splitter->isHidden())
+        splitter->SetIniFileName(QString());
+      else if (splitter->IniFileName().isEmpty())
+        splitter->SetIniFileName(iniFile);
     } else if (auto *list = dynamic_cast<TnmqListControl *>(component)) {
       if (list->IniFileName().isEmpty()) list->SetIniFileName(iniFile);
       list->SetImageList(images);

@@ -1,6 +1,8 @@
 // Weekdays, calendar weeks and the bounds of weeks, months and years.
 #include "foundation/calendar_routines.h"
 
+#include <climits>
+
 #include "foundation/date_parsing.h"
 #include "foundation/date_routines.h"
 #include "platform/clock.h"
@@ -81,3 +83,22 @@ TDateTime lastDayOfMonth(TDateTime date) {
 int yearOfDate(TDateTime date) { return ymd(orNow(date)).year; }
 
 int monthOfDate(TDateTime date) { return ymd(orNow(date)).month; }
+
+TDateTime IncMonth(TDateTime value, int months, bool *ok) {
+  int year = 0, month = 0, day = 0;
+  DecodeDate(value, year, month, day);
+  const qint64 total = qint64(year) * 12 + (month - 1) + months;
+  const qint64 newYear = total >= 0 ? total / 12 : (total - 11) / 12;
+  const int newMonth = int(total - newYear * 12) + 1;
+  TDateTime date;
+  const bool inRange = newYear >= 1 && newYear <= 9999 &&
+                       TryEncodeDate(int(newYear), newMonth,
+                                     qMin(day, DaysInAMonth(int(newYear), newMonth)), date);
+  if (ok) *ok = inRange;
+  if (!inRange) return value;
+  return TDateTime::Compose(date.DayNumber(), value.TimeFraction());
+}
+
+TDateTime IncYear(TDateTime value, int years, bool *ok) {
+  return IncMonth(value, int(qBound(qint64(INT_MIN), qint64(years) * 12, qint64(INT_MAX))), ok);
+}

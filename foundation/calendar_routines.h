@@ -25,3 +25,9 @@ TDateTime firstDayOfMonth(TDateTime date = 0.0);
 TDateTime lastDayOfMonth(TDateTime date = 0.0);
 int yearOfDate(TDateTime date = 0.0);
 int monthOfDate(TDateTime date = 0.0);
+
+// Month and year arithmetic: the day is clamped to the length of the target
+// month; the time of day stays. ok (when given) is false when the result
+// leaves the years 1..9999; the value is then answered unchanged.
+TDateTime IncMonth(TDateTime value, int months, bool *ok = nullptr);
+TDateTime IncYear(TDateTime value, int years, bool *ok = nullptr);

@@ -43,6 +43,20 @@ bool toInteger(const QString &text, int &value) {
   return true;
 }
 
+// Nine digits at most with an optional sign, so the value fits an int; other
+// texts take the general way.
+bool plainDigits(const char *text, qint64 size, int &value) {
+  qint64 i = size > 0 && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  if (i == size) return false;
+  int result = 0;
+  for (qint64 k = i; k < size; ++k) {
+    if (text[k] < '0' || text[k] > '9') return false;
+    result = result * 10 + (text[k] - '0');
+  }
+  value = text[0] == '-' ? -result : result;
+  return true;
+}
+
 }  // namespace
 
 // --- Opening and closing ------------------------------------------------------
@@ -132,11 +146,20 @@ bool TTxtFile::Close() {
   if (!memoryCopy_ && device_ && device_->isOpen() && !static_cast<QFile &>(*device_).flush())
     ioResult_ = ioWriteError;
   device_.reset();
+  knownSize_ = 0;
   memoryCopy_ = false;
   return takeIoResult() == 0;
 }
 
-bool TTxtFile::Eof() const { return !device_ || device_->pos() >= device_->size(); }
+// The size is asked anew only where the data seems to end: asking a file
+// for its size costs a system call, and rows are read a few bytes at a time.
+qint64 TTxtFile::dataSize(qint64 wanted) const {
+  if (!device_) return 0;
+  if (device_->pos() + wanted > knownSize_) knownSize_ = device_->size();
+  return knownSize_;
+}
+
+bool TTxtFile::Eof() const { return !device_ || device_->pos() >= dataSize(1); }
 
 // --- Writing ----------------------------------------------------------------------
 
@@ -169,19 +192,25 @@ qint64 TTxtFile::WriteLogLine(const QString &text) {
 
 // --- Reading ----------------------------------------------------------------------
 
-QByteArray TTxtFile::ReadBytes(qint64 n) {
-  if (n <= 0 || !device_ || !device_->isOpen()) return {};
+qint64 TTxtFile::readInto(char *data, qint64 n) {
+  if (n <= 0 || !device_ || !device_->isOpen()) return 0;
   // Never ask for more than is left: a damaged length must not allocate
   // beyond the data.
-  const qint64 count = qMin(n, device_->size() - device_->pos());
+  const qint64 count = qMin(n, dataSize(n) - device_->pos());
+  if (count <= 0) return 0;
+  const qint64 read = device_->read(data, count);
+  if (read != count) ioResult_ = ioReadError;
+  const qint64 got = qMax<qint64>(read, 0);
+  iBytePos += got;
+  return got;
+}
+
+QByteArray TTxtFile::ReadBytes(qint64 n) {
+  if (n <= 0 || !device_ || !device_->isOpen()) return {};
+  const qint64 count = qMin(n, dataSize(n) - device_->pos());
   if (count <= 0) return {};
   QByteArray bytes(count, Qt::Uninitialized);
-  const qint64 read = device_->read(bytes.data(), count);
-  if (read != count) {
-    ioResult_ = ioReadError;
-    bytes.truncate(qMax<qint64>(read, 0));
-  }
-  iBytePos += bytes.size();
+  bytes.truncate(readInto(bytes.data(), count));
   return bytes;
 }
 
@@ -190,6 +219,18 @@ QString TTxtFile::Read(qint64 n) { return fromAnsi(ReadBytes(n)); }
 void TTxtFile::setFormatError() { sErrorText = formatErrorText; }
 
 int TTxtFile::ReadInt(int n) {
+  // Lengths of a transport file are plain digits: read without a text.
+  char digits[9];
+  if (n > 0 && n <= int(sizeof digits)) {
+    const qint64 got = readInto(digits, n);
+    int value = 0;
+    if (plainDigits(digits, got, value)) return value;
+    if (!toInteger(fromAnsi(digits, got), value)) {
+      setFormatError();
+      return 0;
+    }
+    return value;
+  }
   int value = 0;
   if (!toInteger(Read(n), value)) {
     setFormatError();

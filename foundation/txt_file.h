@@ -89,12 +89,15 @@ class TTxtFile {
   void setFormatError();
   bool refuseMemoryWrite();
   qint64 streamPosition() const;
+  qint64 dataSize(qint64 wanted) const;
+  qint64 readInto(char *data, qint64 n);
   int takeIoResult();
 
   // The open file or memory copy; none before opening and after Close.
   std::unique_ptr<QIODevice> device_;
   bool memoryCopy_ = false;
   int ioResult_ = 0;
+  mutable qint64 knownSize_ = 0;  // the device's size when last asked
 };
 
 // Creates a TTxtFile into F. True when it opened without an I/O error;

@@ -36,17 +36,21 @@ char *encodeLine(char *out, const unsigned char *in, int n) {
 }
 
 // Decodes one collected line into out; false when it is the end line.
-bool decodeLine(const QByteArray &line, QByteArray &out) {
+bool decodeLine(const char *line, int size, QByteArray &out) {
   int remaining = uuValue(line[0]);
   if (remaining == 0)
     return false;
-  auto valueAt = [&line](qsizetype i) { return i < line.size() ? uuValue(line[i]) : 0; };
-  for (qsizetype i = 1; remaining > 0; i += 4, remaining -= 3) {
+  const qsizetype start = out.size();
+  out.resize(start + remaining);
+  char *p = out.data() + start;
+  auto valueAt = [line, size](int i) { return i < size ? uuValue(line[i]) : 0; };
+  for (int i = 1; remaining > 0; i += 4, remaining -= 3) {
     const int c0 = valueAt(i), c1 = valueAt(i + 1), c2 = valueAt(i + 2), c3 = valueAt(i + 3);
     const char bytes[3] = {static_cast<char>((c0 << 2) | (c1 >> 4)),
                            static_cast<char>((c1 << 4) | (c2 >> 2)),
                            static_cast<char>((c2 << 6) | c3)};
-    out.append(bytes, std::min(remaining, 3));
+    const int n = std::min(remaining, 3);
+    for (int k = 0; k < n; ++k) *p++ = bytes[k];
   }
   return true;
 }
@@ -78,20 +82,23 @@ QByteArray UUEncodeText(const QByteArray &text) {
 
 QByteArray UUDecodeText(const QByteArray &text) {
   QByteArray out;
-  QByteArray line;
+  out.reserve(text.size() * 3 / 4);
+  char line[kMaxLineChars];
+  int length = 0;
+  const char *data = text.constData();
   const qsizetype size = text.size();
   for (qsizetype pos = 0; pos <= size; ++pos) {
-    const char c = pos < size ? text[pos] : '\r';
+    const char c = pos < size ? data[pos] : '\r';
     if (c == '\n')
       continue;
     if (c != '\r') {
-      if (line.size() < kMaxLineChars)
-        line.append(c);
+      if (length < kMaxLineChars)
+        line[length++] = c;
       continue;
     }
-    if (!line.isEmpty() && !decodeLine(line, out))
+    if (length > 0 && !decodeLine(line, length, out))
       break;
-    line.clear();
+    length = 0;
   }
   return out;
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "syslib/rtf_reader.h"
+#include "platform/rtf_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const QString input = QString::fromLatin1(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));

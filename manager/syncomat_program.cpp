@@ -11,6 +11,7 @@
 #include "data/custom_connection.h"
 #include "data/data_macro_services.h"
 #include "data/db_profile.h"
+#include "forms/memo_services.h"
 #include "foundation/command_line.h"
 #include "foundation/context.h"
 #include "foundation/temp_folder.h"
@@ -58,6 +59,7 @@ int runSyncomat(bool displayAvailable) {
   if (!displayAvailable || getParamValue(QStringLiteral("terminate"), value))
     installUiService(std::make_unique<UnattendedUiService>());
   installDataMacroServices();
+  installMemoServices();
   installDBProfiles();
   installStopSignals();
   return syncomatRun();

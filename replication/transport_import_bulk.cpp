@@ -4,6 +4,7 @@
 #include "replication/transport_import_bulk.h"
 
 #include <QRegularExpression>
+#include <functional>
 #include <vector>
 
 #include "data/odac_connection.h"
@@ -129,7 +130,7 @@ bool skipRows(TTxtFile &file, int rows, int fields) {
       file.ReadCountedBytes();
       if (file.HasError()) return false;
     }
-    if (file.Read(2).size() != 2) return false;
+    if (file.ReadBytes(2).size() != 2) return false;
   }
   return true;
 }
@@ -184,6 +185,8 @@ class TnmqTransportImport::Impl {
   std::vector<int> blobFields;  // indexes into fields
   int idValue = -1;
   std::unique_ptr<DbStatement> blobInsert;
+  const std::vector<TnmqLoaderColumn> *loaderColumns = nullptr;
+  std::vector<int> loaderFields;  // per loader column: its index into fields, -1 none
   QString tempTable, blobTable, protocolFile, lastError, loaderProgram;
   int rowCount = 0, lastRow = -1, blockNumber = 0;
   bool cancelled = false, failed = false, rowHasBlobs = false, blockHasBlobs = false, blobTableCreated = false;
@@ -212,6 +215,7 @@ class TnmqTransportImport::Impl {
   void DoGetColumnData(const TnmqLoaderColumn &column, int row, DbValue &value, bool &eof);
   void DoLoaderError(const QString &message, const QString &column, int row, bool &ignore);
   QStringList mergedColumns() const;
+  int fieldOf(const TnmqLoaderColumn &column) const;
   DbConnection &db() const { return connection->Session()->Connection(); }
 };
 
@@ -363,7 +367,7 @@ void TnmqTransportImport::Impl::ReadDataBlock() {
       v.value = DbValue(text);
     }
   }
-  file->Read(2);
+  file->ReadBytes(2);
 }
 
 void TnmqTransportImport::Impl::WriteBlobRow() {
@@ -444,10 +448,9 @@ void TnmqTransportImport::Impl::DoGetColumnData(const TnmqLoaderColumn &column, 
   }
   eof = eof || row > rowCount || cancelled;
   if (eof) return;
-  auto it = std::find_if(fields.begin(), fields.end(), [&](const TnmqValue &v) {
-    return !v.ignored() && v.column.compare(column.Name, Qt::CaseInsensitive) == 0;
-  });
-  if (it == fields.end()) Fail(QStringLiteral("interner Fehler: Import-Spalte nicht in der Feldliste gefunden"));
+  const int index = fieldOf(column);
+  if (index < 0) Fail(QStringLiteral("interner Fehler: Import-Spalte nicht in der Feldliste gefunden"));
+  const TnmqValue *it = &fields[size_t(index)];
   if (column.IsLob() && rowHasBlobs) return;
   if (column.IsCharacter() && column.Size > 0 && it->length > column.Size) {
     // Loaded as NULL the value would overwrite the target's: the block fails.
@@ -458,6 +461,20 @@ void TnmqTransportImport::Impl::DoGetColumnData(const TnmqLoaderColumn &column, 
     throw EnmqException(text);
   }
   value = it->value;
+}
+
+// The loader asks for its own columns, whose places are known since
+// runLoader; another column is looked up by name.
+int TnmqTransportImport::Impl::fieldOf(const TnmqLoaderColumn &column) const {
+  if (loaderColumns && !loaderFields.empty() && loaderColumns->size() == loaderFields.size()) {
+    const TnmqLoaderColumn *first = loaderColumns->data();
+    const TnmqLoaderColumn *last = first + (loaderFields.size() - 1);
+    const std::less_equal<const TnmqLoaderColumn *> notAfter;
+    if (notAfter(first, &column) && notAfter(&column, last)) return loaderFields[size_t(&column - first)];
+  }
+  for (size_t i = 0; i < fields.size(); ++i)
+    if (!fields[i].ignored() && fields[i].column.compare(column.Name, Qt::CaseInsensitive) == 0) return int(i);
+  return -1;
 }
 
 void TnmqTransportImport::Impl::DoLoaderError(const QString &message, const QString &column, int row, bool &ignore) {
@@ -479,6 +496,14 @@ void TnmqTransportImport::Impl::runLoader() {
   loader.OnError = [this](const QString &m, const QString &c, int row, bool &ignore) { DoLoaderError(m, c, row, ignore); };
   Log(QStringLiteral("Erzeuge Loader-Spalten"));
   loader.CreateColumns();
+  loaderColumns = nullptr;
+  loaderFields.clear();
+  for (const TnmqLoaderColumn &c : loader.Columns()) loaderFields.push_back(fieldOf(c));
+  loaderColumns = &loader.Columns();
+  struct Forget {
+    const std::vector<TnmqLoaderColumn> *&columns;
+    ~Forget() { columns = nullptr; }
+  } forget{loaderColumns};
   rowCount = header.RecordCount;
   lastRow = -1;
   ShowStep(QStringLiteral("Rohdatenimport"), true);

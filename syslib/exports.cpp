@@ -6,7 +6,7 @@
 
 #include "syslib/column_types.h"
 #include "syslib/compatibility_answers.h"
-#include "syslib/rtf_reader.h"
+#include "platform/rtf_reader.h"
 #include "syslib/sql_converter.h"
 #include "syslib/table_statement.h"
 

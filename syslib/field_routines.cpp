@@ -11,7 +11,7 @@
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
 #include "syslib/column_types.h"
-#include "syslib/rtf_reader.h"
+#include "platform/rtf_reader.h"
 #include "syslib/table_statement.h"
 
 void SqlColumnType(const TField *field, int dialect, QString &type) {

@@ -4,6 +4,7 @@
 #include <QIODevice>
 #include <QRegularExpression>
 #include <QStringList>
+#include <cstring>
 
 namespace {
 
@@ -21,12 +22,35 @@ QByteArray columnType(const BulkLoadColumn &c) {
   return "CHAR(" + QByteArray::number(c.size) + ')';
 }
 
+void appendDigits(QByteArray &out, int value, int width) {
+  char digits[4];
+  for (int i = width - 1; i >= 0; --i, value /= 10) digits[i] = char('0' + value % 10);
+  out.append(digits, width);
+}
+
+// "dd.MM.yyyy HH:mm:ss", the control file's mask.
+QByteArray dateText(const DbDateTime &d) {
+  if (d.date.year() < 1 || d.date.year() > 9999 || !d.time.isValid())
+    return (d.date.toString(QStringLiteral("dd.MM.yyyy ")) + d.time.toString(QStringLiteral("HH:mm:ss"))).toUtf8();
+  QByteArray out;
+  out.reserve(19);
+  appendDigits(out, d.date.day(), 2);
+  out += '.';
+  appendDigits(out, d.date.month(), 2);
+  out += '.';
+  appendDigits(out, d.date.year(), 4);
+  out += ' ';
+  appendDigits(out, d.time.hour(), 2);
+  out += ':';
+  appendDigits(out, d.time.minute(), 2);
+  out += ':';
+  appendDigits(out, d.time.second(), 2);
+  return out;
+}
+
 QByteArray fieldText(const BulkLoadColumn &column, const DbValue &value) {
   switch (value.kind()) {
-    case DbValue::Kind::DateTime: {
-      const DbDateTime d = value.toWallClock();
-      return (d.date.toString(QStringLiteral("dd.MM.yyyy ")) + d.time.toString(QStringLiteral("HH:mm:ss"))).toUtf8();
-    }
+    case DbValue::Kind::DateTime: return dateText(value.toWallClock());
     case DbValue::Kind::Bytes: return value.toBytes().toHex().toUpper();
     case DbValue::Kind::Integer: return QByteArray::number(value.toInt());
     case DbValue::Kind::Double: return QByteArray::number(value.toDouble(), 'g', 17);
@@ -36,6 +60,44 @@ QByteArray fieldText(const BulkLoadColumn &column, const DbValue &value) {
   // Numbers arrive as texts with the decimal comma of the regional settings.
   if (column.kind == BulkLoadColumn::Kind::Number) text.replace(QLatin1Char(','), QLatin1Char('.'));
   return text.toUtf8();
+}
+
+// The field enclosed in quotes, a quote inside doubled.
+void appendEnclosed(QByteArray &record, const QByteArray &text) {
+  record += '"';
+  const char *p = text.constData();
+  const char *end = p + text.size();
+  while (const char *quote = static_cast<const char *>(std::memchr(p, '"', size_t(end - p)))) {
+    record.append(p, quote - p + 1);
+    record += '"';
+    p = quote + 1;
+  }
+  record.append(p, end - p);
+  record += '"';
+}
+
+// Two-digit and four-digit numbers of a date text at pos; -1 for anything
+// but digits.
+int digitsAt(const QString &text, int pos, int count) {
+  int value = 0;
+  for (int i = pos; i < pos + count; ++i) {
+    const char16_t c = text[i].unicode();
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+// A date text of exactly the mask's shape, read without the general parser.
+bool readPlainDate(const QString &text, DbDateTime &value) {
+  if (text.size() != 19 || text[2] != QLatin1Char('.') || text[5] != QLatin1Char('.') || text[10] != QLatin1Char(' ') ||
+      text[13] != QLatin1Char(':') || text[16] != QLatin1Char(':'))
+    return false;
+  const int day = digitsAt(text, 0, 2), month = digitsAt(text, 3, 2), year = digitsAt(text, 6, 4);
+  const int hour = digitsAt(text, 11, 2), minute = digitsAt(text, 14, 2), second = digitsAt(text, 17, 2);
+  if (day < 0 || month < 0 || year < 0 || hour < 0 || minute < 0 || second < 0) return false;
+  value = DbDateTime{QDate(year, month, day), QTime(hour, minute, second)};
+  return true;
 }
 
 }  // namespace
@@ -80,15 +142,18 @@ bool parseBulkControl(const QByteArray &text, BulkLoadControl &control, QString 
 }
 
 QByteArray bulkDataRecord(const std::vector<BulkLoadColumn> &columns, const std::vector<DbValue> &values) {
-  QByteArray record;
+  QByteArray record(lengthDigits, '0');
   for (size_t i = 0; i < columns.size(); ++i) {
     if (i) record += ',';
-    const DbValue value = i < values.size() ? values[i] : DbValue();
-    const QByteArray text = value.isNull() ? QByteArray() : fieldText(columns[i], value);
-    if (!text.isEmpty()) record += '"' + QByteArray(text).replace('"', "\"\"") + '"';
+    if (i >= values.size() || values[i].isNull()) continue;
+    const QByteArray text = fieldText(columns[i], values[i]);
+    if (!text.isEmpty()) appendEnclosed(record, text);
   }
   record += '\n';
-  return QByteArray::number(record.size()).rightJustified(lengthDigits, '0') + record;
+  const QByteArray length = QByteArray::number(record.size() - lengthDigits);
+  if (length.size() > lengthDigits) return length + record.mid(lengthDigits);
+  record.replace(lengthDigits - length.size(), length.size(), length);
+  return record;
 }
 
 bool readBulkDataRecord(QIODevice &device, int columnCount, std::vector<BulkField> &fields, QString &error) {
@@ -101,22 +166,25 @@ bool readBulkDataRecord(QIODevice &device, int columnCount, std::vector<BulkFiel
   if (!ok || size <= 0 || record.size() != size || !record.endsWith('\n'))
     return (error = damaged + QStringLiteral("Satzlänge"), false);
   fields.assign(size_t(columnCount), BulkField());
-  int i = 0;
-  const int end = int(record.size()) - 1;
+  const char *data = record.constData();
+  qsizetype i = 0;
+  const qsizetype end = record.size() - 1;
+  QByteArray text;
   for (int column = 0; column < columnCount; ++column) {
-    if (column > 0 && (i >= end || record[i++] != ','))
+    if (column > 0 && (i >= end || data[i++] != ','))
       return (error = damaged + QStringLiteral("Felder"), false);
-    if (i >= end || record[i] != '"') continue;  // empty: NULL
-    QByteArray text;
-    for (++i;; ++i) {
-      if (i >= end) return (error = damaged + QStringLiteral("Anführungszeichen"), false);
-      if (record[i] == '"') {
-        if (i + 1 >= end || record[i + 1] != '"') break;
-        ++i;
-      }
-      text += record[i];
+    if (i >= end || data[i] != '"') continue;  // empty: NULL
+    text.clear();
+    for (++i;;) {
+      const char *quote = static_cast<const char *>(std::memchr(data + i, '"', size_t(end - i)));
+      if (!quote) return (error = damaged + QStringLiteral("Anführungszeichen"), false);
+      const qsizetype at = quote - data;
+      text.append(data + i, at - i);
+      i = at + 1;
+      if (i >= end || data[i] != '"') break;  // the closing quote
+      text += '"';
+      ++i;
     }
-    ++i;
     fields[size_t(column)] = {false, QString::fromUtf8(text)};
   }
   if (i != end) return (error = damaged + QStringLiteral("Felder"), false);
@@ -138,6 +206,11 @@ bool bulkFieldValue(const BulkLoadColumn &column, const BulkField &field, DbValu
       return ok;
     }
     case BulkLoadColumn::Kind::Date: {
+      DbDateTime plain;
+      if (readPlainDate(field.text, plain)) {
+        value = DbValue(plain);
+        return plain.date.isValid() && plain.time.isValid();
+      }
       // Date and time apart: a wall-clock time needs no time zone.
       const QDate date = QDate::fromString(field.text.left(10), QStringLiteral("dd.MM.yyyy"));
       const QTime time = QTime::fromString(field.text.mid(11), QStringLiteral("HH:mm:ss"));

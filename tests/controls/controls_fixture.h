@@ -11,16 +11,10 @@
 #include "foundation/context_storer.h"
 #include "foundation/global_params.h"
 #include "foundation/internal_warning.h"
+#include "tests/warning_lines.h"
 
 inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
 
-struct WarningLines : TInternalWarningSink {
-  WarningLines() : before(setInternalWarningSink(this)) {}
-  ~WarningLines() override { setInternalWarningSink(before); }
-  void InternalWarning(const QString &line, bool) override { lines.append(line.trimmed()); }
-  TInternalWarningSink *before;
-  QStringList lines;
-};
 
 class ControlsTest : public ::testing::Test {
  protected:

@@ -118,6 +118,10 @@ TEST_F(GridCommandsTest, ToolButtonsRunNewAndDeleteWithCtrlShift) {
   EXPECT_EQ(boxTexts().last(), "Eintrag entfernen?");
   ASSERT_TRUE(ds.locate(QStringLiteral("ID"), Variant(QStringLiteral("1"))));
   EXPECT_EQ(ds.AsInteger(QStringLiteral("DELETED")), -1) << "marked, not deleted";
+
+  delete grid;
+  grid = nullptr;
+  EXPECT_EQ(form.findChild<TnmqPanel *>(QStringLiteral("GridToolPanel_gTest")), nullptr) << "the panel goes too";
 }
 
 TEST_F(GridCommandsTest, DisablingTheGridSwitchesTheEntryActionsOff) {

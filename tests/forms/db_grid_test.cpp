@@ -20,16 +20,9 @@
 #include "platform/dataset/dataset.h"
 #include "platform/string_list.h"
 #include "tests/forms/forms_db_fixture.h"
+#include "tests/warning_lines.h"
 
 namespace {
-
-struct WarningLines : TInternalWarningSink {
-  WarningLines() : before(setInternalWarningSink(this)) {}
-  ~WarningLines() override { setInternalWarningSink(before); }
-  void InternalWarning(const QString &line, bool) override { lines.append(line.trimmed()); }
-  TInternalWarningSink *before;
-  QStringList lines;
-};
 
 // ---- Options and mode, as a table ------------------------------------------------------
 
@@ -417,6 +410,32 @@ TEST_F(GridDb, OldLayoutIsConvertedWithItsMessages) {
   grid->LoadOldLayout(&broken);
   ASSERT_EQ(warnings.lines.size(), 1);
   EXPECT_TRUE(warnings.lines[0].startsWith("TnmqDBGrid.LoadOldLayout : Fehler beim Ermitteln der Spalte, schliessende Klammer fehlt"));
+}
+
+TEST_F(GridDb, AnInvalidModeRaisesAndStaysStored) {
+  try {
+    grid->SetnmqGridModus(5);
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception &e) {
+    EXPECT_EQ(e.Message(), "InternalError : TnmqDBGrid.SetnmqGridModus : _nmqGridModus ungueltig ");
+  }
+  EXPECT_EQ(int(grid->nmqGridModus()), 5);
+}
+
+TEST_F(GridDb, DisablingAndEnablingRestoreColourAndReadOnly) {
+  setGlo("GloColor_Ctrl_Disable_Back", QStringLiteral("12632256"));  // 0xC0C0C0
+  grid->SetnmqGridModus(nmqEditGrid);
+  const TColor before = widgetColor(grid->View());
+  grid->SetControlEnabled(false);
+  EXPECT_FALSE(grid->bCtrlEnabled);
+  EXPECT_TRUE(grid->nmqGridOptions().Contains(nmqReadOnly));
+  EXPECT_FALSE(grid->ViewSettings().data.Editing);
+  EXPECT_EQ(widgetColor(grid->View()), 0xC0C0C0);
+  grid->SetControlEnabled(true);
+  EXPECT_TRUE(grid->bCtrlEnabled);
+  EXPECT_FALSE(grid->nmqGridOptions().Contains(nmqReadOnly)) << "the read-only state of the first call";
+  EXPECT_TRUE(grid->ViewSettings().data.Editing);
+  EXPECT_EQ(widgetColor(grid->View()), ColorToRGB(before));
 }
 
 TEST_F(GridDb, ModelsPassTheModelTester) {

@@ -183,6 +183,41 @@ TEST_F(TxtFileTest, ReadIntAcceptsOnlyIntegers) {
   f.Close();
 }
 
+TEST_F(TxtFileTest, ReadIntTakesSignsBlanksAndOverflowAsIntegersDo) {
+  struct Case {
+    QByteArray data;
+    int width, value;
+    bool error;
+  } cases[] = {
+      {"+5", 2, 5, false},       {" 7", 2, 7, false},        {"8 ", 2, 8, false},
+      {"-", 1, 0, true},         {"1-", 2, 0, true},         {"999999999", 9, 999999999, false},
+      {"-99999999", 9, -99999999, false}, {"9999999999", 10, 0, true}, {"12", 5, 12, false},
+  };
+  for (const auto &c : cases) {
+    put("n.txt", c.data);
+    TTxtFile f(path("n.txt"), false, true, false, false, false);
+    EXPECT_EQ(f.ReadInt(c.width), c.value) << c.data.constData();
+    EXPECT_EQ(f.HasError(), c.error) << c.data.constData();
+    f.Close();
+  }
+}
+
+TEST_F(TxtFileTest, ReadingFollowsAFileThatGrowsWhileOpen) {
+  put("g.txt", "13abc");
+  TTxtFile f(path("g.txt"), false, true, false, false, false);
+  EXPECT_EQ(f.ReadCountedString(), QStringLiteral("abc"));
+  EXPECT_TRUE(f.Eof());
+  QFile more(path("g.txt"));
+  ASSERT_TRUE(more.open(QIODevice::Append));
+  more.write("12de");
+  more.close();
+  EXPECT_FALSE(f.Eof());
+  EXPECT_EQ(f.ReadCountedString(), QStringLiteral("de"));
+  EXPECT_TRUE(f.Eof());
+  EXPECT_FALSE(f.HasError());
+  f.Close();
+}
+
 TEST_F(TxtFileTest, OneLineAppendsCreateTheFileAndStampLogLines) {
   PinnedClock clock(EncodeDate(2026, 12, 10) + EncodeTime(14, 5, 9, 0));
   ScopedClock scope(clock);

@@ -112,6 +112,25 @@ TEST(BulkLoadFiles, RecordsReadBackAndDamageIsNamed) {
   }
 }
 
+TEST(BulkLoadFiles, DateFieldsReadOnlyInTheMasksShape) {
+  const BulkLoadColumn date{QStringLiteral("UPD_DATE"), BulkLoadColumn::Kind::Date, 0};
+  struct Case {
+    const char *text;
+    bool ok;
+  } cases[] = {
+      {"31.12.2024 23:59:58", true}, {"29.02.2024 00:00:00", true}, {"29.02.2023 00:00:00", false},
+      {"31.04.2024 10:00:00", false}, {"01.01.2024 24:00:00", false}, {"1.1.2024 10:00:00", false},
+      {"01.01.2024 10:00", false},   {"01.01.2024 10:00:00 ", false}, {"0a.01.2024 10:00:00", false},
+  };
+  for (const auto &c : cases) {
+    DbValue value;
+    EXPECT_EQ(bulkFieldValue(date, BulkField{false, QString::fromLatin1(c.text)}, value), c.ok) << c.text;
+  }
+  DbValue value;
+  ASSERT_TRUE(bulkFieldValue(date, BulkField{false, QStringLiteral("05.03.2024 12:07:09")}, value));
+  EXPECT_EQ(value.toWallClock(), (DbDateTime{QDate(2024, 3, 5), QTime(12, 7, 9)}));
+}
+
 TEST_F(BulkLoadTest, BuiltInLoaderInsertsAllRowsOrNone) {
   const QString control = writeLoad(readFile(fixture("data.dat")));
   EmbeddedBulkLoader loader(db);

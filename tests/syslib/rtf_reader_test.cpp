@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "syslib/field_routines.h"
-#include "syslib/rtf_reader.h"
+#include "platform/rtf_reader.h"
 
 namespace {
 

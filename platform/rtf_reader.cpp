@@ -1,6 +1,6 @@
 // The RTF reader behind rtfPlainText: one pass over the text with a stack of
 // group states.
-#include "syslib/rtf_reader.h"
+#include "platform/rtf_reader.h"
 
 #include <QByteArray>
 #include <QStringDecoder>

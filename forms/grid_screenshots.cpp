@@ -1,0 +1,73 @@
+// The framework grid in the screenshots: a plain grid and a grouped one
+// with footer and group summaries, over KVD_DEMO_GRID.
+#include <QHeaderView>
+#include <QVBoxLayout>
+
+#include "controls/db_grid.h"
+#include "data/client_dataset.h"
+#include "data/custom_connection.h"
+#include "data/data_request.h"
+#include "data/datasource.h"
+#include "forms/screenshot_registry.h"
+#include "platform/control_align.h"
+#include "platform/image_list.h"
+
+namespace {
+
+// A window holding a grid over the demonstration rows; the window owns the
+// datasource and its dataset.
+// With tool buttons the grid fills the window beside its tool panel.
+TnmqDBGrid *gridWindow(TnmqCustomConnection *connection, QWidget *&window, TnmqToolbarOptions toolbar = {}) {
+  window = new QWidget;
+  window->setObjectName(QStringLiteral("frmGridDemo"));
+  window->resize(520, 320);
+  auto *ds = new TnmqDatasource(window);
+  ds->setObjectName(QStringLiteral("dsGridDemo"));
+  auto *cds = new TnmqClientDataSet(ds);
+  ds->SetDataSet(cds);
+  ds->nmqStandardFieldParams()->Enabled = false;
+  cds->SetRemoteServer(connection);
+  data_request(connection, ds, QStringLiteral("select * from KVD_DEMO_GRID order by ID"));
+  auto *grid = new TnmqDBGrid(window);
+  grid->setObjectName(QStringLiteral("gDemo"));
+  grid->nmqToolbarOptions = toolbar;
+  grid->SetnmqImageList(sharedSmallImages());
+  if (toolbar.IsEmpty()) (new QVBoxLayout(window))->addWidget(grid);
+  else setAlign(grid, alClient);
+  grid->AddColumn(QStringLiteral("ID"), QStringLiteral("Nr"), 50);
+  grid->AddColumn(QStringLiteral("NAME"), QStringLiteral("Name"), 140);
+  grid->AddColumn(QStringLiteral("ORT"), QStringLiteral("Ort"), 120);
+  grid->AddColumn(QStringLiteral("BETRAG"), QStringLiteral("Betrag"), 100);
+  grid->SetnmqGridModus(nmqShowGrid);
+  grid->SetDatasource(ds);
+  grid->InitForForm(true);
+  grid->Loaded();
+  return grid;
+}
+
+QWidget *plainGrid(TnmqCustomConnection *connection) {
+  QWidget *window = nullptr;
+  TnmqDBGrid *grid =
+      gridWindow(connection, window, {nmqToolbarEnabled, nmqToolbarNew, nmqToolbarEdit, nmqToolbarDelete});
+  grid->SetSortOrderByField(QStringLiteral("NAME"), soAscending, false);
+  grid->GotoFirst();
+  return window;
+}
+
+QWidget *groupedGrid(TnmqCustomConnection *connection) {
+  QWidget *window = nullptr;
+  TnmqDBGrid *grid = gridWindow(connection, window);
+  grid->DoAddGroupColumn(2);
+  grid->DoAddGroupSumme(3, skSum);
+  grid->DoAddFooterSumme(grid->Columns(1), skCount, QStringLiteral("0 Einträge"));
+  grid->DoAddFooterSumme(grid->Columns(3), skSum, QStringLiteral("0.00"));
+  grid->ExpandAllGroups();
+  return window;
+}
+
+}  // namespace
+
+void registerGridScreenshots() {
+  registerScreenshot({QStringLiteral("db_grid"), plainGrid});
+  registerScreenshot({QStringLiteral("db_grid_grouped"), groupedGrid});
+}
