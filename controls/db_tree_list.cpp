@@ -84,6 +84,7 @@ void TnmqDBTreeList::ClearColumns() {
 }
 
 void TnmqDBTreeList::SetSortKeys(std::vector<TnmqGridSortKey> keys) {
+  sortKeys_ = keys;
   model_->SetSortKeys(std::move(keys));
   Rebuild();
 }

@@ -17,6 +17,8 @@ class QTreeView;
 class TnmqDatasource;
 class TnmqTreeModel;
 class TnmqTreeListLink;
+class TMemIniFile;
+class TStringList;
 
 // Members of the set of tree fields to recalculate; the empty set stands
 // for TV_LVL, TV_HC, TV_POS and TV_CODE.
@@ -90,20 +92,27 @@ class TnmqDBTreeList : public QWidget, public TnmqListControl {
   void CheckActions() override {}
   void SetImageList(TImageList *images) override;
   void InitForForm(bool) override {}
-  QString LayoutText() const override { return {}; }
-  void SetLayoutText(const QString &) override {}
-  void RestoreLayoutFromIni() override {}
-  void StoreLayoutToIni() override {}
+  // Layouts as ini text under the tree's name (the grid's format);
+  // restoring from the ini file may add and remove columns, from a list not.
+  QString LayoutText() const override;
+  void SetLayoutText(const QString &text) override;
+  void RestoreLayoutFromIni() override;
+  void StoreLayoutToIni() override;
+  void StoreLayoutToList(TStringList *list, const QString &layout);
+  void RestoreLayoutFromList(TStringList *list, const QString &layout);
 
  private:
   friend class TnmqTreeListLink;
   void OnCurrentChanged();
   bool LocateNode(int node);
   QString CalcCode(int node);
+  void WriteLayout(TMemIniFile &ini, const QString &layout) const;
+  bool ApplyLayout(const TMemIniFile &ini, const QString &layout, bool addAndRemove);
 
   TnmqDatasource *datasource_ = nullptr;
   QString keyField_ = QStringLiteral("SID"), parentField_ = QStringLiteral("TV_OWN");
   QStringList fields_, captions_;
+  std::vector<TnmqGridSortKey> sortKeys_;
   QString iniFileName_;
   TnmqTreeModel *model_;
   QTreeView *view_;

@@ -2,6 +2,8 @@
 // orphans, focus and cursor, status text, sorting within siblings, the tree
 // fields, ExecForAll and the model tester.
 #include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QTemporaryDir>
 #include <QTreeView>
 
 #include "controls/db_tree_list.h"
@@ -12,6 +14,8 @@
 #include "foundation/internal_warning.h"
 #include "foundation/message_output.h"
 #include "platform/dataset/dataset.h"
+#include "platform/ini_file.h"
+#include "platform/string_list.h"
 #include "tests/forms/forms_db_fixture.h"
 
 namespace {
@@ -167,3 +171,58 @@ TEST_F(TreeDb, MovesWriteTheTreeFields) {
 }
 
 }  // namespace
+
+TEST_F(TreeDb, LayoutsRoundTripThroughListAndIni) {
+  WarningLines warnings;
+  QHeaderView *header = tree->View()->header();
+  tree->AddColumn(QStringLiteral("TV_POS"));  // the last column stretches
+  tree->SetSortKeys({{1, true}});
+  header->resizeSection(0, 123);
+  header->setSectionHidden(1, true);
+  TStringList list;
+  tree->StoreLayoutToList(&list, QStringLiteral("s17_Layout"));
+  EXPECT_EQ(list.Strings(0), QStringLiteral("[s17_Layout]"));
+
+  tree->SetSortKeys({});
+  header->setSectionHidden(1, false);
+  header->resizeSection(0, 50);
+  tree->RestoreLayoutFromList(&list, QStringLiteral("s17_Layout"));
+  EXPECT_EQ(header->sectionSize(0), 123);
+  EXPECT_TRUE(header->isSectionHidden(1));
+  EXPECT_EQ(tree->LayoutText(), list.Text());
+
+  // Empty and older lists change nothing.
+  const QString before = tree->LayoutText();
+  TStringList empty, old;
+  old.SetText(QStringLiteral("[\\s17_Layout]\r\nx=1\r\n"));
+  tree->RestoreLayoutFromList(&empty, QStringLiteral("s17_Layout"));
+  tree->RestoreLayoutFromList(&old, QStringLiteral("s17_Layout"));
+  EXPECT_EQ(tree->LayoutText(), before);
+  ASSERT_EQ(warnings.lines.size(), 1);
+  EXPECT_TRUE(warnings.lines[0].contains(QStringLiteral("leeres Layout wird nicht gesetzt s17_Layout")));
+
+  // From the ini file columns come and go; other sections stay.
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("layout.ini"));
+  {
+    TMemIniFile ini(file);
+    ini.WriteString(QStringLiteral("Other"), QStringLiteral("A"), QStringLiteral("1"));
+    ini.UpdateFile();
+  }
+  tree->SetIniFileName(file);
+  tree->StoreLayoutToIni();
+  {
+    TMemIniFile ini(file);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Other"), QStringLiteral("A"), {}), QStringLiteral("1"));
+    ini.EraseSection(QStringLiteral("tvTrt_Col_TV_CODE"));
+    ini.WriteString(QStringLiteral("tvTrt_Col_SID"), QStringLiteral("Caption"), QStringLiteral("Schlüssel"));
+    ini.WriteString(QStringLiteral("tvTrt_Col_SID"), QStringLiteral("Index"), QStringLiteral("0"));
+    ini.WriteString(QStringLiteral("tvTrt_Col_NAME"), QStringLiteral("Index"), QStringLiteral("1"));
+    ini.WriteString(QStringLiteral("tvTrt_Col_TV_POS"), QStringLiteral("Index"), QStringLiteral("2"));
+    ini.UpdateFile();
+  }
+  tree->RestoreLayoutFromIni();
+  ASSERT_EQ(tree->ColumnCount(), 3);
+  EXPECT_EQ(tree->Model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Schlüssel"));
+  EXPECT_EQ(tree->Model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Name"));
+}
