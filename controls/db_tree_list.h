@@ -82,6 +82,15 @@ class TnmqDBTreeList : public QWidget, public TnmqListControl {
   void ExecForAll(bool allRoots, bool recursive, const TnmqTreeNodeProc &callback, bool skipStartLevel = false,
                   int maxDepth = -1, int startNode = -1, bool childrenFirst = false);
 
+  // ---- Search in the focused column ----------------------------------------
+  // Asks for the word ("#", "*" or "?" first: contains), then FindNextMatch.
+  void Search();
+  // FindNextMatch with the last word in the same column, else Search.
+  void SearchNext();
+  // Focuses the next node (depth first, collapsed ones included) whose text
+  // matches; on a miss offers a restart from the first node.
+  void FindNextMatch();
+
   // ---- The form's interfaces ------------------------------------------------------
   void SetControlEnabled(bool enabled) override;
   QString IniFileName() const override { return iniFileName_; }
@@ -106,6 +115,8 @@ class TnmqDBTreeList : public QWidget, public TnmqListControl {
   void OnCurrentChanged();
   bool LocateNode(int node);
   QString CalcCode(int node);
+  int MatchFrom(const std::vector<int> &order, size_t from) const;
+  void FocusMatch(int node);
   void WriteLayout(TMemIniFile &ini, const QString &layout) const;
   bool ApplyLayout(const TMemIniFile &ini, const QString &layout, bool addAndRemove);
 
@@ -113,6 +124,9 @@ class TnmqDBTreeList : public QWidget, public TnmqListControl {
   QString keyField_ = QStringLiteral("SID"), parentField_ = QStringLiteral("TV_OWN");
   QStringList fields_, captions_;
   std::vector<TnmqGridSortKey> sortKeys_;
+  QString searchInput_;
+  int searchColumn_ = -1;
+  bool searchFromFirst_ = false;  // the search began at a first node
   QString iniFileName_;
   TnmqTreeModel *model_;
   QTreeView *view_;

@@ -2,7 +2,9 @@
 // orphans, focus and cursor, status text, sorting within siblings, the tree
 // fields, ExecForAll and the model tester.
 #include <QAbstractItemModelTester>
+#include <QDialog>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTreeView>
 
@@ -225,4 +227,40 @@ TEST_F(TreeDb, LayoutsRoundTripThroughListAndIni) {
   ASSERT_EQ(tree->ColumnCount(), 3);
   EXPECT_EQ(tree->Model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Schlüssel"));
   EXPECT_EQ(tree->Model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Name"));
+}
+
+// The search box answers word.
+void scriptTreeSearch(ScriptedUiService &ui, const QString &word) {
+  ui.queueDialog([word](QDialog &dialog) {
+    dialog.findChild<QLineEdit *>(QStringLiteral("Edit"))->setText(word);
+    return int(mrOk);
+  });
+}
+
+QString focusedName(const TnmqDBTreeList *tree) {
+  return tree->Model()->IndexOf(tree->FocusedNode(), 0).data().toString();
+}
+
+TEST_F(TreeDb, SearchOpensParentsAndOffersARestart) {
+  tree->GotoFirst();  // Alpha, a first node: a miss only informs
+  scriptTreeSearch(ui.ui(), QStringLiteral("*silo"));
+  tree->Search();
+  EXPECT_EQ(focusedName(tree), QStringLiteral("Epsilon"));
+  EXPECT_TRUE(tree->View()->isExpanded(tree->Model()->IndexOf(4, 0).parent())) << "the parents of the match open";
+  EXPECT_EQ(ui->records().first().caption, QStringLiteral("Suche in Name"));
+  tree->SearchNext();
+  EXPECT_EQ(boxes(), QStringList{"'silo' wurde nicht gefunden."});
+
+  ui->clear();
+  scriptTreeSearch(ui.ui(), QStringLiteral("del"));  // from Beta, not a first node
+  tree->SetFocusedNode(tree->Model()->Forest().FindKey(QStringLiteral("2")));
+  ui->queueAnswer(mrYes);
+  tree->Search();
+  EXPECT_EQ(focusedName(tree), QStringLiteral("Delta"));
+  EXPECT_EQ(boxes(), QStringList{"'del' wurde nicht gefunden. Wollen Sie die Suche vom Anfang erneut beginnen?"});
+
+  ui->clear();
+  scriptTreeSearch(ui.ui(), QStringLiteral("#"));
+  tree->Search();
+  EXPECT_EQ(focusedName(tree), QStringLiteral("Delta")) << "an empty word finds nothing";
 }
