@@ -19,6 +19,7 @@
 #include "platform/ini_file.h"
 #include "platform/string_list.h"
 #include "tests/forms/forms_db_fixture.h"
+#include "tests/warning_lines.h"
 
 namespace {
 
@@ -32,14 +33,6 @@ const QString kSchema = QStringLiteral(
     "insert into TRT values (4, 1, 'Delta', 9, 9, 9, 'x', 1);\r\n"
     "insert into TRT values (5, 3, 'Epsilon', 9, 9, 9, 'x', 1);\r\n"
     "insert into TRT values (6, 99, 'Orphan', 9, 9, 9, 'x', 1);\r\n");
-
-struct WarningLines : TInternalWarningSink {
-  WarningLines() : before(setInternalWarningSink(this)) {}
-  ~WarningLines() override { setInternalWarningSink(before); }
-  void InternalWarning(const QString &line, bool) override { lines.append(line.trimmed()); }
-  TInternalWarningSink *before;
-  QStringList lines;
-};
 
 class TreeDb : public FormsDbTest {
  protected:
