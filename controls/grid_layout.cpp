@@ -17,6 +17,7 @@
 
 #include "controls/db_grid.h"
 #include "controls/grid_parts.h"
+#include "controls/layout_ini.h"
 #include "data/datasource.h"
 #include "foundation/internal_warning.h"
 #include "foundation/message_output.h"
@@ -33,8 +34,7 @@ const QString kFit = QStringLiteral("FitColumnsInGrid");
 // component name after RenameColumnsForLayout), so that grids sharing an
 // ini file keep apart.
 QString columnName(const QString &layout, const TnmqGridColumn *column, int index) {
-  return column->FieldName().trimmed().isEmpty() ? layout + QStringLiteral("_Col_TEMP_") + QString::number(index)
-                                                 : layout + QStringLiteral("_Col_") + column->FieldName();
+  return LayoutColumnSection(layout, column->FieldName(), index);
 }
 
 QString summarySection(const QString &layout, bool footer, int n) {
@@ -71,9 +71,7 @@ void writeLayout(const TnmqDBGrid &grid, TMemIniFile &ini, const QString &layout
 }
 
 int readInt(const TMemIniFile &ini, const QString &section, const char *key, int def) {
-  bool ok = false;
-  const int v = ini.ReadString(section, QString::fromLatin1(key), {}).toInt(&ok);
-  return ok ? v : def;
+  return ReadLayoutInt(ini, section, key, def);
 }
 
 std::vector<TnmqSummaryItem> readSummaries(const TnmqDBGrid &grid, const TMemIniFile &ini, const QString &layout,
@@ -178,15 +176,7 @@ void TnmqDBGrid::StoreLayoutToIni() {
   const QString layout = objectName();
   try {
     TMemIniFile file(iniFileName_);
-    TStringList sections;
-    file.ReadSections(sections);
-    for (int i = 0; i < sections.Count(); ++i) {
-      const QString &s = sections[i];
-      if (s.compare(layout, Qt::CaseInsensitive) == 0 || s.startsWith(layout + QStringLiteral("_Col_"), Qt::CaseInsensitive) ||
-          s.startsWith(layout + QStringLiteral("_FooterSummary_"), Qt::CaseInsensitive) ||
-          s.startsWith(layout + QStringLiteral("_GroupSummary_"), Qt::CaseInsensitive))
-        file.EraseSection(s);
-    }
+    EraseLayoutSections(file, layout, {QStringLiteral("_Col_"), QStringLiteral("_FooterSummary_"), QStringLiteral("_GroupSummary_")});
     writeLayout(*this, file, layout);
     file.UpdateFile();
   } catch (const Exception &e) {

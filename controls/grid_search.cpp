@@ -1,14 +1,10 @@
 // The grid's search and filters: the search dialog on the focused column,
 // the condition of the focused cell, the user filters of the datasource
 // and the auto-filter row.
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QVBoxLayout>
 
 #include "controls/db_grid.h"
 #include "controls/grid_parts.h"
+#include "controls/input_query.h"
 #include "data/datasource.h"
 #include "foundation/form_placement.h"
 #include "foundation/message_output.h"
@@ -17,25 +13,6 @@
 #include "platform/ui_service.h"
 
 namespace {
-
-// A one-line input box through the UI service; false when cancelled.
-bool inputQuery(QWidget *parent, const QString &caption, const QString &prompt, QString &value) {
-  QDialog dialog(parent);
-  dialog.setObjectName(QStringLiteral("InputQuery"));
-  dialog.setWindowTitle(caption);
-  auto *layout = new QVBoxLayout(&dialog);
-  layout->addWidget(new QLabel(prompt, &dialog));
-  auto *edit = new QLineEdit(value, &dialog);
-  edit->setObjectName(QStringLiteral("Edit"));
-  layout->addWidget(edit);
-  auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  layout->addWidget(buttons);
-  if (uiService().execDialog(dialog) != mrOk) return false;
-  value = edit->text();
-  return true;
-}
 
 QString notFound(const QString &word) { return QLatin1Char('\'') + word + QStringLiteral("' wurde nicht gefunden."); }
 
@@ -83,7 +60,7 @@ void TnmqDBGrid::Search() {
   TnmqGridColumn *column = field ? FindColumnByFieldName(field->FieldName(), true) : nullptr;
   if (!column) return;
   QString word = Parts().searchWord;
-  if (!inputQuery(this, QStringLiteral("Suche in ") + column->Caption(), QStringLiteral("Suchwort ( #* möglich):"), word))
+  if (!InputQuery(QStringLiteral("Suche in ") + column->Caption(), QStringLiteral("Suchwort ( #* möglich):"), word))
     return;
   Parts().searchField = field->FieldName();
   Parts().searchWord = word;

@@ -1,0 +1,304 @@
+#include "controls/db_tree_list.h"
+
+#include <QHeaderView>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "controls/tree_models.h"
+#include "data/datasource.h"
+#include "foundation/internal_warning.h"
+#include "platform/dataset/data_source.h"
+#include "platform/dataset/dataset.h"
+
+// Rebuilds on reset and when rows come or go (the data source hears nothing
+// while controls are disabled, so that happens once after enableControls).
+class TnmqTreeListLink : public TDataLink {
+ public:
+  explicit TnmqTreeListLink(TnmqDBTreeList &tree) : tree_(tree) {}
+  void DataEvent(TDataEvent event, TField *) override {
+    TDataSet *ds = tree_.datasource_ ? tree_.datasource_->DataSet() : nullptr;
+    switch (event) {
+      case deDataSetChange:
+      case deLayoutChange:
+        tree_.Rebuild();
+        break;
+      case deDataSetScroll:
+        tree_.FocusFromCursor();
+        break;
+      case deRecordChange:
+      case deFieldChange:
+        if (ds && ds->RecordCount() != tree_.model_->Forest().Count()) tree_.Rebuild();
+        else if (ds) tree_.model_->RowChanged(ds->RecNo() - 1);
+        break;
+      default:
+        break;
+    }
+  }
+
+ private:
+  TnmqDBTreeList &tree_;
+};
+
+TnmqDBTreeList::TnmqDBTreeList(QWidget *parent)
+    : QWidget(parent), model_(new TnmqTreeModel(this)), view_(new QTreeView(this)),
+      link_(std::make_unique<TnmqTreeListLink>(*this)) {
+  view_->setObjectName(QStringLiteral("View"));
+  view_->setModel(model_);
+  view_->setUniformRowHeights(true);
+  view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(view_);
+  connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { OnCurrentChanged(); });
+}
+
+TnmqDBTreeList::~TnmqDBTreeList() { link_->SetDataSource(nullptr); }
+
+void TnmqDBTreeList::SetDatasource(TnmqDatasource *datasource) {
+  datasource_ = datasource;
+  link_->SetDataSource(datasource);
+  Rebuild();
+}
+
+void TnmqDBTreeList::SetKeyField(const QString &name) {
+  keyField_ = name;
+  Rebuild();
+}
+
+void TnmqDBTreeList::SetParentField(const QString &name) {
+  parentField_ = name;
+  Rebuild();
+}
+
+void TnmqDBTreeList::AddColumn(const QString &fieldName, const QString &caption) {
+  fields_ << fieldName;
+  captions_ << (caption.isEmpty() ? fieldName : caption);
+  Rebuild();
+}
+
+void TnmqDBTreeList::ClearColumns() {
+  fields_.clear();
+  captions_.clear();
+  Rebuild();
+}
+
+void TnmqDBTreeList::SetSortKeys(std::vector<TnmqGridSortKey> keys) {
+  sortKeys_ = keys;
+  model_->SetSortKeys(std::move(keys));
+  Rebuild();
+}
+
+void TnmqDBTreeList::SetImageList(TImageList *images) {
+  model_->SetImageList(images);
+  view_->viewport()->update();
+}
+
+void TnmqDBTreeList::Rebuild() {
+  if (datasource_ && datasource_->DataSet() && datasource_->DataSet()->ControlsDisabled()) return;
+  syncing_ = true;
+  model_->SetTreeFields(keyField_, parentField_, QStringLiteral("TV_IMG"));
+  model_->Rows()->SetDataSet(datasource_ ? datasource_->DataSet() : nullptr);
+  model_->Rows()->SetColumns(fields_, captions_);
+  model_->Rebuild();
+  syncing_ = false;
+  FocusFromCursor();
+}
+
+void TnmqDBTreeList::FocusFromCursor() {
+  TDataSet *ds = datasource_ ? datasource_->DataSet() : nullptr;
+  if (syncing_ || !ds) return;
+  syncing_ = true;
+  const int node = model_->NodeOfRow(ds->RecNo() - 1);
+  SetFocusedNode(node);
+  syncing_ = false;
+}
+
+void TnmqDBTreeList::OnCurrentChanged() {
+  TDataSet *ds = datasource_ ? datasource_->DataSet() : nullptr;
+  const int node = FocusedNode();
+  if (syncing_ || !ds || node < 0) return;
+  syncing_ = true;
+  ds->SetRecNo(model_->Forest().Node(node).row + 1);
+  syncing_ = false;
+}
+
+int TnmqDBTreeList::FocusedNode() const { return model_->NodeOf(view_->currentIndex()); }
+
+void TnmqDBTreeList::SetFocusedNode(int node) {
+  const QModelIndex index = model_->IndexOf(node);
+  // The parents of the focused node open, outermost first.
+  std::vector<QModelIndex> parents;
+  for (QModelIndex p = index.parent(); p.isValid(); p = p.parent()) parents.push_back(p);
+  for (auto p = parents.rbegin(); p != parents.rend(); ++p) view_->setExpanded(*p, true);
+  view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TnmqDBTreeList::GotoFirst() {
+  const std::vector<int> &roots = model_->Forest().Roots();
+  if (!roots.empty()) SetFocusedNode(roots.front());
+}
+
+QString TnmqDBTreeList::GetStatusText() const {
+  const int node = FocusedNode();
+  if (node < 0 || !datasource_ || !datasource_->DataSet()) return {};
+  const std::vector<int> order = model_->Forest().DepthFirst();
+  const int position = int(std::find(order.begin(), order.end(), node) - order.begin());
+  return QStringLiteral("%1/%2 Sätze").arg(position + 1).arg(datasource_->DataSet()->RecordCount());
+}
+
+bool TnmqDBTreeList::LocateNode(int node) {
+  TDataSet *ds = datasource_ ? datasource_->DataSet() : nullptr;
+  if (!ds || node < 0) return false;
+  const QString key = model_->Forest().Node(node).key;
+  if (datasource_->asString(keyField_) == key) return true;
+  return datasource_->locate(keyField_, Variant(key));
+}
+
+QString TnmqDBTreeList::CalcCode(int node) {
+  const TnmqTreeForest &forest = model_->Forest();
+  const int parent = forest.Node(node).parent;
+  const QString position =
+      treePositionText(datasource_->AsInteger(QStringLiteral("TV_POS")) + 1, int(forest.Children(parent).size()));
+  if (parent < 0) return position;
+  datasource_->saveID(keyField_);
+  datasource_->disableControls();
+  const bool found = datasource_->locate(keyField_, Variant(forest.Node(node).parentKey));
+  const QString parentCode = found ? datasource_->asString(QStringLiteral("TV_CODE")) : QString();
+  datasource_->enableControls();
+  datasource_->resetID();
+  if (!found) {
+    LogInternalWarning(QStringLiteral("TnmqDBTreeList.CalcTV_Code : Parent-Knoten konnte nicht lokalisiert werden"), this);
+    return position;
+  }
+  return parentCode + position;
+}
+
+void TnmqDBTreeList::CalcTreeFields(int node, TnmqTreeFieldSet fields) {
+  if (node < 0 || !datasource_) return;
+  if (!LocateNode(node)) {
+    LogInternalWarning(QStringLiteral("TnmqDBTreeList.CalcTreeFields : Datensatz nicht gefunden "
+                                      "(Hinweis : LoadAllRecords evtl. setzen ?" "?)"),
+                       this);
+    return;
+  }
+  const TnmqTreeForest &forest = model_->Forest();
+  const auto wanted = [&](int member, const char *field) {
+    return (fields == 0 || (fields & member)) && datasource_->FindField(QString::fromLatin1(field));
+  };
+  const auto write = [&](const char *field, int value) {
+    if (datasource_->asInteger(QString::fromLatin1(field), value)) datasource_->post();
+  };
+  if (wanted(tfTV_LVL, "TV_LVL")) write("TV_LVL", forest.Depth(node));
+  if (wanted(tfTV_HC, "TV_HC")) write("TV_HC", forest.Node(node).children.empty() ? 0 : 1);
+  if (wanted(tfTV_POS, "TV_POS")) write("TV_POS", forest.SiblingIndex(node));
+  if (wanted(tfTV_CODE, "TV_CODE") && datasource_->FindField(QStringLiteral("TV_POS"))) {
+    const QString code = CalcCode(node);
+    if (datasource_->asString(QStringLiteral("TV_CODE"), code)) datasource_->post();
+  }
+  if (fields & tfTV_OWN)
+    LogInternalWarning(QStringLiteral("TnmqDBTreeList.CalcTreeFields : Neuberechnung TV_OWN ist nicht geplant/implementiert"), this);
+}
+
+void TnmqDBTreeList::RecalcSiblings(int node) {
+  if (node < 0) return;
+  const TnmqTreeForest &forest = model_->Forest();
+  for (int sibling : std::vector<int>(forest.Children(forest.Node(node).parent)))
+    CalcTreeFields(sibling, tfTV_LVL | tfTV_HC | tfTV_POS | tfTV_CODE);
+}
+
+void TnmqDBTreeList::ReCalcTreeFieldsAll() {
+  if (!datasource_) return;
+  const int focused = FocusedNode();
+  // The nodes stay as they are while their rows are written.
+  datasource_->disableControls();
+  try {
+    for (int node : model_->Forest().DepthFirst()) CalcTreeFields(node, 0);
+  } catch (...) {
+    datasource_->enableControls();
+    throw;
+  }
+  datasource_->enableControls();
+  SetFocusedNode(focused);
+}
+
+void TnmqDBTreeList::ExecForAll(bool allRoots, bool recursive, const TnmqTreeNodeProc &callback, bool skipStartLevel,
+                                int maxDepth, int startNode, bool childrenFirst) {
+  TDataSet *ds = datasource_ ? datasource_->DataSet() : nullptr;
+  const int focused = FocusedNode();
+  if (!ds || !ds->Active() || focused < 0) return;
+  const TnmqTreeForest forest = model_->Forest();  // the walk survives rebuilds by the call-back
+  const std::vector<int> starts = allRoots ? forest.Roots() : std::vector<int>{startNode < 0 ? focused : startNode};
+  const QString focusedKey = forest.Node(focused).key;
+  datasource_->disableControls();
+  const auto restore = [&] {
+    datasource_->locate(keyField_, Variant(focusedKey));
+    datasource_->enableControls();
+  };
+  try {
+    walkTree(forest, starts, {recursive, skipStartLevel, maxDepth, childrenFirst}, [&](int node, bool &stop) {
+      if (!datasource_->locate(keyField_, Variant(forest.Node(node).key))) {
+        LogInternalWarning(QStringLiteral("ExecForAll :  Node nicht gefunden"), this);
+        return;
+      }
+      callback(datasource_, node, datasource_->asVariant(keyField_), datasource_->asVariant(parentField_), stop);
+    });
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+}
+
+void TnmqDBTreeList::MoveNodes(int attach, TnmqTreeAttachMode mode, const std::vector<int> &nodes, bool isCopy,
+                               bool ctrl) {
+  if (!ctrl) mode = tlamInsert;
+  const TnmqTreeForest forest = model_->Forest();
+  if (!datasource_ || nodes.empty() || attach < 0) return;
+  const int moved = nodes.front();
+  const std::vector<int> &siblings = forest.Children(forest.Node(moved).parent);
+  const int at = forest.SiblingIndex(moved);
+  if (at + 1 < int(siblings.size()) && siblings[size_t(at) + 1] == attach) return;  // already in place
+  const QString attachParent = forest.Node(attach).parent < 0 ? QStringLiteral("-1") : forest.Node(attach).parentKey;
+  const QString newParent = mode == tlamInsert ? attachParent : forest.Node(attach).key;
+  QString focusKey = forest.Node(moved).key;
+  datasource_->disableControls();
+  if (LocateNode(attach)) {
+    int position;
+    if (mode == tlamInsert) {
+      position = datasource_->AsInteger(SortFieldName);
+      for (const auto &[node, value] : renumberForInsert(forest, attach, moved, position))
+        if (node != moved && LocateNode(node) && datasource_->asInteger(SortFieldName, value)) datasource_->post();
+    } else {
+      datasource_->TvImgClear();
+      position = int(forest.Node(attach).children.size());
+    }
+    if (isCopy) {
+      // A child mode puts the copy under the target, as its position says.
+      LocateNode(attach);
+      datasource_->appendnmqTree(mode == tlamInsert ? 1 : 0, 0);
+      focusKey = datasource_->asString(keyField_);
+    } else {
+      LocateNode(moved);
+    }
+    datasource_->asString(parentField_, newParent);
+    datasource_->asInteger(SortFieldName, position);
+    datasource_->post();
+  }
+  datasource_->enableControls();
+  const int node = model_->Forest().FindKey(focusKey);
+  RecalcSiblings(node);
+  // The new parent now has children, which its own row should say.
+  if (node >= 0) CalcTreeFields(model_->Forest().Node(node).parent, tfTV_HC);
+  if (!isCopy && forest.Node(moved).parent >= 0) {
+    const int oldParent = model_->Forest().FindKey(forest.Node(moved).parentKey);
+    if (oldParent >= 0 && !model_->Forest().Children(oldParent).empty())
+      RecalcSiblings(model_->Forest().Children(oldParent).front());
+    CalcTreeFields(oldParent, tfTV_HC);
+  } else if (!isCopy && !model_->Forest().Roots().empty()) {
+    RecalcSiblings(model_->Forest().Roots().front());
+  }
+  SetFocusedNode(model_->Forest().FindKey(focusKey));
+}
+
+void TnmqDBTreeList::SetControlEnabled(bool enabled) { view_->setEnabled(enabled); }

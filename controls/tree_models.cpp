@@ -1,0 +1,120 @@
+#include "controls/tree_models.h"
+
+#include <QIcon>
+#include <QPixmap>
+#include <algorithm>
+
+#include "platform/dataset/dataset.h"
+#include "platform/dataset/field.h"
+#include "platform/image_list.h"
+
+TnmqTreeModel::TnmqTreeModel(QObject *parent)
+    : QAbstractItemModel(parent), rows_(new TnmqGridDataModel(this)), order_(new TnmqGridSortProxy(rows_, this)) {}
+
+void TnmqTreeModel::SetTreeFields(const QString &keyField, const QString &parentField, const QString &imageField) {
+  keyField_ = keyField;
+  parentField_ = parentField;
+  imageField_ = imageField;
+}
+
+void TnmqTreeModel::SetSortKeys(std::vector<TnmqGridSortKey> keys) { order_->SetSortKeys(std::move(keys)); }
+
+QString TnmqTreeModel::RowText(int row, const QString &field) const {
+  TDataSet *ds = rows_->DataSet();
+  const TField *f = ds ? ds->FindField(field) : nullptr;
+  return f ? ds->ViewRowValue(row, f).ToString() : QString();
+}
+
+void TnmqTreeModel::BuildForest() {
+  const int count = rows_->rowCount();
+  std::vector<TnmqTreeForest::Row> rows(size_t(std::max(count, 0)));
+  for (int r = 0; r < count; ++r) rows[size_t(r)] = {RowText(r, keyField_), RowText(r, parentField_)};
+  forest_.Build(rows);
+  // Siblings follow the sort proxy's order of all rows.
+  order_->Rebuild();
+  std::vector<int> rank(size_t(std::max(count, 0)));
+  for (int r = 0; r < count; ++r) rank[size_t(r)] = order_->ProxyRow(r);
+  const auto byRank = [&](int a, int b) { return rank[size_t(forest_.Node(a).row)] < rank[size_t(forest_.Node(b).row)]; };
+  for (int parent = -1; parent < forest_.Count(); ++parent) {
+    std::vector<int> children = forest_.Children(parent);
+    std::stable_sort(children.begin(), children.end(), byRank);
+    forest_.SetChildren(parent, std::move(children));
+  }
+  nodeOfRow_.assign(size_t(std::max(count, 0)), -1);
+  for (int n = 0; n < forest_.Count(); ++n) nodeOfRow_[size_t(forest_.Node(n).row)] = n;
+}
+
+void TnmqTreeModel::Rebuild() {
+  beginResetModel();
+  rows_->Reload();
+  BuildForest();
+  endResetModel();
+}
+
+void TnmqTreeModel::RowChanged(int row) {
+  const int node = NodeOfRow(row);
+  if (node < 0 || forest_.Node(node).key != RowText(row, keyField_) ||
+      forest_.Node(node).parentKey != RowText(row, parentField_)) {
+    Rebuild();
+    return;
+  }
+  rows_->RowChanged(row);
+  emit dataChanged(IndexOf(node, 0), IndexOf(node, columnCount() - 1));
+}
+
+int TnmqTreeModel::NodeOf(const QModelIndex &index) const {
+  return index.isValid() ? int(index.internalId()) : -1;
+}
+
+QModelIndex TnmqTreeModel::IndexOf(int node, int column) const {
+  if (node < 0 || node >= forest_.Count()) return {};
+  return createIndex(forest_.SiblingIndex(node), column, quintptr(node));
+}
+
+int TnmqTreeModel::NodeOfRow(int row) const {
+  return row >= 0 && row < int(nodeOfRow_.size()) ? nodeOfRow_[size_t(row)] : -1;
+}
+
+QModelIndex TnmqTreeModel::index(int row, int column, const QModelIndex &parent) const {
+  if (!hasIndex(row, column, parent)) return {};
+  return createIndex(row, column, quintptr(forest_.Children(NodeOf(parent))[size_t(row)]));
+}
+
+QModelIndex TnmqTreeModel::parent(const QModelIndex &child) const {
+  const int node = NodeOf(child);
+  return node < 0 ? QModelIndex() : IndexOf(forest_.Node(node).parent);
+}
+
+int TnmqTreeModel::rowCount(const QModelIndex &parent) const {
+  if (parent.isValid() && parent.column() != 0) return 0;
+  return int(forest_.Children(NodeOf(parent)).size());
+}
+
+int TnmqTreeModel::columnCount(const QModelIndex &) const { return rows_->columnCount(); }
+
+bool TnmqTreeModel::hasChildren(const QModelIndex &parent) const { return rowCount(parent) > 0; }
+
+QVariant TnmqTreeModel::data(const QModelIndex &index, int role) const {
+  const int node = NodeOf(index);
+  if (node < 0) return {};
+  const int row = forest_.Node(node).row;
+  if (role == Qt::DecorationRole) {
+    QPixmap image;
+    if (index.column() != 0 || !images_) return {};
+    bool ok = false;
+    const int at = RowText(row, imageField_).toInt(&ok);
+    return ok && images_->GetBitmap(at, image) ? QVariant(QIcon(image)) : QVariant();
+  }
+  return rows_->data(rows_->index(row, index.column()), role);
+}
+
+QVariant TnmqTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  return rows_->headerData(section, orientation, role);
+}
+
+Qt::ItemFlags TnmqTreeModel::flags(const QModelIndex &index) const {
+  const int node = NodeOf(index);
+  if (node < 0) return Qt::NoItemFlags;
+  const Qt::ItemFlags flags = rows_->flags(rows_->index(forest_.Node(node).row, index.column()));
+  return forest_.Node(node).children.empty() ? flags | Qt::ItemNeverHasChildren : flags & ~Qt::ItemNeverHasChildren;
+}

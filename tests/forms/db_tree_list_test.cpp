@@ -1,0 +1,259 @@
+// The framework tree list on the embedded engine: nodes from rows with
+// orphans, focus and cursor, status text, sorting within siblings, the tree
+// fields, ExecForAll and the model tester.
+#include <QAbstractItemModelTester>
+#include <QDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include "controls/db_tree_list.h"
+#include "controls/tree_models.h"
+#include "data/client_dataset.h"
+#include "data/data_request.h"
+#include "data/datasource.h"
+#include "foundation/internal_warning.h"
+#include "foundation/message_output.h"
+#include "platform/dataset/dataset.h"
+#include "platform/ini_file.h"
+#include "platform/string_list.h"
+#include "tests/forms/forms_db_fixture.h"
+#include "tests/warning_lines.h"
+
+namespace {
+
+// 1 Alpha (3 Gamma (5 Epsilon), 4 Delta), 2 Beta, 6 Orphan under a missing 99.
+const QString kSchema = QStringLiteral(
+    "create table TRT (SID integer primary key, TV_OWN integer, NAME varchar2(20), TV_LVL integer, TV_HC integer, "
+    "TV_POS integer, TV_CODE varchar2(20), TV_IMG integer);\r\n"
+    "insert into TRT values (1, -1, 'Alpha', 9, 9, 9, 'x', 1);\r\n"
+    "insert into TRT values (2, -1, 'Beta', 9, 9, 9, 'x', 1);\r\n"
+    "insert into TRT values (3, 1, 'Gamma', 9, 9, 9, 'x', 1);\r\n"
+    "insert into TRT values (4, 1, 'Delta', 9, 9, 9, 'x', 1);\r\n"
+    "insert into TRT values (5, 3, 'Epsilon', 9, 9, 9, 'x', 1);\r\n"
+    "insert into TRT values (6, 99, 'Orphan', 9, 9, 9, 'x', 1);\r\n");
+
+class TreeDb : public FormsDbTest {
+ protected:
+  void SetUp() override {
+    FormsDbTest::SetUp();
+    CreateWinIO();
+    openDatabase(kSchema);
+    ds.SetDataSet(&cds);
+    ds.nmqStandardFieldParams()->Enabled = false;
+    cds.SetRemoteServer(connection.get());
+    ASSERT_EQ(data_request(connection.get(), &ds, QStringLiteral("select * from TRT order by SID")), 0);
+    tree = new TnmqDBTreeList;
+    tree->setObjectName(QStringLiteral("tvTrt"));
+    tree->AddColumn(QStringLiteral("NAME"), QStringLiteral("Name"));
+    tree->AddColumn(QStringLiteral("TV_CODE"), QStringLiteral("Code"));
+    tree->SetDatasource(&ds);
+    tree->resize(300, 200);
+    tree->show();
+  }
+  void TearDown() override {
+    delete tree;
+    FreeWinIO();
+    FormsDbTest::TearDown();
+  }
+  QString nodeName(int node) const {
+    return tree->Model()->IndexOf(node).data().toString();
+  }
+  QStringList depthFirstNames() const {
+    QStringList list;
+    for (int n : tree->Model()->Forest().DepthFirst()) list << nodeName(n);
+    return list;
+  }
+  int nodeOf(int sid) const { return tree->Model()->Forest().FindKey(QString::number(sid)); }
+
+  TnmqClientDataSet cds;
+  TnmqDatasource ds;
+  TnmqDBTreeList *tree = nullptr;
+};
+
+TEST_F(TreeDb, NodesFromRowsWithOrphansAtTheTop) {
+  EXPECT_EQ(depthFirstNames(), QStringList({"Alpha", "Gamma", "Epsilon", "Delta", "Beta", "Orphan"}));
+  QAbstractItemModelTester tester(tree->Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  tree->SetSortKeys({{0, false}});
+  EXPECT_EQ(depthFirstNames(), QStringList({"Alpha", "Delta", "Gamma", "Epsilon", "Beta", "Orphan"}))
+      << "sorted within the siblings";
+  tree->SetSortKeys({{0, true}});
+  EXPECT_EQ(depthFirstNames().first(), "Orphan");
+}
+
+TEST_F(TreeDb, FocusAndCursorFollowEachOther) {
+  EXPECT_EQ(tree->GetStatusText(), "1/6 Sätze");
+  ds.locate(QStringLiteral("SID"), Variant(5));
+  EXPECT_EQ(tree->FocusedNode(), nodeOf(5));
+  QModelIndex parent = tree->Model()->IndexOf(nodeOf(3));
+  EXPECT_TRUE(tree->View()->isExpanded(parent) && tree->View()->isExpanded(parent.parent()))
+      << "parents of the cursor's node open " << tree->View()->isExpanded(parent.parent());
+  EXPECT_EQ(tree->GetStatusText(), "3/6 Sätze") << "depth first";
+  tree->SetFocusedNode(nodeOf(4));
+  EXPECT_EQ(ds.asString(QStringLiteral("NAME")), "Delta");
+  tree->View()->collapseAll();
+  tree->SetFocusedNode(nodeOf(2));
+  EXPECT_EQ(tree->GetStatusText(), "5/6 Sätze") << "collapsed nodes count";
+}
+
+TEST_F(TreeDb, RowsAddedRebuildOnceAfterEnableControls) {
+  ds.disableControls();
+  cds.Append();
+  cds.FieldByName(QStringLiteral("SID"))->SetAsVariant(Variant(7));
+  cds.FieldByName(QStringLiteral("TV_OWN"))->SetAsVariant(Variant(2));
+  cds.FieldByName(QStringLiteral("NAME"))->SetAsVariant(Variant(QStringLiteral("Zeta")));
+  cds.Post();
+  EXPECT_EQ(tree->Model()->Forest().Count(), 6) << "no rebuild while controls are disabled";
+  ds.enableControls();
+  EXPECT_EQ(depthFirstNames(), QStringList({"Alpha", "Gamma", "Epsilon", "Delta", "Beta", "Zeta", "Orphan"}));
+}
+
+TEST_F(TreeDb, TreeFieldsFollowTheTree) {
+  WarningLines warnings;
+  tree->ReCalcTreeFieldsAll();
+  struct Row { int sid, lvl, hc, pos; const char *code; };
+  const Row rows[] = {{1, 0, 1, 0, "01"}, {2, 0, 0, 1, "02"}, {3, 0 + 1, 1, 0, "0101"},
+                      {4, 1, 0, 1, "0102"}, {5, 2, 0, 0, "010101"}, {6, 0, 0, 2, "03"}};
+  for (const Row &r : rows) {
+    ASSERT_TRUE(ds.locate(QStringLiteral("SID"), Variant(r.sid)));
+    EXPECT_EQ(ds.AsInteger(QStringLiteral("TV_LVL")), r.lvl) << r.sid;
+    EXPECT_EQ(ds.AsInteger(QStringLiteral("TV_HC")), r.hc) << r.sid;
+    EXPECT_EQ(ds.AsInteger(QStringLiteral("TV_POS")), r.pos) << r.sid;
+    EXPECT_EQ(ds.asString(QStringLiteral("TV_CODE")), r.code) << r.sid;
+  }
+  EXPECT_TRUE(warnings.lines.isEmpty()) << warnings.lines.join('\n').toStdString();
+  tree->CalcTreeFields(nodeOf(1), tfTV_OWN);
+  EXPECT_TRUE(warnings.lines.last().contains("Neuberechnung TV_OWN ist nicht geplant/implementiert"));
+}
+
+TEST_F(TreeDb, ExecForAllVisitsRowsInOrder) {
+  QStringList seen;
+  const auto collect = [&](TnmqDatasource *d, int, const Variant &key, const Variant &parent, bool &) {
+    seen << d->asString(QStringLiteral("NAME")) + "/" + key.ToString() + "/" + parent.ToString();
+  };
+  tree->SetFocusedNode(nodeOf(1));
+  tree->ExecForAll(false, true, collect, true, 1);
+  EXPECT_EQ(seen, QStringList({"Gamma/3/1", "Delta/4/1"})) << "children of the start node only";
+  seen.clear();
+  tree->ExecForAll(true, true, collect, false, -1, -1, true);
+  EXPECT_EQ(seen.size(), 6);
+  EXPECT_EQ(seen.first(), "Epsilon/5/3") << "children first";
+  EXPECT_EQ(ds.asString(QStringLiteral("NAME")), "Alpha") << "the cursor returns to the focused node";
+}
+
+TEST_F(TreeDb, MovesWriteTheTreeFields) {
+  tree->AddColumn(QStringLiteral("TV_POS"), QStringLiteral("Pos"));
+  tree->ReCalcTreeFieldsAll();
+  tree->SetSortKeys({{2, false}});
+  const QStringList before = depthFirstNames();
+  tree->MoveNodes(nodeOf(4), tlamInsert, {nodeOf(3)}, false, false);
+  EXPECT_EQ(depthFirstNames(), before) << "a node dropped on its next sibling stays";
+  tree->MoveNodes(nodeOf(2), tlamAddChild, {nodeOf(6)}, false, false);
+  EXPECT_EQ(depthFirstNames(), QStringList({"Alpha", "Gamma", "Epsilon", "Delta", "Orphan", "Beta"}))
+      << "without ctrl the node goes before the target";
+  ASSERT_TRUE(ds.locate(QStringLiteral("SID"), Variant(2)));
+  EXPECT_EQ(ds.AsInteger(QStringLiteral("TV_POS")), 2);
+  tree->MoveNodes(nodeOf(2), tlamAddChild, {nodeOf(4)}, false, true);
+  EXPECT_EQ(depthFirstNames(), QStringList({"Alpha", "Gamma", "Epsilon", "Orphan", "Beta", "Delta"}));
+  ASSERT_TRUE(ds.locate(QStringLiteral("SID"), Variant(2)));
+  EXPECT_EQ(ds.AsInteger(QStringLiteral("TV_IMG")), 0) << "the target became a folder";
+  EXPECT_EQ(ds.AsInteger(QStringLiteral("TV_HC")), 1);
+  ASSERT_TRUE(ds.locate(QStringLiteral("SID"), Variant(4)));
+  EXPECT_EQ(ds.AsInteger(QStringLiteral("TV_OWN")), 2);
+  EXPECT_EQ(ds.AsInteger(QStringLiteral("TV_LVL")), 1);
+  EXPECT_EQ(ds.asString(QStringLiteral("TV_CODE")), "0301");
+}
+
+}  // namespace
+
+TEST_F(TreeDb, LayoutsRoundTripThroughListAndIni) {
+  WarningLines warnings;
+  QHeaderView *header = tree->View()->header();
+  tree->AddColumn(QStringLiteral("TV_POS"));  // the last column stretches
+  tree->SetSortKeys({{1, true}});
+  header->resizeSection(0, 123);
+  header->setSectionHidden(1, true);
+  TStringList list;
+  tree->StoreLayoutToList(&list, QStringLiteral("s17_Layout"));
+  EXPECT_EQ(list.Strings(0), QStringLiteral("[s17_Layout]"));
+
+  tree->SetSortKeys({});
+  header->setSectionHidden(1, false);
+  header->resizeSection(0, 50);
+  tree->RestoreLayoutFromList(&list, QStringLiteral("s17_Layout"));
+  EXPECT_EQ(header->sectionSize(0), 123);
+  EXPECT_TRUE(header->isSectionHidden(1));
+  EXPECT_EQ(tree->LayoutText(), list.Text());
+
+  // Empty and older lists change nothing.
+  const QString before = tree->LayoutText();
+  TStringList empty, old;
+  old.SetText(QStringLiteral("[\\s17_Layout]\r\nx=1\r\n"));
+  tree->RestoreLayoutFromList(&empty, QStringLiteral("s17_Layout"));
+  tree->RestoreLayoutFromList(&old, QStringLiteral("s17_Layout"));
+  EXPECT_EQ(tree->LayoutText(), before);
+  ASSERT_EQ(warnings.lines.size(), 1);
+  EXPECT_TRUE(warnings.lines[0].contains(QStringLiteral("leeres Layout wird nicht gesetzt s17_Layout")));
+
+  // From the ini file columns come and go; other sections stay.
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("layout.ini"));
+  {
+    TMemIniFile ini(file);
+    ini.WriteString(QStringLiteral("Other"), QStringLiteral("A"), QStringLiteral("1"));
+    ini.UpdateFile();
+  }
+  tree->SetIniFileName(file);
+  tree->StoreLayoutToIni();
+  {
+    TMemIniFile ini(file);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Other"), QStringLiteral("A"), {}), QStringLiteral("1"));
+    ini.EraseSection(QStringLiteral("tvTrt_Col_TV_CODE"));
+    ini.WriteString(QStringLiteral("tvTrt_Col_SID"), QStringLiteral("Caption"), QStringLiteral("Schlüssel"));
+    ini.WriteString(QStringLiteral("tvTrt_Col_SID"), QStringLiteral("Index"), QStringLiteral("0"));
+    ini.WriteString(QStringLiteral("tvTrt_Col_NAME"), QStringLiteral("Index"), QStringLiteral("1"));
+    ini.WriteString(QStringLiteral("tvTrt_Col_TV_POS"), QStringLiteral("Index"), QStringLiteral("2"));
+    ini.UpdateFile();
+  }
+  tree->RestoreLayoutFromIni();
+  ASSERT_EQ(tree->ColumnCount(), 3);
+  EXPECT_EQ(tree->Model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Schlüssel"));
+  EXPECT_EQ(tree->Model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Name"));
+}
+
+// The search box answers word.
+void scriptTreeSearch(ScriptedUiService &ui, const QString &word) {
+  ui.queueDialog([word](QDialog &dialog) {
+    dialog.findChild<QLineEdit *>(QStringLiteral("Edit"))->setText(word);
+    return int(mrOk);
+  });
+}
+
+QString focusedName(const TnmqDBTreeList *tree) {
+  return tree->Model()->IndexOf(tree->FocusedNode(), 0).data().toString();
+}
+
+TEST_F(TreeDb, SearchOpensParentsAndOffersARestart) {
+  tree->GotoFirst();  // Alpha, a first node: a miss only informs
+  scriptTreeSearch(ui.ui(), QStringLiteral("*silo"));
+  tree->Search();
+  EXPECT_EQ(focusedName(tree), QStringLiteral("Epsilon"));
+  EXPECT_TRUE(tree->View()->isExpanded(tree->Model()->IndexOf(4, 0).parent())) << "the parents of the match open";
+  EXPECT_EQ(ui->records().first().caption, QStringLiteral("Suche in Name"));
+  tree->SearchNext();
+  EXPECT_EQ(boxes(), QStringList{"'silo' wurde nicht gefunden."});
+
+  ui->clear();
+  scriptTreeSearch(ui.ui(), QStringLiteral("del"));  // from Beta, not a first node
+  tree->SetFocusedNode(tree->Model()->Forest().FindKey(QStringLiteral("2")));
+  ui->queueAnswer(mrYes);
+  tree->Search();
+  EXPECT_EQ(focusedName(tree), QStringLiteral("Delta"));
+  EXPECT_EQ(boxes(), QStringList{"'del' wurde nicht gefunden. Wollen Sie die Suche vom Anfang erneut beginnen?"});
+
+  ui->clear();
+  scriptTreeSearch(ui.ui(), QStringLiteral("#"));
+  tree->Search();
+  EXPECT_EQ(focusedName(tree), QStringLiteral("Delta")) << "an empty word finds nothing";
+}
