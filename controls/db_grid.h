@@ -209,8 +209,6 @@ class TnmqDBGrid : public QWidget, public TnmqListControl, public TnmqFieldBound
   void Print();
   // The HTML that Print sends to the printer.
   QString PrintHtml() const;
-  // Prints into a PDF file without a dialog (tests, batch output).
-  bool PrintToPdf(const QString &fileName);
 
   // ---- Layouts ---------------------------------------------------------------
   void StoreLayoutToList(TStringList *list, const QString &layout);

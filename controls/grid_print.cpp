@@ -97,15 +97,6 @@ void TnmqDBGrid::Print() {
   printOn(*this, printer);
 }
 
-bool TnmqDBGrid::PrintToPdf(const QString &fileName) {
-  QPrinter printer(QPrinter::HighResolution);
-  setUpPrinter(*this, printer);
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(fileName);
-  printOn(*this, printer);
-  return true;
-}
-
 void TnmqDBGrid::PrepareExport() {
   exportColumns_.clear();
   for (TnmqGridColumn *c : Parts().columns) exportColumns_.push_back(c->Visible());

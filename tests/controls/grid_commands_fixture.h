@@ -8,6 +8,7 @@
 #include <QMenu>
 
 #include "../data/embedded_p0.h"
+#include "tests/box_texts.h"
 #include "controls/db_grid.h"
 #include "controls/grid_actions.h"
 #include "controls/grid_column.h"
@@ -79,12 +80,7 @@ class GridCommandsTest : public ControlsTest {
 
   QAction *action(const char *name) { return grid->GridActions()->Action(QString::fromLatin1(name)); }
 
-  QStringList boxTexts() {
-    QStringList texts;
-    for (const auto &record : ui->records())
-      if (record.kind == ScriptedUiService::Record::Box) texts << record.message.text;
-    return texts;
-  }
+  QStringList boxTexts() { return ::boxTexts(ui.ui()); }
 
   ScriptedUiGuard ui;
   EmbeddedP0 db;

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 
 #include "controls/memo_controls.h"
+#include "tests/box_texts.h"
 #include "platform/ui_service.h"
 #include "tests/controls/controls_fixture.h"
 
@@ -34,12 +35,7 @@ class MemoTest : public ControlsTest {
       return int(mrOk);
     });
   }
-  QStringList boxes() {
-    QStringList texts;
-    for (const auto &record : ui->records())
-      if (record.kind == ScriptedUiService::Record::Box) texts << record.message.text;
-    return texts;
-  }
+  QStringList boxes() { return ::boxTexts(ui.ui()); }
 
   ScriptedUiGuard ui;
   TnmqMemo *memo = nullptr;

@@ -6,18 +6,14 @@
 #include <QLineEdit>
 
 #include "forms/connect_with_login.h"
+#include "tests/box_texts.h"
 #include "tests/data/connection_test_fixture.h"
 
 namespace {
 
 class ConnectWithLoginTest : public ConnectionTest {
  protected:
-  QStringList boxes() {
-    QStringList texts;
-    for (const auto &r : ui->records())
-      if (r.kind == ScriptedUiService::Record::Box) texts << r.message.text;
-    return texts;
-  }
+  QStringList boxes() { return ::boxTexts(ui.ui()); }
 };
 
 TEST_F(ConnectWithLoginTest, ConnectsWithTheGivenTexts) {

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "forms/form_opening.h"
+#include "tests/box_texts.h"
 #include "foundation/context.h"
 #include "foundation/context_profile.h"
 #include "foundation/context_storer.h"
@@ -71,12 +72,7 @@ class FormsTest : public ::testing::Test {
   }
   void setGlo(const char *name, const QString &value) { nmqContext()->SetGloParamStr(QString::fromLatin1(name), value); }
   void setGloBool(const char *name, bool value) { nmqContext()->SetGloParamBool(QString::fromLatin1(name), value); }
-  QStringList boxes() {
-    QStringList texts;
-    for (const auto &r : ui->records())
-      if (r.kind == ScriptedUiService::Record::Box) texts << r.message.text;
-    return texts;
-  }
+  QStringList boxes() { return ::boxTexts(ui.ui()); }
 
   MemoryProfiles profiles;
   TnmqContextStorer storer;
