@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFont>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -11,12 +12,14 @@
 
 #include "foundation/error_number_text.h"
 #include "foundation/file_dialogs.h"
+#include "foundation/form_placement.h"
 #include "foundation/message_output.h"
 #include "foundation/named_button.h"
 #include "foundation/small_text_routines.h"
 #include "platform/ui_service.h"
 
 bool TfrmDebugDlg::DebugSwitch = false;
+bool TfrmDebugDlg::Shown = false;
 
 namespace {
 
@@ -39,27 +42,38 @@ QString saveFolderFor(const QString &folder) {
 TfrmDebugDlg::TfrmDebugDlg(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frmDebugDlg"));
   setWindowTitle(QStringLiteral("Debug"));
+  setFont(QFont(QStringLiteral("Tahoma")));
   Memo1 = new QPlainTextEdit(this);
   Memo1->setObjectName(QStringLiteral("Memo1"));
   Memo1->setReadOnly(true);
-  btnStop = makeButton(QStringLiteral("btnStop"), QStringLiteral("Stop"), this);
+  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  QFont fixed(QStringLiteral("Courier New"));
+  fixed.setFixedPitch(true);
+  fixed.setStyleHint(QFont::TypeWriter);
+  Memo1->setFont(fixed);
+  btnStop = makeButton(QStringLiteral("btnStop"), QStringLiteral("&Anhalten"), this);
   btnStop->setCheckable(true);
-  btnOk = makeButton(QStringLiteral("btnOk"), QStringLiteral("OK"), this);
-  btnSave = makeButton(QStringLiteral("btnSave"), QStringLiteral("&Sichern"), this);
+  btnOk = makeButton(QStringLiteral("btnOk"), QStringLiteral("&Weiter"), this);
+  btnOk->setDefault(true);
+  BitBtnClear = makeButton(QStringLiteral("BitBtnClear"), QStringLiteral("&Löschen"), this);
+  BtnSichern = makeButton(QStringLiteral("BtnSichern"), QStringLiteral("&Sichern"), this);
+  btnCancel = makeButton(QStringLiteral("btnCancel"), QStringLiteral("S&chließen"), this);
   auto *buttons = new QHBoxLayout;
-  buttons->addWidget(btnStop);
+  for (QPushButton *button : {btnStop, btnOk, BitBtnClear, BtnSichern}) buttons->addWidget(button);
   buttons->addStretch();
-  buttons->addWidget(btnSave);
-  buttons->addWidget(btnOk);
+  buttons->addWidget(btnCancel);
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(Memo1);
   layout->addLayout(buttons);
-  resize(600, 400);
+  resize(627, 128 + buttons->sizeHint().height());
   connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-  connect(btnSave, &QPushButton::clicked, this, &TfrmDebugDlg::btnSaveClick);
+  connect(BitBtnClear, &QPushButton::clicked, Memo1, &QPlainTextEdit::clear);
+  connect(BtnSichern, &QPushButton::clicked, this, &TfrmDebugDlg::BtnSichernClick);
+  connect(btnCancel, &QPushButton::clicked, this, &TfrmDebugDlg::btnCancelClick);
 }
 
-void TfrmDebugDlg::btnSaveClick() {
+void TfrmDebugDlg::BtnSichernClick() {
   const QString name = selectFileToSave(this, QStringLiteral("DebugProtokoll sichern"), SaveFolder,
                                         QString(), QStringLiteral("Protokolldatei"),
                                         QStringLiteral("log"));
@@ -70,18 +84,48 @@ void TfrmDebugDlg::btnSaveClick() {
     showError(ErrorNumberText(101) + QStringLiteral(": ") + name);
 }
 
+void TfrmDebugDlg::btnCancelClick() {
+  Shown = false;
+  close();
+}
+
+QString TfrmDebugDlg::PlacementFile() const {
+  return (SaveFolder.isEmpty() ? saveFolderFor(QString()) : SaveFolder) + QStringLiteral("debug.ini");
+}
+
+void TfrmDebugDlg::showEvent(QShowEvent *event) {
+  restoreFormPlacement(this, PlacementFile(), QStringLiteral("Debug"), QString(), false);
+  QDialog::showEvent(event);
+}
+
+void TfrmDebugDlg::closeEvent(QCloseEvent *event) {
+  saveFormPlacement(this, PlacementFile(), QStringLiteral("Debug"));
+  QDialog::closeEvent(event);
+}
+
+void TfrmDebugDlg::resizeEvent(QResizeEvent *event) {
+  QDialog::resizeEvent(event);
+  if (isVisible()) saveFormPlacement(this, PlacementFile(), QStringLiteral("Debug"));
+}
+
 TfrmDebugDlg *debugWindow() { return instance; }
 
-void FreeDebugWindow() {
+namespace {
+void freeInstance() {
   delete instance;
   instance = nullptr;
+}
+}  // namespace
+
+void FreeDebugWindow() {
+  freeInstance();
+  TfrmDebugDlg::Shown = false;
 }
 
 void ShowDebugLine(const QString &text, const QString &folder, bool forcedDisplay,
                    bool stopEachLine, bool showEachLine) {
   if (!forcedDisplay && !TfrmDebugDlg::DebugSwitch) return;
-  const bool created = instance == nullptr;
-  if (created) {
+  if (!instance) {
     instance = new TfrmDebugDlg;
     instance->Memo1->clear();
   }
@@ -93,11 +137,13 @@ void ShowDebugLine(const QString &text, const QString &folder, bool forcedDispla
   instance->Memo1->appendPlainText(text);
   if (instance->btnStop->isChecked()) {
     instance->btnOk->setEnabled(true);
-    instance->btnSave->setEnabled(true);
+    instance->BtnSichern->setEnabled(true);
     uiService().execDialog(*instance);
-    FreeDebugWindow();
+    freeInstance();
     return;
   }
-  instance->btnSave->setEnabled(false);
-  if (created || showEachLine) uiService().showModeless(*instance);
+  instance->BtnSichern->setEnabled(false);
+  if (TfrmDebugDlg::Shown && !showEachLine) return;
+  TfrmDebugDlg::Shown = true;
+  uiService().showModeless(*instance);
 }

@@ -1,5 +1,6 @@
 // The debug window: a memo of lines that internal warnings and debug lines
-// are appended to, with a stop-after-each-line switch and a save button.
+// are appended to, with a stop-after-each-line switch, clear, save and close
+// buttons. Its placement lives in "debug.ini" of its folder.
 #pragma once
 
 #include <QDialog>
@@ -24,10 +25,24 @@ class TfrmDebugDlg : public QDialog {
   QPlainTextEdit *Memo1;
   QPushButton *btnStop;
   QPushButton *btnOk;
-  QPushButton *btnSave;
+  QPushButton *BitBtnClear;
+  QPushButton *BtnSichern;
+  QPushButton *btnCancel;
+
+  // Whether the window was shown since the start or since "S&chließen".
+  static bool Shown;
 
   // "&Sichern": saves the memo to a file the user chooses.
-  void btnSaveClick();
+  void BtnSichernClick();
+  // "S&chließen": clears the shown mark, so the next line shows it again.
+  void btnCancelClick();
+  // "debug.ini" in the window's folder.
+  QString PlacementFile() const;
+
+ protected:
+  void showEvent(QShowEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
 };
 
 // The one instance, absent until the first ShowDebugLine.

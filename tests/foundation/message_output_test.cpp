@@ -2,8 +2,12 @@
 // routing to the debug window, questions in scripted and unattended mode.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include "foundation/debug_window.h"
 #include "foundation/message_output.h"
@@ -193,7 +197,7 @@ TEST_F(WinIOTest, StopOnDebugLineShowsModallyAndFreesTheWindow) {
     auto &window = static_cast<TfrmDebugDlg &>(dialog);
     seenText = window.Memo1->toPlainText();
     seenFolder = window.SaveFolder;
-    saveEnabled = window.btnSave->isEnabled();
+    saveEnabled = window.BtnSichern->isEnabled();
     return int(QDialog::Accepted);
   });
   io().DebugLine(QStringLiteral("halt"));
@@ -210,12 +214,51 @@ TEST_F(WinIOTest, ShowWindowEachLineBringsTheWindowUpAgain) {
   io().ShowWindowEachLine = true;
   io().DebugLine(QStringLiteral("3"));
   EXPECT_EQ(ui->records().size(), 2);
-  EXPECT_FALSE(debugWindow()->btnSave->isEnabled());
+  EXPECT_FALSE(debugWindow()->BtnSichern->isEnabled());
 }
 
 TEST(DebugWindowTest, ShowsNothingWithoutForceOrSwitch) {
   ShowDebugLine(QStringLiteral("x"), QString(), false, false, false);
   EXPECT_EQ(debugWindow(), nullptr);
+}
+
+TEST(DebugWindowTest, CloseBoxKeepsTheWindowHiddenUntilCloseButton) {
+  ScriptedUiGuard ui;
+  QTemporaryDir dir;
+  auto line = [&dir] { ShowDebugLine(QStringLiteral("x"), dir.path(), true, false, false); };
+  line();
+  EXPECT_EQ(ui->records().size(), 1);  // the first line shows it
+  debugWindow()->show();
+  debugWindow()->close();  // the close box keeps the shown mark
+  line();
+  EXPECT_EQ(ui->records().size(), 1);
+  debugWindow()->btnCancel->click();  // "S&chließen" clears it
+  line();
+  EXPECT_EQ(ui->records().size(), 2);
+  EXPECT_EQ(debugWindow()->Memo1->blockCount(), 3);
+  debugWindow()->BitBtnClear->click();
+  EXPECT_EQ(debugWindow()->Memo1->toPlainText(), QString());
+  FreeDebugWindow();
+}
+
+TEST(DebugWindowTest, PlacementLivesInDebugIniOfTheFolder) {
+  ScriptedUiGuard ui;
+  ShowDebugLine(QStringLiteral("x"), QString(), true, false, false);
+  EXPECT_EQ(debugWindow()->PlacementFile(), QCoreApplication::applicationDirPath() + QStringLiteral("/debug.ini"));
+  FreeDebugWindow();
+
+  QTemporaryDir dir;
+  ShowDebugLine(QStringLiteral("x"), dir.path(), true, false, false);
+  TfrmDebugDlg *window = debugWindow();
+  window->show();
+  window->resize(500, 200);
+  window->close();
+  QFile ini(dir.filePath(QStringLiteral("debug.ini")));
+  ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(ini.readAll());
+  EXPECT_TRUE(text.contains(QStringLiteral("[View]")));
+  EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Debug=500;200;-?\\d+;-?\\d+;Normal"))));
+  FreeDebugWindow();
 }
 
 }  // namespace
