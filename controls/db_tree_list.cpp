@@ -10,7 +10,6 @@
 #include "controls/tree_view.h"
 #include "data/datasource.h"
 #include "data/record_copy.h"
-#include "foundation/context.h"
 #include "foundation/internal_warning.h"
 #include "foundation/message_output.h"
 #include "platform/dataset/data_source.h"
@@ -458,31 +457,22 @@ void TnmqDBTreeList::MoveNodes(int attach, TnmqTreeAttachMode mode, const std::v
 
 // ---- Enabled state -----------------------------------------------------------------------
 
-static int gloInt(const char *name, int def) {
-  TnmqContext *context = nmqContext();
-  return context ? context->GetGloParamInt(QString::fromLatin1(name), def) : def;
-}
-
 // Disabled, the tree stays usable for reading: it is coloured, read-only
 // and its edit-allowed flag is off.
 void TnmqDBTreeList::SetControlEnabled(bool enabled) {
-  // A system colour is fixed to its RGB value, so that the colour kept
-  // below is one that can be restored.
-  if (widgetColor(view_) < 0) setWidgetColor(view_, ColorToRGB(widgetColor(view_)));
+  const TColor colour = fixListViewColour(view_);
   if (!enabledOnce_) {
     enabledOnce_ = true;
-    rememberedColor_ = widgetColor(view_);
+    rememberedColor_ = colour;
     enabledReadOnly_ = options_.Contains(nmqReadOnly);
   }
   TNmqGridOptions options = options_;
   if (enabled) {
-    setWidgetColor(view_, rememberedColor_);
-    setWidgetFontColor(view_, clWindowText);
+    paintListViewEnabled(view_, true, rememberedColor_);
     bCtrlEnabled = true;
     enabledReadOnly_ ? options.Include(nmqReadOnly) : options.Exclude(nmqReadOnly);
   } else {
-    setWidgetColor(view_, gloInt("GloColor_Ctrl_Disable_Back", clBtnFace));
-    setWidgetFontColor(view_, gloInt("GloColor_Ctrl_Disable_Text", clWindowText));
+    paintListViewEnabled(view_, false, rememberedColor_);
     bCtrlEnabled = false;
     options.Include(nmqReadOnly);
   }

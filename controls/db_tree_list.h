@@ -79,6 +79,7 @@ class TnmqDBTreeList : public QWidget, public TnmqListControl {
   // (collapsed ones included) and the record count; empty without focus.
   QString GetStatusText() const;
   int SelectedCount() const { return 0; }
+  bool IsVScrollBarVisible() const;
 
   // ---- Tree fields and walks ------------------------------------------------------
   void CalcTreeFields(int node, TnmqTreeFieldSet fields);
@@ -124,6 +125,7 @@ class TnmqDBTreeList : public QWidget, public TnmqListControl {
   TnmqGridNotifyEvent OnBeforeEditEntry, OnAfterEditEntry, OnBeforeClipPaste, OnAfterClipPaste;
   TnmqGridNotifyEvent OnUserAction1, OnUserAction2, OnUserAction3, OnSelectAll, OnAfterSetOptions;
   TnmqTreePrintNotifyEvent OnBeforePrint;
+  std::function<void(QObject *sender)> OnSortChange;  // for the forms; the tree does not raise it
   // A drag of this tree over node: the form may refuse it (accept false).
   std::function<void(QObject *sender, int node, bool &accept)> OnDragOver;
 
@@ -181,7 +183,7 @@ class TnmqDBTreeList : public QWidget, public TnmqListControl {
   QString IniFileName() const override { return iniFileName_; }
   void SetIniFileName(const QString &name) override { iniFileName_ = name; }
   bool IsTreeList() const override { return true; }
-  void SetFlat(bool) override {}
+  void SetFlat(bool flat) override;
   void CopyFocusedCell() override { GetFocusedCellText(true); }
   void CheckActions() override {}
   void SetImageList(TImageList *images) override;

@@ -1,6 +1,7 @@
-// The tree list's column widths, printing and diagnostics.
+// The tree list's look, column widths, printing and diagnostics.
 #include <QApplication>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTreeView>
 
 #include "controls/db_tree_list.h"
@@ -74,6 +75,10 @@ void TnmqDBTreeList::Print() {
     return !done;
   });
 }
+
+void TnmqDBTreeList::SetFlat(bool flat) { view_->setFrameShape(flat ? QFrame::Box : QFrame::StyledPanel); }
+
+bool TnmqDBTreeList::IsVScrollBarVisible() const { return view_->verticalScrollBar()->isVisible(); }
 
 void TnmqDBTreeList::ShowInternalConfig() {
   if (view_->IsEditing())

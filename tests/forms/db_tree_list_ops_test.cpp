@@ -133,6 +133,18 @@ TEST_F(TreeOps, DisablingColoursTheTreeAndMakesItReadOnly) {
   EXPECT_EQ(widgetColor(tree->View()), ColorToRGB(before)) << "the system colour fixed to its value";
 }
 
+TEST_F(TreeOps, TypingFindsNodesUnderCollapsedParents) {
+  tree->SetnmqTreeModus(nmqShowGrid);
+  tree->SetnmqTreeOptions(tree->nmqTreeOptions() + TNmqGridOptions{nmqIncSearchable});
+  tree->GotoFirst();
+  tree->View()->collapseAll();
+  QTest::keyClicks(tree->View(), QStringLiteral("eps"));
+  EXPECT_EQ(focusedName(), "Epsilon");
+  EXPECT_TRUE(tree->View()->isExpanded(tree->Model()->IndexOf(nodeOf(3)))) << "its parents open";
+  tree->SetnmqTreeOptions(tree->nmqTreeOptions() + TNmqGridOptions{nmqImmediateAutoEditable});
+  EXPECT_FALSE(tree->ViewSettings().behaviour.IncSearch) << "an immediate editor takes the keys";
+}
+
 // ---- Sort field and sorting ------------------------------------------------------------------
 
 TEST_F(TreeOps, TheSortFieldOrdersSiblingsWhileNoColumnIsSorted) {
