@@ -16,6 +16,7 @@
 #include "controls/control_walkers.h"
 #include "controls/grid_actions.h"
 #include "controls/grid_parts.h"
+#include "controls/grid_tree_lib.h"
 #include "data/datasource.h"
 #include "foundation/context.h"
 #include "foundation/dataset_lookups.h"
@@ -30,11 +31,6 @@ namespace {
 constexpr TColor kInfoBk = systemColor(24);
 
 const QString kDefaultDeleteQuestion = QStringLiteral("Wollen Sie den aktuellen Eintrag wirklich löschen?");
-
-int gloInt(const char *name, int def) {
-  TnmqContext *context = nmqContext();
-  return context ? context->GetGloParamInt(QString::fromLatin1(name), def) : def;
-}
 
 }  // namespace
 
@@ -499,9 +495,7 @@ void TnmqDBGrid::InternalDelete(bool hard) {
 
 void TnmqDBGrid::SetControlEnabled(bool enabled) {
   QWidget *content = parts_->view;
-  // A system colour (the view starts with one) is fixed to its RGB value,
-  // so that the colour remembered below is one that can be restored.
-  if (widgetColor(content) < 0) setWidgetColor(content, ColorToRGB(widgetColor(content)));
+  fixListViewColour(content);  // the view starts with a system colour
   if (!enabledOnce_) {
     enabledOnce_ = true;
     rememberedContentColor_ = widgetColor(content);
@@ -510,14 +504,12 @@ void TnmqDBGrid::SetControlEnabled(bool enabled) {
   TNmqGridOptions options = options_;
   if (enabled) {
     if (rememberedContentColor_ < 0) rememberedContentColor_ = widgetColor(content);
-    setWidgetColor(content, rememberedContentColor_);
-    setWidgetFontColor(content, clWindowText);
+    paintListViewEnabled(content, true, rememberedContentColor_);
     bCtrlEnabled = true;
     bEnabledReadonly ? options.Include(nmqReadOnly) : options.Exclude(nmqReadOnly);
   } else {
     if (rememberedColor_ < 0) rememberedColor_ = widgetColor(content);
-    setWidgetColor(content, gloInt("GloColor_Ctrl_Disable_Back", clBtnFace));
-    setWidgetFontColor(content, gloInt("GloColor_Ctrl_Disable_Text", clWindowText));
+    paintListViewEnabled(content, false, rememberedContentColor_);
     bCtrlEnabled = false;
     options.Include(nmqReadOnly);
   }

@@ -1,12 +1,17 @@
 #include "controls/db_tree_list.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include "controls/tree_models.h"
+#include "controls/tree_view.h"
 #include "data/datasource.h"
+#include "data/record_copy.h"
 #include "foundation/internal_warning.h"
+#include "foundation/message_output.h"
 #include "platform/dataset/data_source.h"
 #include "platform/dataset/dataset.h"
 
@@ -40,17 +45,128 @@ class TnmqTreeListLink : public TDataLink {
 };
 
 TnmqDBTreeList::TnmqDBTreeList(QWidget *parent)
-    : QWidget(parent), model_(new TnmqTreeModel(this)), view_(new QTreeView(this)),
+    : QWidget(parent), model_(new TnmqTreeModel(this)), view_(new TnmqTreeView(*this)),
       link_(std::make_unique<TnmqTreeListLink>(*this)) {
+  nmqTreeFieldParams.Owner = this;
+  nmqTreeFieldParams.SortFieldName = QStringLiteral("TV_POS");
   view_->setObjectName(QStringLiteral("View"));
   view_->setModel(model_);
   view_->setUniformRowHeights(true);
   view_->setSelectionBehavior(QAbstractItemView::SelectRows);
   view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view_->installEventFilter(this);
+  setFocusProxy(view_);
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(view_);
   connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { OnCurrentChanged(); });
+  connect(view_->header(), &QHeaderView::sectionClicked, this, [this](int logical) {
+    if (!settings_.behaviour.Sorting) return;
+    view_->selectionModel()->setCurrentIndex(view_->currentIndex().siblingAtColumn(logical),
+                                             QItemSelectionModel::NoUpdate);
+    if (QApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier))
+      AddSortByCurrentColumn();
+    else
+      SortByCurrentColumn();
+  });
+  applyTreeBaseOptions(settings_, modus_);
+  ApplySettingsToView();
+}
+
+QTreeView *TnmqDBTreeList::View() const { return view_; }
+
+// ---- Mode and options ------------------------------------------------------------------
+
+void TnmqDBTreeList::SetnmqTreeModus(int value) {
+  modus_ = TnmqGridModus(value);
+  applyTreeBaseOptions(settings_, modus_);
+  ApplySettingsToView();
+  if (value < nmqUnspecified || value > nmqDxDefault) {
+    LogInternalError(QStringLiteral("TnmqDBTreeList.SetnmqGridModus : _nmqGridModus ungueltig "), true);
+    return;
+  }
+  for (const TNmqGridOptions &options : treeOptionsForModus(options_, modus_)) SetnmqTreeOptions(options);
+}
+
+void TnmqDBTreeList::SetnmqTreeOptions(TNmqGridOptions value) {
+  options_ = applyTreeOptions(settings_, value, modus_, nmqTreeFieldParams.SortFieldEnabled);
+  ApplySettingsToView();
+  bool done = false;
+  if (OnAfterSetOptions) OnAfterSetOptions(this, done);
+}
+
+void TnmqDBTreeList::ApplySettingsToView() {
+  const TnmqTreeViewSettings &s = settings_;
+  QHeaderView *header = view_->header();
+  header->setSectionsClickable(s.behaviour.Sorting);
+  header->setStretchLastSection(!s.view.ColumnAutoWidth);
+  header->setSectionResizeMode(s.view.ColumnAutoWidth ? QHeaderView::Stretch : QHeaderView::Interactive);
+  view_->setRootIsDecorated(s.view.ShowRoot);
+  view_->setSelectionMode(s.selection.MultiSelect ? QAbstractItemView::ExtendedSelection
+                                                  : QAbstractItemView::SingleSelection);
+  const bool editing = s.data.Editing && bCtrlEnabled;
+  model_->Rows()->SetEditable(editing);
+  QAbstractItemView::EditTriggers triggers = QAbstractItemView::NoEditTriggers;
+  if (editing) triggers = QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked;
+  if (editing && s.behaviour.ImmediateEditor) triggers |= QAbstractItemView::CurrentChanged;
+  view_->setEditTriggers(triggers);
+  view_->SetIncSearch(s.behaviour.IncSearch, s.behaviour.ExpandOnIncSearch);
+  view_->setUniformRowHeights(!s.view.CellAutoHeight);
+  view_->setWordWrap(s.view.CellAutoHeight);
+  // Drags start by themselves with nmqCanMove; only this tree's drags land.
+  view_->setDragEnabled(s.behaviour.DragModeAutomatic);
+  view_->setAcceptDrops(s.behaviour.DragModeAutomatic);
+  view_->viewport()->setAcceptDrops(s.behaviour.DragModeAutomatic);
+  view_->setDragDropMode(s.behaviour.DragModeAutomatic ? QAbstractItemView::DragDrop : QAbstractItemView::NoDragDrop);
+}
+
+// ---- Sorting within the siblings -------------------------------------------------------
+
+int TnmqDBTreeList::ColumnByFieldName(const QString &fieldName) const {
+  for (int i = 0; i < fields_.size(); ++i)
+    if (fields_[i].compare(fieldName, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+void TnmqDBTreeList::EnsureSortFieldOrder() {
+  const TnmqTreeFieldParams &p = nmqTreeFieldParams;
+  if (inEnsureSort_ || !sortKeys_.empty() || !p.Enabled || !p.SortFieldEnabled || p.SortFieldName.isEmpty()) return;
+  const int column = ColumnByFieldName(p.SortFieldName);
+  if (column < 0) return;
+  inEnsureSort_ = true;
+  SetSortKeys({{column, false}});
+  inEnsureSort_ = false;
+}
+
+bool TnmqDBTreeList::IsSortedBySortField() const {
+  const int column = ColumnByFieldName(nmqTreeFieldParams.SortFieldName);
+  return column >= 0 && std::any_of(sortKeys_.begin(), sortKeys_.end(), [column](const TnmqGridSortKey &k) {
+           return k.column == column && !k.descending;
+         });
+}
+
+void TnmqDBTreeList::SortByCurrentColumn() {
+  const int column = view_->currentIndex().column();
+  if (column < 0 || column >= fields_.size()) return;
+  const bool ascending = std::any_of(sortKeys_.begin(), sortKeys_.end(), [column](const TnmqGridSortKey &k) {
+    return k.column == column && !k.descending;
+  });
+  SetSortKeys({{column, ascending}});
+}
+
+void TnmqDBTreeList::AddSortByCurrentColumn() {
+  const int column = view_->currentIndex().column();
+  if (column < 0 || column >= fields_.size()) return;
+  std::vector<TnmqGridSortKey> keys = sortKeys_;
+  const auto it = std::find_if(keys.begin(), keys.end(), [column](const TnmqGridSortKey &k) { return k.column == column; });
+  if (it == keys.end()) keys.push_back({column, false});
+  else it->descending = !it->descending;
+  SetSortKeys(std::move(keys));
+}
+
+void TnmqDBTreeList::ClearSortOrder() {
+  SetSortKeys({});
+  EnsureSortFieldOrder();
 }
 
 TnmqDBTreeList::~TnmqDBTreeList() { link_->SetDataSource(nullptr); }
@@ -86,7 +202,21 @@ void TnmqDBTreeList::ClearColumns() {
 void TnmqDBTreeList::SetSortKeys(std::vector<TnmqGridSortKey> keys) {
   sortKeys_ = keys;
   model_->SetSortKeys(std::move(keys));
+  QHeaderView *header = view_->header();
+  header->setSortIndicatorShown(!sortKeys_.empty());
+  if (!sortKeys_.empty())
+    header->setSortIndicator(sortKeys_.front().column, sortKeys_.front().descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+  const QString focused = FocusedKey();
+  const int column = std::max(0, view_->currentIndex().column());
   Rebuild();
+  // The focus stays on its node and column.
+  if (const int node = model_->Forest().FindKey(focused); node >= 0 && !focused.isEmpty())
+    view_->selectionModel()->setCurrentIndex(model_->IndexOf(node, column), QItemSelectionModel::NoUpdate);
+}
+
+QString TnmqDBTreeList::FocusedKey() const {
+  const int node = FocusedNode();
+  return node < 0 ? QString() : model_->Forest().Node(node).key;
 }
 
 void TnmqDBTreeList::SetImageList(TImageList *images) {
@@ -103,6 +233,7 @@ void TnmqDBTreeList::Rebuild() {
   model_->Rebuild();
   syncing_ = false;
   FocusFromCursor();
+  EnsureSortFieldOrder();
 }
 
 void TnmqDBTreeList::FocusFromCursor() {
@@ -117,10 +248,16 @@ void TnmqDBTreeList::FocusFromCursor() {
 void TnmqDBTreeList::OnCurrentChanged() {
   TDataSet *ds = datasource_ ? datasource_->DataSet() : nullptr;
   const int node = FocusedNode();
-  if (syncing_ || !ds || node < 0) return;
-  syncing_ = true;
-  ds->SetRecNo(model_->Forest().Node(node).row + 1);
-  syncing_ = false;
+  if (!syncing_ && ds && node >= 0) {
+    syncing_ = true;
+    ds->SetRecNo(model_->Forest().Node(node).row + 1);
+    syncing_ = false;
+  }
+  const QString key = FocusedKey();
+  if (key == lastFocusedKey_) return;
+  lastFocusedKey_ = key;
+  EnsureSortFieldOrder();
+  CheckActions();
 }
 
 int TnmqDBTreeList::FocusedNode() const { return model_->NodeOf(view_->currentIndex()); }
@@ -259,31 +396,46 @@ void TnmqDBTreeList::MoveNodes(int attach, TnmqTreeAttachMode mode, const std::v
   const std::vector<int> &siblings = forest.Children(forest.Node(moved).parent);
   const int at = forest.SiblingIndex(moved);
   if (at + 1 < int(siblings.size()) && siblings[size_t(at) + 1] == attach) return;  // already in place
+  // A node moved under itself or one of its children would leave the tree.
+  if (!isCopy && !CanHang(moved, mode == tlamInsert ? forest.Node(attach).parent : attach)) return;
   const QString attachParent = forest.Node(attach).parent < 0 ? QStringLiteral("-1") : forest.Node(attach).parentKey;
   const QString newParent = mode == tlamInsert ? attachParent : forest.Node(attach).key;
+  const QString &sortField = nmqTreeFieldParams.SortFieldName;
   QString focusKey = forest.Node(moved).key;
+  const int top = view_->verticalScrollBar()->value();
+  hourGlassOn();
   datasource_->disableControls();
-  if (LocateNode(attach)) {
-    int position;
-    if (mode == tlamInsert) {
-      position = datasource_->AsInteger(SortFieldName);
-      for (const auto &[node, value] : renumberForInsert(forest, attach, moved, position))
-        if (node != moved && LocateNode(node) && datasource_->asInteger(SortFieldName, value)) datasource_->post();
-    } else {
-      datasource_->TvImgClear();
-      position = int(forest.Node(attach).children.size());
+  try {
+    if (LocateNode(attach)) {
+      int position;
+      if (mode == tlamInsert) {
+        position = datasource_->AsInteger(sortField);
+        for (const auto &[node, value] : renumberForInsert(forest, attach, moved, position))
+          if (node != moved && LocateNode(node) && datasource_->asInteger(sortField, value)) datasource_->post();
+      } else {
+        if (datasource_->TvImgClear()) datasource_->post();
+        position = int(forest.Node(attach).children.size());
+      }
+      if (isCopy) {
+        // A child mode puts the copy under the target, as its position says.
+        LocateNode(attach);
+        datasource_->appendnmqTree(mode == tlamInsert ? 1 : 0, 0);
+        focusKey = datasource_->asString(keyField_);
+      } else {
+        LocateNode(moved);
+      }
+      datasource_->asString(parentField_, newParent);
+      datasource_->asInteger(sortField, position);
+      datasource_->post();
+      if (isCopy) {
+        fieldsPutValues(datasource_->DataSet(), copyNames_, -1, copyValues_);
+        datasource_->post();
+      }
     }
-    if (isCopy) {
-      // A child mode puts the copy under the target, as its position says.
-      LocateNode(attach);
-      datasource_->appendnmqTree(mode == tlamInsert ? 1 : 0, 0);
-      focusKey = datasource_->asString(keyField_);
-    } else {
-      LocateNode(moved);
-    }
-    datasource_->asString(parentField_, newParent);
-    datasource_->asInteger(SortFieldName, position);
-    datasource_->post();
+  } catch (...) {
+    datasource_->enableControls();
+    hourGlassOff();
+    throw;
   }
   datasource_->enableControls();
   const int node = model_->Forest().FindKey(focusKey);
@@ -299,6 +451,30 @@ void TnmqDBTreeList::MoveNodes(int attach, TnmqTreeAttachMode mode, const std::v
     RecalcSiblings(model_->Forest().Roots().front());
   }
   SetFocusedNode(model_->Forest().FindKey(focusKey));
+  hourGlassOff();
+  view_->verticalScrollBar()->setValue(top);
 }
 
-void TnmqDBTreeList::SetControlEnabled(bool enabled) { view_->setEnabled(enabled); }
+// ---- Enabled state -----------------------------------------------------------------------
+
+// Disabled, the tree stays usable for reading: it is coloured, read-only
+// and its edit-allowed flag is off.
+void TnmqDBTreeList::SetControlEnabled(bool enabled) {
+  const TColor colour = fixListViewColour(view_);
+  if (!enabledOnce_) {
+    enabledOnce_ = true;
+    rememberedColor_ = colour;
+    enabledReadOnly_ = options_.Contains(nmqReadOnly);
+  }
+  TNmqGridOptions options = options_;
+  if (enabled) {
+    paintListViewEnabled(view_, true, rememberedColor_);
+    bCtrlEnabled = true;
+    enabledReadOnly_ ? options.Include(nmqReadOnly) : options.Exclude(nmqReadOnly);
+  } else {
+    paintListViewEnabled(view_, false, rememberedColor_);
+    bCtrlEnabled = false;
+    options.Include(nmqReadOnly);
+  }
+  SetnmqTreeOptions(options);
+}

@@ -11,9 +11,16 @@
 
 #include "controls/control_interfaces.h"
 #include "controls/grid_models.h"
+#include "controls/grid_tree_lib.h"
+#include "controls/grid_types.h"
+#include "controls/tree_options.h"
+#include "platform/tcolor.h"
 #include "platform/variant.h"
 
+class QMimeData;
+class QPrinter;
 class QTreeView;
+class TnmqTreeView;
 class TnmqDatasource;
 class TnmqTreeModel;
 class TnmqTreeListLink;
@@ -32,6 +39,9 @@ enum TnmqTreeAttachMode { tlamAdd, tlamAddFirst, tlamAddChild, tlamAddChildFirst
 // its key and parent value; setting stop ends the walk after this node.
 using TnmqTreeNodeProc =
     std::function<void(TnmqDatasource *ds, int node, const Variant &key, const Variant &parent, bool &stop)>;
+
+// Before printing: the printer stands for the report link; done skips it.
+using TnmqTreePrintNotifyEvent = std::function<void(QObject *sender, QPrinter *printer, bool &done)>;
 
 class TnmqDBTreeList : public QWidget, public TnmqListControl {
   Q_OBJECT
@@ -53,7 +63,7 @@ class TnmqDBTreeList : public QWidget, public TnmqListControl {
   // Siblings sorted by these columns (outermost first); empty: row order.
   void SetSortKeys(std::vector<TnmqGridSortKey> keys);
 
-  QTreeView *View() const { return view_; }
+  QTreeView *View() const;
   TnmqTreeModel *Model() const { return model_; }
   // Rebuilds the nodes from the rows and focuses the cursor's node.
   void Rebuild();
@@ -69,6 +79,7 @@ class TnmqDBTreeList : public QWidget, public TnmqListControl {
   // (collapsed ones included) and the record count; empty without focus.
   QString GetStatusText() const;
   int SelectedCount() const { return 0; }
+  bool IsVScrollBarVisible() const;
 
   // ---- Tree fields and walks ------------------------------------------------------
   void CalcTreeFields(int node, TnmqTreeFieldSet fields);
@@ -78,7 +89,6 @@ class TnmqDBTreeList : public QWidget, public TnmqListControl {
   // without ctrl) or under it, writing the parent and sort fields; the
   // tree follows from the rows.
   void MoveNodes(int attach, TnmqTreeAttachMode mode, const std::vector<int> &nodes, bool isCopy, bool ctrl);
-  QString SortFieldName = QStringLiteral("TV_POS");
   void ExecForAll(bool allRoots, bool recursive, const TnmqTreeNodeProc &callback, bool skipStartLevel = false,
                   int maxDepth = -1, int startNode = -1, bool childrenFirst = false);
 
@@ -91,13 +101,90 @@ class TnmqDBTreeList : public QWidget, public TnmqListControl {
   // matches; on a miss offers a restart from the first node.
   void FindNextMatch();
 
+  // ---- Mode, options and properties (tree_options.h) -------------------------
+  TnmqGridModus nmqTreeModus() const { return modus_; }
+  // Stores the mode, applies the base settings and the mode's options; a
+  // value outside 0 to 3 stays stored and raises the internal error.
+  void SetnmqTreeModus(int value);
+  TNmqGridOptions nmqTreeOptions() const { return options_; }
+  void SetnmqTreeOptions(TNmqGridOptions value);
+  bool nmqResetTreeOptions() const { return false; }
+  void SetnmqResetTreeOptions(bool) {}
+  const TnmqTreeViewSettings &ViewSettings() const { return settings_; }
+  // Sort field (SortFieldName "TV_POS") and image entries kept for the forms.
+  TnmqTreeFieldParams nmqTreeFieldParams;
+  TnmqToolbarOptions nmqToolbarOptions;
+  bool nmqShowAsGrid = false;  // stored for the forms, no effect
+  bool &ShowAsGrid() { return nmqShowAsGrid; }
+  QString PrintTitle;
+  bool NodeClipboardEnabled = true;
+  // The edit-allowed flag: false while the tree is disabled.
+  bool bCtrlEnabled = true;
+
+  TnmqGridNotifyEvent OnBeforeNewEntry, OnAfterNewEntry, OnBeforeDelEntry, OnAfterDelEntry;
+  TnmqGridNotifyEvent OnBeforeEditEntry, OnAfterEditEntry, OnBeforeClipPaste, OnAfterClipPaste;
+  TnmqGridNotifyEvent OnUserAction1, OnUserAction2, OnUserAction3, OnSelectAll, OnAfterSetOptions;
+  TnmqTreePrintNotifyEvent OnBeforePrint;
+  std::function<void(QObject *sender)> OnSortChange;  // for the forms; the tree does not raise it
+  // A drag of this tree over node: the form may refuse it (accept false).
+  std::function<void(QObject *sender, int node, bool &accept)> OnDragOver;
+
+  // ---- Sorting within the siblings ------------------------------------------
+  // The column of the sort field ascending when no column is sorted and
+  // the field parameters switch the sort field on.
+  void EnsureSortFieldOrder();
+  bool IsSortedBySortField() const;
+  void SortByCurrentColumn();
+  void AddSortByCurrentColumn();
+  void ClearSortOrder();
+  // The column bound to the field (case ignored), -1 without one.
+  int ColumnByFieldName(const QString &fieldName) const;
+  const std::vector<TnmqGridSortKey> &SortKeys() const { return sortKeys_; }
+
+  // ---- Entries ----------------------------------------------------------------
+  virtual void DoNewEntry();
+  virtual void DoDelEntry();
+  virtual void DoEditEntry();
+  virtual void DoUserAction1();
+  virtual void DoUserAction2();
+  virtual void DoUserAction3();
+  virtual void InternalNew();
+  virtual void InternalDelete(bool hard);
+  virtual void InternalEdit() {}
+  virtual void InternalUserAction1() {}
+  virtual void InternalUserAction2() {}
+  virtual void InternalUserAction3() {}
+  void NewSubEntry();
+  void SelectAll();
+  QString GetFocusedCellText(bool copyToClipboard);
+
+  // ---- Node clipboard and drag and drop ---------------------------------------
+  void CutCurrentNode();
+  void CopyCurrentNode();
+  void PasteNode();
+  // The remembered node's key, empty when none; whether it was cut.
+  QString ClipboardKey() const { return clipKey_; }
+  bool ClipboardIsCut() const { return clipCut_; }
+  // The node under a drag of this tree, -1 outside a drag.
+  int DropTarget() const;
+
+  // ---- Column widths, printing, diagnostics -----------------------------------
+  int CalcOptWidthColumn(int index);
+  int CalcOptWidthAllColumns();
+  void PreparePrinter() {}
+  void Print();
+  // The HTML that Print sends to the printer: the nodes depth first,
+  // indented by level.
+  QString PrintHtml() const;
+  void ShowInternalConfig();
+
   // ---- The form's interfaces ------------------------------------------------------
   void SetControlEnabled(bool enabled) override;
   QString IniFileName() const override { return iniFileName_; }
   void SetIniFileName(const QString &name) override { iniFileName_ = name; }
   bool IsTreeList() const override { return true; }
-  void SetFlat(bool) override {}
-  void CopyFocusedCell() override {}
+  void SetFlat(bool flat) override;
+  void CopyFocusedCell() override { GetFocusedCellText(true); }
   void CheckActions() override {}
   void SetImageList(TImageList *images) override;
   void InitForForm(bool) override {}
@@ -110,8 +197,24 @@ class TnmqDBTreeList : public QWidget, public TnmqListControl {
   void StoreLayoutToList(TStringList *list, const QString &layout);
   void RestoreLayoutFromList(TStringList *list, const QString &layout);
 
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
  private:
   friend class TnmqTreeListLink;
+  friend class TnmqTreeView;
+  void ApplySettingsToView();
+  bool ActionAllows(const char *name, bool rule) const;
+  QString FocusedKey() const;
+  void SetDropTarget(const QString &key);
+  // Whether moved may go under newParent (-1: the top level) without
+  // becoming its own ancestor.
+  bool CanHang(int moved, int newParent) const;
+  bool IsOwnDrag(const QMimeData *mime) const;
+  // The drag's answers: accepted over the point; the drop with its keys.
+  bool DragOverAt(const QPoint &pos, const QMimeData *mime);
+  bool DropAt(const QPoint &pos, const QMimeData *mime, Qt::KeyboardModifiers modifiers);
+  void IncSearch(const QString &text);
   void OnCurrentChanged();
   bool LocateNode(int node);
   QString CalcCode(int node);
@@ -129,7 +232,18 @@ class TnmqDBTreeList : public QWidget, public TnmqListControl {
   bool searchFromFirst_ = false;  // the search began at a first node
   QString iniFileName_;
   TnmqTreeModel *model_;
-  QTreeView *view_;
+  TnmqTreeView *view_;
   std::unique_ptr<TnmqTreeListLink> link_;
   bool syncing_ = false;  // the focus and the cursor do not chase each other
+  TnmqGridModus modus_ = nmqUnspecified;
+  TNmqGridOptions options_;
+  TnmqTreeViewSettings settings_;
+  bool enabledOnce_ = false, enabledReadOnly_ = false;
+  TColor rememberedColor_ = -1;
+  QString lastFocusedKey_;
+  bool inEnsureSort_ = false;
+  QString clipKey_, dropKey_;
+  bool clipCut_ = false;
+  QStringList copyNames_;
+  std::vector<Variant> copyValues_;
 };

@@ -1,16 +1,12 @@
 // The grid's output: printing through Qt PrintSupport (an HTML table of the
 // visible columns in view order, with group rows, on A4) and the export.
 #include <QHeaderView>
-#include <QPageSize>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QTextDocument>
 
 #include "controls/db_grid.h"
 #include "controls/grid_export.h"
 #include "controls/grid_parts.h"
+#include "controls/print_html.h"
 #include "foundation/message_output.h"
-#include "platform/ui_service.h"
 
 namespace {
 
@@ -37,21 +33,18 @@ void appendRows(const TnmqGridParts &parts, const QModelIndex &parent, const std
     const QModelIndex index = model->index(r, 0, parent);
     switch (model->KindOf(index)) {
       case TnmqGridGroupModel::GroupRow:
-        html += QStringLiteral("<tr><td colspan=\"%1\"><b>%2</b></td></tr>")
-                    .arg(columns.size())
-                    .arg(index.data().toString().toHtmlEscaped());
+        html += printGroupRowHtml(int(columns.size()), index.data().toString());
         appendRows(parts, index, columns, selection, selectedOnly, html);
         break;
       case TnmqGridGroupModel::DataRow:
         if (selectedOnly && !selection->isRowSelected(r, parent)) break;
         [[fallthrough]];
-      case TnmqGridGroupModel::FooterRow:
-        html += QStringLiteral("<tr>");
-        for (int c : columns)
-          html += QStringLiteral("<td>") + model->index(r, c, parent).data().toString().toHtmlEscaped() +
-                  QStringLiteral("</td>");
-        html += QStringLiteral("</tr>");
+      case TnmqGridGroupModel::FooterRow: {
+        QStringList cells;
+        for (int c : columns) cells << model->index(r, c, parent).data().toString();
+        html += printRowHtml(cells);
         break;
+      }
       default:
         break;
     }
@@ -64,37 +57,18 @@ void setShowExportDialog(ShowExportDialogProc proc) { exportDialog() = std::move
 
 QString TnmqDBGrid::PrintHtml() const {
   const std::vector<int> columns = printedColumns(Parts());
-  QString html = QStringLiteral("<html><body>");
-  if (!PrintTitle.trimmed().isEmpty()) html += QStringLiteral("<h3>") + PrintTitle.toHtmlEscaped() + QStringLiteral("</h3>");
-  html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><tr>");
-  for (int c : columns)
-    html += QStringLiteral("<th>") + Columns(c)->Caption().toHtmlEscaped() + QStringLiteral("</th>");
-  html += QStringLiteral("</tr>");
-  appendRows(Parts(), {}, columns, Parts().view->selectionModel(), SelectedCount() > 1, html);
-  return html + QStringLiteral("</table></body></html>");
-}
-
-static void printOn(const TnmqDBGrid &grid, QPrinter &printer) {
-  QTextDocument document;
-  document.setHtml(grid.PrintHtml());
-  document.print(&printer);
-}
-
-static void setUpPrinter(const TnmqDBGrid &grid, QPrinter &printer) {
-  printer.setPageSize(QPageSize(QPageSize::A4));
-  printer.setDocName(grid.PrintTitle.trimmed().isEmpty() ? QStringLiteral("Tabelle") : grid.PrintTitle);
+  QStringList captions;
+  for (int c : columns) captions << Columns(c)->Caption();
+  QString rows;
+  appendRows(Parts(), {}, columns, Parts().view->selectionModel(), SelectedCount() > 1, rows);
+  return printDocumentHtml(PrintTitle, captions, rows);
 }
 
 void TnmqDBGrid::PreparePrinter() {}
 
 void TnmqDBGrid::Print() {
   PreparePrinter();
-  QPrinter printer(QPrinter::HighResolution);
-  setUpPrinter(*this, printer);
-  QPrintDialog dialog(&printer, this);
-  dialog.setObjectName(QStringLiteral("PrintDialog"));
-  if (uiService().execDialog(dialog) != mrOk) return;
-  printOn(*this, printer);
+  printHtmlDocument(this, PrintTitle, PrintHtml());
 }
 
 void TnmqDBGrid::PrepareExport() {

@@ -7,6 +7,7 @@
 #include "controls/actions.h"
 #include "controls/bit_btn.h"
 #include "controls/panels.h"
+#include "foundation/context.h"
 #include "foundation/internal_warning.h"
 #include "platform/image_list.h"
 
@@ -14,6 +15,20 @@ QString GridModusName(int modus) {
   static const char *const names[] = {"nmqUnspecified", "nmqEditGrid", "nmqShowGrid", "nmqDxDefault"};
   if (modus < 0 || modus > 3) return QStringLiteral("unknown");
   return QString::fromLatin1(names[modus]);
+}
+
+void paintListViewEnabled(QWidget *view, bool enabled, TColor kept) {
+  TnmqContext *context = nmqContext();
+  const auto glo = [context](const char *name, TColor def) {
+    return context ? context->GetGloParamInt(QString::fromLatin1(name), def) : def;
+  };
+  setWidgetColor(view, enabled ? kept : glo("GloColor_Ctrl_Disable_Back", clBtnFace));
+  setWidgetFontColor(view, enabled ? clWindowText : glo("GloColor_Ctrl_Disable_Text", clWindowText));
+}
+
+TColor fixListViewColour(QWidget *view) {
+  if (widgetColor(view) < 0) setWidgetColor(view, ColorToRGB(widgetColor(view)));
+  return widgetColor(view);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "platform/control_align.h"
+#include "platform/tcolor.h"
 
 class QAction;
 class QWidget;
@@ -36,6 +37,14 @@ struct TnmqTreeFieldParams {
  private:
   bool sortFieldActive_ = false;
 };
+
+// The view of a grid or tree list painted enabled (colour kept, window
+// text) or disabled (the global parameters GloColor_Ctrl_Disable_Back and
+// GloColor_Ctrl_Disable_Text, by default button face and window text).
+void paintListViewEnabled(QWidget *view, bool enabled, TColor kept);
+// A system colour of the view fixed to its RGB value, so that a colour kept
+// from it can be restored; answers the view's colour.
+TColor fixListViewColour(QWidget *view);
 
 // Width of the tool panel and the room it takes from the control.
 constexpr int kToolPanelWidth = 27;

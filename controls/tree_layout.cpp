@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "controls/db_tree_list.h"
+#include "controls/tree_view.h"
 #include "controls/layout_ini.h"
 #include "data/datasource.h"
 #include "foundation/internal_warning.h"

@@ -1,6 +1,10 @@
 #include "controls/tree_models.h"
 
+#include <QApplication>
+#include <QFont>
 #include <QIcon>
+#include <QPalette>
+#include <QMimeData>
 #include <QPixmap>
 #include <algorithm>
 
@@ -98,6 +102,17 @@ QVariant TnmqTreeModel::data(const QModelIndex &index, int role) const {
   const int node = NodeOf(index);
   if (node < 0) return {};
   const int row = forest_.Node(node).row;
+  if (role == Qt::FontRole) {
+    QFont font;
+    if (!clipKey_.isEmpty() && forest_.Node(node).key == clipKey_) {
+      font.setItalic(true);
+      font.setBold(clipCut_);
+    }
+    return font;
+  }
+  if (role == Qt::BackgroundRole)
+    return !dropKey_.isEmpty() && forest_.Node(node).key == dropKey_ ? QVariant(QApplication::palette().highlight())
+                                                                     : QVariant();
   if (role == Qt::DecorationRole) {
     QPixmap image;
     if (index.column() != 0 || !images_) return {};
@@ -116,5 +131,57 @@ Qt::ItemFlags TnmqTreeModel::flags(const QModelIndex &index) const {
   const int node = NodeOf(index);
   if (node < 0) return Qt::NoItemFlags;
   const Qt::ItemFlags flags = rows_->flags(rows_->index(forest_.Node(node).row, index.column()));
-  return forest_.Node(node).children.empty() ? flags | Qt::ItemNeverHasChildren : flags & ~Qt::ItemNeverHasChildren;
+  const Qt::ItemFlags dnd = flags | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+  return forest_.Node(node).children.empty() ? dnd | Qt::ItemNeverHasChildren : dnd & ~Qt::ItemNeverHasChildren;
+}
+
+bool TnmqTreeModel::setData(const QModelIndex &index, const QVariant &value, int role) {
+  const int node = NodeOf(index);
+  return node >= 0 && rows_->setData(rows_->index(forest_.Node(node).row, index.column()), value, role);
+}
+
+namespace {
+
+const QString kNodesMimeType = QStringLiteral("application/x-nmq-tree-nodes");
+
+}  // namespace
+
+// The token: this model in this process.
+static QByteArray dragToken(const TnmqTreeModel *model) {
+  return QByteArray::number(QCoreApplication::applicationPid()) + ':' + QByteArray::number(quintptr(model));
+}
+
+QStringList TnmqTreeModel::mimeTypes() const { return {kNodesMimeType}; }
+
+QMimeData *TnmqTreeModel::mimeData(const QModelIndexList &indexes) const {
+  QStringList keys;
+  for (const QModelIndex &index : indexes) {
+    const int node = NodeOf(index);
+    if (node >= 0 && !keys.contains(forest_.Node(node).key)) keys << forest_.Node(node).key;
+  }
+  if (keys.isEmpty()) return nullptr;
+  auto *mime = new QMimeData;
+  mime->setData(kNodesMimeType, dragToken(this) + '\n' + keys.join(QLatin1Char('\n')).toUtf8());
+  return mime;
+}
+
+QStringList TnmqTreeModel::DraggedKeys(const QMimeData *mime) const {
+  if (!mime || !mime->hasFormat(kNodesMimeType)) return {};
+  const QByteArray data = mime->data(kNodesMimeType);
+  const qsizetype cut = data.indexOf('\n');
+  if (cut < 0 || data.left(cut) != dragToken(this)) return {};
+  return QString::fromUtf8(data.mid(cut + 1)).split(QLatin1Char('\n'));
+}
+
+void TnmqTreeModel::SetMarks(const QString &clipKey, bool cut, const QString &dropKey) {
+  if (clipKey == clipKey_ && cut == clipCut_ && dropKey == dropKey_) return;
+  const QStringList changed{clipKey_, dropKey_, clipKey, dropKey};
+  clipKey_ = clipKey;
+  clipCut_ = cut;
+  dropKey_ = dropKey;
+  if (columnCount() == 0) return;
+  for (const QString &key : changed) {
+    const int node = key.isEmpty() ? -1 : forest_.FindKey(key);
+    if (node >= 0) emit dataChanged(IndexOf(node, 0), IndexOf(node, columnCount() - 1), {Qt::FontRole, Qt::BackgroundRole});
+  }
 }

@@ -42,6 +42,17 @@ class TnmqTreeModel : public QAbstractItemModel {
   QVariant data(const QModelIndex &index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   Qt::ItemFlags flags(const QModelIndex &index) const override;
+  bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+  // Drags carry the nodes' keys with a token of this model, so that only
+  // drags of this tree are taken.
+  QStringList mimeTypes() const override;
+  QMimeData *mimeData(const QModelIndexList &indexes) const override;
+  Qt::DropActions supportedDropActions() const override { return Qt::MoveAction; }
+  // The keys of a drag that began in this model, empty for any other.
+  QStringList DraggedKeys(const QMimeData *mime) const;
+  // The remembered clipboard node (italic, bold italic when cut) and the
+  // drop target (highlight background), by key; empty for none.
+  void SetMarks(const QString &clipKey, bool cut, const QString &dropKey);
 
  private:
   QString RowText(int row, const QString &field) const;
@@ -54,4 +65,6 @@ class TnmqTreeModel : public QAbstractItemModel {
   QString keyField_ = QStringLiteral("SID"), parentField_ = QStringLiteral("TV_OWN"),
           imageField_ = QStringLiteral("TV_IMG");
   TImageList *images_ = nullptr;
+  QString clipKey_, dropKey_;
+  bool clipCut_ = false;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/db_tree_list.h"
+#include "controls/tree_view.h"
 #include "controls/input_query.h"
 #include "controls/tree_forest.h"
 #include "controls/tree_models.h"

@@ -396,10 +396,12 @@ void TDataSet::SetSortFields(const QString &names) {
 void TDataSet::SetFilter(const QString &filter) {
   std::shared_ptr<const FilterExpression> parsed;
   if (!filter.trimmed().isEmpty()) parsed = FilterExpression::Parse(filter);
+  // A pending edit is posted under the filter it was made with: the new
+  // filter's fields are resolved only when the view is rebuilt.
+  if (Active() && filtered_) CheckBrowseMode();
   filterText_ = filter;
   cursor_->filter = parsed;
   if (Active() && filtered_) {
-    CheckBrowseMode();
     RebuildView();
     First();
     DataEvent(deDataSetChange);  // the rows shown changed
@@ -408,9 +410,9 @@ void TDataSet::SetFilter(const QString &filter) {
 
 void TDataSet::SetFiltered(bool filtered) {
   if (filtered == filtered_) return;
+  if (Active()) CheckBrowseMode();  // under the old filter state, as above
   filtered_ = filtered;
   if (!Active()) return;
-  CheckBrowseMode();
   try {
     RebuildView();
   } catch (...) {

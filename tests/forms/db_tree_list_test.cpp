@@ -18,59 +18,10 @@
 #include "platform/dataset/dataset.h"
 #include "platform/ini_file.h"
 #include "platform/string_list.h"
-#include "tests/forms/forms_db_fixture.h"
+#include "tests/forms/tree_db_fixture.h"
 #include "tests/warning_lines.h"
 
 namespace {
-
-// 1 Alpha (3 Gamma (5 Epsilon), 4 Delta), 2 Beta, 6 Orphan under a missing 99.
-const QString kSchema = QStringLiteral(
-    "create table TRT (SID integer primary key, TV_OWN integer, NAME varchar2(20), TV_LVL integer, TV_HC integer, "
-    "TV_POS integer, TV_CODE varchar2(20), TV_IMG integer);\r\n"
-    "insert into TRT values (1, -1, 'Alpha', 9, 9, 9, 'x', 1);\r\n"
-    "insert into TRT values (2, -1, 'Beta', 9, 9, 9, 'x', 1);\r\n"
-    "insert into TRT values (3, 1, 'Gamma', 9, 9, 9, 'x', 1);\r\n"
-    "insert into TRT values (4, 1, 'Delta', 9, 9, 9, 'x', 1);\r\n"
-    "insert into TRT values (5, 3, 'Epsilon', 9, 9, 9, 'x', 1);\r\n"
-    "insert into TRT values (6, 99, 'Orphan', 9, 9, 9, 'x', 1);\r\n");
-
-class TreeDb : public FormsDbTest {
- protected:
-  void SetUp() override {
-    FormsDbTest::SetUp();
-    CreateWinIO();
-    openDatabase(kSchema);
-    ds.SetDataSet(&cds);
-    ds.nmqStandardFieldParams()->Enabled = false;
-    cds.SetRemoteServer(connection.get());
-    ASSERT_EQ(data_request(connection.get(), &ds, QStringLiteral("select * from TRT order by SID")), 0);
-    tree = new TnmqDBTreeList;
-    tree->setObjectName(QStringLiteral("tvTrt"));
-    tree->AddColumn(QStringLiteral("NAME"), QStringLiteral("Name"));
-    tree->AddColumn(QStringLiteral("TV_CODE"), QStringLiteral("Code"));
-    tree->SetDatasource(&ds);
-    tree->resize(300, 200);
-    tree->show();
-  }
-  void TearDown() override {
-    delete tree;
-    FreeWinIO();
-    FormsDbTest::TearDown();
-  }
-  QString nodeName(int node) const {
-    return tree->Model()->IndexOf(node).data().toString();
-  }
-  QStringList depthFirstNames() const {
-    QStringList list;
-    for (int n : tree->Model()->Forest().DepthFirst()) list << nodeName(n);
-    return list;
-  }
-  int nodeOf(int sid) const { return tree->Model()->Forest().FindKey(QString::number(sid)); }
-
-  TnmqClientDataSet cds;
-  TnmqDatasource ds;
-  TnmqDBTreeList *tree = nullptr;
-};
 
 TEST_F(TreeDb, NodesFromRowsWithOrphansAtTheTop) {
   EXPECT_EQ(depthFirstNames(), QStringList({"Alpha", "Gamma", "Epsilon", "Delta", "Beta", "Orphan"}));

@@ -89,4 +89,21 @@ TEST_F(DataSetFixture, FilterRecordEventAndEditsJoinTheFilter) {
   EXPECT_EQ(ids(cds), (QList<int>{1, 2, 3, 4}));
 }
 
+TEST_F(DataSetFixture, AnEditPendingWhenTheFilterChangesIsPostedFirst) {
+  TClientDataSet *cds = open();
+  cds->First();
+  cds->Edit();
+  cds->FieldByName(QStringLiteral("ort"))->SetAsString(QStringLiteral("Bonn"));
+  cds->SetFilter(QStringLiteral("ort = 'Bonn'"));
+  cds->SetFiltered(true);
+  EXPECT_EQ(ids(cds), (QList<int>{1, 2}));
+  cds->Edit();
+  cds->FieldByName(QStringLiteral("ort"))->SetAsString(QStringLiteral("Köln"));
+  cds->SetFilter(QStringLiteral("id > 1 and ort <> 'Bonn'"));
+  EXPECT_EQ(ids(cds), (QList<int>{3, 4}));
+  cds->SetFiltered(false);
+  cds->First();
+  EXPECT_EQ(cds->FieldByName(QStringLiteral("ort"))->AsString(), QStringLiteral("Köln"));
+}
+
 }  // namespace
