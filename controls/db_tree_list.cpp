@@ -4,6 +4,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "controls/tree_actions.h"
 #include "controls/tree_models.h"
 #include "data/datasource.h"
 #include "foundation/internal_warning.h"
@@ -91,6 +92,7 @@ void TnmqDBTreeList::SetSortKeys(std::vector<TnmqGridSortKey> keys) {
 
 void TnmqDBTreeList::SetImageList(TImageList *images) {
   model_->SetImageList(images);
+  TreeActions()->SetImageList(images);
   view_->viewport()->update();
 }
 

@@ -11,12 +11,14 @@
 
 #include "controls/control_interfaces.h"
 #include "controls/grid_models.h"
+#include "controls/grid_types.h"
 #include "platform/variant.h"
 
 class QTreeView;
 class TnmqDatasource;
 class TnmqTreeModel;
 class TnmqTreeListLink;
+class TnmqTreeActions;
 class TMemIniFile;
 class TStringList;
 
@@ -98,7 +100,7 @@ class TnmqDBTreeList : public QWidget, public TnmqListControl {
   bool IsTreeList() const override { return true; }
   void SetFlat(bool) override {}
   void CopyFocusedCell() override {}
-  void CheckActions() override {}
+  void CheckActions() override;
   void SetImageList(TImageList *images) override;
   void InitForForm(bool) override {}
   // Layouts as ini text under the tree's name (the grid's format);
@@ -109,6 +111,67 @@ class TnmqDBTreeList : public QWidget, public TnmqListControl {
   void StoreLayoutToIni() override;
   void StoreLayoutToList(TStringList *list, const QString &layout);
   void RestoreLayoutFromList(TStringList *list, const QString &layout);
+
+  // ---- Actions, popup menu and tool panel (tree_actions.h) ---------------------
+  // Completes the tree once its owner has set it up: actions, popup menu,
+  // the layout from the ini file, tool panel.
+  void Loaded();
+  void InitActions();
+  void InitPopupMenu();
+  void InitToolBar();
+  void UpdateToolButtonGlyphs();
+  void ShowContextMenuAtToolPanel();
+  // The tree's command set, made on first use (a form sets its popup menu
+  // there before loading).
+  TnmqTreeActions *TreeActions();
+  // ShowTreeOptions for the form that holds the tree; OnAfterConfig when
+  // confirmed.
+  void ShowConfig();
+  TnmqToolbarOptions nmqToolbarOptions;
+  TnmqGridNotifyEvent BeforeCheckActions, AfterCheckActions, OnAfterConfig;
+  TnmqGridNotifyEvent OnBeforeEditEntry, OnAfterEditEntry, OnUserAction1, OnUserAction2, OnUserAction3, OnSelectAll;
+  // Entry operations without their own data work in the tree: editing and
+  // the user actions run their events; a child of the current row.
+  void DoEditEntry();
+  void DoUserAction1();
+  void DoUserAction2();
+  void DoUserAction3();
+  virtual void InternalEdit() {}
+  virtual void InternalUserAction1() {}
+  virtual void InternalUserAction2() {}
+  virtual void InternalUserAction3() {}
+  void NewSubEntry();
+  void SelectAll();
+  // Display text of the focused column in the focused node, optionally
+  // put on the clipboard.
+  QString GetFocusedCellText(bool copyToClipboard);
+  // Columns as the options dialog edits them (index order).
+  QString ColumnFieldName(int index) const;
+  QString ColumnCaption(int index) const;
+  void SetColumnCaption(int index, const QString &caption);
+
+  // ---- Options, entry, clipboard, sort and output routines --------------------
+  // Stand-ins in tree_action_stubs.cpp until the tree's own versions land;
+  // drop the stand-ins then.
+  TNmqGridOptions nmqTreeOptions() const { return treeOptions_; }
+  void SetnmqTreeOptions(TNmqGridOptions value);
+  bool bCtrlEnabled = true;  // the edit-allowed flag; false while disabled
+  bool NodeClipboardEnabled = true;
+  bool HasClipNode() const;
+  void DoNewEntry();
+  void DoDelEntry();
+  void CutCurrentNode();
+  void CopyCurrentNode();
+  void PasteNode();
+  void SortByCurrentColumn();
+  void AddSortByCurrentColumn();
+  void ClearSortOrder();
+  void EnsureSortFieldOrder();
+  int CalcOptWidthColumn(int index);
+  int CalcOptWidthAllColumns();
+  void SyncFilterColumns();
+  void Print();
+  void ShowInternalConfig();
 
  private:
   friend class TnmqTreeListLink;
@@ -132,4 +195,6 @@ class TnmqDBTreeList : public QWidget, public TnmqListControl {
   QTreeView *view_;
   std::unique_ptr<TnmqTreeListLink> link_;
   bool syncing_ = false;  // the focus and the cursor do not chase each other
+  std::unique_ptr<TnmqTreeActions> actions_;
+  TNmqGridOptions treeOptions_;
 };
