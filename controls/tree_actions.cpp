@@ -3,7 +3,6 @@
 // tree's view (focus changes, context menu, keys).
 #include "controls/tree_actions.h"
 
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTreeView>
@@ -58,11 +57,8 @@ using Command = std::function<void(TnmqDBTreeList &, TnmqTreeActions &)>;
 
 int focusedColumn(const TnmqDBTreeList &tree) { return tree.View()->currentIndex().column(); }
 
-void exportTree(TnmqDBTreeList &tree) {
-  std::vector<bool> visible;
-  for (int i = 0; i < tree.ColumnCount(); ++i) visible.push_back(!tree.View()->header()->isSectionHidden(i));
-  RunExportDialog(nullptr, &tree, tree.Datasource(), QString(), true, visible);
-}
+// The dialog's answers are the grid's business; the tree ignores them.
+void exportTree(TnmqDBTreeList &tree) { RunExportDialog(nullptr, &tree, tree.Datasource(), QString(), true, {}); }
 
 void toggleFitColumns(TnmqDBTreeList &tree) {
   TNmqGridOptions options = tree.nmqTreeOptions();

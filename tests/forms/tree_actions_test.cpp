@@ -12,6 +12,7 @@
 #include "controls/actions.h"
 #include "controls/bit_btn.h"
 #include "controls/db_tree_list.h"
+#include "controls/grid_export.h"
 #include "controls/panels.h"
 #include "controls/tree_actions.h"
 #include "controls/tree_models.h"
@@ -132,6 +133,25 @@ TEST_F(TreeActionsTest, ExpandCollapseAndCopyCellRunOnTheFocusedNode) {
   action(tree, "actnmqTreeCopyCell")->setEnabled(false);
   EXPECT_FALSE(tree->TreeActions()->TreeKeyDown(Qt::Key_C, Qt::ControlModifier | Qt::AltModifier));
   EXPECT_EQ(QApplication::clipboard()->text(), "");
+}
+
+TEST_F(TreeActionsTest, ExportHandsTheTreeAndItsDatasourceToTheDialog) {
+  TnmqDBTreeList *tree = makeTree({});
+  QWidget *control = nullptr;
+  TnmqDatasource *source = nullptr;
+  int calls = 0;
+  setShowExportDialog([&](QWidget *owner, QWidget *grid, TnmqDatasource *datasource, const QString &, bool,
+                          const std::vector<bool> &) {
+    ++calls;
+    EXPECT_EQ(owner, nullptr);
+    control = grid;
+    source = datasource;
+  });
+  action(tree, "actnmqTreeExport")->trigger();
+  setShowExportDialog({});
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(control, tree);
+  EXPECT_EQ(source, &ds);
 }
 
 TEST_F(TreeActionsTest, OwnPopupHasTheEntryItemsOnlyWhenEditModeable) {
