@@ -52,6 +52,9 @@ class TnmqDBTreeList : public QWidget, public TnmqListControl {
   void AddColumn(const QString &fieldName, const QString &caption = {});
   int ColumnCount() const { return int(fields_.size()); }
   void ClearColumns();
+  QString ColumnFieldName(int index) const { return fields_.value(index); }
+  QString ColumnCaption(int index) const { return captions_.value(index); }
+  void SetColumnCaption(int index, const QString &caption);
   // Siblings sorted by these columns (outermost first); empty: row order.
   void SetSortKeys(std::vector<TnmqGridSortKey> keys);
 
@@ -127,51 +130,44 @@ class TnmqDBTreeList : public QWidget, public TnmqListControl {
   // ShowTreeOptions for the form that holds the tree; OnAfterConfig when
   // confirmed.
   void ShowConfig();
-  TnmqToolbarOptions nmqToolbarOptions;
   TnmqGridNotifyEvent BeforeCheckActions, AfterCheckActions, OnAfterConfig;
+
+  // ---- Stand-ins until the tree's own members land ------------------------------
+  // Declared here and defined in tree_action_stubs.cpp for the actions to
+  // call; the tree's option, entry, clipboard, sort, output and filter-grid
+  // code brings the real ones, and this block and that file go then.
+  TNmqGridOptions nmqTreeOptions() const { return treeOptions_; }
+  void SetnmqTreeOptions(TNmqGridOptions value);
+  TnmqToolbarOptions nmqToolbarOptions;
+  bool NodeClipboardEnabled = true;
+  bool bCtrlEnabled = true;  // the edit-allowed flag; false while disabled
   TnmqGridNotifyEvent OnBeforeEditEntry, OnAfterEditEntry, OnUserAction1, OnUserAction2, OnUserAction3, OnSelectAll;
-  // Entry operations without their own data work in the tree: editing and
-  // the user actions run their events; a child of the current row.
-  void DoEditEntry();
-  void DoUserAction1();
-  void DoUserAction2();
-  void DoUserAction3();
+  void EnsureSortFieldOrder();
+  void SortByCurrentColumn();
+  void AddSortByCurrentColumn();
+  void ClearSortOrder();
+  virtual void DoNewEntry();
+  virtual void DoDelEntry();
+  virtual void DoEditEntry();
+  virtual void DoUserAction1();
+  virtual void DoUserAction2();
+  virtual void DoUserAction3();
   virtual void InternalEdit() {}
   virtual void InternalUserAction1() {}
   virtual void InternalUserAction2() {}
   virtual void InternalUserAction3() {}
   void NewSubEntry();
   void SelectAll();
-  // Display text of the focused column in the focused node, optionally
-  // put on the clipboard.
   QString GetFocusedCellText(bool copyToClipboard);
-  // Columns as the options dialog edits them (index order).
-  QString ColumnFieldName(int index) const;
-  QString ColumnCaption(int index) const;
-  void SetColumnCaption(int index, const QString &caption);
-
-  // ---- Options, entry, clipboard, sort and output routines --------------------
-  // Stand-ins in tree_action_stubs.cpp until the tree's own versions land;
-  // drop the stand-ins then.
-  TNmqGridOptions nmqTreeOptions() const { return treeOptions_; }
-  void SetnmqTreeOptions(TNmqGridOptions value);
-  bool bCtrlEnabled = true;  // the edit-allowed flag; false while disabled
-  bool NodeClipboardEnabled = true;
-  bool HasClipNode() const;
-  void DoNewEntry();
-  void DoDelEntry();
   void CutCurrentNode();
   void CopyCurrentNode();
   void PasteNode();
-  void SortByCurrentColumn();
-  void AddSortByCurrentColumn();
-  void ClearSortOrder();
-  void EnsureSortFieldOrder();
+  QString ClipboardKey() const { return {}; }
   int CalcOptWidthColumn(int index);
   int CalcOptWidthAllColumns();
-  void SyncFilterColumns();
   void Print();
   void ShowInternalConfig();
+  void SyncFilterColumns();
 
  private:
   friend class TnmqTreeListLink;
@@ -196,5 +192,5 @@ class TnmqDBTreeList : public QWidget, public TnmqListControl {
   std::unique_ptr<TnmqTreeListLink> link_;
   bool syncing_ = false;  // the focus and the cursor do not chase each other
   std::unique_ptr<TnmqTreeActions> actions_;
-  TNmqGridOptions treeOptions_;
+  TNmqGridOptions treeOptions_;  // stand-in, see above
 };

@@ -1,9 +1,7 @@
 // The tree list's actions: creation from the action table, the commands
-// behind them, CheckActions, the tree's own shortcuts and the hooks on the
-// tree's view (focus changes, context menu, keys).
+// behind them, CheckActions and the tree's context menu.
 #include "controls/tree_actions.h"
 
-#include <QKeyEvent>
 #include <QMenu>
 #include <QTreeView>
 #include <functional>
@@ -42,11 +40,10 @@ void TnmqTreeActions::InitActions() {
   }
   if (images_) ApplyActionImages(actions_, images_);
   QTreeView *view = tree_.View();
-  view->installEventFilter(this);
   view->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(view, &QWidget::customContextMenuRequested, this,
           [this, view](const QPoint &pos) { ContextPopup(view->viewport()->mapToGlobal(pos)); });
-  connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { onFocusedNodeChanged(); });
+  installStandInTreeHooks(tree_);
 }
 
 QAction *TnmqTreeActions::Action(const QString &name) const { return actions_.value(name); }
@@ -131,7 +128,7 @@ TnmqTreeActionSnapshot TnmqTreeActions::Snapshot() const {
   s.canDelete = options.Contains(nmqCanDelete);
   s.canMove = options.Contains(nmqCanMove);
   s.editAllowed = tree_.bCtrlEnabled;
-  s.nodeRemembered = tree_.HasClipNode();
+  s.nodeRemembered = !tree_.ClipboardKey().isEmpty();
   s.readOnlyDataSource = ds && ds->isReadOnly();
   return s;
 }
@@ -145,44 +142,10 @@ void TnmqTreeActions::CheckActions() {
   if (tree_.AfterCheckActions) tree_.AfterCheckActions(&tree_, done);
 }
 
-void TnmqTreeActions::onFocusedNodeChanged() {
-  const int node = tree_.FocusedNode();
-  if (node == lastFocused_) return;
-  lastFocused_ = node;
-  tree_.EnsureSortFieldOrder();
-  CheckActions();
-}
-
 void TnmqTreeActions::SetImageList(TImageList *images) {
   images_ = images;
   if (!actionList_) return;
   actionList_->SetImages(images);
   ApplyActionImages(actions_, images);
   if (toolPanel_) UpdateToolButtonGlyphs();
-}
-
-// ---- Keys --------------------------------------------------------------------------
-
-bool TnmqTreeActions::TreeKeyDown(int key, Qt::KeyboardModifiers shift) {
-  shift &= Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier;
-  const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
-  const char *name = nullptr;
-  if (shift == ctrlShift && key == Qt::Key_X) name = "actnmqTreeCutNode";
-  else if (shift == ctrlShift && key == Qt::Key_C) name = "actnmqTreeCopyNode";
-  else if (shift == ctrlShift && key == Qt::Key_V) name = "actnmqTreePasteNode";
-  else if (shift == (Qt::ControlModifier | Qt::AltModifier) && key == Qt::Key_C) name = "actnmqTreeCopyCell";
-  else if (shift == Qt::ControlModifier && key == Qt::Key_A) name = "actnmqTreeSelectAll";
-  QAction *action = name ? Action(QString::fromLatin1(name)) : nullptr;
-  if (!action || !action->isEnabled()) return false;
-  runCommand(action->objectName());
-  return true;
-}
-
-bool TnmqTreeActions::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == tree_.View() && event->type() == QEvent::KeyPress) {
-    const auto *key = static_cast<QKeyEvent *>(event);
-    TreeKeyDown(key->key(), key->modifiers());
-  }
-  // Every key goes on to the view as well.
-  return false;
 }

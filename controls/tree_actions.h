@@ -1,10 +1,9 @@
 // TnmqTreeActions: the commands of a TnmqDBTreeList: its 31 actions, the
 // popup menu (its own "popupmenunmqTree", or a "Tabelle" sub-menu in a
-// form's popup menu), the tool panel beside the tree, the tree's own
-// clipboard shortcuts and CheckActions. The tree owns one and builds it
-// once when it is loaded.
+// form's popup menu), the tool panel beside the tree and CheckActions. The
+// tree owns one and builds it once when it is loaded.
 //
-// Files: tree_actions.cpp (actions, commands, CheckActions, keys),
+// Files: tree_actions.cpp (actions, commands, CheckActions),
 // tree_popup_menu.cpp, tree_tool_panel.cpp.
 #pragma once
 
@@ -22,6 +21,12 @@
 class QAction;
 class QPoint;
 class TnmqDBTreeList;
+
+// Stand-in until the tree's own key handler and focus-change notification
+// land (tree_action_stubs.cpp): the tree's shortcuts Ctrl+Shift+X/C/V,
+// Ctrl+Alt+C and Ctrl+A while their actions are enabled, and CheckActions
+// when the focused node changes.
+void installStandInTreeHooks(TnmqDBTreeList &tree);
 struct TnmqTreeActionSnapshot;
 
 class TnmqTreeActions : public QObject {
@@ -33,7 +38,8 @@ class TnmqTreeActions : public QObject {
 
   // ---- Actions --------------------------------------------------------------------
   // Creates the action list "actnmqTreeActionList_" + tree name and the
-  // actions, once; hooks the focus changes, the context menu and the keys.
+  // actions (children of the tree, named as listed), once; the tree's
+  // context menu opens the popup menu.
   void InitActions();
   TnmqActionList *ActionList() const { return actionList_; }
   // The action of that name, else null.
@@ -44,10 +50,6 @@ class TnmqTreeActions : public QObject {
   TnmqTreeActionSnapshot Snapshot() const;
   // The image list for the actions, the popup menu and the tool buttons.
   void SetImageList(TImageList *images);
-  // The tree's own shortcuts: Ctrl+Shift+X, C, V cut, copy and paste a
-  // node, Ctrl+Alt+C copies the cell, Ctrl+A selects all, each only while
-  // its action is enabled. True when one ran.
-  bool TreeKeyDown(int key, Qt::KeyboardModifiers shift);
 
   // ---- Popup menu (tree_popup_menu.cpp) -------------------------------------------
   // A form's popup menu that gets the tree's "Tabelle" sub-menu, or a menu
@@ -71,12 +73,8 @@ class TnmqTreeActions : public QObject {
   // Draws the buttons' glyphs once.
   void UpdateToolButtonGlyphs();
 
- protected:
-  bool eventFilter(QObject *watched, QEvent *event) override;
-
  private:
   void runCommand(const QString &name);
-  void onFocusedNodeChanged();
   void expandFocused(bool expand);
 
   TnmqDBTreeList &tree_;
@@ -89,5 +87,4 @@ class TnmqTreeActions : public QObject {
   QPointer<TnmqPanel> toolPanel_;
   QPointer<TImageList> images_;
   bool glyphsDrawn_ = false;
-  int lastFocused_ = -1;
 };

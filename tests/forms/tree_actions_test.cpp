@@ -120,19 +120,17 @@ TEST_F(TreeActionsTest, ExpandCollapseAndCopyCellRunOnTheFocusedNode) {
   action(tree, "actnmqTreeExpandAll")->trigger();
   EXPECT_TRUE(view->isExpanded(alpha));
 
-  QApplication::clipboard()->clear();
-  QKeyEvent copyCell(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
-  QApplication::sendEvent(view, &copyCell);
-  EXPECT_EQ(QApplication::clipboard()->text(), "Alpha") << "Ctrl+Alt+C";
-  QApplication::clipboard()->clear();
-  EXPECT_FALSE(tree->TreeActions()->TreeKeyDown(Qt::Key_C, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))
+  const auto press = [&](int key, Qt::KeyboardModifiers mods) {
+    QApplication::clipboard()->clear();
+    QKeyEvent event(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(view, &event);
+    return QApplication::clipboard()->text();
+  };
+  EXPECT_EQ(press(Qt::Key_C, Qt::ControlModifier | Qt::AltModifier), "Alpha") << "Ctrl+Alt+C";
+  EXPECT_EQ(press(Qt::Key_C, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier), "")
       << "the shift state must match exactly";
-  tree->CheckActions();
-  EXPECT_FALSE(tree->TreeActions()->TreeKeyDown(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier))
-      << "paste waits for a remembered node";
   action(tree, "actnmqTreeCopyCell")->setEnabled(false);
-  EXPECT_FALSE(tree->TreeActions()->TreeKeyDown(Qt::Key_C, Qt::ControlModifier | Qt::AltModifier));
-  EXPECT_EQ(QApplication::clipboard()->text(), "");
+  EXPECT_EQ(press(Qt::Key_C, Qt::ControlModifier | Qt::AltModifier), "") << "only while the action is enabled";
 }
 
 TEST_F(TreeActionsTest, ExportHandsTheTreeAndItsDatasourceToTheDialog) {
