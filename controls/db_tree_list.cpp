@@ -6,6 +6,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "controls/tree_actions.h"
 #include "controls/tree_models.h"
 #include "controls/tree_view.h"
 #include "data/datasource.h"
@@ -193,6 +194,12 @@ void TnmqDBTreeList::AddColumn(const QString &fieldName, const QString &caption)
   Rebuild();
 }
 
+void TnmqDBTreeList::SetColumnCaption(int index, const QString &caption) {
+  if (index < 0 || index >= captions_.size() || captions_[index] == caption) return;
+  captions_[index] = caption;
+  Rebuild();
+}
+
 void TnmqDBTreeList::ClearColumns() {
   fields_.clear();
   captions_.clear();
@@ -221,6 +228,7 @@ QString TnmqDBTreeList::FocusedKey() const {
 
 void TnmqDBTreeList::SetImageList(TImageList *images) {
   model_->SetImageList(images);
+  TreeActions()->SetImageList(images);
   view_->viewport()->update();
 }
 

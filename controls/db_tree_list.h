@@ -24,6 +24,7 @@ class TnmqTreeView;
 class TnmqDatasource;
 class TnmqTreeModel;
 class TnmqTreeListLink;
+class TnmqTreeActions;
 class TMemIniFile;
 class TStringList;
 
@@ -59,6 +60,9 @@ class TnmqDBTreeList : public QWidget, public TnmqListControl {
   void SetParentField(const QString &name);
   void AddColumn(const QString &fieldName, const QString &caption = {});
   int ColumnCount() const { return int(fields_.size()); }
+  QString ColumnFieldName(int index) const { return fields_.value(index); }
+  QString ColumnCaption(int index) const { return captions_.value(index); }
+  void SetColumnCaption(int index, const QString &caption);
   void ClearColumns();
   // Siblings sorted by these columns (outermost first); empty: row order.
   void SetSortKeys(std::vector<TnmqGridSortKey> keys);
@@ -185,7 +189,7 @@ class TnmqDBTreeList : public QWidget, public TnmqListControl {
   bool IsTreeList() const override { return true; }
   void SetFlat(bool flat) override;
   void CopyFocusedCell() override { GetFocusedCellText(true); }
-  void CheckActions() override {}
+  void CheckActions() override;
   void SetImageList(TImageList *images) override;
   void InitForForm(bool) override {}
   // Layouts as ini text under the tree's name (the grid's format);
@@ -196,6 +200,25 @@ class TnmqDBTreeList : public QWidget, public TnmqListControl {
   void StoreLayoutToIni() override;
   void StoreLayoutToList(TStringList *list, const QString &layout);
   void RestoreLayoutFromList(TStringList *list, const QString &layout);
+
+  // ---- Actions, popup menu and tool panel (tree_actions.h) ---------------------
+  // Completes the tree once its owner has set it up: actions, popup menu,
+  // the layout from the ini file, tool panel.
+  void Loaded();
+  void InitActions();
+  void InitPopupMenu();
+  void InitToolBar();
+  void UpdateToolButtonGlyphs();
+  void ShowContextMenuAtToolPanel();
+  // The tree's command set, made on first use (a form sets its popup menu
+  // there before loading).
+  TnmqTreeActions *TreeActions();
+  // ShowTreeOptions for the form that holds the tree; OnAfterConfig when
+  // confirmed.
+  void ShowConfig();
+  TnmqGridNotifyEvent BeforeCheckActions, AfterCheckActions, OnAfterConfig;
+  // Copies the columns to the tree's filter grid.
+  void SyncFilterColumns();
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -246,4 +269,5 @@ class TnmqDBTreeList : public QWidget, public TnmqListControl {
   bool clipCut_ = false;
   QStringList copyNames_;
   std::vector<Variant> copyValues_;
+  std::unique_ptr<TnmqTreeActions> actions_;
 };

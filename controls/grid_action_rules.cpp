@@ -91,24 +91,7 @@ QString gridActionCategory() { return QStringLiteral("beabeiten"); }
 
 namespace {
 
-class StateList {
- public:
-  void enable(const char *name, bool enabled) { add(name, enabled, {}); }
-  // Checked follows the view only while the action is enabled.
-  void enableChecked(const char *name, bool enabled, bool checked) {
-    add(name, enabled, enabled ? std::optional<bool>(checked) : std::nullopt);
-  }
-  void add(const char *name, std::optional<bool> enabled, std::optional<bool> checked) {
-    states_.push_back({QString::fromLatin1(name), false, enabled, checked, {}});
-  }
-  void item(const char *caption, bool enabled) {
-    states_.push_back({QString::fromLatin1(caption), true, enabled, {}, {}});
-  }
-  std::vector<TnmqActionState> take() { return std::move(states_); }
-
- private:
-  std::vector<TnmqActionState> states_;
-};
+using StateList = TnmqActionStateList;
 
 void entryRules(StateList &out, const TnmqGridActionSnapshot &s) {
   out.enable("actGrid99New", s.ctrlEnabled && s.toolbarNew);

@@ -57,6 +57,28 @@ struct TnmqActionState {
   std::optional<bool> visible;
 };
 
+// Collects the states that a set of rules gives; shared by the grid's and
+// the tree list's CheckActions.
+class TnmqActionStateList {
+ public:
+  void enable(const char *name, bool enabled) { add(name, enabled, {}); }
+  // Checked follows the view only while the action is enabled.
+  void enableChecked(const char *name, bool enabled, bool checked) {
+    add(name, enabled, enabled ? std::optional<bool>(checked) : std::nullopt);
+  }
+  void add(const char *name, std::optional<bool> enabled, std::optional<bool> checked,
+           std::optional<bool> visible = {}) {
+    states_.push_back({QString::fromLatin1(name), false, enabled, checked, visible});
+  }
+  void item(const char *caption, bool enabled) {
+    states_.push_back({QString::fromLatin1(caption), true, enabled, {}, {}});
+  }
+  std::vector<TnmqActionState> take() { return std::move(states_); }
+
+ private:
+  std::vector<TnmqActionState> states_;
+};
+
 // The states of CheckActions' step 2; empty when the datasource is not
 // active. Actions the rules do not name keep their state.
 std::vector<TnmqActionState> gridActionStates(const TnmqGridActionSnapshot &s);

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <functional>
 
+#include "controls/action_table.h"
 #include "controls/actions.h"
 #include "controls/control_walkers.h"
 #include "controls/db_grid.h"
@@ -41,22 +42,11 @@ void TnmqGridActions::InitActions() {
 
 void TnmqGridActions::createAction(const TnmqGridActionDef &def) {
   const QString name = QString::fromLatin1(def.name);
-  auto handler = [this, name](TnmqAction *) { runCommand(name); };
-  const int key = def.shortcut & ~int(Qt::KeyboardModifierMask);
-  const auto shift = Qt::KeyboardModifiers(def.shortcut & int(Qt::KeyboardModifierMask));
-  const QString caption = QString::fromUtf8(def.caption), hint = QString::fromUtf8(def.hint);
-  TnmqAction *action =
-      def.gridAction
-          ? new TnmqGridAction(&grid_, shift, key, actionList_, handler, def.imageIndex, gridActionCategory(), hint,
-                               caption, name)
-          : new TnmqAction(&grid_, shift, key, actionList_, handler, def.imageIndex, gridActionCategory(), hint,
-                           caption, name);
-  // The grid's keys act while the focus is in the grid, not on the form.
-  action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  TnmqAction *action = NewTableAction(&grid_, actionList_, def, def.gridAction ? TnmqActionClass::Grid : TnmqActionClass::Plain,
+                                      [this, name](TnmqAction *) { runCommand(name); });
   static const QStringList checkable = {"actGrid99FilterBy", "actnmqGridGroupPanel", "actnmqGridExtendMode",
                                         "actGrid99FitColumnsInGrid"};
   action->setCheckable(checkable.contains(name));
-  grid_.addAction(action);
   actions_.insert(name, action);
 }
 
@@ -192,29 +182,13 @@ void TnmqGridActions::CheckActions() {
 }
 
 void TnmqGridActions::applyStates(const TnmqGridActionSnapshot &snapshot) {
-  for (const TnmqActionState &state : gridActionStates(snapshot)) {
-    QAction *target = nullptr;
-    if (state.menuItem) {
-      for (QAction *item : menuItems_.Items())
-        if ((target = FindMenuItemByCaption(item, state.name))) break;
-    } else {
-      target = Action(state.name);
-    }
-    if (!target) continue;
-    if (state.enabled) target->setEnabled(*state.enabled);
-    if (state.checked) target->setChecked(*state.checked);
-    if (state.visible) target->setVisible(*state.visible);
-  }
+  ApplyActionStates(gridActionStates(snapshot), actions_, menuItems_.Items());
 }
 
 void TnmqGridActions::SetImageList(TImageList *images) {
   if (!actionList_) return;
   actionList_->SetImages(images);
-  for (QAction *action : actions_) {
-    QPixmap image;
-    const int index = static_cast<TnmqAction *>(action)->ImageIndex;
-    action->setIcon(images && images->GetBitmap(index, image) ? QIcon(image) : QIcon());
-  }
+  ApplyActionImages(actions_, images);
   if (toolPanel_) UpdateToolButtonGlyphs(false);
 }
 

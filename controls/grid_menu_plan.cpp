@@ -6,16 +6,12 @@ namespace {
 using Entry = TnmqGridMenuEntry;
 using Pair = std::pair<const char *, const char *>;  // item name, action name
 
-Entry item(const char *name, const char *action) {
-  return {Entry::Item, QString::fromLatin1(name), {}, QString::fromLatin1(action), {}};
-}
+Entry item(const char *name, const char *action) { return menuPlanItem(name, action); }
 
-Entry separator() { return {Entry::Separator, {}, {}, {}, {}}; }
+Entry separator() { return menuPlanSeparator(); }
 
 Entry subMenu(const char *caption, const char *name, std::initializer_list<Pair> items) {
-  Entry entry{Entry::SubMenu, QString::fromLatin1(name), QString::fromUtf8(caption), {}, {}};
-  for (const Pair &pair : items) entry.items.push_back(item(pair.first, pair.second));
-  return entry;
+  return menuPlanSubMenu(caption, name, items);
 }
 
 std::vector<Entry> filterGridPlan() {
@@ -73,6 +69,18 @@ void addViewSubMenus(std::vector<Entry> &plan) {
 }
 
 }  // namespace
+
+TnmqGridMenuEntry menuPlanItem(const char *name, const char *action) {
+  return {Entry::Item, QString::fromLatin1(name), {}, QString::fromLatin1(action), {}};
+}
+
+TnmqGridMenuEntry menuPlanSeparator() { return {Entry::Separator, {}, {}, {}, {}}; }
+
+TnmqGridMenuEntry menuPlanSubMenu(const char *caption, const char *name, std::initializer_list<Pair> items) {
+  Entry entry{Entry::SubMenu, QString::fromLatin1(name), QString::fromUtf8(caption), {}, {}};
+  for (const Pair &pair : items) entry.items.push_back(menuPlanItem(pair.first, pair.second));
+  return entry;
+}
 
 QString gridPopupMenuName(bool filterGrid) {
   return filterGrid ? QStringLiteral("popupmenuFilterGrid") : QStringLiteral("popupmenuGrid99");

@@ -16,19 +16,6 @@ namespace {
 
 const QString kTableCaption = QStringLiteral("Tabelle");
 
-QAction *firstTopLevel(QMenu *menu, const QString &caption) {
-  for (QAction *item : menu->actions())
-    if (item->text() == caption) return item;
-  return nullptr;
-}
-
-void removeTrailingSeparator(QMenu *menu) {
-  const QList<QAction *> items = menu->actions();
-  if (items.isEmpty() || !items.last()->isSeparator()) return;
-  menu->removeAction(items.last());
-  if (items.last()->parent() == menu) delete items.last();
-}
-
 }  // namespace
 
 void TnmqGridActions::InitPopupMenu() {
@@ -58,39 +45,12 @@ void TnmqGridActions::buildItems() {
   TnmqDatasource *ds = grid_.Datasource();
   in.runningNumberField = ds && ds->nmqStandardFieldParams() && ds->nmqStandardFieldParams()->HasFieldLfdNr;
   in.debugger = debuggerActive();
-  menuItems_.BeginAdd(&grid_, 60);
-  for (const TnmqGridMenuEntry &entry : gridMenuPlan(in)) {
-    if (entry.kind == TnmqGridMenuEntry::Separator) {
-      menuItems_.AddSeparator();
-    } else if (entry.kind == TnmqGridMenuEntry::Item) {
-      menuItems_.AddActionItem(entry.name, Action(entry.action));
-    } else {
-      auto *sub = new QMenu(entry.caption, &grid_);
-      sub->setObjectName(entry.name);
-      sub->menuAction()->setObjectName(entry.name);
-      for (const TnmqGridMenuEntry &child : entry.items) sub->addAction(menuItems_.NewActionItem(child.name, Action(child.action)));
-      menuItems_.AddMenuItem(sub->menuAction());
-    }
-  }
-  menuItems_.EndAdd();
+  FillMenuItems(menuItems_, &grid_, 60, gridMenuPlan(in), [this](const QString &name) { return Action(name); });
 }
 
-void TnmqGridActions::attachTableMenu() {
-  if (!popup_ || !tableMenu_ || popup_->actions().contains(tableMenu_->menuAction())) return;
-  // Another grid's sub-menu (or one left from an earlier build) goes first.
-  if (QAction *other = firstTopLevel(popup_, kTableCaption)) {
-    popup_->removeAction(other);
-    removeTrailingSeparator(popup_);
-  }
-  popup_->addSeparator();
-  popup_->addAction(tableMenu_->menuAction());
-}
+void TnmqGridActions::attachTableMenu() { AttachTableSubMenu(popup_, tableMenu_); }
 
-void TnmqGridActions::detachTableMenu() {
-  if (!popup_ || !tableMenu_ || !popup_->actions().contains(tableMenu_->menuAction())) return;
-  popup_->removeAction(tableMenu_->menuAction());
-  removeTrailingSeparator(popup_);
-}
+void TnmqGridActions::detachTableMenu() { DetachTableSubMenu(popup_, tableMenu_); }
 
 bool TnmqGridActions::ContextPopup(const QPoint &globalPos) {
   if (!popup_) return false;

@@ -55,6 +55,15 @@ void appendRows(const TnmqGridParts &parts, const QModelIndex &parent, const std
 
 void setShowExportDialog(ShowExportDialogProc proc) { exportDialog() = std::move(proc); }
 
+void RunExportDialog(QWidget *owner, QWidget *control, TnmqDatasource *datasource, const QString &fileName, bool flag,
+                     const std::vector<bool> &visibleColumns) {
+  if (!exportDialog()) {
+    showNotAvailable();
+    return;
+  }
+  exportDialog()(owner, control, datasource, fileName, flag, visibleColumns);
+}
+
 QString TnmqDBGrid::PrintHtml() const {
   const std::vector<int> columns = printedColumns(Parts());
   QStringList captions;
@@ -78,9 +87,5 @@ void TnmqDBGrid::PrepareExport() {
 
 void TnmqDBGrid::Export() {
   PrepareExport();
-  if (!exportDialog()) {
-    showNotAvailable();
-    return;
-  }
-  exportDialog()(nullptr, this, Datasource(), QString(), true, exportColumns_);
+  RunExportDialog(nullptr, this, Datasource(), QString(), true, exportColumns_);
 }

@@ -2,15 +2,19 @@
 #include "forms/grid_options_dialog.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QMenu>
 #include <QVBoxLayout>
 
 #include "controls/db_grid.h"
+#include "controls/db_tree_list.h"
 #include "controls/grid_actions.h"
 #include "controls/grid_column.h"
 #include "controls/page_control.h"
 #include "data/client_dataset.h"
 #include "data/datasource.h"
+#include "foundation/internal_warning.h"
 #include "foundation/message_output.h"
 #include "foundation/string_routines.h"
 #include "platform/control_align.h"
@@ -102,35 +106,71 @@ void TfrmGridOptions::buildColumnGrid() {
                                           nmqImmediateAutoEditActive});
 }
 
+void TfrmGridOptions::appendColumnRow(int index, const QString &field, const QString &caption, int width,
+                                      bool visible) {
+  dsCols->append();
+  dsCols->asInteger(QStringLiteral("lfdnr"), index + 1);
+  dsCols->asString(QStringLiteral("FELDNAME"), field);
+  dsCols->asString(QStringLiteral("bez"), caption);
+  dsCols->asInteger(QStringLiteral("width"), width);
+  dsCols->asInteger(QStringLiteral("visible"), visible ? 1 : 0, true);
+  dsCols->post();
+}
+
+std::vector<TfrmGridOptions::ColumnRow> TfrmGridOptions::columnRows() {
+  std::vector<ColumnRow> rows;
+  for (dsCols->first(); !dsCols->eof(); dsCols->next())
+    rows.push_back({dsCols->asString(QStringLiteral("bez")), dsCols->AsInteger(QStringLiteral("width")),
+                    dsCols->AsInteger(QStringLiteral("visible")) == 1});
+  return rows;
+}
+
 void TfrmGridOptions::GridToDialog(TnmqDBGrid *grid) {
   defineColumnTable();
   for (int i = 0; i < grid->ColumnCount(); ++i) {
     TnmqGridColumn *column = grid->Columns(i);
-    dsCols->append();
-    dsCols->asInteger(QStringLiteral("lfdnr"), i + 1);
-    dsCols->asString(QStringLiteral("FELDNAME"), column->FieldName());
-    dsCols->asString(QStringLiteral("bez"), column->Caption());
-    dsCols->asInteger(QStringLiteral("width"), column->Width());
-    dsCols->asInteger(QStringLiteral("visible"), column->Visible() ? 1 : 0, true);
-    dsCols->post();
+    appendColumnRow(i, column->FieldName(), column->Caption(), column->Width(), column->Visible());
   }
   dsCols->first();
   chkAutoWidth_New->setChecked(grid->nmqGridOptions().Contains(nmqFitColumnsInGridActive));
 }
 
 void TfrmGridOptions::DialogToGrid(TnmqDBGrid *grid) {
-  dsCols->first();
-  for (int i = 0; !dsCols->eof() && i < grid->ColumnCount(); ++i) {
+  const std::vector<ColumnRow> rows = columnRows();
+  for (int i = 0; i < int(rows.size()) && i < grid->ColumnCount(); ++i) {
     TnmqGridColumn *column = grid->Columns(i);
-    column->SetCaption(dsCols->asString(QStringLiteral("bez")));
-    column->SetWidth(dsCols->AsInteger(QStringLiteral("width")));
-    column->SetVisible(dsCols->AsInteger(QStringLiteral("visible")) == 1);
-    dsCols->next();
+    column->SetCaption(rows[size_t(i)].caption);
+    column->SetWidth(rows[size_t(i)].width);
+    column->SetVisible(rows[size_t(i)].visible);
   }
   TNmqGridOptions options = grid->nmqGridOptions();
   if (chkAutoWidth_New->isChecked()) options.Include(nmqFitColumnsInGridActive);
   else options.Exclude(nmqFitColumnsInGridActive);
   grid->SetnmqGridOptions(options);
+}
+
+void TfrmGridOptions::TreeToDialog(TnmqDBTreeList *tree) {
+  defineColumnTable();
+  const QHeaderView *header = tree->View()->header();
+  for (int i = 0; i < tree->ColumnCount(); ++i)
+    appendColumnRow(i, tree->ColumnFieldName(i), tree->ColumnCaption(i), header->sectionSize(i),
+                    !header->isSectionHidden(i));
+  dsCols->first();
+}
+
+void TfrmGridOptions::dialog_to_TreeOptions(TnmqDBTreeList *tree) {
+  QHeaderView *header = tree->View()->header();
+  const std::vector<ColumnRow> rows = columnRows();
+  for (int i = 0; i < int(rows.size()); ++i) {
+    if (i >= tree->ColumnCount()) {
+      LogInternalWarning(QStringLiteral("dialog_to_TreeOptions : ungueltiger Spaltenindex : ") + QString::number(i),
+                         this);
+      continue;
+    }
+    tree->SetColumnCaption(i, rows[size_t(i)].caption);
+    header->resizeSection(i, rows[size_t(i)].width);
+    header->setSectionHidden(i, !rows[size_t(i)].visible);
+  }
 }
 
 void TfrmGridOptions::actDefaultCaptionsExecute() {
@@ -148,17 +188,21 @@ void TfrmGridOptions::actDefaultCaptionsExecute() {
 
 void TfrmGridOptions::actOKExecute() { actOkExecute(); }
 
-int Call_OptionsDialog(QWidget *owner, TnmqDBGrid *grid) {
+int Call_OptionsDialog(QWidget *owner, TnmqDBGrid *grid, TnmqDBTreeList *tree) {
   TfrmGridOptions dialog(owner);
   if (grid) dialog.GridToDialog(grid);
+  else if (tree) dialog.TreeToDialog(tree);
   else showError(kInvalidCall);
   if (uiService().execDialog(dialog) != mrOk) return 0;
-  if (!grid) {
+  if (grid) dialog.DialogToGrid(grid);
+  else if (tree) dialog.dialog_to_TreeOptions(tree);
+  else {
     showError(kInvalidCall);
     return 0;
   }
-  dialog.DialogToGrid(grid);
   return 1;
 }
 
-int ShowGridOptions(QWidget *owner, TnmqDBGrid *grid) { return Call_OptionsDialog(owner, grid); }
+int ShowGridOptions(QWidget *owner, TnmqDBGrid *grid) { return Call_OptionsDialog(owner, grid, nullptr); }
+
+int ShowTreeOptions(QWidget *owner, TnmqDBTreeList *tree) { return Call_OptionsDialog(owner, nullptr, tree); }

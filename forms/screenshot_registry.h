@@ -27,5 +27,7 @@ void registerFrameworkScreenshots();
 void registerMemoScreenshots();
 // The framework grid, plain and grouped with summaries.
 void registerGridScreenshots();
+// The framework tree list with its tool panel.
+void registerTreeScreenshots();
 // The demonstration table the builders read.
 QString screenshotDemoSchema();

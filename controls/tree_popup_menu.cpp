@@ -1,0 +1,43 @@
+// The tree list's popup menu: its own "popupmenunmqTree", or a "Tabelle"
+// sub-menu in a form's popup menu (one at a time: a later build replaces
+// an earlier one).
+#include <QMenu>
+
+#include "controls/db_tree_list.h"
+#include "controls/panels.h"
+#include "controls/tree_action_rules.h"
+#include "controls/tree_actions.h"
+
+void TnmqTreeActions::InitPopupMenu() {
+  if (menuItems_.Count() > 0 || !actionList_) return;
+  // A menu of that name was built for the tree before and stays as it is.
+  if (popup_ && popup_->objectName() == treePopupMenuName()) return;
+  const bool editModeable = tree_.nmqTreeOptions().Contains(nmqEditModeable);
+  FillMenuItems(menuItems_, &tree_, 50, treeMenuPlan(editModeable), [this](const QString &name) { return Action(name); });
+  if (popup_) {
+    tableMenu_ = new QMenu(QStringLiteral("Tabelle"), &tree_);
+    tableMenu_->setObjectName(QStringLiteral("popnmqTreeTabelle"));
+    tableMenu_->menuAction()->setObjectName(QStringLiteral("popnmqTreeTabelle"));
+    tableMenu_->addActions(menuItems_.Items());
+    AttachTableSubMenu(popup_, tableMenu_);
+    return;
+  }
+  popup_ = new QMenu(&tree_);
+  popup_->setObjectName(treePopupMenuName());
+  popup_->addActions(menuItems_.Items());
+  ownPopup_ = true;
+}
+
+bool TnmqTreeActions::ContextPopup(const QPoint &globalPos) {
+  if (!popup_) return false;
+  CheckActions();
+  // A form menu shared with other controls shows this tree's sub-menu.
+  AttachTableSubMenu(popup_, tableMenu_);
+  popup_->popup(globalPos);
+  return true;
+}
+
+void TnmqTreeActions::ShowContextMenuAtToolPanel() {
+  if (!popup_ || !toolPanel_) return;
+  ContextPopup(toolPanel_->mapToGlobal(QPoint(toolPanel_->width() / 2, 20)));
+}
