@@ -3,6 +3,14 @@
 // grid's data model and sort proxy underneath; the focused node and the
 // dataset's cursor follow each other; the tree fields TV_LVL, TV_HC, TV_POS
 // and TV_CODE are recalculated from the tree; ExecForAll walks the nodes.
+// Mode and options map onto the view (tree_options.h); nodes move through
+// a one-node clipboard and by drag and drop within the tree, always by
+// writing their rows' parent and sort fields.
+//
+// Files: db_tree_list.cpp (construction, options, sorting, tree fields,
+// moves, enabling), tree_node_ops.cpp (entries, clipboard, drag and drop,
+// keys), tree_search.cpp, tree_layout.cpp, tree_print.cpp, tree_view.*,
+// tree_models.* and tree_forest.*.
 #pragma once
 
 #include <QWidget>

@@ -18,49 +18,35 @@
 
 // ---- Entries ---------------------------------------------------------------------------
 
-void TnmqDBTreeList::DoNewEntry() {
+namespace {
+
+// The before event; unless it sets done, the operation and the after event.
+void framed(QObject *sender, const TnmqGridNotifyEvent &before, const std::function<void()> &operation,
+            const TnmqGridNotifyEvent &after = {}) {
   bool done = false;
-  if (OnBeforeNewEntry) OnBeforeNewEntry(this, done);
+  if (before) before(sender, done);
   if (done) return;
-  InternalNew();
-  if (OnAfterNewEntry) OnAfterNewEntry(this, done);
+  operation();
+  if (after) after(sender, done);
 }
 
+}  // namespace
+
+void TnmqDBTreeList::DoNewEntry() { framed(this, OnBeforeNewEntry, [this] { InternalNew(); }, OnAfterNewEntry); }
+
 void TnmqDBTreeList::DoDelEntry() {
-  if (!datasource_ || !datasource_->HasData()) return;
-  bool done = false;
-  if (OnBeforeDelEntry) OnBeforeDelEntry(this, done);
-  if (done) return;
-  InternalDelete(false);
-  if (OnAfterDelEntry) OnAfterDelEntry(this, done);
+  if (datasource_ && datasource_->HasData())
+    framed(this, OnBeforeDelEntry, [this] { InternalDelete(false); }, OnAfterDelEntry);
 }
 
 void TnmqDBTreeList::DoEditEntry() {
-  if (!datasource_ || !datasource_->HasData()) return;
-  bool done = false;
-  if (OnBeforeEditEntry) OnBeforeEditEntry(this, done);
-  if (done) return;
-  InternalEdit();
-  if (OnAfterEditEntry) OnAfterEditEntry(this, done);
+  if (datasource_ && datasource_->HasData())
+    framed(this, OnBeforeEditEntry, [this] { InternalEdit(); }, OnAfterEditEntry);
 }
 
-void TnmqDBTreeList::DoUserAction1() {
-  bool done = false;
-  if (OnUserAction1) OnUserAction1(this, done);
-  if (!done) InternalUserAction1();
-}
-
-void TnmqDBTreeList::DoUserAction2() {
-  bool done = false;
-  if (OnUserAction2) OnUserAction2(this, done);
-  if (!done) InternalUserAction2();
-}
-
-void TnmqDBTreeList::DoUserAction3() {
-  bool done = false;
-  if (OnUserAction3) OnUserAction3(this, done);
-  if (!done) InternalUserAction3();
-}
+void TnmqDBTreeList::DoUserAction1() { framed(this, OnUserAction1, [this] { InternalUserAction1(); }); }
+void TnmqDBTreeList::DoUserAction2() { framed(this, OnUserAction2, [this] { InternalUserAction2(); }); }
+void TnmqDBTreeList::DoUserAction3() { framed(this, OnUserAction3, [this] { InternalUserAction3(); }); }
 
 void TnmqDBTreeList::InternalNew() {
   if (datasource_) datasource_->appendnmqTree(1, 1);

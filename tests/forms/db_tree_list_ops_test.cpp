@@ -204,6 +204,16 @@ TEST_F(TreeOps, DeletingNeedsTheRightAndFocusesTheNextNode) {
   EXPECT_EQ(depthFirstNames(), QStringList({"Beta", "Gamma", "Epsilon", "Delta", "Orphan"})) << "children of a lost parent at the top";
 }
 
+TEST_F(TreeOps, ASoftDeletedNodeLeavesAFilteredTree) {
+  ASSERT_FALSE(ds.AddFilter(QStringLiteral("DELETED > -1"), true));
+  tree->SetnmqTreeOptions({nmqCanDelete});
+  focus(2);
+  tree->DoDelEntry();
+  EXPECT_EQ(nodeOf(2), -1);
+  EXPECT_EQ(focusedName(), "Orphan");
+  EXPECT_EQ(tree->GetStatusText(), "5/5 Sätze");
+}
+
 TEST_F(TreeOps, DeletingOnAnEmptyDatasourceRaisesNoEvent) {
   bool raised = false;
   tree->OnBeforeDelEntry = [&](QObject *, bool &) { raised = true; };
