@@ -77,6 +77,12 @@ void TnmqDBTreeList::AddColumn(const QString &fieldName, const QString &caption)
   Rebuild();
 }
 
+void TnmqDBTreeList::SetColumnCaption(int index, const QString &caption) {
+  if (index < 0 || index >= captions_.size() || captions_[index] == caption) return;
+  captions_[index] = caption;
+  Rebuild();
+}
+
 void TnmqDBTreeList::ClearColumns() {
   fields_.clear();
   captions_.clear();

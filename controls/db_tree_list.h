@@ -5,6 +5,7 @@
 // and TV_CODE are recalculated from the tree; ExecForAll walks the nodes.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "platform/variant.h"
 
 class QTreeView;
+class TnmqDBGrid;
 class TnmqDatasource;
 class TnmqTreeModel;
 class TnmqTreeListLink;
@@ -50,6 +52,9 @@ class TnmqDBTreeList : public QWidget, public TnmqListControl {
   void AddColumn(const QString &fieldName, const QString &caption = {});
   int ColumnCount() const { return int(fields_.size()); }
   void ClearColumns();
+  QString ColumnFieldName(int index) const { return fields_.value(index); }
+  QString ColumnCaption(int index) const { return captions_.value(index); }
+  void SetColumnCaption(int index, const QString &caption);
   // Siblings sorted by these columns (outermost first); empty: row order.
   void SetSortKeys(std::vector<TnmqGridSortKey> keys);
 
@@ -90,6 +95,12 @@ class TnmqDBTreeList : public QWidget, public TnmqListControl {
   // Focuses the next node (depth first, collapsed ones included) whose text
   // matches; on a miss offers a restart from the first node.
   void FindNextMatch();
+
+  // ---- Filter grid (filter_grid.cpp) ----------------------------------------
+  // The filter grid above the tree, set by SetFilterGrid.
+  QPointer<TnmqDBGrid> FilterGrid;
+  // Copies the columns' visibility, widths and captions to the filter grid.
+  void SyncFilterColumns();
 
   // ---- The form's interfaces ------------------------------------------------------
   void SetControlEnabled(bool enabled) override;

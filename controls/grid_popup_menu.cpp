@@ -32,11 +32,11 @@ void removeTrailingSeparator(QMenu *menu) {
 }  // namespace
 
 void TnmqGridActions::InitPopupMenu() {
-  const QString name = gridPopupMenuName(false);
+  const QString name = gridPopupMenuName(grid_.IsFilterGrid());
   if (menuItems_.Count() > 0 || !actionList_) return;
   if (popup_ && popup_->objectName() == name) return;
   buildItems();
-  if (popup_) {
+  if (popup_ && !grid_.IsFilterGrid()) {
     tableMenu_ = new QMenu(kTableCaption, &grid_);
     tableMenu_->setObjectName(QStringLiteral("popGrid99Tabelle"));
     tableMenu_->menuAction()->setObjectName(QStringLiteral("popGrid99Tabelle"));
@@ -52,8 +52,24 @@ void TnmqGridActions::InitPopupMenu() {
   ownPopup_ = true;
 }
 
+void TnmqGridActions::InitFilterGridMenu() {
+  InitActions();
+  if (popup_ && popup_->objectName() == gridPopupMenuName(true)) return;
+  detachTableMenu();
+  delete tableMenu_.data();
+  if (ownPopup_) delete popup_.data();
+  popup_ = nullptr;
+  ownPopup_ = false;
+  for (QAction *item : menuItems_.Items())
+    if (item && item->menu() && item->menu()->parent() == &grid_) item->menu()->deleteLater();
+    else if (item && item->parent() == &grid_) item->deleteLater();
+  menuItems_.Clear();
+  InitPopupMenu();
+}
+
 void TnmqGridActions::buildItems() {
   TnmqGridMenuInputs in;
+  in.filterGrid = grid_.IsFilterGrid();
   in.canMove = grid_.nmqGridOptions().Contains(nmqCanMove);
   TnmqDatasource *ds = grid_.Datasource();
   in.runningNumberField = ds && ds->nmqStandardFieldParams() && ds->nmqStandardFieldParams()->HasFieldLfdNr;

@@ -27,5 +27,7 @@ void registerFrameworkScreenshots();
 void registerMemoScreenshots();
 // The framework grid, plain and grouped with summaries.
 void registerGridScreenshots();
+// A grid and a tree list, each with its filter grid.
+void registerFilterGridScreenshots();
 // The demonstration table the builders read.
 QString screenshotDemoSchema();
