@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 #include <cmath>
 #include <vector>
@@ -25,6 +26,17 @@
 #include "platform/dataset/field.h"
 
 namespace {
+
+// A filter row starts empty; its cells keep the height of a line of text.
+class TnmqFilterRowDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(std::max(size.height(), option.fontMetrics.height() + 4));
+    return size;
+  }
+};
 
 const QString kWrongObject = QStringLiteral("ResizeFilterColsToTree : ungueltiges Objekt");
 
@@ -230,6 +242,8 @@ int TnmqDBGrid::InitAsFilterGrid(QWidget *master, TnmqDatasource *masterDatasour
   SetnmqGridOptions({nmqCanInsert, nmqCanModify, nmqCanDelete, nmqEditModeable, nmqImmediateAutoEditable,
                      nmqImmediateAutoEditActive});
   parts_->dataModel->SetShowsInsertRow(true);
+  if (!dynamic_cast<TnmqFilterRowDelegate *>(View()->itemDelegate()))
+    View()->setItemDelegate(new TnmqFilterRowDelegate(View()));
   const int code = SetFilterGrid(master, this, masterDatasource);
   if (code != 0) return code;
   // The dataset may outlive the grid.
@@ -336,7 +350,7 @@ void TnmqDBGrid::FitHeightToRows() {
   const TDataSet *rows = ds->DataSet();
   const int records = rows->RecordCount() + (rows->State() == dsInsert ? 1 : 0);
   const int rowHeight = view->model()->rowCount() > 0 ? view->sizeHintForRow(0) : view->fontMetrics().height() + 4;
-  const int header = view->header()->isVisible() ? view->header()->sizeHint().height() : 0;
+  const int header = view->header()->isVisibleTo(view) ? view->header()->sizeHint().height() : 0;
   // Rounded to the nearest, halves to even.
   int height = header + int(std::nearbyint(rowHeight * (records + 0.4))) + 2 * view->frameWidth();
   if (HScrollBarVisible()) height += view->horizontalScrollBar()->sizeHint().height();

@@ -309,7 +309,10 @@ TEST_F(FilterGridTest, ColumnsFollowTheMasterAndTheHeightTheRows) {
 TEST_F(FilterGridTest, OverATreeTypedRowsFilterTheNodes) {
   makeTree();
   tree->View()->header()->resizeSection(0, 140);
+  filter->Loaded();
+  ASSERT_EQ(filter->GridActions()->PopupMenu()->objectName(), "popupmenuGrid99");
   ASSERT_EQ(filter->InitAsFilterGrid(tree, &treeDs), 0);
+  EXPECT_EQ(filter->GridActions()->PopupMenu()->objectName(), "popupmenuFilterGrid") << "built anew";
   EXPECT_EQ(tree->FilterGrid, filter);
   ASSERT_EQ(filter->ColumnCount(), 3);
   EXPECT_EQ(filter->Columns(0)->Caption(), "Bezeichnung");
