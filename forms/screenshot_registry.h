@@ -27,6 +27,10 @@ void registerFrameworkScreenshots();
 void registerMemoScreenshots();
 // The framework grid, plain and grouped with summaries.
 void registerGridScreenshots();
+// A window (owning its datasource) with a grid over KVD_DEMO_GRID in its
+// layout, loaded.
+class TnmqDBGrid;
+TnmqDBGrid *screenshotDemoGrid(TnmqCustomConnection *connection, QWidget *&window);
 // A grid and a tree list, each with its filter grid.
 void registerFilterGridScreenshots();
 // The demonstration table the builders read.
