@@ -36,7 +36,7 @@ void TnmqGridActions::InitPopupMenu() {
   if (menuItems_.Count() > 0 || !actionList_) return;
   if (popup_ && popup_->objectName() == name) return;
   buildItems();
-  if (popup_ && !grid_.IsFilterGrid()) {
+  if (popup_) {
     tableMenu_ = new QMenu(kTableCaption, &grid_);
     tableMenu_->setObjectName(QStringLiteral("popGrid99Tabelle"));
     tableMenu_->menuAction()->setObjectName(QStringLiteral("popGrid99Tabelle"));
@@ -60,9 +60,11 @@ void TnmqGridActions::InitFilterGridMenu() {
   if (ownPopup_) delete popup_.data();
   popup_ = nullptr;
   ownPopup_ = false;
-  for (QAction *item : menuItems_.Items())
+  // The items and sub-menus were made with the grid as owner.
+  for (QAction *item : menuItems_.Items()) {
     if (item && item->menu() && item->menu()->parent() == &grid_) item->menu()->deleteLater();
     else if (item && item->parent() == &grid_) item->deleteLater();
+  }
   menuItems_.Clear();
   InitPopupMenu();
 }

@@ -223,6 +223,23 @@ TEST_F(FilterGridTest, AnEmptiedRowGoesTheLastStays) {
   EXPECT_EQ(rows(), "Erna1 Dora2 Carl3 Bert4 Anna5");
 }
 
+TEST_F(FilterGridTest, ABeforeHandlerThatIsDoneSkipsTheCondition) {
+  grid = makeGrid({});
+  ASSERT_EQ(filter->InitAsFilterGrid(grid, &ds), 0);
+  int before = 0, after = 0;
+  bool skip = true;
+  filter->OnBeforeFilterRowChange = [&](QObject *, bool &done) { ++before, done = skip; };
+  filter->OnAfterFilterRowChange = [&](QObject *, bool &) { ++after; };
+  type(0, "NAME", QStringLiteral("E"));
+  EXPECT_EQ(rows(), "Erna1 Dora2 Carl3 Bert4 Anna5");
+  EXPECT_EQ(before, 1);
+  EXPECT_EQ(after, 0);
+  skip = false;
+  type(0, "NAME", QStringLiteral("D"));
+  EXPECT_EQ(rows(), "Dora2");
+  EXPECT_EQ(after, 1);
+}
+
 TEST_F(FilterGridTest, RowCommandsKeepOneRow) {
   grid = makeGrid({});
   ds.AddFilter(QStringLiteral("LFDNR < 5"), true, QStringLiteral("eigener"), 0, 2);
