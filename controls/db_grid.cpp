@@ -120,6 +120,8 @@ void TnmqDBGrid::SetnmqGridOptions(TNmqGridOptions value) {
   TnmqGridOptionContext context;
   context.hasFooterSummary = !parts_->footerSummary.empty();
   context.hasGroupSummary = !parts_->groupSummary.empty();
+  context.isFilterGrid = IsFilterGrid();
+  context.masterIsGrid = qobject_cast<TnmqDBGrid *>(MasterControl.data()) != nullptr;
   applyGridOptions(settings_, options_, context);
   ApplySettingsToView();
 }
@@ -540,11 +542,12 @@ bool TnmqDBGrid::eventFilter(QObject *watched, QEvent *event) {
     GetFocusedCellText(true);
     return true;
   }
+  if (key->key() == Qt::Key_Down && mods == Qt::NoModifier && IsFilterGrid()) FilterGridDownKey();
   return false;
 }
 
 void TnmqDBGrid::contextMenuEvent(QContextMenuEvent *event) {
-  if (bCtrlEnabled || bPopupOnDisabled) {
+  if (bCtrlEnabled || bPopupOnDisabled || IsFilterGrid()) {
     CheckActions();
     actions_->ContextPopup(event->globalPos());
   }

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <QModelIndex>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -238,6 +239,35 @@ class TnmqDBGrid : public QWidget, public TnmqListControl, public TnmqFieldBound
   QString ControlFieldName() const override { return {}; }
   void InitDefaultEvents();
 
+  // ---- Filter grid (filter_grid.cpp) -------------------------------------------
+  // On a filter grid: the master grid or tree list and its datasource; on a
+  // master grid: its filter grid. While the lock is above 0 the filter
+  // dataset's hooks do nothing.
+  QPointer<QWidget> MasterControl;
+  QPointer<TnmqDatasource> MasterDatasource;
+  QPointer<TnmqDBGrid> FilterGrid;
+  int FilterRowUpdateLock = 0;
+  // Around the rebuild of a row's condition; done skips the rebuild.
+  TnmqGridNotifyEvent OnBeforeFilterRowChange, OnAfterFilterRowChange;
+  bool IsFilterGrid() const { return !MasterControl.isNull(); }
+  // Makes this grid the filter grid of master (a TnmqDBGrid or a
+  // TnmqDBTreeList) over masterDatasource: -1 when the grid is not usable,
+  // SetFilterGrid's code when that failed, -3 when the first row could not
+  // be posted, else 0.
+  int InitAsFilterGrid(QWidget *master, TnmqDatasource *masterDatasource);
+  // Copies the columns to the filter grid (and fits its height), or from a
+  // filter grid to its master.
+  void SyncFilterColumns();
+  // Header plus the rows (and four tenths of one); the parent gets the
+  // same height.
+  void FitHeightToRows();
+  // The filter-row commands; they act only on a filter grid.
+  void InsertFilterRow();
+  void DeleteFilterRow();
+  void DeleteAllFilterRows();
+  // On a master: all rows of its filter grid go.
+  void ClearFilterGridRows();
+
   // For the parts of the grid (models, view, search, layout): not an API.
   TnmqGridParts &Parts() const { return *parts_; }
   // Rebuilds rows (sorting, grouping, filtering changed) or repaints.
@@ -249,6 +279,10 @@ class TnmqDBGrid : public QWidget, public TnmqListControl, public TnmqFieldBound
   void focusInEvent(QFocusEvent *event) override;
 
  private:
+  void FilterRowAfterInsert();
+  void FilterRowAfterPost();
+  void FilterFieldChanged(TField *field);
+  void FilterGridDownKey();
   bool ApplyLayout(const TMemIniFile &ini, const QString &layout);
   void ApplySettingsToView();
   void RunEvent(const TnmqGridNotifyEvent &event, bool &done);

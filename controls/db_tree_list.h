@@ -13,6 +13,7 @@
 // tree_models.* and tree_forest.*.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -29,6 +30,7 @@ class QMimeData;
 class QPrinter;
 class QTreeView;
 class TnmqTreeView;
+class TnmqDBGrid;
 class TnmqDatasource;
 class TnmqTreeModel;
 class TnmqTreeListLink;
@@ -225,7 +227,10 @@ class TnmqDBTreeList : public QWidget, public TnmqListControl {
   // confirmed.
   void ShowConfig();
   TnmqGridNotifyEvent BeforeCheckActions, AfterCheckActions, OnAfterConfig;
-  // Copies the columns to the tree's filter grid.
+  // ---- Filter grid (filter_grid.cpp) ----------------------------------------
+  // The filter grid above the tree, set by SetFilterGrid.
+  QPointer<TnmqDBGrid> FilterGrid;
+  // Copies the columns' visibility, widths and captions to the filter grid.
   void SyncFilterColumns();
 
  protected:

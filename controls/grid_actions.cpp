@@ -127,6 +127,9 @@ const QHash<QString, Command> &commands() {
       {"actnmqGridExtendMode", [](TnmqDBGrid &, TnmqGridActions &a) { a.ToggleLoadAllRecords(); }},
       {"actGrid99FitColumnsInGrid", [](TnmqDBGrid &, TnmqGridActions &a) { a.ToggleFitColumnsInGrid(); }},
       {"actnmqGridKontextMenu", [](TnmqDBGrid &, TnmqGridActions &a) { a.ShowContextMenuAtToolPanel(); }},
+      {"actnmqFilterGridInsert", [](TnmqDBGrid &g, TnmqGridActions &) { g.InsertFilterRow(); }},
+      {"actnmqFilterGridDelete", [](TnmqDBGrid &g, TnmqGridActions &) { g.DeleteFilterRow(); }},
+      {"actnmqFilterGridDeleteAll", [](TnmqDBGrid &g, TnmqGridActions &) { g.DeleteAllFilterRows(); }},
   };
   return table;
 }
@@ -134,7 +137,6 @@ const QHash<QString, Command> &commands() {
 }  // namespace
 
 void TnmqGridActions::runCommand(const QString &name) {
-  // The filter-grid rows act only on a filter grid, which is not built here.
   const auto it = commands().find(name);
   if (it != commands().end()) it.value()(grid_, *this);
   // A checkable action toggled itself; its state follows the view again.
@@ -236,7 +238,11 @@ QStringList TnmqGridActions::InternalConfigLines() const {
         << QStringLiteral("actGrid99Del.Enabled    : ") + enabledOf(Action(QStringLiteral("actGrid99Del"))) + crlf
         << QStringLiteral("actnmqGridEdit.Enabled  : ") + enabledOf(Action(QStringLiteral("actnmqGridEdit"))) + crlf
         << QString() << QString();
-  if (debuggerActive()) lines << QStringLiteral("ColumnCount : ") + QString::number(grid_.ColumnCount());
+  if (!debuggerActive()) return lines;
+  lines << QStringLiteral("ColumnCount : ") + QString::number(grid_.ColumnCount());
+  if (const TnmqDBGrid *filter = grid_.FilterGrid)
+    lines << QStringLiteral("FilterGrid ") + filter->objectName()
+          << QStringLiteral("ColumnCount : ") + QString::number(filter->ColumnCount());
   return lines;
 }
 

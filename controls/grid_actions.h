@@ -55,6 +55,9 @@ class TnmqGridActions {
   QMenu *PopupMenu() const { return popup_; }
   // Builds the menu items, once.
   void InitPopupMenu();
+  // The grid became a filter grid: its popup menu and menu items go, the
+  // filter-grid menu takes their place (once).
+  void InitFilterGridMenu();
   const TnmqMenuItemList &MenuItems() const { return menuItems_; }
   // The "Tabelle" sub-menu in a form's popup menu, else null.
   QMenu *TableSubMenu() const { return tableMenu_; }

@@ -147,6 +147,7 @@ int TnmqDBGrid::CalcOptWidthColumn(int index) {
     return -2;
   }
   fitColumn(Parts(), index);
+  SyncFilterColumns();
   return 0;
 }
 
@@ -154,5 +155,6 @@ int TnmqDBGrid::CalcOptWidthAllColumns() {
   SetnmqGridOptions(options_ - TNmqGridOptions{nmqFitColumnsInGridActive});
   if (IsGridOk() != 0) return -1;
   for (int i = 0; i < ColumnCount(); ++i) fitColumn(Parts(), i);
+  SyncFilterColumns();
   return 0;
 }

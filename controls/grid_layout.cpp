@@ -172,7 +172,8 @@ void TnmqDBGrid::RestoreLayoutFromList(TStringList *list, const QString &layout)
 
 // Keeps every section of the file but the grid's own.
 void TnmqDBGrid::StoreLayoutToIni() {
-  if (IsGridOk() != 0 || iniFileName_.trimmed().isEmpty()) return;
+  // A filter grid's columns follow its master, never a stored layout.
+  if (IsGridOk() != 0 || iniFileName_.trimmed().isEmpty() || IsFilterGrid()) return;
   const QString layout = objectName();
   try {
     TMemIniFile file(iniFileName_);
@@ -185,7 +186,8 @@ void TnmqDBGrid::StoreLayoutToIni() {
 }
 
 void TnmqDBGrid::RestoreLayoutFromIni() {
-  if (IsGridOk() != 0 || iniFileName_.trimmed().isEmpty()) return;
+  // A filter grid's columns follow its master, never a stored layout.
+  if (IsGridOk() != 0 || iniFileName_.trimmed().isEmpty() || IsFilterGrid()) return;
   try {
     const TMemIniFile file(iniFileName_);
     if (file.SectionExists(objectName())) ApplyLayout(file, objectName());

@@ -47,14 +47,20 @@ TField *TnmqGridDataModel::Field(int column) const {
   return column >= 0 && column < int(fields_.size()) ? fields_[size_t(column)] : nullptr;
 }
 
+bool TnmqGridDataModel::IsInsertRow(int row) const {
+  return showsInsertRow_ && dataSet_ && dataSet_->State() == dsInsert && row == dataSet_->RecordCount();
+}
+
 Variant TnmqGridDataModel::Value(int row, int column) const {
   TField *field = Field(column);
-  return field ? dataSet_->ViewRowValue(row, field) : Variant();
+  if (!field) return Variant();
+  return IsInsertRow(row) ? field->Value() : dataSet_->ViewRowValue(row, field);
 }
 
 QString TnmqGridDataModel::Text(int row, int column) const {
   TField *field = Field(column);
-  return field ? dataSet_->ViewRowText(row, field) : QString();
+  if (!field) return QString();
+  return IsInsertRow(row) ? field->AsString() : dataSet_->ViewRowText(row, field);
 }
 
 bool TnmqGridDataModel::IsNumeric(int column) const {
@@ -64,7 +70,7 @@ bool TnmqGridDataModel::IsNumeric(int column) const {
 
 int TnmqGridDataModel::rowCount(const QModelIndex &parent) const {
   if (parent.isValid() || !dataSet_ || !dataSet_->Active()) return 0;
-  return dataSet_->RecordCount();
+  return dataSet_->RecordCount() + (showsInsertRow_ && dataSet_->State() == dsInsert ? 1 : 0);
 }
 
 int TnmqGridDataModel::columnCount(const QModelIndex &parent) const {
@@ -98,8 +104,10 @@ Qt::ItemFlags TnmqGridDataModel::flags(const QModelIndex &index) const {
 bool TnmqGridDataModel::setData(const QModelIndex &index, const QVariant &value, int role) {
   TField *field = Field(index.column());
   if (role != Qt::EditRole || !field || !editable_) return false;
-  dataSet_->SetRecNo(index.row() + 1);
-  dataSet_->Edit();
+  if (!IsInsertRow(index.row())) {
+    dataSet_->SetRecNo(index.row() + 1);
+    dataSet_->Edit();
+  }
   field->SetAsString(value.toString());
   dataSet_->Post();
   return true;

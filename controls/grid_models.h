@@ -40,6 +40,10 @@ class TnmqGridDataModel : public QAbstractTableModel {
   // The row's cells changed (a field change or a post).
   void RowChanged(int row);
   void SetEditable(bool on) { editable_ = on; }
+  // A record being inserted shows as a last row (a filter grid's new row
+  // stays unposted until it is left).
+  void SetShowsInsertRow(bool on) { showsInsertRow_ = on; }
+  bool IsInsertRow(int row) const;
 
   TField *Field(int column) const;
   Variant Value(int row, int column) const;
@@ -60,6 +64,7 @@ class TnmqGridDataModel : public QAbstractTableModel {
   QStringList fieldNames_, captions_;
   std::vector<TField *> fields_;
   bool editable_ = false;
+  bool showsInsertRow_ = false;
 };
 
 // One key of the sort order: a column and its direction.

@@ -134,7 +134,8 @@ void TnmqGridParts::FocusFromCursor(int column) {
   TDataSet *ds = dataModel->DataSet();
   if (syncing || !ds || !ds->Active() || !view->selectionModel()) return;
   if (column < 0) column = std::max(0, view->currentIndex().column());
-  const QModelIndex index = groupModel->IndexOfSortedRow(sortProxy->ProxyRow(ds->RecNo() - 1), column);
+  const int row = dataModel->IsInsertRow(ds->RecordCount()) ? ds->RecordCount() : ds->RecNo() - 1;
+  const QModelIndex index = groupModel->IndexOfSortedRow(sortProxy->ProxyRow(row), column);
   if (!index.isValid() || index == view->currentIndex()) return;
   syncing = true;
   view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -145,7 +146,7 @@ void TnmqGridParts::CursorFromFocus(const QModelIndex &current) {
   TDataSet *ds = dataModel->DataSet();
   if (syncing || !ds || !ds->Active()) return;
   const int source = sortProxy->SourceRow(groupModel->SortedRow(current));
-  if (source < 0 || source + 1 == ds->RecNo()) return;
+  if (source < 0 || source + 1 == ds->RecNo() || dataModel->IsInsertRow(source)) return;
   syncing = true;
   ds->SetRecNo(source + 1);
   syncing = false;

@@ -19,7 +19,7 @@ const QString kTableCaption = QStringLiteral("Tabelle");
 }  // namespace
 
 void TnmqGridActions::InitPopupMenu() {
-  const QString name = gridPopupMenuName(false);
+  const QString name = gridPopupMenuName(grid_.IsFilterGrid());
   if (menuItems_.Count() > 0 || !actionList_) return;
   if (popup_ && popup_->objectName() == name) return;
   buildItems();
@@ -39,8 +39,26 @@ void TnmqGridActions::InitPopupMenu() {
   ownPopup_ = true;
 }
 
+void TnmqGridActions::InitFilterGridMenu() {
+  InitActions();
+  if (popup_ && popup_->objectName() == gridPopupMenuName(true)) return;
+  detachTableMenu();
+  delete tableMenu_.data();
+  if (ownPopup_) delete popup_.data();
+  popup_ = nullptr;
+  ownPopup_ = false;
+  // The items and sub-menus were made with the grid as owner.
+  for (QAction *item : menuItems_.Items()) {
+    if (item && item->menu() && item->menu()->parent() == &grid_) item->menu()->deleteLater();
+    else if (item && item->parent() == &grid_) item->deleteLater();
+  }
+  menuItems_.Clear();
+  InitPopupMenu();
+}
+
 void TnmqGridActions::buildItems() {
   TnmqGridMenuInputs in;
+  in.filterGrid = grid_.IsFilterGrid();
   in.canMove = grid_.nmqGridOptions().Contains(nmqCanMove);
   TnmqDatasource *ds = grid_.Datasource();
   in.runningNumberField = ds && ds->nmqStandardFieldParams() && ds->nmqStandardFieldParams()->HasFieldLfdNr;

@@ -114,6 +114,7 @@ void TnmqDBGrid::RemoveUserFilters() {
   for (int c = 0; c < ColumnCount(); ++c) Parts().view->SetFilterText(c, {});
   ColumnsChanged(true);
   if (TnmqDatasource *ds = Datasource()) ds->ClearFiltersOfLevel(0, true);
+  ClearFilterGridRows();
 }
 
 void TnmqDBGrid::ToggleAutoFilter() {

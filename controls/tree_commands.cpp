@@ -40,5 +40,3 @@ void TnmqDBTreeList::ShowConfig() {
   if (ShowTreeOptions(FindParentForm(this), this) != 1) return;
   proceed(OnAfterConfig, this);
 }
-
-void TnmqDBTreeList::SyncFilterColumns() {}

@@ -67,6 +67,10 @@ QWidget *groupedGrid(TnmqCustomConnection *connection) {
 
 }  // namespace
 
+TnmqDBGrid *screenshotDemoGrid(TnmqCustomConnection *connection, QWidget *&window) {
+  return gridWindow(connection, window);
+}
+
 void registerGridScreenshots() {
   registerScreenshot({QStringLiteral("db_grid"), plainGrid});
   registerScreenshot({QStringLiteral("db_grid_grouped"), groupedGrid});

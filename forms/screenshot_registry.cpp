@@ -75,6 +75,7 @@ void registerFrameworkScreenshots() {
   registerScreenshot({QStringLiteral("grid_options"), gridOptionsDialog});
   registerGridScreenshots();
   registerTreeScreenshots();
+  registerFilterGridScreenshots();
 }
 
 QString screenshotDemoSchema() {
@@ -89,5 +90,14 @@ QString screenshotDemoSchema() {
       "insert into KVD_DEMO_GRID values ('03', 'Anton', 'Köln', 42.25);\r\n"
       "insert into KVD_DEMO_GRID values ('04', 'Bert', 'Aachen', 300);\r\n"
       "insert into KVD_DEMO_GRID values ('05', 'Carla', 'Bonn', 15.75);\r\n"
-      "insert into KVD_DEMO_GRID values ('06', 'Dora', 'Köln', 99);\r\n");
+      "insert into KVD_DEMO_GRID values ('06', 'Dora', 'Köln', 99);\r\n"
+      "create table KVD_DEMO_TREE (SID integer primary key, TV_OWN integer, BEZ varchar2(40), CODE varchar2(10), "
+      "TV_POS integer, TV_IMG integer);\r\n"
+      "insert into KVD_DEMO_TREE values (1, -1, 'Länder', 'L', 0, 0);\r\n"
+      "insert into KVD_DEMO_TREE values (2, 1, 'Deutschland', 'DE', 0, 1);\r\n"
+      "insert into KVD_DEMO_TREE values (3, 1, 'Österreich', 'AT', 1, 1);\r\n"
+      "insert into KVD_DEMO_TREE values (4, -1, 'Werkstoffe', 'W', 1, 0);\r\n"
+      "insert into KVD_DEMO_TREE values (5, 4, 'Eisen', 'FE', 0, 1);\r\n"
+      "insert into KVD_DEMO_TREE values (6, 4, 'Kupfer', 'CU', 1, 1);\r\n"
+      "insert into KVD_DEMO_TREE values (7, 4, 'Leder', 'LE', 2, 1);\r\n");
 }

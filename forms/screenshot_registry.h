@@ -29,5 +29,11 @@ void registerMemoScreenshots();
 void registerGridScreenshots();
 // The framework tree list with its tool panel.
 void registerTreeScreenshots();
+// A window (owning its datasource) with a grid over KVD_DEMO_GRID in its
+// layout, loaded.
+class TnmqDBGrid;
+TnmqDBGrid *screenshotDemoGrid(TnmqCustomConnection *connection, QWidget *&window);
+// A grid and a tree list, each with its filter grid.
+void registerFilterGridScreenshots();
 // The demonstration table the builders read.
 QString screenshotDemoSchema();
