@@ -27,6 +27,7 @@ void TnmqDBTreeList::Loaded() {
   InitPopupMenu();
   RestoreLayoutFromIni();
   InitToolBar();
+  PreparePrinter();
 }
 
 void TnmqDBTreeList::InitActions() { TreeActions()->InitActions(); }
