@@ -108,7 +108,7 @@ void TExportDsLogic::prepare(int initialFormat, const QString &initialFile, bool
     if (tree) selectionEnabled[esCurrent] = selectionEnabled[esSelected] = false;
   }
   applyStandard();
-  if (initialFormat >= 0) setFormat(initialFormat);
+  setFormat(initialFormat >= 0 ? initialFormat : format);
   setDetailsShown(false);
   QString name = getFileName(unixPath(initialFile));
   QString folder = getFilePath(unixPath(initialFile));
@@ -126,7 +126,7 @@ void TExportDsLogic::prepare(int initialFormat, const QString &initialFile, bool
 }
 
 void TExportDsLogic::applyStandard() {
-  setFormat(fmtText);
+  format = fmtText;
   fieldSeparator = QStringLiteral("Semikolon");
   recordSeparator = QStringLiteral("CrLf");
   decimalSeparator = QStringLiteral(".");
@@ -166,7 +166,8 @@ void TExportDsLogic::restoreSettings() {
   textFormat = readSetting("Textformat", textFormatItems().first());
   memoLength = readSetting("Memolen", QStringLiteral("100"));
   importMode = readSetting("TransImportMode", QStringLiteral("3"));
-  setFormat(readIniInt(iniFile(), kSection, QStringLiteral("LastMode"), 0));
+  const int saved = readIniInt(iniFile(), kSection, QStringLiteral("LastMode"), 0);
+  format = saved >= 0 && saved < 4 ? saved : -1;
 }
 
 // ---- Control rules ---------------------------------------------------------

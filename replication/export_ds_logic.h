@@ -66,10 +66,13 @@ class TExportDsLogic {
   // saved LastFile or "export.txt", the saved settings, GloTempPath for a
   // name without folder, and the open flag.
   void prepare(int initialFormat, const QString &initialFile, bool openFlag);
+  // The standard settings (btnStandard); the format rules are the
+  // caller's next step (setFormat).
   void applyStandard();
   // Stores every setting but LastFile (btnSave).
   void saveSettings() const;
-  // Reads the saved settings, the format included.
+  // Reads the saved settings, the format included (an index outside 0 to
+  // 3 selects none); the format rules are the caller's next step.
   void restoreSettings();
 
   // The format rules; the file keeps its name and takes the format's
