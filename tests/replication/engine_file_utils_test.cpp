@@ -64,7 +64,7 @@ TEST_F(EngineFileUtilsTest, LastFileDialogsRememberPerFormAndKey) {
   EXPECT_EQ(lastDialog(), QStringLiteral("/data/zwei/|b.txt"));
   openDialogLastfileSimple(&form2, QStringLiteral("Text"), QStringLiteral("/start"), chosen, QString(), QStringLiteral("txt"),
                            QString());
-  EXPECT_EQ(lastDialog(), QStringLiteral("/start|"));
+  EXPECT_EQ(lastDialog(), QStringLiteral("/start|*.txt"));
 
   // A given name with the flag keeps its name part in the remembered folder;
   // without the flag the given start folder stays.

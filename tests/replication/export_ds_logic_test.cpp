@@ -146,6 +146,7 @@ TEST_F(ExportDsLogicTest, AGridWithSeveralSelectedRowsPreselectsThemATreeListAll
   TExportDsLogic again(&source, &rows);
   again.prepare(1, QString(), false);
   EXPECT_EQ(again.selection, esSelected);
+  writeIni(ini, QStringLiteral("Export"), QStringLiteral("LastMode"), QStringLiteral("0"), false);
   rows.tree = true;
   TExportDsLogic tree(&source, &rows);
   tree.prepare(0, QString(), false);

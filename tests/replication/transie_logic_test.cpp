@@ -41,7 +41,7 @@ class TransieLogicTest : public RepliTest {
     ini = path(QStringLiteral("app.ini"));
     nmqContext()->SetGloParamStr(QStringLiteral("GloIniFile"), ini);
     run(QStringLiteral("insert into kvd_s17 values (70, 'Erster');\r\ninsert into kvd_s17 values (71, 'Zweiter')"));
-    CreateRemoteDataset(connection.get(), ds);
+    CreateRemoteDataset(connection.get(), ds, QStringLiteral("p0"), true);
     ASSERT_EQ(data_request(connection.get(), ds, QStringLiteral("select * from kvd_s17 order by sid")), 0);
   }
   void TearDown() override {
