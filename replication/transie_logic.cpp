@@ -18,6 +18,7 @@
 #include "replication/export_delivery.h"
 #include "replication/last_file_dialogs.h"
 #include "replication/md5_sidecar.h"
+#include "replication/progress_dialog.h"
 #include "replication/trans_replica.h"
 #include "replication/transport_batch.h"
 #include "replication/transport_export.h"
@@ -37,6 +38,16 @@ TTransieNodeWalker::Scope scopeOf(int mode) {
   return mode == TTransieLogic::AllEntries       ? TTransieNodeWalker::AllRoots
          : mode == TTransieLogic::WithSubEntries ? TTransieNodeWalker::FocusedWithChildren
                                                  : TTransieNodeWalker::FocusedOnly;
+}
+
+// Shows the record being exported (its "bez", else its key value); a
+// cancel the user confirms ends the run.
+bool progressMessage(TnmqDatasource *datasource, const QString &keyValue) {
+  if (!frmProgressDlg) return true;
+  const TField *bez = datasource->FindField(QStringLiteral("bez"));
+  const QString name = bez && !bez->AsString().isEmpty() ? bez->AsString() : keyValue;
+  return frmProgressDlg->SetMessage(name + QStringLiteral("...")) ||
+         !askYesNo(QStringLiteral("Wollen Sie den Transport-Export abbrechen?"));
 }
 
 QString safeName(const QString &name) {
@@ -235,12 +246,15 @@ bool TTransieLogic::runExport(const QString &fileArg, bool &keyMissing) {
       keyMissing = true;
       ok = false;
     } else {
+      TfrmProgressDlg *progress = BeginProgress(nullptr, QStringLiteral("Transport-Replikation: ") + fileArg,
+                                                QStringLiteral("Transport-Replikation..."), count, true);
       try {
         ok = exportRecords(file, key, count, *replica);
       } catch (const Exception &e) {
         ReportException(e, nullptr, QStringLiteral("actOkExecute()"));
         ok = false;
       }
+      if (progress) progress->EndProgress();
     }
   }
   ok = transportExportReplicaClose(work, replica, file, false, ok);
@@ -257,9 +271,11 @@ bool TTransieLogic::exportRecords(const QString &file, const QString &keyColumn,
   bool ok = true;
   auto exportOne = [&]() {
     const QString keyValue = datasource_->FindField(keyColumn)->AsString();
+    if (!progressMessage(datasource_, keyValue)) return ok = false;
     ok = replica.transportExportReplica(datasource_, file, keyValue, title, false, done == 0 ? append : true,
                                         done == count - 1, false, importModeValue, nullptr);
     ++done;
+    if (frmProgressDlg) frmProgressDlg->Step();
     return ok;
   };
   if (!walker_) return exportOne();

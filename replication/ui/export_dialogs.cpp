@@ -59,7 +59,7 @@ TfrmTransie::TfrmTransie(QWidget *owner, std::unique_ptr<TTransieLogic> logic)
     : TfrmnmqStdDialog(owner), logic_(std::move(logic)) {
   setObjectName(QStringLiteral("frmTransie"));
   setWindowTitle(QStringLiteral("Transport-Replikation"));
-  resize(592 + panelButtons->width(), 310);
+  resize(592 + panelButtons->width(), height());  // the base places its buttons for its own height
   setMinimumSize(327, 286);
   auto *main = new QVBoxLayout(panelMain);
   panelVon = named(new QGroupBox(QStringLiteral("Export von"), panelMain), "panelVon");

@@ -141,6 +141,20 @@ TEST_F(TransieLogicTest, AMissingKeyColumnClosesWithCancel) {
             QStringLiteral("Das Schlüsselfeld NR/ID ist nicht in der Abfrage enthalten. Der Export kann nicht durchgeführt werden."));
 }
 
+TEST_F(TransieLogicTest, ACancelConfirmedDuringTheWalkFailsTheRun) {
+  FakeWalker walker(ds);
+  auto l = logic(&walker);
+  l->setMode(TTransieLogic::AllEntries);
+  l->fileName = path(QStringLiteral("abbruch.trp"));
+  setProgressViewFactory([](TfrmProgressDlg &) { return std::make_unique<CancellingView>(); }, true);
+  ui->queueAnswer(mrYes);
+  const TTransieLogic::Outcome outcome = l->ok();
+  setProgressViewFactory({});
+  EXPECT_EQ(outcome, TTransieLogic::Stay);
+  EXPECT_EQ(boxTexts(ui.ui()).value(0), QStringLiteral("Wollen Sie den Transport-Export abbrechen?"));
+  EXPECT_FALSE(QFileInfo::exists(l->fileName));
+}
+
 struct ExportCase {
   const char *name;
   int mode;
