@@ -3,8 +3,10 @@
 
 #include <QFileInfo>
 
+#include "data/data_request.h"
 #include "data/datasource.h"
 #include "data/sql_surgery.h"
+#include "forms/object_table_sql.h"
 #include "foundation/context.h"
 #include "foundation/file_dialogs.h"
 #include "foundation/file_names.h"
@@ -249,7 +251,7 @@ bool TTransieLogic::runExport(const QString &fileArg, bool &keyMissing) {
       TfrmProgressDlg *progress = BeginProgress(nullptr, QStringLiteral("Transport-Replikation: ") + fileArg,
                                                 QStringLiteral("Transport-Replikation..."), count, true);
       try {
-        ok = exportRecords(file, key, count, *replica);
+        ok = exportRecords(file, key, count, *replica, work);
       } catch (const Exception &e) {
         ReportException(e, nullptr, QStringLiteral("actOkExecute()"));
         ok = false;
@@ -262,7 +264,8 @@ bool TTransieLogic::runExport(const QString &fileArg, bool &keyMissing) {
   return ok;
 }
 
-bool TTransieLogic::exportRecords(const QString &file, const QString &keyColumn, int count, TTransReplica &replica) {
+bool TTransieLogic::exportRecords(const QString &file, const QString &keyColumn, int count, TTransReplica &replica,
+                                  TnmqDatasource *work) {
   const int importModeValue = importMode.toInt();
   if (!walker_ && mode == AllEntries)
     return replica.transportExportReplica(datasource_, file, QString(), title, true, append, true, true, importModeValue,
@@ -272,9 +275,28 @@ bool TTransieLogic::exportRecords(const QString &file, const QString &keyColumn,
   auto exportOne = [&]() {
     const QString keyValue = datasource_->FindField(keyColumn)->AsString();
     if (!progressMessage(datasource_, keyValue)) return ok = false;
-    ok = replica.transportExportReplica(datasource_, file, keyValue, title, false, done == 0 ? append : true,
-                                        done == count - 1, false, importModeValue, nullptr);
+    const bool appendThis = done == 0 ? append : true;
+    const bool last = done == count - 1;
     ++done;
+    if (section_ == QStringLiteral("frmKat")) {
+      // A catalogue row exports the rows of the object table it describes.
+      QString sql;
+      BuildObjectTableSql(datasource_, sql);
+      if (sql.isEmpty()) return true;
+      const QString table = sqlGetFromTable(sql, 1, false);
+      if (!replica.Parse(remoteServer_, table, GetTransReplicaDefinition(table, QString(), false, true, QString())))
+        return ok = false;
+      if (data_request(remoteServer_, work, sql) != 0) {
+        showError(QStringLiteral("Fehler bei Transportreplikation: ") + gloParam("GloReconcileText") +
+                  QStringLiteral("\r\n") + sql);
+        return ok = false;
+      }
+      ok = replica.transportExportReplica(work, file, QString(), title, true, appendThis, last, false, importModeValue,
+                                          nullptr);
+    } else {
+      ok = replica.transportExportReplica(datasource_, file, keyValue, title, false, appendThis, last, false,
+                                          importModeValue, nullptr);
+    }
     if (frmProgressDlg) frmProgressDlg->Step();
     return ok;
   };

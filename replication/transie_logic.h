@@ -3,7 +3,9 @@
 // form's datasource (each with its record tree) into a transport file, or
 // running a transport batch file; the rules of its controls, its settings
 // (keys "TransRep_*" in the calling form's section of the application ini)
-// and the OK flow. The form only mirrors this state.
+// and the OK flow. Called from the catalogue form (section "frmKat") a
+// record stands for the object table it describes, whose rows are
+// exported. The form only mirrors this state.
 #pragma once
 
 #include <QString>
@@ -68,7 +70,8 @@ class TTransieLogic {
   QString baseFileName() const;
   bool runBatch(const QString &file);
   bool runExport(const QString &file, bool &keyMissing);
-  bool exportRecords(const QString &file, const QString &keyColumn, int count, class TTransReplica &replica);
+  bool exportRecords(const QString &file, const QString &keyColumn, int count, class TTransReplica &replica,
+                     TnmqDatasource *work);
 
   TnmqCustomConnection *remoteServer_;
   TTransieNodeWalker *walker_;

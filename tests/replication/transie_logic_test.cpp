@@ -155,6 +155,27 @@ TEST_F(TransieLogicTest, ACancelConfirmedDuringTheWalkFailsTheRun) {
   EXPECT_FALSE(QFileInfo::exists(l->fileName));
 }
 
+// On the catalogue form a row stands for its object table, whose rows are
+// exported as the given set.
+TEST_F(TransieLogicTest, ACatalogueRowExportsItsObjectTable) {
+  run(QStringLiteral("create table kvd_kat (sid number(10), bez varchar2(40), tabellenname varchar2(30), skz number(5));\r\n"
+                     "insert into kvd_kat values (1, 'Sätze', 'KVD_S17', -1)"));
+  TnmqDatasource *kat = nullptr;
+  CreateRemoteDataset(connection.get(), kat, QStringLiteral("p0"), true);
+  ASSERT_EQ(data_request(connection.get(), kat, QStringLiteral("select * from kvd_kat")), 0);
+  TTransieLogic l(connection.get(), nullptr, kat, QStringLiteral("frmKat"), QStringLiteral("kat"), QStringLiteral("kvd_kat sid"),
+                  false);
+  l.setMode(TTransieLogic::CurrentOnly);
+  l.fileName = path(QStringLiteral("kat.trp"));
+  const TTransieLogic::Outcome outcome = l.ok();
+  FreeRemoteDataset(kat);
+  ASSERT_EQ(outcome, TTransieLogic::CloseOk) << nmqContext()->GetGloParam(QStringLiteral("GloError"), QString()).toStdString();
+  // Each row of the object table with its record tree.
+  EXPECT_EQ(blocks(l.fileName), (QStringList{"kvd_s17 6 sid =70 1", "kvd_s1710 4 sid s17_sid=70 0",
+                                             "kvd_s1711 4 sid s17_sid=70 0", "kvd_s17 6 sid =71 1",
+                                             "kvd_s1710 4 sid s17_sid=71 0", "kvd_s1711 4 sid s17_sid=71 0"}));
+}
+
 struct ExportCase {
   const char *name;
   int mode;
