@@ -17,6 +17,7 @@
 #include "replication/trans_replica.h"
 #include "replication/transport_export_replica.h"
 #include "tests/data/connection_test_fixture.h"
+#include "tests/replication/written_file.h"
 
 namespace {
 
@@ -28,14 +29,7 @@ class EngineFileUtilsTest : public ConnectionTest {
     nmqContext()->SetGloParamStr(QStringLiteral("GloUserSID"), QStringLiteral("-1"));
     nmqContext()->SetGloParamStr(QStringLiteral("GloUserPath"), dir.path() + QStringLiteral("/"));
   }
-  QString write(const QString &name, const QByteArray &bytes) {
-    const QString file = path(name);
-    QDir().mkpath(QFileInfo(file).path());
-    QFile f(file);
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-    return file;
-  }
+  QString write(const QString &name, const QByteArray &bytes) { return writtenFile(path(name), bytes); }
   // The folder and preselected name the last file dialog started with.
   QString lastDialog() {
     const auto &r = ui->records().last().file;

@@ -17,6 +17,7 @@
 #include "replication/export_delivery.h"
 #include "tests/box_texts.h"
 #include "tests/data/connection_test_fixture.h"
+#include "tests/replication/written_file.h"
 
 namespace {
 
@@ -48,14 +49,7 @@ class ExportDeliveryTest : public ConnectionTest {
   void set(const char *name, const QString &value) { nmqContext()->SetGloParamStr(QLatin1String(name), value); }
   void setBool(const char *name, bool value) { nmqContext()->SetGloParamBool(QLatin1String(name), value); }
 
-  QString write(const QString &name, const QByteArray &bytes) {
-    const QString file = path(name);
-    QDir().mkpath(QFileInfo(file).path());
-    QFile f(file);
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-    return file;
-  }
+  QString write(const QString &name, const QByteArray &bytes) { return writtenFile(path(name), bytes); }
 
   // A program that writes its arguments, one per line, beside itself.
   QString fakeProgram(const QString &name) {

@@ -16,6 +16,7 @@
 #include "replication/export_ds_logic.h"
 #include "tests/box_texts.h"
 #include "tests/data/connection_test_fixture.h"
+#include "tests/replication/written_file.h"
 #include "tests/warning_lines.h"
 
 namespace {
@@ -54,11 +55,7 @@ class ExportDsLogicTest : public ConnectionTest {
     QFile f(name);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
   }
-  void write(const QString &name, const QByteArray &bytes) {
-    QFile f(name);
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-  }
+  void write(const QString &name, const QByteArray &bytes) { writtenFile(name, bytes); }
 
   QString ini;
   TClientDataSet data;
