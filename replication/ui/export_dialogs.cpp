@@ -15,9 +15,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "data/data_request.h"
+#include "controls/db_grid.h"
+#include "controls/grid_export.h"
 #include "data/datasource.h"
 #include "forms/screenshot_registry.h"
 #include "platform/ui_service.h"
@@ -351,6 +354,16 @@ bool ShowExportDialog(QWidget *owner, QAbstractItemView *gridOrTree, TnmqDatasou
   fileName = dialog.edFile->text();
   openFlag = dialog.chkAutoOpen->isChecked();
   return dialog.Success;
+}
+
+void installExportDialog() {
+  setShowExportDialog([](QWidget *owner, QWidget *grid, TnmqDatasource *datasource, const QString &fileName, bool flag,
+                         const std::vector<bool> &) {
+    auto *dbGrid = qobject_cast<TnmqDBGrid *>(grid);
+    QString shown;
+    bool open = flag;
+    ShowExportDialog(owner, dbGrid ? dbGrid->View() : nullptr, datasource, 1, fileName, QString(), shown, open);
+  });
 }
 
 // ---- Screenshots -----------------------------------------------------------------

@@ -83,5 +83,8 @@ bool ShowTransieDialog(QWidget *callingForm, TnmqCustomConnection *remoteServer,
 bool ShowExportDialog(QWidget *owner, QAbstractItemView *gridOrTree, TnmqDatasource *datasource, int formatIndex,
                       const QString &initialFile, const QString &ignored, QString &fileName, bool &openFlag);
 
+// Makes the grids' Export open this dialog (spreadsheet preselected).
+void installExportDialog();
+
 // The two dialogs for scripts/screenshots.
 void registerExportDialogScreenshots();

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "controls/db_grid.h"
+#include "controls/grid_export.h"
 #include "data/datasource.h"
 #include "foundation/context.h"
 #include "platform/dataset/client_dataset.h"
@@ -74,6 +77,24 @@ TEST_F(ExportDialogsTest, DatasetExportDialog) {
   EXPECT_FALSE(form.btnDetails->isEnabled());
   EXPECT_EQ(form.btnDetails->text(), QStringLiteral(">> Details"));
   EXPECT_FALSE(form.grab().isNull());
+}
+
+TEST_F(ExportDialogsTest, AGridsExportOpensTheDialogWithItsRows) {
+  installExportDialog();
+  TnmqDBGrid grid;
+  grid.AddColumn(QStringLiteral("BEZ"), QStringLiteral("Bez"));
+  grid.SetnmqGridModus(nmqShowGrid);
+  grid.SetDatasource(&source);
+  grid.InitForForm(true);
+  bool selectionShown = false;
+  ui->queueDialog([&](QDialog &dialog) {
+    selectionShown = !static_cast<TfrmExportDs &>(dialog).panelAuswahl->isHidden();
+    return int(mrCancel);
+  });
+  grid.Export();
+  setShowExportDialog({});
+  EXPECT_TRUE(selectionShown);
+  EXPECT_EQ(ui->pending(), 0);
 }
 
 TEST_F(ExportDialogsTest, ShowExportDialogRefusesInvalidSources) {
