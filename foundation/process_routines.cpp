@@ -9,6 +9,14 @@ namespace {
 
 QString quoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
+// The error box of a failed start; False.
+bool reportStartFailure(const QString &file, const QString &folder, int result) {
+  QString text = QStringLiteral("Fehler beim Ausführen von ") + quoted(file);
+  if (!folder.isEmpty()) text += QStringLiteral(" in ") + quoted(folder);
+  showError(text + QStringLiteral(":\r\n\r\n") + shellErrorText(result));
+  return false;
+}
+
 }  // namespace
 
 bool shellExecuteFile(QWidget *, const QString &verb, const QString &file,
@@ -18,10 +26,13 @@ bool shellExecuteFile(QWidget *, const QString &verb, const QString &file,
   if (f.isEmpty()) return false;
   const int result = shellStart(verb, unixPath(f), parameters, unixPath(dir));
   if (result > 32) return true;
-  QString text = QStringLiteral("Fehler beim Ausführen von ") + quoted(f);
-  if (!dir.isEmpty()) text += QStringLiteral(" in ") + quoted(dir);
-  showError(text + QStringLiteral(":\r\n\r\n") + shellErrorText(result));
-  return false;
+  return reportStartFailure(f, dir, result);
+}
+
+bool startProgramWithArguments(const QString &program, const QStringList &arguments,
+                               const QString &folder) {
+  const int result = startProgramArguments(unixPath(program), arguments, unixPath(folder));
+  return result > 32 || reportStartFailure(program, folder, result);
 }
 
 bool shellOpen(const QString &file) {

@@ -13,6 +13,11 @@ class QWidget;
 // and gives False.
 bool shellExecuteFile(QWidget *window, const QString &verb, const QString &file,
                       const QString &parameters, const QString &folder, int showMode);
+// Starts the program detached with exactly these arguments (never through
+// a shell) in the folder; a failure shows the box of shellExecuteFile and
+// gives False.
+bool startProgramWithArguments(const QString &program, const QStringList &arguments,
+                               const QString &folder);
 bool shellOpen(const QString &file);
 bool shellOpenParams(const QString &file, const QString &parameters);
 bool shellOpenIn(QWidget *window, const QString &file, const QString &parameters,

@@ -4,6 +4,7 @@
 
 #include "foundation/message_output.h"
 #include "manager/syncomat_program.h"
+#include "replication/ui/export_dialogs.h"
 #include "replication/ui/progress_dialog_view.h"
 
 int main(int argc, char **argv) {
@@ -14,6 +15,7 @@ int main(int argc, char **argv) {
   CreateWinIO();
   QApplication::setApplicationDisplayName(QStringLiteral("Replikation für Mandanten"));
   if (display) installQtProgressView();
+  installExportDialog();
   const int code = runSyncomat(display);
   FreeWinIO();
   return code;

@@ -72,6 +72,12 @@ int shellStart(const QString &verb, const QString &file, const QString &paramete
   return startFile(file, parameters, folder);
 }
 
+int startProgramArguments(const QString &program, const QStringList &arguments,
+                          const QString &folder) {
+  if (!QFileInfo(program).isFile()) return kFileNotFound;
+  return QProcess::startDetached(program, arguments, folder) ? kSuccess : kAccessDenied;
+}
+
 ShellStartHook installShellStartHook(ShellStartHook h) {
   ShellStartHook previous = std::move(hook());
   hook() = std::move(h);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // Window show modes, as the shell numbers them (no effect here).
@@ -21,6 +22,13 @@ int shellStart(const QString &verb, const QString &file, const QString &paramete
 // honoured) in folder and waits for it to end, letting window messages run
 // meanwhile. False when the program could not be started.
 bool runProgramAndWait(const QString &program, const QString &parameters, const QString &folder);
+
+// Starts program detached with exactly these arguments in folder, never
+// through a shell, so blanks inside an argument survive. Answers like
+// shellStart (above 32 on success; 2 when the program is missing, 5 when it
+// could not be started).
+int startProgramArguments(const QString &program, const QStringList &arguments,
+                          const QString &folder);
 
 using ShellStartHook = std::function<int(const QString &verb, const QString &file,
                                          const QString &parameters, const QString &folder)>;

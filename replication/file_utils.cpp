@@ -1,5 +1,15 @@
-// Copying the files of a folder that match a mask.
+// Copying the files of a folder that match a mask, and loading a file into
+// a blob field.
 #include "replication/file_utils.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "data/datasource.h"
+#include "foundation/message_output.h"
+#include "platform/dataset/field.h"
+#include "replication/archives.h"
+#include "replication/transport_export.h"
 
 #include "foundation/file_routines.h"
 #include "foundation/folder_routines.h"
@@ -15,5 +25,57 @@ bool copyFilesByMask(const QString &sourceFolder, const QString &targetFolder, c
   bool ok = true;
   for (int i = 0; i < names.Count(); ++i)
     if (!copyFile(source + names[i], target + names[i], true)) ok = false;
+  return ok;
+}
+
+namespace {
+
+QByteArray fileBytes(const QString &name) {
+  QFile file(name);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Sets the field when the datasource has it.
+void setOptional(TnmqDatasource *datasource, const QString &name, const QString &value) {
+  if (TField *field = datasource->FindField(name)) {
+    if (value.isEmpty()) field->Clear();
+    else field->SetAsString(value);
+  }
+}
+
+}  // namespace
+
+bool loadBlobFromFile(TnmqDatasource *datasource, const QString &blobField, const QString &fileName,
+                      bool packFirst) {
+  TField *blob = datasource ? datasource->FindField(blobField) : nullptr;
+  if (!blob) return false;
+  if (fileName.isEmpty()) {
+    datasource->edit();
+    blob->Clear();
+    setOptional(datasource, QStringLiteral("filename"), {});
+    setOptional(datasource, QStringLiteral("filetype"), {});
+    return true;
+  }
+  if (!QFileInfo(fileName).isFile()) return false;
+  hourGlassOn();
+  QString loadFrom = fileName, requested;
+  bool ok = copyToTempPath(loadFrom, requested, true);
+  if (ok) {
+    datasource->edit();
+    if (packFirst) {
+      ok = zipFile(loadFrom, false, false, true, false);
+      if (ok) {
+        blob->SetAsBytes(fileBytes(loadFrom));
+        QFile::remove(loadFrom);
+      }
+    } else {
+      blob->SetAsBytes(fileBytes(loadFrom));
+    }
+  }
+  if (ok) {
+    setOptional(datasource, QStringLiteral("filename"), fileName);
+    setOptional(datasource, QStringLiteral("filetype"), getFileExt(fileName).toUpper());
+  }
+  hourGlassOff();
   return ok;
 }

@@ -19,6 +19,7 @@
 #include "platform/string_list.h"
 #include "platform/dataset/dataset.h"
 #include "platform/exceptions.h"
+#include "replication/export_delivery.h"
 #include "replication/md5_sidecar.h"
 #include "replication/progress_dialog.h"
 #include "replication/trans_replica.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-TExportDeliveryProc exportDelivery;
 const QString crlf = QStringLiteral("\r\n");
 
 // The values of "[Files]" in line order.
@@ -189,8 +189,6 @@ const QString exportHelp = QStringLiteral(
 
 }  // namespace
 
-void setExportDelivery(TExportDeliveryProc delivery) { exportDelivery = std::move(delivery); }
-
 namespace {
 
 // What the loop over the entries needs of the call.
@@ -344,7 +342,7 @@ bool transportBatchCheck(QWidget *owner, TnmqCustomConnection *connection, TnmqP
   if (lastFile.isEmpty() || !gloError().isEmpty()) return false;
   if (!import) {
     sqlText.clear();
-    if (exportDelivery) exportDelivery(lastFile, openResult, packResult, mail, false);
+    deliverExportFile(lastFile, openResult, packResult, mail, false);
   }
   return ok;
 }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 
 class QWidget;
 class TnmqCustomConnection;
@@ -19,17 +18,13 @@ class TnmqProtokoll;
 // section's "Modus" (else defaultMode) into the file, which it first
 // deletes unless keepFiles; "[options] NoTransReplicaDef=1" writes the
 // rows as they are instead of their record trees. sqlText receives the SQL
-// of the first block of the last imported file. True when at least one
-// file was handled and GloError is empty at the end.
+// of the first block of the last imported file. An export hands its last
+// file to deliverExportFile (openResult, packResult, mail; not
+// interactive). True when at least one file was handled and GloError is
+// empty at the end.
 bool transportBatchCheck(QWidget *owner, TnmqCustomConnection *connection, TnmqProtokoll *logger,
                          TnmqDatasource *datasource, const QString &batchFile, bool import,
                          QString &sqlText, bool keepFiles, bool openResult, bool packResult,
                          bool mail, bool askToContinue, int defaultMode, bool openRelations,
                          bool checksumInsteadOfLog, const QString &protocolFile, bool showProgress,
                          TnmqProgressBar *progressBar);
-
-// Where an export batch hands its last file (open it, pack or mail it).
-// Until a delivery is installed the file is left where it was written.
-using TExportDeliveryProc =
-    std::function<bool(const QString &file, bool openIt, bool packOrMail, bool mail, bool interactive)>;
-void setExportDelivery(TExportDeliveryProc delivery);

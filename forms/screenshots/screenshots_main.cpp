@@ -15,6 +15,7 @@
 #include "foundation/context_storer.h"
 #include "foundation/global_params.h"
 #include "platform/ui_service.h"
+#include "replication/ui/export_dialogs.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ int main(int argc, char **argv) {
     return 1;
   }
   registerFrameworkScreenshots();
+  registerExportDialogScreenshots();
   int failed = 0;
   for (const TScreenshotEntry &entry : registeredScreenshots()) {
     std::unique_ptr<QWidget> window(entry.build(connection.get()));

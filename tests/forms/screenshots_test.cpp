@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "forms/screenshot_registry.h"
+#include "replication/ui/export_dialogs.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ TEST(Screenshots, EveryRegisteredWindowBecomesANonBlankPng) {
   ASSERT_TRUE(script.waitForFinished(60000));
   EXPECT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
   registerFrameworkScreenshots();
+  registerExportDialogScreenshots();
   const QList<TScreenshotEntry> entries = registeredScreenshots();
   ASSERT_FALSE(entries.isEmpty());
   EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("*.png")}, QDir::Files).size(), entries.size());

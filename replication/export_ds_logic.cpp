@@ -1,0 +1,305 @@
+// The dataset export dialog's rules, settings and OK flow.
+#include "replication/export_ds_logic.h"
+
+#include <QAbstractItemView>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QTreeView>
+
+#include "data/datasource.h"
+#include "foundation/context.h"
+#include "foundation/file_dialogs.h"
+#include "foundation/file_errors.h"
+#include "foundation/file_routines.h"
+#include "foundation/folder_routines.h"
+#include "foundation/ini_routines.h"
+#include "foundation/internal_warning.h"
+#include "foundation/message_output.h"
+#include "foundation/path_routines.h"
+#include "foundation/process_routines.h"
+#include "platform/grid_export.h"
+#include "replication/ds_text_export.h"
+#include "replication/export_delivery.h"
+#include "replication/transport_export.h"
+
+namespace {
+
+const QString kSection = QStringLiteral("Export");
+const QString kDoubleQuote = QStringLiteral("\"");
+const QString kNoQuote = QStringLiteral("(kein)");
+
+QString iniFile() { return nmqContext() ? nmqContext()->GetGloParam(QStringLiteral("GloIniFile"), QString()) : QString(); }
+QString gloParam(const char *name) {
+  return nmqContext() ? nmqContext()->GetGloParam(QLatin1String(name), QString()) : QString();
+}
+
+QString readSetting(const char *key, const QString &def) { return readIni(iniFile(), kSection, QLatin1String(key), def); }
+bool readOnOff(const char *key, bool def) {
+  return readSetting(key, def ? QStringLiteral("on") : QStringLiteral("off")).compare(QStringLiteral("on"), Qt::CaseInsensitive) == 0;
+}
+void writeSetting(const char *key, const QString &value) { writeIni(iniFile(), kSection, QLatin1String(key), value, false); }
+QString onOff(bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); }
+
+// The extension a format gives the file; the spreadsheet writes .xlsx
+// content, so its files are named for it.
+QString formatExtension(int format) {
+  static const char *const kExt[] = {"csv", "xlsx", "htm", "xml"};
+  return format >= 0 && format < 4 ? QLatin1String(kExt[format]) : QString();
+}
+
+}  // namespace
+
+// ---- Rows of an item view ----------------------------------------------
+
+bool TItemViewExportRows::isTree() const { return qobject_cast<QTreeView *>(view_) != nullptr; }
+
+int TItemViewExportRows::selectedCount() const {
+  return view_->selectionModel() ? int(view_->selectionModel()->selectedRows().size()) : 0;
+}
+
+void TItemViewExportRows::clearSelection() { view_->clearSelection(); }
+
+bool TItemViewExportRows::exportRows(const QString &fileName, const QString &format, bool allRows) {
+  const GridExportTable table = gridExportTable(*view_, !allRows);
+  if (format == QStringLiteral("xls")) return exportGridToXlsx(table, fileName);
+  if (format == QStringLiteral("htm")) return exportGridToHtml(table, fileName);
+  return exportGridToXml(table, fileName);
+}
+
+bool exportSourceValid(TnmqDatasource *datasource) {
+  const QString problem = !datasource ? QStringLiteral("Datasource ungültig")
+                          : !datasource->DataSet() ? QStringLiteral("Dataset ungültig")
+                                                   : QString();
+  if (!problem.isEmpty()) showError(problem);
+  return problem.isEmpty();
+}
+
+// ---- Lists ----------------------------------------------------------------
+
+QStringList TExportDsLogic::formatItems() {
+  return {QStringLiteral("Text-Datei (*.csv)"), QStringLiteral("Excel-Datei (*.xls)"), QStringLiteral("HTML-Datei (*.htm)"),
+          QStringLiteral("XML-Datei (*.xml)")};
+}
+QStringList TExportDsLogic::fieldSeparatorItems() {
+  return {QStringLiteral("Semikolon"), QStringLiteral("Komma"), QStringLiteral("Punkt"), QStringLiteral("Doppelpunkt"),
+          QStringLiteral("#"), QStringLiteral("|"), QStringLiteral("Tab"), QStringLiteral("Leerzeichen"), kNoQuote};
+}
+QStringList TExportDsLogic::recordSeparatorItems() { return {QStringLiteral("CrLf"), QStringLiteral("Cr"), QStringLiteral("Lf")}; }
+QStringList TExportDsLogic::decimalSeparatorItems() { return {QStringLiteral(","), QStringLiteral(".")}; }
+QStringList TExportDsLogic::textQuoteItems() { return {kNoQuote, QStringLiteral("'"), kDoubleQuote}; }
+QStringList TExportDsLogic::textFormatItems() { return {QStringLiteral("Windows (ANSI)"), QStringLiteral("DOS (ASCII)")}; }
+QStringList TExportDsLogic::importModeItems() {
+  return {QStringLiteral("0;Anhängen;Alle Datensätze (zusätzlich) anhängen"),
+          QStringLiteral("1;Ergänzen;Alle Datensätze die vorhanden sind ignorieren, restliche anhängen"),
+          QStringLiteral("2;Ersetzen;Alle Datensätze die vorhanden sind löschen, alle Datensätze anhängen"),
+          QStringLiteral("3;Aktualisieren;Alle Datensätze die vorhanden sind updaten, restliche anhängen")};
+}
+
+// ---- Preparation and settings ------------------------------------------
+
+TExportDsLogic::TExportDsLogic(TnmqDatasource *datasource, TExportRowsView *rows)
+    : datasource_(datasource), rows_(rows) {}
+
+void TExportDsLogic::prepare(int initialFormat, const QString &initialFile, bool openFlag) {
+  selectionPanelVisible = rows_ != nullptr;
+  if (rows_) {
+    const bool tree = rows_->isTree();
+    selection = tree || rows_->selectedCount() < 2 ? esAll : esSelected;
+    if (tree) selectionEnabled[esCurrent] = selectionEnabled[esSelected] = false;
+  }
+  applyStandard();
+  setFormat(initialFormat >= 0 ? initialFormat : format);
+  setDetailsShown(false);
+  QString name = getFileName(unixPath(initialFile));
+  QString folder = getFilePath(unixPath(initialFile));
+  if (name.isEmpty()) {
+    const QString last = unixPath(readSetting("LastFile", QString()));
+    name = getFileName(last);
+    folder = getFilePath(last);
+  }
+  if (name.isEmpty()) name = QStringLiteral("export.txt");
+  restoreSettings();
+  if (folder.isEmpty()) folder = includeBackslash(unixPath(gloParam("GloTempPath")));
+  autoOpen = openFlag;
+  fileName = folder + name;
+  setFormat(format);
+}
+
+void TExportDsLogic::applyStandard() {
+  format = fmtText;
+  fieldSeparator = QStringLiteral("Semikolon");
+  recordSeparator = QStringLiteral("CrLf");
+  decimalSeparator = QStringLiteral(".");
+  textQuote = kDoubleQuote;
+  caption = false;
+  textFormat = textFormatItems().first();
+  memoLength = QStringLiteral("100");
+  append = false;
+  protocol = false;
+  importMode = QStringLiteral("3");
+}
+
+void TExportDsLogic::saveSettings() const {
+  writeSetting("LastMode", QString::number(format));
+  writeSetting("TrennFeld", fieldSeparator);
+  writeSetting("TrennSatz", recordSeparator);
+  writeSetting("TrennDeci", decimalSeparator);
+  writeSetting("TrennText", textQuote);
+  writeSetting("Caption", onOff(caption));
+  writeSetting("FileAppend", onOff(append));
+  writeSetting("FileProt", onOff(protocol));
+  writeSetting("Clipboard", onOff(clipboard));
+  writeSetting("Textformat", textFormat);
+  writeSetting("Memolen", memoLength);
+  writeSetting("TransImportMode", importMode);
+}
+
+void TExportDsLogic::restoreSettings() {
+  fieldSeparator = readSetting("TrennFeld", QStringLiteral("Semikolon"));
+  recordSeparator = readSetting("TrennSatz", QStringLiteral("CrLf"));
+  decimalSeparator = readSetting("TrennDeci", QStringLiteral("."));
+  textQuote = readSetting("TrennText", kDoubleQuote);
+  caption = readOnOff("Caption", true);
+  append = readOnOff("FileAppend", false);
+  protocol = readOnOff("FileProt", false);
+  clipboard = readOnOff("Clipboard", false);
+  textFormat = readSetting("Textformat", textFormatItems().first());
+  memoLength = readSetting("Memolen", QStringLiteral("100"));
+  importMode = readSetting("TransImportMode", QStringLiteral("3"));
+  const int saved = readIniInt(iniFile(), kSection, QStringLiteral("LastMode"), 0);
+  format = saved >= 0 && saved < 4 ? saved : -1;
+}
+
+// ---- Control rules ---------------------------------------------------------
+
+void TExportDsLogic::setFormat(int index) {
+  format = index >= 0 && index < 4 ? index : -1;
+  if (format < 0) return;
+  const bool text = isText();
+  if (!text && detailsShown) setDetailsShown(false);
+  textControlsEnabled = text;
+  if (!text) clipboard = false;
+  appendEnabled = protocolEnabled = text;
+  for (bool &enabled : selectionEnabled) enabled = !text;
+  if (text) selection = esAll;
+  if (!fileName.isEmpty()) fileName = removeFileExt(fileName) + QLatin1Char('.') + formatExtension(format);
+}
+
+void TExportDsLogic::setAppend(bool on) {
+  append = on;
+  if (on) caption = false;
+}
+void TExportDsLogic::setAutoOpen(bool on) {
+  autoOpen = on;
+  if (on) autoZip = autoEMail = false;
+}
+void TExportDsLogic::setAutoZip(bool on) {
+  autoZip = on;
+  if (on) autoOpen = false;
+}
+void TExportDsLogic::setAutoEMail(bool on) {
+  autoEMail = on;
+  if (on) {
+    autoZip = true;
+    autoOpen = false;
+  }
+}
+void TExportDsLogic::setDetailsShown(bool shown) { detailsShown = shown; }
+QString TExportDsLogic::detailsCaption() const {
+  return detailsShown ? QStringLiteral("<< Details") : QStringLiteral(">> Details");
+}
+
+bool TExportDsLogic::chooseFile() {
+  static const char *const kExt[] = {"csv;txt", "xls", "htm;html", "xml"};
+  static const char *const kDesc[] = {"CSV-Dateien", "Excel-Dateien", "HTML-Dateien", "XML-Dateien"};
+  const int f = format < 0 ? fmtText : format;
+  const QString chosen = selectFileToSave(nullptr, QStringLiteral("Export in Datei"), getFilePath(fileName),
+                                          getFileName(fileName), QLatin1String(kDesc[f]), QLatin1String(kExt[f]));
+  if (chosen.isEmpty()) return false;
+  fileName = chosen;
+  return true;
+}
+
+// ---- OK ------------------------------------------------------------------------
+
+// Asks before replacing an existing file and deletes it. False when the
+// user keeps it or it cannot be deleted (shown).
+bool TExportDsLogic::replaceTarget(const QString &file) {
+  if (!QFileInfo::exists(file)) return true;
+  if (!confirmOverwrite(file)) return false;
+  if (deleteFileQuiet(file)) return true;
+  showError(QStringLiteral("Die Datei ") + file + QStringLiteral(" kann nicht überschrieben werden. ") +
+            QStringLiteral("Schließen Sie bitte die Datei in anderen Anwendungen oder wählen Sie einen anderen Dateinamen aus."));
+  return false;
+}
+
+bool TExportDsLogic::exportText(const QString &quote) {
+  QString target = clipboard ? QStringLiteral("clipboard") : fileName.trimmed();
+  if (target.isEmpty()) target = QStringLiteral("export.txt");
+  QString requested = target;
+  if (!clipboard && !copyToTempPath(target, requested, append)) return false;
+  if (!clipboard && !append && QFileInfo::exists(target) && !confirmOverwrite(target)) return false;
+  datasource_->disableControls();
+  const bool ok =
+      fixedLength
+          ? exportDsFixed(datasource_, target, QString(), decimalSeparator, fieldSeparator, recordSeparator, textFormat,
+                          memoLength.toInt(), caption, append, protocol)
+          : exportDsDelimited(datasource_, target, QString(), decimalSeparator, fieldSeparator, recordSeparator,
+                              textFormat, quote, caption, append, protocol);
+  datasource_->enableControls();
+  if (ok && !clipboard) finishSuccess(target, requested);
+  return ok;
+}
+
+bool TExportDsLogic::exportRows(QString &target, QString &requested) {
+  static const char *const kFormat[] = {"", "xls", "htm", "xml"};
+  target = fileName.trimmed();
+  if (getFileExt(target).isEmpty()) target += QLatin1Char('.') + formatExtension(format).toUpper();
+  requested = target;
+  if (!rows_) {
+    showNotAvailable();
+    return false;
+  }
+  if (!copyToTempPath(target, requested, false)) return false;
+  return rows_->exportRows(target, QLatin1String(kFormat[format]), selection == esAll);
+}
+
+// Brings the file home from the temporary folder and delivers it.
+void TExportDsLogic::finishSuccess(QString target, const QString &requested) {
+  ensureDirectory(getFilePath(requested));
+  if (!moveFromTempPath(target, requested)) return;
+  if (autoZip || autoEMail) deliverExportFile(target, false, true, autoEMail, false);
+  if (!autoOpen) showInfo(QStringLiteral("Die Datei ") + target + QStringLiteral(" wurde erstellt."));
+  writeSetting("LastFile", target);
+  if (autoOpen) shellOpen(target);
+}
+
+bool TExportDsLogic::ok() {
+  if (nmqContext()) nmqContext()->SetGloParamStr(QStringLiteral("GloError"), QString());
+  const QString quote = textQuote == kNoQuote ? QString() : textQuote;
+  fileName = fileName.trimmed();
+  // A clipboard export touches no file, and appending keeps the file it
+  // appends to.
+  const bool keepFile = isText() && (clipboard || append);
+  if (format >= 0 && !keepFile && !replaceTarget(fileName)) return false;
+  hourGlassOn();
+  if (selection == esAll && rows_) rows_->clearSelection();
+  bool success = false;
+  if (isText()) {
+    success = exportText(quote);
+  } else if (format > 0) {
+    QString target, requested;
+    success = exportRows(target, requested);
+    if (success) finishSuccess(target, requested);
+  } else {
+    LogInternalWarning(QStringLiteral("TfrmExportDs.btnOkClick : Modus nicht unterstuetzt"));
+  }
+  hourGlassOff();
+  writeSetting("LastMode", QString::number(format));
+  if (!success && format >= 0) {
+    const QString error = gloParam("GloError");
+    if (error.isEmpty()) showError(ioErrorText());
+    else showInfo(error);
+  }
+  return success;
+}

@@ -1,0 +1,115 @@
+// The logic of the dataset export dialog: its choices (format, separators,
+// text format, selection, append, protocol, zip, mail, open), the rules that
+// tie the controls together, the settings in section "Export" of the
+// application ini, and the OK flow that exports the rows behind a grid or
+// tree list (or a bare datasource) as text, spreadsheet, HTML or XML. The
+// form only mirrors this state; every box and file dialog goes through the
+// message output and the UI service.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QAbstractItemView;
+class TnmqDatasource;
+
+// The rows a grid or tree list shows, as the export dialog needs them.
+class TExportRowsView {
+ public:
+  virtual ~TExportRowsView() = default;
+  virtual bool isTree() const = 0;
+  virtual int selectedCount() const = 0;
+  virtual void clearSelection() = 0;
+  // Writes the shown columns of all or of the selected rows in the format
+  // "xls" (spreadsheet content), "htm" or "xml"; False when the file could
+  // not be written.
+  virtual bool exportRows(const QString &fileName, const QString &format, bool allRows) = 0;
+};
+
+// A grid's or tree list's item view as export rows (the view outlives it).
+class TItemViewExportRows : public TExportRowsView {
+ public:
+  explicit TItemViewExportRows(QAbstractItemView *view) : view_(view) {}
+  bool isTree() const override;
+  int selectedCount() const override;
+  void clearSelection() override;
+  bool exportRows(const QString &fileName, const QString &format, bool allRows) override;
+
+ private:
+  QAbstractItemView *view_;
+};
+
+enum TExportSelection { esCurrent, esSelected, esAll };
+
+// "Datasource ungültig" without a datasource, "Dataset ungültig" without
+// its dataset (both shown); True when the dialog can work.
+bool exportSourceValid(TnmqDatasource *datasource);
+
+class TExportDsLogic {
+ public:
+  // Format indices of lst1.
+  enum { fmtText = 0, fmtExcel = 1, fmtHtml = 2, fmtXml = 3 };
+
+  static QStringList formatItems();
+  static QStringList fieldSeparatorItems();
+  static QStringList recordSeparatorItems();
+  static QStringList decimalSeparatorItems();
+  static QStringList textQuoteItems();
+  static QStringList textFormatItems();
+  static QStringList importModeItems();
+
+  // rows may be null (a bare datasource).
+  TExportDsLogic(TnmqDatasource *datasource, TExportRowsView *rows);
+
+  // The preparation of the dialog: selection panel, standard settings, the
+  // initial format (when 0 or more), the file from the initial name, the
+  // saved LastFile or "export.txt", the saved settings, GloTempPath for a
+  // name without folder, and the open flag.
+  void prepare(int initialFormat, const QString &initialFile, bool openFlag);
+  // The standard settings (btnStandard); the format rules are the
+  // caller's next step (setFormat).
+  void applyStandard();
+  // Stores every setting but LastFile (btnSave).
+  void saveSettings() const;
+  // Reads the saved settings, the format included (an index outside 0 to
+  // 3 selects none); the format rules are the caller's next step.
+  void restoreSettings();
+
+  // The format rules; the file keeps its name and takes the format's
+  // extension. An index outside 0 to 3 selects nothing.
+  void setFormat(int index);
+  void setAppend(bool on);
+  void setAutoOpen(bool on);
+  void setAutoZip(bool on);
+  void setAutoEMail(bool on);
+  void setDetailsShown(bool shown);
+  QString detailsCaption() const;
+  // The save dialog "Export in Datei"; a choice goes into fileName.
+  bool chooseFile();
+
+  // The OK button: True when the export succeeded (the dialog closes).
+  bool ok();
+
+  // ---- The state the form shows ----
+  int format = fmtText;  // -1: none selected
+  QString fieldSeparator, recordSeparator, decimalSeparator, textQuote, textFormat, memoLength, importMode;
+  bool caption = false, fixedLength = false, append = false, protocol = false, clipboard = false;
+  bool autoOpen = false, autoZip = false, autoEMail = false;
+  TExportSelection selection = esAll;
+  bool selectionPanelVisible = false;
+  bool selectionEnabled[3] = {true, true, true};
+  bool textControlsEnabled = true;  // details button, separators, text format, clipboard
+  bool appendEnabled = true, protocolEnabled = true;
+  bool detailsShown = false;
+  QString fileName;
+
+ private:
+  bool isText() const { return format == fmtText; }
+  bool replaceTarget(const QString &file);
+  bool exportText(const QString &quote);
+  bool exportRows(QString &target, QString &requested);
+  void finishSuccess(QString target, const QString &requested);
+
+  TnmqDatasource *datasource_;
+  TExportRowsView *rows_;
+};

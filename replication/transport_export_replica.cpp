@@ -1,0 +1,68 @@
+// The work datasource and replication object of a hand-started transport
+// export.
+#include "replication/transport_export_replica.h"
+
+#include <memory>
+
+#include "data/datasource.h"
+#include "foundation/context.h"
+#include "foundation/message_output.h"
+#include "platform/exceptions.h"
+#include "replication/trans_replica.h"
+
+namespace {
+
+void setGloError(const QString &text) {
+  if (nmqContext()) nmqContext()->SetGloParamStr(QStringLiteral("GloError"), text);
+}
+QString gloError() { return nmqContext() ? nmqContext()->GetGloParam(QStringLiteral("GloError"), QString()) : QString(); }
+
+QString rootTableOf(const QString &definition) {
+  return definition.section(QLatin1Char(';'), 0, 0).trimmed().section(QLatin1Char(' '), 0, 0);
+}
+
+}  // namespace
+
+bool transportExportReplicaInit(TnmqCustomConnection *connection, TnmqDatasource *&datasource,
+                                TTransReplica *&replica, const QString &definitionName) {
+  datasource = nullptr;
+  replica = nullptr;
+  try {
+    auto own = std::make_unique<TTransReplica>();
+    if (definitionName.trimmed().isEmpty() || !own->Parse(connection, rootTableOf(definitionName), definitionName)) {
+      setGloError(QStringLiteral("Es ist wurde keine gültige Transport-Export-Definition gefunden.\r\n") + definitionName);
+      return false;
+    }
+    CreateRemoteDataset(connection, datasource, QStringLiteral("p0"));
+    TnmqStandardFieldParams *params = datasource->nmqStandardFieldParams();
+    params->SetShowInactive(true);
+    params->SetShowDeleted(true);
+    params->HasFieldID = false;
+    params->HasFieldSID = false;
+    params->HasFieldDeleted = false;
+    replica = own.release();
+    return true;
+  } catch (const Exception &e) {
+    ReportException(e, nullptr, QStringLiteral("transportExportReplicaInit()"));
+    FreeRemoteDataset(datasource);
+    return false;
+  }
+}
+
+bool transportExportReplicaClose(TnmqDatasource *&datasource, TTransReplica *&replica,
+                                 const QString &fileName, bool interactive, bool exportResult) {
+  try {
+    delete replica;
+    replica = nullptr;
+    FreeRemoteDataset(datasource);
+  } catch (const Exception &e) {
+    ReportException(e, nullptr, QStringLiteral("transportExportReplicaClose()"));
+  }
+  if (fileName.isEmpty()) return false;
+  if (interactive) {
+    if (exportResult) showInfo(QStringLiteral("Die Transportdatei ") + fileName + QStringLiteral(" wurde erstellt."));
+    else showInfo(QStringLiteral("Beim Transportexport in die Datei ") + fileName +
+                  QStringLiteral(" traten Fehler auf:\r\n\r\n") + gloError());
+  }
+  return exportResult;
+}
