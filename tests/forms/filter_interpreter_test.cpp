@@ -5,6 +5,7 @@
 
 #include "data/dataset_lookup_routines.h"
 #include "forms/filter_connection.h"
+#include "forms/filter_dialog_run.h"
 #include "forms/filter_dynamic_controls.h"
 #include "forms/filter_interpreter.h"
 #include "forms/filter_model.h"
@@ -176,6 +177,7 @@ class FilterDefinitionDbTest : public FilterInterpreterTest {
         "insert into t values ('3', 'O''Brien', 'Köln', 1, 3, 0);\r\n"));
     insert(1, 10, "kunden", kKunden);
     insert(2, 11, "FRAGEN", kFragen);
+    insert(3, 10, "FRAGEN2", kFragen);
   }
   void insert(int sid, int skz, const char *code, const char *layout) {
     const QString sql = QStringLiteral("insert into kvd_s5010 (sid, skz, code, bez, layout) values (%1, %2, '%3', "
@@ -212,6 +214,84 @@ TEST_F(FilterDefinitionDbTest, BuiltWhereTextRunsOnTheEngine) {
   EXPECT_EQ(LookupValueStr(connection.get(), "select max(f) as f from t where " + where2, "f"), "O'Brien")
       << where2.toStdString();
   EXPECT_EQ(boxes(), QStringList());
+}
+
+TEST_F(FilterDefinitionDbTest, RunBuildsTheNamedDefinitionsAndWritesTheResults) {
+  const QString definitions = QStringLiteral("kunden.CFG,FEHLT.cfg,Fragen2.cfg");
+  EXPECT_EQ(filterStatusText(definitions), "Filterdefintion: [kunden,FEHLT,Fragen2]");
+  TIniFilterInterpreter interpreter(&model, &links, &form, nullptr);
+  TStringList found;
+  BuildFilterDefinitions(interpreter, nullptr, definitions, found);
+  EXPECT_EQ(found.toQStringList(), QStringList({"kunden.CFG", "Fragen2.cfg"}));
+  EXPECT_NE(control("kunden.sheet1"), nullptr);
+  EXPECT_NE(control("Fragen2.sheet1"), nullptr);
+  EXPECT_EQ(model.Count(), 6);
+
+  // Confirming with the required name empty keeps the dialog open; a
+  // hidden empty field does not block.
+  EXPECT_EQ(firstMissingEntry(form.Controls()), control("kunden.name"));
+  control("kunden.name")->SetVisible(false);
+  EXPECT_EQ(firstMissingEntry(form.Controls()), nullptr);
+  control("kunden.name")->SetVisible(true);
+  control("kunden.name")->SetProperty(QStringLiteral("value"), Variant(QStringLiteral("O'Brien")));
+  EXPECT_EQ(firstMissingEntry(form.Controls()), nullptr);
+
+  TStringList values, params, description;
+  values.SetValues(QStringLiteral("ANDOR"), QStringLiteral("1"));
+  TFilterChoices choices = filterChoicesFromValues(values);
+  choices.favourites = true;
+  QString where;
+  StoreFilterResults(model, form.Controls(), choices, values, &params, &description, where);
+  EXPECT_EQ(values.Values(QStringLiteral("FILTER_WHERE")), where);
+  EXPECT_EQ(values.Values(QStringLiteral("ANDOR")), "1");
+  EXPECT_EQ(values.Values(QStringLiteral("FAVORITEN")), "1");
+  EXPECT_EQ(values.Values(QStringLiteral("DESCRIPTION")), description.Text());
+  EXPECT_TRUE(description.toQStringList().contains("Kunde : Name : O'Brien"));
+  EXPECT_TRUE(params.toQStringList().contains("kunden.name=O'Brien"));
+  const QString xml = values.Values(QStringLiteral("PROPERTY_STORE_XML"));
+  EXPECT_FALSE(xml.contains(QLatin1Char('\n')));
+  EXPECT_TRUE(xml.contains("<kunden.name classname=\"TDynamicEdit\">"));
+  EXPECT_EQ(LookupValueStr(connection.get(), "select count(*) as n from t where " + where, "n"), "0");
+  EXPECT_EQ(boxes(), QStringList());
+}
+
+TEST(FilterChoices, ValuesSetUpTheCheckBoxes) {
+  const struct {
+    const char *andOr, *favourites;
+    bool resultVisible, andQuery, keep, favVisible, fav, notFav;
+  } cases[] = {
+      {nullptr, nullptr, false, false, false, true, false, false},
+      {"-1", "-1", false, false, false, false, false, false},
+      {"x", "2", false, false, false, true, false, true},
+      {"1", "1", true, true, false, true, true, false},
+      {"2", "0", true, false, true, true, false, false},
+      {"5", "7", true, false, false, true, false, false},
+  };
+  for (const auto &c : cases) {
+    TStringList values;
+    if (c.andOr) values.SetValues(QStringLiteral("ANDOR"), QString::fromLatin1(c.andOr));
+    if (c.favourites) values.SetValues(QStringLiteral("FAVORITEN"), QString::fromLatin1(c.favourites));
+    const TFilterChoices got = filterChoicesFromValues(values);
+    EXPECT_EQ(std::make_tuple(got.resultBoxesVisible, got.andQuery, got.keepResult, got.favouritesVisible,
+                              got.favourites, got.notFavourites),
+              std::make_tuple(c.resultVisible, c.andQuery, c.keep, c.favVisible, c.fav, c.notFav))
+        << (c.andOr ? c.andOr : "-") << " " << (c.favourites ? c.favourites : "-");
+  }
+  // Both result boxes checked: "hinzufügen" is written last and wins; an
+  // empty where text removes FILTER_WHERE.
+  TFilterModel model(QStringLiteral("FILTER"));
+  TDynamicControlList controls;
+  TStringList values;
+  values.SetValues(QStringLiteral("FILTER_WHERE"), QStringLiteral("old"));
+  TFilterChoices both;
+  both.andQuery = both.keepResult = both.favourites = both.notFavourites = true;
+  QString where = QStringLiteral("NONE");
+  StoreFilterResults(model, controls, both, values, nullptr, nullptr, where);
+  EXPECT_EQ(where, "");
+  EXPECT_EQ(values.IndexOfName(QStringLiteral("FILTER_WHERE")), -1);
+  EXPECT_EQ(values.IndexOfName(QStringLiteral("DESCRIPTION")), -1);
+  EXPECT_EQ(values.Values(QStringLiteral("ANDOR")), "2");
+  EXPECT_EQ(values.Values(QStringLiteral("FAVORITEN")), "2");
 }
 
 }  // namespace
