@@ -192,6 +192,7 @@ TPlainDynamicControl::TPlainDynamicControl(const QString &className, const QStri
 bool TPlainDynamicControl::IsEmpty() const {
   const QString value = PropertyText(QStringLiteral("value"));
   if (className_ == QLatin1String("TDynamicCheckBox")) return value == QLatin1String("-1");
+  if (className_ == QLatin1String("TDynamicDateEditFrame")) return value == QLatin1String(";");
   return value.isEmpty();
 }
 
@@ -220,7 +221,12 @@ void TPlainDynamicControl::SetProperty(const QString &name, const Variant &value
   if (base.contains(n)) return TDynamicControl::SetProperty(name, value);
   int number = 0;
   const bool numeric = numberOf(value, number);
-  if (n == QLatin1String("value") && className_ == QLatin1String("TDynamicCheckBox"))
+  const bool dateFrame = className_ == QLatin1String("TDynamicDateEditFrame");
+  if (n == QLatin1String("value") && dateFrame) {
+    const QString text = value.ToString();
+    properties_[QStringLiteral("datefrom")] = Variant(text.section(QLatin1Char(';'), 0, 0).trimmed());
+    properties_[QStringLiteral("dateto")] = Variant(text.section(QLatin1Char(';'), 1, 1).trimmed());
+  } else if (n == QLatin1String("value") && className_ == QLatin1String("TDynamicCheckBox"))
     properties_[n] = Variant(!numeric ? 0 : number >= 1 ? 1 : number < 0 ? -1 : 0);
   else if (n == QLatin1String("value") && className_ == QLatin1String("TDynamicRadioButton"))
     properties_[n] = Variant(numeric && number >= 0);
@@ -235,6 +241,9 @@ void TPlainDynamicControl::GetProperty(const QString &name, Variant &value) cons
   const QString n = name.toLower();
   if (n == QLatin1String("value") && className_ == QLatin1String("TDynamicRadioButton"))
     value = Variant(properties_.value(n).ToBool() ? RadioIndex : -2);
+  else if (n == QLatin1String("value") && className_ == QLatin1String("TDynamicDateEditFrame"))
+    value = Variant(properties_.value(QStringLiteral("datefrom")).ToString() + QLatin1Char(';') +
+                    properties_.value(QStringLiteral("dateto")).ToString());
   else if (n == QLatin1String("value") && className_ == QLatin1String("TDynamicCheckBox"))
     value = properties_.contains(n) ? properties_.value(n) : Variant(0);
   else

@@ -153,8 +153,9 @@ class TDynamicControlList {
 // widgets do. A check box's "value" reads 1, 0 or -1 (undetermined, which
 // counts as empty) and is set from a Boolean or a number (a text that is
 // none unchecks); a radio button's reads its RadioIndex when checked, else
-// -2, and is checked by a number of 0 or more. Other kinds are empty while
-// their "value" is empty.
+// -2, and is checked by a number of 0 or more. A date frame's "value" is
+// "datefrom;dateto" and empty as ";". Other kinds are empty while their
+// "value" is empty.
 class TPlainDynamicControl : public TDynamicControl {
  public:
   TPlainDynamicControl(const QString &className, const QString &name);

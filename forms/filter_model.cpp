@@ -23,6 +23,12 @@ QString replaceNoCase(const QString &text, const QString &find, const QString &v
 
 bool isValidDate(TDateTime date) { return validDate(date) != 0; }
 
+// "?" stands for one character, "#" and "*" for any number.
+QString withWildcards(QString value) {
+  return value.replace(QLatin1Char('?'), QLatin1Char('_')).replace(QLatin1Char('#'), QLatin1Char('%')).replace(
+      QLatin1Char('*'), QLatin1Char('%'));
+}
+
 // The operators a compare criterion writes into SQL.
 bool isCompareOperator(const QString &op) {
   static const QStringList known = {QStringLiteral("="),  QStringLiteral(">"), QStringLiteral(">="),
@@ -200,9 +206,7 @@ void TStringFilterCriteria::addLine(const QString &value, TStringList *lines, co
                                     const QString &lineName, const QString &prefix, TSqlLiterals *literals,
                                     bool sql) {
   if (!lines) return;
-  QString v = value;
-  v.replace(QLatin1Char('?'), QLatin1Char('_')).replace(QLatin1Char('#'), QLatin1Char('%'));
-  v.replace(QLatin1Char('*'), QLatin1Char('%'));
+  QString v = withWildcards(value);
   if (!CaseSensitive) v = v.toUpper();
   if (literals && !v.isEmpty()) v = sql ? literals->MarkSql(v) : literals->Mark(v);
   const QString reduced = strAfterLast(criterionName, QStringLiteral("."));
@@ -264,9 +268,7 @@ QString TStringFilterCriteria::plainTerms(TSqlLiterals &literals) const {
     if (v.trimmed().isEmpty()) continue;
     if (!CaseSensitive) v = v.toUpper();
     if (UseLike) {
-      v.replace(QLatin1Char('?'), QLatin1Char('_')).replace(QLatin1Char('#'), QLatin1Char('%'));
-      v.replace(QLatin1Char('*'), QLatin1Char('%'));
-      terms.append(a + QStringLiteral(" LIKE '") + literals.Mark(v) + QStringLiteral("%'"));
+      terms.append(a + QStringLiteral(" LIKE '") + literals.Mark(withWildcards(v)) + QStringLiteral("%'"));
     } else {
       terms.append(a + QStringLiteral(" = ") + literals.Mark(v));
     }
@@ -283,12 +285,13 @@ QString TStringFilterCriteria::GetDescription() {
 // --- Compare criterion -------------------------------------------------------------------------
 
 // The number is written with "." whatever the decimal separator it was
-// entered with; an unknown operator contributes nothing.
+// entered with, an empty one as 0 (as the number edit shows it); an unknown
+// operator contributes nothing.
 QString TCompareFilterCriteria::GetSqlText(TSqlLiterals &literals) {
   if (Operator.isEmpty()) return {};
   if (!Sql.isEmpty()) return Sql;
   if (Fieldname.isEmpty() || !isCompareOperator(Operator)) return {};
-  const QString number = sqlNumberText(Value);
+  const QString number = sqlNumberText(Value.trimmed().isEmpty() ? QStringLiteral("0") : Value);
   return QStringLiteral("( ") + column() + QLatin1Char(' ') + Operator + QLatin1Char(' ') +
          literals.Mark(number.isEmpty() ? Value : number) + QStringLiteral(" )");
 }

@@ -54,6 +54,12 @@ TEST_F(FilterControlsTest, PlainKindsReadTheirValues) {
   }
   check->SetProperty(QStringLiteral("value"), Variant(-1));
   EXPECT_TRUE(check->IsEmpty());
+  auto *dates = add("TDynamicDateEditFrame", "D.d");
+  EXPECT_TRUE(dates->IsEmpty());
+  EXPECT_EQ(dates->PropertyText(QStringLiteral("value")), ";");
+  dates->SetProperty(QStringLiteral("value"), Variant(QStringLiteral("01.03.2004;31.03.2004")));
+  EXPECT_EQ(dates->PropertyText(QStringLiteral("dateto")), "31.03.2004");
+  EXPECT_FALSE(dates->IsEmpty());
   EXPECT_EQ(check->PropertyText(QStringLiteral("unknown")), "");
 }
 

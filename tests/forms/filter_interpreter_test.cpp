@@ -148,6 +148,20 @@ TEST_F(FilterInterpreterTest, AppendedDefinitionsCountTheirOwnSheets) {
   EXPECT_FALSE(TIniFilterInterpreter(nullptr, &links, &form, nullptr).Interpret(kKunden, "X", false));
 }
 
+TEST(FilterColours, NamesMapThroughTheTable) {
+  const struct {
+    const char *name;
+    bool known;
+    TColor color;
+  } cases[] = {{"clYellow", true, 0x00FFFF}, {" clbtnface ", true, clBtnFace}, {"clInfoBk", true, systemColor(24)},
+               {"keine Farbe", false, 0}, {"$00FFFF", false, 0}, {"", false, 0}};
+  for (const auto &c : cases) {
+    TColor color = 0;
+    EXPECT_EQ(IdentToColor(QString::fromLatin1(c.name), color), c.known) << c.name;
+    EXPECT_EQ(color, c.color) << c.name;
+  }
+}
+
 TEST_F(FilterInterpreterTest, DescriptionRule) {
   const TMemoryIniParser ini(QStringLiteral(
       "[a]\r\ndescription=Text\r\n"

@@ -116,6 +116,8 @@ TEST(FilterModelConditions, CriteriaWriteTheirConditions) {
   EXPECT_EQ(compare.GetSqlText(), "");
   compare.Operator = QStringLiteral(">=");
   EXPECT_EQ(compare.GetSqlText(), "( t.n >= 1.5 )");
+  compare.Value.clear();
+  EXPECT_EQ(compare.GetSqlText(), "( t.n >= 0 )");
   compare.Operator = QStringLiteral("; drop table t");
   EXPECT_EQ(compare.GetSqlText(), "");
 }
