@@ -161,6 +161,7 @@ class TPlainDynamicControl : public TDynamicControl {
   TPlainDynamicControl(const QString &className, const QString &name);
 
   int RadioIndex = -1;
+  TDynamicControl *Parent = nullptr;  // the sheet or group box it sits on
 
   QString ClassName() const override { return className_; }
   bool GetEnabled() const override { return enabled_; }

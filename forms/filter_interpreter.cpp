@@ -475,6 +475,7 @@ TDynamicControl *TPlainFilterBuilder::CreateControl(const TDynamicControlSpec &s
   auto *control = new TPlainDynamicControl(dynamicClassName(spec.kind), spec.name);
   control->SetBounds(spec.bounds);
   control->RadioIndex = spec.radioIndex;
+  control->Parent = spec.parent;
   if (spec.kind != dkEdit && spec.kind != dkMaskEdit && spec.kind != dkSpinEdit) control->SetLabelText(spec.caption);
   if (spec.kind == dkCheckBox) control->SetProperty(QStringLiteral("value"), Variant(spec.threeState ? -1 : 0));
   if (spec.kind == dkMatchEdit) {

@@ -238,7 +238,13 @@ TEST_F(FilterDefinitionDbTest, RunBuildsTheNamedDefinitionsAndWritesTheResults) 
   BuildFilterDefinitions(interpreter, nullptr, definitions, found);
   EXPECT_EQ(found.toQStringList(), QStringList({"kunden.CFG", "Fragen2.cfg"}));
   EXPECT_NE(control("kunden.sheet1"), nullptr);
-  EXPECT_NE(control("Fragen2.sheet1"), nullptr);
+  ASSERT_NE(control("Fragen2.sheet1"), nullptr);
+  // owner counts the sheets of its own definition.
+  int onSecondSheet = 0;
+  for (int i = 0; i < form.Controls().Count(); ++i)
+    if (static_cast<TPlainDynamicControl *>(form.Controls().Items(i))->Parent == control("Fragen2.sheet1"))
+      ++onSecondSheet;
+  EXPECT_EQ(onSecondSheet, 2);
   EXPECT_EQ(model.Count(), 6);
 
   // Confirming with the required name empty keeps the dialog open; a
