@@ -81,3 +81,39 @@ void setWidgetFontColor(QWidget *widget, TColor color) {
   palette.setColor(textRole(widget), toQColor(color));
   widget->setPalette(palette);
 }
+
+bool IdentToColor(const QString &ident, TColor &color) {
+  struct Named {
+    const char *name;
+    TColor color;
+  };
+  static const Named kNames[] = {
+      {"clBlack", 0x000000},      {"clMaroon", 0x000080},     {"clGreen", 0x008000},
+      {"clOlive", 0x008080},      {"clNavy", 0x800000},       {"clPurple", 0x800080},
+      {"clTeal", 0x808000},       {"clGray", 0x808080},       {"clSilver", 0xC0C0C0},
+      {"clRed", 0x0000FF},        {"clLime", 0x00FF00},       {"clYellow", 0x00FFFF},
+      {"clBlue", 0xFF0000},       {"clFuchsia", 0xFF00FF},    {"clAqua", 0xFFFF00},
+      {"clLtGray", 0xC0C0C0},     {"clDkGray", 0x808080},     {"clWhite", 0xFFFFFF},
+      {"clMoneyGreen", 0xC0DCC0}, {"clSkyBlue", 0xF0CAA6},    {"clCream", 0xF0FBFF},
+      {"clMedGray", 0xA4A0A0},    {"clScrollBar", systemColor(0)},
+      {"clBackground", systemColor(1)},          {"clActiveCaption", systemColor(2)},
+      {"clInactiveCaption", systemColor(3)},     {"clMenu", systemColor(4)},
+      {"clWindow", systemColor(5)},              {"clWindowFrame", systemColor(6)},
+      {"clMenuText", systemColor(7)},            {"clWindowText", systemColor(8)},
+      {"clCaptionText", systemColor(9)},         {"clActiveBorder", systemColor(10)},
+      {"clInactiveBorder", systemColor(11)},     {"clAppWorkSpace", systemColor(12)},
+      {"clHighlight", systemColor(13)},          {"clHighlightText", systemColor(14)},
+      {"clBtnFace", systemColor(15)},            {"clBtnShadow", systemColor(16)},
+      {"clGrayText", systemColor(17)},           {"clBtnText", systemColor(18)},
+      {"clInactiveCaptionText", systemColor(19)}, {"clBtnHighlight", systemColor(20)},
+      {"cl3DDkShadow", systemColor(21)},         {"cl3DLight", systemColor(22)},
+      {"clInfoText", systemColor(23)},           {"clInfoBk", systemColor(24)},
+  };
+  const QString wanted = ident.trimmed();
+  for (const Named &n : kNames)
+    if (wanted.compare(QLatin1String(n.name), Qt::CaseInsensitive) == 0) {
+      color = n.color;
+      return true;
+    }
+  return false;
+}

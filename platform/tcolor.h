@@ -35,6 +35,10 @@ inline constexpr TColor clGrayText = systemColor(17);
 inline constexpr TColor clInactiveCaptionText = systemColor(19);
 inline constexpr TColor clBtnHighlight = systemColor(20);
 
+// The colour of a class library colour name ("clYellow", "clBtnFace" ...,
+// any letter case): true and the colour, or false for any other text.
+bool IdentToColor(const QString &ident, TColor &color);
+
 // The explicit colour of any TColor: system colours are looked up in the
 // application's palette (ColorToRGB).
 TColor ColorToRGB(TColor color);

@@ -1,0 +1,54 @@
+// The steps of one run of the filter dialog that need no window: the
+// status text, building the named definitions one after the other, the
+// result and favourites check boxes as read from and written to the
+// caller's values (ANDOR, FAVORITEN), the check of required fields, and
+// the results written on confirmation (FILTER_WHERE, DESCRIPTION,
+// PROPERTY_STORE_XML, parameter and description lines). The dialog's
+// window calls them around its modal showing.
+#pragma once
+
+#include <QString>
+
+class TDynamicControl;
+class TDynamicControlList;
+class TFilterModel;
+class TIniFilterInterpreter;
+class TStringList;
+class TnmqCustomConnection;
+
+// "Filterdefintion: [", the definitions with every ".cfg" removed (any
+// letter case), "]".
+QString filterStatusText(const QString &definitions);
+
+// Loads and interprets each ","-separated entry of definitions, named by
+// its first "."-token (every entry after the first appended); the entries
+// found are added whole to found. Entries not found are skipped silently.
+void BuildFilterDefinitions(TIniFilterInterpreter &interpreter, TnmqCustomConnection *server,
+                            const QString &definitions, TStringList &found);
+
+// The four check boxes of the dialog's bottom panel.
+struct TFilterChoices {
+  bool resultBoxesVisible = false;  // "Filterergebnis &hinzufügen", "... weiter &einschränken"
+  bool andQuery = false;            // "Filterergebnis weiter &einschränken"
+  bool keepResult = false;          // "Filterergebnis &hinzufügen"
+  bool favouritesVisible = true;    // "Filter auf &Favoriten", "&Nicht in Favoriten"
+  bool favourites = false;
+  bool notFavourites = false;
+};
+
+// ANDOR: missing, -1 or no number hides the result boxes; 1 checks
+// "einschränken", 2 "hinzufügen". FAVORITEN: "-1" hides the favourites,
+// "1" and "2" check one of them.
+TFilterChoices filterChoicesFromValues(const TStringList &values);
+
+// The first visible control that is empty and has an empty message, or
+// null; the dialog shows its message and stays open.
+TDynamicControl *firstMissingEntry(const TDynamicControlList &controls);
+
+// On confirmation: whereText, the parameter and description lines (when
+// given), and in values FILTER_WHERE, DESCRIPTION (only with description
+// lines), PROPERTY_STORE_XML (line breaks as blanks), ANDOR ("0", "1",
+// "2") and FAVORITEN ("0", "1", "2"). An empty value removes its entry.
+void StoreFilterResults(TFilterModel &model, TDynamicControlList &controls, const TFilterChoices &choices,
+                        TStringList &values, TStringList *paramLines, TStringList *descriptionLines,
+                        QString &whereText);
