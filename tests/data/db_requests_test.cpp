@@ -27,6 +27,7 @@ class DbRequests : public ConnectionTest {
              "insert into lk values ('D', 14, '3', 'z', 'K', 'Inaktiv', 'Ulm', -1)",
              "insert into lk values ('E', 15, '3', 'z', 'K', 'Gelöscht', 'Ulm', -2)",
              "insert into lk values ('F', 16, '4', 'z', 'K', 'Weg', 'Ulm', -2)",
+             "insert into lk values ('G', 17, '5', 'q', 'K', '::GloUserSID:: ::#x', 'Mond', 0)",
          })
       ASSERT_TRUE(oracle->Session()->Connection().execute(QString::fromUtf8(sql))) << sql;
     nmqContext()->SetGloParamBool(QStringLiteral("GloReconcileActive"), false);
@@ -48,7 +49,7 @@ struct LookupCase {
   const char *skz, *keyValues, *keyFields, *resultFields, *expected;
 };
 
-TEST_F(DbRequests, LookupByKeyPrefersActiveRowsAndQuotesItsValues) {
+TEST_F(DbRequests, LookupByKeyPrefersActiveRowsAndBindsItsValues) {
   const LookupCase cases[] = {
       {"", "1;", "a;b", "name", "Meyer"},            // a blank value adds no condition; the active row
       {"", "1;x", "a;b", "name", "Alt"},             // only an inactive row: it is used
@@ -61,6 +62,7 @@ TEST_F(DbRequests, LookupByKeyPrefersActiveRowsAndQuotesItsValues) {
       {"", "12", "sid", "name;ort", "Meyer|'A;B'"},  // a value with ";" in quotes
       {"'L'", "y", "b", "name", "O'Neil"},  // the caller writes skz as SQL
       {"", "nix", "a", "name", ""},
+      {"", "::GloUserSID:: ::#x", "name", "ort", "Mond"},  // a bound value: no macro, no dropped line
   };
   for (const LookupCase &c : cases)
     EXPECT_EQ(s(dbLookup(oracle.get(), QStringLiteral("lk"), QString::fromUtf8(c.skz), QString::fromUtf8(c.keyValues),
