@@ -84,6 +84,8 @@ int TMatchControl::Match(QObject *edit, TField *field, bool noSearch, bool force
   if (TreeListable && ParentField.trimmed().isEmpty()) return FailRun(-8, QStringLiteral("Match : kein ParentField"));
   DetachDialogViews();
   TnmqDatasource *ds = PrepareDialog(this);
+  if (!ds->DataSet())
+    if (TfrmMatchDlg *dialog = MatchDialog()) ds->SetDataSet(dialog->cdsMatch);
   SetResultDataSource(ds);
   if (ds->DataSet() && ds->DataSet()->Active()) ds->DataSet()->Close();
   if (TnmqDatasource *ref = RefDataSource()) {
