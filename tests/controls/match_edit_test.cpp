@@ -3,6 +3,7 @@
 // the edit's write rule, search values, display texts and styles.
 #include <QApplication>
 
+#include "controls/db_grid.h"
 #include "controls/match_edit.h"
 #include "data/client_dataset.h"
 #include "data/datasource.h"
@@ -319,4 +320,55 @@ TEST_F(MatchEditTest, PickListValueNotAmongTheItems) {
   EXPECT_EQ(s(pick.text()), "9");
   pick.SetValue(QString());
   EXPECT_EQ(s(pick.text()), "");
+}
+
+TEST_F(MatchEditTest, DropDownShowsTheGridInAPopupAndHandsItBack) {
+  bind(QStringLiteral("kd_sid"));
+  edit.SetMatchStyle(mtstyl_DrownDown);
+  edit.show();
+  edit.DoMatch(true);
+  ASSERT_TRUE(edit.DroppedDown());
+  TfrmMatchDlg *dialog = MatchDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(edit.DropDownFrame()->windowFlags().testFlag(Qt::Popup));
+  EXPECT_EQ(dialog->gMatch->parentWidget(), edit.DropDownFrame());
+  TDataSet *candidates = GetMatchDataSource()->DataSet();
+  EXPECT_EQ(candidates->RecordCount(), 4);  // no search condition in the list
+  candidates->Last();
+  edit.CloseDropDown(true);
+  EXPECT_FALSE(edit.DroppedDown());
+  EXPECT_NE(dialog->gMatch->parentWidget(), edit.DropDownFrame());
+  EXPECT_EQ(s(cds.FieldByName(QStringLiteral("kd_sid"))->AsString()),
+            s(candidates->FieldByName(QStringLiteral("SID"))->AsString()));
+  const QString taken = edit.Value();
+  edit.DoMatch(true);
+  ASSERT_TRUE(edit.DroppedDown());
+  GetMatchDataSource()->DataSet()->First();
+  edit.CloseDropDown(false);  // Escape: the value stays
+  EXPECT_EQ(edit.Value(), taken);
+}
+
+TEST_F(MatchEditTest, KeysRunLookupsOrAreSwallowed) {
+  bind(QStringLiteral("kd_sid"));
+  int runs = 0;
+  edit.MatchControl()->OnBeforeMatch = [&](QObject *, TField *, TMatchControl *, int, bool &go) {
+    ++runs;
+    go = false;
+  };
+  auto press = [this](int key) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&edit, &event);
+  };
+  press(Qt::Key_F2);
+  press(Qt::Key_F4);
+  EXPECT_EQ(runs, 2);
+  press(Qt::Key_Return);  // nothing typed
+  EXPECT_EQ(runs, 2);
+  edit.SetMatchStyle(mtstyl_DrownDown);
+  press(Qt::Key_F4);  // the list's own key in the drop-down style
+  EXPECT_EQ(runs, 2);
+  edit.setText(QStringLiteral("abc"));
+  edit.nmqDisableEditor = true;
+  press(Qt::Key_Backspace);
+  EXPECT_EQ(s(edit.text()), "abc");
 }
