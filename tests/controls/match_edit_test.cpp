@@ -24,21 +24,18 @@ class MatchRun : public ConnectionTest {
  protected:
   void SetUp() override {
     ConnectionTest::SetUp();
-    oracle = newConnection(QStringLiteral(":memory:"));
-    ASSERT_EQ(oracle->connect(QStringLiteral("nmq"), QString(), QStringLiteral(":memory:")), 0);
-    for (const char *sql : {
-             "create table KVD_A0101 (ID varchar2(32), SID number(10), CODE varchar2(10), BEZ varchar2(40), "
-             "SKZ number(5), VIP number(2), SUCHB varchar2(40), DELETED number(2), AUSWAHL number(2))",
-             "insert into KVD_A0101 values ('a', 1, '100', 'Müller', 6, 1, 'MUELLER', 0, 1)",
-             "insert into KVD_A0101 values ('b', 2, '123', 'O''Brien', 6, 0, 'OBRIEN', 0, 1)",
-             "insert into KVD_A0101 values ('c', 3, '124', 'Ohne Wahl', 6, 0, 'X', 0, 0)",
-             "insert into KVD_A0101 values ('d', 4, '200', 'Otto', 6, 1, 'Y', 0, 1)",
-             "create table kvd_s0104 (ID varchar2(32), SID number(10), CODE varchar2(30), mc_params varchar2(2000), "
-             "mc_filter varchar2(200), mc_refsql varchar2(2000), mc_pickitems varchar2(2000), CACHE_MODUS number(2))",
-             "insert into kvd_s0104 values ('a', 1, 'PERSON', 'RefTableName=KVD_A0101\r\nRefSKZ=6\r\n"
-             "FieldList=CODE;BEZ\r\nResultFields=SID\r\nDisplayFields=BEZ\r\nMatchStyle=DropDown', '', '', '', 0)",
-         })
-      ASSERT_TRUE(oracle->Session()->Connection().execute(QString::fromUtf8(sql))) << sql;
+    oracle = memoryDatabase({
+        "create table KVD_A0101 (ID varchar2(32), SID number(10), CODE varchar2(10), BEZ varchar2(40), "
+        "SKZ number(5), VIP number(2), SUCHB varchar2(40), DELETED number(2), AUSWAHL number(2))",
+        "insert into KVD_A0101 values ('a', 1, '100', 'Müller', 6, 1, 'MUELLER', 0, 1)",
+        "insert into KVD_A0101 values ('b', 2, '123', 'O''Brien', 6, 0, 'OBRIEN', 0, 1)",
+        "insert into KVD_A0101 values ('c', 3, '124', 'Ohne Wahl', 6, 0, 'X', 0, 0)",
+        "insert into KVD_A0101 values ('d', 4, '200', 'Otto', 6, 1, 'Y', 0, 1)",
+        "create table kvd_s0104 (ID varchar2(32), SID number(10), CODE varchar2(30), mc_params varchar2(2000), "
+        "mc_filter varchar2(200), mc_refsql varchar2(2000), mc_pickitems varchar2(2000), CACHE_MODUS number(2))",
+        "insert into kvd_s0104 values ('a', 1, 'PERSON', 'RefTableName=KVD_A0101\r\nRefSKZ=6\r\n"
+        "FieldList=CODE;BEZ\r\nResultFields=SID\r\nDisplayFields=BEZ\r\nMatchStyle=DropDown', '', '', '', 0)",
+    });
     nmqContext()->SetGloParamBool(QStringLiteral("GloReconcileActive"), false);
     define(match);
   }
