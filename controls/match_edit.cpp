@@ -121,6 +121,11 @@ void TnmqMatchEdit::UpdateButtonGlyph() {
   button_->setIcon(style()->standardIcon(dropDown ? QStyle::SP_ArrowDown : QStyle::SP_FileDialogDetailedView));
 }
 
+void TnmqMatchEdit::setButtonGlyph(const QString &name, const QIcon &icon) {
+  glyph_ = name;
+  button_->setIcon(icon);
+}
+
 void TnmqMatchEdit::SetnmqHideButton(bool on) {
   hideButton_ = on;
   button_->setVisible(!on);

@@ -19,6 +19,7 @@
 
 class QAction;
 class QFrame;
+class QIcon;
 class TDataSource;
 class TField;
 class TMatchControl;
@@ -101,6 +102,10 @@ class TnmqMatchEdit : public TnmqEditBase<QLineEdit>, public TMatchDropDownHost 
   void resetText();
   void showText(const QString &text);
   bool forceFlag() const { return force_; }
+  // PrepareMatch clears it to stop the lookup.
+  void setContinueMatch(bool on) { continueMatch_ = on; }
+  // A glyph of its own for an edit that derives from the lookup edit.
+  void setButtonGlyph(const QString &name, const QIcon &icon);
 
  private:
   void applyDefinitionMatchStyle();

@@ -11,6 +11,7 @@
 // freed, and FreeMatchDialog also runs the freed hooks below.
 #pragma once
 
+#include <QKeySequence>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -22,6 +23,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QSplitter;
+class TMatchCheckDelegate;
 class TMatchControl;
 class TnmqAction;
 class TnmqClientDataSet;
@@ -50,7 +52,16 @@ class TfrmMatchDlg : public TfrmnmqStdFormDB {
   // Keeps the definition and prepares the form for it (the part of
   // PrepareDialog that touches the form).
   void SetMatchControl(TMatchControl *matchControl);
+  // Keeps the definition without touching the form.
+  void SetMatchControlOnly(TMatchControl *matchControl) { matchControl_ = matchControl; }
   TMatchControl *MatchControl() const { return matchControl_; }
+  // Unbinds grid and tree list and removes their columns; binds them again
+  // (the tree list only for an active tree lookup) with dsMatch as the
+  // form's data source.
+  void DetachViews();
+  void AttachViews();
+  // The definition asks for the tree list.
+  bool TreeMode() const;
   // Shows the candidates for the search text, as a modal dialog or
   // (dropDown) as the list of the edit, at least width pixels wide.
   void InitDialog(const QString &searchText, bool dropDown, int width, QWidget *edit);
@@ -66,6 +77,8 @@ class TfrmMatchDlg : public TfrmnmqStdFormDB {
   // Toggles the focused row's mark (multi-select only); checkBox is the
   // check editor that changed, nullptr for keyboard and mouse.
   void ToggleRow(QCheckBox *checkBox = nullptr);
+  // The change handler of the check editor: the sender must be a check box.
+  void GridColCheckChange(QObject *sender);
   // True with AllSelectable or without AUSWAHL column, else AUSWAHL = 1.
   bool IsSelectable() const;
   bool FocusFirstSelected();
@@ -94,43 +107,48 @@ class TfrmMatchDlg : public TfrmnmqStdFormDB {
   bool CloseQuery() override;
 
   // ---- Components (objectName = member name) --------------------------------------
-  TnmqPanel *panelSucheNach;
-  QLineEdit *Edt_Suchbegriff;
-  QCheckBox *cbUntereintraege;
-  TnmqPanel *panel_MatchGrid;
-  TnmqPanel *panelMatchFilterGrid;
-  QWidget *gMatchFilterGrid;  // the filter grid over dsMatchFilterGrid
-  TnmqPanel *panelMatchFilterGridScroll;
-  TnmqDBGrid *gMatch;
-  TnmqDBTreeList *tvMatch;
-  QSplitter *split_Beschreibung;
-  TnmqPanel *panel_Beschreibung;
-  QPlainTextEdit *edBeschreibung;
-  TnmqPanel *panelButtons;
-  TnmqPanel *panel_Optionen;
-  QRadioButton *rbVIPEintraege;
-  QRadioButton *rbAlleEintraege;
-  TnmqPanel *panel_Select;
-  QPushButton *btnSelectAll, *btnSelectNone, *btnSelectToggle;
-  QPushButton *btnBeschreibung;
-  QPushButton *btnOK;
-  QPushButton *btnCancel;
-  TnmqClientDataSet *cdsMatch;
-  TnmqDatasource *dsMatch;
-  TnmqClientDataSet *cdsMatchFilterGrid;
-  TnmqDatasource *dsMatchFilterGrid;
+  TnmqPanel *panelSucheNach = nullptr;
+  QLineEdit *Edt_Suchbegriff = nullptr;
+  QCheckBox *cbUntereintraege = nullptr;
+  TnmqPanel *panel_MatchGrid = nullptr;
+  TnmqPanel *panelMatchFilterGrid = nullptr;
+  QWidget *gMatchFilterGrid = nullptr;  // the filter grid over dsMatchFilterGrid
+  TnmqPanel *panelMatchFilterGridScroll = nullptr;
+  TnmqDBGrid *gMatch = nullptr;
+  TnmqDBTreeList *tvMatch = nullptr;
+  QSplitter *split_Beschreibung = nullptr;
+  TnmqPanel *panel_Beschreibung = nullptr;
+  QPlainTextEdit *edBeschreibung = nullptr;
+  TnmqPanel *panelButtons = nullptr;
+  TnmqPanel *panel_Optionen = nullptr;
+  QRadioButton *rbVIPEintraege = nullptr;
+  QRadioButton *rbAlleEintraege = nullptr;
+  TnmqPanel *panel_Select = nullptr;
+  QPushButton *btnSelectAll = nullptr, *btnSelectNone = nullptr, *btnSelectToggle = nullptr;
+  QPushButton *btnBeschreibung = nullptr;
+  QPushButton *btnOK = nullptr;
+  QPushButton *btnCancel = nullptr;
+  TnmqClientDataSet *cdsMatch = nullptr;
+  TnmqDatasource *dsMatch = nullptr;
+  TnmqClientDataSet *cdsMatchFilterGrid = nullptr;
+  TnmqDatasource *dsMatchFilterGrid = nullptr;
 
  protected:
   void DoShow() override;
+  // Remembers the result asked for, which the close question checks.
+  void done(int result) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
   friend class TMatchDlgTestAccess;
   void buildComponents();
   void buildActions();
+  TnmqAction *matchAction(const char *name, const QString &caption, QKeySequence key = {});
+  void position(const QString &searchText);
+  int countMarked();
   void refreshSelectedCount();
+  void refreshRecordInfo();
   void closeDropDown(bool accept);
-  bool rowMarked() const;
 
   TMatchControl *matchControl_ = nullptr;
   QPointer<QWidget> edit_;
@@ -142,6 +160,8 @@ class TfrmMatchDlg : public TfrmnmqStdFormDB {
   int selectedCount_ = 0;
   bool implicitSelection_ = false;
   QString searchText_;
+  int closingResult_ = 0;
+  TMatchCheckDelegate *checkDelegate_ = nullptr;
 };
 
 // ---- The routines of the one dialog instance -----------------------------------
