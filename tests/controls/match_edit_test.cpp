@@ -369,3 +369,29 @@ TEST_F(MatchEditTest, KeysRunLookupsOrAreSwallowed) {
   press(Qt::Key_Backspace);
   EXPECT_EQ(s(edit.text()), "abc");
 }
+
+TEST_F(MatchEditTest, TypedTextWithSeveralCandidatesTakesTheRowChosenInTheDialog) {
+  bind(QStringLiteral("kd_sid"));
+  edit.setText(QStringLiteral("O"));
+  emit edit.textEdited(QStringLiteral("O"));
+  ui->queueDialog([](QDialog &d) {
+    GetMatchDataSource()->locate(QStringLiteral("SID"), Variant(4));
+    d.done(mrOk);
+    return d.result();
+  });
+  edit.DoMatch(false);
+  EXPECT_EQ(s(edit.Value()), "4");
+  EXPECT_EQ(s(cds.FieldByName(QStringLiteral("kd_sid"))->AsString()), "4");
+  EXPECT_EQ(s(edit.text()), "Otto");
+  EXPECT_EQ(edit.MatchControl()->ResultDataSource(), GetMatchDataSource());
+  // A cancelled dialog leaves value and text.
+  edit.setText(QStringLiteral("O"));
+  emit edit.textEdited(QStringLiteral("O"));
+  ui->queueDialog([](QDialog &d) {
+    d.done(mrCancel);
+    return d.result();
+  });
+  edit.DoMatch(false);
+  EXPECT_EQ(s(edit.Value()), "4");
+  EXPECT_EQ(s(edit.text()), "Otto");
+}
