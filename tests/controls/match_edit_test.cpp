@@ -7,6 +7,7 @@
 #include "controls/match_edit.h"
 #include "data/client_dataset.h"
 #include "data/datasource.h"
+#include "data/field_classes.h"
 #include "data/match_control.h"
 #include "data/ora_session.h"
 #include "forms/match_dialog.h"
@@ -394,4 +395,23 @@ TEST_F(MatchEditTest, TypedTextWithSeveralCandidatesTakesTheRowChosenInTheDialog
   edit.DoMatch(false);
   EXPECT_EQ(s(edit.Value()), "4");
   EXPECT_EQ(s(edit.text()), "Otto");
+}
+
+TEST_F(MatchEditTest, TheFieldsDefinitionServesWithKeyFieldAndInactiveShowsTheValue) {
+  bind(QStringLiteral("kd_sid"));
+  auto *field = dynamic_cast<TnmqMatchControlField *>(cds.FieldByName(QStringLiteral("kd_sid")));
+  ASSERT_NE(field, nullptr);
+  define(*field->MatchControl());
+  field->MatchControl()->ResultFields = QStringLiteral("SID");
+  edit.MatchControl()->DisplayFields.clear();
+  edit.MatchDefinition = mtDef_KeyField;
+  EXPECT_EQ(edit.GetActMatchControl(), field->MatchControl());
+  edit.SetValue(QStringLiteral("4"));
+  EXPECT_EQ(s(edit.text()), "Otto");
+  edit.MatchDefinition = mtDef_Inactive;
+  EXPECT_EQ(edit.GetActMatchControl(), edit.MatchControl());
+  edit.SetValue(QStringLiteral("2"));
+  EXPECT_EQ(s(edit.text()), "2");
+  edit.DoMatch(true);  // runs nothing
+  EXPECT_EQ(MatchDialog(), nullptr);
 }
