@@ -76,6 +76,7 @@ void registerFrameworkScreenshots() {
   registerGridScreenshots();
   registerTreeScreenshots();
   registerFilterGridScreenshots();
+  registerMatchEditScreenshots();
 }
 
 QString screenshotDemoSchema() {

@@ -35,5 +35,7 @@ class TnmqDBGrid;
 TnmqDBGrid *screenshotDemoGrid(TnmqCustomConnection *connection, QWidget *&window);
 // A grid and a tree list, each with its filter grid.
 void registerFilterGridScreenshots();
+// A form with lookup edits (match_edit_screenshots.cpp).
+void registerMatchEditScreenshots();
 // The demonstration table the builders read.
 QString screenshotDemoSchema();
