@@ -2,6 +2,7 @@
 // condition built per run from the user's departments, the marked
 // departments collected in data order, the short names shown, and a
 // cleared edit that stays cleared.
+#include <QPushButton>
 #include <QTest>
 
 #include "controls/fb_match_edit.h"
@@ -9,6 +10,7 @@
 #include "data/data_request.h"
 #include "data/datasource.h"
 #include "data/match_control.h"
+#include "forms/input_dialog.h"
 #include "forms/match_dialog.h"
 #include "foundation/fb_rights.h"
 #include "foundation/message_output.h"
@@ -158,6 +160,42 @@ TEST_F(FbMatchEdit, ClearingKeepsTheValueCleared) {
   EXPECT_EQ(edit->Value(), QString());
   EXPECT_EQ(ds.asString(QStringLiteral("FB")), QString());
   EXPECT_EQ(edit->text(), QString());
+}
+
+}  // namespace
+
+namespace {
+
+// The input dialog's lookup kinds over the same tables.
+TEST_F(FbMatchEdit, TheInputDialogPlacesLookupAndDepartmentEdits) {
+  QWidget owner;
+  TnmqInputDialog dialog(&owner);
+  dialog.SetConnection(connection.get());
+  auto add = [&](const char *name, TnmqDlgControlType kind) {
+    TnmqInputControl *item = dialog.Controls().Add();
+    item->SetName(QString::fromLatin1(name));
+    item->ControlType = kind;
+    item->Caption = QString::fromLatin1(name);
+    return item;
+  };
+  add("FB", dctFBMatchEdit)->Value = QStringLiteral("HF");
+  TnmqInputControl *person = add("Bereich", dctMatchEdit);
+  person->Properties().MatchFilter = QStringLiteral("SKZ = 6");
+  person->Properties().MatchFBFilter = tbFalse;
+  person->Properties().MatchDefaultValue = QStringLiteral("keiner");
+  ui->queueDialog([&](QDialog &form) {
+    auto *fb = form.findChild<TnmqFBMatchEdit *>(QStringLiteral("edFB"));
+    EXPECT_EQ(fb->text(), QStringLiteral("Ha-Fi"));
+    auto *lookup = form.findChild<TnmqMatchEdit *>(QStringLiteral("edBereich"));
+    EXPECT_EQ(lookup->MatchControl()->Filter, QStringLiteral("SKZ = 6"));
+    EXPECT_FALSE(lookup->MatchControl()->SetFilterFB);
+    form.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+    return form.result();
+  });
+  EXPECT_TRUE(dialog.Execute());
+  EXPECT_EQ(dialog.GetValue(QStringLiteral("FB")).ToString(), QStringLiteral("HF"));
+  EXPECT_EQ(dialog.GetValue(QStringLiteral("Bereich")).ToString(), QStringLiteral("keiner"));
+  EXPECT_EQ(dialog.Controls().Items(1)->KeyValue.ToString(), QStringLiteral("-1"));
 }
 
 }  // namespace
