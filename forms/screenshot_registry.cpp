@@ -74,6 +74,7 @@ void registerFrameworkScreenshots() {
   registerMemoScreenshots();
   registerScreenshot({QStringLiteral("grid_options"), gridOptionsDialog});
   registerGridScreenshots();
+  registerLookupScreenshots();
 }
 
 QString screenshotDemoSchema() {
@@ -88,5 +89,15 @@ QString screenshotDemoSchema() {
       "insert into KVD_DEMO_GRID values ('03', 'Anton', 'Köln', 42.25);\r\n"
       "insert into KVD_DEMO_GRID values ('04', 'Bert', 'Aachen', 300);\r\n"
       "insert into KVD_DEMO_GRID values ('05', 'Carla', 'Bonn', 15.75);\r\n"
-      "insert into KVD_DEMO_GRID values ('06', 'Dora', 'Köln', 99);\r\n");
+      "insert into KVD_DEMO_GRID values ('06', 'Dora', 'Köln', 99);\r\n"
+      "create table KVD_A0101 (ID varchar2(32), SID number(10), SKZ number(5), CODE varchar2(10), "
+      "BEZ varchar2(40), KURZB varchar2(10), VIP number(2), SUCHB varchar2(40), BESCHREIBUNG varchar2(200), "
+      "DELETED number(5), AUSWAHL number(2), TV_OWN number(10), TV_POS number(5), TV_IMG number(5));\r\n"
+      "insert into KVD_A0101 values ('a', 1, 6, 'H', 'Handel', 'Ha', 0, 'HANDEL', 'Einkauf und Verkauf', 0, 1, -1, 1, 0);\r\n"
+      "insert into KVD_A0101 values ('b', 2, 6, 'W', 'Wohnen', 'Wo', 0, 'WOHNEN', 'Vermietung', 0, 1, -1, 2, 0);\r\n"
+      "insert into KVD_A0101 values ('c', 3, 6, 'F', 'Finanzen', 'Fi', 0, 'FINANZEN', 'Buchhaltung', 0, 1, -1, 3, 0);\r\n"
+      "insert into KVD_A0101 values ('d', 11, 7, 'K', 'Köln', 'K', 1, 'KOELN', 'Standort', 0, 0, -1, 1, 0);\r\n"
+      "insert into KVD_A0101 values ('e', 12, 7, 'KN', 'Köln-Nord', 'KN', 0, 'KOELN', 'Lager', 0, 1, 11, 1, 0);\r\n"
+      "insert into KVD_A0101 values ('f', 13, 7, 'KS', 'Köln-Süd', 'KS', 0, 'KOELN', 'Büro', 0, 1, 11, 2, 0);\r\n"
+      "insert into KVD_A0101 values ('g', 14, 7, 'B', 'Bonn', 'B', 1, 'BONN', 'Standort', 0, 1, -1, 2, 0);\r\n");
 }

@@ -27,5 +27,8 @@ void registerFrameworkScreenshots();
 void registerMemoScreenshots();
 // The framework grid, plain and grouped with summaries.
 void registerGridScreenshots();
+// The selection dialog (grid, tree, multi-select) and an input dialog with
+// lookup, department and file chooser edits (match_dialog_screenshots.cpp).
+void registerLookupScreenshots();
 // The demonstration table the builders read.
 QString screenshotDemoSchema();
