@@ -30,5 +30,7 @@ void registerGridScreenshots();
 // The selection dialog (grid, tree, multi-select) and an input dialog with
 // lookup, department and file chooser edits (match_dialog_screenshots.cpp).
 void registerLookupScreenshots();
+// A form with lookup edits (match_edit_screenshots.cpp).
+void registerMatchEditScreenshots();
 // The demonstration table the builders read.
 QString screenshotDemoSchema();

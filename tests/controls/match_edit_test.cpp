@@ -3,9 +3,11 @@
 // the edit's write rule, search values, display texts and styles.
 #include <QApplication>
 
+#include "controls/db_grid.h"
 #include "controls/match_edit.h"
 #include "data/client_dataset.h"
 #include "data/datasource.h"
+#include "data/field_classes.h"
 #include "data/match_control.h"
 #include "data/ora_session.h"
 #include "forms/match_dialog.h"
@@ -23,21 +25,18 @@ class MatchRun : public ConnectionTest {
  protected:
   void SetUp() override {
     ConnectionTest::SetUp();
-    oracle = newConnection(QStringLiteral(":memory:"));
-    ASSERT_EQ(oracle->connect(QStringLiteral("nmq"), QString(), QStringLiteral(":memory:")), 0);
-    for (const char *sql : {
-             "create table KVD_A0101 (ID varchar2(32), SID number(10), CODE varchar2(10), BEZ varchar2(40), "
-             "SKZ number(5), VIP number(2), SUCHB varchar2(40), DELETED number(2), AUSWAHL number(2))",
-             "insert into KVD_A0101 values ('a', 1, '100', 'Müller', 6, 1, 'MUELLER', 0, 1)",
-             "insert into KVD_A0101 values ('b', 2, '123', 'O''Brien', 6, 0, 'OBRIEN', 0, 1)",
-             "insert into KVD_A0101 values ('c', 3, '124', 'Ohne Wahl', 6, 0, 'X', 0, 0)",
-             "insert into KVD_A0101 values ('d', 4, '200', 'Otto', 6, 1, 'Y', 0, 1)",
-             "create table kvd_s0104 (ID varchar2(32), SID number(10), CODE varchar2(30), mc_params varchar2(2000), "
-             "mc_filter varchar2(200), mc_refsql varchar2(2000), mc_pickitems varchar2(2000), CACHE_MODUS number(2))",
-             "insert into kvd_s0104 values ('a', 1, 'PERSON', 'RefTableName=KVD_A0101\r\nRefSKZ=6\r\n"
-             "FieldList=CODE;BEZ\r\nResultFields=SID\r\nDisplayFields=BEZ\r\nMatchStyle=DropDown', '', '', '', 0)",
-         })
-      ASSERT_TRUE(oracle->Session()->Connection().execute(QString::fromUtf8(sql))) << sql;
+    oracle = memoryDatabase({
+        "create table KVD_A0101 (ID varchar2(32), SID number(10), CODE varchar2(10), BEZ varchar2(40), "
+        "SKZ number(5), VIP number(2), SUCHB varchar2(40), DELETED number(2), AUSWAHL number(2))",
+        "insert into KVD_A0101 values ('a', 1, '100', 'Müller', 6, 1, 'MUELLER', 0, 1)",
+        "insert into KVD_A0101 values ('b', 2, '123', 'O''Brien', 6, 0, 'OBRIEN', 0, 1)",
+        "insert into KVD_A0101 values ('c', 3, '124', 'Ohne Wahl', 6, 0, 'X', 0, 0)",
+        "insert into KVD_A0101 values ('d', 4, '200', 'Otto', 6, 1, 'Y', 0, 1)",
+        "create table kvd_s0104 (ID varchar2(32), SID number(10), CODE varchar2(30), mc_params varchar2(2000), "
+        "mc_filter varchar2(200), mc_refsql varchar2(2000), mc_pickitems varchar2(2000), CACHE_MODUS number(2))",
+        "insert into kvd_s0104 values ('a', 1, 'PERSON', 'RefTableName=KVD_A0101\r\nRefSKZ=6\r\n"
+        "FieldList=CODE;BEZ\r\nResultFields=SID\r\nDisplayFields=BEZ\r\nMatchStyle=DropDown', '', '', '', 0)",
+    });
     nmqContext()->SetGloParamBool(QStringLiteral("GloReconcileActive"), false);
     define(match);
   }
@@ -319,4 +318,100 @@ TEST_F(MatchEditTest, PickListValueNotAmongTheItems) {
   EXPECT_EQ(s(pick.text()), "9");
   pick.SetValue(QString());
   EXPECT_EQ(s(pick.text()), "");
+}
+
+TEST_F(MatchEditTest, DropDownShowsTheGridInAPopupAndHandsItBack) {
+  bind(QStringLiteral("kd_sid"));
+  edit.SetMatchStyle(mtstyl_DrownDown);
+  edit.show();
+  edit.DoMatch(true);
+  ASSERT_TRUE(edit.DroppedDown());
+  TfrmMatchDlg *dialog = MatchDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(edit.DropDownFrame()->windowFlags().testFlag(Qt::Popup));
+  EXPECT_EQ(dialog->gMatch->parentWidget(), edit.DropDownFrame());
+  TDataSet *candidates = GetMatchDataSource()->DataSet();
+  EXPECT_EQ(candidates->RecordCount(), 4);  // no search condition in the list
+  candidates->Last();
+  edit.CloseDropDown(true);
+  EXPECT_FALSE(edit.DroppedDown());
+  EXPECT_NE(dialog->gMatch->parentWidget(), edit.DropDownFrame());
+  EXPECT_EQ(s(cds.FieldByName(QStringLiteral("kd_sid"))->AsString()),
+            s(candidates->FieldByName(QStringLiteral("SID"))->AsString()));
+  const QString taken = edit.Value();
+  edit.DoMatch(true);
+  ASSERT_TRUE(edit.DroppedDown());
+  GetMatchDataSource()->DataSet()->First();
+  edit.CloseDropDown(false);  // Escape: the value stays
+  EXPECT_EQ(edit.Value(), taken);
+}
+
+TEST_F(MatchEditTest, KeysRunLookupsOrAreSwallowed) {
+  bind(QStringLiteral("kd_sid"));
+  int runs = 0;
+  edit.MatchControl()->OnBeforeMatch = [&](QObject *, TField *, TMatchControl *, int, bool &go) {
+    ++runs;
+    go = false;
+  };
+  auto press = [this](int key) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&edit, &event);
+  };
+  press(Qt::Key_F2);
+  press(Qt::Key_F4);
+  EXPECT_EQ(runs, 2);
+  press(Qt::Key_Return);  // nothing typed
+  EXPECT_EQ(runs, 2);
+  edit.SetMatchStyle(mtstyl_DrownDown);
+  press(Qt::Key_F4);  // the list's own key in the drop-down style
+  EXPECT_EQ(runs, 2);
+  edit.setText(QStringLiteral("abc"));
+  edit.nmqDisableEditor = true;
+  press(Qt::Key_Backspace);
+  EXPECT_EQ(s(edit.text()), "abc");
+}
+
+TEST_F(MatchEditTest, TypedTextWithSeveralCandidatesTakesTheRowChosenInTheDialog) {
+  bind(QStringLiteral("kd_sid"));
+  edit.setText(QStringLiteral("O"));
+  emit edit.textEdited(QStringLiteral("O"));
+  ui->queueDialog([](QDialog &d) {
+    GetMatchDataSource()->locate(QStringLiteral("SID"), Variant(4));
+    d.done(mrOk);
+    return d.result();
+  });
+  edit.DoMatch(false);
+  EXPECT_EQ(s(edit.Value()), "4");
+  EXPECT_EQ(s(cds.FieldByName(QStringLiteral("kd_sid"))->AsString()), "4");
+  EXPECT_EQ(s(edit.text()), "Otto");
+  EXPECT_EQ(edit.MatchControl()->ResultDataSource(), GetMatchDataSource());
+  // A cancelled dialog leaves value and text.
+  edit.setText(QStringLiteral("O"));
+  emit edit.textEdited(QStringLiteral("O"));
+  ui->queueDialog([](QDialog &d) {
+    d.done(mrCancel);
+    return d.result();
+  });
+  edit.DoMatch(false);
+  EXPECT_EQ(s(edit.Value()), "4");
+  EXPECT_EQ(s(edit.text()), "Otto");
+}
+
+TEST_F(MatchEditTest, TheFieldsDefinitionServesWithKeyFieldAndInactiveShowsTheValue) {
+  bind(QStringLiteral("kd_sid"));
+  auto *field = dynamic_cast<TnmqMatchControlField *>(cds.FieldByName(QStringLiteral("kd_sid")));
+  ASSERT_NE(field, nullptr);
+  define(*field->MatchControl());
+  field->MatchControl()->ResultFields = QStringLiteral("SID");
+  edit.MatchControl()->DisplayFields.clear();
+  edit.MatchDefinition = mtDef_KeyField;
+  EXPECT_EQ(edit.GetActMatchControl(), field->MatchControl());
+  edit.SetValue(QStringLiteral("4"));
+  EXPECT_EQ(s(edit.text()), "Otto");
+  edit.MatchDefinition = mtDef_Inactive;
+  EXPECT_EQ(edit.GetActMatchControl(), edit.MatchControl());
+  edit.SetValue(QStringLiteral("2"));
+  EXPECT_EQ(s(edit.text()), "2");
+  edit.DoMatch(true);  // runs nothing
+  EXPECT_EQ(MatchDialog(), nullptr);
 }

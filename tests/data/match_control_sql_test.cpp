@@ -25,23 +25,20 @@ class MatchSql : public ConnectionTest {
  protected:
   void SetUp() override {
     ConnectionTest::SetUp();
-    oracle = newConnection(QStringLiteral(":memory:"));
-    ASSERT_EQ(oracle->connect(QStringLiteral("nmq"), QString(), QStringLiteral(":memory:")), 0);
-    for (const char *sql : {
-             "create table KVD_A0101 (ID varchar2(32), SID number(10), CODE varchar2(10), BEZ varchar2(40), SKZ number(5), "
-             "VIP number(2), SUCHB varchar2(40), BESCHREIBUNG varchar2(200), DELETED number(2), AUSWAHL number(2), "
-             "MANDANT number(10), TV_OWN number(10))",
-             "insert into KVD_A0101 values ('i1', 1, '100', 'Müller', 6, 1, 'MUELLER', 'd1', 0, 1, 1, -1)",
-             "insert into KVD_A0101 values ('i2', 2, '123', 'O''Brien', 6, 0, 'OBRIEN', 'd2', 0, 1, 1, -1)",
-             "insert into KVD_A0101 values ('i3', 3, '124', 'O''Brien ::GloUserSID:: ::#x', 6, 0, 'X', 'd3', 0, 0, 1, -1)",
-             "insert into KVD_A0101 values ('i4', 4, '200', 'O''Brien 42 ', 6, 0, 'Y', 'd4', -1, 1, 1, -1)",
-             "insert into KVD_A0101 values ('i5', 5, '300', 'Peter', 7, 1, 'PETER', 'd5', 0, 1, 2, -1)",
-             "create table kvd_s0104 (ID varchar2(32), SID number(10), CODE varchar2(30), mc_params varchar2(2000), "
-             "mc_filter varchar2(200), mc_refsql varchar2(2000), mc_pickitems varchar2(2000), CACHE_MODUS number(2))",
-             "insert into kvd_s0104 values ('a', 1, 'FB_AUSWAHL', 'RefTableName=KVD_A0101\r\nRefSKZ=6\r\n"
-             "FieldList=CODE;BEZ\r\nResultFields=SID\r\nMatchStyle=DropDown', '', '', '', 0)",
-         })
-      ASSERT_TRUE(oracle->Session()->Connection().execute(QString::fromUtf8(sql))) << sql;
+    oracle = memoryDatabase({
+        "create table KVD_A0101 (ID varchar2(32), SID number(10), CODE varchar2(10), BEZ varchar2(40), SKZ number(5), "
+        "VIP number(2), SUCHB varchar2(40), BESCHREIBUNG varchar2(200), DELETED number(2), AUSWAHL number(2), "
+        "MANDANT number(10), TV_OWN number(10))",
+        "insert into KVD_A0101 values ('i1', 1, '100', 'Müller', 6, 1, 'MUELLER', 'd1', 0, 1, 1, -1)",
+        "insert into KVD_A0101 values ('i2', 2, '123', 'O''Brien', 6, 0, 'OBRIEN', 'd2', 0, 1, 1, -1)",
+        "insert into KVD_A0101 values ('i3', 3, '124', 'O''Brien ::GloUserSID:: ::#x', 6, 0, 'X', 'd3', 0, 0, 1, -1)",
+        "insert into KVD_A0101 values ('i4', 4, '200', 'O''Brien 42 ', 6, 0, 'Y', 'd4', -1, 1, 1, -1)",
+        "insert into KVD_A0101 values ('i5', 5, '300', 'Peter', 7, 1, 'PETER', 'd5', 0, 1, 2, -1)",
+        "create table kvd_s0104 (ID varchar2(32), SID number(10), CODE varchar2(30), mc_params varchar2(2000), "
+        "mc_filter varchar2(200), mc_refsql varchar2(2000), mc_pickitems varchar2(2000), CACHE_MODUS number(2))",
+        "insert into kvd_s0104 values ('a', 1, 'FB_AUSWAHL', 'RefTableName=KVD_A0101\r\nRefSKZ=6\r\n"
+        "FieldList=CODE;BEZ\r\nResultFields=SID\r\nMatchStyle=DropDown', '', '', '', 0)",
+    });
     nmqContext()->SetGloParamBool(QStringLiteral("GloReconcileActive"), false);
     nmqContext()->SetGloParamStr(QStringLiteral("GloUserSID"), QStringLiteral("42"));
     match.SetConnection(oracle.get());
