@@ -10,10 +10,14 @@
 #include "controls/currency_edit.h"
 #include "controls/date_text.h"
 #include "controls/date_time_edit.h"
+#include "controls/fb_match_edit.h"
+#include "controls/file_match_edit.h"
+#include "controls/match_edit.h"
 #include "controls/mask_edit.h"
 #include "controls/memo_controls.h"
 #include "controls/small_controls.h"
 #include "controls/spin_edit.h"
+#include "data/match_control.h"
 #include "forms/input_dialog.h"
 #include "platform/control_anchors.h"
 
@@ -138,6 +142,56 @@ void addLabel(const TnmqInputControl &item, QWidget *group, int top) {
   label->adjustSize();
 }
 
+// The lookup kinds need the dialog's connection.
+QWidget *newMatchEditor(TnmqInputDialog &dialog, const TnmqInputControl &item, QWidget *group) {
+  const TnmqDlgControlProperties &props = item.Properties();
+  TnmqCustomConnection *connection = dialog.Connection();
+  switch (item.ControlType) {
+    case dctMatchEdit: {
+      auto *edit = new TnmqMatchEdit(group);
+      edit->SetMatchStyle(props.MatchStyle);
+      TMatchControl *mc = edit->MatchControl();
+      mc->SetConnection(connection);
+      mc->SetAAMatchDefDDCode(props.MatchDefCode);
+      mc->CheckMatchDef();
+      if (props.MatchFBFilter != tbDefault) mc->SetFilterFB = props.MatchFBFilter == tbTrue;
+      mc->Filter = props.MatchFilter;
+      mc->AllSelectable = props.MatchAllSelectable;
+      if (!props.MatchKeyField.isEmpty()) {
+        mc->AcceptNoMatch = true;
+        mc->ResultFields = mc->DisplayFields.section(QLatin1Char(';'), 0, 0) + QStringLiteral(";") + mc->RefKeyField;
+        mc->DisplayFields.clear();
+        edit->UpdateButtonGlyph();
+      }
+      if (connection) edit->SetValue(item.Value.ToString());
+      return edit;
+    }
+    case dctFBMatchEdit: {
+      auto *edit = new TnmqFBMatchEdit(group);
+      edit->SetMatchStyle(props.MatchStyle);
+      edit->MatchControl()->SetConnection(connection);
+      edit->MatchControl()->Filter = props.MatchFilter;
+      edit->MatchControl()->AllSelectable = props.MatchAllSelectable;
+      if (connection) {
+        edit->SetValue(item.Value.ToString());
+        edit->RefreshText();
+      }
+      return edit;
+    }
+    default: {
+      auto *edit = new TnmqFileMatchEdit(group);
+      edit->Loaded();
+      edit->SetValue(item.Value.ToString());
+      edit->SetFileInfo(edit->Value());
+      return edit;
+    }
+  }
+}
+
+bool isMatchKind(TnmqDlgControlType kind) {
+  return kind == dctMatchEdit || kind == dctFBMatchEdit || kind == dctFileSelect;
+}
+
 QWidget *newButton(TnmqInputDialog &dialog, TnmqInputControl &item, QWidget *group) {
   auto *button = new TnmqBitBtn(group);
   button->setText(item.Caption);
@@ -161,8 +215,9 @@ QWidget *createInputEditor(TnmqInputDialog &dialog, TnmqInputControl &item, QWid
     addLabel(item, group, top);
     usableWidth -= kInputLabelShift;
   }
-  QWidget *editor = item.ControlType == dctButton ? newButton(dialog, item, group)
-                                                  : newEditor(item, group);
+  QWidget *editor = item.ControlType == dctButton      ? newButton(dialog, item, group)
+                    : isMatchKind(item.ControlType) ? newMatchEditor(dialog, item, group)
+                                                    : newEditor(item, group);
   editor->setObjectName(item.ControlType == dctButton ? QStringLiteral("btn") + item.Name() : editorName(item));
   editor->setToolTip(item.Hint);
   const int width = inputEditorWidth(item.Width(), ownWidth(item, editor, group), usableWidth);
@@ -210,6 +265,16 @@ void readInputEditor(TnmqInputControl &item, QWidget *form) {
       item.Value = static_cast<QAbstractButton *>(editor)->isChecked();
       break;
     case dctLabel: case dctButton:
+      break;
+    case dctMatchEdit: {
+      auto *edit = static_cast<TnmqMatchEdit *>(editor);
+      item.Value = edit->Value().isEmpty() ? item.Properties().MatchDefaultValue : edit->Value();
+      const QString key = edit->MatchControl()->ResultValue.section(QLatin1Char(';'), 1, 1);
+      item.KeyValue = key.isEmpty() ? QStringLiteral("-1") : key;
+      break;
+    }
+    case dctFBMatchEdit:
+      item.Value = static_cast<TnmqFBMatchEdit *>(editor)->Value();
       break;
     default:
       if (auto *edit = qobject_cast<TnmqMaskEdit *>(editor)) item.Value = edit->EditValue();

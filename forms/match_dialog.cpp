@@ -108,6 +108,7 @@ TfrmMatchDlg::TfrmMatchDlg(QWidget *owner) : TfrmnmqStdFormDB(owner) {
   suppressActionEnabling_ = true;
   statusbar1->SetPanelWidths({100, 200, 100, 100, 100});
   statusbar1->show();
+  toolbarEdit->hide();
   buildComponents();
   buildActions();
   // Marks are no changes to save: closing never asks.

@@ -76,6 +76,7 @@ void registerFrameworkScreenshots() {
   registerGridScreenshots();
   registerTreeScreenshots();
   registerFilterGridScreenshots();
+  registerLookupScreenshots();
   registerMatchEditScreenshots();
 }
 
@@ -101,4 +102,14 @@ QString screenshotDemoSchema() {
       "insert into KVD_DEMO_TREE values (5, 4, 'Eisen', 'FE', 0, 1);\r\n"
       "insert into KVD_DEMO_TREE values (6, 4, 'Kupfer', 'CU', 1, 1);\r\n"
       "insert into KVD_DEMO_TREE values (7, 4, 'Leder', 'LE', 2, 1);\r\n");
+      "create table KVD_A0101 (ID varchar2(32), SID number(10), SKZ number(5), CODE varchar2(10), "
+      "BEZ varchar2(40), KURZB varchar2(10), VIP number(2), SUCHB varchar2(40), BESCHREIBUNG varchar2(200), "
+      "DELETED number(5), AUSWAHL number(2), TV_OWN number(10), TV_POS number(5), TV_IMG number(5));\r\n"
+      "insert into KVD_A0101 values ('a', 1, 6, 'H', 'Handel', 'Ha', 0, 'HANDEL', 'Einkauf und Verkauf', 0, 1, -1, 1, 0);\r\n"
+      "insert into KVD_A0101 values ('b', 2, 6, 'W', 'Wohnen', 'Wo', 0, 'WOHNEN', 'Vermietung', 0, 1, -1, 2, 0);\r\n"
+      "insert into KVD_A0101 values ('c', 3, 6, 'F', 'Finanzen', 'Fi', 0, 'FINANZEN', 'Buchhaltung', 0, 1, -1, 3, 0);\r\n"
+      "insert into KVD_A0101 values ('d', 11, 7, 'K', 'Köln', 'K', 1, 'KOELN', 'Standort', 0, 0, -1, 1, 0);\r\n"
+      "insert into KVD_A0101 values ('e', 12, 7, 'KN', 'Köln-Nord', 'KN', 0, 'KOELN', 'Lager', 0, 1, 11, 1, 0);\r\n"
+      "insert into KVD_A0101 values ('f', 13, 7, 'KS', 'Köln-Süd', 'KS', 0, 'KOELN', 'Büro', 0, 1, 11, 2, 0);\r\n"
+      "insert into KVD_A0101 values ('g', 14, 7, 'B', 'Bonn', 'B', 1, 'BONN', 'Standort', 0, 1, -1, 2, 0);\r\n");
 }

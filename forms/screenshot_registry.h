@@ -35,6 +35,9 @@ class TnmqDBGrid;
 TnmqDBGrid *screenshotDemoGrid(TnmqCustomConnection *connection, QWidget *&window);
 // A grid and a tree list, each with its filter grid.
 void registerFilterGridScreenshots();
+// The selection dialog (grid, tree, multi-select) and an input dialog with
+// lookup, department and file chooser edits (match_dialog_screenshots.cpp).
+void registerLookupScreenshots();
 // A form with lookup edits (match_edit_screenshots.cpp).
 void registerMatchEditScreenshots();
 // The demonstration table the builders read.

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "data/data_macro_services.h"
 #include "data/odac_connection.h"
 #include "forms/screenshot_registry.h"
 #include "foundation/context.h"
@@ -57,6 +58,8 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "Demonstrationsdatenbank kann nicht angelegt werden\n");
     return 1;
   }
+  // Display texts of lookups are read through the data layer.
+  installDataMacroServices();
   registerFrameworkScreenshots();
   registerExportDialogScreenshots();
   int failed = 0;

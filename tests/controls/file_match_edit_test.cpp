@@ -1,12 +1,13 @@
 // The file chooser edit: the file information of chosen names, the
 // choosers by mode through the scripted UI service, the popup menu and the
-// owner's events.
+// owner's events; and the lookup column editor.
 #include <QAction>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
 
 #include "controls/file_match_edit.h"
+#include "controls/match_column_editor.h"
 #include "data/match_control.h"
 #include "platform/ui_service.h"
 #include "tests/controls/controls_fixture.h"
@@ -186,3 +187,17 @@ TEST_F(FileMatchEdit, OwnerEventsTakeOverTheChooser) {
 }
 
 }  // namespace
+
+TEST(MatchColumnEditor, TheRepositoryItemMakesALookupEditOnItsDefinition) {
+  TnmqEditRepositoryMatchItem item;
+  item.Properties().MatchDefCode = QStringLiteral("PERSON");
+  int before = 0;
+  item.Properties().OnBeforeMatch = [&](QObject *, TField *, TMatchControl *, int, bool &) { ++before; };
+  std::unique_ptr<TnmqMatchEdit> edit(item.Properties().CreateEdit(nullptr));
+  EXPECT_EQ(edit->MatchControl()->AAMatchDefDDCode(), QStringLiteral("PERSON"));
+  EXPECT_FALSE(edit->MatchControl()->DefinitionLoaded());
+  bool go = true;
+  edit->MatchControl()->OnBeforeMatch(nullptr, nullptr, edit->MatchControl(), 0, go);
+  EXPECT_EQ(before, 1);
+  EXPECT_FALSE(edit->MatchControl()->OnAfterMatch);
+}

@@ -17,6 +17,9 @@
 #include "forms/input_dialog_form.h"
 #include "platform/dataset/field.h"
 #include "platform/date_time_format.h"
+#include <QLabel>
+
+#include "controls/file_match_edit.h"
 #include "platform/exceptions.h"
 #include "tests/forms/forms_fixture.h"
 
@@ -176,6 +179,21 @@ TEST_F(InputDialogTest, CtrlEnterInAnEditorClosesWithOkAndReadsTheValuesBack) {
   EXPECT_EQ(dialog.GetValue(QStringLiteral("Bez")).ToString(), "neu");
   EXPECT_TRUE(dialog.GetValue(QStringLiteral("Aktiv")).ToBool());
   EXPECT_EQ(dialog.GetValue(QStringLiteral("Tag")).ToDouble(), EncodeDate(2026, 2, 15));
+}
+
+TEST_F(InputDialogTest, AFileSelectChoosesThroughTheFileDialogAndReadsItsTextBack) {
+  add("Datei", dctFileSelect)->Value = QStringLiteral("/daten/alt.txt");
+  EXPECT_TRUE(execute([this](TnmqInputDialogForm &form) {
+    auto *edit = form.findChild<TnmqFileMatchEdit *>(QStringLiteral("edDatei"));
+    EXPECT_EQ(edit->text(), "/daten/alt.txt");
+    EXPECT_EQ(edit->nmqFilePath, "/daten");
+    EXPECT_TRUE(form.findChild<QLabel *>(QStringLiteral("lblDatei")));
+    ui->queueFiles({QStringLiteral("/daten/neu.txt")});
+    EXPECT_TRUE(edit->SelectFile());
+    EXPECT_EQ(ui->records().last().file.folder, "/daten");
+    return clickOk(form);
+  }));
+  EXPECT_EQ(dialog.GetValue(QStringLiteral("Datei")).ToString(), "/daten/neu.txt");
 }
 
 // ---- With a datasource -----------------------------------------------------------

@@ -27,13 +27,13 @@
 namespace {
 
 const QString kSchema = QStringLiteral(
-    "create table KVD_A0101 (SID integer primary key, SKZ integer, CODE varchar2(10), BEZ varchar2(40), "
+    "create table KVD_A0101 (ID varchar2(32), SID integer primary key, SKZ integer, CODE varchar2(10), BEZ varchar2(40), "
     "KURZB varchar2(10), VIP integer, SUCHB varchar2(40), BESCHREIBUNG varchar2(200), DELETED integer, "
     "AUSWAHL integer, TV_OWN integer, TV_POS integer, TV_IMG integer);\r\n"
-    "insert into KVD_A0101 values (1, 6, 'A', 'Anton', 'An', 1, 'ANT', 'erster', 0, 1, -1, 1, 0);\r\n"
-    "insert into KVD_A0101 values (2, 6, 'B', 'Berta', 'Be', 0, 'BER', 'zweiter', 0, 0, -1, 2, 0);\r\n"
-    "insert into KVD_A0101 values (3, 6, 'O''B', 'Caesar', 'Ca', 0, 'CAE', 'dritter', -1, 1, 1, 1, 0);\r\n"
-    "insert into KVD_A0101 values (4, 6, 'D', 'Dora', 'Do', 0, 'DOR', 'vierter', 0, 1, 1, 2, 0);\r\n");
+    "insert into KVD_A0101 values ('1', 1, 6, 'A', 'Anton', 'An', 1, 'ANT', 'erster', 0, 1, -1, 1, 0);\r\n"
+    "insert into KVD_A0101 values ('2', 2, 6, 'B', 'Berta', 'Be', 0, 'BER', 'zweiter', 0, 0, -1, 2, 0);\r\n"
+    "insert into KVD_A0101 values ('3', 3, 6, 'O''B', 'Caesar', 'Ca', 0, 'CAE', 'dritter', -1, 1, 1, 1, 0);\r\n"
+    "insert into KVD_A0101 values ('4', 4, 6, 'D', 'Dora', 'Do', 0, 'DOR', 'vierter', 0, 1, 1, 2, 0);\r\n");
 
 class MatchDialogTest : public FormsDbTest {
  protected:
@@ -316,6 +316,24 @@ TEST_F(MatchDialogTest, TheDescriptionIsReadWithTheKeyBound) {
   EXPECT_EQ(dialog->edBeschreibung->toPlainText(), QStringLiteral("dritter"));
   EXPECT_EQ(dialog->btnBeschreibung->text(), QStringLiteral("Beschreibung  <<"));
   EXPECT_TRUE(boxes().isEmpty()) << boxes().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(MatchDialogTest, TheVipChoiceFetchesTheCandidatesAgain) {
+  mc.FieldList = QStringLiteral("BEZ");
+  mc.VIPSearch = true;
+  mc.SetFilterFB = false;
+  TMatchRunOutputs outputs;
+  ASSERT_EQ(mc.Match(nullptr, nullptr, false, true, QString(), outputs), 0);
+  TfrmMatchDlg *dialog = MatchDialog();
+  InitMatchDialog(QString(), false, 0, nullptr);
+  EXPECT_TRUE(dialog->panel_Optionen->isVisibleTo(dialog));
+  EXPECT_TRUE(dialog->rbVIPEintraege->isChecked());
+  EXPECT_EQ(dialog->dsMatch->RecordCount(), 1);  // Anton only
+  dialog->rbAlleEintraege->click();
+  EXPECT_FALSE(mc.VIPFilterOn);
+  EXPECT_EQ(dialog->dsMatch->RecordCount(), 3);  // the inactive Caesar stays out
+  dialog->rbVIPEintraege->click();
+  EXPECT_EQ(dialog->dsMatch->RecordCount(), 1);
 }
 
 TEST_F(MatchDialogTest, FreeingTheDialogClearsTheResultDataSource) {
