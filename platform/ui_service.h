@@ -66,6 +66,9 @@ struct FileDialogRequest {
   QString defaultExt;
   bool multiSelect = false;
   bool detailView = false;
+  // Chooses an existing folder instead of a file (filter and extension
+  // unused); the answer is the folder's path.
+  bool folderOnly = false;
 };
 
 // "Information", "Warning", ... : the class library's standard box titles.

@@ -15,6 +15,9 @@
 #include "foundation/context_storer.h"
 #include "foundation/global_params.h"
 #include "platform/ui_service.h"
+#ifdef NMQ_MANAGER_SCREENSHOTS
+#include "manager/syncomat_form.h"
+#endif
 
 namespace {
 
@@ -57,6 +60,10 @@ int main(int argc, char **argv) {
     return 1;
   }
   registerFrameworkScreenshots();
+#ifdef NMQ_MANAGER_SCREENSHOTS
+  // The manager's window, built on top of the framework.
+  registerManagerScreenshots();
+#endif
   int failed = 0;
   for (const TScreenshotEntry &entry : registeredScreenshots()) {
     std::unique_ptr<QWidget> window(entry.build(connection.get()));
