@@ -56,16 +56,7 @@ QAction *menuItem(QWidget *owner, const char *name, const QString &caption) {
 // --- Actions and menus -----------------------------------------------------------------
 
 void TfrmSyncomat::buildActions() {
-  auto own = [this](const char *name, const QString &caption) {
-    TnmqAction *action = Action(QString::fromLatin1(name));
-    if (!action) {
-      action = new TnmqAction(this);
-      action->setObjectName(QString::fromLatin1(name));
-      action->SetActionList(Actionlist1);
-    }
-    action->setText(caption);
-    return action;
-  };
+  auto own = [this](const char *name, const QString &caption) { return OwnAction(QString::fromLatin1(name), caption); };
   auto on = [](TnmqAction *action, std::function<void()> handler) {
     action->OnExecute = [handler](TnmqAction *) { handler(); };
   };

@@ -63,12 +63,9 @@ void TfrmSyncomat::buildOptionsDialog() {
   idlgOptions->ShowHelpButton = false;
   idlgOptions->Width = 640;
   for (const OptionItem &row : kOptionItems) {
-    TnmqInputControl *item = idlgOptions->Controls().Add();
-    item->SetName(QString::fromLatin1(row.name));
-    item->Panel = QString::fromLatin1(row.panel);
-    item->Column = row.column;
-    item->ControlType = row.kind;
-    item->Caption = QString::fromUtf8(row.caption);
+    TnmqInputControl *item = idlgOptions->Controls().Add(QString::fromLatin1(row.name), row.kind,
+                                                         QString::fromUtf8(row.caption),
+                                                         QString::fromLatin1(row.panel), row.column);
     item->Hint = QString::fromUtf8(row.hint);
     if (row.kind == dctSpinEdit) {
       item->Properties().MinValue = row.min;

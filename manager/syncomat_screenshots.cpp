@@ -140,23 +140,18 @@ QWidget *optionsDialog(TnmqCustomConnection *) {
   return keptWith(new TnmqInputDialogForm(*form->idlgOptions), form);
 }
 
-QWidget *participantsPopup(TnmqCustomConnection *) {
+// A copy of one of the window's menus, as it pops up.
+QWidget *menuOf(const char *name, QMenu *TfrmSyncomat::*menuMember) {
   TfrmSyncomat *form = startWindow();
   if (!form) return new QWidget;
   auto *menu = new QMenu;
-  menu->setObjectName(QStringLiteral("popS1722"));
-  menu->addActions(form->popS1722->actions());
+  menu->setObjectName(QString::fromLatin1(name));
+  menu->addActions((form->*menuMember)->actions());
   return keptWith(menu, form);
 }
 
-QWidget *extrasMenu(TnmqCustomConnection *) {
-  TfrmSyncomat *form = startWindow();
-  if (!form) return new QWidget;
-  auto *menu = new QMenu;
-  menu->setObjectName(QStringLiteral("Extras1"));
-  menu->addActions(form->Extras1->actions());
-  return keptWith(menu, form);
-}
+QWidget *participantsPopup(TnmqCustomConnection *) { return menuOf("popS1722", &TfrmSyncomat::popS1722); }
+QWidget *extrasMenu(TnmqCustomConnection *) { return menuOf("Extras1", &TfrmSyncomat::Extras1); }
 
 }  // namespace
 
