@@ -450,6 +450,21 @@ TEST_F(ManagerForm, ToolsReachTheShellTheLogAndTheArchives) {
                                                  "Benachrichtigen Sie bitte Ihren System-Administrator.")}));
 
   QDir(root).mkpath(QStringLiteral("x"));
+  // A transport file of more than one part is split beside itself.
+  QDir(root).mkpath(QStringLiteral("out_a"));
+  QFile big(root + QStringLiteral("out_a/gross.trp"));
+  ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+  big.write(QByteArray(1048576 + 10, 'x'));
+  big.close();
+  shell.clear();
+  ui->queueFiles({big.fileName()});
+  form->Dateisplitten1->trigger();
+  EXPECT_EQ(lastRecord().file.title, QStringLiteral("Datei splitten"));
+  EXPECT_EQ(lastRecord().file.folder, root + QStringLiteral("out_a"));
+  EXPECT_TRUE(lastRecord().file.filter.contains(QLatin1String("Transport-Datei|*.trp")));
+  ASSERT_EQ(shell.size(), 1);
+  EXPECT_EQ(QDir(shell.value(0)).entryList(QDir::Files).size(), 2);
+
   writeFile(QStringLiteral("x/quelle.trp"), QStringLiteral("abcdefg"));
   QString parts;
   ASSERT_TRUE(splitAndZipFile(parts, root + QStringLiteral("x/quelle.trp"), 3));
