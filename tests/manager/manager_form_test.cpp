@@ -127,6 +127,19 @@ TEST_F(ManagerForm, AFailedStartShowsNoWindow) {
   EXPECT_EQ(protocol(), QStringList());
 }
 
+// A clock the check cannot set ends the start: the window never shows.
+TEST_F(ManagerForm, AFailedClockCheckShowsNoWindow) {
+  createDatabase();
+  writeIni(QStringLiteral("[App]\r\nConnection=") + root + QStringLiteral("conn.ini\r\nCheckSystemTime=1\r\n"));
+  clock.setSetResult(false);
+  EXPECT_EQ(open(), nullptr);
+  const QStringList rowsWritten = protocol();
+  ASSERT_EQ(rowsWritten.size(), 2);
+  EXPECT_EQ(rowsWritten.value(0), QStringLiteral("APP|0|Programmstart"));
+  EXPECT_TRUE(rowsWritten.value(1).startsWith(QStringLiteral("APP|0|CheckSystemTime: Systemzeit Computer: 07.03.2024")));
+  EXPECT_TRUE(rowsWritten.value(1).endsWith(QStringLiteral(", FEHLER")));
+}
+
 struct Command {
   const char *name;
   QString script;  // participants and settings
