@@ -21,6 +21,7 @@
 #include "controls/memo_controls.h"
 #include "controls/page_control.h"
 #include "controls/spin_edit.h"
+#include "data/table_cache.h"
 #include "forms/input_dialog.h"
 #include "forms/input_dialog_form.h"
 #include "manager/syncomat_form.h"
@@ -116,6 +117,10 @@ TEST_F(ManagerForm, StartShowsTheWindowAndClosingWritesTheEndRow) {
   form->close();
   EXPECT_FALSE(form->isVisible());
   EXPECT_EQ(protocol(), (QStringList{QStringLiteral("APP|0|Programmstart"), QStringLiteral("APP|0|Programmende")}));
+  // The table cache of the start goes with the window and its connection.
+  EXPECT_NE(CacheMan(), nullptr);
+  form.reset();
+  EXPECT_EQ(CacheMan(), nullptr);
 }
 
 TEST_F(ManagerForm, AFailedStartShowsNoWindow) {
