@@ -177,6 +177,16 @@ void TnmqDBGrid::ColumnsChanged(bool rowsChange) {
   parts_->Apply(rowsChange);
 }
 
+void TnmqDBGrid::SetOnCustomDrawCell(TnmqCustomDrawCellEvent handler) {
+  if (!handler) {
+    parts_->dataModel->CellColors = nullptr;
+    return;
+  }
+  parts_->dataModel->CellColors = [this, handler](int row, int column, TColor &background, TColor &text) {
+    handler(this, Columns(column), parts_->dataModel->Text(row, column), background, text);
+  };
+}
+
 void TnmqDBGrid::SetnmqImageList(TImageList *images) {
   imageList_ = images;
   actions_->SetImageList(images);

@@ -76,6 +76,12 @@ class TnmqDBGrid : public QWidget, public TnmqListControl, public TnmqFieldBound
   TnmqGridNotifyEvent OnStatusCloseButton;
   TnmqGridNotifyEvent BeforeCheckActions, AfterCheckActions;
   TnmqGridNotifyEvent OnSelectAll;
+  // The colours of a data cell as the view paints it: the handler gets the
+  // column and the cell's text and may set the background and the text
+  // colour (TnmqGridDataModel::kGridColorKeep keeps the grid's own).
+  using TnmqCustomDrawCellEvent = std::function<void(TnmqDBGrid *sender, TnmqGridColumn *column, const QString &text,
+                                                     TColor &background, TColor &textColor)>;
+  void SetOnCustomDrawCell(TnmqCustomDrawCellEvent handler);
 
   // ---- Public state -------------------------------------------------------
   bool bCtrlEnabled = true;

@@ -1,6 +1,8 @@
 // The grid's table model, sort proxy and group model (see grid_models.h).
 #include "controls/grid_models.h"
 
+#include <QBrush>
+
 #include <QCollator>
 #include <QFont>
 #include <QLocale>
@@ -82,6 +84,12 @@ QVariant TnmqGridDataModel::data(const QModelIndex &index, int role) const {
   if (role == Qt::DisplayRole || role == Qt::EditRole) return Text(index.row(), index.column());
   if (role == Qt::TextAlignmentRole && IsNumeric(index.column()))
     return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+  if ((role == Qt::BackgroundRole || role == Qt::ForegroundRole) && CellColors) {
+    TColor background = kGridColorKeep, text = kGridColorKeep;
+    CellColors(index.row(), index.column(), background, text);
+    const TColor wanted = role == Qt::BackgroundRole ? background : text;
+    if (wanted != kGridColorKeep) return QBrush(toQColor(wanted));
+  }
   return {};
 }
 

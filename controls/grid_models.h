@@ -15,10 +15,12 @@
 #include <QAbstractItemModel>
 #include <QAbstractTableModel>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "controls/grid_column.h"
+#include "platform/tcolor.h"
 #include "platform/variant.h"
 
 class TDataSet;
@@ -44,6 +46,11 @@ class TnmqGridDataModel : public QAbstractTableModel {
   // stays unposted until it is left).
   void SetShowsInsertRow(bool on) { showsInsertRow_ = on; }
   bool IsInsertRow(int row) const;
+  // Asked for the colours of each data cell the view paints (background
+  // and foreground roles): a handler sets the colours it wants and leaves
+  // the others at kGridColorKeep for the view's own.
+  static constexpr TColor kGridColorKeep = -1;
+  std::function<void(int row, int column, TColor &background, TColor &text)> CellColors;
 
   TField *Field(int column) const;
   Variant Value(int row, int column) const;

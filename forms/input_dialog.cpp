@@ -50,6 +50,17 @@ TnmqInputControl *TnmqInputControls::Add() {
   return items_.back().get();
 }
 
+TnmqInputControl *TnmqInputControls::Add(const QString &name, TnmqDlgControlType kind, const QString &caption,
+                                          const QString &panel, TnmqDlgColumn column) {
+  TnmqInputControl *item = Add();
+  item->SetName(name);
+  item->ControlType = kind;
+  item->Caption = caption;
+  item->Panel = panel;
+  item->Column = column;
+  return item;
+}
+
 TnmqInputControl *TnmqInputControls::FindByName(const QString &name) const {
   for (const auto &item : items_)
     if (item->Name().compare(name, Qt::CaseInsensitive) == 0) return item.get();

@@ -102,6 +102,10 @@ class TnmqInputControls {
   TnmqInputDialog *Owner() const { return owner_; }
   // A new item named "InputControl" and the first free number from 1.
   TnmqInputControl *Add();
+  // A new item with its name (SetName's rules), kind, caption, panel and
+  // column.
+  TnmqInputControl *Add(const QString &name, TnmqDlgControlType kind, const QString &caption, const QString &panel,
+                        TnmqDlgColumn column);
   int Count() const { return int(items_.size()); }
   TnmqInputControl *Items(int index) const { return items_.at(size_t(index)).get(); }
   // The item of that name (ignoring case, as component names compare), else null.

@@ -8,13 +8,8 @@ namespace {
 
 TnmqInputControl *addItem(TnmqInputDialog &dialog, const char *name, TnmqDlgControlType kind, const char *caption,
                           const char *panel, TnmqDlgColumn column = dcLeft) {
-  TnmqInputControl *item = dialog.Controls().Add();
-  item->SetName(QString::fromUtf8(name));
-  item->ControlType = kind;
-  item->Caption = QString::fromUtf8(caption);
-  item->Panel = QString::fromUtf8(panel);
-  item->Column = column;
-  return item;
+  return dialog.Controls().Add(QString::fromUtf8(name), kind, QString::fromUtf8(caption), QString::fromUtf8(panel),
+                               column);
 }
 
 // The form owns its sample dialog, so freeing the form frees both.

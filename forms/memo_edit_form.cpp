@@ -208,13 +208,7 @@ TfrmnmqMemoEditForm::TfrmnmqMemoEditForm(QWidget *owner) : TfrmnmqStdFormDB(owne
 }
 
 TnmqAction *TfrmnmqMemoEditForm::memoAction(const char *name, const QString &caption, QKeySequence key) {
-  TnmqAction *action = Action(QString::fromLatin1(name));
-  if (!action) {
-    action = new TnmqAction(this);
-    action->setObjectName(QString::fromLatin1(name));
-    action->SetActionList(Actionlist1);
-  }
-  action->setText(caption);
+  TnmqAction *action = OwnAction(QString::fromLatin1(name), caption);
   if (!key.isEmpty()) action->setShortcut(key);
   return action;
 }

@@ -101,7 +101,7 @@ QString screenshotDemoSchema() {
       "insert into KVD_DEMO_TREE values (4, -1, 'Werkstoffe', 'W', 1, 0);\r\n"
       "insert into KVD_DEMO_TREE values (5, 4, 'Eisen', 'FE', 0, 1);\r\n"
       "insert into KVD_DEMO_TREE values (6, 4, 'Kupfer', 'CU', 1, 1);\r\n"
-      "insert into KVD_DEMO_TREE values (7, 4, 'Leder', 'LE', 2, 1);\r\n");
+      "insert into KVD_DEMO_TREE values (7, 4, 'Leder', 'LE', 2, 1);\r\n"
       "create table KVD_A0101 (ID varchar2(32), SID number(10), SKZ number(5), CODE varchar2(10), "
       "BEZ varchar2(40), KURZB varchar2(10), VIP number(2), SUCHB varchar2(40), BESCHREIBUNG varchar2(200), "
       "DELETED number(5), AUSWAHL number(2), TV_OWN number(10), TV_POS number(5), TV_IMG number(5));\r\n"

@@ -83,7 +83,10 @@ TfrmnmqStdFormDB::TfrmnmqStdFormDB(QWidget *owner) : TfrmnmqStdFormDBCustom(owne
 
 TfrmnmqStdFormDB::TfrmnmqStdFormDB(TnmqContainerCreation, QWidget *owner) : TfrmnmqStdFormDB(owner) {}
 
-TfrmnmqStdFormDB::~TfrmnmqStdFormDB() { dataLink_.SetDataSource(nullptr); }
+TfrmnmqStdFormDB::~TfrmnmqStdFormDB() {
+  dataLink_.SetDataSource(nullptr);
+  if (ownCacheMan_ && CacheMan() == ownCacheMan_) FreeCacheMan();
+}
 
 void TfrmnmqStdFormDB::buildToolbars() {
   panelCoolbar = new QWidget(this);
@@ -178,7 +181,7 @@ int TfrmnmqStdFormDB::InitFromCallRecord(TnmqCallParams &record) {
     context->SetGloParamStr(QStringLiteral("GloInifile"), iniFile);
     for (const char *name : {"GloIsAdmin", "GloIsSuperAdmin", "GloIsKAVORAdmin"})
       context->SetGloParamBool(QString::fromLatin1(name), true);
-    CreateCacheMan(DefaultConnection());
+    ownCacheMan_ = CreateCacheMan(DefaultConnection());
     record.Connection = DefaultConnection();
   }
   const int result = TfrmnmqStdFormDBCustom::InitFromCallRecord(record);

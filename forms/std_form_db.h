@@ -98,6 +98,8 @@ class TfrmnmqStdFormDB : public TfrmnmqStdFormDBCustom {
   void setEnabled(std::initializer_list<const char *> names, bool enabled);
 
   TnmqDataLink dataLink_;
+  // The cache manager of the stand-alone start: it goes with the form.
+  QPointer<QObject> ownCacheMan_;
   QStringList links_;
   bool navigated_ = false;
 };

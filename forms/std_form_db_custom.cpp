@@ -145,6 +145,17 @@ void TfrmnmqStdFormDBCustom::buildTitleAndStatus() {
   setAlign(statusbar1, alBottom);
 }
 
+TnmqAction *TfrmnmqStdFormDBCustom::OwnAction(const QString &name, const QString &caption) {
+  TnmqAction *action = Action(name);
+  if (!action) {
+    action = new TnmqAction(this);
+    action->setObjectName(name);
+    action->SetActionList(Actionlist1);
+  }
+  action->setText(caption);
+  return action;
+}
+
 void TfrmnmqStdFormDBCustom::buildActions() {
   Actionlist1 = new TnmqActionList(this);
   Actionlist1->setObjectName(QStringLiteral("Actionlist1"));

@@ -33,6 +33,9 @@ class TfrmnmqStdFormDBCustom : public TfrmnmqStdForm {
   void ShowTitleInactive();
   // The action of that name, else null.
   TnmqAction *Action(const QString &name) const { return Actionlist1->FindAction(name); }
+  // The action of that name with the caption given: the standard one, or
+  // a new one in the form's action list when there is none.
+  TnmqAction *OwnAction(const QString &name, const QString &caption);
   // Triggers the enabled action whose shortcut matches; True when one ran.
   bool RunShortcut(int key, Qt::KeyboardModifiers shift);
 

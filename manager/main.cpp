@@ -2,8 +2,10 @@
 // the title, the program's run.
 #include <QApplication>
 
+#include "controls/file_match_edit.h"
 #include "foundation/message_output.h"
 #include "manager/syncomat_program.h"
+#include "replication/last_file_dialogs.h"
 #include "replication/ui/export_dialogs.h"
 #include "replication/ui/progress_dialog_view.h"
 
@@ -16,6 +18,8 @@ int main(int argc, char **argv) {
   QApplication::setApplicationDisplayName(QStringLiteral("Replikation für Mandanten"));
   if (display) installQtProgressView();
   installExportDialog();
+  // File choosers remember the last file per form through the engine.
+  setFileMatchDialogs(openDialogLastfile, saveDialogLastfile);
   const int code = runSyncomat(display);
   FreeWinIO();
   return code;

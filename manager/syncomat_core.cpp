@@ -64,7 +64,7 @@ void TSyncomatCore::setupDatasource(TnmqDatasource &ds, TnmqClientDataSet &cds, 
 }
 
 int TSyncomatCore::Start() {
-  if (!frmnmqStdFormCreate()) startFailed_ = true;
+  frmnmqStdFormCreate();
   if (contextCreated_ && !iniMissing_) standAloneStart();
   int result = 0;
   bool done = false;
@@ -73,6 +73,11 @@ int TSyncomatCore::Start() {
 }
 
 bool TSyncomatCore::frmnmqStdFormCreate() {
+  startFailed_ = !createContextAndConnection();
+  return !startFailed_;
+}
+
+bool TSyncomatCore::createContextAndConnection() {
   try {
     CreateNmqContext(&contextStorer1_);
     contextCreated_ = true;
@@ -174,8 +179,8 @@ void TSyncomatCore::frmnmqStdFormForminit(int &result, bool &done) {
   ShowStatus(QString());
 }
 
-bool TSyncomatCore::openDataset(TnmqDatasource &ds, const QString &sql, const QString &caption) {
-  return data_request_noparams(connection_.get(), &ds, sql, caption) == 0 && ds.DataSet() &&
+bool TSyncomatCore::openDataset(TnmqDatasource &ds, const QString &sql, const QString &caption, bool reopen) {
+  return data_request_noparams(connection_.get(), &ds, sql, caption, reopen) == 0 && ds.DataSet() &&
          ds.DataSet()->Active();
 }
 
@@ -188,14 +193,15 @@ QString TSyncomatCore::protocolStatement() {
   return sqlAddWhere(QStringLiteral("select * from kvd_d1722 order by ins_date desc"), condition, false);
 }
 
-bool TSyncomatCore::OpenManagerData() {
+bool TSyncomatCore::OpenManagerData(bool reopen) {
   if (!openDataset(dsS1722_, QStringLiteral("select * from kvd_s1722 order by code"),
-                   QStringLiteral("Syncomat - Teilnehmer")))
+                   QStringLiteral("Syncomat - Teilnehmer"), reopen))
     return false;
-  if (!openDataset(dsS172201_, QStringLiteral("select * from kvd_s172201"), QStringLiteral("Syncomat - Optionen")))
+  if (!openDataset(dsS172201_, QStringLiteral("select * from kvd_s172201"), QStringLiteral("Syncomat - Optionen"),
+                   reopen))
     return false;
   getparams();
-  const bool ok = openDataset(dsD1722_, protocolStatement(), QStringLiteral("Syncomat - Protokoll"));
+  const bool ok = openDataset(dsD1722_, protocolStatement(), QStringLiteral("Syncomat - Protokoll"), reopen);
   loadDefinitionsTree();
   return ok;
 }

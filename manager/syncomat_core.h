@@ -50,7 +50,10 @@ class TSyncomatCore : public QObject {
   // application was told to terminate.
   bool frmnmqStdFormCreate();
   void frmnmqStdFormForminit(int &result, bool &done);
-  bool OpenManagerData();
+  // The datasets, the settings and the definitions tree. reopen reads
+  // the rows again even when a dataset is open on the same statement (the
+  // operator's refresh).
+  bool OpenManagerData(bool reopen = false);
   bool CheckZipLibrary();
   void cdsS1722AfterScroll();
   void frmnmqStdFormClose();
@@ -107,6 +110,7 @@ class TSyncomatCore : public QObject {
   int TimerInterval() const { return timerInterval_; }
   bool ErrorState() const { return errorState_; }
   bool PassRunning() const { return passRunning_; }
+  bool TimeToggleChecked() const { return timeToggleChecked_; }
   int PassesRun() const { return passesRun_; }
   // What the process reports at its end: the last pass succeeded (or none
   // ran), no run was skipped and no error row was written.
@@ -129,10 +133,12 @@ class TSyncomatCore : public QObject {
  private:
   void setCaption(const QString &caption);
   void setStatus(const QString &text);
+  void setTimeToggle(bool checked);
   void setupDatasource(TnmqDatasource &ds, TnmqClientDataSet &cds, const QString &name);
-  bool openDataset(TnmqDatasource &ds, const QString &sql, const QString &caption);
+  bool openDataset(TnmqDatasource &ds, const QString &sql, const QString &caption, bool reopen);
   QString protocolStatement();
   void loadDefinitionsTree();
+  bool createContextAndConnection();
   bool createConnection(const QString &connectionFile);
   void standAloneStart();
   bool dueTest(TDateTime lastRepli, TDateTime &next);

@@ -30,7 +30,8 @@ bool TSyncomatCore::dueTest(TDateTime lastRepli, TDateTime &next) {
 }
 
 void TSyncomatCore::actTimeToggleExecute() {
-  timeToggleChecked_ = !timeToggleChecked_;
+  setTimeToggle(!timeToggleChecked_);
+  if (view_) view_->ShowTimerLabel(timeToggleChecked_);
   if (!timeToggleChecked_) {
     timer1_.stop();
     setCaption(baseCaption_);
@@ -39,6 +40,11 @@ void TSyncomatCore::actTimeToggleExecute() {
   timer1_.start();
   setCaption(baseCaption_ + QStringLiteral("- Bereit"));
   RunDueReplications();
+}
+
+void TSyncomatCore::setTimeToggle(bool checked) {
+  timeToggleChecked_ = checked;
+  if (view_) view_->ShowTimerSwitch(checked);
 }
 
 void TSyncomatCore::timer1Timer() {
@@ -55,7 +61,7 @@ void TSyncomatCore::RunDueReplications() {
   tickCounter_ = 0;
   setCaption(baseCaption_ + QStringLiteral("- Aktiv"));
   timer1_.stop();
-  timeToggleChecked_ = false;
+  setTimeToggle(false);
   const bool information = getParamBool(QStringLiteral("record_info"));
   const bool force = terminateFlag_ || getParamBool(QStringLiteral("terminate")) ||
                      getParamBool(QStringLiteral("ignore_starttime"));
@@ -63,7 +69,7 @@ void TSyncomatCore::RunDueReplications() {
   lastPassSucceeded_ = result;
   ++passesRun_;
   if (result) timer1_.start();
-  timeToggleChecked_ = result;
+  setTimeToggle(result);
   ShowStatus(QString());
   if (errorState_ && view_) view_->SetErrorState(true);
   emit passEnded(result);

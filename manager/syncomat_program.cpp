@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <atomic>
 #include <csignal>
+#include <functional>
 
 #include "data/custom_connection.h"
 #include "data/data_macro_services.h"
@@ -16,6 +17,7 @@
 #include "foundation/context.h"
 #include "foundation/temp_folder.h"
 #include "manager/syncomat_core.h"
+#include "manager/syncomat_form.h"
 #include "platform/ui_service.h"
 
 namespace {
@@ -32,6 +34,18 @@ void installStopSignals() {
   sigaction(SIGINT, &action, nullptr);
 }
 
+// A stop signal cancels the running pass; once none runs, stop() ends
+// the loop's owner.
+void watchStopSignals(QTimer &watch, QObject *context, TSyncomatCore &core, const std::function<void()> &stop) {
+  watch.setInterval(100);
+  QObject::connect(&watch, &QTimer::timeout, context, [&core, stop] {
+    if (!stopRequested) return;
+    nmqContext()->SetGloParamBool(QStringLiteral("GloCancel"), true);
+    if (!core.PassRunning()) stop();
+  });
+  watch.start();
+}
+
 // Runs passes until the terminate pass closes the program, a stop signal
 // arrives (like closing the window: the running pass is cancelled), or a
 // failed pass leaves the timer off.
@@ -42,13 +56,7 @@ void runPasses(TSyncomatCore &core) {
     if (!ok) loop.quit();
   });
   QTimer watch;
-  watch.setInterval(100);
-  QObject::connect(&watch, &QTimer::timeout, &loop, [&core, &loop] {
-    if (!stopRequested) return;
-    nmqContext()->SetGloParamBool(QStringLiteral("GloCancel"), true);
-    if (!core.PassRunning()) loop.quit();
-  });
-  watch.start();
+  watchStopSignals(watch, &loop, core, [&loop] { loop.quit(); });
   loop.exec();
 }
 
@@ -56,13 +64,33 @@ void runPasses(TSyncomatCore &core) {
 
 int runSyncomat(bool displayAvailable) {
   QString value;
-  if (!displayAvailable || getParamValue(QStringLiteral("terminate"), value))
-    installUiService(std::make_unique<UnattendedUiService>());
+  const bool terminate = getParamValue(QStringLiteral("terminate"), value);
+  if (!displayAvailable || terminate) installUiService(std::make_unique<UnattendedUiService>());
   installDataMacroServices();
   installMemoServices();
   installDBProfiles();
   installStopSignals();
-  return syncomatRun();
+  return displayAvailable && !terminate ? syncomatWindowRun() : syncomatRun();
+}
+
+int syncomatWindowRun() {
+  TfrmSyncomat *form = CreateMainForm();
+  if (!form) {
+    releaseTempWorkFolder();
+    return 2;
+  }
+  // A terminate setting runs one pass and closes: nobody answers its boxes.
+  if (form->Core().TerminateFlag() && dynamic_cast<QtUiService *>(&uiService()))
+    installUiService(std::make_unique<UnattendedUiService>());
+  QEventLoop loop;
+  QObject::connect(form, &QDialog::finished, &loop, &QEventLoop::quit);
+  QTimer watch;
+  watchStopSignals(watch, &loop, form->Core(), [form] { form->close(); });
+  if (form->isVisible()) loop.exec();
+  const int code = form->Core().ExitCode();
+  delete form;
+  releaseTempWorkFolder();
+  return code;
 }
 
 int syncomatRun() {

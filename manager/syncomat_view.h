@@ -14,4 +14,8 @@ class InmqSyncomatView {
   virtual void SetLocked(bool locked) = 0;
   // On: the title blinks until the operator resets the state.
   virtual void SetErrorState(bool on) = 0;
+  // The timer switch's check mark, whenever the core switches the timer.
+  virtual void ShowTimerSwitch(bool /*checked*/) {}
+  // The operator switched the timer: the label that says whether it runs.
+  virtual void ShowTimerLabel(bool /*on*/) {}
 };

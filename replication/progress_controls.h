@@ -17,9 +17,11 @@ class TnmqProgressBar {
   virtual void SetHint(const QString &text) = 0;
 };
 
-class TnmqLabel {
+// Named apart from the framework's label widget (controls/small_controls.h):
+// both live in one program.
+class TnmqProgressLabel {
  public:
-  virtual ~TnmqLabel() = default;
+  virtual ~TnmqProgressLabel() = default;
   virtual QString Caption() const = 0;
   virtual void SetCaption(const QString &text) = 0;
 };

@@ -93,7 +93,7 @@ QString lineFileName(const QString &base, const QString &defNumber, int line) {
          QStringLiteral("%1").arg(line, 3, 10, QLatin1Char('0')) + base.mid(dot);
 }
 
-void setCountLabel(TnmqLabel *label, TnmqProgressBar *bar) {
+void setCountLabel(TnmqProgressLabel *label, TnmqProgressBar *bar) {
   if (label && bar) label->SetCaption(QString::number(bar->Position()) + QLatin1Char('/') + QString::number(bar->Max()));
 }
 
@@ -107,7 +107,7 @@ class RepliDefRun {
     bool serverSide;
     TDateTime *lastRepliDate;
     TnmqProgressBar *lineBar, *recordBar;
-    TnmqLabel *countLabel, *nameLabel;
+    TnmqProgressLabel *countLabel, *nameLabel;
     QString outputFolder, filePart;
     bool infoMode;
     QString defNumber;
@@ -413,8 +413,8 @@ QString repliProtocolFileName(const QString &name) { return protocolName(name); 
 bool transportExportRepliDef(QWidget *form, TnmqCustomConnection *remoteServer,
                              const QString &sid, bool serverSide, TDateTime &lastRepliDate,
                              bool storedFlag, bool compareUpdDates, TnmqProgressBar *lineBar,
-                             TnmqProgressBar *recordBar, TnmqLabel *countLabel,
-                             TnmqLabel *nameLabel, const QString &outputFolder,
+                             TnmqProgressBar *recordBar, TnmqProgressLabel *countLabel,
+                             TnmqProgressLabel *nameLabel, const QString &outputFolder,
                              const QString &filePart, bool infoMode, const QString &defNumber,
                              TDateTime runTime, bool reportErrors, bool useInsDate,
                              bool allDirections) {

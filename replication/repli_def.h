@@ -11,7 +11,7 @@
 class QWidget;
 class TnmqCustomConnection;
 class TnmqDatasource;
-class TnmqLabel;
+class TnmqProgressLabel;
 class TnmqProgressBar;
 
 // Process-wide results of the export and the import of an input folder.
@@ -36,8 +36,8 @@ QString repliProtocolFileName(const QString &name);
 bool transportExportRepliDef(QWidget *form, TnmqCustomConnection *remoteServer,
                              const QString &sid, bool serverSide, TDateTime &lastRepliDate,
                              bool storedFlag, bool compareUpdDates, TnmqProgressBar *lineBar,
-                             TnmqProgressBar *recordBar, TnmqLabel *countLabel,
-                             TnmqLabel *nameLabel, const QString &outputFolder,
+                             TnmqProgressBar *recordBar, TnmqProgressLabel *countLabel,
+                             TnmqProgressLabel *nameLabel, const QString &outputFolder,
                              const QString &filePart, bool infoMode, const QString &defNumber,
                              TDateTime runTime, bool reportErrors, bool useInsDate,
                              bool allDirections);

@@ -59,15 +59,15 @@ void setBar(TnmqProgressBar *bar, int maximum, int position) {
   bar->SetPosition(position);
 }
 
-void setLabel(TnmqLabel *label, const QString &text) {
+void setLabel(TnmqProgressLabel *label, const QString &text) {
   if (label) label->SetCaption(text);
 }
 
 class TImportDirRun {
  public:
   TImportDirRun(QWidget *form, TnmqCustomConnection *server, const QString &folder,
-                TnmqProgressBar *fileBar, TnmqProgressBar *recordBar, TnmqLabel *countLabel,
-                TnmqLabel *messageLabel, bool openRelations)
+                TnmqProgressBar *fileBar, TnmqProgressBar *recordBar, TnmqProgressLabel *countLabel,
+                TnmqProgressLabel *messageLabel, bool openRelations)
       : form_(form), server_(server), folder_(includeBackslash(unixPath(folder))), fileBar_(fileBar),
         recordBar_(recordBar), countLabel_(countLabel), messageLabel_(messageLabel),
         openRelations_(openRelations) {}
@@ -153,8 +153,8 @@ class TImportDirRun {
   QString folder_;
   TnmqProgressBar *fileBar_;
   TnmqProgressBar *recordBar_;
-  TnmqLabel *countLabel_;
-  TnmqLabel *messageLabel_;
+  TnmqProgressLabel *countLabel_;
+  TnmqProgressLabel *messageLabel_;
   bool openRelations_;
 };
 
@@ -162,8 +162,8 @@ class TImportDirRun {
 
 bool transportImportDir(QWidget *form, TnmqCustomConnection *remoteServer,
                         const QString &inputFolder, TnmqProgressBar *fileBar,
-                        TnmqProgressBar *recordBar, TnmqLabel *countLabel,
-                        TnmqLabel *messageLabel, bool infoMode, bool openRelations) {
+                        TnmqProgressBar *recordBar, TnmqProgressLabel *countLabel,
+                        TnmqProgressLabel *messageLabel, bool infoMode, bool openRelations) {
   const QString folder = includeBackslash(unixPath(inputFolder));
   const QString archiveFolder = folder + QStringLiteral("Archiv/");
   if (!ensureDirectoryEx(archiveFolder, false, !nobodyWatches())) {

@@ -7,7 +7,7 @@
 
 class QWidget;
 class TnmqCustomConnection;
-class TnmqLabel;
+class TnmqProgressLabel;
 class TnmqProgressBar;
 
 // inputFolder ends with a separator. fileBar counts files; recordBar counts
@@ -18,5 +18,5 @@ class TnmqProgressBar;
 // repliResultText ending in "Fehler" or "Abbruch".
 bool transportImportDir(QWidget *form, TnmqCustomConnection *remoteServer,
                         const QString &inputFolder, TnmqProgressBar *fileBar,
-                        TnmqProgressBar *recordBar, TnmqLabel *countLabel,
-                        TnmqLabel *messageLabel, bool infoMode, bool openRelations);
+                        TnmqProgressBar *recordBar, TnmqProgressLabel *countLabel,
+                        TnmqProgressLabel *messageLabel, bool infoMode, bool openRelations);

@@ -17,6 +17,9 @@
 #include "foundation/global_params.h"
 #include "platform/ui_service.h"
 #include "replication/ui/export_dialogs.h"
+#ifdef NMQ_MANAGER_SCREENSHOTS
+#include "manager/syncomat_form.h"
+#endif
 
 namespace {
 
@@ -62,6 +65,10 @@ int main(int argc, char **argv) {
   installDataMacroServices();
   registerFrameworkScreenshots();
   registerExportDialogScreenshots();
+#ifdef NMQ_MANAGER_SCREENSHOTS
+  // The manager's window, built on top of the framework.
+  registerManagerScreenshots();
+#endif
   int failed = 0;
   for (const TScreenshotEntry &entry : registeredScreenshots()) {
     std::unique_ptr<QWidget> window(entry.build(connection.get()));

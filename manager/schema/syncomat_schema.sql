@@ -255,6 +255,51 @@ create table KVD_D92 (
   del_date date
 );
 
+-- The object catalogue and its rows per role, which the window's
+-- initialisation reads (the manager's window is no catalogued object, so
+-- both stay empty unless an installation fills them).
+create table kvd_s5200 (
+  id varchar2(32) primary key,
+  sid number(10),
+  code varchar2(40),
+  bez varchar2(80),
+  s17_sid number(10),
+  options clob,
+  options_ext clob,
+  maintable varchar2(40),
+  mainalias varchar2(40),
+  mainalias_le varchar2(40),
+  relationen varchar2(2000),
+  helpfile varchar2(255),
+  filter_dialogs varchar2(2000),
+  deleted number(3) default 0,
+  mandant number(10) default -1,
+  ins_user number(10),
+  ins_date date,
+  upd_user number(10),
+  upd_date date,
+  del_user number(10),
+  del_date date
+);
+
+create table kvd_s5201 (
+  id varchar2(32) primary key,
+  sid number(10),
+  s5200_sid number(10),
+  s52_sid number(10),
+  options_ext clob,
+  filter_basic clob,
+  filter_edit clob,
+  deleted number(3) default 0,
+  mandant number(10) default -1,
+  ins_user number(10),
+  ins_date date,
+  upd_user number(10),
+  upd_date date,
+  del_user number(10),
+  del_date date
+);
+
 -- The manager's own user: its parameter profile lives in this row.
 insert into kvd_s50 (id, sid, code, bez, skz, deleted, mandant)
 values ('0C2F4E6A8B1D3F5A7C9E0B2D4F6A8C1E', 340001, 'SYNCOMAT', 'Replikationsmanager', 0, 0, -1);

@@ -24,7 +24,7 @@ class TQtProgressBar : public TnmqProgressBar {
   int step_;
 };
 
-class TQtLabel : public TnmqLabel {
+class TQtLabel : public TnmqProgressLabel {
  public:
   explicit TQtLabel(QLabel &label) : label_(label) {}
   QString Caption() const override;

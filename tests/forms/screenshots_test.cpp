@@ -35,11 +35,14 @@ TEST(Screenshots, EveryRegisteredWindowBecomesANonBlankPng) {
   registerExportDialogScreenshots();
   const QList<TScreenshotEntry> entries = registeredScreenshots();
   ASSERT_FALSE(entries.isEmpty());
-  EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("*.png")}, QDir::Files).size(), entries.size());
-  for (const TScreenshotEntry &entry : entries) {
-    const QImage image(folder.filePath(entry.name + QStringLiteral(".png")));
-    ASSERT_FALSE(image.isNull()) << entry.name.toStdString();
-    EXPECT_FALSE(blank(image)) << entry.name.toStdString();
+  // The program also renders the windows of the layers above the forms.
+  const QStringList pictures = QDir(folder.path()).entryList({QStringLiteral("*.png")}, QDir::Files);
+  for (const TScreenshotEntry &entry : entries)
+    EXPECT_TRUE(pictures.contains(entry.name + QStringLiteral(".png"))) << entry.name.toStdString();
+  for (const QString &picture : pictures) {
+    const QImage image(folder.filePath(picture));
+    ASSERT_FALSE(image.isNull()) << picture.toStdString();
+    EXPECT_FALSE(blank(image)) << picture.toStdString();
   }
 }
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QProcess>
+#include <QThread>
 
 #include "data/ora_session.h"
 #include "tests/data/connection_test_fixture.h"
@@ -136,6 +137,30 @@ TEST_F(EndToEnd, RowsTravelBothWaysAndTheProgramFolderStaysUntouched) {
   EXPECT_EQ(query(QStringLiteral("server"), QStringLiteral("select count(*) from kvd_s1722 where last_repli is null")),
             "0");
   EXPECT_EQ(snapshot(QFileInfo(program).path()), programFolder);
+}
+
+// With a display and without "terminate" the program opens its window and
+// stays until it is closed; a stop signal closes it like the operator would.
+TEST_F(EndToEnd, WithADisplayTheWindowOpensAndClosingItWritesTheEndRow) {
+  QProcess process;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":99"));
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("home")));
+  env.insert(QStringLiteral("TMPDIR"), path(QStringLiteral("tmp")));
+  process.setProcessEnvironment(env);
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.start(program, {QStringLiteral("inipath=") + path(QStringLiteral("server"))});
+  ASSERT_TRUE(process.waitForStarted());
+  const QString rowsSql = QStringLiteral("select bez from kvd_d1722 order by rowid");
+  for (int i = 0; i < 300 && query(QStringLiteral("server"), rowsSql).isEmpty(); ++i) QThread::msleep(100);
+  EXPECT_EQ(query(QStringLiteral("server"), rowsSql), QStringLiteral("Programmstart"));
+  EXPECT_EQ(process.state(), QProcess::Running);  // the window waits for its operator
+  process.terminate();
+  ASSERT_TRUE(process.waitForFinished(30000));
+  EXPECT_EQ(process.exitCode(), 0) << process.readAll().data();
+  EXPECT_EQ(query(QStringLiteral("server"), rowsSql), QStringLiteral("Programmstart,Programmende"));
 }
 
 struct Failure {

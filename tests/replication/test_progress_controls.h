@@ -27,7 +27,7 @@ class TestBar : public TnmqProgressBar {
   std::function<void(int given)> onPosition;
 };
 
-class TestLabel : public TnmqLabel {
+class TestLabel : public TnmqProgressLabel {
  public:
   QString Caption() const override { return caption; }
   void SetCaption(const QString &text) override {
