@@ -296,6 +296,7 @@ TnmqCustomMerkmalsBaum::TnmqCustomMerkmalsBaum(QWidget *parent) : QWidget(parent
   filterGrid_->setFixedHeight(40);
   setAlign(filterGrid_, alTop);
   filterGrid_->verticalHeader()->hide();
+  filterGrid_->horizontalHeader()->hide();
   filterGrid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   filterGrid_->setEditTriggers(QAbstractItemView::AllEditTriggers);
   connect(filterGrid_, &QTableWidget::cellChanged, this, [this](int, int) { ApplyFilterRow(); });
@@ -346,6 +347,10 @@ void TnmqCustomMerkmalsBaum::EndUpdate() {
   if (updateLock_ > 0) --updateLock_;
   if (updateLock_ > 0) return;
   lastFocused_ = nullptr;
+  if (columnsPending_) {
+    RebuildColumns();
+    return;
+  }
   model_->rebuild();
   tree_->expandAll();
 }
@@ -513,14 +518,19 @@ void TnmqCustomMerkmalsBaum::FilterByRequirement(int mode) {
 void TnmqCustomMerkmalsBaum::ColumnsChanged() { RebuildColumns(); }
 
 void TnmqCustomMerkmalsBaum::RebuildColumns() {
-  if (updateLock_ > 0) return;
+  // Columns added inside an update are built at its end.
+  if (updateLock_ > 0) {
+    columnsPending_ = true;
+    return;
+  }
+  columnsPending_ = false;
   model_->rebuild();
   tree_->expandAll();
   QHeaderView *header = tree_->header();
   const int first = FirstAttributeColumn();
   header->resizeSection(0, 80 * 2);
-  if (Columns.ShowTextColumn) header->resizeSection(1, 30 * 2);
-  if (SumColumn() >= 0) header->resizeSection(SumColumn(), 10 * 4);
+  if (Columns.ShowTextColumn) header->resizeSection(1, 30 * 3);
+  if (SumColumn() >= 0) header->resizeSection(SumColumn(), 10 * 6);
   if (Columns.ShowPictureColumn) header->resizeSection(first - 1, 80);
   const std::vector<TnmqMerkmalColumn *> shown = Columns.VisibleColumns();
   for (size_t i = 0; i < shown.size(); ++i) header->resizeSection(first + int(i), shown[i]->Width * 2);

@@ -297,6 +297,7 @@ class TnmqCustomMerkmalsBaum : public QWidget {
   TnmqMerkmalModel *model_;
   TnmqMerkmalItem *lastFocused_ = nullptr;
   int updateLock_ = 0;
+  bool columnsPending_ = false;
   bool readOnly_ = false;
   bool editEnabled_ = true;
   bool editMode_ = false;

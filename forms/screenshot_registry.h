@@ -27,5 +27,7 @@ void registerFrameworkScreenshots();
 void registerMemoScreenshots();
 // The framework grid, plain and grouped with summaries.
 void registerGridScreenshots();
+// An attribute tree with a cell of each editor kind.
+void registerAttributeTreeScreenshots();
 // The demonstration table the builders read.
 QString screenshotDemoSchema();
