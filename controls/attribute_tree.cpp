@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTreeView>
@@ -10,6 +11,7 @@
 #include <algorithm>
 
 #include "controls/attribute_tree_model.h"
+#include "controls/bit_btn.h"
 #include "controls/panels.h"
 #include "controls/splitter.h"
 #include "foundation/context.h"
@@ -17,6 +19,7 @@
 #include "foundation/nmq_exceptions.h"
 #include "platform/control_align.h"
 #include "platform/date_time_format.h"
+#include "platform/image_list.h"
 #include "platform/tcolor.h"
 
 namespace {
@@ -228,6 +231,61 @@ void TnmqMerkmalEditors::ResetToDefaults() {
   }
 }
 
+// ---- Tool buttons -----------------------------------------------------------------
+
+TnmqToolButton::TnmqToolButton(TnmqToolButtons *collection, QWidget *parent)
+    : collection_(collection), button_(new TnmqBitBtn(parent)) {
+  button_->setFixedSize(25, 25);
+}
+
+TnmqToolButton::~TnmqToolButton() { delete button_.data(); }
+
+TnmqBitBtn *TnmqToolButton::Button() const { return static_cast<TnmqBitBtn *>(button_.data()); }
+
+void TnmqToolButton::SetAction(QAction *action) {
+  if (action_) QObject::disconnect(Button(), &QPushButton::clicked, action_, &QAction::trigger);
+  action_ = action;
+  if (action_) {
+    QObject::connect(Button(), &QPushButton::clicked, action_, &QAction::trigger);
+    Button()->setEnabled(action_->isEnabled());
+    Button()->setToolTip(action_->toolTip());
+  }
+  collection_->Changed();
+}
+
+bool TnmqToolButton::Enabled() const { return Button()->isEnabled(); }
+void TnmqToolButton::SetEnabled(bool value) {
+  Button()->setEnabled(value);
+  collection_->Changed();
+}
+QString TnmqToolButton::Hint() const { return Button()->toolTip(); }
+void TnmqToolButton::SetHint(const QString &value) {
+  Button()->setToolTip(value);
+  collection_->Changed();
+}
+void TnmqToolButton::SetOnClick(std::function<void()> onClick) {
+  QObject::disconnect(Button(), &QPushButton::clicked, nullptr, nullptr);
+  if (onClick) QObject::connect(Button(), &QPushButton::clicked, Button(), std::move(onClick));
+  if (action_) QObject::connect(Button(), &QPushButton::clicked, action_, &QAction::trigger);
+  collection_->Changed();
+}
+void TnmqToolButton::SetImageIndex(int value) {
+  imageIndex_ = value;
+  collection_->Changed();
+}
+void TnmqToolButton::SetVisible(bool value) {
+  visible_ = value;
+  collection_->Changed();
+}
+
+TnmqToolButtons::~TnmqToolButtons() = default;
+
+TnmqToolButton *TnmqToolButtons::Add() {
+  buttons_.push_back(std::make_unique<TnmqToolButton>(this, buttonParent_));
+  Changed();
+  return buttons_.back().get();
+}
+
 // ---- The control ----------------------------------------------------------------
 
 TnmqCustomMerkmalsBaum::TnmqCustomMerkmalsBaum(QWidget *parent) : QWidget(parent) {
@@ -286,6 +344,10 @@ TnmqCustomMerkmalsBaum::TnmqCustomMerkmalsBaum(QWidget *parent) : QWidget(parent
     TnmqMerkmalEditor *editor = model_->editorOf(index);
     SetEditMode(editor && editor->Kind != mekLabel);
   });
+  connect(tree_, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
+    TnmqMerkmalEditor *editor = model_->editorOf(index);
+    if (editor && editor->Kind != mekLabel) SetEditMode(true);
+  });
   connect(tree_->header(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
     if (filterGrid_->columnCount() == model_->columnCount() + 1) filterGrid_->setColumnWidth(column, width);
     bandHeader_->update();
@@ -303,6 +365,9 @@ TnmqCustomMerkmalsBaum::TnmqCustomMerkmalsBaum(QWidget *parent) : QWidget(parent
 
   toolPanel_ = new TnmqPanel(nullptr);
   toolPanel_->resize(27, toolPanel_->height());
+  setAlign(toolPanel_, alLeft);
+  ToolButtons = std::make_unique<TnmqToolButtons>(toolPanel_);
+  ToolButtons->OnUpdate = [this] { PlaceToolButtons(); };
 
   Columns.OnUpdate = [this] { RebuildColumns(); };
   RebuildColumns();
@@ -310,6 +375,8 @@ TnmqCustomMerkmalsBaum::TnmqCustomMerkmalsBaum(QWidget *parent) : QWidget(parent
 
 TnmqCustomMerkmalsBaum::~TnmqCustomMerkmalsBaum() {
   Columns.OnUpdate = nullptr;
+  ToolButtons->OnUpdate = nullptr;
+  ToolButtons.reset();
   tree_->setModel(nullptr);
   // The filter grid and tool panel live without parent until a form shows them.
   if (!filterGrid_->parent()) delete filterGrid_;
@@ -460,6 +527,44 @@ void TnmqCustomMerkmalsBaum::WriteGlobals() {
     TnmqMerkmalEditor *editor = Editors.Items(i);
     if (!editor->GloVarName.isEmpty() && !editor->IsEmptyCell()) writeGlobal(editor, true);
   }
+}
+
+void TnmqCustomMerkmalsBaum::SetImages(TImageList *images) {
+  images_ = images;
+  PlaceToolButtons();
+}
+
+void TnmqCustomMerkmalsBaum::PlaceToolButtons() {
+  int left = ToolButtons->StartLeft();
+  int top = ToolButtons->StartTop();
+  for (int i = 0; i < ToolButtons->Count(); ++i) {
+    TnmqToolButton *tool = ToolButtons->Items(i);
+    TnmqBitBtn *button = tool->Button();
+    button->setVisible(tool->Visible());
+    if (!tool->Visible()) continue;
+    button->move(left, top);
+    QPixmap glyph;
+    if (images_ && tool->ImageIndex() >= 0 && tool->ImageIndex() < images_->Count())
+      images_->GetBitmap(tool->ImageIndex(), glyph);
+    button->setIcon(QIcon(glyph));
+    if (ToolButtons->Horizontal()) left += button->width();
+    else top += button->height();
+  }
+}
+
+QMenu *TnmqCustomMerkmalsBaum::ShowEditorPopup() {
+  TnmqMerkmalEditor *editor = FocusedEditor();
+  if (!editor || !editor->HasPopup || !OnGetPopupMenu ||
+      (editor->Kind != mekLookup && editor->Kind != mekItemLookup))
+    return nullptr;
+  QMenu *popup = nullptr;
+  OnGetPopupMenu(this, editor->Alias, popup);
+  if (!popup) return nullptr;
+  QWidget *anchor = static_cast<TnmqMerkmalTreeView *>(tree_)->openEditor();
+  if (!anchor) anchor = tree_->viewport();
+  const QRect cellRect = anchor == tree_->viewport() ? tree_->visualRect(tree_->currentIndex()) : anchor->rect();
+  popup->popup(anchor->mapToGlobal(QPoint(cellRect.left(), cellRect.bottom() + 1)));
+  return popup;
 }
 
 void TnmqCustomMerkmalsBaum::ResetValues(bool useDefaults) {

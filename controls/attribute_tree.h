@@ -12,6 +12,7 @@
 
 #include <QFont>
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -20,6 +21,7 @@
 
 #include "platform/variant.h"
 
+class QAction;
 class QMenu;
 class QPlainTextEdit;
 class QTableWidget;
@@ -209,6 +211,65 @@ class TnmqMerkmalEditors {
   std::vector<std::unique_ptr<TnmqMerkmalEditor>> editors_;
 };
 
+class TnmqBitBtn;
+class TImageList;
+class TnmqToolButtons;
+
+// A tool button of the control: a 25 x 25 button on the tool panel. Every
+// change marks the collection changed, which places the buttons anew.
+class TnmqToolButton {
+ public:
+  TnmqToolButton(TnmqToolButtons *collection, QWidget *parent);
+  ~TnmqToolButton();
+  TnmqBitBtn *Button() const;
+
+  QAction *Action() const { return action_; }
+  void SetAction(QAction *action);
+  bool Enabled() const;
+  void SetEnabled(bool value);
+  QString Hint() const;
+  void SetHint(const QString &value);
+  void SetOnClick(std::function<void()> onClick);
+  int ImageIndex() const { return imageIndex_; }
+  void SetImageIndex(int value);
+  bool Visible() const { return visible_; }
+  void SetVisible(bool value);
+
+ private:
+  TnmqToolButtons *collection_;
+  QPointer<QWidget> button_;  // the tool panel's form may free it first
+  QAction *action_ = nullptr;
+  int imageIndex_ = -1;
+  bool visible_ = true;
+};
+
+class TnmqToolButtons {
+ public:
+  explicit TnmqToolButtons(QWidget *buttonParent) : buttonParent_(buttonParent) {}
+  ~TnmqToolButtons();
+  std::function<void()> OnUpdate;
+
+  TnmqToolButton *Add();
+  int Count() const { return int(buttons_.size()); }
+  TnmqToolButton *Items(int index) const { return buttons_.at(size_t(index)).get(); }
+  int StartLeft() const { return startLeft_; }
+  int StartTop() const { return startTop_; }
+  bool Horizontal() const { return horizontal_; }
+  void SetStartLeft(int value) { startLeft_ = value; Changed(); }
+  void SetStartTop(int value) { startTop_ = value; Changed(); }
+  void SetHorizontal(bool value) { horizontal_ = value; Changed(); }
+  void Changed() const {
+    if (OnUpdate) OnUpdate();
+  }
+
+ private:
+  QWidget *buttonParent_;
+  std::vector<std::unique_ptr<TnmqToolButton>> buttons_;
+  int startLeft_ = 1;
+  int startTop_ = 1;
+  bool horizontal_ = false;
+};
+
 using TnmqMerkmalsBaumGetPopup = std::function<void(QObject *sender, const QString &alias, QMenu *&popup)>;
 
 class TnmqCustomMerkmalsBaum : public QWidget {
@@ -224,6 +285,7 @@ class TnmqCustomMerkmalsBaum : public QWidget {
   QString ColumnWidths;  // ";"-separated widths of the tree's columns
   QObject *Connection = nullptr;
   TnmqMerkmalsBaumGetPopup OnGetPopupMenu;
+  std::unique_ptr<TnmqToolButtons> ToolButtons;
 
   QTreeView *TreeList() const { return tree_; }
   QTableWidget *FilterGrid() const { return filterGrid_; }
@@ -247,6 +309,13 @@ class TnmqCustomMerkmalsBaum : public QWidget {
   virtual void ColumnsChanged();
   virtual void RefreshDescription();
   virtual void WriteGlobals();
+  // The focused lookup cell's popup menu (OnGetPopupMenu), shown below its
+  // in-place editor; answers the menu shown, null for none.
+  virtual QMenu *ShowEditorPopup();
+
+  TImageList *Images() const { return images_; }
+  void SetImages(TImageList *images);
+  void PlaceToolButtons();
 
   void BeginUpdate() { ++updateLock_; }
   void EndUpdate();
@@ -296,6 +365,7 @@ class TnmqCustomMerkmalsBaum : public QWidget {
   TnmqPanel *toolPanel_;
   TnmqMerkmalModel *model_;
   TnmqMerkmalItem *lastFocused_ = nullptr;
+  TImageList *images_ = nullptr;
   int updateLock_ = 0;
   bool columnsPending_ = false;
   bool readOnly_ = false;

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QAction>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -260,11 +261,21 @@ W *inPlace(W *widget) {
   return widget;
 }
 
+// Text and lookups; a lookup offering the form's popup menu gets its button.
 class TextDelegate : public TnmqMerkmalKindDelegate {
  public:
-  using TnmqMerkmalKindDelegate::TnmqMerkmalKindDelegate;
-  QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override {
-    return inPlace(new QLineEdit(parent));
+  TextDelegate(TnmqMerkmalEditorKind kind, TnmqMerkmalModel *model)
+      : TnmqMerkmalKindDelegate(kind, nullptr), model_(model) {}
+  QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override {
+    auto *edit = inPlace(new QLineEdit(parent));
+    const TnmqMerkmalEditor *editor = model_->editorOf(index);
+    TnmqCustomMerkmalsBaum *tree = model_->tree();
+    if (editor && editor->HasPopup && tree->OnGetPopupMenu && kind() != mekText) {
+      QAction *button = edit->addAction(edit->style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+      button->setObjectName(QStringLiteral("PopupMatch"));
+      QObject::connect(button, &QAction::triggered, tree, [tree] { tree->ShowEditorPopup(); });
+    }
+    return edit;
   }
   void setEditorData(QWidget *editor, const QModelIndex &index) const override {
     static_cast<QLineEdit *>(editor)->setText(index.data(Qt::EditRole).toString());
@@ -272,6 +283,9 @@ class TextDelegate : public TnmqMerkmalKindDelegate {
   void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override {
     model->setData(index, static_cast<QLineEdit *>(editor)->text(), Qt::EditRole);
   }
+
+ private:
+  TnmqMerkmalModel *model_;
 };
 
 class CheckDelegate : public TnmqMerkmalKindDelegate {
@@ -420,7 +434,7 @@ std::unique_ptr<TnmqMerkmalKindDelegate> createMerkmalDelegate(TnmqMerkmalEditor
   switch (kind) {
     case mekText:
     case mekLookup:
-    case mekItemLookup: return std::make_unique<TextDelegate>(kind, nullptr);
+    case mekItemLookup: return std::make_unique<TextDelegate>(kind, model);
     case mekCheck: return std::make_unique<CheckDelegate>(kind, nullptr);
     case mekInteger: return std::make_unique<IntegerDelegate>(model, nullptr);
     case mekFloat: return std::make_unique<FloatDelegate>(model, nullptr);

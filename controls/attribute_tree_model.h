@@ -31,6 +31,7 @@ class TnmqMerkmalModel : public QAbstractItemModel {
 
  public:
   explicit TnmqMerkmalModel(TnmqCustomMerkmalsBaum *tree);
+  TnmqCustomMerkmalsBaum *tree() const { return tree_; }
 
   TnmqMerkmalItem *itemOf(const QModelIndex &index) const;
   QModelIndex indexOf(const TnmqMerkmalItem *item, int column) const;

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -15,8 +16,11 @@
 
 #include "controls/attribute_tree.h"
 #include "controls/attribute_tree_model.h"
+#include "controls/bit_btn.h"
 #include "controls/panels.h"
 #include "foundation/nmq_exceptions.h"
+#include "platform/image_list.h"
+#include "platform/tcolor.h"
 #include "tests/forms/forms_fixture.h"
 
 namespace {
@@ -409,4 +413,103 @@ TEST_F(AttributeTreeTest, BandsGroupNeighbouringColumnsOfOneBandName) {
   EXPECT_EQ(model()->headerData(4, Qt::Horizontal, Qt::DisplayRole).toString(), "C");
   EXPECT_NE(tree->findChild<QTreeView *>(QStringLiteral("Merkmalsbaum")), nullptr);
   EXPECT_NE(tree->findChild<QPlainTextEdit *>(QStringLiteral("edBeschreibung")), nullptr);
+}
+
+TEST_F(AttributeTreeTest, CellColoursShowRequirementHighlightAndCheckMask) {
+  setGlo("GloPflichtColor", QString::number(0x0000FF));
+  setGlo("GloSollColor", QString::number(0x00FFFF));
+  tree->Columns.ShowTextColumn = true;
+  tree->RebuildColumns();
+  column->SetCheckBit(4);
+  TnmqMerkmalEditor *must = cell(mekText, QStringLiteral("Pflicht"));
+  must->Requirement = 2;
+  TnmqMerkmalEditor *should = cell(mekText, QStringLiteral("Soll"));
+  should->Requirement = 1;
+  TnmqMerkmalEditor *label = cell(mekLabel, QStringLiteral("Label"));
+  label->Requirement = 2;  // a label is never coloured by its requirement
+  TnmqMerkmalEditor *marked = cell(mekText, QStringLiteral("Hervorgehoben"));
+  marked->Highlight = 1;
+  TnmqMerkmalEditor *box = cell(mekCheck, QStringLiteral("Maske"));
+  box->Item()->CheckMask = 6;
+
+  const int valueColumn = tree->TreeColumnOf(column);
+  auto background = [&](TnmqMerkmalEditor *editor, int col) {
+    return model()->indexOf(editor->Item(), col).data(Qt::BackgroundRole).value<QColor>();
+  };
+  const QColor red(255, 0, 0), yellow(255, 255, 0), face = toQColor(clBtnFace);
+  EXPECT_EQ(background(must, valueColumn), red);
+  EXPECT_EQ(background(should, valueColumn), yellow);
+  EXPECT_EQ(background(label, valueColumn), face);
+  EXPECT_EQ(background(marked, 0), face);  // empty: no highlight yet
+  tree->EditValueChanged(marked, false, "x");
+  EXPECT_EQ(background(marked, 0), red);
+  EXPECT_EQ(background(box, 1), face);
+  tree->EditValueChanged(box, false, true);  // bit 4 meets mask 6
+  EXPECT_EQ(background(box, 1), red);
+  column->SetCheckBit(-1);
+  EXPECT_EQ(background(box, 1), face);
+}
+
+TEST_F(AttributeTreeTest, FocusShowsTheDescriptionAndSumsTheAttributeLeft) {
+  TnmqMerkmalEditor *first = cell(mekInteger, QStringLiteral("Eins"));
+  TnmqMerkmalEditor *second = cell(mekText, QStringLiteral("Zwei"));
+  first->Item()->Description = QStringLiteral("Erste Beschreibung");
+  second->Item()->Description = QStringLiteral("Zweite");
+  first->SumMode = 2;
+  tree->FocusCell(first);
+  EXPECT_EQ(tree->DescriptionMemo()->toPlainText(), "Erste Beschreibung");
+  first->SetDisplayValue(QStringLiteral("9"));  // no sum until the focus leaves
+  EXPECT_DOUBLE_EQ(first->Item()->Sum(), 0);
+  tree->FocusCell(second);
+  EXPECT_EQ(tree->DescriptionMemo()->toPlainText(), "Zweite");
+  EXPECT_DOUBLE_EQ(first->Item()->Sum(), 9);
+}
+
+TEST_F(AttributeTreeTest, ToolButtonsArePlacedWithTheirGlyphs) {
+  TImageList images(nullptr);
+  QPixmap tile(16, 16);
+  tile.fill(Qt::red);
+  images.Add(tile);
+  tree->SetImages(&images);
+  TnmqToolButton *a = tree->ToolButtons->Add();
+  TnmqToolButton *hidden = tree->ToolButtons->Add();
+  TnmqToolButton *b = tree->ToolButtons->Add();
+  a->SetImageIndex(0);
+  b->SetImageIndex(5);  // beyond the list: no glyph
+  hidden->SetVisible(false);
+  EXPECT_EQ(a->Button()->geometry(), QRect(1, 1, 25, 25));
+  EXPECT_EQ(b->Button()->pos(), QPoint(1, 26));
+  EXPECT_FALSE(a->Button()->icon().isNull());
+  EXPECT_TRUE(b->Button()->icon().isNull());
+  tree->ToolButtons->SetHorizontal(true);
+  EXPECT_EQ(b->Button()->pos(), QPoint(26, 1));
+  int clicks = 0;
+  a->SetOnClick([&] { ++clicks; });
+  a->Button()->click();
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(AttributeTreeTest, ThePopupButtonOfALookupAsksForTheFormsMenu) {
+  TnmqMerkmalEditor *lookup = cell(mekLookup);
+  lookup->HasPopup = true;
+  lookup->Alias = QStringLiteral("KUNDE");
+  QMenu menu;
+  QString askedAlias;
+  tree->OnGetPopupMenu = [&](QObject *, const QString &alias, QMenu *&popup) {
+    askedAlias = alias;
+    popup = &menu;
+  };
+  tree->show();
+  tree->FocusCell(lookup);
+  tree->SetEditMode(true);
+  auto *edit = qobject_cast<QLineEdit *>(openEditor());
+  ASSERT_NE(edit, nullptr);
+  auto *button = edit->findChild<QAction *>(QStringLiteral("PopupMatch"));
+  ASSERT_NE(button, nullptr);
+  button->trigger();
+  EXPECT_EQ(askedAlias, "KUNDE");
+  EXPECT_TRUE(menu.isVisible());
+  menu.hide();
+  lookup->HasPopup = false;
+  EXPECT_EQ(tree->ShowEditorPopup(), nullptr);
 }
