@@ -22,6 +22,7 @@
 #include "platform/image_list.h"
 #include "platform/tcolor.h"
 #include "tests/forms/forms_fixture.h"
+#include "tests/raised_text.h"
 
 namespace {
 
@@ -51,16 +52,6 @@ class AttributeTreeTest : public FormsTest {
   std::unique_ptr<TnmqCustomMerkmalsBaum> tree;
   TnmqMerkmalColumn *column = nullptr;
 };
-
-template <class F>
-QString errorText(F f) {
-  try {
-    f();
-  } catch (const EnmqException &e) {
-    return e.Message();
-  }
-  return QStringLiteral("no exception");
-}
 
 }  // namespace
 
@@ -143,10 +134,10 @@ TEST_F(AttributeTreeTest, SumsCollectTheContributionsAndShowOnlyWithASumMode) {
 
 TEST_F(AttributeTreeTest, MisuseRaisesItsTexts) {
   TnmqMerkmalEditor *text = cell(mekText);
-  EXPECT_EQ(errorText([&] { text->AsBoolean(); }), "Editor ist kein Checkfeld.");
-  EXPECT_EQ(errorText([&] { text->AsDateTime(); }), "Editor ist kein Datums- oder Zeitfeld.");
-  EXPECT_EQ(errorText([&] { text->AsFloat(); }), "Editor ist kein Float- oder Integerfeld.");
-  EXPECT_EQ(errorText([&] { tree->AddEditor(text->Item(), column, mekCheck); }),
+  EXPECT_EQ(raisedText([&] { text->AsBoolean(); }), "Editor ist kein Checkfeld.");
+  EXPECT_EQ(raisedText([&] { text->AsDateTime(); }), "Editor ist kein Datums- oder Zeitfeld.");
+  EXPECT_EQ(raisedText([&] { text->AsFloat(); }), "Editor ist kein Float- oder Integerfeld.");
+  EXPECT_EQ(raisedText([&] { tree->AddEditor(text->Item(), column, mekCheck); }),
             "Es existiert bereits ein Editor für diese Zelle.");
   EXPECT_DOUBLE_EQ(cell(mekInteger)->AsFloat(), 0);  // unassigned reads 0
   EXPECT_DOUBLE_EQ(double(cell(mekDate)->AsDateTime()), 0);
