@@ -283,7 +283,9 @@ class TnmqCustomMerkmalsBaum : public QWidget {
   TnmqMerkmalItems Items;
   TnmqMerkmalEditors Editors;
   QString ColumnWidths;  // ";"-separated widths of the tree's columns
-  QObject *Connection = nullptr;
+  // The lookups' connection; cleared when it is freed.
+  QObject *Connection() const { return connection_.data(); }
+  virtual void SetLookupConnection(QObject *connection) { connection_ = connection; }
   TnmqMerkmalsBaumGetPopup OnGetPopupMenu;
   std::unique_ptr<TnmqToolButtons> ToolButtons;
 
@@ -366,6 +368,7 @@ class TnmqCustomMerkmalsBaum : public QWidget {
   TnmqMerkmalModel *model_;
   TnmqMerkmalItem *lastFocused_ = nullptr;
   TImageList *images_ = nullptr;
+  QPointer<QObject> connection_;
   int updateLock_ = 0;
   bool columnsPending_ = false;
   bool readOnly_ = false;

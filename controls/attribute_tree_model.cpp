@@ -13,6 +13,7 @@
 #include <QStyleOptionHeader>
 #include <QTimeEdit>
 #include <limits>
+#include <type_traits>
 
 #include "foundation/context_values.h"
 #include "platform/date_time_format.h"
@@ -309,54 +310,36 @@ class CheckDelegate : public TnmqMerkmalKindDelegate {
   }
 };
 
-class IntegerDelegate : public TnmqMerkmalKindDelegate {
+// Integer and float cells: a spin box within the editor's limits (both
+// count once either is set); an empty cell shows no value.
+template <class Spin>
+class NumberDelegate : public TnmqMerkmalKindDelegate {
  public:
-  IntegerDelegate(TnmqMerkmalModel *model, QObject *parent)
-      : TnmqMerkmalKindDelegate(mekInteger, parent), model_(model) {}
+  NumberDelegate(TnmqMerkmalEditorKind kind, TnmqMerkmalModel *model)
+      : TnmqMerkmalKindDelegate(kind, nullptr), model_(model) {}
   QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override {
-    auto *spin = inPlace(new QSpinBox(parent));
+    auto *spin = inPlace(new Spin(parent));
     const TnmqMerkmalEditor *editor = model_->editorOf(index);
-    // Both limits count once either is set.
-    if (editor && (editor->MinValue != 0 || editor->MaxValue != 0))
-      spin->setRange(int(editor->MinValue), int(editor->MaxValue));
-    else
-      spin->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    const bool limited = editor && (editor->MinValue != 0 || editor->MaxValue != 0);
+    if constexpr (std::is_same_v<Spin, QSpinBox>) {
+      if (limited) spin->setRange(int(editor->MinValue), int(editor->MaxValue));
+      else spin->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    } else {
+      spin->setLocale(QLocale(QLocale::German));
+      spin->setDecimals(4);
+      if (limited) spin->setRange(editor->MinValue, editor->MaxValue);
+      else spin->setRange(-1e15, 1e15);
+    }
     return spin;
   }
   void setEditorData(QWidget *editor, const QModelIndex &index) const override {
-    auto *spin = static_cast<QSpinBox *>(editor);
-    const QString text = index.data(Qt::EditRole).toString();
-    if (text.isEmpty()) spin->clear();
-    else spin->setValue(text.toInt());
-  }
-  void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override {
-    model->setData(index, static_cast<QSpinBox *>(editor)->cleanText(), Qt::EditRole);
-  }
-
- private:
-  TnmqMerkmalModel *model_;
-};
-
-class FloatDelegate : public TnmqMerkmalKindDelegate {
- public:
-  FloatDelegate(TnmqMerkmalModel *model, QObject *parent) : TnmqMerkmalKindDelegate(mekFloat, parent), model_(model) {}
-  QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override {
-    auto *spin = inPlace(new QDoubleSpinBox(parent));
-    spin->setLocale(QLocale(QLocale::German));
-    spin->setDecimals(4);
-    const TnmqMerkmalEditor *editor = model_->editorOf(index);
-    if (editor && (editor->MinValue != 0 || editor->MaxValue != 0)) spin->setRange(editor->MinValue, editor->MaxValue);
-    else spin->setRange(-1e15, 1e15);
-    return spin;
-  }
-  void setEditorData(QWidget *editor, const QModelIndex &index) const override {
-    auto *spin = static_cast<QDoubleSpinBox *>(editor);
+    auto *spin = static_cast<Spin *>(editor);
     const QString text = index.data(Qt::EditRole).toString();
     if (text.isEmpty()) spin->clear();
     else spin->setValue(QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble());
   }
   void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override {
-    model->setData(index, static_cast<QDoubleSpinBox *>(editor)->cleanText(), Qt::EditRole);
+    model->setData(index, static_cast<Spin *>(editor)->cleanText(), Qt::EditRole);
   }
 
  private:
@@ -436,8 +419,8 @@ std::unique_ptr<TnmqMerkmalKindDelegate> createMerkmalDelegate(TnmqMerkmalEditor
     case mekLookup:
     case mekItemLookup: return std::make_unique<TextDelegate>(kind, model);
     case mekCheck: return std::make_unique<CheckDelegate>(kind, nullptr);
-    case mekInteger: return std::make_unique<IntegerDelegate>(model, nullptr);
-    case mekFloat: return std::make_unique<FloatDelegate>(model, nullptr);
+    case mekInteger: return std::make_unique<NumberDelegate<QSpinBox>>(kind, model);
+    case mekFloat: return std::make_unique<NumberDelegate<QDoubleSpinBox>>(kind, model);
     case mekDate:
     case mekTime: return std::make_unique<DateTimeDelegate>(kind, nullptr);
     case mekMemo: return std::make_unique<MemoDelegate>(kind, nullptr);
