@@ -78,6 +78,7 @@ void registerFrameworkScreenshots() {
   registerFilterGridScreenshots();
   registerLookupScreenshots();
   registerMatchEditScreenshots();
+  registerAttributeTreeScreenshots();
 }
 
 QString screenshotDemoSchema() {

@@ -40,5 +40,7 @@ void registerFilterGridScreenshots();
 void registerLookupScreenshots();
 // A form with lookup edits (match_edit_screenshots.cpp).
 void registerMatchEditScreenshots();
+// An attribute tree with a cell of each editor kind.
+void registerAttributeTreeScreenshots();
 // The demonstration table the builders read.
 QString screenshotDemoSchema();

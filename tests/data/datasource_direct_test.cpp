@@ -2,6 +2,7 @@
 // recording driver: the order of initialisation, mode changes, the
 // statement's preparation and its SQL log entries, statement tags,
 // parameters, options and the forward-only read of a large result.
+#include "tests/raised_text.h"
 #include "data/datasource.h"
 #include "data/direct_queries.h"
 #include "foundation/internal_warning.h"
@@ -17,15 +18,6 @@ struct WarningCapture : TInternalWarningSink {
   TInternalWarningSink *before;
   QStringList lines;
 };
-
-QString raisedText(const std::function<void()> &action) {
-  try {
-    action();
-  } catch (const Exception &e) {
-    return e.Message();
-  }
-  return QStringLiteral("(nothing raised)");
-}
 
 class DirectDatasource : public ConnectionTest {
  protected:

@@ -3,6 +3,7 @@
 // query against the recording driver.
 #include <gtest/gtest.h>
 
+#include "tests/raised_text.h"
 #include "data/direct_queries.h"
 #include "foundation/internal_warning.h"
 #include "platform/dataset/record_store.h"
@@ -14,15 +15,6 @@
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-
-QString raisedText(const std::function<void()> &action) {
-  try {
-    action();
-  } catch (const Exception &e) {
-    return e.Message();
-  }
-  return QStringLiteral("(nothing raised)");
-}
 
 class EmbeddedDirect : public ::testing::Test {
  protected:

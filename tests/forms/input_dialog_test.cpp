@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include "tests/raised_text.h"
 #include "controls/bit_btn.h"
 #include "controls/check_edit.h"
 #include "controls/date_time_edit.h"
@@ -24,15 +25,6 @@
 #include "tests/forms/forms_fixture.h"
 
 namespace {
-
-QString raisedText(const std::function<void()> &call) {
-  try {
-    call();
-  } catch (const Exception &e) {
-    return e.Message();
-  }
-  return QStringLiteral("(nothing raised)");
-}
 
 class InputDialogTest : public FormsTest {
  protected:
