@@ -31,6 +31,7 @@
 #include "platform/dataset/field.h"
 #include "platform/ui_service.h"
 #include "replication/archives.h"
+#include "replication/last_file_dialogs.h"
 
 namespace {
 
@@ -290,8 +291,9 @@ void TfrmSyncomat::Ausgangsverzeichnisffnen1Click() { shellOpen(participantFolde
 // --- File tools and SQL log -----------------------------------------------------------------
 
 void TfrmSyncomat::Dateisplitten1Click() {
-  const QString file = selectFileToOpen(this, Dateisplitten1->text(), participantFolder("out_path"), QString(),
-                                        QStringLiteral("Transport-Datei"), QStringLiteral("trp"));
+  QString file;
+  openDialogLastfileSimple(this, Dateisplitten1->text(), participantFolder("out_path"), file,
+                           QStringLiteral("Transport-Datei"), QStringLiteral("trp"), QString());
   if (file.isEmpty()) return;
   QString partsFolder;
   if (splitAndZipFile(partsFolder, file, kSplitPartSize)) shellOpen(partsFolder);
