@@ -145,9 +145,9 @@ bool useServerCursorSetting(TnmqCustomConnection *connection) {
 class DataRequestRun {
  public:
   DataRequestRun(TnmqCustomConnection *connection, TnmqDatasource *datasource, const QString &sql,
-                 const QString &comment, const QString &params, bool reopen)
+                 const QString &comment, const QString &params, bool reopen, bool bindOnServer = false)
       : connection_(connection), datasource_(datasource), sql_(sql), comment_(comment), params_(params),
-        reopen_(reopen) {
+        reopen_(reopen), bindOnServer_(bindOnServer) {
     const quint32 now = GetTickCount();
     start_ = before_ = after_ = opened_ = end_ = now;
   }
@@ -177,6 +177,7 @@ class DataRequestRun {
   TnmqClientDataSet *cds_ = nullptr;
   QString sql_, comment_, params_;
   bool reopen_;
+  bool bindOnServer_;  // values bound by the driver on every dialect
   bool msSql_ = false;
   bool paramFlag_ = false;
   QString prologue_;
@@ -280,7 +281,7 @@ bool DataRequestRun::repeatRequest() {
       QString prologue;
       for (int i = 0; i < params.Count(); ++i) {
         const QString value = getToken(params_, kSemicolon, i + 1);
-        if (msSql_) {
+        if (msSql_ && !bindOnServer_) {
           prologue += prologueLines(params[i].Name(), value);
         } else {
           params[i].SetAsString(value);
@@ -291,7 +292,7 @@ bool DataRequestRun::repeatRequest() {
       cds_->SetInternLastInfo3(prologue);
       setCursorLocation();
       before_ = GetTickCount();
-      if (msSql_) {
+      if (msSql_ && !bindOnServer_) {
         params.Clear();
         setCommandText(cds_, cds_->DataRequest(Variant(prologue + cds_->InternLastSQL())).ToString());
       } else {
@@ -364,7 +365,7 @@ void DataRequestRun::bindParameters() {
   for (int i = 0; i < params.Count(); ++i) {
     const QString name = params[i].Name();
     const QString value = getToken(params_, kSemicolon, i + 1);
-    if (msSql_) {
+    if (msSql_ && !bindOnServer_) {
       prologue_ += prologueLines(name, value);
       sql_ = strReplace(sql_, QLatin1Char(':') + name, QLatin1Char('@') + name, true, true);
     } else {
@@ -372,7 +373,7 @@ void DataRequestRun::bindParameters() {
       connection_->AddRequestParam(name, value);
     }
   }
-  if (msSql_) paramFlag_ = false;
+  if (msSql_ && !bindOnServer_) paramFlag_ = false;
 }
 
 void DataRequestRun::sendLoop() {
@@ -383,7 +384,8 @@ void DataRequestRun::sendLoop() {
 // One sending; true when the loop ends.
 bool DataRequestRun::sendOnce() {
   try {
-    if (paramFlag_ && connection_->getAppParam(QStringLiteral("UseSQLParams")).ToString() == QLatin1String("False")) {
+    if (paramFlag_ && !bindOnServer_ &&
+        connection_->getAppParam(QStringLiteral("UseSQLParams")).ToString() == QLatin1String("False")) {
       QStringList names, values;
       for (int i = 0; i < cds_->Params().Count(); ++i) {
         names << cds_->Params()[i].Name();
@@ -460,9 +462,9 @@ void DataRequestRun::finish() {
 
 void setSqlProtocolHook(TSqlProtocolHook hook) { protocolHook() = std::move(hook); }
 
-int data_request(TnmqCustomConnection *connection, TnmqDatasource *datasource, const QString &sql,
-                 const QString &comment, const QString &params, bool reopen, bool) {
-  DataRequestRun run(connection, datasource, sql, comment, params, reopen);
+namespace {
+
+int runRequest(DataRequestRun &run) {
   int result = -1;
   try {
     result = run.execute();
@@ -472,6 +474,20 @@ int data_request(TnmqCustomConnection *connection, TnmqDatasource *datasource, c
   }
   run.finish();
   return result;
+}
+
+}  // namespace
+
+int data_request(TnmqCustomConnection *connection, TnmqDatasource *datasource, const QString &sql,
+                 const QString &comment, const QString &params, bool reopen, bool) {
+  DataRequestRun run(connection, datasource, sql, comment, params, reopen);
+  return runRequest(run);
+}
+
+int data_request_bound(TnmqCustomConnection *connection, TnmqDatasource *datasource, const QString &sql,
+                       const QString &comment, const QString &params, bool reopen) {
+  DataRequestRun run(connection, datasource, sql, comment, params, reopen, true);
+  return runRequest(run);
 }
 
 int data_request_noparams(TnmqCustomConnection *connection, TnmqDatasource *datasource, const QString &sql,

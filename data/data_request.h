@@ -17,6 +17,13 @@ int data_request(TnmqCustomConnection *connection, TnmqDatasource *datasource, c
                  const QString &comment = QString(), const QString &params = QString(),
                  bool reopen = false, bool lastFlag = false);
 
+// As data_request, with the values bound by the driver on every dialect
+// (on MS SQL too, where data_request declares them in a prologue), so that
+// they reach neither the statement's text nor the dialect converter. For
+// values from outside, such as a typed search text.
+int data_request_bound(TnmqCustomConnection *connection, TnmqDatasource *datasource, const QString &sql,
+                       const QString &comment, const QString &params, bool reopen = false);
+
 // Saves the pending changes of the datasource's client dataset (connection
 // may be nullptr). mode: "J"/"j" save without asking ("j" requests again
 // afterwards), "N" drops the changes, "" asks. Answers -1 outside data mode

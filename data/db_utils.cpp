@@ -65,31 +65,43 @@ class TempDatasource {
   TnmqDatasource *ds_ = nullptr;
 };
 
-// A key value is pasted as a number only when it is an integer; anything
-// else becomes a literal, so a value cannot change the statement.
-QString keyCondition(const QString &field, const QString &value, bool numeric) {
+bool isInteger(const QString &value) {
   static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
-  if (numeric && integer.match(value.trimmed()).hasMatch()) return field + QStringLiteral(" = ") + value.trimmed();
-  return field + QStringLiteral(" = '") + doubleQuotes(value) + QLatin1Char('\'');
+  return integer.match(value.trimmed()).hasMatch();
 }
 
-QString lookupStatement(const QString &table, const QString &skz, const QString &keyValues,
-                        const QString &keyFields, const QString &resultFields) {
-  QString sql = QStringLiteral("select ") + QString(resultFields).replace(QLatin1Char(';'), QLatin1Char(',')) +
-                QStringLiteral(", deleted ") + QStringLiteral(" from ") + table;
+// The look-up statement with one bound parameter per non-blank key value
+// (named after its field), so that no key value reaches the statement's
+// text; params gets the values as the request's ";"-list. False when a key
+// cannot be bound: a value holding ";" or a non-integer value of a single
+// "sid" key, which no row can match.
+bool lookupStatement(const QString &table, const QString &skz, const QString &keyValues, const QString &keyFields,
+                     const QString &resultFields, QString &sql, QString &params) {
+  sql = QStringLiteral("select ") + QString(resultFields).replace(QLatin1Char(';'), QLatin1Char(',')) +
+        QStringLiteral(", deleted ") + QStringLiteral(" from ") + table;
   if (!isEmpty(skz)) sql = sqlAddWhere(sql, QStringLiteral("skz = ") + skz, false);
+  QStringList fields;
+  QStringList values;
   if (keyFields.contains(QLatin1Char(';'))) {
-    const QStringList fields = keyFields.split(QLatin1Char(';'));
-    const QStringList values = keyValues.split(QLatin1Char(';'));
-    for (int i = 0; i < fields.size(); ++i) {
-      const QString value = i < values.size() ? values[i].trimmed() : QString();
-      if (!isEmpty(value)) sql = sqlAddWhere(sql, keyCondition(fields[i].trimmed(), value, false), false);
-    }
+    fields = keyFields.split(QLatin1Char(';'));
+    values = keyValues.split(QLatin1Char(';'));
   } else {
+    if (keyValues.contains(QLatin1Char(';'))) return false;
     const bool sid = keyFields.trimmed().compare(QLatin1String("sid"), Qt::CaseInsensitive) == 0;
-    sql = sqlAddWhere(sql, keyCondition(keyFields.trimmed(), keyValues, sid), false);
+    if (sid && !isInteger(keyValues)) return false;
+    fields << keyFields;
+    values << (sid ? keyValues.trimmed() : keyValues);
   }
-  return sql;
+  QStringList bound;
+  for (int i = 0; i < fields.size(); ++i) {
+    const QString field = fields[i].trimmed();
+    const QString value = fields.size() > 1 ? values.value(i).trimmed() : values.value(i);
+    if (isEmpty(value)) continue;
+    sql = sqlAddWhere(sql, field + QStringLiteral(" = :") + field + QLatin1Char(' '), false);
+    bound << value;
+  }
+  params = bound.join(QLatin1Char(';'));
+  return true;
 }
 
 QString joinedResult(TnmqDatasource *ds, const QString &resultFields, const QString &separator) {
@@ -175,8 +187,10 @@ QString dbLookup(TnmqCustomConnection *connection, const QString &table, const Q
   if (CacheMan()) return cachedLookup(CacheMan(), table, skz, keyValues, keyFields, resultFields, separator, false);
   TempDatasource ds(connection, false);
   ds->nmqStandardFieldParams()->SetShowInactive(true);
-  const QString sql = lookupStatement(table, skz, keyValues, keyFields, resultFields);
-  if (data_request_noparams(connection, ds.get(), sql, QString(), true) != 0) return QString();
+  QString sql;
+  QString params;
+  if (!lookupStatement(table, skz, keyValues, keyFields, resultFields, sql, params)) return QString();
+  if (data_request_bound(connection, ds.get(), sql, QString(), params, true) != 0) return QString();
   if (ds->DataSet()->IsEmpty()) return QString();
   moveToActiveRow(ds->DataSet());
   return joinedResult(ds.get(), resultFields, separator);

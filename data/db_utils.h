@@ -34,9 +34,9 @@ int TableHasFields(TnmqCustomConnection *connection, const QString &table, const
 // holding ";" in single quotes) of the row whose key fields hold keyValues
 // (";"-separated, blank values left out), inactive and deleted rows
 // included: the first row with deleted 0, else the first row. With a
-// table cache (CacheMan) the cache answers instead. Key values
-// become literals with their quotes doubled; a single key "sid" is pasted
-// as a number only when it is an integer. Empty when nothing matches.
+// table cache (CacheMan) the cache answers instead. Key values are bound
+// parameters, never statement text; a single key "sid" whose value is no
+// integer matches nothing. Empty when nothing matches.
 QString dbLookup(TnmqCustomConnection *connection, const QString &table, const QString &skz,
                  const QString &keyValues, const QString &keyFields, const QString &resultFields,
                  const QString &separator);

@@ -10,6 +10,7 @@
 #include "platform/string_list.h"
 
 #include <QStringList>
+#include <functional>
 
 namespace {
 
@@ -198,23 +199,33 @@ QString sqlAddWhere(const QString &sql, const QString &condition, bool removeCom
   return addToWhereClause(s, cond);
 }
 
-QString sqlSearchCondition(const QString &fields, const QString &search, const QString &prefix) {
+bool sqlSearchPattern(const QString &search, QString &pattern, bool &equals) {
   const QString trimmed = search.trimmed();
-  if (trimmed.isEmpty() || (trimmed.size() == 1 && isWildcard(trimmed))) return QString();
-  QString value;
-  QString comparison;
+  pattern.clear();
+  equals = false;
+  if (trimmed.isEmpty() || (trimmed.size() == 1 && isWildcard(trimmed))) return false;
   if (search.count(QLatin1Char('.')) == 1 && search.endsWith(QLatin1Char('.'))) {
-    value = search.chopped(1);
-    comparison = QStringLiteral(" = ");
+    pattern = search.chopped(1);
+    equals = true;
   } else {
-    value = maskToLikePattern(search, true);
-    if (!value.endsWith(QLatin1Char('%')) && !value.endsWith(QLatin1Char('_'))) value += '%';
-    comparison = QStringLiteral(" LIKE ");
+    pattern = maskToLikePattern(search, true);
+    if (!pattern.endsWith(QLatin1Char('%')) && !pattern.endsWith(QLatin1Char('_'))) pattern += '%';
   }
-  value = ansiUpperCase(doubleQuotes(value));
+  pattern = ansiUpperCase(pattern);
+  return true;
+}
+
+namespace {
+
+// The search condition over the fields, each comparison's right side given
+// by valueText for the n-th field (1-based).
+QString searchCondition(const QString &fields, const QString &prefix, bool equals,
+                        const std::function<QString(int)> &valueText) {
+  const QString comparison = equals ? QStringLiteral(" = ") : QStringLiteral(" LIKE ");
   TStringList list;
   strToList(&list, fields, QStringLiteral(";"), true, true);
   QString condition;
+  int n = 0;
   for (int i = 0; i < list.Count(); ++i) {
     const QString &field = list[i];
     // An empty entry ("name;;ort", "name;") names no column.
@@ -223,9 +234,38 @@ QString sqlSearchCondition(const QString &fields, const QString &search, const Q
                                ? field
                                : prefix + "." + field;
     if (!condition.isEmpty()) condition += kCrLf + QStringLiteral(" OR ");
-    condition += "( UPPER (" + column + ")" + comparison + "'" + value + "') ";
+    condition += "( UPPER (" + column + ")" + comparison + valueText(++n) + ") ";
   }
   return condition.isEmpty() ? condition : "(" + condition + ")";
+}
+
+}  // namespace
+
+QString sqlSearchCondition(const QString &fields, const QString &search, const QString &prefix) {
+  QString pattern;
+  bool equals = false;
+  if (!sqlSearchPattern(search, pattern, equals)) return QString();
+  const QString literal = "'" + doubleQuotes(pattern) + "'";
+  return searchCondition(fields, prefix, equals, [&](int) { return literal; });
+}
+
+QString sqlSearchConditionBound(const QString &fields, const QString &search, const QString &prefix,
+                                const QString &paramName, QStringList &names, QStringList &values) {
+  QString pattern;
+  bool equals = false;
+  if (!sqlSearchPattern(search, pattern, equals)) return QString();
+  // The request's parameter values travel as a ";"-list: a ";" is matched
+  // by the one-character wildcard instead.
+  if (pattern.contains(QLatin1Char(';'))) {
+    pattern.replace(QLatin1Char(';'), QLatin1Char('_'));
+    equals = false;
+  }
+  return searchCondition(fields, prefix, equals, [&](int) {
+    const QString name = paramName + QString::number(names.size() + 1);
+    names << name;
+    values << pattern;
+    return ":" + name + " ";
+  });
 }
 
 QString sqlCountStatement(const QString &sql) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "foundation/sql_search.h"  // sqlGetBracketText
 
@@ -37,6 +38,18 @@ QString sqlAddWhere(const QString &sql, const QString &condition, bool removeCom
 // A case-insensitive search condition for search over the ";"-separated
 // fields; empty for a blank search or a lone wildcard.
 QString sqlSearchCondition(const QString &fields, const QString &search, const QString &prefix);
+// The same condition with the pattern bound: each comparison reads
+// ":" + paramName + number, the numbers counting on from names' size; the
+// names and the pattern (wildcards translated, "%" appended, upper case)
+// are appended to names and values. The text never holds the search text.
+// A ";" in the pattern becomes "_" (and "=" LIKE), as parameter values
+// travel to the request as a ";"-list.
+QString sqlSearchConditionBound(const QString &fields, const QString &search, const QString &prefix,
+                                const QString &paramName, QStringList &names, QStringList &values);
+// The pattern of a search text as the search conditions compare it; equals
+// for a text ending in its only "." (compared with "=", the "." removed).
+// False for a blank search or a lone wildcard.
+bool sqlSearchPattern(const QString &search, QString &pattern, bool &equals);
 // The select list replaced by " count(*) ", the text cut before ORDER BY.
 QString sqlCountStatement(const QString &sql);
 // The select list replaced by list (put in front when there is none).

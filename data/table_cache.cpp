@@ -64,13 +64,20 @@ QString selectStatement(const QStringList &keyFields, bool withDeleted, const QS
          table + CRLF + QStringLiteral("where ");
 }
 
-// The literal key conditions; quotes inside a value are doubled.
-QString literalConditions(const QStringList &keyFields, const QStringList &values) {
-  QStringList conditions;
-  for (int i = 0; i < keyFields.size(); ++i)
-    conditions << QStringLiteral("(") + keyFields[i] + QStringLiteral(" = '") + doubleQuotes(values[i]) +
-                      QStringLiteral("')") + CRLF;
-  return conditions.join(QStringLiteral(" AND "));
+// The key conditions with one bound parameter per key field, so that no
+// key value reaches the statement's text; params gets the values as the
+// request's ";"-list. False for a value holding ";", which cannot travel
+// in that list.
+bool boundConditions(const QStringList &keyFields, const QStringList &values, QString &conditions, QString &params) {
+  QStringList parts;
+  for (int i = 0; i < keyFields.size(); ++i) {
+    if (values[i].contains(QLatin1Char(';'))) return false;
+    parts << QStringLiteral("(") + keyFields[i] + QStringLiteral(" = :KEY") + QString::number(i + 1) +
+                 QStringLiteral(" )") + CRLF;
+  }
+  conditions = parts.join(QStringLiteral(" AND "));
+  params = values.join(QLatin1Char(';'));
+  return true;
 }
 
 int indexOfName(const QStringList &names, const QString &name) {
@@ -263,12 +270,14 @@ int TnmqCacheControl::LoadKeyValue(TTableKeyItem *item, const QString &keyValues
     sql += item->KeyFieldNames[0] + QStringLiteral(" = :") + item->KeyParamName;
     params = values[0];
   } else {
-    sql += literalConditions(item->KeyFieldNames, values);
+    QString conditions;
+    if (!boundConditions(item->KeyFieldNames, values, conditions, params)) return -1;
+    sql += conditions;
   }
   int code = 0;
   try {
-    code = data_request(connection_, datasource, sql, QStringLiteral("CacheMan - ") + item->TableName, params,
-                        true);
+    code = data_request_bound(connection_, datasource, sql, QStringLiteral("CacheMan - ") + item->TableName, params,
+                              true);
   } catch (const Exception &) {
     LogInternalError(QStringLiteral("CacheManager.LoadKeyValue : SQL-Fehler ") + CRLF + context_ + CRLF + sql);
     throw;
@@ -295,10 +304,12 @@ int TnmqCacheControl::bypassLookup(const QString &table, const QString &keyField
   QStringList values;
   if (!splitKeyValues(keyValues, int(keyFieldNames.size()), values)) return -1;
   if (!bypass_) bypass_ = lookupDatasource(connection_);
-  const QString sql =
-      selectStatement(keyFieldNames, true, resultFields, table) + literalConditions(keyFieldNames, values);
-  const int code =
-      data_request_noparams(connection_, bypass_.get(), sql, QStringLiteral("CacheMan (Bypass) - ") + table, true);
+  QString conditions;
+  QString params;
+  if (!boundConditions(keyFieldNames, values, conditions, params)) return -1;
+  const QString sql = selectStatement(keyFieldNames, true, resultFields, table) + conditions;
+  const int code = data_request_bound(connection_, bypass_.get(), sql, QStringLiteral("CacheMan (Bypass) - ") + table,
+                                      params, true);
   if (code != 0) {
     LogInternalWarning(QStringLiteral("CacheManager.LoadKeyValue, data_request failed : ") + QString::number(code) +
                        CRLF + context_ + CRLF + QStringLiteral("Sql: ") + sql);

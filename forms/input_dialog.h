@@ -23,6 +23,7 @@
 #include "forms/input_dialog_placement.h"
 #include "platform/date_time.h"
 #include "platform/variant.h"
+#include "controls/match_style.h"
 
 class QDialog;
 class TnmqCustomConnection;
@@ -35,7 +36,7 @@ enum TnmqDlgControlType {
   dctCheckBox, dctRadioButton, dctLabel, dctMemo, dctFBMatchEdit, dctFileSelect, dctButton
 };
 enum TnmqTriBoolean { tbTrue, tbFalse, tbDefault };
-enum TnmqInputMatchStyle { mtstyl_MatchDialog, mtstyl_DrownDown };
+using TnmqInputMatchStyle = TMatchStyle;
 
 // Options of one item. For dctMatchEdit, EditMask names the datasource
 // field that receives the key value.

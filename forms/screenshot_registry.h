@@ -27,5 +27,7 @@ void registerFrameworkScreenshots();
 void registerMemoScreenshots();
 // The framework grid, plain and grouped with summaries.
 void registerGridScreenshots();
+// A form with lookup edits (match_edit_screenshots.cpp).
+void registerMatchEditScreenshots();
 // The demonstration table the builders read.
 QString screenshotDemoSchema();

@@ -85,6 +85,15 @@ QString selectFileToOpen(QObject *, const QString &title, const QString &initial
   return chosen.first();
 }
 
+QString selectFolder(const QString &title, const QString &rootFolder) {
+  FileDialogRequest request;
+  request.chooseFolder = true;
+  request.title = title;
+  request.folder = localPath(rootFolder);
+  const QStringList chosen = uiService().fileDialog(request);
+  return chosen.isEmpty() ? QString() : chosen.first();
+}
+
 QString selectFileToSave(QObject *, const QString &title, const QString &initialFolder,
                          const QString &defaultFileName, const QString &description,
                          const QString &extension) {

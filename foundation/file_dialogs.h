@@ -27,6 +27,8 @@ QString selectFileToOpen(QObject *owner, const QString &title, const QString &in
 QString selectFileToSave(QObject *owner, const QString &title, const QString &initialFolder,
                          const QString &defaultFileName, const QString &description,
                          const QString &extension);
+// The folder chosen below rootFolder, empty when cancelled.
+QString selectFolder(const QString &title, const QString &rootFolder);
 // True when the file does not exist; otherwise the answer to the question
 // whether to replace it (Yes = True).
 bool confirmOverwrite(const QString &fileName);

@@ -140,9 +140,11 @@ MessageAnswer QtUiService::messageBox(const MessageRequest &request) {
 QStringList QtUiService::fileDialog(const FileDialogRequest &request) {
   QFileDialog dialog(nullptr, request.title, request.folder, qtFilter(request.filter));
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(request.save          ? QFileDialog::AnyFile
+  dialog.setFileMode(request.chooseFolder  ? QFileDialog::Directory
+                     : request.save        ? QFileDialog::AnyFile
                      : request.multiSelect ? QFileDialog::ExistingFiles
                                            : QFileDialog::ExistingFile);
+  if (request.chooseFolder) dialog.setOption(QFileDialog::ShowDirsOnly, true);
   // Overwriting is asked by the caller, not by the dialog.
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   dialog.setDefaultSuffix(request.defaultExt);

@@ -66,6 +66,7 @@ struct FileDialogRequest {
   QString defaultExt;
   bool multiSelect = false;
   bool detailView = false;
+  bool chooseFolder = false;  // a folder below `folder` instead of a file
 };
 
 // "Information", "Warning", ... : the class library's standard box titles.

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "data/odac_connection.h"
+#include "data/ora_session.h"
 #include "data/smart_query.h"
 #include "foundation/connect_ini.h"
 #include "foundation/context.h"
@@ -47,6 +48,16 @@ class ConnectionTest : public ::testing::Test {
     auto connection = std::make_unique<TnmqODACConnection>();
     connection->setObjectName(QStringLiteral("conn"));
     connection->LoadFromConnectionFile(writeConnectionFile(alias, debug));
+    return connection;
+  }
+
+  // A connected Oracle connection on an in-memory database of the embedded
+  // engine, with the statements run (test data that must go in).
+  std::unique_ptr<TnmqODACConnection> memoryDatabase(std::initializer_list<const char *> statements) {
+    auto connection = newConnection(QStringLiteral(":memory:"));
+    EXPECT_EQ(connection->connect(QStringLiteral("nmq"), QString(), QStringLiteral(":memory:")), 0);
+    for (const char *sql : statements)
+      EXPECT_TRUE(connection->Session()->Connection().execute(QString::fromUtf8(sql))) << sql;
     return connection;
   }
 

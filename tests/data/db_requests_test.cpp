@@ -16,19 +16,17 @@ class DbRequests : public ConnectionTest {
  protected:
   void SetUp() override {
     ConnectionTest::SetUp();
-    oracle = newConnection(QStringLiteral(":memory:"));
-    ASSERT_EQ(oracle->connect(QStringLiteral("nmq"), QString(), QStringLiteral(":memory:")), 0);
-    for (const char *sql : {
-             "create table lk (id varchar2(32), sid number(10), a varchar2(10), b varchar2(10), skz varchar2(5), "
-             "name varchar2(20), ort varchar2(20), deleted number(2))",
-             "insert into lk values ('A', 11, '1', 'x', 'K', 'Alt', 'Hof', -1)",
-             "insert into lk values ('B', 12, '1', 'y', 'K', 'Meyer', 'A;B', 0)",
-             "insert into lk values ('C', 13, '2', 'y', 'L', 'O''Neil', 'Cork', 0)",
-             "insert into lk values ('D', 14, '3', 'z', 'K', 'Inaktiv', 'Ulm', -1)",
-             "insert into lk values ('E', 15, '3', 'z', 'K', 'Gelöscht', 'Ulm', -2)",
-             "insert into lk values ('F', 16, '4', 'z', 'K', 'Weg', 'Ulm', -2)",
-         })
-      ASSERT_TRUE(oracle->Session()->Connection().execute(QString::fromUtf8(sql))) << sql;
+    oracle = memoryDatabase({
+        "create table lk (id varchar2(32), sid number(10), a varchar2(10), b varchar2(10), skz varchar2(5), "
+        "name varchar2(20), ort varchar2(20), deleted number(2))",
+        "insert into lk values ('A', 11, '1', 'x', 'K', 'Alt', 'Hof', -1)",
+        "insert into lk values ('B', 12, '1', 'y', 'K', 'Meyer', 'A;B', 0)",
+        "insert into lk values ('C', 13, '2', 'y', 'L', 'O''Neil', 'Cork', 0)",
+        "insert into lk values ('D', 14, '3', 'z', 'K', 'Inaktiv', 'Ulm', -1)",
+        "insert into lk values ('E', 15, '3', 'z', 'K', 'Gelöscht', 'Ulm', -2)",
+        "insert into lk values ('F', 16, '4', 'z', 'K', 'Weg', 'Ulm', -2)",
+        "insert into lk values ('G', 17, '5', 'q', 'K', '::GloUserSID:: ::#x', 'Mond', 0)",
+    });
     nmqContext()->SetGloParamBool(QStringLiteral("GloReconcileActive"), false);
   }
 
@@ -48,7 +46,7 @@ struct LookupCase {
   const char *skz, *keyValues, *keyFields, *resultFields, *expected;
 };
 
-TEST_F(DbRequests, LookupByKeyPrefersActiveRowsAndQuotesItsValues) {
+TEST_F(DbRequests, LookupByKeyPrefersActiveRowsAndBindsItsValues) {
   const LookupCase cases[] = {
       {"", "1;", "a;b", "name", "Meyer"},            // a blank value adds no condition; the active row
       {"", "1;x", "a;b", "name", "Alt"},             // only an inactive row: it is used
@@ -61,6 +59,7 @@ TEST_F(DbRequests, LookupByKeyPrefersActiveRowsAndQuotesItsValues) {
       {"", "12", "sid", "name;ort", "Meyer|'A;B'"},  // a value with ";" in quotes
       {"'L'", "y", "b", "name", "O'Neil"},  // the caller writes skz as SQL
       {"", "nix", "a", "name", ""},
+      {"", "::GloUserSID:: ::#x", "name", "ort", "Mond"},  // a bound value: no macro, no dropped line
   };
   for (const LookupCase &c : cases)
     EXPECT_EQ(s(dbLookup(oracle.get(), QStringLiteral("lk"), QString::fromUtf8(c.skz), QString::fromUtf8(c.keyValues),

@@ -27,6 +27,7 @@ const QString kSchema = QStringLiteral(
     "insert into kvd_a0101 values ('3', 'INAKT', 1, 'Inaktiv', 'I', -1);\r\n"
     "insert into kvd_a0101 values ('4', 'DUP', 1, 'd1', 'D', 0);\r\n"
     "insert into kvd_a0101 values ('5', 'DUP', 2, 'd2', 'D', 0);\r\n"
+    "insert into kvd_a0101 values ('6', '::GloUserSID:: ::#x', 9, 'Makro', 'M', 0);\r\n"
     "create table kvd_a0102 (id varchar2(32), sid number(10), bez varchar2(40), deleted number(5));\r\n"
     "insert into kvd_a0102 values ('Z', 12, 'Zwoelf', 0);\r\n"
     "create table KVD_S01 (ID varchar2(32), SID number(10), TABELLENNAME varchar2(30),"
@@ -274,6 +275,8 @@ TEST_F(TableCache, DbLookupGoesThroughTheCacheManagerUntilTheScriptClearsIt) {
   };
   EXPECT_EQ(viaDb("", "ABC"), QStringLiteral("Alpha"));
   EXPECT_EQ(viaDb("2", "DUP"), QStringLiteral("d2"));  // SKZ joins the keys
+  // Key values are bound: no macro expands and no line is dropped.
+  EXPECT_EQ(viaDb("9", "::GloUserSID:: ::#x"), QStringLiteral("Makro"));
   ASSERT_NE(CacheMan()->FindItem(QStringLiteral("kvd_a0101"), QStringLiteral("code;SKZ")), nullptr);
   // CacheLookup is exact: two rows give no value.
   EXPECT_EQ(CacheLookup(c.get(), QStringLiteral("kvd_a0101"), none, QStringLiteral("DUP"), QStringLiteral("code"),

@@ -1,0 +1,336 @@
+// The selection dialog of a lookup run on the embedded engine: columns
+// after the definition, grid and tree mode, the refused choice of a row
+// that may not be chosen, multi-select with its implicit selection, the
+// active/inactive display filter, the drop-down keys and the freeing of
+// the one instance.
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeView>
+
+#include "controls/db_grid.h"
+#include "controls/db_tree_list.h"
+#include "controls/small_controls.h"
+#include "data/client_dataset.h"
+#include "data/data_request.h"
+#include "data/datasource.h"
+#include "data/match_control.h"
+#include "forms/match_dialog.h"
+#include "foundation/message_output.h"
+#include "platform/dataset/dataset.h"
+#include "tests/forms/forms_db_fixture.h"
+#include "tests/warning_lines.h"
+
+namespace {
+
+const QString kSchema = QStringLiteral(
+    "create table KVD_A0101 (SID integer primary key, SKZ integer, CODE varchar2(10), BEZ varchar2(40), "
+    "KURZB varchar2(10), VIP integer, SUCHB varchar2(40), BESCHREIBUNG varchar2(200), DELETED integer, "
+    "AUSWAHL integer, TV_OWN integer, TV_POS integer, TV_IMG integer);\r\n"
+    "insert into KVD_A0101 values (1, 6, 'A', 'Anton', 'An', 1, 'ANT', 'erster', 0, 1, -1, 1, 0);\r\n"
+    "insert into KVD_A0101 values (2, 6, 'B', 'Berta', 'Be', 0, 'BER', 'zweiter', 0, 0, -1, 2, 0);\r\n"
+    "insert into KVD_A0101 values (3, 6, 'O''B', 'Caesar', 'Ca', 0, 'CAE', 'dritter', -1, 1, 1, 1, 0);\r\n"
+    "insert into KVD_A0101 values (4, 6, 'D', 'Dora', 'Do', 0, 'DOR', 'vierter', 0, 1, 1, 2, 0);\r\n");
+
+class MatchDialogTest : public FormsDbTest {
+ protected:
+  void SetUp() override {
+    FormsDbTest::SetUp();
+    CreateWinIO();
+    openDatabase(kSchema);
+    mc.SetConnection(connection.get());
+    mc.RefTableName = QStringLiteral("KVD_A0101");
+    mc.SearchField = QStringLiteral("BEZ");
+    mc.ResultFields = QStringLiteral("SID");
+    mc.VIPSearch = false;
+  }
+  void TearDown() override {
+    FreeMatchDialog();
+    FreeWinIO();
+    FormsDbTest::TearDown();
+  }
+  // The candidates of sql fetched into a fresh dialog, as a run does.
+  TfrmMatchDlg *fill(const QString &sql) {
+    FreeMatchDialog();
+    TnmqDatasource *ds = PrepareDialog(&mc);
+    MatchDialog()->cdsMatch->SetRemoteServer(connection.get());
+    EXPECT_EQ(data_request(connection.get(), ds, sql), 0);
+    mc.SetResultDataSource(ds);
+    AttachDialogViews(&mc);
+    return MatchDialog();
+  }
+  TfrmMatchDlg *open(const QString &sql, const QString &search = {}) {
+    TfrmMatchDlg *dialog = fill(sql);
+    InitMatchDialog(search, false, 0, nullptr);
+    return dialog;
+  }
+  void multi() {
+    mc.SetMultiSelable(true);
+    mc.MultiSelActive = true;
+    mc.MultiSelFieldName = QStringLiteral("MULTI_SEL_KZ");
+  }
+  QString status(TfrmMatchDlg *dialog, int panel) { return dialog->statusbar1->PanelText(panel); }
+  static void press(QWidget *target, int key) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+  }
+  // The marks in SID order.
+  QString marks(TfrmMatchDlg *dialog) {
+    QString text;
+    TDataSet *data = dialog->dsMatch->DataSet();
+    dialog->dsMatch->saveRecno();
+    for (data->First(); !data->Eof(); data->Next()) text += data->FieldByName(mc.MultiSelFieldName)->AsString();
+    dialog->dsMatch->resetRecno();
+    return text;
+  }
+
+  TMatchControl mc;
+};
+
+const QString kAllRows = QStringLiteral(
+    "select SID, BEZ, KURZB, CODE, AUSWAHL, TV_OWN, TV_POS, TV_IMG, 0 as MULTI_SEL_KZ from KVD_A0101 order by SID");
+
+TEST_F(MatchDialogTest, ComponentsCarryTheirNames) {
+  TfrmMatchDlg *dialog = open(kAllRows);
+  for (const char *name : {"gMatch", "tvMatch", "gMatchFilterGrid", "rbVIPEintraege", "rbAlleEintraege", "btnOK",
+                           "btnCancel", "btnBeschreibung", "edBeschreibung", "panel_Optionen", "panel_Select",
+                           "panelMatchFilterGrid", "panel_MatchGrid", "Edt_Suchbegriff", "dsMatch", "cdsMatch"})
+    EXPECT_TRUE(dialog->findChild<QObject *>(QString::fromLatin1(name))) << name;
+  EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Auswahl"));
+  EXPECT_EQ(GetMatchGrid(), dialog->gMatch);
+  EXPECT_EQ(GetMatchDataSource(), dialog->dsMatch);
+}
+
+TEST_F(MatchDialogTest, BuildColumnsFollowsTheDefinition) {
+  mc.FieldList = QStringLiteral("BEZ;KURZB;lower(CODE) as CODEL;AUSWAHL;TV_POS");
+  mc.ColumnLabelList = QStringLiteral("Bezeichnung;Kurz;Code");
+  mc.ColumnWidthList = QStringLiteral("120;0;breit");
+  TfrmMatchDlg *dialog = open(QStringLiteral(
+      "select SID, BEZ, KURZB, lower(CODE) as CODEL, AUSWAHL, TV_POS from KVD_A0101 order by SID"));
+  TnmqDBGrid *grid = dialog->gMatch;
+  ASSERT_EQ(grid->ColumnCount(), 5);
+  struct Expected {
+    const char *field, *caption;
+    bool visible;
+    int width;
+  } expected[] = {{"BEZ", "Bezeichnung", true, 120}, {"KURZB", "Kurz", false, 64}, {"CODEL", "Code", true, 64},
+                  {"AUSWAHL", "AUSWAHL", false, 64}, {"TV_POS", "TV_POS", false, 64}};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(grid->Columns(i)->FieldName(), QString::fromLatin1(expected[i].field)) << i;
+    EXPECT_EQ(grid->Columns(i)->Caption(), QString::fromLatin1(expected[i].caption)) << i;
+    EXPECT_EQ(grid->Columns(i)->Visible(), expected[i].visible) << i;
+    if (expected[i].visible) EXPECT_EQ(grid->Columns(i)->Width(), expected[i].width) << i;
+  }
+  EXPECT_EQ(grid->Columns(0)->SortOrder(), soAscending);
+  EXPECT_EQ(dialog->SearchColumnIndex(), 0);
+  EXPECT_EQ(dialog->SelectableColumnIndex(), 3);
+  EXPECT_EQ(dialog->CheckColumnIndex(), -1);
+  EXPECT_EQ(grid->KeyField(), QStringLiteral("SID"));
+
+  mc.SortModus = mtSort_SortField;
+  mc.SortFieldName = QStringLiteral("KURZB");
+  mc.SortDesc = true;
+  dialog->BuildColumns();
+  EXPECT_EQ(grid->Columns(0)->SortOrder(), soNone);
+  EXPECT_EQ(grid->Columns(1)->SortOrder(), soDescending);
+}
+
+TEST_F(MatchDialogTest, TreeModeShowsTheTreeList) {
+  mc.FieldList = QStringLiteral("BEZ;TV_POS;TV_IMG");
+  mc.TreeListable = true;
+  mc.TreeListActive = true;
+  TfrmMatchDlg *dialog = open(kAllRows);
+  EXPECT_FALSE(dialog->gMatch->isVisibleTo(dialog));
+  EXPECT_TRUE(dialog->tvMatch->isVisibleTo(dialog));
+  EXPECT_EQ(dialog->tvMatch->ColumnCount(), 3);
+  EXPECT_TRUE(dialog->tvMatch->View()->isColumnHidden(1));
+  EXPECT_TRUE(dialog->tvMatch->View()->isColumnHidden(2));
+  EXPECT_EQ(dialog->tvMatch->ParentField(), QStringLiteral("TV_OWN"));
+  // Anton and Berta at the top, Caesar and Dora under Anton.
+  EXPECT_EQ(dialog->tvMatch->View()->model()->rowCount(), 2);
+}
+
+TEST_F(MatchDialogTest, OkOnARowThatMayNotBeChosenKeepsTheDialogOpen) {
+  mc.FieldList = QStringLiteral("BEZ;AUSWAHL");
+  TfrmMatchDlg *dialog = open(kAllRows);
+  int firstTry = -1;
+  ui->queueDialog([&](QDialog &d) {
+    dialog->dsMatch->locate(QStringLiteral("SID"), Variant(2));  // Berta, AUSWAHL 0
+    d.done(mrOk);
+    firstTry = d.isVisible() ? 1 : d.result();
+    dialog->dsMatch->locate(QStringLiteral("SID"), Variant(1));
+    d.done(mrOk);
+    return d.result();
+  });
+  EXPECT_TRUE(ShowMatchDialog(QString()));
+  EXPECT_EQ(firstTry, 0);
+  EXPECT_EQ(boxes(), QStringList{QStringLiteral("Dieser Eintrag kann nicht ausgewählt werden !")});
+  EXPECT_EQ(dialog->dsMatch->asString(QStringLiteral("SID")), QStringLiteral("1"));
+}
+
+TEST_F(MatchDialogTest, AllSelectableLetsEveryRowBeChosen) {
+  mc.FieldList = QStringLiteral("BEZ;AUSWAHL");
+  mc.AllSelectable = true;
+  TfrmMatchDlg *dialog = open(kAllRows);
+  dialog->dsMatch->locate(QStringLiteral("SID"), Variant(2));
+  EXPECT_TRUE(dialog->IsSelectable());
+  ui->queueDialog([](QDialog &d) {
+    d.done(mrOk);
+    return d.result();
+  });
+  EXPECT_TRUE(ShowMatchDialog(QString()));
+  EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(MatchDialogTest, MultiSelectStartsWithTheFocusedRowAsImplicitSelection) {
+  mc.FieldList = QStringLiteral("BEZ;AUSWAHL");
+  multi();
+  TfrmMatchDlg *dialog = open(kAllRows);
+  EXPECT_EQ(dialog->CheckColumnIndex(), 2);
+  EXPECT_EQ(dialog->gMatch->Columns(2)->Caption(), QStringLiteral(" "));
+  EXPECT_TRUE(dialog->ImplicitSelection());
+  EXPECT_EQ(status(dialog, 1), QStringLiteral("1 ausgewählt"));
+
+  // OK while implicit marks the focused row.
+  dialog->dsMatch->locate(QStringLiteral("SID"), Variant(4));
+  ui->queueDialog([](QDialog &d) {
+    d.done(mrOk);
+    return d.result();
+  });
+  EXPECT_TRUE(ShowMatchDialog(QString()));
+  EXPECT_EQ(marks(dialog), QStringLiteral("0001"));
+}
+
+TEST_F(MatchDialogTest, TheFirstToggleEndsTheImplicitSelection) {
+  mc.FieldList = QStringLiteral("BEZ;AUSWAHL");
+  multi();
+  TfrmMatchDlg *dialog = open(kAllRows);
+  dialog->dsMatch->locate(QStringLiteral("SID"), Variant(3));
+  press(dialog->gMatch->View(), Qt::Key_Space);
+  EXPECT_FALSE(dialog->ImplicitSelection());
+  EXPECT_EQ(status(dialog, 1), QStringLiteral("1 ausgewählt"));
+  EXPECT_EQ(marks(dialog), QStringLiteral("0010"));
+  // A row with AUSWAHL 0 does not toggle.
+  dialog->dsMatch->locate(QStringLiteral("SID"), Variant(2));
+  dialog->ToggleRow();
+  EXPECT_EQ(marks(dialog), QStringLiteral("0010"));
+  dialog->dsMatch->locate(QStringLiteral("SID"), Variant(3));
+  dialog->ToggleRow();
+  EXPECT_EQ(status(dialog, 1), QStringLiteral("0 ausgewählt"));
+}
+
+TEST_F(MatchDialogTest, SetSelectionLeavesRowsThatMayNotBeChosen) {
+  mc.FieldList = QStringLiteral("BEZ;AUSWAHL");
+  multi();
+  TfrmMatchDlg *dialog = open(kAllRows);
+  dialog->dsMatch->locate(QStringLiteral("SID"), Variant(4));
+  struct Step {
+    int mode;
+    const char *marks, *status;
+  } steps[] = {{0, "1011", "3 ausgewählt"}, {1, "0000", "0 ausgewählt"}, {2, "1011", "3 ausgewählt"},
+               {2, "0000", "0 ausgewählt"}};
+  for (const Step &step : steps) {
+    dialog->SetSelection(step.mode);
+    EXPECT_EQ(marks(dialog), QString::fromLatin1(step.marks)) << step.mode;
+    EXPECT_EQ(status(dialog, 1), QString::fromUtf8(step.status)) << step.mode;
+    EXPECT_FALSE(dialog->ImplicitSelection());
+  }
+  EXPECT_EQ(dialog->dsMatch->asString(QStringLiteral("SID")), QStringLiteral("4"));
+  WarningLines warnings;
+  dialog->SetSelection(7);
+  EXPECT_TRUE(warnings.lines.value(0).startsWith(QStringLiteral("SetSelection : _Modus ungueltig")));
+}
+
+TEST_F(MatchDialogTest, PreMarkedRowsAreCountedAndShownOnlyOnRequest) {
+  mc.FieldList = QStringLiteral("BEZ");
+  multi();
+  TfrmMatchDlg *dialog = open(QStringLiteral(
+      "select SID, BEZ, case when SID in (2, 4) then 1 else 0 end as MULTI_SEL_KZ from KVD_A0101 order by SID"));
+  EXPECT_FALSE(dialog->ImplicitSelection());
+  EXPECT_EQ(status(dialog, 1), QStringLiteral("2 ausgewählt"));
+  dialog->actShowSelectedOnlyExecute();
+  EXPECT_EQ(dialog->dsMatch->RecordCount(), 2);
+  dialog->actShowAllExecute();
+  EXPECT_EQ(dialog->dsMatch->RecordCount(), 4);
+  EXPECT_EQ(dialog->dsMatch->asString(QStringLiteral("SID")), QStringLiteral("2"));
+}
+
+TEST_F(MatchDialogTest, ActiveFilterModeFiltersByTheInactiveColumn) {
+  mc.FieldList = QStringLiteral("BEZ");
+  mc.IncludeInactive = true;
+  TfrmMatchDlg *dialog = open(QStringLiteral(
+      "select SID, BEZ, DELETED as Match_Aktiv_Inaktiv from KVD_A0101 order by SID"));
+  EXPECT_EQ(dialog->ActiveFilterMode(), 1);
+  EXPECT_EQ(dialog->dsMatch->RecordCount(), 3);
+  struct Step {
+    int mode, count;
+    const char *status;
+  } steps[] = {{2, 1, "nur inaktive anzeigen"}, {0, 4, "alle anzeigen (inaktive und aktive)"},
+               {1, 3, "nur aktive anzeigen"}};
+  for (const Step &step : steps) {
+    dialog->SetActiveFilterMode(step.mode);
+    EXPECT_EQ(dialog->dsMatch->RecordCount(), step.count) << step.mode;
+    EXPECT_EQ(status(dialog, 2), QString::fromUtf8(step.status)) << step.mode;
+    EXPECT_TRUE(dialog->Action(QStringLiteral("actShow_NurAktiv"))->isChecked() == (step.mode == 1));
+  }
+}
+
+TEST_F(MatchDialogTest, WithoutTheInactiveColumnTheModeActionsAreOff) {
+  mc.FieldList = QStringLiteral("BEZ");
+  TfrmMatchDlg *dialog = open(kAllRows);
+  EXPECT_FALSE(dialog->Action(QStringLiteral("actShow_NurAktiv"))->isEnabled());
+  dialog->SetActiveFilterMode(2);
+  EXPECT_EQ(dialog->dsMatch->RecordCount(), 4);
+}
+
+struct DropDownHost : QWidget, TMatchDropDownHost {
+  void CloseDropDown(bool accept) override { closes << accept; }
+  QList<bool> closes;
+};
+
+TEST_F(MatchDialogTest, DropDownGridClosesTheEditsList) {
+  mc.FieldList = QStringLiteral("BEZ");
+  DropDownHost host;
+  TfrmMatchDlg *dialog = fill(kAllRows);
+  InitMatchDialog(QString(), true, 120, &host);
+  EXPECT_TRUE(dialog->DropDown());
+  EXPECT_GE(dialog->gMatch->width(), 250);
+  EXPECT_FALSE(dialog->gMatch->Header()->isVisibleTo(dialog->gMatch));
+  press(dialog->gMatch->View(), Qt::Key_Return);
+  press(dialog->gMatch->View(), Qt::Key_Escape);
+  EXPECT_EQ(host.closes, (QList<bool>{true, false}));
+}
+
+TEST_F(MatchDialogTest, TheDescriptionIsReadWithTheKeyBound) {
+  mc.FieldList = QStringLiteral("BEZ");
+  mc.RefKeyField = QStringLiteral("CODE");
+  mc.ShowDescription = true;
+  mc.HasDescriptionColumn = true;
+  TfrmMatchDlg *dialog = open(QStringLiteral("select CODE, BEZ from KVD_A0101 order by SID"));
+  EXPECT_TRUE(dialog->btnBeschreibung->isVisibleTo(dialog));
+  dialog->dsMatch->locate(QStringLiteral("CODE"), Variant(QStringLiteral("O'B")));
+  dialog->actBeschreibungExecute();
+  EXPECT_EQ(dialog->edBeschreibung->toPlainText(), QStringLiteral("dritter"));
+  EXPECT_EQ(dialog->btnBeschreibung->text(), QStringLiteral("Beschreibung  <<"));
+  EXPECT_TRUE(boxes().isEmpty()) << boxes().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(MatchDialogTest, FreeingTheDialogClearsTheResultDataSource) {
+  mc.FieldList = QStringLiteral("BEZ");
+  open(kAllRows);
+  ASSERT_TRUE(mc.ResultDataSource());
+  int freed = 0;
+  const int hook = addMatchDialogFreedHook([&] { ++freed; });
+  FreeMatchDialog();
+  removeMatchDialogFreedHook(hook);
+  EXPECT_EQ(freed, 1);
+  EXPECT_EQ(mc.ResultDataSource(), nullptr);
+  EXPECT_FALSE(mc.HasActiveInactiveColumn());
+  EXPECT_EQ(GetMatchGrid(), nullptr);
+  EXPECT_ANY_THROW(GetMatchDataSource());
+}
+
+}  // namespace
