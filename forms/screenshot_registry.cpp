@@ -75,6 +75,7 @@ void registerFrameworkScreenshots() {
   registerScreenshot({QStringLiteral("grid_options"), gridOptionsDialog});
   registerGridScreenshots();
   registerMatchEditScreenshots();
+  registerFilterScreenshots();
 }
 
 QString screenshotDemoSchema() {

@@ -29,5 +29,7 @@ void registerMemoScreenshots();
 void registerGridScreenshots();
 // A form with lookup edits (match_edit_screenshots.cpp).
 void registerMatchEditScreenshots();
+// The filter dialog, the date-range dialog and the edit frames.
+void registerFilterScreenshots();
 // The demonstration table the builders read.
 QString screenshotDemoSchema();
