@@ -69,7 +69,11 @@ class TWidgetDynamicControl : public TDynamicControl {
   TWidgetDynamicControl(TDynamicKind kind, const QString &name, QWidget *control)
       : TDynamicControl(name), Kind(kind), Control(control), alive_(control) {}
   // Sheets and group boxes take their fields' widgets with them.
-  ~TWidgetDynamicControl() override { delete alive_.data(); }
+  ~TWidgetDynamicControl() override {
+    EventsEnabled = RulesEnabled = false;
+    if (alive_) alive_->disconnect();
+    delete alive_.data();
+  }
 
   TDynamicKind Kind;
   QWidget *Control;
@@ -285,18 +289,18 @@ class TWidgetDynamicControl : public TDynamicControl {
   void Wire() {
     switch (Kind) {
       case dkRadioButton:
-        QObject::connect(as<QRadioButton>(), &QAbstractButton::clicked, [this] { ReportChange(); });
+        QObject::connect(as<QRadioButton>(), &QAbstractButton::clicked, Control, [this] { ReportChange(); });
         break;
       case dkCheckBox:
         as<TnmqCheckEdit>()->OnClick = [this](QObject *) { ReportChange(); };
         break;
       case dkEdit:
-        QObject::connect(as<QLineEdit>(), &QLineEdit::textChanged, [this](const QString &text) {
+        QObject::connect(as<QLineEdit>(), &QLineEdit::textChanged, Control, [this](const QString &text) {
           ReportChange(!text.isEmpty());
         });
         break;
       case dkMaskEdit:
-        QObject::connect(as<QLineEdit>(), &QLineEdit::textChanged, [this] { ReportChange(); });
+        QObject::connect(as<QLineEdit>(), &QLineEdit::textChanged, Control, [this] { ReportChange(); });
         break;
       case dkSpinEdit:
         as<TnmqSpinEdit>()->OnChange = [this](TnmqSpinEdit *) { ReportChange(); };

@@ -39,6 +39,11 @@ TDateTime editDate(const TnmqDateEdit *edit) {
   return validDate(d);
 }
 
+// The edits must not reach their frame while they are freed.
+void detachChildren(QObject *frame) {
+  for (QObject *child : frame->findChildren<QObject *>()) child->disconnect(frame);
+}
+
 }  // namespace
 
 // ---- Compare frame --------------------------------------------------------
@@ -65,6 +70,11 @@ TfCompareeditFrame::TfCompareeditFrame(QWidget *parent) : QFrame(parent) {
   connect(edOperator, &QLineEdit::textChanged, this, [this] {
     if (OnOperatorChange) OnOperatorChange();
   });
+}
+
+TfCompareeditFrame::~TfCompareeditFrame() {
+  detachChildren(this);
+  edValue->OnChange = nullptr;
 }
 
 QString TfCompareeditFrame::nmqCaptionLabel() const { return lblTitle->text(); }
@@ -110,6 +120,8 @@ TfDateeditFrame::TfDateeditFrame(QWidget *parent) : QFrame(parent) {
       if (OnDateChange) OnDateChange();
     });
 }
+
+TfDateeditFrame::~TfDateeditFrame() { detachChildren(this); }
 
 void TfDateeditFrame::SetSingleDateEditMode(bool on) {
   singleDateMode_ = on;
@@ -159,6 +171,13 @@ TfMatcheditFrame::TfMatcheditFrame(QWidget *parent) : QFrame(parent) {
   ed1->installEventFilter(this);
   btn1->setFocusPolicy(Qt::StrongFocus);
   connect(btn1, &QPushButton::clicked, this, [this] { btn1Click(); });
+}
+
+TfMatcheditFrame::~TfMatcheditFrame() {
+  detachChildren(this);
+  ed1->removeEventFilter(this);
+  ed1->MatchControl()->OnBeforeMatch = nullptr;
+  ed1->MatchControl()->OnAfterMatch = nullptr;
 }
 
 int TfMatcheditFrame::nmqLeftEdit() const { return ed1->x(); }

@@ -30,6 +30,7 @@ class TfCompareeditFrame : public QFrame {
 
  public:
   explicit TfCompareeditFrame(QWidget *parent = nullptr);
+  ~TfCompareeditFrame() override;
 
   TnmqLabel *lblTitle;
   TnmqMatchEdit *edOperator;
@@ -53,6 +54,7 @@ class TfDateeditFrame : public QFrame {
 
  public:
   explicit TfDateeditFrame(QWidget *parent = nullptr);
+  ~TfDateeditFrame() override;
 
   TnmqBitBtn *btn1;
   TnmqBitBtn *btnPop;
@@ -86,6 +88,7 @@ class TfMatcheditFrame : public QFrame {
 
  public:
   explicit TfMatcheditFrame(QWidget *parent = nullptr);
+  ~TfMatcheditFrame() override;
 
   TnmqBitBtn *btn1;
   TnmqBitBtn *btnPop;

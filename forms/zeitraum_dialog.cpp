@@ -170,6 +170,13 @@ TfrmZeitraum::TfrmZeitraum(QWidget *owner) : TfrmnmqStdDialog(owner) {
     });
 }
 
+TfrmZeitraum::~TfrmZeitraum() {
+  // The edits must not reach the dialog while they are freed.
+  for (QObject *child : findChildren<QObject *>()) child->disconnect(this);
+  edKW->OnChange = edJahr->OnChange = edZR_anz->OnChange = nullptr;
+  for (TnmqCheckEdit *b : findChildren<TnmqCheckEdit *>()) b->OnClick = nullptr, b->OnUserClick = nullptr;
+}
+
 TnmqCheckEdit *TfrmZeitraum::box(TPeriodPreset preset) const {
   TnmqCheckEdit *const boxes[] = {nullptr, rbGest, rbHeut, rbKW, rbJahr, rbH1, rbH2, rbT1,
                                   rbT2,    rbT3,   rbQ1,   rbQ2, rbQ3,   rbQ4, rbMon};

@@ -24,6 +24,7 @@ class TfrmZeitraum : public TfrmnmqStdDialog {
 
  public:
   explicit TfrmZeitraum(QWidget *owner = nullptr);
+  ~TfrmZeitraum() override;
 
   TnmqLabel *labelZeitraum;
   TnmqEdit *edZeitraum;
