@@ -27,7 +27,7 @@ const char *const kAllKinds =
     "[1field6]\r\ntyp=2\r\nname=eintrag\r\nlabel=Eintrag\r\nmatch=DEMO\r\nwidth=200\r\nFieldname=id\r\nTablename=t\r\n"
     "[1field7]\r\ntyp=1\r\nname=aktiv\r\nlabel=nur aktive\r\nFieldname=aktiv\r\nTablename=t\r\n"
     "[1field8]\r\ntyp=8\r\nlabel=Leere Felder schränken nicht ein.\r\nheight=24\r\nwidth=300\r\ncolor=clInfoBk\r\n"
-    "[group2]\r\nowner=1\r\nleft=8\r\nwidth=560\r\nkind=questions\r\nquestions=2\r\ndefault=0\r\ncaption=Status\r\n"
+    "[group2]\r\nowner=1\r\nleft=8\r\nwidth=560\r\nkind=questions\r\nquestions=2\r\ndefault=0\r\nheight=90\r\ncaption=Status\r\n"
     "[2question0]\r\ncaption=alle\r\n"
     "[2question1]\r\ncaption=aktive\r\nsql=t.aktiv = 1\r\n"
     "[2question2]\r\ncaption=inaktive\r\nsql=t.aktiv = 0\r\n";

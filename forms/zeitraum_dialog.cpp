@@ -75,7 +75,7 @@ TfrmZeitraum::TfrmZeitraum(QWidget *owner) : TfrmnmqStdDialog(owner) {
   edZeitraum->setFont(bold);
   setWidgetColor(edZeitraum, clBtnFace);
 
-  rbVorlaufZRMode0 = place(new TnmqRadioButton(m), "rbVorlaufZRMode0", 8, 36, 80, 17);
+  rbVorlaufZRMode0 = place(new TnmqRadioButton(m), "rbVorlaufZRMode0", 8, 36, 70, 17);
   rbVorlaufZRMode0->setText(QStringLiteral("von-bis"));
   rbVorlaufZRMode1 = place(new TnmqRadioButton(m), "rbVorlaufZRMode1", 8, 270, 130, 17);
   rbVorlaufZRMode1->setText(QStringLiteral("für die letzten..."));
@@ -83,8 +83,8 @@ TfrmZeitraum::TfrmZeitraum(QWidget *owner) : TfrmnmqStdDialog(owner) {
   rbVorlaufZRMode2->setText(QStringLiteral("für die nächsten..."));
   rbVorlaufZRMode0->setChecked(true);
 
-  edVon = place(new TnmqDateEdit(m), "edVon", 90, 34, 90, 21);
-  edBis = place(new TnmqDateEdit(m), "edBis", 195, 34, 90, 21);
+  edVon = place(new TnmqDateEdit(m), "edVon", 80, 34, 100, 21);
+  edBis = place(new TnmqDateEdit(m), "edBis", 185, 34, 100, 21);
   for (TnmqDateEdit *e : {edVon, edBis}) e->WithTime = false;
 
   pnVorgaben = place(new TnmqPanel(m), "pnVorgaben", 8, 62, 280, 200);
