@@ -23,6 +23,7 @@
 #include "forms/filter_dynamic_controls.h"
 #include "forms/filter_model.h"
 #include "forms/property_storer_xml.h"
+#include "forms/widget_place.h"
 #include "foundation/date_parsing.h"
 #include "foundation/date_routines.h"
 #include "foundation/message_output.h"
@@ -39,20 +40,6 @@ int operatorCode(const QString &text) {
   for (int i = 1; i <= 6; ++i)
     if (text.trimmed().compare(QLatin1String(kOperators[i]), Qt::CaseInsensitive) == 0) return i;
   return 0;
-}
-
-bool numberOf(const Variant &value, int &number) {
-  if (value.VarType() == varBoolean) {
-    number = value.ToBool() ? 1 : 0;
-    return true;
-  }
-  if (value.IsOrdinal()) {
-    number = value.ToInt();
-    return true;
-  }
-  bool ok = false;
-  number = value.ToString().trimmed().toInt(&ok);
-  return ok;
 }
 
 QString dateText(TDateTime date) { return validDate(date) ? dateToStr(date) : QString(); }
@@ -171,7 +158,7 @@ class TWidgetDynamicControl : public TDynamicControl {
         n != QLatin1String("dateto") && n != QLatin1String("minvalue") && n != QLatin1String("maxvalue"))
       return TDynamicControl::SetProperty(name, value);
     int number = 0;
-    const bool numeric = numberOf(value, number);
+    const bool numeric = dynamicValueNumber(value, number);
     switch (Kind) {
       case dkRadioButton:
         if (n == QLatin1String("value")) as<QRadioButton>()->setChecked((numeric ? number : -1) >= 0);
@@ -336,15 +323,8 @@ class TWidgetDynamicControl : public TDynamicControl {
   }
 };
 
-template <class W>
-W *placed(W *widget, const char *name, int left, int top, int width, int height) {
-  widget->setObjectName(QString::fromLatin1(name));
-  widget->setGeometry(left, top, width, height);
-  return widget;
-}
-
 TnmqCheckEdit *bottomBox(QWidget *parent, const char *name, const char *caption, int left, int top, int width) {
-  auto *box = placed(new TnmqCheckEdit(parent), name, left, top, width, 17);
+  auto *box = placeWidget(new TnmqCheckEdit(parent), name, left, top, width, 17);
   box->setText(QString::fromUtf8(caption));
   setAnchors(box, akLeft | akBottom);
   return box;
@@ -365,9 +345,9 @@ TDynamicForm::TDynamicForm(QWidget *owner)
   pnTop->resize(width(), 41);
   setWidgetColor(pnTop, clWhite);
   setAlign(pnTop, alTop);
-  btnOptions = placed(new TnmqBitBtn(pnTop), "btnOptions", 8, 8, 137, 25);
+  btnOptions = placeWidget(new TnmqBitBtn(pnTop), "btnOptions", 8, 8, 137, 25);
   btnOptions->setText(QStringLiteral("Eingabe wiederherstellen"));
-  btnOptionsMenu = placed(new TnmqBitBtn(pnTop), "btnOptionsMenu", 145, 8, 14, 25);
+  btnOptionsMenu = placeWidget(new TnmqBitBtn(pnTop), "btnOptionsMenu", 145, 8, 14, 25);
   btnOptionsMenu->hide();
   sbDynForm = new TnmqStatusBar(this);
   sbDynForm->setObjectName(QStringLiteral("sbDynForm"));
@@ -393,13 +373,13 @@ TDynamicForm::TDynamicForm(QWidget *owner)
   };
   chkFavoriten->OnClick = favouritesClick;
   cbxNotFav->OnClick = favouritesClick;
-  btnHelp = placed(new TnmqBitBtn(pnBottom), "btnHelp", 279, 22, 100, 25);
+  btnHelp = placeWidget(new TnmqBitBtn(pnBottom), "btnHelp", 279, 22, 100, 25);
   btnHelp->setText(QStringLiteral("Beschreibung"));
-  btnHelpMenu = placed(new TnmqBitBtn(pnBottom), "btnHelpMenu", 382, 22, 15, 25);
-  btnOK = placed(new TnmqBitBtn(pnBottom), "btnOK", 399, 22, 90, 25);
+  btnHelpMenu = placeWidget(new TnmqBitBtn(pnBottom), "btnHelpMenu", 382, 22, 15, 25);
+  btnOK = placeWidget(new TnmqBitBtn(pnBottom), "btnOK", 399, 22, 90, 25);
   btnOK->setText(QStringLiteral("Ok"));
   btnOK->setDefault(true);
-  btnCancel = placed(new TnmqBitBtn(pnBottom), "btnCancel", 493, 22, 90, 25);
+  btnCancel = placeWidget(new TnmqBitBtn(pnBottom), "btnCancel", 493, 22, 90, 25);
   btnCancel->setText(QStringLiteral("Abbrechen"));
   for (QWidget *b : {static_cast<QWidget *>(btnHelp), static_cast<QWidget *>(btnHelpMenu),
                      static_cast<QWidget *>(btnOK), static_cast<QWidget *>(btnCancel)})

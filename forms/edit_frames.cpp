@@ -9,6 +9,7 @@
 #include "controls/match_edit.h"
 #include "controls/small_controls.h"
 #include "controls/spin_edit.h"
+#include "forms/widget_place.h"
 #include "forms/zeitraum_dialog.h"
 #include "foundation/date_parsing.h"
 #include "foundation/date_routines.h"
@@ -20,13 +21,6 @@
 #include "platform/tcolor.h"
 
 namespace {
-
-template <class W>
-W *place(W *widget, const char *name, int left, int top, int width, int height) {
-  widget->setObjectName(QString::fromLatin1(name));
-  widget->setGeometry(left, top, width, height);
-  return widget;
-}
 
 void setUpDateEdit(TnmqDateEdit *edit) {
   edit->WithTime = false;
@@ -50,9 +44,9 @@ void detachChildren(QObject *frame) {
 
 TfCompareeditFrame::TfCompareeditFrame(QWidget *parent) : QFrame(parent) {
   resize(274, 25);
-  lblTitle = place(new TnmqLabel(this), "lblTitle", 0, 4, 86, 13);
-  edOperator = place(new TnmqMatchEdit(this), "edOperator", 88, 1, 106, 21);
-  edValue = place(new TnmqSpinEdit(this), "edValue", 195, 1, 79, 21);
+  lblTitle = placeWidget(new TnmqLabel(this), "lblTitle", 0, 4, 86, 13);
+  edOperator = placeWidget(new TnmqMatchEdit(this), "edOperator", 88, 1, 106, 21);
+  edValue = placeWidget(new TnmqSpinEdit(this), "edValue", 195, 1, 79, 21);
   setAnchors(edOperator, akTop | akRight);
   setAnchors(edValue, akTop | akRight);
   edOperator->MatchControl()->InitPickList(
@@ -101,13 +95,13 @@ void TfCompareeditFrame::SetValue(const QString &value) { edValue->SetValue(Vari
 
 TfDateeditFrame::TfDateeditFrame(QWidget *parent) : QFrame(parent) {
   resize(274, 25);
-  btn1 = place(new TnmqBitBtn(this), "btn1", 0, 0, 85, 21);
-  btnPop = place(new TnmqBitBtn(this), "btnPop", 72, 0, 14, 21);
+  btn1 = placeWidget(new TnmqBitBtn(this), "btn1", 0, 0, 85, 21);
+  btnPop = placeWidget(new TnmqBitBtn(this), "btnPop", 72, 0, 14, 21);
   btnPop->hide();
-  edZRVon = place(new TnmqDateEdit(this), "edZRVon", 88, 1, 84, 21);
-  nmqLabel1 = place(new TnmqLabel(this), "nmqLabel1", 173, 3, 16, 13);
+  edZRVon = placeWidget(new TnmqDateEdit(this), "edZRVon", 88, 1, 84, 21);
+  nmqLabel1 = placeWidget(new TnmqLabel(this), "nmqLabel1", 173, 3, 16, 13);
   nmqLabel1->setText(QStringLiteral("bis"));
-  edZRBis = place(new TnmqDateEdit(this), "edZRBis", 190, 1, 84, 21);
+  edZRBis = placeWidget(new TnmqDateEdit(this), "edZRBis", 190, 1, 84, 21);
   setUpDateEdit(edZRVon);
   setUpDateEdit(edZRBis);
   setAnchors(btn1, akLeft | akTop | akRight);
@@ -153,10 +147,10 @@ void TfDateeditFrame::btn1Click() {
 
 TfMatcheditFrame::TfMatcheditFrame(QWidget *parent) : QFrame(parent) {
   resize(274, 25);
-  btn1 = place(new TnmqBitBtn(this), "btn1", 0, 0, 85, 21);
-  btnPop = place(new TnmqBitBtn(this), "btnPop", 72, 0, 14, 21);
+  btn1 = placeWidget(new TnmqBitBtn(this), "btn1", 0, 0, 85, 21);
+  btnPop = placeWidget(new TnmqBitBtn(this), "btnPop", 72, 0, 14, 21);
   btnPop->hide();
-  ed1 = place(new TnmqMatchEdit(this), "ed1", 88, 0, 185, 21);
+  ed1 = placeWidget(new TnmqMatchEdit(this), "ed1", 88, 0, 185, 21);
   ed1->SetnmqHideButton(true);
   TMatchControl *mc = ed1->MatchControl();
   mc->RefKeyField = QStringLiteral("SID");

@@ -8,6 +8,7 @@
 #include "controls/small_controls.h"
 #include "controls/spin_edit.h"
 #include "data/match_control.h"
+#include "forms/widget_place.h"
 #include "foundation/calendar_routines.h"
 #include "foundation/date_routines.h"
 #include "platform/clock.h"
@@ -16,15 +17,8 @@
 
 namespace {
 
-template <class W>
-W *place(W *widget, const char *name, int left, int top, int width, int height) {
-  widget->setObjectName(QString::fromLatin1(name));
-  widget->setGeometry(left, top, width, height);
-  return widget;
-}
-
 TnmqSpinEdit *spin(QWidget *parent, const char *name, int left, int top, int width, int min, int max) {
-  auto *e = place(new TnmqSpinEdit(parent), name, left, top, width, 21);
+  auto *e = placeWidget(new TnmqSpinEdit(parent), name, left, top, width, 21);
   e->Properties().MinValue = min;
   e->Properties().MaxValue = max;
   return e;
@@ -65,9 +59,9 @@ TfrmZeitraum::TfrmZeitraum(QWidget *owner) : TfrmnmqStdDialog(owner) {
   btnCancel->move(btnCancel->x(), height() - 33);
   QWidget *m = panelMain;
 
-  labelZeitraum = place(new TnmqLabel(m), "labelZeitraum", 8, 12, 50, 13);
+  labelZeitraum = placeWidget(new TnmqLabel(m), "labelZeitraum", 8, 12, 50, 13);
   labelZeitraum->setText(QStringLiteral("Zeitraum"));
-  edZeitraum = place(new TnmqEdit(m), "edZeitraum", 60, 8, 225, 21);
+  edZeitraum = placeWidget(new TnmqEdit(m), "edZeitraum", 60, 8, 225, 21);
   edZeitraum->setReadOnly(true);
   edZeitraum->setFocusPolicy(Qt::NoFocus);
   QFont bold = edZeitraum->font();
@@ -75,22 +69,22 @@ TfrmZeitraum::TfrmZeitraum(QWidget *owner) : TfrmnmqStdDialog(owner) {
   edZeitraum->setFont(bold);
   setWidgetColor(edZeitraum, clBtnFace);
 
-  rbVorlaufZRMode0 = place(new TnmqRadioButton(m), "rbVorlaufZRMode0", 8, 36, 70, 17);
+  rbVorlaufZRMode0 = placeWidget(new TnmqRadioButton(m), "rbVorlaufZRMode0", 8, 36, 70, 17);
   rbVorlaufZRMode0->setText(QStringLiteral("von-bis"));
-  rbVorlaufZRMode1 = place(new TnmqRadioButton(m), "rbVorlaufZRMode1", 8, 270, 130, 17);
+  rbVorlaufZRMode1 = placeWidget(new TnmqRadioButton(m), "rbVorlaufZRMode1", 8, 270, 130, 17);
   rbVorlaufZRMode1->setText(QStringLiteral("für die letzten..."));
-  rbVorlaufZRMode2 = place(new TnmqRadioButton(m), "rbVorlaufZRMode2", 150, 270, 130, 17);
+  rbVorlaufZRMode2 = placeWidget(new TnmqRadioButton(m), "rbVorlaufZRMode2", 150, 270, 130, 17);
   rbVorlaufZRMode2->setText(QStringLiteral("für die nächsten..."));
   rbVorlaufZRMode0->setChecked(true);
 
-  edVon = place(new TnmqDateEdit(m), "edVon", 80, 34, 100, 21);
-  edBis = place(new TnmqDateEdit(m), "edBis", 185, 34, 100, 21);
+  edVon = placeWidget(new TnmqDateEdit(m), "edVon", 80, 34, 100, 21);
+  edBis = placeWidget(new TnmqDateEdit(m), "edBis", 185, 34, 100, 21);
   for (TnmqDateEdit *e : {edVon, edBis}) e->WithTime = false;
 
-  pnVorgaben = place(new TnmqPanel(m), "pnVorgaben", 8, 62, 280, 200);
+  pnVorgaben = placeWidget(new TnmqPanel(m), "pnVorgaben", 8, 62, 280, 200);
   QWidget *p = pnVorgaben;
   const auto check = [p](const char *name, const char *caption, int left, int top, int width) {
-    auto *b = place(new TnmqCheckEdit(p), name, left, top, width, 17);
+    auto *b = placeWidget(new TnmqCheckEdit(p), name, left, top, width, 17);
     b->setText(QString::fromUtf8(caption));
     return b;
   };
@@ -110,23 +104,23 @@ TfrmZeitraum::TfrmZeitraum(QWidget *owner) : TfrmnmqStdDialog(owner) {
   rbQ3 = check("rbQ3", "III. Quartal", 8, 146, 120);
   rbQ4 = check("rbQ4", "IV. Quartal", 140, 146, 120);
   rbMon = check("rbMon", "Monat", 8, 172, 80);
-  edMon = place(new TnmqMatchEdit(p), "edMon", 140, 170, 120, 21);
+  edMon = placeWidget(new TnmqMatchEdit(p), "edMon", 140, 170, 120, 21);
   edMon->MatchControl()->InitPickList(
       QStringLiteral("1;Januar\r\n2;Februar\r\n3;März\r\n4;April\r\n5;Mai\r\n6;Juni\r\n7;Juli\r\n8;August\r\n"
                      "9;September\r\n10;Oktober\r\n11;November\r\n12;Dezember"),
       QStringLiteral("Monat"), QStringLiteral("wert"), QStringLiteral("bez"), false, false);
 
   edZR_anz = spin(m, "edZR_anz", 8, 294, 60, 0, 0);
-  edZR_art = place(new TnmqMatchEdit(m), "edZR_art", 75, 294, 210, 21);
+  edZR_art = placeWidget(new TnmqMatchEdit(m), "edZR_art", 75, 294, 210, 21);
   edZR_art->MatchControl()->InitPickList(
       QStringLiteral("T;Tage\r\nW;Wochen\r\nM;Monate\r\nQ;Quartale\r\nD;Tertiale (Dritteljahre)\r\nH;Halbjahre\r\nJ;Jahre"),
       QStringLiteral("Zeitraum"), QStringLiteral("wert"), QStringLiteral("bez"), false, false);
 
-  rbSeit = place(new TnmqCheckEdit(panelButtons), "rbSeit", 6, 8, 91, 17);
+  rbSeit = placeWidget(new TnmqCheckEdit(panelButtons), "rbSeit", 6, 8, 91, 17);
   rbSeit->setText(QStringLiteral("kumulativ"));
-  btnJahr = place(new TnmqBitBtn(panelButtons), "btnJahr", 6, 32, 91, 25);
+  btnJahr = placeWidget(new TnmqBitBtn(panelButtons), "btnJahr", 6, 32, 91, 25);
   btnJahr->setText(QStringLiteral("aktuelles Jahr"));
-  btnVorjahr = place(new TnmqBitBtn(panelButtons), "btnVorjahr", 6, 60, 91, 25);
+  btnVorjahr = placeWidget(new TnmqBitBtn(panelButtons), "btnVorjahr", 6, 60, 91, 25);
   btnVorjahr->setText(QStringLiteral("Vorjahr"));
 
   for (TnmqCheckEdit *b : {rbGest, rbHeut, rbKW, rbJahr, rbH1, rbH2, rbT1, rbT2, rbT3, rbQ1, rbQ2, rbQ3, rbQ4, rbMon})

@@ -26,14 +26,6 @@
 
 namespace {
 
-// Today is 13.12.2026.
-class PinnedClock : public Clock {
- public:
-  TDateTime now() const override { return EncodeDate(2026, 12, 13) + 0.5; }
-  quint32 tickCount() const override { return 0; }
-  int utcBiasMinutes() const override { return -60; }
-};
-
 class FilterWidgetsTest : public FormsDbTest {
  protected:
   void SetUp() override {
@@ -44,7 +36,7 @@ class FilterWidgetsTest : public FormsDbTest {
     installClock(before);
     FormsDbTest::TearDown();
   }
-  PinnedClock clock;
+  PinnedClock clock{EncodeDate(2026, 12, 13) + 0.5};  // today is 13.12.2026
   const Clock *before = nullptr;
 };
 
