@@ -252,9 +252,17 @@ class TWidgetDynamicControl : public TDynamicControl {
           value = Variant(dateText(f->nmqZRVon()) + QLatin1Char(';') + dateText(f->nmqZRBis()));
         break;
       }
-      case dkMatchEdit:
-        if (n == QLatin1String("value")) value = Variant(as<TfMatcheditFrame>()->Value());
+      case dkMatchEdit: {
+        auto *f = as<TfMatcheditFrame>();
+        const QString result = f->Value();
+        if (n == QLatin1String("value")) value = Variant(result);
+        else if (n == QLatin1String("values") && !result.isEmpty() && !Match.MatchSpec.isEmpty() &&
+                 Match.MultiTemplate.isEmpty())
+          value = Variant(f->MatchControl()->IsPickList()
+                              ? result
+                              : matchSpecLookup(Match.Server, Match.MatchSpec, result.section(QLatin1Char(';'), 0, 0)));
         break;
+      }
       default: break;
     }
   }

@@ -38,6 +38,14 @@ void detachChildren(QObject *frame) {
   for (QObject *child : frame->findChildren<QObject *>()) child->disconnect(frame);
 }
 
+// The caption button and the hidden drop-down button of a frame.
+void captionButtons(QFrame *frame, TnmqBitBtn *&btn1, TnmqBitBtn *&btnPop) {
+  frame->resize(274, 25);
+  btn1 = placeWidget(new TnmqBitBtn(frame), "btn1", 0, 0, 85, 21);
+  btnPop = placeWidget(new TnmqBitBtn(frame), "btnPop", 72, 0, 14, 21);
+  btnPop->hide();
+}
+
 }  // namespace
 
 // ---- Compare frame --------------------------------------------------------
@@ -94,10 +102,7 @@ void TfCompareeditFrame::SetValue(const QString &value) { edValue->SetValue(Vari
 // ---- Date frame -----------------------------------------------------------
 
 TfDateeditFrame::TfDateeditFrame(QWidget *parent) : QFrame(parent) {
-  resize(274, 25);
-  btn1 = placeWidget(new TnmqBitBtn(this), "btn1", 0, 0, 85, 21);
-  btnPop = placeWidget(new TnmqBitBtn(this), "btnPop", 72, 0, 14, 21);
-  btnPop->hide();
+  captionButtons(this, btn1, btnPop);
   edZRVon = placeWidget(new TnmqDateEdit(this), "edZRVon", 88, 1, 84, 21);
   nmqLabel1 = placeWidget(new TnmqLabel(this), "nmqLabel1", 173, 3, 16, 13);
   nmqLabel1->setText(QStringLiteral("bis"));
@@ -146,10 +151,7 @@ void TfDateeditFrame::btn1Click() {
 // ---- Lookup frame ---------------------------------------------------------
 
 TfMatcheditFrame::TfMatcheditFrame(QWidget *parent) : QFrame(parent) {
-  resize(274, 25);
-  btn1 = placeWidget(new TnmqBitBtn(this), "btn1", 0, 0, 85, 21);
-  btnPop = placeWidget(new TnmqBitBtn(this), "btnPop", 72, 0, 14, 21);
-  btnPop->hide();
+  captionButtons(this, btn1, btnPop);
   ed1 = placeWidget(new TnmqMatchEdit(this), "ed1", 88, 0, 185, 21);
   ed1->SetnmqHideButton(true);
   TMatchControl *mc = ed1->MatchControl();

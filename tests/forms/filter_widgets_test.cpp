@@ -188,6 +188,60 @@ TEST_F(FilterWidgetsTest, ShowZeitraumDialogWritesBackOnlyOnOk) {
   EXPECT_EQ(d(from) + "-" + d(to) + " " + text, "01.01.2004-31.03.2004 I. Quartal 2004");
 }
 
+TEST_F(FilterWidgetsTest, WidgetControlsMapTheirValues) {
+  TDynamicForm form;
+  const auto make = [&](TDynamicKind kind, const char *name, TDynamicControl *parent = nullptr, bool threeState = false) {
+    TDynamicControlSpec spec;
+    spec.kind = kind;
+    spec.name = QString::fromLatin1(name);
+    spec.parent = parent;
+    spec.caption = QStringLiteral("Beschriftung");
+    spec.bounds = QRect(8, 16, 200, 24);
+    spec.threeState = threeState;
+    spec.radioIndex = 0;
+    TDynamicControl *control = form.CreateControl(spec);
+    form.Controls().Add(control);
+    return control;
+  };
+  TDynamicControl *sheet = make(dkTabSheet, "D.sheet1");
+  TDynamicControl *group = make(dkGroupBox, "D.group1", sheet);
+  EXPECT_EQ(sheet->PropertyText(QStringLiteral("caption")), "Beschriftung");
+  TDynamicControl *box = make(dkCheckBox, "D.box", group, true);
+  EXPECT_TRUE(box->IsEmpty());  // three-state starts undetermined
+  const struct {
+    const char *set;
+    const char *reads;
+  } boxCases[] = {{"2", "1"}, {"-3", "-1"}, {"0", "0"}, {"nein", "0"}};
+  for (const auto &c : boxCases) {
+    box->SetProperty(QStringLiteral("value"), Variant(QString::fromLatin1(c.set)));
+    EXPECT_EQ(box->PropertyText(QStringLiteral("value")), c.reads) << c.set;
+  }
+  TDynamicControl *radio = make(dkRadioButton, "D.radio", group);
+  radio->SetProperty(QStringLiteral("value"), Variant(QStringLiteral("0")));
+  EXPECT_EQ(radio->PropertyText(QStringLiteral("value")), "0");
+  radio->SetProperty(QStringLiteral("value"), Variant(QStringLiteral("-1")));
+  EXPECT_EQ(radio->PropertyText(QStringLiteral("value")), "-2");
+  TDynamicControl *dates = make(dkDateFrame, "D.datum", group);
+  EXPECT_EQ(dates->PropertyText(QStringLiteral("value")), ";");
+  EXPECT_TRUE(dates->IsEmpty());
+  dates->SetProperty(QStringLiteral("value"), Variant(QStringLiteral("01.02.2004;kein Datum")));
+  EXPECT_EQ(dates->PropertyText(QStringLiteral("value")), "01.02.2004;");
+  EXPECT_EQ(form.findChild<QWidget *>(QStringLiteral("dateeditframedatum"))->parentWidget()->objectName(), "D.group1");
+  TDynamicControl *compare = make(dkCompareFrame, "D.n", group);
+  compare->SetProperty(QStringLiteral("compareoperator"), Variant(QStringLiteral("<>")));
+  compare->SetProperty(QStringLiteral("value"), Variant(QString()));
+  EXPECT_EQ(compare->PropertyText(QStringLiteral("compareoperator")), "<>");
+  EXPECT_EQ(compare->PropertyText(QStringLiteral("value")), "0");
+  compare->SetProperty(QStringLiteral("compareoperator"), Variant(QStringLiteral("ist")));
+  EXPECT_EQ(compare->PropertyText(QStringLiteral("compareoperator")), "");
+  // A label in front of an edit follows its visibility.
+  TDynamicControl *label = make(dkLabel, "D.lbl_name", group);
+  TDynamicControl *edit = make(dkEdit, "D.name", group);
+  EXPECT_EQ(edit->PropertyText(QStringLiteral("label")), "Beschriftung");
+  edit->SetVisible(false);
+  EXPECT_FALSE(label->Visible());
+}
+
 // Definitions of kind 10 in kvd_s5010 over a small table t.
 class FilterDialogTest : public FilterWidgetsTest {
  protected:
