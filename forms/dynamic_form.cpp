@@ -67,6 +67,8 @@ class TWidgetDynamicControl : public TDynamicControl {
   QWidget *LabelControl = nullptr;
   int RadioIndex = -1;
   TMatchEditState Match;
+  QString MatchFilter;
+  TDynamicForm *Form = nullptr;
   QPointer<QWidget> alive_;
 
   template <class W>
@@ -313,6 +315,12 @@ class TWidgetDynamicControl : public TDynamicControl {
         break;
       case dkMatchEdit: {
         auto *f = as<TfMatcheditFrame>();
+        f->OnBeforeMatch = [this](QObject *, TField *, TMatchControl *mc, int, bool &) {
+          if (!EventsEnabled) return;
+          mc->CurrentValue = mc->ResultValue;
+          if (!MatchFilter.isEmpty() && Form && Form->Model) mc->Filter = Form->Model->ExpandFilterTemplate(MatchFilter);
+          mc->AllSelectable = true;
+        };
         f->OnAfterMatch = [this](QObject *, TField *, TMatchControl *mc, int code, bool &) {
           if (!EventsEnabled) return;
           Match.Matched = code <= 1;
@@ -523,7 +531,9 @@ TDynamicControl *TDynamicForm::CreateControl(const TDynamicControlSpec &spec) {
   if (spec.kind != dkTabSheet) w->setGeometry(spec.bounds);
   auto *control = new TWidgetDynamicControl(spec.kind, spec.name, w);
   control->RadioIndex = spec.radioIndex;
+  control->Form = this;
   if (spec.kind == dkMatchEdit) {
+    control->MatchFilter = spec.matchFilter;
     control->Match.MultiTemplate = spec.matchMulti;
     control->Match.MatchSpec = spec.matchSpec;
   }
@@ -593,6 +603,7 @@ void ShowFilterDialog(const QString &definitions, TStringList &values, TStringLi
   TFilterModel model(QStringLiteral("FILTER"));
   TFilterConnection links(&model);
   TIniFilterInterpreter interpreter(&model, &links, &form, nullptr);
+  form.Model = &model;
   form.StoredEntries = values.Values(QStringLiteral("PROPERTY_STORE_XML"));
   form.sbDynForm->SetPanelText(0, filterStatusText(definitions));
   BuildFilterDefinitions(interpreter, nullptr, definitions, form.Definitions());

@@ -13,6 +13,7 @@
 
 class QMenu;
 class TDynamicControlList;
+class TFilterModel;
 struct TFilterChoices;
 class TStringList;
 class TnmqBitBtn;
@@ -38,6 +39,8 @@ class TDynamicForm : public QDialog, public TDynamicFormBuilder {
   TDynamicControlList &DynamicControls() { return *controls_; }
   TStringList &Definitions() { return *definitions_; }
   QString StoredEntries;
+  // The run's model: lookups put its parameter lines into their filters.
+  TFilterModel *Model = nullptr;
 
   TDynamicControlList &Controls() override { return *controls_; }
   TDynamicControl *CreateControl(const TDynamicControlSpec &spec) override;
