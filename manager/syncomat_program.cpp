@@ -11,6 +11,7 @@
 #include "data/custom_connection.h"
 #include "data/data_macro_services.h"
 #include "data/db_profile.h"
+#include "forms/dynamic_form.h"
 #include "forms/memo_services.h"
 #include "foundation/command_line.h"
 #include "foundation/context.h"
@@ -60,6 +61,7 @@ int runSyncomat(bool displayAvailable) {
     installUiService(std::make_unique<UnattendedUiService>());
   installDataMacroServices();
   installMemoServices();
+  installFilterDialogForLookups();
   installDBProfiles();
   installStopSignals();
   return syncomatRun();
