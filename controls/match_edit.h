@@ -74,6 +74,8 @@ class TnmqMatchEdit : public TnmqEditBase<QLineEdit>, public TMatchDropDownHost 
   void enable(bool enabled, bool lock);
   // The text was changed by typing since the edit was entered.
   bool TextTyped() const { return typed_; }
+  // Frames that run the lookup themselves give the state back.
+  void SetTextTyped(bool on) { typed_ = on; }
 
   virtual QString GetDisplayText();
   virtual void PrepareMatch();

@@ -196,8 +196,7 @@ bool TPlainDynamicControl::IsEmpty() const {
   return value.isEmpty();
 }
 
-// A number of a Boolean, an integer or a text; false for anything else.
-static bool numberOf(const Variant &value, int &number) {
+bool dynamicValueNumber(const Variant &value, int &number) {
   if (value.VarType() == varBoolean) {
     number = value.ToBool() ? 1 : 0;
     return true;
@@ -220,7 +219,7 @@ void TPlainDynamicControl::SetProperty(const QString &name, const Variant &value
   const QString n = name.toLower();
   if (base.contains(n)) return TDynamicControl::SetProperty(name, value);
   int number = 0;
-  const bool numeric = numberOf(value, number);
+  const bool numeric = dynamicValueNumber(value, number);
   const bool dateFrame = className_ == QLatin1String("TDynamicDateEditFrame");
   if (n == QLatin1String("value") && dateFrame) {
     const QString text = value.ToString();

@@ -31,6 +31,10 @@ QString expandFilterMacros(const QString &text, bool executeFunctions);
 // has fewer than four parts, the key is blank or nothing matches.
 QString matchSpecLookup(TnmqCustomConnection *server, const QString &spec, const QString &key);
 
+// The number a "value" stands for: a Boolean (1 or 0), an integer or a
+// text of an integer; false for anything else.
+bool dynamicValueNumber(const Variant &value, int &number);
+
 // The mask of a mask edit: looked up by editmaskMatchd (a lookup spec, key
 // editmask) when set, else editmask; ";1;." appended when it holds no ";";
 // the macro language expanded.

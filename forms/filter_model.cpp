@@ -360,6 +360,16 @@ QString TFilterModel::GetWhereText() {
   return where.isEmpty() ? where : QLatin1Char('(') + kCrLf + where + kCrLf + QLatin1Char(')');
 }
 
+QString TFilterModel::ExpandFilterTemplate(const QString &filterTemplate) {
+  TSqlLiterals literals;
+  TStringList lines;
+  for (auto &criterion : Criteria) criterion->AddSqlParamLines(&lines, literals);
+  QString text;
+  ReplaceSqlParams(filterTemplate, &lines, text);
+  replaceGloVars(text, text);
+  return literals.Resolve(text);
+}
+
 bool TFilterModel::GetDescription(TStringList *lines) {
   if (!lines) return false;
   QStringList entries;

@@ -190,6 +190,10 @@ class TFilterModel : public TObject {
   // joined by " AND " (AndJoin) or " OR ", the whole framed the same way;
   // empty when no criterion contributes.
   QString GetWhereText();
+  // A lookup's filter template with the parameter lines of all criteria
+  // put in and the macro language expanded; the values stand in it as
+  // quoted literals, as in the where text.
+  QString ExpandFilterTemplate(const QString &filterTemplate);
   // Adds the description lines, grouped by caption; false for a null list.
   bool GetDescription(TStringList *lines);
 };

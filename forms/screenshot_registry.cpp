@@ -79,6 +79,7 @@ void registerFrameworkScreenshots() {
   registerLookupScreenshots();
   registerMatchEditScreenshots();
   registerAttributeTreeScreenshots();
+  registerFilterScreenshots();
 }
 
 QString screenshotDemoSchema() {

@@ -42,5 +42,7 @@ void registerLookupScreenshots();
 void registerMatchEditScreenshots();
 // An attribute tree with a cell of each editor kind.
 void registerAttributeTreeScreenshots();
+// The filter dialog, the date-range dialog and the edit frames.
+void registerFilterScreenshots();
 // The demonstration table the builders read.
 QString screenshotDemoSchema();

@@ -12,6 +12,7 @@
 #include "data/custom_connection.h"
 #include "data/data_macro_services.h"
 #include "data/db_profile.h"
+#include "forms/dynamic_form.h"
 #include "forms/memo_services.h"
 #include "foundation/command_line.h"
 #include "foundation/context.h"
@@ -68,6 +69,7 @@ int runSyncomat(bool displayAvailable) {
   if (!displayAvailable || terminate) installUiService(std::make_unique<UnattendedUiService>());
   installDataMacroServices();
   installMemoServices();
+  installFilterDialogForLookups();
   installDBProfiles();
   installStopSignals();
   return displayAvailable && !terminate ? syncomatWindowRun() : syncomatRun();

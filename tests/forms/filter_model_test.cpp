@@ -245,6 +245,20 @@ TEST_F(FilterModelSql, HostileValuesStayLiteral) {
   }
 }
 
+TEST_F(FilterModelSql, LookupFilterTemplatesTakeHostileValuesAsLiterals) {
+  for (const QString &value : {QStringLiteral("O'Brien"), QStringLiteral("::GloUserSID::"), QStringLiteral("::#x"),
+                               QStringLiteral("a -- b /* c */ <:d:>")}) {
+    TFilterModel model(QStringLiteral("FILTER"));
+    auto *c = text(QStringLiteral("X.s"), value, QStringLiteral("X"));
+    c->CaseSensitive = true;
+    model.Add(c);
+    // Template values carry the wildcards, so the filter compares with LIKE.
+    const QString filter = model.ExpandFilterTemplate(QStringLiteral("t.f like '::X.s::' and t.n > 0"));
+    SCOPED_TRACE((value + " / " + filter).toStdString());
+    EXPECT_EQ(rows(filter), "1|" + value);
+  }
+}
+
 TEST_F(FilterModelSql, DateNumberAndUpperConditionsRun) {
   TFilterModel model(QStringLiteral("FILTER"));
   auto *date = new TDateFilterCriteria(QStringLiteral("d"), QStringLiteral("d"), QStringLiteral("t"));
