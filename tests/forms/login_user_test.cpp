@@ -8,7 +8,10 @@
 #include <QFileInfo>
 #include <QMap>
 
+#include "controls/button_edit.h"
+#include "controls/nmq_edit.h"
 #include "data/datasource.h"
+#include "forms/login_dialogs.h"
 #include "forms/login_user.h"
 #include "foundation/context_values.h"
 #include "foundation/md5_hex.h"
@@ -216,6 +219,7 @@ TEST_F(LoginUserTest, AFailedLoginLeavesEveryGlobalParameterAsItWas) {
 }
 
 TEST_F(LoginUserTest, NoPasswordOrDigestReachesALogOrABox) {
+  setGloParamStr(QStringLiteral("GloTempPath"), dir.path() + QLatin1Char('/'));
   setGloParamStr(QStringLiteral("GloSQLtraceOn"), QStringLiteral("True"));
   WarningLines warnings;
   // The fixture's own inserts hold digests; only what the login adds counts.
@@ -273,6 +277,43 @@ TEST_F(LoginUserTest, GetS50SIDFindsByNameAndKind) {
   LookupS50Field(c.get(), ds, QStringLiteral("101"), QStringLiteral("code;bez"), fields);
   EXPECT_EQ(fields, QStringLiteral("O'NEIL;Otto Neil"));
   FreeRemoteDataset(ds);
+}
+
+TEST_F(LoginUserTest, ThePasswordChangeChecksTheOldPasswordAndStoresTheNew) {
+  TfrmLogin form;
+  form.Connection = c.get();
+  form.ChangePassword();
+  form.edUserName->setText(QStringLiteral("CHEF"));
+  form.ChangePassword();
+  form.edMandant->setText(QStringLiteral("MUSTER"));
+  form.edPassword->setText(QStringLiteral("FALSCH"));
+  form.ChangePassword();
+  EXPECT_EQ(boxes(), QStringList({QStringLiteral("Geben Sie bitte einen Nutzernamen ein"),
+                                  QStringLiteral("Geben Sie bitte Ihr bisheriges Passwort ein."),
+                                  QStringLiteral("Die Anmeldeinformationen sind nicht gültig.")}));
+  EXPECT_EQ(ui->records().size(), 3);  // no new-password dialog after the failed login
+
+  ui->clear();
+  form.edPassword->setText(QStringLiteral("GEHEIM"));
+  QString caption;
+  bool nameEnabled = true;
+  ui->queueDialog([&](QDialog &d) {
+    auto &dialog = static_cast<TfrmLoginNew &>(d);
+    caption = dialog.windowTitle();
+    nameEnabled = dialog.edName->isEnabled();
+    dialog.edPassw1->setText(QStringLiteral("NEU1"));
+    dialog.edPassw2->setText(QStringLiteral("NEU1"));
+    dialog.btnOk->click();
+    return dialog.result();
+  });
+  form.ChangePassword();
+  EXPECT_EQ(caption, QStringLiteral("Neues Passwort"));
+  EXPECT_FALSE(nameEnabled);
+  EXPECT_EQ(boxes(), QStringList{QStringLiteral("Das neue Passwort wurde aktiviert.")});
+  EXPECT_EQ(form.edPassword->text(), QStringLiteral("NEU1"));
+  EXPECT_EQ(glo("GloUserSID"), QStringLiteral("105"));
+  EXPECT_EQ(glo("GloMandantSID"), QStringLiteral("3"));
+  EXPECT_TRUE(login(QStringLiteral("MUSTER"), QStringLiteral("CHEF"), QStringLiteral("neu1")));
 }
 
 }  // namespace
