@@ -334,6 +334,14 @@ void TfrmLoginNew::showEvent(QShowEvent *event) {
     edName->setFocus();
 }
 
+// The buttons keep their distance to the bottom edge when a mode changes
+// the height.
+void TfrmLoginNew::resizeEvent(QResizeEvent *event) {
+  TfrmnmqStdDialog::resizeEvent(event);
+  btnOk->move(btnOk->x(), height() - 64);
+  btnCancel->move(btnCancel->x(), height() - 33);
+}
+
 bool TfrmLoginNew::CheckEntries() {
   const bool passwordsShown = !pnlPassw1->isHidden();
   const bool confirmationShown = !pnlPassw2->isHidden();

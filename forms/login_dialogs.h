@@ -95,6 +95,7 @@ class TfrmLoginNew : public TfrmnmqStdDialog {
 
  protected:
   void showEvent(QShowEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
   void done(int result) override;
 };
 

@@ -74,6 +74,7 @@ void registerFrameworkScreenshots() {
   registerMemoScreenshots();
   registerScreenshot({QStringLiteral("grid_options"), gridOptionsDialog});
   registerGridScreenshots();
+  registerLoginScreenshots();
 }
 
 QString screenshotDemoSchema() {

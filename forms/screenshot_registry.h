@@ -27,5 +27,7 @@ void registerFrameworkScreenshots();
 void registerMemoScreenshots();
 // The framework grid, plain and grouped with summaries.
 void registerGridScreenshots();
+// The login dialog and the new-password dialog (login_screenshots.cpp).
+void registerLoginScreenshots();
 // The demonstration table the builders read.
 QString screenshotDemoSchema();
