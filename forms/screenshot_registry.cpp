@@ -75,6 +75,7 @@ void registerFrameworkScreenshots() {
   registerScreenshot({QStringLiteral("grid_options"), gridOptionsDialog});
   registerGridScreenshots();
   registerLoginScreenshots();
+  registerInfoScreenshots();
 }
 
 QString screenshotDemoSchema() {

@@ -29,5 +29,7 @@ void registerMemoScreenshots();
 void registerGridScreenshots();
 // The login dialog and the new-password dialog (login_screenshots.cpp).
 void registerLoginScreenshots();
+// The information dialog (info_dialog_screenshots.cpp).
+void registerInfoScreenshots();
 // The demonstration table the builders read.
 QString screenshotDemoSchema();
