@@ -4,14 +4,7 @@
 
 #include <QString>
 
-class QWidget;
 class TnmqCustomConnection;
-
-// Asks for user, password and database in the login dialog (through the UI
-// service, so tests script it and an unattended run cancels). With
-// lockDatabase the database cannot be changed. True for OK; the texts are
-// then the entered ones.
-bool ShowLoginDialog(QString &user, QString &password, QString &database, bool lockDatabase);
 
 // With showDialog the password is cleared and the login dialog asks for the
 // three texts (database locked when one is given); a cancel answers False

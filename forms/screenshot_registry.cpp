@@ -80,6 +80,8 @@ void registerFrameworkScreenshots() {
   registerMatchEditScreenshots();
   registerAttributeTreeScreenshots();
   registerFilterScreenshots();
+  registerLoginScreenshots();
+  registerInfoScreenshots();
 }
 
 QString screenshotDemoSchema() {

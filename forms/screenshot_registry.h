@@ -44,5 +44,9 @@ void registerMatchEditScreenshots();
 void registerAttributeTreeScreenshots();
 // The filter dialog, the date-range dialog and the edit frames.
 void registerFilterScreenshots();
+// The login dialog and the new-password dialog (login_screenshots.cpp).
+void registerLoginScreenshots();
+// The information dialog (info_dialog_screenshots.cpp).
+void registerInfoScreenshots();
 // The demonstration table the builders read.
 QString screenshotDemoSchema();

@@ -60,3 +60,10 @@ bool textMatches(const QString &sub, const QString &text, bool anywhere);
 QWidget *findFormByName(const QString &name);
 bool isCtrlDown();
 bool isShiftDown();
+// Asks for a computer name in an input box titled title (there is no
+// network browser here); empty when cancelled.
+QString browseForComputer(QWidget *owner, const QString &title);
+// The whole screen as a ".bmp" file; a blank name becomes "screen <time>.bmp"
+// in the working folder. saved is the file name when the file exists
+// afterwards, else empty.
+void saveScreenshot(const QString &fileName, QString &saved);

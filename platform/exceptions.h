@@ -34,3 +34,5 @@ NMQ_DECLARE_EXCEPTION(EConvertError, Exception)
 NMQ_DECLARE_EXCEPTION(EStringListError, Exception)
 // A failed file operation.
 NMQ_DECLARE_EXCEPTION(EInOutError, Exception)
+// A value outside its allowed range.
+NMQ_DECLARE_EXCEPTION(ERangeError, Exception)

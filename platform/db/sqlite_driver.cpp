@@ -108,6 +108,13 @@ bool SqliteConnection::setUpSession(const QString &path, int busyTimeoutMs, bool
   if (rc == SQLITE_OK) rc = runRaw(db_, "CREATE TEMP VIEW dual AS SELECT 'X' AS dummy");
   if (rc == SQLITE_OK) rc = runRaw(db_, kPlanTableDefinition);
   if (rc == SQLITE_OK) rc = createOracleDictionary(db_);
+  // The release number as Oracle's parameter view reports it.
+  if (rc == SQLITE_OK) {
+    const QString release = serverVersion().section(QLatin1Char(' '), 0, 0).replace(QLatin1Char('\''), QStringLiteral("''"));
+    const QByteArray view = "CREATE TEMP VIEW NLS_DATABASE_PARAMETERS AS SELECT 'NLS_RDBMS_VERSION' AS parameter, '" +
+                            release.toUtf8() + "' AS value";
+    rc = runRaw(db_, view.constData());
+  }
   if (rc != SQLITE_OK) {
     error_ = connectError(rc, QString::fromUtf8(sqlite3_errmsg(db_)));
     return false;

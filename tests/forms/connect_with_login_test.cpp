@@ -30,8 +30,8 @@ TEST_F(ConnectWithLoginTest, TheDialogAsksWithTheDatabaseLockedAndACancelEndsQui
   bool locked = false;
   ui->queueDialog([&](QDialog &d) {
     seenPassword = d.findChild<QLineEdit *>(QStringLiteral("edPassword"))->text();
-    locked = d.findChild<QLineEdit *>(QStringLiteral("edDatabase"))->isReadOnly();
-    d.findChild<QLineEdit *>(QStringLiteral("edUser"))->setText(QStringLiteral("neu"));
+    locked = !d.findChild<QLineEdit *>(QStringLiteral("edAliasname"))->isEnabled();
+    d.findChild<QLineEdit *>(QStringLiteral("edUserName"))->setText(QStringLiteral("neu"));
     d.findChild<QLineEdit *>(QStringLiteral("edPassword"))->setText(QStringLiteral("pw"));
     return int(mrOk);
   });
