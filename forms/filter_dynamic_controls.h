@@ -26,8 +26,8 @@ class TnmqCustomConnection;
 // expansion adds.
 QString expandFilterMacros(const QString &text, bool executeFunctions);
 
-// The result fields of a lookup spec "table;skz;keyfield;resultfields..."
-// of the row whose key field holds key, joined by ";"; empty when the spec
+// The result fields of a lookup text "table;skz;keyfield;resultfields..."
+// of the row whose key field holds key, joined by ";"; empty when the text
 // has fewer than four parts, the key is blank or nothing matches.
 QString matchSpecLookup(TnmqCustomConnection *server, const QString &spec, const QString &key);
 

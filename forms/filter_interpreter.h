@@ -70,7 +70,7 @@ class TDynamicFormBuilder {
  public:
   virtual ~TDynamicFormBuilder() = default;
   virtual TDynamicControlList &Controls() = 0;
-  // A new control (not yet in the list) for the spec.
+  // A new control (not yet in the list) built from its description.
   virtual TDynamicControl *CreateControl(const TDynamicControlSpec &spec) = 0;
 };
 

@@ -308,7 +308,7 @@ TEST_F(TreeOps, ACopyWithAChildModeGoesUnderTheTarget) {
   EXPECT_EQ(row(copy, "TV_CODE"), "0201");
   EXPECT_EQ(row(2, "TV_IMG"), "0");
   EXPECT_EQ(row(2, "TV_HC"), "1");
-  EXPECT_EQ(row(4, "TV_OWN"), "1") << "the original stays";
+  EXPECT_EQ(row(4, "TV_OWN"), "1") << "the copied node keeps its parent";
 }
 
 // ---- Drag and drop -----------------------------------------------------------------------------
