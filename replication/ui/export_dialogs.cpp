@@ -4,7 +4,6 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -21,7 +20,9 @@
 #include "data/data_request.h"
 #include "controls/db_grid.h"
 #include "controls/grid_export.h"
+#include "controls/match_edit.h"
 #include "data/datasource.h"
+#include "data/match_control.h"
 #include "forms/screenshot_registry.h"
 #include "platform/ui_service.h"
 #include "replication/export_ds_logic.h"
@@ -35,17 +36,24 @@ W *named(W *widget, const char *name) {
   return widget;
 }
 
-QComboBox *pickList(QWidget *parent, const char *name, const QStringList &items, bool editable) {
-  auto *box = named(new QComboBox(parent), name);
-  box->addItems(items);
-  box->setEditable(editable);
-  return box;
+const QString kCrLf = QStringLiteral("\r\n");
+
+// A fixed pick list whose one column is value and shown text alike;
+// acceptTyped takes a typed text that is none of the items.
+TnmqMatchEdit *pickList(QWidget *parent, const char *name, const QString &title, const QStringList &items,
+                        bool acceptTyped) {
+  auto *edit = named(new TnmqMatchEdit(parent), name);
+  TMatchControl *mc = edit->MatchControl();
+  mc->InitPickList(items.join(kCrLf), title, QStringLiteral("WERT"), QStringLiteral("WERT"), acceptTyped, false);
+  mc->ColumnLabelList = title;
+  edit->UpdateButtonGlyph();
+  return edit;
 }
 
-void setCombo(QComboBox *box, const QString &text) {
-  const int index = box->findText(text);
-  if (index >= 0) box->setCurrentIndex(index);
-  else if (box->isEditable()) box->setEditText(text);
+// Shows the value unless the edit holds it already, so that a refresh
+// leaves a typed text that is being looked up alone.
+void showValue(TnmqMatchEdit *edit, const QString &value) {
+  if (edit->Value() != value) edit->SetValue(value);
 }
 
 // F2 in the edit presses the button.
@@ -89,7 +97,9 @@ TfrmTransie::TfrmTransie(QWidget *owner, std::unique_ptr<TTransieLogic> logic)
   chkAppend = named(new QCheckBox(QStringLiteral("an bestehende Datei anhängen"), panelExp), "chkAppend");
   chkAutoZip = named(new QCheckBox(QStringLiteral("als ZIP-Datei verpacken"), panelExp), "chkAutoZip");
   chkAutoEMail = named(new QCheckBox(QStringLiteral("als EMail versenden"), panelExp), "chkAutoEMail");
-  edImportMode = pickList(panelExp, "edImportMode", TTransieLogic::importModeItems(), false);
+  edImportMode = named(new TnmqMatchEdit(panelExp), "edImportMode");
+  edImportMode->MatchControl()->InitPickList(TTransieLogic::importModeItems().join(kCrLf), QStringLiteral("Importmodus"),
+                                             QStringLiteral("wert"), QStringLiteral("bez"), false, false);
   exp->addWidget(labelFile, 0, 0);
   exp->addWidget(edFile, 0, 1);
   exp->addWidget(btnFileOpen, 0, 2);
@@ -113,8 +123,8 @@ TfrmTransie::TfrmTransie(QWidget *owner, std::unique_ptr<TTransieLogic> logic)
   connect(edFile, &QLineEdit::textEdited, this, [this](const QString &t) { logic_->fileName = t; });
   connect(edStapel, &QLineEdit::textEdited, this, [this](const QString &t) { logic_->batchFileName = t; });
   connect(edStapel, &QLineEdit::editingFinished, this, [this] { logic_->leaveBatchEdit(), refresh(); });
-  connect(edImportMode, &QComboBox::currentIndexChanged, this,
-          [this](int i) { logic_->importMode = TTransieLogic::importModeItems().value(i).section(QLatin1Char(';'), 0, 0); });
+  // The value follows every lookup; a typed text alone leaves it.
+  connect(edImportMode, &QLineEdit::textChanged, this, [this] { logic_->importMode = edImportMode->Value(); });
   connect(btnFileOpen, &QPushButton::clicked, this, [this] { logic_->chooseFile(), refresh(); });
   connect(btnStapel, &QPushButton::clicked, this, [this] { logic_->chooseBatch(), refresh(); });
   f2Presses(edFile, btnFileOpen);
@@ -123,7 +133,10 @@ TfrmTransie::TfrmTransie(QWidget *owner, std::unique_ptr<TTransieLogic> logic)
   refresh();
 }
 
-TfrmTransie::~TfrmTransie() = default;
+TfrmTransie::~TfrmTransie() {
+  // The edit clears its text as it goes, after the logic is gone.
+  disconnect(edImportMode, nullptr, this, nullptr);
+}
 
 void TfrmTransie::refresh() {
   const TTransieLogic &l = *logic_;
@@ -145,9 +158,7 @@ void TfrmTransie::refresh() {
   chkAutoEMail->setChecked(l.eMail);
   chkAutoEMail->setEnabled(l.eMailEnabled);
   chkAutoOpen->setChecked(l.autoOpen);
-  const QStringList modes = TTransieLogic::importModeItems();
-  for (int i = 0; i < modes.size(); ++i)
-    if (modes[i].section(QLatin1Char(';'), 0, 0) == l.importMode) edImportMode->setCurrentIndex(i);
+  showValue(edImportMode, l.importMode);
 }
 
 void TfrmTransie::okClicked() {
@@ -204,12 +215,19 @@ TfrmExportDs::TfrmExportDs(QWidget *owner, std::unique_ptr<TExportDsLogic> logic
 
   panelDetail = named(new QGroupBox(this), "panelDetail");
   auto *detail = new QGridLayout(panelDetail);
-  cmbFeld = pickList(panelDetail, "cmbFeld", TExportDsLogic::fieldSeparatorItems(), true);
-  cmbSatz = pickList(panelDetail, "cmbSatz", TExportDsLogic::recordSeparatorItems(), true);
-  cmbDeci = pickList(panelDetail, "cmbDeci", TExportDsLogic::decimalSeparatorItems(), true);
-  cmbText = pickList(panelDetail, "cmbText", TExportDsLogic::textQuoteItems(), true);
-  cmbTextFormat = pickList(panelDetail, "cmbTextFormat", TExportDsLogic::textFormatItems(), false);
-  cmbImportmode = pickList(panelDetail, "cmbImportmode", TExportDsLogic::importModeItems(), false);
+  cmbFeld = pickList(panelDetail, "cmbFeld", QStringLiteral("Feldtrenner"), TExportDsLogic::fieldSeparatorItems(), true);
+  cmbSatz = pickList(panelDetail, "cmbSatz", QStringLiteral("Satztrenner"), TExportDsLogic::recordSeparatorItems(), true);
+  cmbDeci = pickList(panelDetail, "cmbDeci", QStringLiteral("Dezimaltrenner"), TExportDsLogic::decimalSeparatorItems(), true);
+  cmbText = pickList(panelDetail, "cmbText", QStringLiteral("Texttrenner"), TExportDsLogic::textQuoteItems(), true);
+  cmbTextFormat = pickList(panelDetail, "cmbTextFormat", QStringLiteral("Format"), TExportDsLogic::textFormatItems(), false);
+  cmbImportmode = named(new TnmqMatchEdit(panelDetail), "cmbImportmode");
+  TMatchControl *modes = cmbImportmode->MatchControl();
+  modes->InitPickList(TExportDsLogic::importModeItems().join(kCrLf), QString(), QStringLiteral("ID"),
+                      QStringLiteral("KURZB"), false, false);
+  modes->PickFields = QStringLiteral("ID;KURZB;BESCHREIBUNG");
+  modes->FieldList = QStringLiteral("KURZB;BESCHREIBUNG");
+  modes->ColumnLabelList = QStringLiteral("Kürzel;Beschreibung");
+  modes->ColumnWidthList = QStringLiteral("100;500");
   chkCapt = named(new QCheckBox(QStringLiteral("mit Feldnamen als Überschrift"), panelDetail), "chkCapt");
   cb_FixLen = named(new QCheckBox(QStringLiteral("feste Länge"), panelDetail), "cb_FixLen");
   edLen = named(new QLineEdit(panelDetail), "edLen");
@@ -262,7 +280,8 @@ TfrmExportDs::TfrmExportDs(QWidget *owner, std::unique_ptr<TExportDsLogic> logic
   connect(lst1, &QListWidget::itemDoubleClicked, this, [this] { okClicked(); });
   connect(btnOk, &QPushButton::clicked, this, [this] { okClicked(); });
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(btnDetails, &QPushButton::clicked, this, [this] { logic_->setDetailsShown(!logic_->detailsShown), refresh(); });
+  connect(btnDetails, &QPushButton::clicked, this,
+          [this] { takeTexts(), logic_->setDetailsShown(!logic_->detailsShown), refresh(); });
   connect(btnSave, &QPushButton::clicked, this, [this] { takeTexts(), logic_->saveSettings(); });
   connect(btnStandard, &QPushButton::clicked, this, [this] {
     logic_->applyStandard();
@@ -272,9 +291,9 @@ TfrmExportDs::TfrmExportDs(QWidget *owner, std::unique_ptr<TExportDsLogic> logic
   connect(btnFileOpen, &QPushButton::clicked, this, [this] { takeTexts(), logic_->chooseFile(), refresh(); });
   f2Presses(edFile, btnFileOpen);
   connect(chkAppend, &QCheckBox::clicked, this, [this](bool on) { takeTexts(), logic_->setAppend(on), refresh(); });
-  connect(chkAutoOpen, &QCheckBox::clicked, this, [this](bool on) { logic_->setAutoOpen(on), refresh(); });
-  connect(chkAutoZip, &QCheckBox::clicked, this, [this](bool on) { logic_->setAutoZip(on), refresh(); });
-  connect(chkAutoEMail, &QCheckBox::clicked, this, [this](bool on) { logic_->setAutoEMail(on), refresh(); });
+  connect(chkAutoOpen, &QCheckBox::clicked, this, [this](bool on) { takeTexts(), logic_->setAutoOpen(on), refresh(); });
+  connect(chkAutoZip, &QCheckBox::clicked, this, [this](bool on) { takeTexts(), logic_->setAutoZip(on), refresh(); });
+  connect(chkAutoEMail, &QCheckBox::clicked, this, [this](bool on) { takeTexts(), logic_->setAutoEMail(on), refresh(); });
   refresh();
 }
 
@@ -284,12 +303,12 @@ TfrmExportDs::~TfrmExportDs() = default;
 void TfrmExportDs::takeTexts() {
   TExportDsLogic &l = *logic_;
   l.fileName = edFile->text();
-  l.fieldSeparator = cmbFeld->currentText();
-  l.recordSeparator = cmbSatz->currentText();
-  l.decimalSeparator = cmbDeci->currentText();
-  l.textQuote = cmbText->currentText();
-  l.textFormat = cmbTextFormat->currentText();
-  l.importMode = cmbImportmode->currentText().section(QLatin1Char(';'), 0, 0);
+  l.fieldSeparator = cmbFeld->Value();
+  l.recordSeparator = cmbSatz->Value();
+  l.decimalSeparator = cmbDeci->Value();
+  l.textQuote = cmbText->Value();
+  l.textFormat = cmbTextFormat->Value();
+  l.importMode = cmbImportmode->Value();
   l.memoLength = edLen->text();
   l.caption = chkCapt->isChecked();
   l.fixedLength = cb_FixLen->isChecked();
@@ -303,13 +322,12 @@ void TfrmExportDs::refresh() {
   const QSignalBlocker block(lst1);
   lst1->setCurrentRow(l.format);
   edFile->setText(l.fileName);
-  setCombo(cmbFeld, l.fieldSeparator);
-  setCombo(cmbSatz, l.recordSeparator);
-  setCombo(cmbDeci, l.decimalSeparator);
-  setCombo(cmbText, l.textQuote);
-  setCombo(cmbTextFormat, l.textFormat);
-  for (int i = 0; i < cmbImportmode->count(); ++i)
-    if (cmbImportmode->itemText(i).section(QLatin1Char(';'), 0, 0) == l.importMode) cmbImportmode->setCurrentIndex(i);
+  showValue(cmbFeld, l.fieldSeparator);
+  showValue(cmbSatz, l.recordSeparator);
+  showValue(cmbDeci, l.decimalSeparator);
+  showValue(cmbText, l.textQuote);
+  showValue(cmbTextFormat, l.textFormat);
+  showValue(cmbImportmode, l.importMode);
   edLen->setText(l.memoLength);
   chkCapt->setChecked(l.caption);
   cb_FixLen->setChecked(l.fixedLength);

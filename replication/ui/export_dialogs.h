@@ -11,7 +11,6 @@
 
 class QAbstractItemView;
 class QCheckBox;
-class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -22,6 +21,7 @@ class TExportDsLogic;
 class TExportRowsView;
 class TTransieLogic;
 class TTransieNodeWalker;
+class TnmqMatchEdit;
 class TnmqCustomConnection;
 class TnmqDatasource;
 
@@ -40,7 +40,7 @@ class TfrmTransie : public TfrmnmqStdDialog {
   QPushButton *btnStapel, *btnFileOpen;
   QCheckBox *chkAutoOpen, *chkAppend, *chkAutoZip, *chkAutoEMail;
   QLabel *labelFile;
-  QComboBox *edImportMode;  // the pick list of import modes
+  TnmqMatchEdit *edImportMode;  // the pick list of import modes
 
  private:
   void refresh();
@@ -62,7 +62,8 @@ class TfrmExportDs : public QDialog {
   QPushButton *btnFileOpen, *btnOk, *btnCancel, *btnDetails, *btnSave, *btnStandard;
   QGroupBox *panelAuswahl, *panelDetail;
   QRadioButton *rbAuswahlCur, *rbAuswahlSel, *rbAuswahlAll;
-  QComboBox *cmbFeld, *cmbSatz, *cmbDeci, *cmbText, *cmbTextFormat, *cmbImportmode;
+  // Pick lists; the four separator lists also take a typed text.
+  TnmqMatchEdit *cmbFeld, *cmbSatz, *cmbDeci, *cmbText, *cmbTextFormat, *cmbImportmode;
   QCheckBox *chkCapt, *cb_FixLen, *chkAppend, *chkProtokoll, *chkClip, *chkAutoOpen, *chkAutoZip, *chkAutoEMail;
 
  private:
