@@ -22,14 +22,6 @@
 
 TnmqGridActions::TnmqGridActions(TnmqDBGrid &grid) : grid_(grid) {}
 
-TnmqGridActions::~TnmqGridActions() {
-  detachTableMenu();
-  if (ownPopup_) delete popup_.data();
-  // The panel stands beside the grid on the form; its buttons run this
-  // grid's commands, so it goes with the grid.
-  delete toolPanel_.data();
-}
-
 // ---- Actions ---------------------------------------------------------------------
 
 void TnmqGridActions::InitActions() {
@@ -50,7 +42,6 @@ void TnmqGridActions::createAction(const TnmqGridActionDef &def) {
   actions_.insert(name, action);
 }
 
-QAction *TnmqGridActions::Action(const QString &name) const { return actions_.value(name); }
 
 namespace {
 

@@ -6,6 +6,7 @@
 // enabling, the image list).
 //
 // Files: grid_actions.cpp (actions, CheckActions, diagnostics),
+// control_actions.h (what it shares with the tree list's actions),
 // grid_popup_menu.cpp, grid_tool_panel.cpp, grid_entries.cpp.
 #pragma once
 
@@ -14,10 +15,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "controls/actions.h"
 #include "controls/bit_btn.h"
-#include "controls/menu_item_list.h"
-#include "controls/panels.h"
+#include "controls/control_actions.h"
 #include "platform/variant.h"
 
 class QPoint;
@@ -25,12 +24,9 @@ class TImageList;
 class TnmqDBGrid;
 struct TnmqGridActionSnapshot;
 
-class TnmqGridActions {
+class TnmqGridActions : public TnmqControlActions {
  public:
   explicit TnmqGridActions(TnmqDBGrid &grid);
-  // Takes the grid's "Tabelle" sub-menu out of a form's popup menu and
-  // frees the tool panel.
-  virtual ~TnmqGridActions();
 
   TnmqDBGrid &Grid() const { return grid_; }
 
@@ -38,38 +34,22 @@ class TnmqGridActions {
   // Creates the action list "actGrid99List1" + grid name and the actions,
   // once. They act while the focus is in the grid or its children.
   void InitActions();
-  TnmqActionList *ActionList() const { return actionList_; }
-  // The action of that name, else null.
-  QAction *Action(const QString &name) const;
   // Sets enabled and checked states from the options, data and view.
-  void CheckActions();
+  void CheckActions() override;
   // What CheckActions looks at, read from the grid.
   TnmqGridActionSnapshot Snapshot() const;
   // The grid's image list changed: actions, menu and tool panel.
   void SetImageList(TImageList *images);
 
   // ---- Popup menu (grid_popup_menu.cpp) ---------------------------------------
-  // A form's popup menu that the grid extends by a "Tabelle" sub-menu; set
-  // before the grid is loaded. Without one the grid builds its own.
-  void SetPopupMenu(QMenu *menu) { popup_ = menu; }
-  QMenu *PopupMenu() const { return popup_; }
   // Builds the menu items, once.
   void InitPopupMenu();
   // The grid became a filter grid: its popup menu and menu items go, the
   // filter-grid menu takes their place (once).
   void InitFilterGridMenu();
-  const TnmqMenuItemList &MenuItems() const { return menuItems_; }
-  // The "Tabelle" sub-menu in a form's popup menu, else null.
-  QMenu *TableSubMenu() const { return tableMenu_; }
-  // Opens the popup menu at a global position; false when none opened.
-  // A form's menu gets this grid's "Tabelle" sub-menu first, so its
-  // commands act on the grid that opened it.
-  bool ContextPopup(const QPoint &globalPos);
-  void ShowContextMenuAtToolPanel();
 
   // ---- Tool panel (grid_tool_panel.cpp) -----------------------------------------
   void InitToolBar();
-  TnmqPanel *ToolPanel() const { return toolPanel_; }
   // Ctrl+Shift with Enter, E, N or Del runs edit, export, new or delete.
   void ToolButtonKeyDown(int key, Qt::KeyboardModifiers shift);
   void UpdateToolButtonGlyphs(bool reset);
@@ -123,15 +103,7 @@ class TnmqGridActions {
   void pasteCopy();
 
   TnmqDBGrid &grid_;
-  QPointer<TnmqActionList> actionList_;
-  QHash<QString, QAction *> actions_;
-  TnmqMenuItemList menuItems_;
-  QPointer<QMenu> popup_;
-  bool ownPopup_ = false;
-  QPointer<QMenu> tableMenu_;
-  QPointer<TnmqPanel> toolPanel_;
   QPointer<TnmqBitBtn> userButtons_[3];
-  bool glyphsDrawn_ = false;
   // The remembered entry of a cut or copy.
   ClipMode clipMode_ = ClipNone;
   int clipViewIndex_ = -1;

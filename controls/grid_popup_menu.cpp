@@ -70,15 +70,3 @@ void TnmqGridActions::attachTableMenu() { AttachTableSubMenu(popup_, tableMenu_)
 
 void TnmqGridActions::detachTableMenu() { DetachTableSubMenu(popup_, tableMenu_); }
 
-bool TnmqGridActions::ContextPopup(const QPoint &globalPos) {
-  if (!popup_) return false;
-  CheckActions();
-  attachTableMenu();
-  popup_->popup(globalPos);
-  return true;
-}
-
-void TnmqGridActions::ShowContextMenuAtToolPanel() {
-  if (!popup_ || !toolPanel_) return;
-  ContextPopup(toolPanel_->mapToGlobal(QPoint(toolPanel_->width() / 2, 20)));
-}

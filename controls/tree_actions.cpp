@@ -18,14 +18,6 @@
 
 TnmqTreeActions::TnmqTreeActions(TnmqDBTreeList &tree) : tree_(tree) {}
 
-TnmqTreeActions::~TnmqTreeActions() {
-  DetachTableSubMenu(popup_, tableMenu_);
-  if (ownPopup_) delete popup_.data();
-  // The panel stands beside the tree on the form; its buttons run this
-  // tree's commands, so it goes with the tree.
-  delete toolPanel_.data();
-}
-
 // ---- Actions ---------------------------------------------------------------------
 
 void TnmqTreeActions::InitActions() {
@@ -44,8 +36,6 @@ void TnmqTreeActions::InitActions() {
   connect(view, &QWidget::customContextMenuRequested, this,
           [this, view](const QPoint &pos) { ContextPopup(view->viewport()->mapToGlobal(pos)); });
 }
-
-QAction *TnmqTreeActions::Action(const QString &name) const { return actions_.value(name); }
 
 namespace {
 

@@ -27,17 +27,3 @@ void TnmqTreeActions::InitPopupMenu() {
   popup_->addActions(menuItems_.Items());
   ownPopup_ = true;
 }
-
-bool TnmqTreeActions::ContextPopup(const QPoint &globalPos) {
-  if (!popup_) return false;
-  CheckActions();
-  // A form menu shared with other controls shows this tree's sub-menu.
-  AttachTableSubMenu(popup_, tableMenu_);
-  popup_->popup(globalPos);
-  return true;
-}
-
-void TnmqTreeActions::ShowContextMenuAtToolPanel() {
-  if (!popup_ || !toolPanel_) return;
-  ContextPopup(toolPanel_->mapToGlobal(QPoint(toolPanel_->width() / 2, 20)));
-}

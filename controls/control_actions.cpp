@@ -1,0 +1,26 @@
+// The popup menu and tool panel that the grid's and the tree list's command
+// sets share.
+#include "controls/control_actions.h"
+
+#include "controls/grid_menu_plan.h"
+
+TnmqControlActions::~TnmqControlActions() {
+  DetachTableSubMenu(popup_, tableMenu_);
+  if (ownPopup_) delete popup_.data();
+  // The panel stands beside the control on the form; its buttons run this
+  // control's commands, so it goes with the control.
+  delete toolPanel_.data();
+}
+
+bool TnmqControlActions::ContextPopup(const QPoint &globalPos) {
+  if (!popup_) return false;
+  CheckActions();
+  AttachTableSubMenu(popup_, tableMenu_);
+  popup_->popup(globalPos);
+  return true;
+}
+
+void TnmqControlActions::ShowContextMenuAtToolPanel() {
+  if (!popup_ || !toolPanel_) return;
+  ContextPopup(toolPanel_->mapToGlobal(QPoint(toolPanel_->width() / 2, 20)));
+}
