@@ -8,6 +8,7 @@
 #include "data/datasource.h"
 #include "data/db_utils.h"
 #include "data/sql_surgery.h"
+#include "data/temp_datasource.h"
 #include "foundation/message_output.h"
 #include "foundation/small_text_routines.h"
 #include "foundation/string_routines.h"
@@ -19,16 +20,6 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 constexpr int BlockSize = 100;
-
-// Frees a temporary datasource pair on every path.
-class TemporaryPair {
- public:
-  TemporaryPair(TnmqCustomConnection *connection, bool noStandardFilters) {
-    CreateRemoteDataset(connection, datasource, QStringLiteral("p0"), noStandardFilters);
-  }
-  ~TemporaryPair() { FreeRemoteDataset(datasource); }
-  TnmqDatasource *datasource = nullptr;
-};
 
 // The nested wait cursor, on for the life of the object.
 struct WaitCursor {
@@ -134,9 +125,9 @@ bool isNumericField(const TField *field) {
 Variant LookupValue(TnmqCustomConnection *connection, const QString &sql, const QString &field,
                     const Variant &defaultValue) {
   if (isEmpty(sql) || isEmpty(field)) return defaultValue;
-  TemporaryPair pair(connection, false);
-  if (!data_request_exists(pair.datasource, sql, QString(), true)) return defaultValue;
-  return valueOrDefault(pair.datasource->FindField(field), defaultValue);
+  TempDatasource pair(connection, false);
+  if (!data_request_exists(pair.get(), sql, QString(), true)) return defaultValue;
+  return valueOrDefault(pair.get()->FindField(field), defaultValue);
 }
 
 QString LookupValueStr(TnmqCustomConnection *connection, const QString &sql, const QString &field) {
@@ -145,10 +136,10 @@ QString LookupValueStr(TnmqCustomConnection *connection, const QString &sql, con
 
 Variant LookupValueDs(TnmqDatasource *datasource, const QString &sql, const Variant &defaultValue) {
   if (isEmpty(sql)) return defaultValue;
-  std::unique_ptr<TemporaryPair> pair;
+  std::unique_ptr<TempDatasource> pair;
   if (!datasource) {
-    pair = std::make_unique<TemporaryPair>(nullptr, false);
-    datasource = pair->datasource;
+    pair = std::make_unique<TempDatasource>(nullptr, false);
+    datasource = pair->get();
   }
   if (!data_request_exists(datasource, sql, QString(), true)) return defaultValue;
   TDataSet *dataSet = datasource->DataSet();
@@ -156,8 +147,8 @@ Variant LookupValueDs(TnmqDatasource *datasource, const QString &sql, const Vari
 }
 
 int CountRows(TnmqCustomConnection *connection, const QString &sql, bool standardFilters, bool direct) {
-  TemporaryPair pair(connection, !standardFilters);
-  TnmqDatasource *datasource = pair.datasource;
+  TempDatasource pair(connection, !standardFilters);
+  TnmqDatasource *datasource = pair.get();
   datasource->SetUseServerCursor(true);
   const QString statement = countStatement(sql);
   if (direct) {

@@ -11,6 +11,7 @@
 #include "data/sql_surgery.h"
 #include "data/statements.h"
 #include "data/table_cache.h"
+#include "data/temp_datasource.h"
 #include "foundation/context.h"
 #include "foundation/message_output.h"
 #include "foundation/small_text_routines.h"
@@ -49,20 +50,6 @@ class QuietRequests {
 
  private:
   bool before_;
-};
-
-// A temporary datasource on "p0" without standard filters, freed with it.
-class TempDatasource {
- public:
-  explicit TempDatasource(TnmqCustomConnection *connection, bool noStandardFilters = true) {
-    CreateRemoteDataset(connection, ds_, QStringLiteral("p0"), noStandardFilters);
-  }
-  ~TempDatasource() { FreeRemoteDataset(ds_); }
-  TnmqDatasource *operator->() const { return ds_; }
-  TnmqDatasource *get() const { return ds_; }
-
- private:
-  TnmqDatasource *ds_ = nullptr;
 };
 
 bool isInteger(const QString &value) {

@@ -7,6 +7,7 @@
 #include "data/db_utils.h"
 #include "data/sql_surgery.h"
 #include "data/table_cache.h"
+#include "data/temp_datasource.h"
 #include "foundation/context_values.h"
 #include "foundation/date_parsing.h"
 #include "foundation/string_routines.h"
@@ -60,13 +61,6 @@ TDateTime definitionDate(TnmqCustomConnection *connection, TnmqDatasource *ds, i
   return strToDateByMask(text, QStringLiteral("dd.mm.yyyy hh:nn:ss"));
 }
 
-// Frees the temporary datasource on every path.
-struct TempDatasource {
-  TnmqDatasource *ds = nullptr;
-  explicit TempDatasource(TnmqCustomConnection *connection) { CreateRemoteDataset(connection, ds); }
-  ~TempDatasource() { FreeRemoteDataset(ds); }
-};
-
 }  // namespace
 
 void loadUserLayout(TnmqCustomConnection *connection, int skz, const QString &code, const QString &deflt,
@@ -75,8 +69,8 @@ void loadUserLayout(TnmqCustomConnection *connection, int skz, const QString &co
   layout = deflt;
   TnmqCacheControl *cache = CacheMan();
   if (!cache) return;
-  TempDatasource temp(connection);
-  TnmqDatasource *ds = temp.ds;
+  TempDatasource temp(connection, false);
+  TnmqDatasource *ds = temp.get();
   const QString user = blank(userSid) ? gloParamStr(QStringLiteral("GloUserSID")) : userSid;
   const TDateTime defined = definitionDate(connection, ds, skz, code, s1711Sid, false);
   if (cache->AttachCachedDataSet(ds, layoutSql(), QString()) != 0) return;
@@ -92,8 +86,8 @@ void loadUserLayout(TnmqCustomConnection *connection, int skz, const QString &co
 
 bool saveUserLayout(TnmqCustomConnection *connection, int skz, const QString &code, const QString &layout,
                     const QString &s5200Sid, const QString &s1711Sid) {
-  TempDatasource temp(connection);
-  TnmqDatasource *ds = temp.ds;
+  TempDatasource temp(connection, false);
+  TnmqDatasource *ds = temp.get();
   ds->nmqStandardFieldParams()->HasFieldSID = true;
   const TDateTime defined = definitionDate(connection, ds, skz, code, s1711Sid, true);
   const QString userSid = gloParamStr(QStringLiteral("GloUserSID"));

@@ -14,6 +14,7 @@
 #include "data/sql_surgery.h"
 #include "data/statements.h"
 #include "data/default_connection.h"
+#include "data/temp_datasource.h"
 #include "foundation/context_values.h"
 #include "foundation/md5_hex.h"
 #include "foundation/message_output.h"
@@ -51,16 +52,6 @@ bool holdsValue(const QString &id) {
   const double n = t.toDouble(&ok);
   return !ok || n >= 0;
 }
-
-class TempDs {
- public:
-  explicit TempDs(TnmqCustomConnection *connection) { CreateRemoteDataset(connection, ds_, QStringLiteral("p0"), true); }
-  ~TempDs() { FreeRemoteDataset(ds_); }
-  TnmqDatasource *get() const { return ds_; }
-
- private:
-  TnmqDatasource *ds_ = nullptr;
-};
 
 // The global parameters of a login, kept until every check has passed.
 class PendingGlobals {
@@ -196,7 +187,7 @@ bool SetS50Passw(TnmqCustomConnection *connection, TnmqDatasource *datasource, c
 bool StoreNewPassword(TnmqCustomConnection *connection, const QString &loginName, const QString &newPassword,
                       const QString &clientSid) {
   if (!connection) return false;
-  TempDs temp(connection);
+  TempDatasource temp(connection);
   return SetS50Passw(connection, temp.get(), loginName, newPassword, clientSid);
 }
 
@@ -207,7 +198,7 @@ bool LoginUser(TnmqCustomConnection *connection, const QString &user, const QStr
   if (connectOnly) return connectOnlyLogin(connection, user, password, database);
 
   if (!connection->Connected()) connection->SetConnected(true);
-  TempDs temp(connection);
+  TempDatasource temp(connection);
   TnmqDatasource *ds = temp.get();
   SetConnectionParam(connection, QStringLiteral("UseSQLParams"),
                      gloParamBool(QStringLiteral("GloUseSQLParams"), false) ? QStringLiteral("1") : QStringLiteral("0"));
