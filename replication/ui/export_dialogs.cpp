@@ -50,8 +50,8 @@ TnmqMatchEdit *pickList(QWidget *parent, const char *name, const QString &title,
   return edit;
 }
 
-// Shows the value unless the edit holds it already, so that a refresh
-// leaves a typed text that is being looked up alone.
+// Sets the value only when it differs, so that a refresh does not throw
+// away what the edit shows.
 void showValue(TnmqMatchEdit *edit, const QString &value) {
   if (edit->Value() != value) edit->SetValue(value);
 }
