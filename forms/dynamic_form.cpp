@@ -26,7 +26,9 @@
 #include "forms/widget_place.h"
 #include "foundation/date_parsing.h"
 #include "foundation/date_routines.h"
+#include "foundation/file_routines.h"
 #include "foundation/message_output.h"
+#include "foundation/process_routines.h"
 #include "platform/control_align.h"
 #include "platform/control_anchors.h"
 #include "platform/string_list.h"
@@ -413,6 +415,9 @@ TDynamicForm::TDynamicForm(QWidget *owner)
   popOptionsMenu->addAction(QStringLiteral("Einagbe aus gespeichertem Filter füllen"), this,
                             [this] { RestoreStoredEntries(); });
   connect(btnOptions, &QPushButton::clicked, this, [this] { RestoreStoredEntries(); });
+  connect(btnOptionsMenu, &QPushButton::clicked, this, [this] { btnOptionsMenuClick(); });
+  connect(btnHelp, &QPushButton::clicked, this, [this] { btnHelpClick(); });
+  connect(btnHelpMenu, &QPushButton::clicked, this, [this] { btnHelpMenuClick(); });
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
   auto *actOk = new QAction(this);
@@ -594,6 +599,35 @@ void TDynamicForm::RestoreStoredEntries() {
   hourGlassOn();
   TPropertyStorerXML(controls_).Restore(StoredEntries);
   hourGlassOff();
+}
+
+void TDynamicForm::BuildHelpMenu() {
+  if (!popHelpMenu->isEmpty()) return;
+  const auto click = [this](QAction *item) { popMenuHelpClick(item); };
+  for (const TFilterHelpItem &item : filterHelpItems(nullptr, *definitions_))
+    addMenu(this, popHelpMenu, item.caption, -1, item.tag, -1, click);
+  const int count = definitions_->Count();
+  addMenu(this, popHelpMenu, QStringLiteral("-"), -1, count, -1, click);
+  addMenu(this, popHelpMenu, QStringLiteral("Bedienungshinweise für Filter"), -1, count + 1, -1, click);
+}
+
+void TDynamicForm::OpenHelp(int index) {
+  const QString file = filterHelpFile(*definitions_, index);
+  if (checkFileExists(file)) shellOpen(file);
+}
+
+void TDynamicForm::popMenuHelpClick(QAction *item) { OpenHelp(menuItemTag(item)); }
+
+void TDynamicForm::btnHelpMenuClick() {
+  BuildHelpMenu();
+  PopupMenuAtButton(popHelpMenu, btnHelpMenu);
+}
+
+void TDynamicForm::btnOptionsMenuClick() { PopupMenuAtButton(popOptionsMenu, btnOptionsMenu); }
+
+void TDynamicForm::showEvent(QShowEvent *event) {
+  BuildHelpMenu();
+  QDialog::showEvent(event);
 }
 
 void ShowFilterDialog(const QString &definitions, TStringList &values, TStringList *paramLines,

@@ -11,6 +11,7 @@
 
 #include "forms/filter_interpreter.h"
 
+class QAction;
 class QMenu;
 class TDynamicControlList;
 class TFilterModel;
@@ -57,6 +58,22 @@ class TDynamicForm : public QDialog, public TDynamicFormBuilder {
   void btnOKClick();
   // Restores StoredEntries into the controls.
   void RestoreStoredEntries();
+
+  // Fills popHelpMenu once (only while it is empty): one item per
+  // definition found, tagged with its index, then a separator and
+  // "Bedienungshinweise für Filter".
+  void BuildHelpMenu();
+  // Opens the help document of definition index (the general one for an
+  // index past the definitions) with the system's viewer; a missing file
+  // is reported and nothing is opened.
+  void OpenHelp(int index);
+  void btnHelpClick() { OpenHelp(0); }
+  void popMenuHelpClick(QAction *item);
+  void btnHelpMenuClick();
+  void btnOptionsMenuClick();
+
+ protected:
+  void showEvent(QShowEvent *event) override;
 
  private:
   TDynamicControlList *controls_;
