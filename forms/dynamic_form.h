@@ -17,6 +17,7 @@ class TDynamicControlList;
 class TFilterModel;
 struct TFilterChoices;
 class TStringList;
+class TWidgetDynamicControl;
 class TnmqBitBtn;
 class TnmqCheckEdit;
 class TnmqPageControl;
@@ -78,7 +79,7 @@ class TDynamicForm : public QDialog, public TDynamicFormBuilder {
  private:
   TDynamicControlList *controls_;
   TStringList *definitions_;
-  TDynamicControl *lastLabel_ = nullptr;
+  TWidgetDynamicControl *lastLabel_ = nullptr;
 };
 
 // Runs the filter dialog over the ","-separated definitions. values is

@@ -17,12 +17,14 @@
 #include "controls/date_edit.h"
 #include "controls/date_text.h"
 #include "controls/match_edit.h"
+#include "controls/page_control.h"
 #include "controls/spin_edit.h"
 #include "data/dataset_lookup_routines.h"
 #include "data/match_control.h"
 #include "forms/dynamic_form.h"
 #include "forms/edit_frames.h"
 #include "forms/filter_dynamic_controls.h"
+#include "forms/filter_widget_controls.h"
 #include "forms/zeitraum_dialog.h"
 #include "foundation/date_routines.h"
 #include "platform/clock.h"
@@ -304,6 +306,31 @@ TEST_F(FilterWidgetsTest, WidgetControlsMapTheirValues) {
   EXPECT_EQ(edit->PropertyText(QStringLiteral("label")), "Beschriftung");
   edit->SetVisible(false);
   EXPECT_FALSE(label->Visible());
+}
+
+// The class name is what stored entries carry.
+TEST_F(FilterWidgetsTest, EachKindIsAClassOfItsOwnOnItsControl) {
+  TDynamicForm form;
+  const struct {
+    TDynamicKind kind;
+    const char *control;
+  } kinds[] = {{dkTabSheet, "QWidget"},          {dkGroupBox, "QGroupBox"},
+               {dkPanel, "QPlainTextEdit"},      {dkLabel, "TnmqLabel"},
+               {dkRadioButton, "TnmqRadioButton"}, {dkCheckBox, "TnmqCheckEdit"},
+               {dkEdit, "TnmqEdit"},             {dkMaskEdit, "TnmqMaskEdit"},
+               {dkSpinEdit, "TnmqSpinEdit"},     {dkDateFrame, "TfDateeditFrame"},
+               {dkCompareFrame, "TfCompareeditFrame"}, {dkMatchEdit, "TfMatcheditFrame"}};
+  for (const auto &k : kinds) {
+    TDynamicControlSpec spec;
+    spec.kind = k.kind;
+    spec.name = QStringLiteral("D.x");
+    std::unique_ptr<TDynamicControl> control(form.CreateControl(spec));
+    auto *onWidget = dynamic_cast<TWidgetDynamicControl *>(control.get());
+    ASSERT_NE(onWidget, nullptr) << k.control;
+    EXPECT_EQ(control->ClassName(), dynamicClassName(k.kind));
+    EXPECT_STREQ(onWidget->Widget()->metaObject()->className(), k.control);
+  }
+  EXPECT_EQ(form.pcMain->count(), 0);  // the sheet went with its control
 }
 
 // Definitions of kind 10 in kvd_s5010 over a small table t.
