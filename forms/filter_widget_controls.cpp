@@ -112,7 +112,10 @@ TDynamicGroupBox::TDynamicGroupBox(const TDynamicControlSpec &spec, QWidget *par
     : TWidgetDynamicControl(spec, new QGroupBox(spec.caption, parent), spec.name) {}
 
 QGroupBox *TDynamicGroupBox::Control() const { return static_cast<QGroupBox *>(Widget()); }
-bool TDynamicGroupBox::LabelText(QString &text) const { return text = Control()->title(), true; }
+bool TDynamicGroupBox::LabelText(QString &text) const {
+  text = Control()->title();
+  return true;
+}
 void TDynamicGroupBox::SetLabelText(const QString &text) { Control()->setTitle(text); }
 
 TDynamicPanel::TDynamicPanel(const TDynamicControlSpec &spec, QWidget *parent)
@@ -129,7 +132,10 @@ TDynamicPanel::TDynamicPanel(const TDynamicControlSpec &spec, QWidget *parent)
 }
 
 QPlainTextEdit *TDynamicPanel::Control() const { return static_cast<QPlainTextEdit *>(Widget()); }
-bool TDynamicPanel::LabelText(QString &text) const { return text = Control()->toPlainText(), true; }
+bool TDynamicPanel::LabelText(QString &text) const {
+  text = Control()->toPlainText();
+  return true;
+}
 void TDynamicPanel::SetLabelText(const QString &text) { Control()->setPlainText(text); }
 
 TDynamicLabel::TDynamicLabel(const TDynamicControlSpec &spec, QWidget *parent)
@@ -139,7 +145,10 @@ TDynamicLabel::TDynamicLabel(const TDynamicControlSpec &spec, QWidget *parent)
 
 TnmqLabel *TDynamicLabel::Control() const { return static_cast<TnmqLabel *>(Widget()); }
 bool TDynamicLabel::IsEmpty() const { return Control()->text().isEmpty(); }
-bool TDynamicLabel::LabelText(QString &text) const { return text = Control()->text(), true; }
+bool TDynamicLabel::LabelText(QString &text) const {
+  text = Control()->text();
+  return true;
+}
 void TDynamicLabel::SetLabelText(const QString &text) { Control()->setText(text); }
 
 // ---- Radio buttons and check boxes ----------------------------------------
@@ -150,7 +159,10 @@ TDynamicRadioButton::TDynamicRadioButton(const TDynamicControlSpec &spec, QWidge
 }
 
 TnmqRadioButton *TDynamicRadioButton::Control() const { return static_cast<TnmqRadioButton *>(Widget()); }
-bool TDynamicRadioButton::LabelText(QString &text) const { return text = Control()->text(), true; }
+bool TDynamicRadioButton::LabelText(QString &text) const {
+  text = Control()->text();
+  return true;
+}
 void TDynamicRadioButton::SetLabelText(const QString &text) { Control()->setText(text); }
 
 void TDynamicRadioButton::SetProperty(const QString &name, const Variant &value) {
@@ -175,7 +187,10 @@ TDynamicCheckBox::TDynamicCheckBox(const TDynamicControlSpec &spec, QWidget *par
 
 TnmqCheckEdit *TDynamicCheckBox::Control() const { return static_cast<TnmqCheckEdit *>(Widget()); }
 bool TDynamicCheckBox::IsEmpty() const { return Control()->checkState() == Qt::PartiallyChecked; }
-bool TDynamicCheckBox::LabelText(QString &text) const { return text = Control()->text(), true; }
+bool TDynamicCheckBox::LabelText(QString &text) const {
+  text = Control()->text();
+  return true;
+}
 void TDynamicCheckBox::SetLabelText(const QString &text) { Control()->setText(text); }
 
 void TDynamicCheckBox::SetProperty(const QString &name, const Variant &value) {
@@ -193,45 +208,38 @@ void TDynamicCheckBox::GetProperty(const QString &name, Variant &value) const {
 
 // ---- Edits ----------------------------------------------------------------
 
+TDynamicTextControl::TDynamicTextControl(const TDynamicControlSpec &spec, QLineEdit *edit)
+    : TWidgetDynamicControl(spec, edit, spec.name) {}
+
+bool TDynamicTextControl::IsEmpty() const { return static_cast<QLineEdit *>(Widget())->text().isEmpty(); }
+
+void TDynamicTextControl::SetProperty(const QString &name, const Variant &value) {
+  if (!is(name, "value")) return TWidgetDynamicControl::SetProperty(name, value);
+  static_cast<QLineEdit *>(Widget())->setText(value.ToString());
+}
+
+void TDynamicTextControl::GetProperty(const QString &name, Variant &value) const {
+  if (!is(name, "value")) return TWidgetDynamicControl::GetProperty(name, value);
+  value = Variant(static_cast<QLineEdit *>(Widget())->text());
+}
+
 TDynamicEdit::TDynamicEdit(const TDynamicControlSpec &spec, QWidget *parent)
-    : TWidgetDynamicControl(spec, new TnmqEdit(parent), spec.name) {
+    : TDynamicTextControl(spec, new TnmqEdit(parent)) {
   if (!spec.passwordChar.isEmpty()) Control()->setEchoMode(QLineEdit::Password);
   QObject::connect(Control(), &QLineEdit::textChanged, Control(),
                    [this](const QString &text) { ReportChange(!text.isEmpty()); });
 }
 
 TnmqEdit *TDynamicEdit::Control() const { return static_cast<TnmqEdit *>(Widget()); }
-bool TDynamicEdit::IsEmpty() const { return Control()->text().isEmpty(); }
-
-void TDynamicEdit::SetProperty(const QString &name, const Variant &value) {
-  if (!is(name, "value")) return TWidgetDynamicControl::SetProperty(name, value);
-  Control()->setText(value.ToString());
-}
-
-void TDynamicEdit::GetProperty(const QString &name, Variant &value) const {
-  if (!is(name, "value")) return TWidgetDynamicControl::GetProperty(name, value);
-  value = Variant(Control()->text());
-}
 
 TDynamicMaskEdit::TDynamicMaskEdit(const TDynamicControlSpec &spec, QWidget *parent)
-    : TWidgetDynamicControl(spec, new TnmqMaskEdit(parent), spec.name) {
+    : TDynamicTextControl(spec, new TnmqMaskEdit(parent)) {
   Control()->setFont(QFont(QStringLiteral("Courier New"), 9));
   Control()->SetEditMask(spec.editMask);
   QObject::connect(Control(), &QLineEdit::textChanged, Control(), [this] { ReportChange(); });
 }
 
 TnmqMaskEdit *TDynamicMaskEdit::Control() const { return static_cast<TnmqMaskEdit *>(Widget()); }
-bool TDynamicMaskEdit::IsEmpty() const { return Control()->text().isEmpty(); }
-
-void TDynamicMaskEdit::SetProperty(const QString &name, const Variant &value) {
-  if (!is(name, "value")) return TWidgetDynamicControl::SetProperty(name, value);
-  Control()->setText(value.ToString());
-}
-
-void TDynamicMaskEdit::GetProperty(const QString &name, Variant &value) const {
-  if (!is(name, "value")) return TWidgetDynamicControl::GetProperty(name, value);
-  value = Variant(Control()->text());
-}
 
 TDynamicSpinEdit::TDynamicSpinEdit(const TDynamicControlSpec &spec, QWidget *parent)
     : TWidgetDynamicControl(spec, new TnmqSpinEdit(parent), spec.name) {
@@ -276,7 +284,10 @@ TDynamicDateEditFrame::TDynamicDateEditFrame(const TDynamicControlSpec &spec, QW
 }
 
 TfDateeditFrame *TDynamicDateEditFrame::Control() const { return static_cast<TfDateeditFrame *>(Widget()); }
-bool TDynamicDateEditFrame::LabelText(QString &text) const { return text = Control()->nmqCaptionLabel(), true; }
+bool TDynamicDateEditFrame::LabelText(QString &text) const {
+  text = Control()->nmqCaptionLabel();
+  return true;
+}
 void TDynamicDateEditFrame::SetLabelText(const QString &text) { Control()->SetnmqCaptionLabel(text); }
 
 bool TDynamicDateEditFrame::IsEmpty() const {
@@ -317,7 +328,10 @@ TDynamicCompareEditFrame::TDynamicCompareEditFrame(const TDynamicControlSpec &sp
 }
 
 TfCompareeditFrame *TDynamicCompareEditFrame::Control() const { return static_cast<TfCompareeditFrame *>(Widget()); }
-bool TDynamicCompareEditFrame::LabelText(QString &text) const { return text = Control()->nmqCaptionLabel(), true; }
+bool TDynamicCompareEditFrame::LabelText(QString &text) const {
+  text = Control()->nmqCaptionLabel();
+  return true;
+}
 void TDynamicCompareEditFrame::SetLabelText(const QString &text) { Control()->SetnmqCaptionLabel(text); }
 bool TDynamicCompareEditFrame::IsEmpty() const { return Control()->edValue->lineEdit()->text().trimmed().isEmpty(); }
 
@@ -378,7 +392,10 @@ TDynamicMatchEdit::TDynamicMatchEdit(const TDynamicControlSpec &spec, QWidget *p
 }
 
 TfMatcheditFrame *TDynamicMatchEdit::Control() const { return static_cast<TfMatcheditFrame *>(Widget()); }
-bool TDynamicMatchEdit::LabelText(QString &text) const { return text = Control()->nmqCaptionLabel(), true; }
+bool TDynamicMatchEdit::LabelText(QString &text) const {
+  text = Control()->nmqCaptionLabel();
+  return true;
+}
 void TDynamicMatchEdit::SetLabelText(const QString &text) { Control()->SetnmqCaptionLabel(text); }
 bool TDynamicMatchEdit::IsEmpty() const { return Control()->Value().isEmpty(); }
 

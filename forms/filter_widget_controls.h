@@ -14,6 +14,7 @@
 #include "forms/filter_interpreter.h"
 
 class QGroupBox;
+class QLineEdit;
 class QPlainTextEdit;
 class QTabWidget;
 class QWidget;
@@ -130,25 +131,30 @@ class TDynamicCheckBox : public TWidgetDynamicControl {
   void GetProperty(const QString &name, Variant &value) const override;
 };
 
-// "value" is the text; rules run only while it is not empty.
-class TDynamicEdit : public TWidgetDynamicControl {
+// The text kinds: "value" is the line edit's text, empty when it is.
+class TDynamicTextControl : public TWidgetDynamicControl {
+ public:
+  bool IsEmpty() const override;
+  void SetProperty(const QString &name, const Variant &value) override;
+  void GetProperty(const QString &name, Variant &value) const override;
+
+ protected:
+  TDynamicTextControl(const TDynamicControlSpec &spec, QLineEdit *edit);
+};
+
+// Rules run only while the text is not empty.
+class TDynamicEdit : public TDynamicTextControl {
  public:
   TDynamicEdit(const TDynamicControlSpec &spec, QWidget *parent);
   QString ClassName() const override { return QStringLiteral("TDynamicEdit"); }
   TnmqEdit *Control() const;
-  bool IsEmpty() const override;
-  void SetProperty(const QString &name, const Variant &value) override;
-  void GetProperty(const QString &name, Variant &value) const override;
 };
 
-class TDynamicMaskEdit : public TWidgetDynamicControl {
+class TDynamicMaskEdit : public TDynamicTextControl {
  public:
   TDynamicMaskEdit(const TDynamicControlSpec &spec, QWidget *parent);
   QString ClassName() const override { return QStringLiteral("TDynamicMaskEdit"); }
   TnmqMaskEdit *Control() const;
-  bool IsEmpty() const override;
-  void SetProperty(const QString &name, const Variant &value) override;
-  void GetProperty(const QString &name, Variant &value) const override;
 };
 
 // Starts empty; "minvalue" and "maxvalue" bound it.
