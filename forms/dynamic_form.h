@@ -11,11 +11,13 @@
 
 #include "forms/filter_interpreter.h"
 
+class QAction;
 class QMenu;
 class TDynamicControlList;
 class TFilterModel;
 struct TFilterChoices;
 class TStringList;
+class TWidgetDynamicControl;
 class TnmqBitBtn;
 class TnmqCheckEdit;
 class TnmqPageControl;
@@ -58,10 +60,26 @@ class TDynamicForm : public QDialog, public TDynamicFormBuilder {
   // Restores StoredEntries into the controls.
   void RestoreStoredEntries();
 
+  // Fills popHelpMenu once (only while it is empty): one item per
+  // definition found, tagged with its index, then a separator and
+  // "Bedienungshinweise für Filter".
+  void BuildHelpMenu();
+  // Opens the help document of definition index (the general one for an
+  // index past the definitions) with the system's viewer; a missing file
+  // is reported and nothing is opened.
+  void OpenHelp(int index);
+  void btnHelpClick() { OpenHelp(0); }
+  void popMenuHelpClick(QAction *item);
+  void btnHelpMenuClick();
+  void btnOptionsMenuClick();
+
+ protected:
+  void showEvent(QShowEvent *event) override;
+
  private:
   TDynamicControlList *controls_;
   TStringList *definitions_;
-  TDynamicControl *lastLabel_ = nullptr;
+  TWidgetDynamicControl *lastLabel_ = nullptr;
 };
 
 // Runs the filter dialog over the ","-separated definitions. values is

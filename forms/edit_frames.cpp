@@ -1,6 +1,7 @@
 // The compare, date and lookup frames.
 #include "forms/edit_frames.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 
 #include "controls/bit_btn.h"
@@ -166,11 +167,13 @@ TfMatcheditFrame::TfMatcheditFrame(QWidget *parent) : QFrame(parent) {
   mc->OnAfterMatch = [this](QObject *s, TField *f, TMatchControl *m, int c, bool &go) { ed1AfterMatch(s, f, m, c, go); };
   ed1->installEventFilter(this);
   btn1->setFocusPolicy(Qt::StrongFocus);
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { focusMoved(now); });
   connect(btn1, &QPushButton::clicked, this, [this] { btn1Click(); });
 }
 
 TfMatcheditFrame::~TfMatcheditFrame() {
   detachChildren(this);
+  QObject::disconnect(qApp, nullptr, this, nullptr);
   ed1->removeEventFilter(this);
   ed1->MatchControl()->OnBeforeMatch = nullptr;
   ed1->MatchControl()->OnAfterMatch = nullptr;
@@ -204,11 +207,23 @@ void TfMatcheditFrame::FrameEnter() {
   EnteredViaFrame = true;
 }
 
+void TfMatcheditFrame::focusMoved(QWidget *now) {
+  if (!now || !isAncestorOf(now)) {
+    // Another window taking the focus (a lookup's dialog, a box) leaves the
+    // frame's widgets focused in this one.
+    if (now && now->window() == window()) focusInside_ = false;
+    return;
+  }
+  if (!focusInside_) {
+    focusInside_ = true;
+    FrameEnter();
+  }
+  if (now == ed1) ed1Enter();
+}
+
 bool TfMatcheditFrame::eventFilter(QObject *watched, QEvent *event) {
   if (watched != ed1) return QFrame::eventFilter(watched, event);
-  if (event->type() == QEvent::FocusIn) {
-    EnteredViaFrame = false;
-  } else if (event->type() == QEvent::KeyPress) {
+  if (event->type() == QEvent::KeyPress) {
     if (ed1KeyDown(static_cast<QKeyEvent *>(event)->key())) return true;
   } else if (event->type() == QEvent::FocusOut) {
     // The edit's own leaving (with its automatic lookup) runs first.

@@ -123,8 +123,11 @@ class TfMatcheditFrame : public QFrame {
 
   // Runs the lookup with the edit's text.
   void btn1Click();
-  // Focus entered the frame (not the edit directly).
+  // Focus came into the frame from another widget of its window; runs
+  // before ed1Enter when that widget is the edit.
   void FrameEnter();
+  // Focus came into the edit.
+  void ed1Enter() { EnteredViaFrame = false; }
 
  protected:
   void resizeEvent(QResizeEvent *event) override;
@@ -136,4 +139,10 @@ class TfMatcheditFrame : public QFrame {
   void ed1Exit();
   // True when the key was consumed.
   bool ed1KeyDown(int key);
+  // Watches the application's focus: a frame gets no enter event of its own.
+  void focusMoved(QWidget *now);
+
+  // The focus is on one of the frame's widgets (or went to another window
+  // from there, which is no leaving).
+  bool focusInside_ = false;
 };

@@ -4,7 +4,10 @@
 #include "forms/filter_dynamic_controls.h"
 #include "forms/filter_interpreter.h"
 #include "forms/filter_model.h"
+#include "data/db_utils.h"
+#include "data/default_connection.h"
 #include "forms/property_storer_xml.h"
+#include "foundation/context_values.h"
 #include "foundation/string_routines.h"
 #include "platform/string_list.h"
 
@@ -24,6 +27,30 @@ void BuildFilterDefinitions(TIniFilterInterpreter &interpreter, TnmqCustomConnec
     first = false;
     found.Add(entry);
   }
+}
+
+namespace {
+
+QString definitionName(const QString &entry) { return entry.section(QLatin1Char('.'), 0, 0).trimmed(); }
+
+}  // namespace
+
+QList<TFilterHelpItem> filterHelpItems(TnmqCustomConnection *server, const TStringList &definitions) {
+  QList<TFilterHelpItem> items;
+  for (int i = 0; i < definitions.Count(); ++i) {
+    const QString name = definitionName(definitions.Strings(i)).toUpper();
+    if (name.isEmpty()) continue;
+    items.append({dbLookup(server ? server : DefaultConnection(), QStringLiteral("kvd_s5010"), QStringLiteral("10"),
+                           name, QStringLiteral("code"), QStringLiteral("bez"), QStringLiteral(";")),
+                  i});
+  }
+  return items;
+}
+
+QString filterHelpFile(const TStringList &definitions, int index) {
+  const QString name = index >= 0 && index < definitions.Count() ? definitionName(definitions.Strings(index))
+                                                                 : QStringLiteral("Bedienungshinweise_fuer_Filter");
+  return gloParamStr(QStringLiteral("GloHelpPath")) + QStringLiteral("Filter/") + name + QStringLiteral(".pdf");
 }
 
 TFilterChoices filterChoicesFromValues(const TStringList &values) {

@@ -7,6 +7,7 @@
 // window calls them around its modal showing.
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class TDynamicControl;
@@ -25,6 +26,24 @@ QString filterStatusText(const QString &definitions);
 // found are added whole to found. Entries not found are skipped silently.
 void BuildFilterDefinitions(TIniFilterInterpreter &interpreter, TnmqCustomConnection *server,
                             const QString &definitions, TStringList &found);
+
+// One definition's item of the dialog's help menu: its caption and the
+// index of its entry in the definitions found.
+struct TFilterHelpItem {
+  QString caption;
+  int tag = 0;
+};
+
+// For each entry of definitions whose name (first "."-token, trimmed and
+// upper-cased) is not blank: the column bez of its kvd_s5010 row of kind
+// 10 (the name bound, never statement text; empty when there is none),
+// with the entry's index as tag. server null means the default connection.
+QList<TFilterHelpItem> filterHelpItems(TnmqCustomConnection *server, const TStringList &definitions);
+
+// The help document of entry index: GloHelpPath, "Filter/", the entry's
+// name and ".pdf"; an index outside the entries names the general
+// "Bedienungshinweise_fuer_Filter".
+QString filterHelpFile(const TStringList &definitions, int index);
 
 // The four check boxes of the dialog's bottom panel.
 struct TFilterChoices {

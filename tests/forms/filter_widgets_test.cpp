@@ -5,22 +5,30 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 
 #include "controls/bit_btn.h"
 #include "controls/check_edit.h"
+#include "controls/control_walkers.h"
 #include "controls/date_edit.h"
+#include "controls/date_text.h"
 #include "controls/match_edit.h"
+#include "controls/page_control.h"
 #include "controls/spin_edit.h"
 #include "data/dataset_lookup_routines.h"
 #include "data/match_control.h"
 #include "forms/dynamic_form.h"
 #include "forms/edit_frames.h"
 #include "forms/filter_dynamic_controls.h"
+#include "forms/filter_widget_controls.h"
 #include "forms/zeitraum_dialog.h"
 #include "foundation/date_routines.h"
 #include "platform/clock.h"
+#include "platform/shell_start.h"
 #include "platform/string_list.h"
 #include "tests/forms/forms_db_fixture.h"
 
@@ -88,6 +96,64 @@ TEST_F(FilterWidgetsTest, DateFrameInSingleDateModeAsksWithTodayAndEmptiesTheLas
   ui->queueDialog([](QDialog &) { return int(mrCancel); });
   frame.btn1Click();
   EXPECT_EQ(d(frame.nmqZRVon()), "02.11.2026");
+}
+
+TEST_F(FilterWidgetsTest, DateFrameEmptiesAnEditWhoseConfirmedDayIsNone) {
+  TfDateeditFrame frame;
+  frame.SetnmqZRVon(date(2026, 12, 1));
+  frame.SetnmqZRBis(date(2026, 12, 5));
+  ui->queueDialog([&](QDialog &dialog) {
+    auto &form = static_cast<TfrmZeitraum &>(dialog);
+    form.edVon->Clear();
+    form.edBis->SetDateValue(date(2026, 12, 20));
+    return int(mrOk);
+  });
+  frame.btn1Click();
+  EXPECT_EQ(frame.edZRVon->text(), "");
+  EXPECT_EQ(frame.edZRVon->Date(), TDateTime(NullDate));
+  EXPECT_EQ(frame.nmqZRVon(), TDateTime(0.0));
+  EXPECT_EQ(frame.edZRBis->text(), "20.12.2026");
+}
+
+// A frame gets no enter event of its own: focus coming from another widget
+// of the window enters it, moving inside it or to another window does not.
+TEST_F(FilterWidgetsTest, LookupFrameIsEnteredWhenTheFocusComesFromOutside) {
+  QWidget window;
+  auto *outside = new QLineEdit(&window);
+  auto *frame = new TfMatcheditFrame(&window);
+  frame->move(0, 30);
+  TMatchControl *mc = frame->MatchControl();
+  window.show();
+  QApplication::setActiveWindow(&window);
+  outside->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), outside);
+
+  mc->AllSelectable = false;
+  frame->btn1->setFocus();
+  EXPECT_TRUE(frame->EnteredViaFrame);
+  EXPECT_TRUE(mc->AllSelectable);
+
+  mc->AllSelectable = false;
+  frame->ed1->setFocus();
+  EXPECT_FALSE(frame->EnteredViaFrame);
+  EXPECT_FALSE(mc->AllSelectable);
+
+  // Straight into the edit: the frame is entered first, then the edit.
+  outside->setFocus();
+  frame->ed1->setFocus();
+  EXPECT_TRUE(mc->AllSelectable);
+  EXPECT_FALSE(frame->EnteredViaFrame);
+
+  mc->AllSelectable = false;
+  frame->EnteredViaFrame = true;
+  QWidget other;
+  auto *otherEdit = new QLineEdit(&other);
+  other.show();
+  QApplication::setActiveWindow(&other);
+  otherEdit->setFocus();
+  QApplication::setActiveWindow(&window);
+  EXPECT_EQ(QApplication::focusWidget(), frame->ed1);
+  EXPECT_FALSE(mc->AllSelectable);
 }
 
 TEST_F(FilterWidgetsTest, LookupFrameLooksUpTheTypedTermOnLeavingAndClearsWithF8) {
@@ -242,6 +308,31 @@ TEST_F(FilterWidgetsTest, WidgetControlsMapTheirValues) {
   EXPECT_FALSE(label->Visible());
 }
 
+// The class name is what stored entries carry.
+TEST_F(FilterWidgetsTest, EachKindIsAClassOfItsOwnOnItsControl) {
+  TDynamicForm form;
+  const struct {
+    TDynamicKind kind;
+    const char *control;
+  } kinds[] = {{dkTabSheet, "QWidget"},          {dkGroupBox, "QGroupBox"},
+               {dkPanel, "QPlainTextEdit"},      {dkLabel, "TnmqLabel"},
+               {dkRadioButton, "TnmqRadioButton"}, {dkCheckBox, "TnmqCheckEdit"},
+               {dkEdit, "TnmqEdit"},             {dkMaskEdit, "TnmqMaskEdit"},
+               {dkSpinEdit, "TnmqSpinEdit"},     {dkDateFrame, "TfDateeditFrame"},
+               {dkCompareFrame, "TfCompareeditFrame"}, {dkMatchEdit, "TfMatcheditFrame"}};
+  for (const auto &k : kinds) {
+    TDynamicControlSpec spec;
+    spec.kind = k.kind;
+    spec.name = QStringLiteral("D.x");
+    std::unique_ptr<TDynamicControl> control(form.CreateControl(spec));
+    auto *onWidget = dynamic_cast<TWidgetDynamicControl *>(control.get());
+    ASSERT_NE(onWidget, nullptr) << k.control;
+    EXPECT_EQ(control->ClassName(), dynamicClassName(k.kind));
+    EXPECT_STREQ(onWidget->Widget()->metaObject()->className(), k.control);
+  }
+  EXPECT_EQ(form.pcMain->count(), 0);  // the sheet went with its control
+}
+
 // Definitions of kind 10 in kvd_s5010 over a small table t.
 class FilterDialogTest : public FilterWidgetsTest {
  protected:
@@ -273,6 +364,46 @@ class FilterDialogTest : public FilterWidgetsTest {
     return static_cast<TDynamicForm &>(dialog).DynamicControls().FindByName(QString::fromLatin1(name), false);
   }
 };
+
+TEST_F(FilterDialogTest, TheHelpMenuNamesEachDefinitionAndOpensItsDocument) {
+  // Rows with an id: the look-up keeps the standard filters.
+  ASSERT_EQ(connection->exec_script(QStringLiteral("update kvd_s5010 set id = 'K' where sid = 1;\r\n"
+                                                   "insert into kvd_s5010 (id, sid, skz, code, bez) values "
+                                                   "('L', 2, 10, 'LIEFER', 'Lieferanten');\r\n"))
+                .toStdString(),
+            "");
+  TDynamicForm form;
+  form.Definitions().Add(QStringLiteral("kunden.cfg"));
+  form.Definitions().Add(QStringLiteral("Liefer"));
+  form.BuildHelpMenu();
+  form.BuildHelpMenu();
+  QStringList items;
+  for (QAction *item : form.popHelpMenu->actions())
+    items << (item->isSeparator() ? QStringLiteral("-") : item->text()) + QLatin1Char('/') +
+                 QString::number(menuItemTag(item));
+  EXPECT_EQ(items, QStringList({"Kunden/0", "Lieferanten/1", "-/2", "Bedienungshinweise für Filter/3"}));
+
+  const QString help = dir.path() + QStringLiteral("/help/");
+  ASSERT_TRUE(QDir().mkpath(help + QStringLiteral("Filter")));
+  for (const char *name : {"kunden.pdf", "Bedienungshinweise_fuer_Filter.pdf"}) {
+    QFile file(help + QStringLiteral("Filter/") + QLatin1String(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  setGlo("GloHelpPath", help);
+  QStringList opened;
+  ShellStartHook before = installShellStartHook([&](const QString &, const QString &file, const QString &, const QString &) {
+    opened << file.mid(help.size());
+    return 42;
+  });
+  form.btnHelp->click();
+  form.popHelpMenu->actions().at(3)->trigger();
+  form.OpenHelp(7);
+  form.popHelpMenu->actions().at(1)->trigger();
+  installShellStartHook(before);
+  EXPECT_EQ(opened, QStringList({"Filter/kunden.pdf", "Filter/Bedienungshinweise_fuer_Filter.pdf",
+                                 "Filter/Bedienungshinweise_fuer_Filter.pdf"}));
+  EXPECT_EQ(boxes(), QStringList({"Die Datei " + help + "Filter/Liefer.pdf wurde nicht gefunden."}));
+}
 
 TEST_F(FilterDialogTest, CancelAnswersNoneAndLeavesTheValues) {
   TStringList values;
