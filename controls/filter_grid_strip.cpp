@@ -130,16 +130,19 @@ void TnmqFilterGridStrip::UpdateSpacer() {
 void TnmqFilterGridStrip::SyncColumnsFrom(QWidget *source) {
   if (syncing_ || !grid_ || !master_ || !source) return;
   const QScopedValueRollback<bool> quiet(syncing_, true);
+  // New columns open the filter grid's editor, which takes the focus; a
+  // copy of widths leaves the focus where the user has it.
+  const QPointer<QWidget> focused = grid_->window()->focusWidget();
   if (source == grid_) {
     grid_->SyncFilterColumns();
-    return;
-  }
-  if (auto *grid = qobject_cast<TnmqDBGrid *>(source)) {
+  } else if (auto *grid = qobject_cast<TnmqDBGrid *>(source)) {
     grid->SyncFilterColumns();
   } else if (auto *tree = qobject_cast<TnmqDBTreeList *>(source)) {
     tree->SyncFilterColumns();
     grid_->FitHeightToRows();
   }
+  QWidget *now = grid_->window()->focusWidget();
+  if (focused && now != focused && grid_->isAncestorOf(now)) focused->setFocus();
 }
 
 bool TnmqFilterGridStrip::eventFilter(QObject *watched, QEvent *event) {
