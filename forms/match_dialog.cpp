@@ -193,6 +193,8 @@ void TfrmMatchDlg::buildComponents() {
   cdsMatchFilterGrid->setObjectName(QStringLiteral("cdsMatchFilterGrid"));
   dsMatchFilterGrid = new TnmqDatasource(this);
   dsMatchFilterGrid->setObjectName(QStringLiteral("dsMatchFilterGrid"));
+  // Filter rows are no records of a table: no standard fields or filters.
+  dsMatchFilterGrid->nmqStandardFieldParams()->Enabled = false;
   dsMatchFilterGrid->SetDataSet(cdsMatchFilterGrid);
   panelMatchFilterGrid = panel(panel_MatchGrid, "panelMatchFilterGrid");
   filterStrip_ = new TnmqFilterGridStrip(panelMatchFilterGrid, QStringLiteral("gMatchFilterGrid"),
