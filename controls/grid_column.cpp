@@ -17,6 +17,8 @@ void TnmqGridColumn::SetFieldName(const QString &name) {
 }
 
 void TnmqGridColumn::SetCaption(const QString &caption) {
+  // The same caption again (a column copy) leaves rows and focus alone.
+  if (caption_ == caption) return;
   caption_ = caption;
   Changed(true);
 }

@@ -18,6 +18,7 @@
 
 #include "controls/db_grid.h"
 #include "controls/db_tree_list.h"
+#include "controls/filter_grid_strip.h"
 #include "controls/panels.h"
 #include "controls/small_controls.h"
 #include "data/client_dataset.h"
@@ -119,7 +120,9 @@ TfrmMatchDlg::TfrmMatchDlg(QWidget *owner) : TfrmnmqStdFormDB(owner) {
 }
 
 TfrmMatchDlg::~TfrmMatchDlg() {
-  // The views let go of dsMatch before it goes.
+  // The filter rows' conditions leave dsMatch, whose rows may be a pick
+  // list's; then the views let go of dsMatch before it goes.
+  filterStrip_->Unbind();
   gMatch->SetDatasource(nullptr);
   tvMatch->SetDatasource(nullptr);
 }
@@ -186,16 +189,18 @@ void TfrmMatchDlg::buildComponents() {
   auto *gridColumn = new QVBoxLayout(panel_MatchGrid);
   gridColumn->setContentsMargins(0, 0, 0, 0);
   gridColumn->setSpacing(0);
+  cdsMatchFilterGrid = new TnmqClientDataSet(this);
+  cdsMatchFilterGrid->setObjectName(QStringLiteral("cdsMatchFilterGrid"));
+  dsMatchFilterGrid = new TnmqDatasource(this);
+  dsMatchFilterGrid->setObjectName(QStringLiteral("dsMatchFilterGrid"));
+  // Filter rows are no records of a table: no standard fields or filters.
+  dsMatchFilterGrid->nmqStandardFieldParams()->Enabled = false;
+  dsMatchFilterGrid->SetDataSet(cdsMatchFilterGrid);
   panelMatchFilterGrid = panel(panel_MatchGrid, "panelMatchFilterGrid");
-  auto *filterRow = new QHBoxLayout(panelMatchFilterGrid);
-  filterRow->setContentsMargins(0, 0, 0, 0);
-  // Stands where the filter grid goes; the candidates' own filter row
-  // serves until then.
-  gMatchFilterGrid = new QWidget(panelMatchFilterGrid);
-  gMatchFilterGrid->setObjectName(QStringLiteral("gMatchFilterGrid"));
-  panelMatchFilterGridScroll = panel(panelMatchFilterGrid, "panelMatchFilterGridScroll");
-  filterRow->addWidget(gMatchFilterGrid, 1);
-  filterRow->addWidget(panelMatchFilterGridScroll);
+  filterStrip_ = new TnmqFilterGridStrip(panelMatchFilterGrid, QStringLiteral("gMatchFilterGrid"),
+                                         QStringLiteral("panelMatchFilterGridScroll"), dsMatchFilterGrid);
+  gMatchFilterGrid = filterStrip_->Grid();
+  panelMatchFilterGridScroll = filterStrip_->Spacer();
   panelMatchFilterGrid->hide();
   gMatch = new TnmqDBGrid(panel_MatchGrid);
   gMatch->setObjectName(QStringLiteral("gMatch"));
@@ -222,11 +227,6 @@ void TfrmMatchDlg::buildComponents() {
   // The description is read from any reference table, not a standard one.
   ds0->nmqStandardFieldParams()->Enabled = false;
   dsMatch->SetDataSet(cdsMatch);
-  cdsMatchFilterGrid = new TnmqClientDataSet(this);
-  cdsMatchFilterGrid->setObjectName(QStringLiteral("cdsMatchFilterGrid"));
-  dsMatchFilterGrid = new TnmqDatasource(this);
-  dsMatchFilterGrid->setObjectName(QStringLiteral("dsMatchFilterGrid"));
-  dsMatchFilterGrid->SetDataSet(cdsMatchFilterGrid);
 
   gMatch->SetnmqGridOptions({nmqSortable, nmqSortActive, nmqIncSearchable, nmqSortGotoTop, nmqFilterable,
                              nmqGroupable, nmqEditModeable, nmqEditModeActive, nmqFitColumnsInGridActive,
@@ -820,9 +820,7 @@ void TfrmMatchDlg::refreshRecordInfo() {
   const QString text = TreeMode() && tvMatch->isVisible() ? tvMatch->GetStatusText()
                                                           : recordPositionText(dsMatch->DataSet());
   statusbar1->SetPanelText(0, text);
-  const bool scrollBar = TreeMode() ? false : gMatch->VScrollBarVisible();
-  panelMatchFilterGridScroll->setFixedWidth(scrollBar ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0);
-  panelMatchFilterGridScroll->setVisible(scrollBar);
+  filterStrip_->UpdateSpacer();
 }
 
 void TfrmMatchDlg::DoShow() {
@@ -830,6 +828,10 @@ void TfrmMatchDlg::DoShow() {
   for (const char *name : {"actNew", "actDel"})
     if (TnmqAction *action = Action(QString::fromLatin1(name))) action->setVisible(false);
   btnOK->setEnabled(dsMatch->HasData());
+  // The filter row over the shown list (nothing to filter without rows).
+  QWidget *list = TreeMode() ? static_cast<QWidget *>(tvMatch) : gMatch;
+  if (isDataSourceActive(dsMatch) && filterStrip_->Bind(list, dsMatch) == 0) panelMatchFilterGrid->show();
+  else panelMatchFilterGrid->hide();
   if (matchControl_ && searchColumn_ < 0)
     LogInternalWarning(QStringLiteral("Keine Spalte fuer das Suchfeld gefunden : ") + matchControl_->SearchField,
                        this);

@@ -30,6 +30,7 @@ class TnmqClientDataSet;
 class TnmqDBGrid;
 class TnmqDBTreeList;
 class TnmqDatasource;
+class TnmqFilterGridStrip;
 class TnmqPanel;
 
 // What a drop-down lookup edit offers the dialog whose grid it shows: the
@@ -112,7 +113,7 @@ class TfrmMatchDlg : public TfrmnmqStdFormDB {
   QCheckBox *cbUntereintraege = nullptr;
   TnmqPanel *panel_MatchGrid = nullptr;
   TnmqPanel *panelMatchFilterGrid = nullptr;
-  QWidget *gMatchFilterGrid = nullptr;  // the filter grid over dsMatchFilterGrid
+  TnmqDBGrid *gMatchFilterGrid = nullptr;  // the filter grid over dsMatchFilterGrid
   TnmqPanel *panelMatchFilterGridScroll = nullptr;
   TnmqDBGrid *gMatch = nullptr;
   TnmqDBTreeList *tvMatch = nullptr;
@@ -162,6 +163,8 @@ class TfrmMatchDlg : public TfrmnmqStdFormDB {
   QString searchText_;
   int closingResult_ = 0;
   TMatchCheckDelegate *checkDelegate_ = nullptr;
+  // The filter grid and its spacer, bound on show to the shown list.
+  TnmqFilterGridStrip *filterStrip_ = nullptr;
 };
 
 // ---- The routines of the one dialog instance -----------------------------------

@@ -1,18 +1,20 @@
 // The selection dialog of a lookup run on the embedded engine: columns
 // after the definition, grid and tree mode, the refused choice of a row
 // that may not be chosen, multi-select with its implicit selection, the
-// active/inactive display filter, the drop-down keys and the freeing of
-// the one instance.
+// active/inactive display filter, the drop-down keys, the filter grid
+// above the list and the freeing of the one instance.
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTreeView>
 
 #include "controls/db_grid.h"
 #include "controls/db_tree_list.h"
+#include "controls/panels.h"
 #include "controls/small_controls.h"
 #include "data/client_dataset.h"
 #include "data/data_request.h"
@@ -85,6 +87,38 @@ class MatchDialogTest : public FormsDbTest {
     for (data->First(); !data->Eof(); data->Next()) text += data->FieldByName(mc.MultiSelFieldName)->AsString();
     dialog->dsMatch->resetRecno();
     return text;
+  }
+
+  // Runs the dialog as a person sees it: shown and laid out, then check,
+  // then closed with result. Answers ShowMatchDialog's answer.
+  bool runShown(const std::function<void(TfrmMatchDlg *)> &check, int result = mrCancel) {
+    ui->queueDialog([&](QDialog &d) {
+      d.show();
+      QCoreApplication::processEvents();
+      check(static_cast<TfrmMatchDlg *>(&d));
+      d.done(result);
+      return d.result();
+    });
+    return ShowMatchDialog(QString());
+  }
+  // Types text into the filter grid's first row as its cell editor does.
+  static void typeFilter(TfrmMatchDlg *dialog, const char *field, const QString &text) {
+    const TnmqGridColumn *column = dialog->gMatchFilterGrid->FindColumnByFieldName(QString::fromLatin1(field), true);
+    ASSERT_TRUE(column) << field;
+    QAbstractItemModel *model = dialog->gMatchFilterGrid->View()->model();
+    ASSERT_TRUE(model->setData(model->index(0, column->Index()), text, Qt::EditRole)) << field;
+    QCoreApplication::processEvents();
+    // Editors the rebuilt rows let go of.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  // The filter cells stand over the list's cells: same room for the rows
+  // and the same width for every shown column.
+  static void expectAligned(TfrmMatchDlg *dialog, QTreeView *list) {
+    const QTreeView *filter = dialog->gMatchFilterGrid->View();
+    EXPECT_EQ(filter->viewport()->width(), list->viewport()->width());
+    for (int i = 0; i < list->header()->count(); ++i)
+      if (!list->header()->isSectionHidden(i))
+        EXPECT_EQ(filter->header()->sectionSize(i), list->header()->sectionSize(i)) << i;
   }
 
   TMatchControl mc;
@@ -349,6 +383,139 @@ TEST_F(MatchDialogTest, FreeingTheDialogClearsTheResultDataSource) {
   EXPECT_FALSE(mc.HasActiveInactiveColumn());
   EXPECT_EQ(GetMatchGrid(), nullptr);
   EXPECT_ANY_THROW(GetMatchDataSource());
+}
+
+TEST_F(MatchDialogTest, TheFilterGridStandsAboveTheListAndNarrowsTheCandidates) {
+  mc.FieldList = QStringLiteral("BEZ;KURZB;AUSWAHL");
+  mc.ColumnLabelList = QStringLiteral("Bezeichnung;Kurz");
+  TfrmMatchDlg *dialog = open(kAllRows);
+  EXPECT_FALSE(dialog->panelMatchFilterGrid->isVisibleTo(dialog)) << "set up when shown";
+  const bool chosen = runShown(
+      [](TfrmMatchDlg *d) {
+        TnmqDBGrid *filter = d->gMatchFilterGrid;
+        EXPECT_EQ(filter->objectName(), QStringLiteral("gMatchFilterGrid"));
+        EXPECT_TRUE(filter->isVisible());
+        EXPECT_EQ(filter->MasterControl, d->gMatch);
+        EXPECT_EQ(d->gMatch->FilterGrid, filter);
+        EXPECT_LE(d->panelMatchFilterGrid->geometry().bottom(), d->gMatch->geometry().top());
+        ASSERT_EQ(filter->ColumnCount(), d->gMatch->ColumnCount() + 1);
+        for (int i = 0; i < d->gMatch->ColumnCount(); ++i) {
+          EXPECT_EQ(filter->Columns(i)->FieldName(), d->gMatch->Columns(i)->FieldName()) << i;
+          EXPECT_EQ(filter->Columns(i)->Caption(), d->gMatch->Columns(i)->Caption()) << i;
+          EXPECT_EQ(filter->Columns(i)->Visible(), d->gMatch->Columns(i)->Visible()) << i;
+        }
+        typeFilter(d, "BEZ", QStringLiteral("*a"));
+        EXPECT_EQ(d->gMatch->Count(), 4);
+        typeFilter(d, "KURZB", QStringLiteral("-Be"));
+        EXPECT_EQ(d->gMatch->Count(), 3);
+        typeFilter(d, "BEZ", QStringLiteral("*er"));
+        EXPECT_EQ(d->gMatch->Count(), 0) << "Berta has the excluded short name";
+        typeFilter(d, "KURZB", QString());
+        ASSERT_EQ(d->dsMatch->RecordCount(), 1);
+        d->dsMatch->asString(QStringLiteral("AUSWAHL"), QStringLiteral("1"), true);
+        d->dsMatch->post();
+      },
+      mrOk);
+  EXPECT_TRUE(chosen);
+  EXPECT_EQ(dialog->dsMatch->asString(QStringLiteral("BEZ")), QStringLiteral("Berta"));
+  EXPECT_TRUE(boxes().isEmpty()) << boxes().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(MatchDialogTest, FilterRowsLeaveASharedDataSetWithTheDialog) {
+  TnmqDatasource ref;
+  auto *rows = new TnmqClientDataSet(&ref);
+  ref.SetDataSet(rows);
+  ref.nmqStandardFieldParams()->Enabled = false;
+  rows->SetRemoteServer(connection.get());
+  ASSERT_EQ(data_request(connection.get(), &ref, kAllRows), 0);
+  mc.FieldList = QStringLiteral("BEZ");
+  mc.SetRefDataSource(&ref);
+  TMatchRunOutputs outputs;
+  ASSERT_EQ(mc.Match(nullptr, nullptr, false, true, QString(), outputs), 0);
+  runShown([&](TfrmMatchDlg *d) {
+    typeFilter(d, "BEZ", QStringLiteral("Dora"));
+    EXPECT_EQ(rows->RecordCount(), 1);
+  });
+  FreeMatchDialog();
+  EXPECT_EQ(rows->RecordCount(), 4);
+  mc.SetRefDataSource(nullptr);
+}
+
+TEST_F(MatchDialogTest, TheSpacerStandsBesideTheFilterGridExactlyWhileTheListScrolls) {
+  mc.FieldList = QStringLiteral("BEZ;KURZB");
+  // 64 rows, each with its own short name ("AnBeCa").
+  const QString many = QStringLiteral(
+      "select a.SID * 100 + b.SID * 10 + c.SID as SID, a.BEZ as BEZ, a.KURZB || b.KURZB || c.KURZB as KURZB "
+      "from KVD_A0101 a, KVD_A0101 b, KVD_A0101 c order by 1");
+  struct Case {
+    const char *name;
+    QString sql;
+    bool scrolls;
+  } cases[] = {{"few", kAllRows, false}, {"many", many, true}};
+  for (const Case &c : cases) {
+    open(c.sql);
+    runShown([&](TfrmMatchDlg *d) {
+      EXPECT_EQ(d->gMatch->VScrollBarVisible(), c.scrolls) << c.name;
+      EXPECT_EQ(d->panelMatchFilterGridScroll->isVisible(), c.scrolls) << c.name;
+      if (c.scrolls)
+        EXPECT_EQ(d->panelMatchFilterGridScroll->width(), d->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+      expectAligned(d, d->gMatch->View());
+    });
+  }
+  // A filter that leaves few rows takes scroll bar and spacer away.
+  open(many);
+  runShown([](TfrmMatchDlg *d) {
+    ASSERT_TRUE(d->panelMatchFilterGridScroll->isVisible());
+    typeFilter(d, "KURZB", QStringLiteral("AnBe"));
+    EXPECT_EQ(d->gMatch->Count(), 4);
+    EXPECT_FALSE(d->gMatch->VScrollBarVisible());
+    EXPECT_FALSE(d->panelMatchFilterGridScroll->isVisible());
+    expectAligned(d, d->gMatch->View());
+  });
+}
+
+TEST_F(MatchDialogTest, AColumnWidthChangedInTheListOrTheFilterGridAlignsTheOther) {
+  mc.FieldList = QStringLiteral("BEZ;KURZB;CODE");
+  open(kAllRows);
+  runShown([](TfrmMatchDlg *d) {
+    TnmqDBGrid *filter = d->gMatchFilterGrid;
+    // Out of fit-to-width, so that single columns can change.
+    d->gMatch->CalcOptWidthAllColumns();
+    d->gMatch->Header()->resizeSection(0, 170);
+    EXPECT_EQ(filter->Columns(0)->Width(), 170);
+    EXPECT_EQ(filter->Header()->sectionSize(0), 170);
+    filter->Header()->resizeSection(1, 55);
+    EXPECT_EQ(d->gMatch->Columns(1)->Width(), 55);
+    EXPECT_EQ(d->gMatch->Header()->sectionSize(1), 55);
+    d->gMatch->Columns(2)->SetVisible(false);
+    EXPECT_FALSE(filter->Columns(2)->Visible());
+    expectAligned(d, d->gMatch->View());
+    EXPECT_TRUE(d->gMatch->isAncestorOf(d->focusWidget())) << "copied widths leave the focus in the list";
+  });
+}
+
+TEST_F(MatchDialogTest, InTreeModeTheFilterGridStandsOverTheTreeList) {
+  mc.FieldList = QStringLiteral("BEZ;KURZB;TV_POS");
+  mc.ColumnLabelList = QStringLiteral("Bezeichnung;Kurz");
+  mc.TreeListable = true;
+  mc.TreeListActive = true;
+  open(kAllRows);
+  runShown([](TfrmMatchDlg *d) {
+    TnmqDBGrid *filter = d->gMatchFilterGrid;
+    EXPECT_EQ(filter->MasterControl, d->tvMatch);
+    EXPECT_EQ(d->tvMatch->FilterGrid, filter);
+    EXPECT_EQ(d->gMatch->FilterGrid, nullptr);
+    ASSERT_EQ(filter->ColumnCount(), 4);
+    EXPECT_EQ(filter->Columns(1)->Caption(), QStringLiteral("Kurz"));
+    EXPECT_FALSE(filter->Columns(2)->Visible());
+    EXPECT_FALSE(d->panelMatchFilterGridScroll->isVisible());
+    d->tvMatch->CalcOptWidthAllColumns();
+    d->tvMatch->View()->header()->resizeSection(0, 180);
+    EXPECT_EQ(filter->Columns(0)->Width(), 180);
+    expectAligned(d, d->tvMatch->View());
+    typeFilter(d, "KURZB", QStringLiteral("Be"));
+    EXPECT_EQ(d->dsMatch->RecordCount(), 1);
+  });
 }
 
 }  // namespace
