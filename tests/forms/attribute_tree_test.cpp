@@ -262,7 +262,6 @@ TEST_F(AttributeTreeTest, TypedInputSetsValueAndDisplayByKind) {
       {mekDate, "", "", "null"},
       {mekTime, "", "", "0"},
       {mekTime, "13:30", "13:30:00", "30.12.1899 13:30:00"},
-      {mekLookup, " K1 ", "K1", "K1"},
       {mekText, "frei", "frei", ""},  // a text cell keeps no value
   };
   for (const Case &c : cases) {
@@ -315,8 +314,9 @@ TEST_F(AttributeTreeTest, EachKindEditsInItsOwnEditor) {
     QString expected;
   };
   const Case cases[] = {
-      {mekText, "QLineEdit", [](QWidget *w) { static_cast<QLineEdit *>(w)->setText("neu"); }, "neu"},
-      {mekLookup, "QLineEdit", [](QWidget *w) { static_cast<QLineEdit *>(w)->setText("K2 "); }, "K2"},
+      {mekText, "TnmqMaskEdit", [](QWidget *w) { static_cast<QLineEdit *>(w)->setText("neu"); }, "neu"},
+      // A lookup cell takes rows of its lookup, never the bare text.
+      {mekLookup, "TnmqMatchEdit", [](QWidget *w) { static_cast<QLineEdit *>(w)->setText("K2 "); }, ""},
       {mekCheck, "QCheckBox", [](QWidget *w) { static_cast<QCheckBox *>(w)->setChecked(true); }, "1"},
       {mekInteger, "QSpinBox", [](QWidget *w) { static_cast<QSpinBox *>(w)->setValue(80); }, "50"},  // max 50
       {mekFloat, "QDoubleSpinBox", [](QWidget *w) { static_cast<QDoubleSpinBox *>(w)->setValue(2.5); }, "2,5"},
