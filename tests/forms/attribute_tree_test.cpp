@@ -1,5 +1,6 @@
 // The attribute tree: the cell editors' rules, sums, exclusive groups,
 // global parameters, filtering and the in-place editors of each kind.
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -17,6 +18,7 @@
 #include "controls/attribute_tree.h"
 #include "controls/attribute_tree_model.h"
 #include "controls/bit_btn.h"
+#include "controls/mask_edit.h"
 #include "controls/panels.h"
 #include "foundation/nmq_exceptions.h"
 #include "platform/image_list.h"
@@ -358,6 +360,59 @@ TEST_F(AttributeTreeTest, EachKindEditsInItsOwnEditor) {
   EXPECT_FALSE(tree->EditMode());
 }
 
+TEST_F(AttributeTreeTest, SpinTextThatIsNoNumberClearsTheCellOnEnter) {
+  tree->show();
+  for (TnmqMerkmalEditorKind kind : {mekInteger, mekFloat}) {
+    TnmqMerkmalEditor *number = cell(kind);
+    auto typeAndEnter = [&](const QString &typed) {
+      tree->FocusCell(number);
+      tree->SetEditMode(true);
+      auto *spin = qobject_cast<QAbstractSpinBox *>(openEditor());
+      EXPECT_NE(spin, nullptr);
+      if (!spin) return;
+      spin->findChild<QLineEdit *>()->setText(typed);
+      QKeyEvent event(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(spin, &event);
+    };
+    typeAndEnter(QStringLiteral("7"));  // a number: taken, and Enter moves on
+    EXPECT_EQ(number->AsText(), "7");
+    EXPECT_EQ(openEditor(), nullptr);
+    typeAndEnter(QString());  // no number: the cell is cleared, not set back to 7
+    EXPECT_EQ(number->AsText(), "");
+    EXPECT_TRUE(number->Value().IsEmpty());
+    tree->SetEditMode(false);
+    EXPECT_EQ(number->AsText(), "");
+  }
+}
+
+TEST_F(AttributeTreeTest, AMaskedTextCellTakesOnlyWhatItsMaskTakes) {
+  const struct {
+    const char *mask, *typed, *expected;
+  } cases[] = {
+      {"000;0;_", "1a2b3", "123"},
+      {">LL;0;_", "x1y", "XY"},
+      {"99-99;1;_", "12x34", "12-34"},
+      {"", "frei 1", "frei 1"},
+  };
+  tree->show();
+  for (const auto &c : cases) {
+    TnmqMerkmalEditor *text = cell(mekText);
+    text->CellMask = QString::fromLatin1(c.mask);
+    tree->FocusCell(text);
+    tree->SetEditMode(true);
+    auto *edit = qobject_cast<TnmqMaskEdit *>(openEditor());
+    ASSERT_NE(edit, nullptr) << c.mask;
+    EXPECT_EQ(edit->EditMask(), text->CellMask);
+    edit->setFocus();
+    for (const QChar ch : QString::fromLatin1(c.typed)) {
+      QKeyEvent event(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(edit, &event);
+    }
+    tree->SetEditMode(false);
+    EXPECT_EQ(text->AsText(), QString::fromLatin1(c.expected)) << c.mask;
+  }
+}
+
 TEST_F(AttributeTreeTest, KeysMoveBetweenEditableCellsAndSwitchEditMode) {
   TnmqMerkmalColumn *second = tree->AddColumn(QStringLiteral("Zwei"), QString());
   TnmqMerkmalEditor *first = cell(mekText, QStringLiteral("Eins"));
@@ -439,6 +494,10 @@ TEST_F(AttributeTreeTest, CellColoursShowRequirementHighlightAndCheckMask) {
   EXPECT_EQ(background(box, 1), red);
   column->SetCheckBit(-1);
   EXPECT_EQ(background(box, 1), face);
+  // The name column keeps the button face, whatever colour is written.
+  tree->SetColor(clRed);
+  EXPECT_EQ(tree->Color(), clBtnFace);
+  EXPECT_EQ(background(should, 0), face);
 }
 
 TEST_F(AttributeTreeTest, FocusShowsTheDescriptionAndSumsTheAttributeLeft) {
