@@ -21,6 +21,7 @@
 #include "foundation/context.h"
 #include "foundation/message_output.h"
 #include "foundation/nmq_exceptions.h"
+#include "foundation/string_routines.h"
 #include "platform/control_align.h"
 #include "platform/date_time_format.h"
 #include "platform/image_list.h"
@@ -543,8 +544,15 @@ void TnmqCustomMerkmalsBaum::InitLookupEdit(TnmqMatchEdit *edit, TnmqMerkmalEdit
   mc->FilterDialog.clear();
   mc->Filter.clear();
   mc->CheckMatchDef();
-  if (editor->Kind == mekItemLookup)
-    mc->Filter = QStringLiteral("A01080201_SID = ") + editor->Item()->Key.ToString();
+  if (editor->Kind == mekItemLookup) {
+    // The key is the attribute's SID; any other text is compared quoted, so
+    // it cannot change the statement.
+    const QString key = editor->Item()->Key.ToString().trimmed();
+    bool number = false;
+    key.toLongLong(&number);
+    mc->Filter = QStringLiteral("A01080201_SID = ") +
+                 (number ? key : QLatin1Char('\'') + doubleQuotes(key) + QLatin1Char('\''));
+  }
   editor->ResultIsSID = mc->FirstResultField().trimmed().compare(QLatin1String("SID"), Qt::CaseInsensitive) == 0;
   mc->AcceptNoMatch = editor->FreeText;
   if (editor->FreeText) {
