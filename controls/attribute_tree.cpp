@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTableWidget>
@@ -357,8 +358,17 @@ TnmqCustomMerkmalsBaum::TnmqCustomMerkmalsBaum(QWidget *parent)
     TnmqMerkmalEditor *editor = model_->editorOf(index);
     if (!editor || editor->Kind == mekLabel) return;
     SetEditMode(true);
-    if (editor->Kind == mekLookup || editor->Kind == mekItemLookup)
+    if (editor->Kind == mekLookup || editor->Kind == mekItemLookup) {
       if (TnmqMatchEdit *edit = OpenLookupEdit()) edit->DoMatch(true);
+    } else if (editor->Kind == mekDate) {
+      // A press on the edit's arrow drops its calendar down.
+      if (QWidget *edit = static_cast<TnmqMerkmalTreeView *>(tree_)->openEditor()) {
+        const QPointF arrow(edit->width() - 4, edit->height() / 2.0);
+        QMouseEvent dropDown(QEvent::MouseButtonPress, arrow, edit->mapToGlobal(arrow), Qt::LeftButton, Qt::LeftButton,
+                             Qt::NoModifier);
+        QApplication::sendEvent(edit, &dropDown);
+      }
+    }
   });
   connect(tree_->header(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
     if (filterGrid_->columnCount() == model_->columnCount() + 1) filterGrid_->setColumnWidth(column, width);

@@ -2,6 +2,7 @@
 // global parameters, filtering and the in-place editors of each kind.
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
@@ -358,6 +359,18 @@ TEST_F(AttributeTreeTest, EachKindEditsInItsOwnEditor) {
   EXPECT_FALSE(tree->EditMode());
   tree->SetEditMode(true);
   EXPECT_FALSE(tree->EditMode());
+}
+
+TEST_F(AttributeTreeTest, ADoubleClickOnADateCellDropsItsCalendarDown) {
+  TnmqMerkmalEditor *date = cell(mekDate);
+  tree->show();
+  const QModelIndex index = model()->indexOf(date->Item(), tree->TreeColumnOf(column));
+  tree->TreeList()->setCurrentIndex(index);
+  emit tree->TreeList()->doubleClicked(index);
+  auto *edit = qobject_cast<QDateEdit *>(openEditor());
+  ASSERT_NE(edit, nullptr);
+  EXPECT_TRUE(edit->calendarWidget()->isVisible());
+  edit->calendarWidget()->window()->hide();
 }
 
 TEST_F(AttributeTreeTest, SpinTextThatIsNoNumberClearsTheCellOnEnter) {
