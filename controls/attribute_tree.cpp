@@ -547,7 +547,11 @@ void TnmqCustomMerkmalsBaum::takeLookupRow(TnmqMerkmalEditor *editor, const QStr
 }
 
 void TnmqCustomMerkmalsBaum::InitLookupEdit(TnmqMatchEdit *edit, TnmqMerkmalEditor *editor) {
-  initialising_ = true;
+  struct Guard {
+    bool &flag;
+    explicit Guard(bool &f) : flag(f) { flag = true; }
+    ~Guard() { flag = false; }
+  } guard(initialising_);
   TMatchControl *mc = edit->MatchControl();
   mc->SetConnection(qobject_cast<TnmqCustomConnection *>(connection_.data()));
   mc->SetAAMatchDefDDCode(editor->LookupCode);
@@ -579,7 +583,6 @@ void TnmqCustomMerkmalsBaum::InitLookupEdit(TnmqMatchEdit *edit, TnmqMerkmalEdit
   edit->setReadOnly(editor->IsReadOnly());
   lookupEdit_ = edit;
   lookupCell_ = editor;
-  initialising_ = false;
 }
 
 TnmqMatchEdit *TnmqCustomMerkmalsBaum::OpenLookupEdit() const {
