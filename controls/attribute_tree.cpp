@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTableWidget>
@@ -12,11 +13,16 @@
 
 #include "controls/attribute_tree_model.h"
 #include "controls/bit_btn.h"
+#include "controls/match_column_editor.h"
+#include "controls/match_edit.h"
 #include "controls/panels.h"
 #include "controls/splitter.h"
+#include "data/custom_connection.h"
+#include "data/match_control.h"
 #include "foundation/context.h"
 #include "foundation/message_output.h"
 #include "foundation/nmq_exceptions.h"
+#include "foundation/string_routines.h"
 #include "platform/control_align.h"
 #include "platform/date_time_format.h"
 #include "platform/image_list.h"
@@ -52,6 +58,7 @@ TnmqMerkmalEditor::~TnmqMerkmalEditor() {
   };
   drop(column_->editors_);
   drop(item_->Editors);
+  if (tree_ && tree_->lookupCell_ == this) tree_->lookupCell_ = nullptr;
 }
 
 void TnmqMerkmalEditor::SetValue(const Variant &value) {
@@ -288,7 +295,10 @@ TnmqToolButton *TnmqToolButtons::Add() {
 
 // ---- The control ----------------------------------------------------------------
 
-TnmqCustomMerkmalsBaum::TnmqCustomMerkmalsBaum(QWidget *parent) : QWidget(parent) {
+TnmqCustomMerkmalsBaum::TnmqCustomMerkmalsBaum(QWidget *parent)
+    : QWidget(parent),
+      matchItem_(std::make_unique<TnmqEditRepositoryMatchItem>()),
+      popupMatchItem_(std::make_unique<TnmqEditRepositoryMatchItem>()) {
   mainPanel_ = new TnmqPanel(this);
   mainPanel_->setFrameShape(QFrame::NoFrame);
   setAlign(mainPanel_, alClient);
@@ -346,7 +356,19 @@ TnmqCustomMerkmalsBaum::TnmqCustomMerkmalsBaum(QWidget *parent) : QWidget(parent
   });
   connect(tree_, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
     TnmqMerkmalEditor *editor = model_->editorOf(index);
-    if (editor && editor->Kind != mekLabel) SetEditMode(true);
+    if (!editor || editor->Kind == mekLabel) return;
+    SetEditMode(true);
+    if (editor->Kind == mekLookup || editor->Kind == mekItemLookup) {
+      if (TnmqMatchEdit *edit = OpenLookupEdit()) edit->DoMatch(true);
+    } else if (editor->Kind == mekDate) {
+      // A press on the edit's arrow drops its calendar down.
+      if (QWidget *edit = static_cast<TnmqMerkmalTreeView *>(tree_)->openEditor()) {
+        const QPointF arrow(edit->width() - 4, edit->height() / 2.0);
+        QMouseEvent dropDown(QEvent::MouseButtonPress, arrow, edit->mapToGlobal(arrow), Qt::LeftButton, Qt::LeftButton,
+                             Qt::NoModifier);
+        QApplication::sendEvent(edit, &dropDown);
+      }
+    }
   });
   connect(tree_->header(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
     if (filterGrid_->columnCount() == model_->columnCount() + 1) filterGrid_->setColumnWidth(column, width);
@@ -434,7 +456,7 @@ void TnmqCustomMerkmalsBaum::FocusedItemChanged(TnmqMerkmalItem *focused, TnmqMe
 void TnmqCustomMerkmalsBaum::RefreshDescription() { FocusedItemChanged(FocusedItem(), nullptr); }
 
 void TnmqCustomMerkmalsBaum::EditValueChanged(TnmqMerkmalEditor *editor, bool silent, const Variant &input) {
-  if (!editor) return;
+  if (!editor || initialising_) return;
   if (!silent) {
     const QString text = input.ToString();
     switch (editor->Kind) {
@@ -475,13 +497,7 @@ void TnmqCustomMerkmalsBaum::EditValueChanged(TnmqMerkmalEditor *editor, bool si
         break;
       }
       case mekLookup:
-      case mekItemLookup: {
-        // Without a lookup run the typed text is the key of a free-text lookup.
-        const QString trimmed = text.trimmed();
-        editor->SetDisplayValue(trimmed);
-        editor->value_ = trimmed.isEmpty() ? Variant::Null() : Variant(trimmed);
-        break;
-      }
+      case mekItemLookup: takeLookupRow(editor, text); break;
       case mekLabel: break;
     }
     writeGlobal(editor, false);
@@ -496,6 +512,102 @@ void TnmqCustomMerkmalsBaum::EditValueChanged(TnmqMerkmalEditor *editor, bool si
     }
   }
   editor->Item()->RecalcSum();
+}
+
+// The key of the row the cell's lookup edit took: its SID (-1 without) or
+// its ID ("-1" without), and with sum mode 1 the sum field's value.
+void TnmqCustomMerkmalsBaum::takeLookupRow(TnmqMerkmalEditor *editor, const QString &text) {
+  TnmqMatchEdit *edit = lookupCell_ == editor ? lookupEdit_.data() : nullptr;
+  if (!edit) return;
+  const TMatchControl *mc = edit->MatchControl();
+  const QStringList fields = mc->ResultFields.split(QLatin1Char(';'));
+  const QStringList values = mc->ResultValue.split(QLatin1Char(';'));
+  auto resultOf = [&](const QString &name) {
+    for (int i = 0; i < fields.size(); ++i)
+      if (fields[i].trimmed().compare(name, Qt::CaseInsensitive) == 0) return values.value(i);
+    return QString();
+  };
+  if (editor->ResultIsSID) {
+    bool ok = false;
+    const int sid = resultOf(QStringLiteral("SID")).trimmed().toInt(&ok);
+    editor->value_ = ok ? sid : -1;
+  } else {
+    const QString id = resultOf(QStringLiteral("ID"));
+    editor->value_ = id.isEmpty() ? QStringLiteral("-1") : id;
+  }
+  if (editor->SumMode == 1) {
+    double number = 0;
+    const bool among = !editor->SumFieldName.trimmed().isEmpty() &&
+                       std::any_of(fields.begin(), fields.end(), [&](const QString &f) {
+                         return f.trimmed().compare(editor->SumFieldName.trimmed(), Qt::CaseInsensitive) == 0;
+                       });
+    editor->sumValue_ = among && readNumber(resultOf(editor->SumFieldName.trimmed()), number) ? number : 0;
+  }
+  editor->SetDisplayValue(text.trimmed());
+}
+
+void TnmqCustomMerkmalsBaum::InitLookupEdit(TnmqMatchEdit *edit, TnmqMerkmalEditor *editor) {
+  struct Guard {
+    bool &flag;
+    explicit Guard(bool &f) : flag(f) { flag = true; }
+    ~Guard() { flag = false; }
+  } guard(initialising_);
+  TMatchControl *mc = edit->MatchControl();
+  mc->SetConnection(qobject_cast<TnmqCustomConnection *>(connection_.data()));
+  mc->SetAAMatchDefDDCode(editor->LookupCode);
+  mc->FilterDialog.clear();
+  mc->Filter.clear();
+  mc->CheckMatchDef();
+  if (editor->Kind == mekItemLookup) {
+    // The key is the attribute's SID; any other text is compared quoted, so
+    // it cannot change the statement.
+    const QString key = editor->Item()->Key.ToString().trimmed();
+    bool number = false;
+    key.toLongLong(&number);
+    mc->Filter = QStringLiteral("A01080201_SID = ") +
+                 (number ? key : QLatin1Char('\'') + doubleQuotes(key) + QLatin1Char('\''));
+  }
+  editor->ResultIsSID = mc->FirstResultField().trimmed().compare(QLatin1String("SID"), Qt::CaseInsensitive) == 0;
+  mc->AcceptNoMatch = editor->FreeText;
+  if (editor->FreeText) {
+    // The edit's value is the text itself: the first display field leads
+    // the result fields.
+    editor->SavedDisplayFields = mc->DisplayFields;
+    mc->ResultFields = mc->DisplayFields.section(QLatin1Char(';'), 0, 0) + QLatin1Char(';') + mc->ResultFields;
+    mc->DisplayFields.clear();
+  }
+  edit->UpdateButtonGlyph();
+  mc->OnAfterMatch = [this, edit](QObject *, TField *, TMatchControl *, int code, bool &) {
+    if (code == 0) AfterLookup(edit);
+  };
+  edit->setReadOnly(editor->IsReadOnly());
+  lookupEdit_ = edit;
+  lookupCell_ = editor;
+}
+
+TnmqMatchEdit *TnmqCustomMerkmalsBaum::OpenLookupEdit() const {
+  return qobject_cast<TnmqMatchEdit *>(static_cast<TnmqMerkmalTreeView *>(tree_)->openEditor());
+}
+
+void TnmqCustomMerkmalsBaum::AfterLookup(TnmqMatchEdit *edit) {
+  // The edit may be closing (leaving the cell runs its lookup): its own
+  // cell, not the one focused by then, takes the row.
+  TnmqMerkmalEditor *editor = edit == lookupEdit_ ? lookupCell_ : FocusedEditor();
+  if (!edit || !editor) return;
+  edit->ApplyResult();
+  EditValueChanged(editor, false, edit->text());
+}
+
+bool TnmqCustomMerkmalsBaum::ValidateSpinText(const QString &text) {
+  double number = 0;
+  if (readNumber(text, number)) return true;
+  EditValueChanged(FocusedEditor(), false, text);
+  return false;
+}
+
+void TnmqCustomMerkmalsBaum::SetColor(TColor) {
+  nameColor_ = clBtnFace;
+  tree_->viewport()->update();
 }
 
 // The global parameter of an editor: from an edit (after the value was

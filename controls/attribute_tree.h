@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/tcolor.h"
 #include "platform/variant.h"
 
 class QAction;
@@ -27,6 +28,8 @@ class QPlainTextEdit;
 class QTableWidget;
 class QTreeView;
 class TnmqCustomMerkmalsBaum;
+class TnmqEditRepositoryMatchItem;
+class TnmqMatchEdit;
 class TnmqMerkmalBandHeader;
 class TnmqMerkmalColumn;
 class TnmqMerkmalItem;
@@ -314,6 +317,28 @@ class TnmqCustomMerkmalsBaum : public QWidget {
   // The focused lookup cell's popup menu (OnGetPopupMenu), shown below its
   // in-place editor; answers the menu shown, null for none.
   virtual QMenu *ShowEditorPopup();
+  // The lookup edit of the focused cell found a row (or was cleared): the
+  // edit takes it over and the cell its text and key.
+  virtual void AfterLookup(TnmqMatchEdit *edit);
+  // The spin editor's text when it is checked: no valid number counts as
+  // a change of the focused cell (which clears it). Answers whether the
+  // text was a number.
+  bool ValidateSpinText(const QString &text);
+
+  // The edit repository's lookup items: "Match", and "PopupMatch" whose own
+  // button shows the form's popup menu.
+  TnmqEditRepositoryMatchItem *MatchItem() const { return matchItem_.get(); }
+  TnmqEditRepositoryMatchItem *PopupMatchItem() const { return popupMatchItem_.get(); }
+  // Sets up the in-place lookup edit of a lookup cell: the connection, the
+  // stored definition, the item filter, free text and the after-lookup hook.
+  void InitLookupEdit(TnmqMatchEdit *edit, TnmqMerkmalEditor *editor);
+  // The open in-place editor, when it is a lookup edit.
+  TnmqMatchEdit *OpenLookupEdit() const;
+
+  // The colour of the name column's style. Writing it sets the button-face
+  // colour whatever the value, so the fixed columns keep their look.
+  TColor Color() const { return nameColor_; }
+  void SetColor(TColor value);
 
   TImageList *Images() const { return images_; }
   void SetImages(TImageList *images);
@@ -350,12 +375,14 @@ class TnmqCustomMerkmalsBaum : public QWidget {
 
  private:
   friend class TnmqMerkmalModel;
+  friend class TnmqMerkmalEditor;
   void applyColumnWidths();
   void buildFilterGridColumns();
   bool handleTreeKey(QKeyEvent *event);
   TnmqMerkmalEditor *nextEditableCell(TnmqMerkmalEditor *from, bool backwards) const;
   std::vector<TnmqMerkmalEditor *> editableCellsInOrder() const;
   void writeGlobal(TnmqMerkmalEditor *editor, bool fromDisplay);
+  void takeLookupRow(TnmqMerkmalEditor *editor, const QString &text);
 
   TnmqPanel *mainPanel_;
   TnmqMerkmalBandHeader *bandHeader_;
@@ -366,6 +393,12 @@ class TnmqCustomMerkmalsBaum : public QWidget {
   QPlainTextEdit *description_;
   TnmqPanel *toolPanel_;
   TnmqMerkmalModel *model_;
+  std::unique_ptr<TnmqEditRepositoryMatchItem> matchItem_;
+  std::unique_ptr<TnmqEditRepositoryMatchItem> popupMatchItem_;
+  TColor nameColor_ = clBtnFace;
+  bool initialising_ = false;  // an in-place editor is being set up
+  QPointer<TnmqMatchEdit> lookupEdit_;  // the last lookup edit set up, and its cell
+  TnmqMerkmalEditor *lookupCell_ = nullptr;
   TnmqMerkmalItem *lastFocused_ = nullptr;
   TImageList *images_ = nullptr;
   QPointer<QObject> connection_;

@@ -15,6 +15,9 @@
 #include <limits>
 #include <type_traits>
 
+#include "controls/mask_edit.h"
+#include "controls/match_column_editor.h"
+#include "controls/match_edit.h"
 #include "foundation/context_values.h"
 #include "platform/date_time_format.h"
 #include "platform/tcolor.h"
@@ -192,7 +195,7 @@ QVariant TnmqMerkmalModel::data(const QModelIndex &index, int role) const {
       if (column == 0)
         for (const TnmqMerkmalEditor *each : item->Editors)
           if (each->Highlight != 0 && !each->IsEmptyCell()) return toQColor(gloColor("GloPflichtColor", clRed));
-      return toQColor(clBtnFace);
+      return toQColor(tree_->Color());
     }
     case Qt::ToolTipRole:
       if (column == 0) return item->Description;
@@ -262,28 +265,58 @@ W *inPlace(W *widget) {
   return widget;
 }
 
-// Text and lookups; a lookup offering the form's popup menu gets its button.
+// Text cells: the mask edit with the cell's mask.
 class TextDelegate : public TnmqMerkmalKindDelegate {
  public:
   TextDelegate(TnmqMerkmalEditorKind kind, TnmqMerkmalModel *model)
       : TnmqMerkmalKindDelegate(kind, nullptr), model_(model) {}
   QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override {
-    auto *edit = inPlace(new QLineEdit(parent));
-    const TnmqMerkmalEditor *editor = model_->editorOf(index);
+    auto *edit = inPlace(new TnmqMaskEdit(parent));
+    if (const TnmqMerkmalEditor *editor = model_->editorOf(index)) edit->SetEditMask(editor->CellMask);
+    return edit;
+  }
+  void setEditorData(QWidget *editor, const QModelIndex &index) const override {
+    static_cast<TnmqMaskEdit *>(editor)->SetEditValue(index.data(Qt::EditRole).toString());
+  }
+  void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override {
+    model->setData(index, static_cast<TnmqMaskEdit *>(editor)->EditValue(), Qt::EditRole);
+  }
+
+ private:
+  TnmqMerkmalModel *model_;
+};
+
+// Lookup cells: the repository's lookup edit ("PopupMatch" with its button
+// for the form's popup menu when the cell offers one). The cell takes a
+// row only through the lookup (AfterLookup), never the bare text.
+class LookupDelegate : public TnmqMerkmalKindDelegate {
+ public:
+  LookupDelegate(TnmqMerkmalEditorKind kind, TnmqMerkmalModel *model)
+      : TnmqMerkmalKindDelegate(kind, nullptr), model_(model) {}
+  QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override {
+    TnmqMerkmalEditor *editor = model_->editorOf(index);
     TnmqCustomMerkmalsBaum *tree = model_->tree();
-    if (editor && editor->HasPopup && tree->OnGetPopupMenu && kind() != mekText) {
+    if (!editor) return nullptr;
+    const bool popup = editor->HasPopup && tree->OnGetPopupMenu;
+    TnmqMatchEdit *edit = (popup ? tree->PopupMatchItem() : tree->MatchItem())->Properties().CreateEdit(parent);
+    inPlace(edit);
+    if (popup) {
       QAction *button = edit->addAction(edit->style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
       button->setObjectName(QStringLiteral("PopupMatch"));
       QObject::connect(button, &QAction::triggered, tree, [tree] { tree->ShowEditorPopup(); });
     }
+    tree->InitLookupEdit(edit, editor);
     return edit;
   }
-  void setEditorData(QWidget *editor, const QModelIndex &index) const override {
-    static_cast<QLineEdit *>(editor)->setText(index.data(Qt::EditRole).toString());
+  void setEditorData(QWidget *widget, const QModelIndex &index) const override {
+    auto *edit = static_cast<TnmqMatchEdit *>(widget);
+    const TnmqMerkmalEditor *editor = model_->editorOf(index);
+    if (!editor) return;
+    // A free-text cell shows its text; any other its key's display text.
+    if (editor->FreeText) edit->setText(editor->AsText());
+    else edit->SetValue(editor->Value().IsEmpty() || editor->Value().IsNull() ? QString() : editor->Value().ToString());
   }
-  void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override {
-    model->setData(index, static_cast<QLineEdit *>(editor)->text(), Qt::EditRole);
-  }
+  void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override {}
 
  private:
   TnmqMerkmalModel *model_;
@@ -310,6 +343,29 @@ class CheckDelegate : public TnmqMerkmalKindDelegate {
   }
 };
 
+// The spin box's check of its text on Enter: text that is no number goes to
+// the tree (ValidateSpinText) and stays, where the spin box would bring its
+// last number back.
+class SpinTextCheck : public QObject {
+ public:
+  SpinTextCheck(QAbstractSpinBox *spin, TnmqCustomMerkmalsBaum *tree) : QObject(spin), spin_(spin), tree_(tree) {
+    spin->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (watched == spin_ && event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent *>(event)->key();
+      if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !tree_->ValidateSpinText(spin_->text())) return true;
+    }
+    return false;
+  }
+
+ private:
+  QAbstractSpinBox *spin_;
+  TnmqCustomMerkmalsBaum *tree_;
+};
+
 // Integer and float cells: a spin box within the editor's limits (both
 // count once either is set); an empty cell shows no value.
 template <class Spin>
@@ -319,6 +375,7 @@ class NumberDelegate : public TnmqMerkmalKindDelegate {
       : TnmqMerkmalKindDelegate(kind, nullptr), model_(model) {}
   QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override {
     auto *spin = inPlace(new Spin(parent));
+    new SpinTextCheck(spin, model_->tree());
     const TnmqMerkmalEditor *editor = model_->editorOf(index);
     const bool limited = editor && (editor->MinValue != 0 || editor->MaxValue != 0);
     if constexpr (std::is_same_v<Spin, QSpinBox>) {
@@ -415,9 +472,9 @@ class MemoDelegate : public TnmqMerkmalKindDelegate {
 
 std::unique_ptr<TnmqMerkmalKindDelegate> createMerkmalDelegate(TnmqMerkmalEditorKind kind, TnmqMerkmalModel *model) {
   switch (kind) {
-    case mekText:
+    case mekText: return std::make_unique<TextDelegate>(kind, model);
     case mekLookup:
-    case mekItemLookup: return std::make_unique<TextDelegate>(kind, model);
+    case mekItemLookup: return std::make_unique<LookupDelegate>(kind, model);
     case mekCheck: return std::make_unique<CheckDelegate>(kind, nullptr);
     case mekInteger: return std::make_unique<NumberDelegate<QSpinBox>>(kind, model);
     case mekFloat: return std::make_unique<NumberDelegate<QDoubleSpinBox>>(kind, model);

@@ -9,8 +9,10 @@
 
 #include "controls/button_edit.h"
 #include "controls/control_walkers.h"
+#include "controls/match_edit.h"
 #include "controls/nmq_edit.h"
 #include "forms/login_user.h"
+#include "data/match_control.h"
 #include "foundation/context_values.h"
 #include "foundation/form_placement.h"
 #include "foundation/message_output.h"
@@ -67,6 +69,20 @@ TnmqPanel *newPanel(QWidget *parent, const char *name, TAlign align, int height)
   return panel;
 }
 
+// The clients of kvd_s50 by their code; the code is the edit's value. The
+// run needs the table's name beside the statement.
+void defineClientLookup(TMatchControl *mc) {
+  mc->RefTableName = QStringLiteral("kvd_s50");
+  mc->RefSQL.SetText(QStringLiteral("select sid, code, bez from \r\nkvd_s50\r\nwhere skz = 1 and deleted = 0\r\norder by code"));
+  mc->FieldList = QStringLiteral("code;bez");
+  mc->SearchField = QStringLiteral("code");
+  mc->ResultFields = QStringLiteral("code");
+  mc->ColumnLabelList = QStringLiteral("Mandant;Bezeichnung");
+  mc->ColumnWidthList = QStringLiteral("200;300");
+  mc->Title = QStringLiteral("Mandant auswählen");
+  mc->SetAAMatchDefDDCode(QStringLiteral("S50_01_LOGIN"));
+}
+
 QFont tahoma() {
   QFont font(QStringLiteral("Tahoma"));
   font.setPointSize(8);
@@ -90,10 +106,12 @@ TfrmLogin::TfrmLogin(QWidget *owner) : QDialog(owner) {
   pnlMain = newPanel(this, "pnlMain", alClient, 161 - kClientRowHeight - 33);
 
   lblMandant = newLabel(pnlMandant, "lblMandant", QStringLiteral("Mandant................"), 12);
-  edMandant = newEdit<TnmqEdit>(pnlMandant, "edMandant", 104, 12, 90);
+  edMandant = newEdit<TnmqMatchEdit>(pnlMandant, "edMandant", 104, 12, 90);
+  defineClientLookup(edMandant->MatchControl());
   btnMandant = newButton(pnlMandant, "btnMandant", QStringLiteral("..."), QRect(196, 12, 21, 21));
   btnMandant->setToolTip(QStringLiteral("Mandant auswählen"));
   btnMandant->hide();
+  connect(btnMandant, &QPushButton::clicked, this, &TfrmLogin::PickClient);
 
   lblUserName = newLabel(pnlMain, "lblUserName", QStringLiteral("Loginname.............."), 8);
   edUserName = newEdit<TnmqEdit>(pnlMain, "edUserName", 104, 8, 112);
@@ -186,6 +204,16 @@ bool TfrmLogin::eventFilter(QObject *watched, QEvent *event) {
   return QDialog::eventFilter(watched, event);
 }
 
+void TfrmLogin::SetConnection(TnmqCustomConnection *connection) {
+  connection_ = connection;
+  edMandant->MatchControl()->SetConnection(connection);
+}
+
+void TfrmLogin::PickClient() {
+  edMandant->SetTextTyped(true);
+  edMandant->DoMatch(true);
+}
+
 void TfrmLogin::PickServer() { edServer->setText(browseForComputer(this, QStringLiteral("Computer suchen"))); }
 
 void TfrmLogin::ChangePassword() {
@@ -203,7 +231,7 @@ void TfrmLogin::ChangePassword() {
   QString clientSid = gloParamStr(QStringLiteral("GloMandantSID"));
   QString userSid = gloParamStr(QStringLiteral("GloUserSID"));
   QString roleSid;
-  if (!LoginUser(Connection, edUserName->text(), edPassword->text(), edAliasname->text(), edMandant->text(), alias,
+  if (!LoginUser(connection_, edUserName->text(), edPassword->text(), edAliasname->text(), edMandant->text(), alias,
                  clientSid, userSid, roleSid, false)) {
     btnCancel->setFocus();
     return;
@@ -213,7 +241,7 @@ void TfrmLogin::ChangePassword() {
   setGloParamStr(QStringLiteral("GloAlias"), alias);
   QString name = edUserName->text(), password;
   if (ShowNewPasswordDialog(name, password, false)) {
-    if (StoreNewPassword(Connection, name, password, gloParamStr(QStringLiteral("GloMandantSID")))) {
+    if (StoreNewPassword(connection_, name, password, gloParamStr(QStringLiteral("GloMandantSID")))) {
       edPassword->setText(password.trimmed());
       showInfo(QStringLiteral("Das neue Passwort wurde aktiviert."));
     } else {

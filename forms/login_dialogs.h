@@ -14,6 +14,7 @@ class QTimer;
 class TnmqButtonEdit;
 class TnmqCustomConnection;
 class TnmqEdit;
+class TnmqMatchEdit;
 
 class TfrmLogin : public QDialog {
   Q_OBJECT
@@ -25,7 +26,7 @@ class TfrmLogin : public QDialog {
   TnmqPanel *pnlMain;
   TnmqPanel *pnlButtons;
   QLabel *lblMandant;
-  TnmqEdit *edMandant;
+  TnmqMatchEdit *edMandant;
   TnmqBitBtn *btnMandant;
   QLabel *lblUserName;
   TnmqEdit *edUserName;
@@ -42,8 +43,10 @@ class TfrmLogin : public QDialog {
   QTimer *Timer1;
   QTimer *timerShow;
 
-  // The connection the password change works with (not owned).
-  TnmqCustomConnection *Connection = nullptr;
+  // The connection the password change and the client lookup work with
+  // (not owned).
+  TnmqCustomConnection *Connection() const { return connection_; }
+  void SetConnection(TnmqCustomConnection *connection);
   // Ten seconds without a key close the dialog with Cancel.
   void SetTimeOut(bool on);
   bool TimeOut() const { return timeOut_; }
@@ -52,6 +55,9 @@ class TfrmLogin : public QDialog {
   void ChangePassword();
   // The server button: the computer name box; a cancel empties the server.
   void PickServer();
+  // The client button: the client lookup's dialog, searching for the text
+  // of the client edit.
+  void PickClient();
 
  protected:
   void showEvent(QShowEvent *event) override;
@@ -61,6 +67,7 @@ class TfrmLogin : public QDialog {
   void timerTick();
   void showTick();
 
+  TnmqCustomConnection *connection_ = nullptr;
   bool timeOut_ = false;
   int seconds_ = 0;
   QString captionText_;

@@ -1,5 +1,6 @@
 // Screenshot entries of the login dialog and the new-password dialog.
 #include "controls/button_edit.h"
+#include "controls/match_edit.h"
 #include "controls/nmq_edit.h"
 #include "forms/login_dialogs.h"
 #include "forms/screenshot_registry.h"

@@ -1,6 +1,8 @@
 // The attribute tree: the cell editors' rules, sums, exclusive groups,
 // global parameters, filtering and the in-place editors of each kind.
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
@@ -17,6 +19,7 @@
 #include "controls/attribute_tree.h"
 #include "controls/attribute_tree_model.h"
 #include "controls/bit_btn.h"
+#include "controls/mask_edit.h"
 #include "controls/panels.h"
 #include "foundation/nmq_exceptions.h"
 #include "platform/image_list.h"
@@ -262,7 +265,6 @@ TEST_F(AttributeTreeTest, TypedInputSetsValueAndDisplayByKind) {
       {mekDate, "", "", "null"},
       {mekTime, "", "", "0"},
       {mekTime, "13:30", "13:30:00", "30.12.1899 13:30:00"},
-      {mekLookup, " K1 ", "K1", "K1"},
       {mekText, "frei", "frei", ""},  // a text cell keeps no value
   };
   for (const Case &c : cases) {
@@ -315,8 +317,9 @@ TEST_F(AttributeTreeTest, EachKindEditsInItsOwnEditor) {
     QString expected;
   };
   const Case cases[] = {
-      {mekText, "QLineEdit", [](QWidget *w) { static_cast<QLineEdit *>(w)->setText("neu"); }, "neu"},
-      {mekLookup, "QLineEdit", [](QWidget *w) { static_cast<QLineEdit *>(w)->setText("K2 "); }, "K2"},
+      {mekText, "TnmqMaskEdit", [](QWidget *w) { static_cast<QLineEdit *>(w)->setText("neu"); }, "neu"},
+      // A lookup cell takes rows of its lookup, never the bare text.
+      {mekLookup, "TnmqMatchEdit", [](QWidget *w) { static_cast<QLineEdit *>(w)->setText("K2 "); }, ""},
       {mekCheck, "QCheckBox", [](QWidget *w) { static_cast<QCheckBox *>(w)->setChecked(true); }, "1"},
       {mekInteger, "QSpinBox", [](QWidget *w) { static_cast<QSpinBox *>(w)->setValue(80); }, "50"},  // max 50
       {mekFloat, "QDoubleSpinBox", [](QWidget *w) { static_cast<QDoubleSpinBox *>(w)->setValue(2.5); }, "2,5"},
@@ -356,6 +359,71 @@ TEST_F(AttributeTreeTest, EachKindEditsInItsOwnEditor) {
   EXPECT_FALSE(tree->EditMode());
   tree->SetEditMode(true);
   EXPECT_FALSE(tree->EditMode());
+}
+
+TEST_F(AttributeTreeTest, ADoubleClickOnADateCellDropsItsCalendarDown) {
+  TnmqMerkmalEditor *date = cell(mekDate);
+  tree->show();
+  const QModelIndex index = model()->indexOf(date->Item(), tree->TreeColumnOf(column));
+  tree->TreeList()->setCurrentIndex(index);
+  emit tree->TreeList()->doubleClicked(index);
+  auto *edit = qobject_cast<QDateEdit *>(openEditor());
+  ASSERT_NE(edit, nullptr);
+  EXPECT_TRUE(edit->calendarWidget()->isVisible());
+  edit->calendarWidget()->window()->hide();
+}
+
+TEST_F(AttributeTreeTest, SpinTextThatIsNoNumberClearsTheCellOnEnter) {
+  tree->show();
+  for (TnmqMerkmalEditorKind kind : {mekInteger, mekFloat}) {
+    TnmqMerkmalEditor *number = cell(kind);
+    auto typeAndEnter = [&](const QString &typed) {
+      tree->FocusCell(number);
+      tree->SetEditMode(true);
+      auto *spin = qobject_cast<QAbstractSpinBox *>(openEditor());
+      EXPECT_NE(spin, nullptr);
+      if (!spin) return;
+      spin->findChild<QLineEdit *>()->setText(typed);
+      QKeyEvent event(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(spin, &event);
+    };
+    typeAndEnter(QStringLiteral("7"));  // a number: taken, and Enter moves on
+    EXPECT_EQ(number->AsText(), "7");
+    EXPECT_EQ(openEditor(), nullptr);
+    typeAndEnter(QString());  // no number: the cell is cleared, not set back to 7
+    EXPECT_EQ(number->AsText(), "");
+    EXPECT_TRUE(number->Value().IsEmpty());
+    tree->SetEditMode(false);
+    EXPECT_EQ(number->AsText(), "");
+  }
+}
+
+TEST_F(AttributeTreeTest, AMaskedTextCellTakesOnlyWhatItsMaskTakes) {
+  const struct {
+    const char *mask, *typed, *expected;
+  } cases[] = {
+      {"000;0;_", "1a2b3", "123"},
+      {">LL;0;_", "x1y", "XY"},
+      {"99-99;1;_", "12x34", "12-34"},
+      {"", "frei 1", "frei 1"},
+  };
+  tree->show();
+  for (const auto &c : cases) {
+    TnmqMerkmalEditor *text = cell(mekText);
+    text->CellMask = QString::fromLatin1(c.mask);
+    tree->FocusCell(text);
+    tree->SetEditMode(true);
+    auto *edit = qobject_cast<TnmqMaskEdit *>(openEditor());
+    ASSERT_NE(edit, nullptr) << c.mask;
+    EXPECT_EQ(edit->EditMask(), text->CellMask);
+    edit->setFocus();
+    for (const QChar ch : QString::fromLatin1(c.typed)) {
+      QKeyEvent event(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(edit, &event);
+    }
+    tree->SetEditMode(false);
+    EXPECT_EQ(text->AsText(), QString::fromLatin1(c.expected)) << c.mask;
+  }
 }
 
 TEST_F(AttributeTreeTest, KeysMoveBetweenEditableCellsAndSwitchEditMode) {
@@ -439,6 +507,10 @@ TEST_F(AttributeTreeTest, CellColoursShowRequirementHighlightAndCheckMask) {
   EXPECT_EQ(background(box, 1), red);
   column->SetCheckBit(-1);
   EXPECT_EQ(background(box, 1), face);
+  // The name column keeps the button face, whatever colour is written.
+  tree->SetColor(clRed);
+  EXPECT_EQ(tree->Color(), clBtnFace);
+  EXPECT_EQ(background(should, 0), face);
 }
 
 TEST_F(AttributeTreeTest, FocusShowsTheDescriptionAndSumsTheAttributeLeft) {

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 
 #include "controls/button_edit.h"
+#include "controls/match_edit.h"
 #include "controls/nmq_edit.h"
 #include "forms/login_dialogs.h"
 #include "forms/login_user.h"

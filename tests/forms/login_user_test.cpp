@@ -9,10 +9,14 @@
 #include <QMap>
 
 #include "controls/button_edit.h"
+#include "controls/db_grid.h"
+#include "controls/match_edit.h"
 #include "controls/nmq_edit.h"
 #include "data/datasource.h"
+#include "data/match_control.h"
 #include "forms/login_dialogs.h"
 #include "forms/login_user.h"
+#include "forms/match_dialog.h"
 #include "foundation/context_values.h"
 #include "foundation/md5_hex.h"
 #include "tests/box_texts.h"
@@ -33,7 +37,8 @@ class LoginUserTest : public ConnectionTest {
     QString schema = QStringLiteral(
         "create table kvd_s50 (id integer primary key, sid integer, code varchar(40), bez varchar(80), skz integer, "
         "deleted integer default 0, s50_sid00 integer, s50_sid0 integer, s52_sid integer, passwort varchar(32), "
-        "d0102_id varchar(20), begin_date date, end_date date, params varchar(200), d0101_id varchar(20));\n"
+        "d0102_id varchar(20), begin_date date, end_date date, params varchar(200), d0101_id varchar(20), "
+        "fb varchar(20) default '%');\n"
         "create table kvd_d0101 (id varchar(20), skz integer, glo_a24_sid integer, kom_tel varchar(20), "
         "kom_fax varchar(20), kom_mobil varchar(20), kom_email varchar(40), kom_internet varchar(40), kom_sonst varchar(20));\n"
         "create table glo_a24 (sid integer, iso varchar(3), bez varchar(40), deleted integer default 0);\n"
@@ -47,6 +52,7 @@ class LoginUserTest : public ConnectionTest {
         "insert into kvd_s50 (id, sid, code, bez, skz, d0101_id, params) values (1, 1, 'SYSTEM', 'System', 1, 'D1', 'sys');\n"
         "insert into kvd_s50 (id, sid, code, bez, skz, d0101_id) values (2, 2, 'kavor-Nord', 'Nord', 1, 'D2');\n"
         "insert into kvd_s50 (id, sid, code, bez, skz, d0101_id, params) values (3, 3, 'MUSTER', 'Muster AG', 1, 'D3', 'm=1');\n"
+        "insert into kvd_s50 (id, sid, code, bez, skz) values (4, 4, 'MUELLER', 'Müller KG', 1);\n"
         "insert into kvd_s50 (id, sid, code, skz) values (10, 10, 'system', 2);\n"
         "insert into kvd_s50 (id, sid, code, skz) values (11, 11, 'Nutzer', 2);\n"
         "insert into kvd_s50 (id, sid, code, bez, skz, s50_sid00, s50_sid0, passwort) values "
@@ -281,7 +287,7 @@ TEST_F(LoginUserTest, GetS50SIDFindsByNameAndKind) {
 
 TEST_F(LoginUserTest, ThePasswordChangeChecksTheOldPasswordAndStoresTheNew) {
   TfrmLogin form;
-  form.Connection = c.get();
+  form.SetConnection(c.get());
   form.ChangePassword();
   form.edUserName->setText(QStringLiteral("CHEF"));
   form.ChangePassword();
@@ -314,6 +320,64 @@ TEST_F(LoginUserTest, ThePasswordChangeChecksTheOldPasswordAndStoresTheNew) {
   EXPECT_EQ(glo("GloUserSID"), QStringLiteral("105"));
   EXPECT_EQ(glo("GloMandantSID"), QStringLiteral("3"));
   EXPECT_TRUE(login(QStringLiteral("MUSTER"), QStringLiteral("CHEF"), QStringLiteral("neu1")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LoginUserTest, TheClientEditLooksUpClientsByCode) {
+  TfrmLogin form;
+  form.SetConnection(c.get());
+  TnmqMatchEdit *client = form.edMandant;
+  const auto type = [client](const QString &text) {
+    client->setText(text);
+    emit client->textEdited(text);
+  };
+  // One client begins so: taken without a dialog.
+  type(QStringLiteral("SYS"));
+  client->DoMatch(false);
+  EXPECT_EQ(client->Value(), QStringLiteral("SYSTEM"));
+  EXPECT_EQ(client->text(), QStringLiteral("SYSTEM"));
+  EXPECT_TRUE(ui->records().isEmpty()) << boxes().join('\n').toStdString();
+
+  // Several: the dialog, titled and laid out for clients, answers.
+  type(QStringLiteral("M"));
+  QString title;
+  QStringList captions;
+  ui->queueDialog([&](QDialog &d) {
+    title = d.windowTitle();
+    TnmqDBGrid *grid = MatchDialog()->gMatch;
+    for (int i = 0; i < grid->ColumnCount(); ++i)
+      if (grid->Columns(i)->Visible()) captions << grid->Columns(i)->Caption();
+    EXPECT_EQ(GetMatchDataSource()->DataSet()->RecordCount(), 2);
+    EXPECT_TRUE(GetMatchDataSource()->locate(QStringLiteral("code"), Variant(QStringLiteral("MUSTER"))));
+    d.done(mrOk);
+    return d.result();
+  });
+  client->DoMatch(false);
+  EXPECT_EQ(title, QStringLiteral("Mandant auswählen"));
+  EXPECT_EQ(captions, QStringList({QStringLiteral("Mandant"), QStringLiteral("Bezeichnung")}));
+  EXPECT_EQ(client->text(), QStringLiteral("MUSTER"));
+
+  // The client button searches for the edit's text and always asks.
+  client->setText(QStringLiteral("SYS"));
+  int shown = 0;
+  ui->queueDialog([&](QDialog &d) {
+    shown = GetMatchDataSource()->DataSet()->RecordCount();
+    d.done(mrOk);
+    return d.result();
+  });
+  form.PickClient();
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(client->Value(), QStringLiteral("SYSTEM"));
+
+  // A quote is a letter of the search text, bound like every other.
+  ui->clear();
+  type(QStringLiteral("MU' OR 'X'='X"));
+  client->DoMatch(false);
+  EXPECT_EQ(boxes(), QStringList{QStringLiteral("Es wurden keine Daten gefunden.")});
+  EXPECT_EQ(client->Value(), QStringLiteral("SYSTEM"));
 }
 
 }  // namespace
