@@ -358,6 +358,8 @@ void TfrmnmqMemoEditForm::buildComponents() {
   dsKatData = newDatasource(this, "dsKatData", cdsKatData, "p11");
   dsKatData1 = newDatasource(this, "dsKatData1", cdsKatData1, "p11");
   dstemp = newDatasource(this, "dstemp", cdstemp, "p11");
+  dsMoveData = newDatasource(this, "dsMoveData", cdsMoveData, "p10");
+  dsMatchFilterGrid = newDatasource(this, "dsMatchFilterGrid", cdsMatchFilterGrid, "p0");
   buildTrees();
   Editor = new TnmqMemo(this);
   Editor->setObjectName(QStringLiteral("Editor"));
@@ -366,8 +368,6 @@ void TfrmnmqMemoEditForm::buildComponents() {
   Editor1 = new QPlainTextEdit(this);
   Editor1->setObjectName(QStringLiteral("Editor1"));
   Editor1->hide();
-  dsMoveData = newDatasource(this, "dsMoveData", cdsMoveData, "p10");
-  dsMatchFilterGrid = newDatasource(this, "dsMatchFilterGrid", cdsMatchFilterGrid, "p0");
   connect(Editor, &QPlainTextEdit::textChanged, this, [this] {
     UpdateModified();
     UpdateStatus();

@@ -21,7 +21,9 @@
 class QIODevice;
 class QPushButton;
 class QPlainTextEdit;
+class TnmqDBGrid;
 class TnmqDBTreeList;
+class TnmqFilterGridStrip;
 class TnmqSplitter;
 class TnmqClientDataSet;
 class TnmqDatasource;
@@ -39,6 +41,8 @@ class TfrmnmqMemoEditForm : public TfrmnmqStdFormDB {
 
  public:
   explicit TfrmnmqMemoEditForm(QWidget *owner = nullptr);
+  // Lets go of the filter row and the trees before their datasources go.
+  ~TfrmnmqMemoEditForm() override;
 
   // Opening steps 3 to 16 of ShowMemoEditForm; False when the mode has
   // nothing to show.
@@ -106,8 +110,9 @@ class TfrmnmqMemoEditForm : public TfrmnmqStdFormDB {
   TnmqPanel *panelLeft;
   TnmqSplitter *SplitterLeft;
   TnmqPanel *panelMatchFilterGrid;
-  QWidget *gMatchFilterGrid;
+  TnmqDBGrid *gMatchFilterGrid;
   TnmqPanel *panelFilterSpacer;
+  TnmqFilterGridStrip *MatchFilterStrip;
   TnmqDBTreeList *tv0;
   TnmqSplitter *SplitterTv1;
   TnmqDBTreeList *tv1;

@@ -16,7 +16,9 @@
 #include <QTreeView>
 
 #include "controls/control_walkers.h"
+#include "controls/db_grid.h"
 #include "controls/db_tree_list.h"
+#include "controls/filter_grid_strip.h"
 #include "controls/memo_controls.h"
 #include "controls/tree_models.h"
 #include "controls/nmq_edit.h"
@@ -135,13 +137,10 @@ void TfrmnmqMemoEditForm::buildTrees() {
   panelMatchFilterGrid->setObjectName(QStringLiteral("panelMatchFilterGrid"));
   panelMatchFilterGrid->resize(panelLeft->width(), 22);
   setAlign(panelMatchFilterGrid, alTop);
-  panelFilterSpacer = new TnmqPanel(panelMatchFilterGrid);
-  panelFilterSpacer->setObjectName(QStringLiteral("panelFilterSpacer"));
-  panelFilterSpacer->hide();
-  setAlign(panelFilterSpacer, alRight);
-  gMatchFilterGrid = new QWidget(panelMatchFilterGrid);
-  gMatchFilterGrid->setObjectName(QStringLiteral("gMatchFilterGrid"));
-  setAlign(gMatchFilterGrid, alClient);
+  MatchFilterStrip = new TnmqFilterGridStrip(panelMatchFilterGrid, QStringLiteral("gMatchFilterGrid"),
+                                             QStringLiteral("panelFilterSpacer"), dsMatchFilterGrid);
+  gMatchFilterGrid = MatchFilterStrip->Grid();
+  panelFilterSpacer = MatchFilterStrip->Spacer();
   setKatalogFields(dsKatData, true);
   setKatalogFields(dsKatData1, true);
   setKatalogFields(dstemp, false);
@@ -167,6 +166,16 @@ void TfrmnmqMemoEditForm::buildTrees() {
     cds->BeforeScroll = [this](TDataSet *) {
       if (!settleSuppressed()) SettleChanges(false);
     };
+}
+
+TfrmnmqMemoEditForm::~TfrmnmqMemoEditForm() {
+  // A window that goes saves nothing: the rows it leaves are dropped.
+  ++settleDepth_;
+  MatchFilterStrip->Unbind();
+  for (TnmqDBTreeList *tree : {tv0, tv1}) {
+    tree->OnFocusedNodeChanged = nullptr;
+    tree->SetDatasource(nullptr);
+  }
 }
 
 void TfrmnmqMemoEditForm::buildEntryActions() {
@@ -212,6 +221,8 @@ void TfrmnmqMemoEditForm::prepareTextBlocks() {
     button->setPopupMode(QToolButton::MenuButtonPopup);
   }
   loadTextBlocks();
+  // The filter row of tv0 over the text blocks, kept in step with the tree.
+  MatchFilterStrip->Bind(tv0, dsKatData);
 }
 
 bool TfrmnmqMemoEditForm::loadTextBlocks() {

@@ -4,6 +4,7 @@
 // and without the question, saving and deleting.
 #include <QTreeView>
 
+#include "controls/db_grid.h"
 #include "controls/db_tree_list.h"
 #include "controls/nmq_edit.h"
 #include "controls/tree_models.h"
@@ -101,6 +102,8 @@ TEST_F(TextBlocks, PickerShowsTheFormKeysTreeAndAnswersTheFocusedId) {
     EXPECT_TRUE(form.tv0->View()->isColumnHidden(1));
     EXPECT_EQ(form.tv1->ColumnCaption(0), "Allgemein");
     EXPECT_TRUE(form.tv1->isHidden());
+    EXPECT_FALSE(form.panelMatchFilterGrid->isHidden());
+    EXPECT_EQ(form.tv0->FilterGrid, form.gMatchFilterGrid);
     EXPECT_FALSE(form.panelBeschreibung->isHidden());
     EXPECT_FALSE(form.panelLeft->isHidden());
     EXPECT_FALSE(form.Action(QStringLiteral("acttb"))->isEnabled());
@@ -372,6 +375,20 @@ TEST_F(TextBlocks, DeleteMarksTheEntryDeletedAndShowsTheNext) {
   EXPECT_FALSE(pick(QStringLiteral("frmKunde"), result));
   EXPECT_TRUE(boxes().isEmpty());
   EXPECT_EQ(rows(QStringLiteral("select DELETED from KVD_A0018 where ID = 'a2'")), QStringList{"-1"});
+}
+
+TEST_F(TextBlocks, TheFilterRowAboveTheTreeNarrowsTheBlocks) {
+  whenShown([](TfrmnmqMemoEditForm &form) {
+    QAbstractItemModel *model = form.gMatchFilterGrid->View()->model();
+    EXPECT_TRUE(model->setData(model->index(0, 0), QStringLiteral("An"), Qt::EditRole));
+    QApplication::processEvents();
+    EXPECT_EQ(treeNames(form.tv0), QStringList{"Anrede"});
+    EXPECT_EQ(form.edBeschreibung->text(), "Anrede");
+    return closeWith(form, form.btnOk);
+  });
+  QString result;
+  EXPECT_TRUE(pick(QStringLiteral("frmKunde"), result));
+  EXPECT_EQ(result, "a3");
 }
 
 }  // namespace
