@@ -341,8 +341,12 @@ void TfrmnmqMemoEditForm::buildButtons() {
   btnCancel = button("btnCancel", QStringLiteral("A&bbrechen"));
   connect(btnOk, &QPushButton::clicked, this, [this] { actOKExecuteMemo(); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
-  connect(btnTextblockInsert, &QPushButton::clicked, this, [this] { Action(QStringLiteral("acttb"))->Execute(); });
-  connect(btnTextblockSave, &QPushButton::clicked, this, [this] { Action(QStringLiteral("actsavetb"))->Execute(); });
+  // The text-block buttons run their actions and are enabled with them.
+  for (auto [button, name] : {std::pair{btnTextblockInsert, "acttb"}, std::pair{btnTextblockSave, "actsavetb"}}) {
+    TnmqAction *action = Action(QString::fromLatin1(name));
+    connect(button, &QPushButton::clicked, this, [action] { action->Execute(); });
+    connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
+  }
 }
 
 void TfrmnmqMemoEditForm::buildComponents() {

@@ -108,6 +108,7 @@ TEST_F(TextBlocks, PickerShowsTheFormKeysTreeAndAnswersTheFocusedId) {
     EXPECT_FALSE(form.panelLeft->isHidden());
     EXPECT_FALSE(form.Action(QStringLiteral("acttb"))->isEnabled());
     EXPECT_FALSE(form.Action(QStringLiteral("actsavetb"))->isEnabled());
+    EXPECT_FALSE(form.btnTextblockSave->isEnabled());
     // The first node is focused: a folder hides the editor.
     EXPECT_EQ(form.edBeschreibung->text(), "Briefe");
     EXPECT_TRUE(form.Editor->isHidden());
