@@ -67,17 +67,6 @@ class SettleGuard {
   int &depth_;
 };
 
-// Disables a datasource's controls until it goes out of scope.
-class ControlsOff {
- public:
-  explicit ControlsOff(TnmqDatasource *ds) : ds_(ds) { ds_->disableControls(); }
-  ~ControlsOff() { ds_->enableControls(); }
-  ControlsOff(const ControlsOff &) = delete;
-  ControlsOff &operator=(const ControlsOff &) = delete;
-
- private:
-  TnmqDatasource *ds_;
-};
 
 bool hasRows(TnmqDatasource *ds) { return ds->DataSet() && ds->DataSet()->Active() && ds->RecordCount() > 0; }
 
@@ -277,7 +266,7 @@ bool TfrmnmqMemoEditForm::SettleChanges(bool ask) {
   bool settled = true;
   bool reshow = false;
   {
-    ControlsOff off(dsKatData);
+    TControlsDisabled off(dsKatData->DataSet());
     if (posted) {
       reshow = settlePostedRows(ask, settled);
     } else {
@@ -350,7 +339,7 @@ void TfrmnmqMemoEditForm::NewRow(TNewRowKind kind) {
   if (!SettleChanges(true)) return;
   {
     SettleGuard guard(settleDepth_);
-    ControlsOff off(dsKatData);
+    TControlsDisabled off(dsKatData->DataSet());
     btnOk->setText(QStringLiteral("Speichern"));
     // Without a current row the new one starts a root.
     const int place = !hasRows(dsKatData) ? 2 : kind == nrkChild ? 0 : 1;
@@ -360,6 +349,7 @@ void TfrmnmqMemoEditForm::NewRow(TNewRowKind kind) {
   edBeschreibung->clear();
   Editor->clear();
   Editor->setVisible(kind != nrkFolder);
+  baseline_ = Editor->Text();
   setTextsUnmodified();
   btnOk->setText(QStringLiteral("Speichern"));
   setEntryLook(true);
