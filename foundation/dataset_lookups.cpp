@@ -13,20 +13,9 @@
 
 namespace {
 
-// Data-aware controls stay still while a look-up moves the cursor.
-class ControlsDisabled {
- public:
-  explicit ControlsDisabled(TDataSet *dataSet) : dataSet_(dataSet) { dataSet_->DisableControls(); }
-  ~ControlsDisabled() { dataSet_->EnableControls(); }
-  ControlsDisabled(const ControlsDisabled &) = delete;
-  ControlsDisabled &operator=(const ControlsDisabled &) = delete;
-
- private:
-  TDataSet *dataSet_;
-};
-
 bool locateQuietly(TDataSet *dataSet, const QString &fields, const TKeyValues &values) {
-  ControlsDisabled quiet(dataSet);
+  // Data-aware controls stay still while a look-up moves the cursor.
+  TControlsDisabled quiet(dataSet);
   return dataSet->Locate(fields, values, {loCaseInsensitive});
 }
 

@@ -361,3 +361,16 @@ class TDataSet : public QObject {
   int disableCount_ = 0;
   bool changePending_ = false;
 };
+
+// Keeps a dataset's controls disabled while it lives: they hear nothing of
+// the moves and changes made meanwhile, and catch up when it goes.
+class TControlsDisabled {
+ public:
+  explicit TControlsDisabled(TDataSet *dataSet) : dataSet_(dataSet) { dataSet_->DisableControls(); }
+  ~TControlsDisabled() { dataSet_->EnableControls(); }
+  TControlsDisabled(const TControlsDisabled &) = delete;
+  TControlsDisabled &operator=(const TControlsDisabled &) = delete;
+
+ private:
+  TDataSet *dataSet_;
+};
