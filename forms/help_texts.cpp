@@ -51,10 +51,11 @@ const char *const helpTextGeneralCondition = "nvl( for_formular, '_') = '_'";
 const char *const helpTextFormCondition = "nvl( for_formular, '') = :FOR_FORMULAR";
 const char *const helpTextClientCondition = "(mandant = -1 or mandant = :MANDANT)";
 
+// The image column carries its name, as the trees read folders from it.
 QString helpTextStatement() {
   return QStringLiteral(
       "select ID, SID, BEZ, For_formular, For_Block, For_Field, Inhalt,\r\n"
-      "tv_own, tv_lvl, tv_pos, tv_hc, nvl( tv_img, 1), \r\n"
+      "tv_own, tv_lvl, tv_pos, tv_hc, nvl( tv_img, 1) as TV_IMG, \r\n"
       "MANDANT, INS_USER, UPD_USER, DEL_USER, DELETED, \r\n"
       "filecontent, filename, filetype \r\n"
       "from KVD_S04 \r\n");

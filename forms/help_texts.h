@@ -44,7 +44,8 @@ const THelpTextServices &helpTextServices();
 
 // ---- Loading -------------------------------------------------------------------------
 
-// The select list of every help-text request, up to and including its FROM.
+// The select list of every help-text request, up to and including its FROM;
+// the tree's image column TV_IMG is 1 where tv_img is empty.
 QString helpTextStatement();
 // The conditions of the requests: the general topics (empty form key), the
 // form's topics with the form key bound as :FOR_FORMULAR, and the client's

@@ -83,6 +83,11 @@ TEST_F(HelpTexts, FormTopicsOfTheClientWithTheGeneralTopicsBeside) {
   EXPECT_EQ(ids(main), QStringList({"K0", "K1", "K2"}));  // K9 belongs to client 4
   EXPECT_EQ(ids(general), QStringList{"G1"});
   EXPECT_EQ(main.TableName(), "KVD_S04");
+  // The tree's image field tells folders (0) from entries (empty: 1).
+  ASSERT_TRUE(main.locate(QStringLiteral("ID"), Variant(QStringLiteral("K0"))));
+  EXPECT_EQ(main.AsInteger(QStringLiteral("TV_IMG")), 0);
+  ASSERT_TRUE(main.locate(QStringLiteral("ID"), Variant(QStringLiteral("K2"))));
+  EXPECT_EQ(main.AsInteger(QStringLiteral("TV_IMG")), 1);
   EXPECT_EQ(general.TableName(), "KVD_S04");
   EXPECT_TRUE(main.nmqStandardFieldParams()->MDFilterActive);
   // The key and the client travel as parameters, the client filter gives
