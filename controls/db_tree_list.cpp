@@ -266,6 +266,7 @@ void TnmqDBTreeList::OnCurrentChanged() {
   lastFocusedKey_ = key;
   EnsureSortFieldOrder();
   CheckActions();
+  if (OnFocusedNodeChanged) OnFocusedNodeChanged(this);
 }
 
 int TnmqDBTreeList::FocusedNode() const { return model_->NodeOf(view_->currentIndex()); }

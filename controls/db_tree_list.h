@@ -140,6 +140,9 @@ class TnmqDBTreeList : public QWidget, public TnmqListControl {
   TnmqGridNotifyEvent OnUserAction1, OnUserAction2, OnUserAction3, OnSelectAll, OnAfterSetOptions;
   TnmqTreePrintNotifyEvent OnBeforePrint;
   std::function<void(QObject *sender)> OnSortChange;  // for the forms; the tree does not raise it
+  // Raised when another node (or none) got the focus, after the cursor
+  // followed it; not for a rebuild that keeps the focused node.
+  std::function<void(QObject *sender)> OnFocusedNodeChanged;
   // A drag of this tree over node: the form may refuse it (accept false).
   std::function<void(QObject *sender, int node, bool &accept)> OnDragOver;
 

@@ -18,10 +18,11 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <memory>
 
 #include "controls/control_walkers.h"
+#include "controls/db_tree_list.h"
 #include "controls/memo_controls.h"
 #include "controls/memo_dialog.h"
 #include "controls/nmq_edit.h"
@@ -85,11 +86,6 @@ QString sqlLiteral(const QString &value) {
   return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
-QString firstLine(const QString &text) {
-  const int end = int(text.indexOf(QRegularExpression(QStringLiteral("[\r\n]"))));
-  return end < 0 ? text : text.left(end);
-}
-
 // Title, filter and extension of the editor's file dialogs: SQL in retry
 // mode, else RTF or plain text.
 FileDialogRequest editorFileRequest(bool save, bool retryMode, bool rtf) {
@@ -141,6 +137,11 @@ QString flattenCaption(const QString &caption) {
   flat.replace(QLatin1Char('\r'), QLatin1Char(' '));
   flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
   return flat;
+}
+
+QString memoFirstLine(const QString &text) {
+  const int end = int(text.indexOf(QRegularExpression(QStringLiteral("[\r\n]"))));
+  return end < 0 ? text : text.left(end);
 }
 
 QString memoPositionText(int line, int column) {
@@ -245,9 +246,10 @@ void TfrmnmqMemoEditForm::buildMemoActions() {
   on("actFontChange", &TfrmnmqMemoEditForm::actFontChangeExecute);
   memoAction("actFontRestore", QStringLiteral("Schrifteinstellungen wiederherstellen"));
   on("actFontRestore", &TfrmnmqMemoEditForm::actFontRestoreExecute);
-  // Filled by the text blocks; until then the keys do nothing here.
-  memoAction("actTextblockInsert", QStringLiteral("Textbaustein einfügen (F2)"), QKeySequence(Qt::Key_F2));
-  memoAction("actTextblockSave", QStringLiteral("Textbaustein speichern (F3)"), QKeySequence(Qt::Key_F3));
+  memoAction("acttb", QStringLiteral("Textbaustein einfügen (F2)"), QKeySequence(Qt::Key_F2));
+  on("acttb", &TfrmnmqMemoEditForm::acttbExecute);
+  memoAction("actsavetb", QStringLiteral("Textbaustein speichern (F3)"), QKeySequence(Qt::Key_F3));
+  on("actsavetb", &TfrmnmqMemoEditForm::actsavetbExecute);
   memoAction("actHelpExport", QString());
   memoAction("actHelpImport", QString());
   // Character format: the plain memo keeps no attributes, so these only
@@ -268,6 +270,7 @@ void TfrmnmqMemoEditForm::buildMemoActions() {
   memoAction("actLast", QStringLiteral("Zum Letzten"));
   memoAction("actNew", QStringLiteral("&Neuen Eintrag"));
   memoAction("actSave", QStringLiteral("&Speichern"));
+  buildEntryActions();
   Action(QStringLiteral("actPreview"))->setVisible(false);
   Action(QStringLiteral("actCut"))->OnExecute = [this](TnmqAction *) { Editor->cut(); };
   Action(QStringLiteral("actCopy"))->OnExecute = [this](TnmqAction *) { Editor->copy(); };
@@ -338,8 +341,8 @@ void TfrmnmqMemoEditForm::buildButtons() {
   btnCancel = button("btnCancel", QStringLiteral("A&bbrechen"));
   connect(btnOk, &QPushButton::clicked, this, [this] { actOKExecuteMemo(); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
-  connect(btnTextblockInsert, &QPushButton::clicked, this, [this] { Action(QStringLiteral("actTextblockInsert"))->Execute(); });
-  connect(btnTextblockSave, &QPushButton::clicked, this, [this] { Action(QStringLiteral("actTextblockSave"))->Execute(); });
+  connect(btnTextblockInsert, &QPushButton::clicked, this, [this] { Action(QStringLiteral("acttb"))->Execute(); });
+  connect(btnTextblockSave, &QPushButton::clicked, this, [this] { Action(QStringLiteral("actsavetb"))->Execute(); });
 }
 
 void TfrmnmqMemoEditForm::buildComponents() {
@@ -352,16 +355,12 @@ void TfrmnmqMemoEditForm::buildComponents() {
   edBeschreibung = new TnmqEdit(panelBeschreibung);
   edBeschreibung->setObjectName(QStringLiteral("edBeschreibung"));
   edBeschreibung->setGeometry(120, 4, 400, 22);
-  panelLeft = new TnmqPanel(this);
-  panelLeft->setObjectName(QStringLiteral("panelLeft"));
-  panelLeft->resize(200, height());
-  setAlign(panelLeft, alLeft);
-  tv0 = new QTreeWidget(panelLeft);
-  tv0->setObjectName(QStringLiteral("tv0"));
-  tv1 = new QTreeWidget(panelLeft);
-  tv1->setObjectName(QStringLiteral("tv1"));
-  gMatchFilterGrid = new QWidget(panelLeft);
-  gMatchFilterGrid->setObjectName(QStringLiteral("gMatchFilterGrid"));
+  dsKatData = newDatasource(this, "dsKatData", cdsKatData, "p11");
+  dsKatData1 = newDatasource(this, "dsKatData1", cdsKatData1, "p11");
+  dstemp = newDatasource(this, "dstemp", cdstemp, "p11");
+  dsMoveData = newDatasource(this, "dsMoveData", cdsMoveData, "p10");
+  dsMatchFilterGrid = newDatasource(this, "dsMatchFilterGrid", cdsMatchFilterGrid, "p0");
+  buildTrees();
   Editor = new TnmqMemo(this);
   Editor->setObjectName(QStringLiteral("Editor"));
   Editor->setFont(QFont(QStringLiteral("Courier New"), 8));
@@ -369,11 +368,6 @@ void TfrmnmqMemoEditForm::buildComponents() {
   Editor1 = new QPlainTextEdit(this);
   Editor1->setObjectName(QStringLiteral("Editor1"));
   Editor1->hide();
-  dsKatData = newDatasource(this, "dsKatData", cdsKatData, "p11");
-  dsKatData1 = newDatasource(this, "dsKatData1", cdsKatData1, "p11");
-  dstemp = newDatasource(this, "dstemp", cdstemp, "p11");
-  dsMoveData = newDatasource(this, "dsMoveData", cdsMoveData, "p10");
-  dsMatchFilterGrid = newDatasource(this, "dsMatchFilterGrid", cdsMatchFilterGrid, "p0");
   connect(Editor, &QPlainTextEdit::textChanged, this, [this] {
     UpdateModified();
     UpdateStatus();
@@ -393,6 +387,7 @@ bool TfrmnmqMemoEditForm::Prepare(const QString &caption, const QString &text, Q
                                   const QString &caretPos, int maxLength) {
   mode_ = mode;
   retryMode_ = retryMode;
+  givenText_ = text;
   SetFormConnection(this, DefaultConnection());
   nmqStdFormParamsObj().Inifile = gloParamStr(QStringLiteral("GloInifile"));
   fontText_ = kDefaultFont;
@@ -414,13 +409,17 @@ bool TfrmnmqMemoEditForm::Prepare(const QString &caption, const QString &text, Q
     prepareStoredRtf(text, source);
   } else if (mode_ == memoModeMessage) {
     showInfo(QStringLiteral("RTFText kann hier eigentlich nicht sein"));
+  } else if (mode_ == memoModeTextBlocks) {
+    prepareTextBlocks();
+  } else if (mode_ == memoModeHelpTexts) {
+    if (!prepareHelpTexts()) return false;
   } else {
     LogInternalWarning(QStringLiteral("TfrmnmqMemoEditForm: Modus ") + QString::number(mode_) +
                            QStringLiteral(" wird nicht unterstützt"),
                        this);
     return false;
   }
-  gMatchFilterGrid->hide();
+  if (mode_ != memoModeTextBlocks) panelMatchFilterGrid->hide();
   SetDataSource(dsKatData);
   caption_ = caption;
   setWindowTitle(flattenCaption(caption));
@@ -430,13 +429,13 @@ bool TfrmnmqMemoEditForm::Prepare(const QString &caption, const QString &text, Q
     btnOk->setEnabled(retryEnabled);
     btnCancel->setText(QStringLiteral("&Abbrechen"));
   }
-  if (!editable) {
+  if (!editable || mode_ == memoModeHelpTexts) {
     Editor->setReadOnly(true);
     btnOk->hide();
     btnCancel->setText(QStringLiteral("&Schließen"));
     Action(QStringLiteral("actFileOpen"))->setVisible(false);
   }
-  applyToolBarLayout(toolBar, editable);
+  if (mode_ != memoModeHelpTexts) applyToolBarLayout(toolBar, editable);
   if (!editable) setFormatControlsVisible(false);
   setTextsUnmodified();
   applyWordWrap(userWordWrap());
@@ -483,7 +482,7 @@ void TfrmnmqMemoEditForm::applyToolBarLayout(bool toolBar, bool editable) {
   } else if (editable) {
     CoolBar1->show();
     for (const char *name : {"actFileOpen", "actSaveAs", "actCut", "actCopy", "actPaste", "actUndo", "actHelp",
-                             "actExit", "actSelectAll", "actTextblockInsert", "actTextblockSave"})
+                             "actExit", "actSelectAll", "acttb", "actsavetb"})
       Action(QString::fromLatin1(name))->setVisible(name != QByteArray("actHelp") || Action(QStringLiteral("actHelp"))->isVisible());
     const bool textMode = mode_ == memoModeText;
     for (const char *name : {"actManual", "actNew", "actSave", "actDel", "actSetRTF", "actSetText", "actFirst",
@@ -500,9 +499,9 @@ void TfrmnmqMemoEditForm::applyToolBarLayout(bool toolBar, bool editable) {
     menus.value(3)->setEnabled(false);
   }
   if (!toolBar || !editable)
-    for (const char *name : {"actTextblockInsert", "actTextblockSave"}) Action(QString::fromLatin1(name))->setVisible(false);
-  btnTextblockInsert->setVisible(Action(QStringLiteral("actTextblockInsert"))->isVisible());
-  btnTextblockSave->setVisible(Action(QStringLiteral("actTextblockSave"))->isVisible());
+    for (const char *name : {"acttb", "actsavetb"}) Action(QString::fromLatin1(name))->setVisible(false);
+  btnTextblockInsert->setVisible(Action(QStringLiteral("acttb"))->isVisible());
+  btnTextblockSave->setVisible(Action(QStringLiteral("actsavetb"))->isVisible());
 }
 
 void TfrmnmqMemoEditForm::setFormatControlsVisible(bool visible) {
@@ -536,8 +535,11 @@ void TfrmnmqMemoEditForm::applySavedFont() {
 
 void TfrmnmqMemoEditForm::DoShow() {
   TfrmnmqStdFormDB::DoShow();
-  Editor->setFocus();
+  const bool trees = mode_ == memoModeTextBlocks || mode_ == memoModeHelpTexts;
+  if (trees) tv0->setFocus();
+  else Editor->setFocus();
   placeCaret();
+  if (trees) ShowFocusedEntry();
 }
 
 void TfrmnmqMemoEditForm::placeCaret() {
@@ -592,7 +594,9 @@ bool TfrmnmqMemoEditForm::saveStoredRtf() {
 
 QString TfrmnmqMemoEditForm::ResultTextOfMode() const {
   if (mode_ == memoModeText) return Editor->Text();
-  if (cdsMoveData->Active()) return firstLine(Editor->Text());
+  if (mode_ == memoModeTextBlocks) return dsKatData->HasData() ? dsKatData->asString(QStringLiteral("ID")) : QString();
+  if (mode_ == memoModeHelpTexts) return givenText_;
+  if (cdsMoveData->Active()) return memoFirstLine(Editor->Text());
   return Editor->Text();
 }
 
@@ -626,6 +630,7 @@ void TfrmnmqMemoEditForm::setTextsUnmodified() {
 void TfrmnmqMemoEditForm::actOKExecuteMemo() {
   if (btnOk->isHidden() || !btnOk->isEnabled()) return;
   if ((mode_ == memoModeStoredRtf || mode_ == memoModeMessage) && !saveStoredRtf()) return;
+  if (!SettleChanges(false)) return;
   baseline_ = Editor->Text();
   done(mrOk);
 }
@@ -691,7 +696,7 @@ bool TfrmnmqMemoEditForm::eventFilter(QObject *watched, QEvent *event) {
     UpdateStatus();
   if (watched == Editor->viewport() && type == QEvent::MouseButtonDblClick &&
       gloParamBool(QStringLiteral("EditOnDblClick"), false)) {
-    Action(QStringLiteral("actTextblockInsert"))->Execute();
+    Action(QStringLiteral("acttb"))->Execute();
     return true;
   }
   if (watched == labelTitle && type == QEvent::MouseButtonDblClick) {
@@ -699,6 +704,14 @@ bool TfrmnmqMemoEditForm::eventFilter(QObject *watched, QEvent *event) {
     return true;
   }
   if (watched == panelTitle && type == QEvent::MouseButtonDblClick) setWidgetColor(panelTitle, clNavy);
+  // The focus entering the other tree shows that tree's entry.
+  if (type == QEvent::FocusIn && (watched == tv0->View() || watched == tv1->View())) {
+    const QString tree = watched == tv0->View() ? tv0->objectName() : tv1->objectName();
+    if (tree != lastTree_) {
+      lastTree_ = tree;
+      ShowFocusedEntry();
+    }
+  }
   return TfrmnmqStdFormDB::eventFilter(watched, event);
 }
 
@@ -757,6 +770,13 @@ bool EditMemoText(const QString &caption, const QString &text, QString &result, 
   setMemoFormKey(formName);
   return ShowMemoEditForm(caption, text, result, nullptr, editable, noWrap, toolBar, false, false,
                           plainOnly ? memoModeText : memoModeTextFormat, saveKind, true, QString(), maxLength);
+}
+
+bool SelectTextBlock(const QString &caption, const QString &text, QString &result, bool editable, bool noWrap,
+                     bool toolBar, const QString &formName, const QString &, const QString &) {
+  setMemoFormKey(formName);
+  return ShowMemoEditForm(caption, text, result, nullptr, editable, noWrap, toolBar, false, false, memoModeTextBlocks,
+                          0, true, QString(), 0);
 }
 
 void installMemoServices() {

@@ -1,9 +1,12 @@
 // TfrmnmqMemoEditForm, the framework's modal text editor: it shows a text
 // read-only, edits a text value, or shows and saves the stored rich text of
 // a record (a kvd_D0018 row). Every opening goes through ShowMemoEditForm,
-// usually by one of its entry points ShowMemoText and EditMemoText; the
-// text-block and help-text modes (4 and 6) are not built yet and answer
-// False. installMemoServices (memo_services.h) puts the memo dialogs and
+// usually by one of its entry points ShowMemoText, EditMemoText and
+// SelectTextBlock. In mode 4 it is the picker and editor of the text blocks
+// of a form key (kvd_A0018, a tree of folders and entries), in mode 6 the
+// browser of help texts (kvd_S04); both share the trees, the showing of the
+// focused entry, the settling of pending changes and the new rows
+// (memo_edit_katalog.cpp). installMemoServices (memo_services.h) puts the memo dialogs and
 // the memo-cell editor of the standard forms into their seams at start-up.
 //
 // The small rules of the form (form key, caption, status texts, overflow
@@ -18,7 +21,10 @@
 class QIODevice;
 class QPushButton;
 class QPlainTextEdit;
-class QTreeWidget;
+class TnmqDBGrid;
+class TnmqDBTreeList;
+class TnmqFilterGridStrip;
+class TnmqSplitter;
 class TnmqClientDataSet;
 class TnmqDatasource;
 class TnmqEdit;
@@ -35,6 +41,8 @@ class TfrmnmqMemoEditForm : public TfrmnmqStdFormDB {
 
  public:
   explicit TfrmnmqMemoEditForm(QWidget *owner = nullptr);
+  // Lets go of the filter row and the trees before their datasources go.
+  ~TfrmnmqMemoEditForm() override;
 
   // Opening steps 3 to 16 of ShowMemoEditForm; False when the mode has
   // nothing to show.
@@ -63,14 +71,51 @@ class TfrmnmqMemoEditForm : public TfrmnmqStdFormDB {
   void actFontChangeExecute();
   void actFontRestoreExecute();
 
+  // ---- Text blocks and help texts (modes 4 and 6, memo_edit_katalog.cpp) ----
+  // "Textbaustein einfügen (F2)": picks a block of the form key and inserts
+  // its text at the caret (cut to the memo's maximum length).
+  void acttbExecute();
+  // "Textbaustein speichern (F3)": stores the editor's text as a new block
+  // of the form key; without a description and first line nothing.
+  void actsavetbExecute();
+  // Settles the pending changes of dsKatData: the posted but not applied
+  // rows, then a modified description or text. With ask the question
+  // "Wollen Sie die Änderungen speichern?" (Yes saves, No discards what is
+  // not applied, Cancel keeps everything); without it the entry is saved.
+  // True on success; False for Cancel and for a failed save. The window
+  // stays open either way. Outside modes 4 and 6 always True.
+  bool SettleChanges(bool ask);
+  // Saves the current row of dsKatData with the shown description and text
+  // (the text block, or the help text in mode 6). True when applied.
+  bool SaveEntry();
+  // Shows the focused entry of the tree that last had the focus.
+  void ShowFocusedEntry();
+  // "&Neuen Eintrag", "Neuer Untereintrag" and "Neuen Ordner".
+  enum TNewRowKind { nrkEntry, nrkChild, nrkFolder };
+  void NewRow(TNewRowKind kind);
+  // "&Löschen": the tree deletes its current entry, the change is applied.
+  void actDelEntryExecute();
+  // "tv0" or "tv1": the tree that last received the focus.
+  QString LastTree() const { return lastTree_; }
+  // Mode 6 (help texts, memo_edit_help_texts.cpp). loadHelpTextdata loads
+  // the help texts and answers whether rows came; saveHelptextdata saves
+  // the shown help text.
+  bool loadHelpTextdata();
+  bool saveHelptextdata();
+
   TnmqMemo *Editor;
   QPlainTextEdit *Editor1;  // hidden: plain text of the stored rich text
   TnmqPanel *panelBeschreibung;
   TnmqEdit *edBeschreibung;
   TnmqPanel *panelLeft;
-  QTreeWidget *tv0;
-  QTreeWidget *tv1;
-  QWidget *gMatchFilterGrid;
+  TnmqSplitter *SplitterLeft;
+  TnmqPanel *panelMatchFilterGrid;
+  TnmqDBGrid *gMatchFilterGrid;
+  TnmqPanel *panelFilterSpacer;
+  TnmqFilterGridStrip *MatchFilterStrip;
+  TnmqDBTreeList *tv0;
+  TnmqSplitter *SplitterTv1;
+  TnmqDBTreeList *tv1;
   TnmqPanel *panelButtons;
   QPushButton *btnOk;
   QPushButton *btnCancel;
@@ -107,6 +152,22 @@ class TfrmnmqMemoEditForm : public TfrmnmqStdFormDB {
   void placeCaret();
   bool confirmDiscard();
   bool rtfChosen() const;
+  // Modes 4 and 6 (memo_edit_katalog.cpp).
+  void buildTrees();
+  void buildEntryActions();
+  void prepareTextBlocks();
+  bool loadTextBlocks();
+  bool saveTextBlock();
+  bool settlePostedRows(bool ask, bool &settled);
+  void discardPendingRows();
+  void showEntryOf(TnmqDatasource *ds);
+  void setEntryLook(bool editable);
+  void insertTextBlock(const QString &text);
+  bool settleSuppressed() const;
+  // Mode 6 (memo_edit_help_texts.cpp): the preparation (False when there
+  // is nothing to show) and what showing an entry adds.
+  bool prepareHelpTexts();
+  void showHelpTextEntry(TnmqDatasource *ds);
 
   int mode_ = memoModeText;
   bool retryMode_ = false;
@@ -119,6 +180,9 @@ class TfrmnmqMemoEditForm : public TfrmnmqStdFormDB {
   QString caretPos_;
   QString fontText_;
   bool storedRow_ = false;
+  QString givenText_;
+  QString lastTree_ = QStringLiteral("tv0");
+  int settleDepth_ = 0;  // > 0: no settling before a scroll
 };
 
 // ---- Entry points ------------------------------------------------------------
@@ -154,6 +218,8 @@ void setMemoReference(const QString &table, const QString &id);
 QString fixMemoFormKey(const QString &key);
 // CR LF by two blanks, a single CR or LF by one.
 QString flattenCaption(const QString &caption);
+// The text up to its first line break.
+QString memoFirstLine(const QString &text);
 // "Zeile: %3d  Spalte: %3d".
 QString memoPositionText(int line, int column);
 // "Textlänge: n", with "/max" when a maximum is set.
@@ -165,3 +231,9 @@ QString memoOkCaption(bool retryMode, bool modified);
 bool memoOverflowWarningDue(int length, int maxLength, bool &armed);
 // The stored rich text's statement for a reference (values as literals).
 QString storedRtfStatement(const QString &refTable, const QString &refId);
+
+// Opens the editor in mode 4 as the picker of the form key's text blocks
+// (formName; block and field name are not stored). True on OK; result is
+// then the ID of the focused block (empty without one).
+bool SelectTextBlock(const QString &caption, const QString &text, QString &result, bool editable, bool noWrap,
+                     bool toolBar, const QString &formName, const QString &blockName, const QString &fieldName);

@@ -12,6 +12,8 @@
 #include <cmath>
 
 #include "controls/db_tree_list.h"
+#include "controls/filter_grid_strip.h"
+#include "controls/panels.h"
 #include "controls/tree_models.h"
 #include "grid_commands_fixture.h"
 #include "platform/dataset/dataset.h"
@@ -361,6 +363,49 @@ TEST_F(FilterGridTest, OverATreeTypedRowsFilterTheNodes) {
   ResizeFilterColsFromTree(tree, panel);
   EXPECT_EQ(captured.lines.size(), 2);
   EXPECT_TRUE(captured.lines.value(0).startsWith("ResizeFilterColsToTree : ungueltiges Objekt"));
+}
+
+// The strip above a grid keeps the columns in step both ways; bound again
+// to a tree it lets go of the grid and of the conditions typed for it.
+TEST_F(FilterGridTest, AStripFollowsItsMasterAndLetsGoWhenBoundAgain) {
+  grid = makeGrid({});
+  makeTree();
+  auto *host = new QWidget(&form);
+  host->setGeometry(40, 300, 300, 60);
+  auto *strip = new TnmqFilterGridStrip(host, QStringLiteral("gStrip"), QStringLiteral("panelStripScroll"));
+  TnmqDBGrid *stripGrid = strip->Grid();
+  EXPECT_EQ(host->findChild<TnmqDBGrid *>(QStringLiteral("gStrip")), stripGrid);
+  EXPECT_EQ(host->findChild<TnmqPanel *>(QStringLiteral("panelStripScroll")), strip->Spacer());
+  ASSERT_EQ(strip->Bind(grid, &ds), 0);
+  EXPECT_EQ(grid->FilterGrid, stripGrid);
+  EXPECT_EQ(stripGrid->Columns(0)->Caption(), "Name");
+  form.show();
+
+  grid->Header()->resizeSection(0, 133);
+  EXPECT_EQ(stripGrid->Columns(0)->Width(), 133);
+  stripGrid->Header()->resizeSection(1, 47);
+  EXPECT_EQ(grid->Columns(1)->Width(), 47);
+  EXPECT_EQ(grid->Header()->sectionSize(1), 47);
+
+  QAbstractItemModel *model = stripGrid->View()->model();
+  ASSERT_TRUE(model->setData(model->index(0, 0), QStringLiteral("An"), Qt::EditRole));
+  EXPECT_EQ(rows(), "Anna5");
+
+  ASSERT_EQ(strip->Bind(tree, &treeDs), 0);
+  EXPECT_EQ(grid->FilterGrid, nullptr);
+  EXPECT_TRUE(kind5Items().isEmpty());
+  EXPECT_EQ(rows(), "Erna1 Dora2 Carl3 Bert4 Anna5");
+  EXPECT_EQ(tree->FilterGrid, stripGrid);
+  EXPECT_EQ(stripGrid->Columns(0)->Caption(), "Bezeichnung");
+  tree->View()->header()->resizeSection(0, 150);
+  EXPECT_EQ(stripGrid->Columns(0)->Width(), 150);
+  grid->Header()->resizeSection(0, 90);
+  EXPECT_EQ(stripGrid->Columns(0)->Width(), 150) << "the old master is no longer followed";
+
+  strip->Unbind();
+  EXPECT_EQ(tree->FilterGrid, nullptr);
+  EXPECT_EQ(strip->Master(), nullptr);
+  delete host;
 }
 
 }  // namespace

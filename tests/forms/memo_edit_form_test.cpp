@@ -16,11 +16,9 @@
 #include "foundation/controls_services.h"
 #include "platform/dataset/field.h"
 #include "platform/rtf_codec.h"
-#include "tests/forms/forms_db_fixture.h"
+#include "tests/forms/memo_edit_fixture.h"
 
 namespace {
-
-using Handler = std::function<int(TfrmnmqMemoEditForm &form)>;
 
 TEST(MemoEditRules, FormKey) {
   TnmqContextStorer storer;
@@ -59,30 +57,6 @@ TEST(MemoEditRules, StoredTextStatementQuotesItsValues) {
             "Select ID, BEZ, Ref_Table, Ref_ID, Inhalt, MANDANT, INS_USER, UPD_USER, DEL_USER, DELETED \r\n"
             "FROM KVD_D0018 \r\nWHERE upper(Ref_Table) = 'KVD_X' AND  Ref_ID = 'o''1'");
 }
-
-class MemoEditForm : public FormsDbTest {
- protected:
-  // Queues the editor's run: act drives the shown form and answers the
-  // close result (or closes it itself and answers its result).
-  void whenShown(const Handler &act) {
-    ui->queueDialog([act](QDialog &dialog) {
-      auto &form = static_cast<TfrmnmqMemoEditForm &>(dialog);
-      form.show();
-      QApplication::processEvents();
-      const int result = act(form);
-      form.hide();
-      return result;
-    });
-  }
-  static void type(TfrmnmqMemoEditForm &form, const QString &text) {
-    form.Editor->moveCursor(QTextCursor::End);
-    form.Editor->SetSelText(text);
-  }
-  static int closeWith(TfrmnmqMemoEditForm &form, QPushButton *button) {
-    button->click();
-    return form.result();
-  }
-};
 
 TEST_F(MemoEditForm, Mode5EditsLikeMode1AndAnswersTheText) {
   for (bool plainOnly : {true, false}) {
