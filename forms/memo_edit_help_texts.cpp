@@ -53,6 +53,8 @@ bool TfrmnmqMemoEditForm::prepareHelpTexts() {
   }
   panelBeschreibung->show();
   for (const char *name : {"acttb", "actsavetb"}) Action(QString::fromLatin1(name))->setEnabled(false);
+  btnTextblockInsert->setEnabled(false);
+  btnTextblockSave->setEnabled(false);
   setFormatControlsVisible(true);
   panelLeft->show();
   SplitterLeft->show();
@@ -91,6 +93,8 @@ bool TfrmnmqMemoEditForm::loadHelpTextdata() {
   if (generalLoaded) {
     tv1->Rebuild();
     tv1->show();
+    // A splitter between stacked trees is a bar across, not a column.
+    SplitterTv1->resize(panelLeft->width(), 5);
     SplitterTv1->show();
   }
   if (rows) tv0->Rebuild();

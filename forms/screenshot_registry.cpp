@@ -72,6 +72,7 @@ void registerFrameworkScreenshots() {
   registerInputDialogScreenshots();
   registerScreenshot({QStringLiteral("date_edit"), dateEditScreenshot});
   registerMemoScreenshots();
+  registerHelpTextScreenshots();
   registerScreenshot({QStringLiteral("grid_options"), gridOptionsDialog});
   registerGridScreenshots();
   registerTreeScreenshots();

@@ -68,6 +68,7 @@ TEST_F(HelpTextEditor, AnAdministratorBrowsesTheTopicsAndSavesOne) {
   whenShown([this](TfrmnmqMemoEditForm &form) {
     EXPECT_EQ(form.Mode(), memoModeHelpTexts);
     EXPECT_EQ(form.nmqStdFormParamsObj().Winname, "frmnmqMemoEditForm_Vademekum");
+    EXPECT_GT(form.tv0->height(), 100);  // above the general topics
     EXPECT_TRUE(form.tv1->isVisible());
     EXPECT_TRUE(form.SplitterTv1->isVisible());
     EXPECT_EQ(form.tv1->Model()->Forest().Count(), 1);  // the general topic
