@@ -4,6 +4,7 @@
 // and for another client, and a folder.
 #pragma once
 
+#include <QFile>
 #include <QString>
 
 #include "platform/rtf_codec.h"
@@ -37,4 +38,11 @@ inline QString helpTextsSchema() {
              "values ('K9', 19, 'Fremder Mandant', 'frmKunde', -1, 0, 2, 4, 0);\r\n"
              "insert into KVD_S04 (ID, SID, BEZ, FOR_FORMULAR, TV_OWN, TV_LVL, TV_POS, MANDANT, DELETED) "
              "values ('Q1', 21, 'Zitat', 'frm''Q', -1, 0, 1, 3, 0);\r\n");
+}
+
+// Writes a file to load into a help text; answers its path.
+inline QString writeHelpFile(const QString &path, const QByteArray &bytes) {
+  QFile file(path);
+  if (file.open(QIODevice::WriteOnly)) file.write(bytes);
+  return path;
 }

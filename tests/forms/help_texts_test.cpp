@@ -1,8 +1,6 @@
 // The help texts on the embedded engine: loading the general and the
 // form's topics of the client with the key and the client bound, saving a
-// topic, HTML and other files, the transport export and the import.
-#include <QFile>
-
+// topic, HTML and other files, and the transport dialog of the export.
 #include "controls/db_tree_list.h"
 #include "data/client_dataset.h"
 #include "data/data_request.h"
@@ -150,11 +148,7 @@ TEST_F(HelpTexts, SavingTheShownTopic) {
 }
 
 TEST_F(HelpTexts, AnHtmlFileInCapitalsBecomesFileContentAndAnotherFileClearsIt) {
-  const QString file = dir.filePath(QStringLiteral("HILFE.HTML"));
-  QFile html(file);
-  ASSERT_TRUE(html.open(QIODevice::WriteOnly));
-  html.write("<html><body>Hilfe</body></html>");
-  html.close();
+  const QString file = writeHelpFile(dir.filePath(QStringLiteral("HILFE.HTML")), "<html><body>Hilfe</body></html>");
   ASSERT_TRUE(load(QStringLiteral("frmKunde")));
   ASSERT_TRUE(isHelpTextDatasource(&main));
   ASSERT_TRUE(main.locate(QStringLiteral("ID"), Variant(QStringLiteral("K2"))));
@@ -179,20 +173,6 @@ TEST_F(HelpTexts, TheOpenDialogOffersTextAndHtmlFiles) {
   const FileDialogRequest &request = ui->records()[0].file;
   EXPECT_EQ(request.title, "Text- oder HTML-Datei laden");
   EXPECT_EQ(request.filter, "Text-Dateien|*.txt|HTML-Dateien|*.htm?|Alle Dateien|*.*");
-}
-
-TEST_F(HelpTexts, ExportWithoutDefinitionInformsAndImportIsNotAvailable) {
-  TfrmnmqStdForm form;
-  form.setObjectName(QStringLiteral("frmnmqMemoEditForm"));
-  THelpTextServices none;
-  none.transportDefinition = [](const QString &) { return QString(); };
-  setHelpTextServices(none);
-  EXPECT_FALSE(exportHelpTexts(&form, connection.get(), nullptr, &main));
-  importHelpTexts();
-  EXPECT_EQ(boxes(), QStringList({QStringLiteral("Für das Objekt wurde keine Transport-Replikation-Definition "
-                                                 "hinterlegt.\r\nWenden Sie sich bitte an den Systemverwalter."),
-                                  QStringLiteral("Die Funktion steht Ihnen in dieser Version noch nicht zur "
-                                                 "Verfügung.")}));
 }
 
 TEST_F(HelpTexts, ExportRunsTheTransportDialogOverTheVisibleTree) {

@@ -2,7 +2,6 @@
 // an administrator and a browsing user with topics, a user without topics
 // (the question, no window), an HTML file loaded into a topic, and the
 // export without a transport definition.
-#include <QFile>
 #include <QMenuBar>
 #include <QTreeView>
 
@@ -148,11 +147,7 @@ TEST_F(HelpTextEditor, AnAdministratorWithoutTopicsGetsTheEmptyTree) {
 
 TEST_F(HelpTextEditor, AnHtmlFileInCapitalsBecomesTheTopicsFileContent) {
   setGloBool("GloIsAdmin", true);
-  const QString file = dir.filePath(QStringLiteral("SUCHE.HTML"));
-  QFile html(file);
-  ASSERT_TRUE(html.open(QIODevice::WriteOnly));
-  html.write("<html>Suchen</html>");
-  html.close();
+  const QString file = writeHelpFile(dir.filePath(QStringLiteral("SUCHE.HTML")), "<html>Suchen</html>");
   whenShown([this, file](TfrmnmqMemoEditForm &form) {
     focusSid(form, 12);
     ui->queueFiles({file});
@@ -167,20 +162,29 @@ TEST_F(HelpTextEditor, AnHtmlFileInCapitalsBecomesTheTopicsFileContent) {
   EXPECT_TRUE(boxes().isEmpty());
 }
 
-TEST_F(HelpTextEditor, ExportWithoutADefinitionTellsSo) {
+TEST_F(HelpTextEditor, ExportSettlesWithTheQuestionThenTellsThereIsNoDefinition) {
   setGloBool("GloIsAdmin", true);
   THelpTextServices none;
   none.transportDefinition = [](const QString &) { return QString(); };
   setHelpTextServices(none);
-  whenShown([](TfrmnmqMemoEditForm &form) {
+  whenShown([this](TfrmnmqMemoEditForm &form) {
+    focusSid(form, 11);
+    type(form, QStringLiteral("!"));
+    ui->queueAnswer(mrCancel);  // keeps the change: no export
+    form.Action(QStringLiteral("actHelpExport"))->Execute();
+    ui->queueAnswer(mrNo);
     form.Action(QStringLiteral("actHelpExport"))->Execute();
     form.Action(QStringLiteral("actHelpImport"))->Execute();
+    ui->queueAnswer(mrYes);  // discard the change on closing
     return closeWith(form, form.btnCancel);
   });
   EXPECT_FALSE(open(QStringLiteral("frmKunde")));
-  EXPECT_EQ(boxes(), QStringList({QString::fromUtf8(helpTextNoDefinitionText),
+  const QString question = QStringLiteral("Wollen Sie die Änderungen speichern?");
+  EXPECT_EQ(boxes(), QStringList({question, question, QString::fromUtf8(helpTextNoDefinitionText),
                                   QStringLiteral("Die Funktion steht Ihnen in dieser Version noch nicht zur "
-                                                 "Verfügung.")}));
+                                                 "Verfügung."),
+                                  QStringLiteral("Wollen Sie die Änderungen verwerfen?")}));
+  EXPECT_EQ(stored(QStringLiteral("K1"), QStringLiteral("INHALT")), "Neuer Kunde:\r\nName eingeben");
 }
 
 }  // namespace
