@@ -5,7 +5,6 @@
 #include "forms/help_texts.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include "controls/db_tree_list.h"
 #include "controls/file_match_edit.h"
@@ -13,6 +12,7 @@
 #include "data/data_request.h"
 #include "data/datasource.h"
 #include "data/sql_surgery.h"
+#include "forms/memo_edit_form.h"
 #include "forms/std_form.h"
 #include "foundation/context_values.h"
 #include "foundation/message_output.h"
@@ -105,7 +105,7 @@ bool loadHelpTextdata(TnmqCustomConnection *connection, TnmqDatasource *main, Tn
 
 QString savedEntryDescription(const QString &description, const QString &text, const QString &current) {
   if (!description.trimmed().isEmpty()) return description;
-  const QString first = text.section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0);
+  const QString first = memoFirstLine(text);
   if (!first.trimmed().isEmpty()) return first;
   return current;
 }

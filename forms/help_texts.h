@@ -66,9 +66,9 @@ bool loadHelpTextdata(TnmqCustomConnection *connection, TnmqDatasource *main, Tn
 
 // ---- Saving --------------------------------------------------------------------------
 
-// The description a saved entry takes: the trimmed description when not
-// blank, else the text's first line when that is not blank (both as they
-// are), else current.
+// The description a saved entry takes: the description when its trimmed
+// text is not empty, else the text's first line when its trimmed text is
+// not empty, else current.
 QString savedEntryDescription(const QString &description, const QString &text, const QString &current);
 
 // Saves the current row of datasource as the shown help text: BEZ by
