@@ -81,12 +81,6 @@ bool userWordWrap() {
   return context && context->GetParamBool(kSection, kIdent, QStringLiteral("Wordwrap"), false);
 }
 
-QString sqlLiteral(const QString &value) {
-  QString quoted = value;
-  quoted.replace(QLatin1Char('\''), QLatin1String("''"));
-  return QLatin1Char('\'') + quoted + QLatin1Char('\'');
-}
-
 // Title, filter and extension of the editor's file dialogs: SQL in retry
 // mode, else RTF or plain text.
 FileDialogRequest editorFileRequest(bool save, bool retryMode, bool rtf) {
@@ -170,11 +164,10 @@ bool memoOverflowWarningDue(int length, int maxLength, bool &armed) {
   return true;
 }
 
-QString storedRtfStatement(const QString &refTable, const QString &refId) {
+QString storedRtfStatement() {
   return QStringLiteral(
-             "Select ID, BEZ, Ref_Table, Ref_ID, Inhalt, MANDANT, INS_USER, UPD_USER, DEL_USER, DELETED \r\n"
-             "FROM KVD_D0018 \r\nWHERE upper(Ref_Table) = ") +
-         sqlLiteral(refTable) + QStringLiteral(" AND  Ref_ID = ") + sqlLiteral(refId);
+      "Select ID, BEZ, Ref_Table, Ref_ID, Inhalt, MANDANT, INS_USER, UPD_USER, DEL_USER, DELETED \r\n"
+      "FROM KVD_D0018 \r\nWHERE upper(Ref_Table) = :Ref_Table AND  Ref_ID = :Ref_ID");
 }
 
 // --- Creation -------------------------------------------------------------------------
@@ -342,8 +335,12 @@ void TfrmnmqMemoEditForm::buildButtons() {
   btnCancel = button("btnCancel", QStringLiteral("A&bbrechen"));
   connect(btnOk, &QPushButton::clicked, this, [this] { actOKExecuteMemo(); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
-  connect(btnTextblockInsert, &QPushButton::clicked, this, [this] { Action(QStringLiteral("acttb"))->Execute(); });
-  connect(btnTextblockSave, &QPushButton::clicked, this, [this] { Action(QStringLiteral("actsavetb"))->Execute(); });
+  // The text-block buttons run their actions and are enabled with them.
+  for (auto [button, name] : {std::pair{btnTextblockInsert, "acttb"}, std::pair{btnTextblockSave, "actsavetb"}}) {
+    TnmqAction *action = Action(QString::fromLatin1(name));
+    connect(button, &QPushButton::clicked, this, [action] { action->Execute(); });
+    connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
+  }
 }
 
 void TfrmnmqMemoEditForm::buildComponents() {
@@ -569,7 +566,10 @@ void TfrmnmqMemoEditForm::loadStoredRtf(const QString &text) {
     panelBeschreibung->hide();
     return;
   }
-  if (data_request(DefaultConnection(), dsMoveData, storedRtfStatement(memoRefTable(), memoRefId())) != 0) return;
+  // The reference is bound, as a value from outside.
+  if (data_request_bound(DefaultConnection(), dsMoveData, storedRtfStatement(), QString(),
+                         memoRefTable() + QLatin1Char(';') + memoRefId()) != 0)
+    return;
   storedRow_ = !cdsMoveData->IsEmpty();
   if (!storedRow_) return;
   cdsMoveData->First();

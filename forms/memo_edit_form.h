@@ -237,8 +237,9 @@ QString memoOkCaption(bool retryMode, bool modified);
 // The overflow warning: True when it must show now (over the maximum and
 // armed; it disarms). At or below the maximum it is armed again.
 bool memoOverflowWarningDue(int length, int maxLength, bool &armed);
-// The stored rich text's statement for a reference (values as literals).
-QString storedRtfStatement(const QString &refTable, const QString &refId);
+// The stored rich text's statement; the reference table (upper case) and
+// id are its parameters, in this order.
+QString storedRtfStatement();
 
 // Opens the editor in mode 4 as the picker of the form key's text blocks
 // (formName; block and field name are not stored). True on OK; result is

@@ -1,8 +1,11 @@
 // Screenshot entries of the memo dialog (information text, SQL error with
-// Retry) and of the text editor (plain text, stored rich text).
+// Retry) and of the text editor (plain text, stored rich text, text blocks).
 #include <QFont>
+#include <QTreeView>
 
+#include "controls/db_tree_list.h"
 #include "controls/memo_controls.h"
+#include "controls/tree_models.h"
 #include "controls/memo_dialog.h"
 #include "data/custom_connection.h"
 #include "data/default_connection.h"
@@ -74,6 +77,26 @@ QWidget *storedRichText(TnmqCustomConnection *connection) {
   return form;
 }
 
+// The picker of the demonstration form's text blocks, the greeting shown.
+QWidget *textBlocks(TnmqCustomConnection *connection) {
+  SetDefaultConnection(connection);
+  const QString text = QString::fromLatin1(plainTextToRtf(QStringLiteral("Mit freundlichen Grüßen\r\n\r\nIhr Team")))
+                           .replace(QLatin1Char('\''), QLatin1String("''"));
+  connection->exec_sql(QStringLiteral("update KVD_A0018 set INHALT = '") + text + QStringLiteral("' where ID = 'tb2'"));
+  if (nmqContext()->GetGloParam(QStringLiteral("GloMandantSID"), QString()).isEmpty())
+    nmqContext()->SetGloParamStr(QStringLiteral("GloMandantSID"), QStringLiteral("1"));
+  setMemoFormKey(QStringLiteral("frmDemo"));
+  setFocusColours();
+  auto *form = new TfrmnmqMemoEditForm;
+  form->AfterConstruction();
+  form->Prepare(QStringLiteral("Textbausteine"), QString(), nullptr, true, true, false, false, memoModeTextBlocks,
+                true, QString(), 0);
+  form->tv0->View()->expandAll();
+  for (int node : form->tv0->Model()->Forest().DepthFirst())
+    if (form->tv0->Model()->IndexOf(node).data().toString() == QLatin1String("Gruss")) form->tv0->SetFocusedNode(node);
+  return form;
+}
+
 }  // namespace
 
 void registerMemoScreenshots() {
@@ -81,4 +104,5 @@ void registerMemoScreenshots() {
   registerScreenshot({QStringLiteral("memo_dialog_sql_error"), memoDialogSqlError});
   registerScreenshot({QStringLiteral("text_editor"), textEditor});
   registerScreenshot({QStringLiteral("text_editor_stored_rtf"), storedRichText});
+  registerScreenshot({QStringLiteral("text_editor_text_blocks"), textBlocks});
 }

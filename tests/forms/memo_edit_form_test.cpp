@@ -52,10 +52,10 @@ TEST(MemoEditRules, OverflowWarningOnceThenReArmed) {
   EXPECT_FALSE(memoOverflowWarningDue(1000, 0, armed));
 }
 
-TEST(MemoEditRules, StoredTextStatementQuotesItsValues) {
-  EXPECT_EQ(storedRtfStatement(QStringLiteral("KVD_X"), QStringLiteral("o'1")),
+TEST(MemoEditRules, StoredTextStatementBindsTheReference) {
+  EXPECT_EQ(storedRtfStatement(),
             "Select ID, BEZ, Ref_Table, Ref_ID, Inhalt, MANDANT, INS_USER, UPD_USER, DEL_USER, DELETED \r\n"
-            "FROM KVD_D0018 \r\nWHERE upper(Ref_Table) = 'KVD_X' AND  Ref_ID = 'o''1'");
+            "FROM KVD_D0018 \r\nWHERE upper(Ref_Table) = :Ref_Table AND  Ref_ID = :Ref_ID");
 }
 
 TEST_F(MemoEditForm, Mode5EditsLikeMode1AndAnswersTheText) {
@@ -199,6 +199,19 @@ TEST_F(StoredRichText, MissingRowShowsTheGivenTextAndAppendsOne) {
   EXPECT_EQ(result, "gegeben");
   EXPECT_EQ(stored(QStringLiteral("8")), QStringList{QStringLiteral("gegeben\r\nText")});
   EXPECT_EQ(memoRefTable(), "KVD_KUNDE");
+}
+
+TEST_F(StoredRichText, AReferenceWithAQuoteFindsItsRow) {
+  ASSERT_EQ(connection->exec_sql(QStringLiteral("insert into KVD_D0018 (ID, REF_TABLE, REF_ID, INHALT, DELETED) "
+                                                "values ('2', 'KVD_KUNDE', 'o''1', 'Zitat', 0)")),
+            "");
+  whenShown([](TfrmnmqMemoEditForm &form) {
+    EXPECT_EQ(form.Editor->Text(), "Zitat");
+    return closeWith(form, form.btnCancel);
+  });
+  QString result;
+  EXPECT_FALSE(editStored(QStringLiteral("o'1"), QStringLiteral("gegeben"), result));
+  EXPECT_TRUE(boxes().isEmpty());
 }
 
 TEST_F(StoredRichText, ShowMemoTextOfAMissingRowShowsTheGivenText) {

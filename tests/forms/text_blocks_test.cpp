@@ -2,6 +2,7 @@
 // engine: the picker (mode 4) with its tree, F2 and F3 of an editor, and the
 // maintenance in mode 4: new entries, children and folders, settling with
 // and without the question, saving and deleting.
+#include <QTest>
 #include <QTreeView>
 
 #include "controls/db_grid.h"
@@ -108,6 +109,7 @@ TEST_F(TextBlocks, PickerShowsTheFormKeysTreeAndAnswersTheFocusedId) {
     EXPECT_FALSE(form.panelLeft->isHidden());
     EXPECT_FALSE(form.Action(QStringLiteral("acttb"))->isEnabled());
     EXPECT_FALSE(form.Action(QStringLiteral("actsavetb"))->isEnabled());
+    EXPECT_FALSE(form.btnTextblockSave->isEnabled());
     // The first node is focused: a folder hides the editor.
     EXPECT_EQ(form.edBeschreibung->text(), "Briefe");
     EXPECT_TRUE(form.Editor->isHidden());
@@ -389,6 +391,48 @@ TEST_F(TextBlocks, TheFilterRowAboveTheTreeNarrowsTheBlocks) {
   QString result;
   EXPECT_TRUE(pick(QStringLiteral("frmKunde"), result));
   EXPECT_EQ(result, "a3");
+}
+
+// A save that fails keeps the window open with the changes.
+TEST_F(TextBlocks, AFailedSaveKeepsTheWindowOpen) {
+  whenShown([this](TfrmnmqMemoEditForm &form) {
+    focusEntry(form, QStringLiteral("Anrede"));
+    type(form, QStringLiteral("!"));
+    EXPECT_EQ(connection->exec_sql(QStringLiteral("alter table KVD_A0018 rename to KVD_A0018_WEG")), "");
+    form.btnOk->click();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.btnOk->text(), "Speichern");
+    EXPECT_EQ(form.Editor->Text(), "Sehr geehrte Damen und Herren,!");
+    ui->queueAnswer(mrYes);
+    return closeWith(form, form.btnCancel);
+  });
+  QString result;
+  EXPECT_FALSE(pick(QStringLiteral("frmKunde"), result));
+  QStringList dialogs;
+  for (const auto &record : ui->records())
+    if (record.kind == ScriptedUiService::Record::Dialog) dialogs << record.objectName;
+  EXPECT_EQ(dialogs, QStringList({"frmnmqMemoEditForm", "frmReconcile"}));  // the failure is reported
+  EXPECT_EQ(boxes().last(), "Wollen Sie die Änderungen verwerfen?");
+}
+
+TEST_F(TextBlocks, ADoubleClickInsertsABlockWhenTheSettingSaysSo) {
+  for (const bool onDoubleClick : {false, true}) {
+    SCOPED_TRACE(onDoubleClick);
+    ui->clear();
+    setGloBool("EditOnDblClick", onDoubleClick);
+    whenShown([this, onDoubleClick](TfrmnmqMemoEditForm &form) {
+      whenShown([](TfrmnmqMemoEditForm &picker) {
+        focusEntry(picker, QStringLiteral("Anrede"));
+        return closeWith(picker, picker.btnOk);
+      });
+      QTest::mouseDClick(form.Editor->viewport(), Qt::LeftButton);
+      EXPECT_EQ(form.Editor->Text(), onDoubleClick ? "Sehr geehrte Damen und Herren," : "");
+      return closeWith(form, form.btnOk);
+    });
+    QString result;
+    editText(QString(), result);
+    EXPECT_EQ(ui->pending() == 0, onDoubleClick);
+  }
 }
 
 }  // namespace
