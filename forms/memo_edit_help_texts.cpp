@@ -53,8 +53,6 @@ bool TfrmnmqMemoEditForm::prepareHelpTexts() {
   }
   panelBeschreibung->show();
   for (const char *name : {"acttb", "actsavetb"}) Action(QString::fromLatin1(name))->setEnabled(false);
-  btnTextblockInsert->setEnabled(false);
-  btnTextblockSave->setEnabled(false);
   setFormatControlsVisible(true);
   panelLeft->show();
   SplitterLeft->show();
