@@ -194,4 +194,30 @@ TEST_F(HelpTexts, ExportRunsTheTransportDialogOverTheVisibleTree) {
   EXPECT_EQ(ui->pending(), 0);
 }
 
+TEST_F(HelpTexts, TheTransportWalksAllEntriesTheFocusedOneWithItsChildrenOrItAlone) {
+  ASSERT_TRUE(load(QStringLiteral("frmKunde")));
+  TnmqDBTreeList tree;
+  tree.SetDatasource(&main);
+  tree.AddColumn(QStringLiteral("BEZ"));
+  tree.Rebuild();
+  tree.GotoFirst();  // the folder K0 with K1 and K2
+  TTreeListNodeWalker walker(&tree);
+  const struct {
+    TTransieNodeWalker::Scope scope;
+    QStringList visited;
+  } cases[] = {{TTransieNodeWalker::AllRoots, {"K0", "K1", "K2"}},
+               {TTransieNodeWalker::FocusedWithChildren, {"K0", "K1", "K2"}},
+               {TTransieNodeWalker::FocusedOnly, {"K0"}}};
+  for (const auto &c : cases) {
+    QStringList visited;
+    EXPECT_EQ(walker.walk(c.scope, [&] {
+      visited << main.asString(QStringLiteral("ID"));
+      return true;
+    }), int(c.visited.size()));
+    EXPECT_EQ(visited, c.visited) << int(c.scope);
+  }
+  int calls = 0;
+  EXPECT_EQ(walker.walk(TTransieNodeWalker::AllRoots, [&] { return ++calls < 2; }), 2);  // False stops
+}
+
 }  // namespace
