@@ -108,7 +108,11 @@ TEST_F(HelpTextEditor, ABrowsingUserReadsOnly) {
     EXPECT_TRUE(form.ToolBar3->isVisible());
     EXPECT_FALSE(shown(form, "actNew"));  // the reduced layout
     EXPECT_TRUE(shown(form, "acttb"));
+    EXPECT_TRUE(form.ToolBar2->isHidden());  // the folder shown first adds nothing
+    // An entry without file content brings back its text's tool bar.
     focusSid(form, 11);
+    EXPECT_TRUE(form.ToolBar2->isVisible());
+    EXPECT_TRUE(shown(form, "actSaveAs") && shown(form, "actPrintList"));
     EXPECT_EQ(form.Editor->Text(), "Neuer Kunde:\r\nName eingeben");
     EXPECT_TRUE(form.edBeschreibung->isReadOnly());
     EXPECT_FALSE(enabled(form, "actDel") || enabled(form, "actNew"));
