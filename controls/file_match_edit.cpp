@@ -54,6 +54,8 @@ void setFileMatchDialogs(TOpenDialogLastfileProc open, TSaveDialogLastfileProc s
   if (save) saveProc() = std::move(save);
 }
 
+const TOpenDialogLastfileProc &fileMatchOpenDialog() { return openProc(); }
+
 QStringList fileMatchParts(const QString &text, const QString &sep, const QString &folder) {
   QString prefix = slashes(folder);
   if (!prefix.isEmpty() && !prefix.endsWith(QLatin1Char('/'))) prefix += QLatin1Char('/');

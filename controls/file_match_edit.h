@@ -39,6 +39,8 @@ using TSaveDialogLastfileProc =
                        const QString &keySuffix, const QString &filterDescription, const QString &extension,
                        const QString &fileName)>;
 void setFileMatchDialogs(TOpenDialogLastfileProc open, TSaveDialogLastfileProc save);
+// The open dialog installed (or the plain one), for other choosers.
+const TOpenDialogLastfileProc &fileMatchOpenDialog();
 
 class TnmqFileMatchEdit : public TnmqMatchEdit {
   Q_OBJECT

@@ -32,6 +32,7 @@
 #include "data/data_request.h"
 #include "data/datasource.h"
 #include "data/default_connection.h"
+#include "forms/help_texts.h"
 #include "forms/memo_services.h"
 #include "foundation/context.h"
 #include "foundation/context_values.h"
@@ -430,7 +431,9 @@ bool TfrmnmqMemoEditForm::Prepare(const QString &caption, const QString &text, Q
     Editor->setReadOnly(true);
     btnOk->hide();
     btnCancel->setText(QStringLiteral("&Schließen"));
-    Action(QStringLiteral("actFileOpen"))->setVisible(false);
+    // Help texts keep "Datei öffnen" in the menu; only the tool button goes.
+    if (editable) ToolBar1->removeAction(Action(QStringLiteral("actFileOpen")));
+    else Action(QStringLiteral("actFileOpen"))->setVisible(false);
   }
   if (mode_ != memoModeHelpTexts) applyToolBarLayout(toolBar, editable);
   if (!editable) setFormatControlsVisible(false);
@@ -655,17 +658,24 @@ void TfrmnmqMemoEditForm::actSaveAsExecute() {
 }
 
 void TfrmnmqMemoEditForm::actFileOpenExecute() {
+  if (isHelpTextDatasource(dsKatData)) return loadFileIntoHelpText();
   const QStringList chosen = uiService().fileDialog(editorFileRequest(false, retryMode_, rtfChosen()));
   if (chosen.isEmpty()) return;
-  if (!askYesNo(QStringLiteral("Wollen Sie den aktuellen Text löschen und den Text aus der Datei einfügen?"))) return;
-  QFile file(chosen.first());
+  replaceTextFromFile(chosen.first());
+}
+
+bool TfrmnmqMemoEditForm::replaceTextFromFile(const QString &fileName) {
+  if (!askYesNo(QStringLiteral("Wollen Sie den aktuellen Text löschen und den Text aus der Datei einfügen?")))
+    return false;
+  QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly)) {
-    showError(QStringLiteral("Die Datei '") + chosen.first() + QStringLiteral("' kann nicht gelesen werden."));
-    return;
+    showError(QStringLiteral("Die Datei '") + fileName + QStringLiteral("' kann nicht gelesen werden."));
+    return false;
   }
   // Plain files: UTF-8 when valid, else Windows-1252; RTF files: their text.
   Editor->selectAll();
   Editor->SetSelText(rtfToPlainText(file.readAll()));
+  return true;
 }
 
 void TfrmnmqMemoEditForm::actWordWrapExecute() {

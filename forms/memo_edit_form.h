@@ -168,6 +168,14 @@ class TfrmnmqMemoEditForm : public TfrmnmqStdFormDB {
   // is nothing to show) and what showing an entry adds.
   bool prepareHelpTexts();
   void showHelpTextEntry(TnmqDatasource *ds);
+  // "Hilfethemen exportieren" and "Hilfethemen importieren" in "&Extras".
+  void buildHelpTextActions();
+  // "Datei öffnen" on a help text: an HTML file becomes its file content,
+  // another file its text.
+  void loadFileIntoHelpText();
+  // The chosen file's text replaces the editor's after the question; False
+  // when declined or unreadable (reported).
+  bool replaceTextFromFile(const QString &fileName);
 
   int mode_ = memoModeText;
   bool retryMode_ = false;

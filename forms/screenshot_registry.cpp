@@ -72,6 +72,7 @@ void registerFrameworkScreenshots() {
   registerInputDialogScreenshots();
   registerScreenshot({QStringLiteral("date_edit"), dateEditScreenshot});
   registerMemoScreenshots();
+  registerHelpTextScreenshots();
   registerScreenshot({QStringLiteral("grid_options"), gridOptionsDialog});
   registerGridScreenshots();
   registerTreeScreenshots();
@@ -114,6 +115,20 @@ QString screenshotDemoSchema() {
       "insert into KVD_DEMO_TREE values (5, 4, 'Eisen', 'FE', 0, 1);\r\n"
       "insert into KVD_DEMO_TREE values (6, 4, 'Kupfer', 'CU', 1, 1);\r\n"
       "insert into KVD_DEMO_TREE values (7, 4, 'Leder', 'LE', 2, 1);\r\n"
+      "create table KVD_S04 (ID varchar2(32) primary key, SID number(10), BEZ varchar2(80), FOR_FORMULAR varchar2(60), "
+      "FOR_BLOCK varchar2(60), FOR_FIELD varchar2(60), INHALT blob, TV_OWN number(10), TV_LVL number(5), "
+      "TV_POS number(5), TV_HC number(5), TV_IMG number(5), MANDANT number(10), INS_USER varchar2(30), "
+      "UPD_USER varchar2(30), DEL_USER varchar2(30), DELETED number(5), FILECONTENT blob, FILENAME varchar2(255), "
+      "FILETYPE varchar2(10));\r\n"
+      "insert into KVD_S04 (ID, SID, BEZ, INHALT, TV_OWN, TV_LVL, TV_POS, TV_IMG, MANDANT, DELETED) values ('h1', 1, "
+      "'Bedienung', '{\\rtf1\\ansi Tabulator wechselt das Feld, F2 setzt einen Textbaustein ein.}', -1, 0, 1, 1, -1, 0);\r\n"
+      "insert into KVD_S04 (ID, SID, BEZ, FOR_FORMULAR, TV_OWN, TV_LVL, TV_POS, TV_IMG, MANDANT, DELETED) values ('h2', "
+      "2, 'Einträge', 'frmDemo', -1, 0, 1, 0, -1, 0);\r\n"
+      "insert into KVD_S04 (ID, SID, BEZ, FOR_FORMULAR, INHALT, TV_OWN, TV_LVL, TV_POS, TV_IMG, MANDANT, DELETED) values "
+      "('h3', 3, 'Neuen Eintrag anlegen', 'frmDemo', '{\\rtf1\\ansi Neuen Eintrag anlegen:\\par 1. Code eingeben\\par "
+      "2. Bezeichnung eingeben\\par 3. Speichern}', 2, 1, 1, 1, -1, 0);\r\n"
+      "insert into KVD_S04 (ID, SID, BEZ, FOR_FORMULAR, TV_OWN, TV_LVL, TV_POS, TV_IMG, MANDANT, DELETED) values ('h4', "
+      "4, 'Eintrag löschen', 'frmDemo', 2, 1, 2, 1, -1, 0);\r\n"
       "create table KVD_A0101 (ID varchar2(32), SID number(10), SKZ number(5), CODE varchar2(10), "
       "BEZ varchar2(40), KURZB varchar2(10), VIP number(2), SUCHB varchar2(40), BESCHREIBUNG varchar2(200), "
       "DELETED number(5), AUSWAHL number(2), TV_OWN number(10), TV_POS number(5), TV_IMG number(5));\r\n"

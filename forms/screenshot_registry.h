@@ -25,6 +25,8 @@ const QList<TScreenshotEntry> &registeredScreenshots();
 void registerFrameworkScreenshots();
 // The memo dialog and the text editor (memo_screenshots.cpp).
 void registerMemoScreenshots();
+// The text editor browsing help texts (help_text_screenshots.cpp).
+void registerHelpTextScreenshots();
 // The framework grid, plain and grouped with summaries.
 void registerGridScreenshots();
 // The framework tree list with its tool panel.

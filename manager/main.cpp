@@ -7,6 +7,7 @@
 #include "manager/syncomat_program.h"
 #include "replication/last_file_dialogs.h"
 #include "replication/ui/export_dialogs.h"
+#include "replication/ui/help_text_services.h"
 #include "replication/ui/progress_dialog_view.h"
 
 int main(int argc, char **argv) {
@@ -18,6 +19,7 @@ int main(int argc, char **argv) {
   QApplication::setApplicationDisplayName(QStringLiteral("Replikation für Mandanten"));
   if (display) installQtProgressView();
   installExportDialog();
+  installHelpTextServices();
   // File choosers remember the last file per form through the engine.
   setFileMatchDialogs(openDialogLastfile, saveDialogLastfile);
   const int code = runSyncomat(display);
