@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QTableWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -64,12 +65,16 @@ TnmqMerkmalEditor::~TnmqMerkmalEditor() {
 void TnmqMerkmalEditor::SetValue(const Variant &value) {
   // Text cells keep their text in the display value only.
   value_ = (Kind == mekText || Kind == mekCheck || Kind == mekMemo) ? Variant::Null() : value;
-  if (tree_) tree_->RefreshItem(item_);
+  if (!tree_) return;
+  tree_->RefreshItem(item_);
+  tree_->showInOpenEditor(this, true);
 }
 
 void TnmqMerkmalEditor::SetDisplayValue(const Variant &value) {
   displayValue_ = value;
-  if (tree_) tree_->RefreshItem(item_);
+  if (!tree_) return;
+  tree_->RefreshItem(item_);
+  tree_->showInOpenEditor(this, false);
 }
 
 void TnmqMerkmalEditor::SetSumValue(double value) {
@@ -135,7 +140,10 @@ void TnmqMerkmalEditor::ClearCell() {
   displayValue_ = Variant();
   value_ = Variant();
   if (SumMode == 1 || SumMode == 2) sumValue_ = 0;
-  if (tree_) tree_->RefreshItem(item_);
+  if (!tree_) return;
+  tree_->RefreshItem(item_);
+  tree_->showInOpenEditor(this, false);
+  tree_->showInOpenEditor(this, true);
 }
 
 // ---- Columns --------------------------------------------------------------
@@ -546,12 +554,90 @@ void TnmqCustomMerkmalsBaum::takeLookupRow(TnmqMerkmalEditor *editor, const QStr
   editor->SetDisplayValue(text.trimmed());
 }
 
+QWidget *TnmqCustomMerkmalsBaum::openEditorOn(const TnmqMerkmalEditor *editor) const {
+  QWidget *open = static_cast<TnmqMerkmalTreeView *>(tree_)->openEditor();
+  const int column = TreeColumnOf(editor->Column());
+  if (!open || updateLock_ > 0 || column < 0) return nullptr;
+  if (tree_->currentIndex() != model_->indexOf(editor->Item(), column)) return nullptr;
+  return open;
+}
+
+void TnmqCustomMerkmalsBaum::showInOpenEditor(TnmqMerkmalEditor *editor, bool value) {
+  QWidget *open = openEditorOn(editor);
+  if (!open) return;
+  // The editor's own change events would write the cell back.
+  const QScopedValueRollback<bool> guard(initialising_, true);
+  if (editor->Kind == mekLookup || editor->Kind == mekItemLookup) {
+    if (value && open == lookupEdit_ && lookupCell_ == editor) resolveLookupValue(lookupEdit_, editor);
+    return;
+  }
+  const QModelIndex index = model_->indexOf(editor->Item(), TreeColumnOf(editor->Column()));
+  auto *cells = static_cast<TnmqMerkmalCellDelegate *>(tree_->itemDelegate());
+  TnmqMerkmalKindDelegate *delegate = cells->delegateFor(index);
+  if (!delegate) return;
+  if (value) delegate->showValue(open, editor->Value());
+  else delegate->setEditorData(open, index);
+}
+
+// A key the program wrote into an open lookup cell: the lookup edit finds
+// its row and shows its text, which the cell takes. Empty, "-1" and other
+// negative keys stand for no row.
+void TnmqCustomMerkmalsBaum::resolveLookupValue(TnmqMatchEdit *edit, TnmqMerkmalEditor *editor) {
+  const QString key = unassigned(editor->Value()) ? QString() : editor->Value().ToString().trimmed();
+  if (key.isEmpty() || key.startsWith(QLatin1Char('-'))) return;
+  TMatchControl *mc = edit->MatchControl();
+  const QString displayFields = mc->DisplayFields;
+  const QString resultFields = mc->ResultFields;
+  if (editor->FreeText) {
+    // The key is no text here: looked up by the definition's own fields.
+    mc->DisplayFields = editor->SavedDisplayFields;
+    mc->ResultFields = resultFields.section(QLatin1Char(';'), 1);
+  }
+  edit->SetValue(key);
+  mc->DisplayFields = displayFields;
+  mc->ResultFields = resultFields;
+  editor->SetDisplayValue(edit->text());
+}
+
+bool TnmqCustomMerkmalsBaum::lookupEditEvent(TnmqMatchEdit *edit, QEvent *event, bool &consume) {
+  if (edit != lookupEdit_) return false;
+  // Typed text is looked up before the edit is left, as the edit itself
+  // would on these keys and on leaving.
+  auto settle = [edit](bool leaving) {
+    if (!edit->TextTyped() || edit->isReadOnly()) return;
+    if (leaving && (edit->DroppedDown() || edit->MatchStyle() != mtstyl_MatchDialog)) return;
+    edit->DoMatch(false);
+  };
+  if (event->type() == QEvent::KeyPress) {
+    auto *key = static_cast<QKeyEvent *>(event);
+    // F2 and F4 run the edit's own lookup.
+    if (key->key() == Qt::Key_F2 || key->key() == Qt::Key_F4) return false;
+    switch (key->key()) {
+      case Qt::Key_Tab:
+      case Qt::Key_Backtab:
+      case Qt::Key_Return:
+      case Qt::Key_Enter: settle(false); break;
+      case Qt::Key_Escape: edit->SetTextTyped(false); break;
+      default: break;
+    }
+    consume = handleTreeKey(key);
+    return consume;
+  }
+  if (event->type() == QEvent::FocusOut) {
+    const auto reason = static_cast<QFocusEvent *>(event)->reason();
+    QWidget *focus = QApplication::focusWidget();
+    // A lookup dialog or popup takes the focus for a while only.
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || !focus || isAncestorOf(focus))
+      return false;
+    settle(true);
+    SetEditMode(false);
+    return true;
+  }
+  return false;
+}
+
 void TnmqCustomMerkmalsBaum::InitLookupEdit(TnmqMatchEdit *edit, TnmqMerkmalEditor *editor) {
-  struct Guard {
-    bool &flag;
-    explicit Guard(bool &f) : flag(f) { flag = true; }
-    ~Guard() { flag = false; }
-  } guard(initialising_);
+  const QScopedValueRollback<bool> guard(initialising_, true);
   TMatchControl *mc = edit->MatchControl();
   mc->SetConnection(qobject_cast<TnmqCustomConnection *>(connection_.data()));
   mc->SetAAMatchDefDDCode(editor->LookupCode);

@@ -80,7 +80,8 @@ class TnmqMerkmalEditor {
   const Variant &Value() const { return value_; }
   const Variant &DisplayValue() const { return displayValue_; }
   double SumValue() const { return sumValue_; }
-  // Each writes the cell text into the attribute's row.
+  // Each writes the cell text into the attribute's row and shows the value
+  // in the in-place editor when one is open on this cell.
   void SetValue(const Variant &value);
   void SetDisplayValue(const Variant &value);
   // Also recalculates the attribute's sum.
@@ -376,6 +377,16 @@ class TnmqCustomMerkmalsBaum : public QWidget {
  private:
   friend class TnmqMerkmalModel;
   friend class TnmqMerkmalEditor;
+  friend class TnmqMerkmalCellDelegate;
+  // The in-place editor open on the cell, null when none is.
+  QWidget *openEditorOn(const TnmqMerkmalEditor *editor) const;
+  // Shows the cell's display value (or its value) in its open editor.
+  void showInOpenEditor(TnmqMerkmalEditor *editor, bool value);
+  void resolveLookupValue(TnmqMatchEdit *edit, TnmqMerkmalEditor *editor);
+  // An event of the open lookup edit: its keys go to the control's key
+  // handling, its leaving the control ends edit mode. Answers whether the
+  // control took it; consume: swallow it.
+  bool lookupEditEvent(TnmqMatchEdit *edit, QEvent *event, bool &consume);
   void applyColumnWidths();
   void buildFilterGridColumns();
   bool handleTreeKey(QKeyEvent *event);

@@ -87,7 +87,19 @@ void TnmqMerkmalModel::rebuild() {
 
 void TnmqMerkmalModel::refreshItem(const TnmqMerkmalItem *item) {
   const QModelIndex first = indexOf(item, 0);
-  if (first.isValid()) emit dataChanged(first, first.siblingAtColumn(columnCount() - 1));
+  if (!first.isValid()) return;
+  const int last = columnCount() - 1;
+  // An open in-place editor follows what the program writes into its own
+  // cell, not every repaint of its row (a sum would throw away what was
+  // typed, a lookup would run again): its cell is left out.
+  const auto *view = static_cast<const TnmqMerkmalTreeView *>(tree_->TreeList());
+  const QModelIndex open = view->openEditor() ? view->currentIndex() : QModelIndex();
+  if (!open.isValid() || open.siblingAtColumn(0) != first) {
+    emit dataChanged(first, first.siblingAtColumn(last));
+    return;
+  }
+  if (open.column() > 0) emit dataChanged(first, first.siblingAtColumn(open.column() - 1));
+  if (open.column() < last) emit dataChanged(first.siblingAtColumn(open.column() + 1), first.siblingAtColumn(last));
 }
 
 TnmqMerkmalItem *TnmqMerkmalModel::itemOf(const QModelIndex &index) const {
@@ -398,6 +410,11 @@ class NumberDelegate : public TnmqMerkmalKindDelegate {
   void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override {
     model->setData(index, static_cast<Spin *>(editor)->cleanText(), Qt::EditRole);
   }
+  void showValue(QWidget *editor, const Variant &value) const override {
+    auto *spin = static_cast<Spin *>(editor);
+    if (value.IsEmpty() || value.IsNull()) spin->clear();
+    else spin->setValue(value.ToDouble());
+  }
 
  private:
   TnmqMerkmalModel *model_;
@@ -425,7 +442,16 @@ class DateTimeDelegate : public TnmqMerkmalKindDelegate {
       else edit->setDate(edit->minimumDate());
     } else if (TryStrToTime(text, when)) {
       edit->setTime(when.ToQTime());
+    } else {
+      edit->setTime(edit->minimumTime());
     }
+  }
+  void showValue(QWidget *editor, const Variant &value) const override {
+    auto *edit = static_cast<QDateTimeEdit *>(editor);
+    const bool empty = value.IsEmpty() || value.IsNull();
+    const TDateTime when = empty ? TDateTime(0.0) : TDateTime(value.ToDouble());
+    if (kind() == mekDate) edit->setDate(empty ? edit->minimumDate() : when.ToQDate());
+    else edit->setTime(empty ? edit->minimumTime() : when.ToQTime());
   }
   void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override {
     auto *edit = static_cast<QDateTimeEdit *>(editor);
@@ -518,6 +544,14 @@ void TnmqMerkmalCellDelegate::setEditorData(QWidget *editor, const QModelIndex &
 void TnmqMerkmalCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
                                            const QModelIndex &index) const {
   if (TnmqMerkmalKindDelegate *delegate = delegateFor(index)) delegate->setModelData(editor, model, index);
+}
+
+bool TnmqMerkmalCellDelegate::eventFilter(QObject *object, QEvent *event) {
+  if (auto *edit = qobject_cast<TnmqMatchEdit *>(object)) {
+    bool consume = false;
+    if (model_->tree()->lookupEditEvent(edit, event, consume)) return consume;
+  }
+  return QStyledItemDelegate::eventFilter(object, event);
 }
 
 void TnmqMerkmalCellDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,

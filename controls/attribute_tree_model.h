@@ -86,6 +86,10 @@ class TnmqMerkmalKindDelegate : public QStyledItemDelegate {
   TnmqMerkmalKindDelegate(TnmqMerkmalEditorKind kind, QObject *parent)
       : QStyledItemDelegate(parent), kind_(kind) {}
   TnmqMerkmalEditorKind kind() const { return kind_; }
+  // Shows a value written by the program in an open editor of this kind;
+  // null or unassigned clears it. Kinds whose editor shows the display
+  // value only leave it alone.
+  virtual void showValue(QWidget *, const Variant &) const {}
 
  private:
   TnmqMerkmalEditorKind kind_;
@@ -110,6 +114,10 @@ class TnmqMerkmalCellDelegate : public QStyledItemDelegate {
   void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
   void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
                             const QModelIndex &index) const override;
+
+ protected:
+  // The open lookup edit's keys and its leaving go to the control first.
+  bool eventFilter(QObject *object, QEvent *event) override;
 
  private:
   TnmqMerkmalModel *model_;

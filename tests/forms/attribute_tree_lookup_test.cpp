@@ -3,12 +3,14 @@
 // the cell its text, its key, its sum and its global parameter.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTreeView>
 
 #include "controls/attribute_tree.h"
 #include "controls/attribute_tree_model.h"
 #include "controls/match_edit.h"
 #include "data/datasource.h"
+#include "data/match_control.h"
 #include "forms/match_dialog.h"
 #include "platform/dataset/dataset.h"
 #include "tests/forms/forms_db_fixture.h"
@@ -143,6 +145,75 @@ TEST_F(AttributeTreeLookupTest, AFreeTextCellKeepsTextThatMatchesNoRow) {
   type(edit, QStringLiteral("Berg"));
   EXPECT_EQ(editor->AsText(), QStringLiteral("Berger GmbH"));
   EXPECT_EQ(editor->Value().ToString(), QStringLiteral("11"));
+}
+
+TEST_F(AttributeTreeLookupTest, AKeyWrittenIntoTheOpenLookupCellShowsItsText) {
+  for (const bool freeText : {false, true}) {
+    TnmqMerkmalEditor *editor = lookupCell(mekLookup);
+    editor->FreeText = freeText;
+    TnmqMatchEdit *edit = openEdit(editor);
+    ASSERT_NE(edit, nullptr);
+    const QString displayFields = edit->MatchControl()->DisplayFields;
+    const QString resultFields = edit->MatchControl()->ResultFields;
+    editor->SetValue(12);
+    EXPECT_EQ(edit->text(), QStringLiteral("Braun AG")) << freeText;
+    EXPECT_EQ(editor->AsText(), QStringLiteral("Braun AG")) << freeText;
+    // The edit's own definition is as it was.
+    EXPECT_EQ(edit->MatchControl()->DisplayFields, displayFields);
+    EXPECT_EQ(edit->MatchControl()->ResultFields, resultFields);
+    // No row: the edit keeps what it shows.
+    for (const Variant &none : {Variant(-1), Variant("-1"), Variant(""), Variant::Null()}) {
+      editor->SetValue(none);
+      EXPECT_EQ(edit->text(), QStringLiteral("Braun AG")) << freeText;
+    }
+    tree->SetEditMode(false);
+  }
+  EXPECT_TRUE(ui->records().isEmpty());
+}
+
+TEST_F(AttributeTreeLookupTest, KeysAndLeavingOfTheOpenLookupEditReachTheTree) {
+  QWidget window;
+  tree->setParent(&window);
+  auto *outside = new QLineEdit(&window);
+  outside->move(0, 310);
+  window.resize(600, 340);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  TnmqMerkmalEditor *first = lookupCell(mekLookup);
+  TnmqMerkmalEditor *second = lookupCell(mekLookup);
+  auto press = [](QWidget *target, int key) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+  };
+  // Tab moves to the next lookup cell and ends edit mode.
+  TnmqMatchEdit *edit = openEdit(first);
+  ASSERT_NE(edit, nullptr);
+  press(edit, Qt::Key_Tab);
+  EXPECT_FALSE(tree->EditMode());
+  EXPECT_EQ(tree->OpenLookupEdit(), nullptr);
+  EXPECT_EQ(tree->FocusedEditor(), second);
+  // Escape leaves edit mode without looking up what was typed.
+  edit = openEdit(second);
+  ASSERT_NE(edit, nullptr);
+  edit->setText(QStringLiteral("len"));
+  emit edit->textEdited(edit->text());
+  press(edit, Qt::Key_Escape);
+  EXPECT_FALSE(tree->EditMode());
+  EXPECT_EQ(tree->OpenLookupEdit(), nullptr);
+  EXPECT_TRUE(second->Value().IsEmpty());
+  // Leaving the control looks up the typed text and ends edit mode.
+  edit = openEdit(first);
+  ASSERT_NE(edit, nullptr);
+  edit->setFocus();
+  ASSERT_TRUE(edit->hasFocus());
+  edit->setText(QStringLiteral("len"));
+  emit edit->textEdited(edit->text());
+  outside->setFocus();
+  EXPECT_FALSE(tree->EditMode());
+  EXPECT_EQ(tree->OpenLookupEdit(), nullptr);
+  EXPECT_EQ(first->Value().ToString(), QStringLiteral("13"));
+  EXPECT_EQ(first->AsText(), QStringLiteral("Lenz KG"));
+  tree->setParent(nullptr);
 }
 
 }  // namespace

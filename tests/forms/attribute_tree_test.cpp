@@ -361,6 +361,66 @@ TEST_F(AttributeTreeTest, EachKindEditsInItsOwnEditor) {
   EXPECT_FALSE(tree->EditMode());
 }
 
+TEST_F(AttributeTreeTest, AnOpenEditorShowsWhatTheProgramWritesIntoItsCell) {
+  struct Step {
+    bool display;  // SetDisplayValue, else SetValue
+    Variant written;
+    QString shown;
+  };
+  struct Case {
+    TnmqMerkmalEditorKind kind;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {mekText, {{true, "neu", "neu"}, {false, "x", "neu"}, {true, "", ""}}},
+      {mekCheck, {{true, true, "1"}, {false, false, "1"}, {true, Variant(), "0"}}},
+      {mekInteger, {{true, "42", "42"}, {false, 7, "7"}, {false, Variant::Null(), ""}}},
+      {mekFloat, {{true, "2,5", "2,5000"}, {false, 1.25, "1,2500"}, {true, "", ""}}},
+      {mekDate,
+       {{true, "06.05.2024", "06.05.2024"},
+        {false, Variant::Null(), ""},
+        {false, Variant(TDateTime::FromQDate(QDate(2025, 1, 2))), "02.01.2025"},
+        {true, "", ""}}},
+      {mekTime,
+       {{true, "08:15:00", "08:15:00"},
+        {false, Variant(TDateTime::FromQTime(QTime(9, 30))), "09:30:00"},
+        {true, "", ""}}},
+      {mekMemo, {{true, "a b", "a b"}, {false, "x", "a b"}, {true, "", ""}}},
+  };
+  auto shown = [](QWidget *w) -> QString {
+    if (auto *box = qobject_cast<QCheckBox *>(w)) return box->isChecked() ? "1" : "0";
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(w)) return spin->text().trimmed();
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(w)) return memo->toPlainText();
+    if (auto *line = qobject_cast<QLineEdit *>(w)) return line->text();
+    return QStringLiteral("?");
+  };
+  tree->show();
+  for (const Case &c : cases) {
+    TnmqMerkmalEditor *editor = cell(c.kind);
+    TnmqMerkmalEditor *other = cell(c.kind);
+    tree->FocusCell(editor);
+    tree->SetEditMode(true);
+    QWidget *open = openEditor();
+    ASSERT_NE(open, nullptr) << int(c.kind);
+    for (const Step &step : c.steps) {
+      if (step.display) editor->SetDisplayValue(step.written);
+      else editor->SetValue(step.written);
+      EXPECT_EQ(openEditor(), open) << int(c.kind);
+      EXPECT_EQ(shown(open), step.shown) << int(c.kind) << " " << step.written.ToString().toStdString();
+    }
+    // Text cells keep no value of their own.
+    if (c.kind == mekText || c.kind == mekCheck || c.kind == mekMemo) {
+      EXPECT_TRUE(editor->Value().IsNull());
+    }
+    // Another cell of the kind leaves the open editor alone.
+    const QString before = shown(open);
+    other->SetDisplayValue(c.kind == mekCheck ? Variant(true) : Variant("1"));
+    other->SetValue(1);
+    EXPECT_EQ(shown(open), before) << int(c.kind);
+    tree->SetEditMode(false);
+  }
+}
+
 TEST_F(AttributeTreeTest, ADoubleClickOnADateCellDropsItsCalendarDown) {
   TnmqMerkmalEditor *date = cell(mekDate);
   tree->show();
