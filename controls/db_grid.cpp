@@ -4,7 +4,6 @@
 #include "controls/db_grid.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -18,6 +17,7 @@
 #include "controls/grid_parts.h"
 #include "controls/grid_tree_lib.h"
 #include "data/datasource.h"
+#include "foundation/clipboard.h"
 #include "foundation/context.h"
 #include "foundation/dataset_lookups.h"
 #include "foundation/internal_warning.h"
@@ -380,7 +380,7 @@ QString TnmqDBGrid::GetFocusedCellText(bool copy) {
   const QModelIndex current = FocusedNode();
   if (!current.isValid()) return {};
   const QString text = current.data(Qt::DisplayRole).toString();
-  if (copy) QApplication::clipboard()->setText(text);
+  if (copy) ::copyToClipboard(text);
   return text;
 }
 
