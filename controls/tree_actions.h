@@ -49,7 +49,6 @@ class TnmqTreeActions : public QObject, public TnmqControlActions {
 
  private:
   void runCommand(const QString &name);
-  void expandFocused(bool expand);
 
   TnmqDBTreeList &tree_;
   QPointer<TImageList> images_;
