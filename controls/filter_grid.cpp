@@ -6,7 +6,6 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTreeView>
-#include <cmath>
 #include <vector>
 
 #include "controls/control_walkers.h"
