@@ -288,5 +288,6 @@ void TnmqFileMatchEdit::contextMenuEvent(QContextMenuEvent *event) {
     TnmqMatchEdit::contextMenuEvent(event);
     return;
   }
-  popupMenu_->exec(event->globalPos());
+  // Opened without a nested event loop, as the other controls' menus.
+  popupMenu_->popup(event->globalPos());
 }

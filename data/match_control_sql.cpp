@@ -48,8 +48,7 @@ QString filterSearchCondition(const QStringList &fields, const QString &search) 
   QString pattern;
   bool equals = false;
   if (!sqlSearchPattern(search, pattern, equals)) return QString();
-  const QString literal = QLatin1Char('\'') + QString(pattern).replace(QLatin1Char('\''), QStringLiteral("''")) +
-                          QLatin1Char('\'');
+  const QString literal = QLatin1Char('\'') + doubleQuotes(pattern) + QLatin1Char('\'');
   QStringList parts;
   for (const QString &field : fields)
     parts << QLatin1Char('(') + field + (equals ? QStringLiteral(" = ") : QStringLiteral(" LIKE ")) + literal +
@@ -151,6 +150,7 @@ int TMatchControl::BuildMatchSQL() {
                                   "Match : ungueltiger MultiSelFieldName, verboten sind TV_POS, AUSWAHL, TV_IMG"))
                : 0;
   };
+  const bool vipSearch = IsVIPSearch();
   if (RefSQL.Count() > 0) {
     MatchSQL = RefSQL.Text();
     if (multiSelable_ && !hasWord(MultiSelFieldName, MatchSQL))
@@ -188,7 +188,7 @@ int TMatchControl::BuildMatchSQL() {
     }
     append(RefKeyField);
     if (TreeListable) append(ParentField);
-    if (IsVIPSearch()) append(QStringLiteral("VIP"));
+    if (vipSearch) append(QStringLiteral("VIP"));
     if (SortModus == mtSort_SortField && !SortFieldName.trimmed().isEmpty()) append(SortFieldName);
     if (IncludeInactive && !hasWord(QStringLiteral("Match_Aktiv_Inaktiv"), MatchSQL) &&
         tableHas(QStringLiteral("DELETED")))
@@ -205,7 +205,7 @@ int TMatchControl::BuildMatchSQL() {
       AddCachedSelectField(QStringLiteral("SKZ"));
     }
   }
-  if (IsVIPSearch() && VIPFilterOn) {
+  if (vipSearch && VIPFilterOn) {
     addCondition(QStringLiteral("(") + AliasPrefix + QStringLiteral("VIP = 1)"));
     if (UsesRefTable()) AddCachedSelectField(QStringLiteral("VIP"));
   }
