@@ -24,18 +24,6 @@ TnmqSpinEdit *spin(QWidget *parent, const char *name, int left, int top, int wid
   return e;
 }
 
-int yearOf(TDateTime date) {
-  int y = 0, m = 0, d = 0;
-  DecodeDate(date, y, m, d);
-  return y;
-}
-
-int monthOf(TDateTime date) {
-  int y = 0, m = 0, d = 0;
-  DecodeDate(date, y, m, d);
-  return m;
-}
-
 TDateTime withYear(TDateTime date, int year) {
   int y = 0, m = 0, d = 0;
   DecodeDate(date, y, m, d);
@@ -139,11 +127,11 @@ TfrmZeitraum::TfrmZeitraum(QWidget *owner) : TfrmnmqStdDialog(owner) {
   };
   connect(btnJahr, &QPushButton::clicked, this, [this] {
     if (!PeriodText().contains(QStringLiteral("Heute")) && !PeriodText().contains(QStringLiteral("Gestern")))
-      SetYear(yearOf(Date()));
+      SetYear(yearOfDate(Date()));
   });
   connect(btnVorjahr, &QPushButton::clicked, this, [this] {
     if (!PeriodText().contains(QStringLiteral("Heute")) && !PeriodText().contains(QStringLiteral("Gestern")))
-      SetYear(yearOf(Date()) - 1);
+      SetYear(yearOfDate(Date()) - 1);
   });
   int index = 0;
   for (TnmqRadioButton *r : {rbVorlaufZRMode0, rbVorlaufZRMode1, rbVorlaufZRMode2}) {
@@ -316,7 +304,7 @@ void TfrmZeitraum::SetUp(TDateTime from, TDateTime to, const QString &periodText
   setDates(from, to);
   settingUp_ = false;
   if (from <= 0 && to <= 0) {
-    SetYear(yearOf(Date()));
+    SetYear(yearOfDate(Date()));
     ChoosePreset(ppJahr);
     from = DateFrom();
     to = DateTo();
@@ -324,9 +312,9 @@ void TfrmZeitraum::SetUp(TDateTime from, TDateTime to, const QString &periodText
   settingUp_ = true;
   const TDateTime ref = to > 0 ? to : from;
   if (ref > 0) {
-    SetYear(yearOf(ref));
+    SetYear(yearOfDate(ref));
     setSpin(edKW, weekOfYear(ref));
-    edMon->SetValue(QString::number(monthOf(ref)));
+    edMon->SetValue(QString::number(monthOfDate(ref)));
   }
   rbSeit->setChecked(cumulative_);
   setDates(from, to);
