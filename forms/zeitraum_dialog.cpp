@@ -24,13 +24,9 @@ TnmqSpinEdit *spin(QWidget *parent, const char *name, int left, int top, int wid
   return e;
 }
 
-TDateTime withYear(TDateTime date, int year) {
-  int y = 0, m = 0, d = 0;
-  DecodeDate(date, y, m, d);
-  TDateTime result = 0;
-  if (!TryEncodeDate(year, m, qMin(d, DaysInAMonth(year, m)), result)) return date;
-  return result;
-}
+// The same day and month in another year, the day clamped to the month's
+// length; unchanged when the year is out of range.
+TDateTime withYear(TDateTime date, int year) { return IncYear(date, year - yearOfDate(date)); }
 
 TDateTime shownDate(const TnmqDateEdit *edit) {
   const TDateTime d = edit->Date();
