@@ -11,6 +11,12 @@
 #include "foundation/string_routines.h"
 #include "platform/string_list.h"
 
+namespace {
+
+QString definitionName(const QString &entry) { return entry.section(QLatin1Char('.'), 0, 0).trimmed(); }
+
+}  // namespace
+
 QString filterStatusText(const QString &definitions) {
   return QStringLiteral("Filterdefintion: [") + QString(definitions).remove(QStringLiteral(".cfg"), Qt::CaseInsensitive) +
          QLatin1Char(']');
@@ -20,7 +26,7 @@ void BuildFilterDefinitions(TIniFilterInterpreter &interpreter, TnmqCustomConnec
                             const QString &definitions, TStringList &found) {
   bool first = true;
   for (const QString &entry : definitions.split(QLatin1Char(','))) {
-    const QString name = entry.section(QLatin1Char('.'), 0, 0).trimmed();
+    const QString name = definitionName(entry);
     QString text;
     if (!LoadFilterDefinition(server, name, text)) continue;
     interpreter.Interpret(text, name, !first);
@@ -28,12 +34,6 @@ void BuildFilterDefinitions(TIniFilterInterpreter &interpreter, TnmqCustomConnec
     found.Add(entry);
   }
 }
-
-namespace {
-
-QString definitionName(const QString &entry) { return entry.section(QLatin1Char('.'), 0, 0).trimmed(); }
-
-}  // namespace
 
 QList<TFilterHelpItem> filterHelpItems(TnmqCustomConnection *server, const TStringList &definitions) {
   QList<TFilterHelpItem> items;

@@ -24,25 +24,9 @@ TnmqSpinEdit *spin(QWidget *parent, const char *name, int left, int top, int wid
   return e;
 }
 
-int yearOf(TDateTime date) {
-  int y = 0, m = 0, d = 0;
-  DecodeDate(date, y, m, d);
-  return y;
-}
-
-int monthOf(TDateTime date) {
-  int y = 0, m = 0, d = 0;
-  DecodeDate(date, y, m, d);
-  return m;
-}
-
-TDateTime withYear(TDateTime date, int year) {
-  int y = 0, m = 0, d = 0;
-  DecodeDate(date, y, m, d);
-  TDateTime result = 0;
-  if (!TryEncodeDate(year, m, qMin(d, DaysInAMonth(year, m)), result)) return date;
-  return result;
-}
+// The same day and month in another year, the day clamped to the month's
+// length; unchanged when the year is out of range.
+TDateTime withYear(TDateTime date, int year) { return IncYear(date, year - yearOfDate(date)); }
 
 TDateTime shownDate(const TnmqDateEdit *edit) {
   const TDateTime d = edit->Date();
@@ -139,11 +123,11 @@ TfrmZeitraum::TfrmZeitraum(QWidget *owner) : TfrmnmqStdDialog(owner) {
   };
   connect(btnJahr, &QPushButton::clicked, this, [this] {
     if (!PeriodText().contains(QStringLiteral("Heute")) && !PeriodText().contains(QStringLiteral("Gestern")))
-      SetYear(yearOf(Date()));
+      SetYear(yearOfDate(Date()));
   });
   connect(btnVorjahr, &QPushButton::clicked, this, [this] {
     if (!PeriodText().contains(QStringLiteral("Heute")) && !PeriodText().contains(QStringLiteral("Gestern")))
-      SetYear(yearOf(Date()) - 1);
+      SetYear(yearOfDate(Date()) - 1);
   });
   int index = 0;
   for (TnmqRadioButton *r : {rbVorlaufZRMode0, rbVorlaufZRMode1, rbVorlaufZRMode2}) {
@@ -316,7 +300,7 @@ void TfrmZeitraum::SetUp(TDateTime from, TDateTime to, const QString &periodText
   setDates(from, to);
   settingUp_ = false;
   if (from <= 0 && to <= 0) {
-    SetYear(yearOf(Date()));
+    SetYear(yearOfDate(Date()));
     ChoosePreset(ppJahr);
     from = DateFrom();
     to = DateTo();
@@ -324,9 +308,9 @@ void TfrmZeitraum::SetUp(TDateTime from, TDateTime to, const QString &periodText
   settingUp_ = true;
   const TDateTime ref = to > 0 ? to : from;
   if (ref > 0) {
-    SetYear(yearOf(ref));
+    SetYear(yearOfDate(ref));
     setSpin(edKW, weekOfYear(ref));
-    edMon->SetValue(QString::number(monthOf(ref)));
+    edMon->SetValue(QString::number(monthOfDate(ref)));
   }
   rbSeit->setChecked(cumulative_);
   setDates(from, to);
