@@ -42,17 +42,6 @@ QString withoutTrailingBreaks(QString text) {
   return text;
 }
 
-// "###,###,###,###,###" with the German thousands separator: no digits for 0.
-QString groupedSize(qint64 size) {
-  if (size <= 0) return QString();
-  QString digits = QString::number(size), out;
-  for (int i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += QLatin1Char('.');
-    out += digits[i];
-  }
-  return out;
-}
-
 QFileInfoList filesOf(const QString &folder) {
   if (folder.isEmpty()) return {};
   return QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
@@ -96,7 +85,9 @@ QString fileInfoText(const QString &programFolder, const QString &userFolder) {
     for (const QFileInfo &f : files)
       text += f.fileName().leftJustified(width + 10, QLatin1Char(' ')) +
               fileVersionText(f.absoluteFilePath()).leftJustified(20, QLatin1Char(' ')) +
-              groupedSize(f.size()).rightJustified(15, QLatin1Char(' ')).leftJustified(20, QLatin1Char(' ')) +
+              // An empty file shows no digits.
+              (f.size() > 0 ? fileSizeText(f.absoluteFilePath(), 15) : QString(15, QLatin1Char(' ')))
+                  .leftJustified(20, QLatin1Char(' ')) +
               fileDateText(f.absoluteFilePath()) + kCrLf + dashes + kCrLf;
     return text;
   };

@@ -95,8 +95,6 @@ class TfrmnmqMemoEditForm : public TfrmnmqStdFormDB {
   void NewRow(TNewRowKind kind);
   // "&Löschen": the tree deletes its current entry, the change is applied.
   void actDelEntryExecute();
-  // "tv0" or "tv1": the tree that last received the focus.
-  QString LastTree() const { return lastTree_; }
   // Mode 6 (help texts, memo_edit_help_texts.cpp). loadHelpTextdata loads
   // the help texts and answers whether rows came; saveHelptextdata saves
   // the shown help text.
@@ -189,7 +187,7 @@ class TfrmnmqMemoEditForm : public TfrmnmqStdFormDB {
   QString fontText_;
   bool storedRow_ = false;
   QString givenText_;
-  QString lastTree_ = QStringLiteral("tv0");
+  QString lastTree_ = QStringLiteral("tv0");  // the tree that last received the focus
   int settleDepth_ = 0;  // > 0: no settling before a scroll
 };
 

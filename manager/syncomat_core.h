@@ -110,7 +110,6 @@ class TSyncomatCore : public QObject {
   int TimerInterval() const { return timerInterval_; }
   bool ErrorState() const { return errorState_; }
   bool PassRunning() const { return passRunning_; }
-  bool TimeToggleChecked() const { return timeToggleChecked_; }
   int PassesRun() const { return passesRun_; }
   // What the process reports at its end: the last pass succeeded (or none
   // ran), no run was skipped and no error row was written.

@@ -29,7 +29,6 @@
 #include "platform/clock.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
-#include "platform/ui_service.h"
 #include "replication/archives.h"
 #include "replication/last_file_dialogs.h"
 
@@ -300,11 +299,7 @@ void TfrmSyncomat::Dateisplitten1Click() {
 }
 
 void TfrmSyncomat::Dateienjoinen1Click() {
-  FileDialogRequest request;
-  request.chooseFolder = true;
-  request.title = Dateienjoinen1->text();
-  request.folder = applicationPath();
-  const QString folder = uiService().fileDialog(request).value(0);
+  const QString folder = selectFolder(Dateienjoinen1->text(), applicationPath());
   if (folder.isEmpty()) return;
   QString target = folder;
   while (target.size() > 1 && (target.endsWith(u'/') || target.endsWith(u'\\'))) target.chop(1);
