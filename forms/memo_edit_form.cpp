@@ -336,10 +336,11 @@ void TfrmnmqMemoEditForm::buildButtons() {
   connect(btnOk, &QPushButton::clicked, this, [this] { actOKExecuteMemo(); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
   // The text-block buttons run their actions and are enabled with them.
-  for (auto [button, name] : {std::pair{btnTextblockInsert, "acttb"}, std::pair{btnTextblockSave, "actsavetb"}}) {
-    TnmqAction *action = Action(QString::fromLatin1(name));
-    connect(button, &QPushButton::clicked, this, [action] { action->Execute(); });
-    connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
+  for (const auto &entry : {std::pair{btnTextblockInsert, "acttb"}, std::pair{btnTextblockSave, "actsavetb"}}) {
+    QPushButton *target = entry.first;
+    TnmqAction *action = Action(QString::fromLatin1(entry.second));
+    connect(target, &QPushButton::clicked, this, [action] { action->Execute(); });
+    connect(action, &QAction::changed, target, [target, action] { target->setEnabled(action->isEnabled()); });
   }
 }
 
