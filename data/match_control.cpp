@@ -342,7 +342,10 @@ void TMatchControl::CheckMatchDataSet() {
   TreeListable = false;
   TreeListActive = false;
   for (int i = 0; i < PickItems.Count(); ++i) {
-    const QStringList values = PickItems[i].split(QLatin1Char(';'));
+    QStringList values = PickItems[i].split(QLatin1Char(';'));
+    // A text may hold ";" itself: the last column takes the rest of the line.
+    if (!fields.isEmpty() && values.size() > fields.size())
+      values = values.mid(0, fields.size() - 1) << values.mid(fields.size() - 1).join(QLatin1Char(';'));
     pickDataSet_->Append();
     for (int j = 0; j < fields.size(); ++j)
       pickDataSet_->FieldByName(fields[j])->SetAsString(values.value(j));

@@ -92,13 +92,16 @@ TEST(MatchControlTest, StoredParamsKeepWhatTheyDoNotName) {
 TEST(MatchControlTest, PickListIsBuiltAtFirstUseAndAfterEveryChange) {
   TMatchControl match;
   match.PickFields = QStringLiteral("Code;Bezeichnung");
-  match.PickItems.SetText(QStringLiteral("1;ist gleich\r\n3"));
+  match.PickItems.SetText(QStringLiteral("1;ist gleich\r\n7;ignorieren; anhängen\r\n3"));
   EXPECT_TRUE(match.PickListStale());  // set from the start: stored items are built
   match.CheckMatchDataSet();
   ASSERT_FALSE(match.PickListStale());
   TDataSet *ds = match.PickListDataSource()->DataSet();
-  ASSERT_EQ(ds->RecordCount(), 2);
+  ASSERT_EQ(ds->RecordCount(), 3);
   EXPECT_EQ(match.RefDataSource(), match.PickListDataSource());
+  ds->First();
+  ds->Next();  // a ";" in the text stays in the last column
+  EXPECT_EQ(s(ds->FieldByName(QStringLiteral("Bezeichnung"))->AsString()), "ignorieren; anhängen");
   ds->Last();
   EXPECT_EQ(s(ds->FieldByName(QStringLiteral("Code"))->AsString()), "3");
   EXPECT_EQ(s(ds->FieldByName(QStringLiteral("Bezeichnung"))->AsString()), "");
@@ -106,7 +109,7 @@ TEST(MatchControlTest, PickListIsBuiltAtFirstUseAndAfterEveryChange) {
   EXPECT_TRUE(match.PickListStale());
   match.SetMultiSelable(true);
   match.CheckMatchDataSet();
-  EXPECT_EQ(match.PickListDataSource()->DataSet()->RecordCount(), 3);
+  EXPECT_EQ(match.PickListDataSource()->DataSet()->RecordCount(), 4);
   EXPECT_TRUE(match.PickListDataSource()->DataSet()->FindField(QStringLiteral("Multi_Sel_KZ")));
   TMatchControl empty;
   ScriptedUiGuard ui;
