@@ -90,6 +90,36 @@ void TWidgetDynamicControl::SetLabelText(const QString &text) {
   if (auto *label = qobject_cast<QLabel *>(LabelControl)) label->setText(text);
 }
 
+// ---- Kinds showing their own caption ---------------------------------------
+
+template <class W>
+bool TCaptionedDynamicControl<W>::LabelText(QString &text) const {
+  const W *w = this->Control();
+  if constexpr (requires { w->nmqCaptionLabel(); }) text = w->nmqCaptionLabel();
+  else if constexpr (requires { w->title(); }) text = w->title();
+  else if constexpr (requires { w->toPlainText(); }) text = w->toPlainText();
+  else text = w->text();
+  return true;
+}
+
+template <class W>
+void TCaptionedDynamicControl<W>::SetLabelText(const QString &text) {
+  W *w = this->Control();
+  if constexpr (requires { w->SetnmqCaptionLabel(text); }) w->SetnmqCaptionLabel(text);
+  else if constexpr (requires { w->setTitle(text); }) w->setTitle(text);
+  else if constexpr (requires { w->setPlainText(text); }) w->setPlainText(text);
+  else w->setText(text);
+}
+
+template class TCaptionedDynamicControl<QGroupBox>;
+template class TCaptionedDynamicControl<QPlainTextEdit>;
+template class TCaptionedDynamicControl<TnmqLabel>;
+template class TCaptionedDynamicControl<TnmqRadioButton>;
+template class TCaptionedDynamicControl<TnmqCheckEdit>;
+template class TCaptionedDynamicControl<TfDateeditFrame>;
+template class TCaptionedDynamicControl<TfCompareeditFrame>;
+template class TCaptionedDynamicControl<TfMatcheditFrame>;
+
 // ---- Sheets, group boxes, panels and labels -------------------------------
 
 TDynamicTabSheet::TDynamicTabSheet(const TDynamicControlSpec &spec, QTabWidget *pages)
@@ -109,17 +139,10 @@ void TDynamicTabSheet::SetLabelText(const QString &text) {
 }
 
 TDynamicGroupBox::TDynamicGroupBox(const TDynamicControlSpec &spec, QWidget *parent)
-    : TWidgetDynamicControl(spec, new QGroupBox(spec.caption, parent), spec.name) {}
-
-QGroupBox *TDynamicGroupBox::Control() const { return static_cast<QGroupBox *>(Widget()); }
-bool TDynamicGroupBox::LabelText(QString &text) const {
-  text = Control()->title();
-  return true;
-}
-void TDynamicGroupBox::SetLabelText(const QString &text) { Control()->setTitle(text); }
+    : TCaptionedDynamicControl(spec, new QGroupBox(spec.caption, parent), spec.name) {}
 
 TDynamicPanel::TDynamicPanel(const TDynamicControlSpec &spec, QWidget *parent)
-    : TWidgetDynamicControl(spec, new QPlainTextEdit(parent), spec.name) {
+    : TCaptionedDynamicControl(spec, new QPlainTextEdit(parent), spec.name) {
   QPlainTextEdit *memo = Control();
   memo->setReadOnly(true);
   memo->setFrameStyle(QFrame::NoFrame);
@@ -131,39 +154,20 @@ TDynamicPanel::TDynamicPanel(const TDynamicControlSpec &spec, QWidget *parent)
   memo->setPalette(p);
 }
 
-QPlainTextEdit *TDynamicPanel::Control() const { return static_cast<QPlainTextEdit *>(Widget()); }
-bool TDynamicPanel::LabelText(QString &text) const {
-  text = Control()->toPlainText();
-  return true;
-}
-void TDynamicPanel::SetLabelText(const QString &text) { Control()->setPlainText(text); }
-
 TDynamicLabel::TDynamicLabel(const TDynamicControlSpec &spec, QWidget *parent)
-    : TWidgetDynamicControl(spec, new TnmqLabel(parent), spec.name) {
+    : TCaptionedDynamicControl(spec, new TnmqLabel(parent), spec.name) {
   Control()->setText(spec.caption);
 }
 
-TnmqLabel *TDynamicLabel::Control() const { return static_cast<TnmqLabel *>(Widget()); }
 bool TDynamicLabel::IsEmpty() const { return Control()->text().isEmpty(); }
-bool TDynamicLabel::LabelText(QString &text) const {
-  text = Control()->text();
-  return true;
-}
-void TDynamicLabel::SetLabelText(const QString &text) { Control()->setText(text); }
 
 // ---- Radio buttons and check boxes ----------------------------------------
 
 TDynamicRadioButton::TDynamicRadioButton(const TDynamicControlSpec &spec, QWidget *parent)
-    : TWidgetDynamicControl(spec, new TnmqRadioButton(spec.caption, parent), spec.name), RadioIndex(spec.radioIndex) {
+    : TCaptionedDynamicControl(spec, new TnmqRadioButton(spec.caption, parent), spec.name),
+      RadioIndex(spec.radioIndex) {
   QObject::connect(Control(), &QAbstractButton::clicked, Control(), [this] { ReportChange(); });
 }
-
-TnmqRadioButton *TDynamicRadioButton::Control() const { return static_cast<TnmqRadioButton *>(Widget()); }
-bool TDynamicRadioButton::LabelText(QString &text) const {
-  text = Control()->text();
-  return true;
-}
-void TDynamicRadioButton::SetLabelText(const QString &text) { Control()->setText(text); }
 
 void TDynamicRadioButton::SetProperty(const QString &name, const Variant &value) {
   if (!is(name, "value")) return TWidgetDynamicControl::SetProperty(name, value);
@@ -177,7 +181,7 @@ void TDynamicRadioButton::GetProperty(const QString &name, Variant &value) const
 }
 
 TDynamicCheckBox::TDynamicCheckBox(const TDynamicControlSpec &spec, QWidget *parent)
-    : TWidgetDynamicControl(spec, new TnmqCheckEdit(parent), spec.name) {
+    : TCaptionedDynamicControl(spec, new TnmqCheckEdit(parent), spec.name) {
   TnmqCheckEdit *box = Control();
   box->setText(spec.caption);
   box->setTristate(spec.threeState);
@@ -185,13 +189,7 @@ TDynamicCheckBox::TDynamicCheckBox(const TDynamicControlSpec &spec, QWidget *par
   box->OnClick = [this](QObject *) { ReportChange(); };
 }
 
-TnmqCheckEdit *TDynamicCheckBox::Control() const { return static_cast<TnmqCheckEdit *>(Widget()); }
 bool TDynamicCheckBox::IsEmpty() const { return Control()->checkState() == Qt::PartiallyChecked; }
-bool TDynamicCheckBox::LabelText(QString &text) const {
-  text = Control()->text();
-  return true;
-}
-void TDynamicCheckBox::SetLabelText(const QString &text) { Control()->setText(text); }
 
 void TDynamicCheckBox::SetProperty(const QString &name, const Variant &value) {
   if (!is(name, "value")) return TWidgetDynamicControl::SetProperty(name, value);
@@ -209,40 +207,36 @@ void TDynamicCheckBox::GetProperty(const QString &name, Variant &value) const {
 // ---- Edits ----------------------------------------------------------------
 
 TDynamicTextControl::TDynamicTextControl(const TDynamicControlSpec &spec, QLineEdit *edit)
-    : TWidgetDynamicControl(spec, edit, spec.name) {}
+    : TDynamicControlOn(spec, edit, spec.name) {}
 
-bool TDynamicTextControl::IsEmpty() const { return static_cast<QLineEdit *>(Widget())->text().isEmpty(); }
+bool TDynamicTextControl::IsEmpty() const { return Control()->text().isEmpty(); }
 
 void TDynamicTextControl::SetProperty(const QString &name, const Variant &value) {
   if (!is(name, "value")) return TWidgetDynamicControl::SetProperty(name, value);
-  static_cast<QLineEdit *>(Widget())->setText(value.ToString());
+  Control()->setText(value.ToString());
 }
 
 void TDynamicTextControl::GetProperty(const QString &name, Variant &value) const {
   if (!is(name, "value")) return TWidgetDynamicControl::GetProperty(name, value);
-  value = Variant(static_cast<QLineEdit *>(Widget())->text());
+  value = Variant(Control()->text());
 }
 
 TDynamicEdit::TDynamicEdit(const TDynamicControlSpec &spec, QWidget *parent)
-    : TDynamicTextControl(spec, new TnmqEdit(parent)) {
+    : TDynamicControlOn(spec, new TnmqEdit(parent)) {
   if (!spec.passwordChar.isEmpty()) Control()->setEchoMode(QLineEdit::Password);
   QObject::connect(Control(), &QLineEdit::textChanged, Control(),
                    [this](const QString &text) { ReportChange(!text.isEmpty()); });
 }
 
-TnmqEdit *TDynamicEdit::Control() const { return static_cast<TnmqEdit *>(Widget()); }
-
 TDynamicMaskEdit::TDynamicMaskEdit(const TDynamicControlSpec &spec, QWidget *parent)
-    : TDynamicTextControl(spec, new TnmqMaskEdit(parent)) {
+    : TDynamicControlOn(spec, new TnmqMaskEdit(parent)) {
   Control()->setFont(QFont(QStringLiteral("Courier New"), 9));
   Control()->SetEditMask(spec.editMask);
   QObject::connect(Control(), &QLineEdit::textChanged, Control(), [this] { ReportChange(); });
 }
 
-TnmqMaskEdit *TDynamicMaskEdit::Control() const { return static_cast<TnmqMaskEdit *>(Widget()); }
-
 TDynamicSpinEdit::TDynamicSpinEdit(const TDynamicControlSpec &spec, QWidget *parent)
-    : TWidgetDynamicControl(spec, new TnmqSpinEdit(parent), spec.name) {
+    : TDynamicControlOn(spec, new TnmqSpinEdit(parent), spec.name) {
   TnmqSpinEdit *spin = Control();
   spin->Properties().AllowNull = true;
   spin->Properties().MinValue = spec.minValue;
@@ -251,7 +245,6 @@ TDynamicSpinEdit::TDynamicSpinEdit(const TDynamicControlSpec &spec, QWidget *par
   spin->OnChange = [this](TnmqSpinEdit *) { ReportChange(); };
 }
 
-TnmqSpinEdit *TDynamicSpinEdit::Control() const { return static_cast<TnmqSpinEdit *>(Widget()); }
 bool TDynamicSpinEdit::IsEmpty() const { return Control()->lineEdit()->text().trimmed().isEmpty(); }
 
 void TDynamicSpinEdit::SetProperty(const QString &name, const Variant &value) {
@@ -271,7 +264,7 @@ void TDynamicSpinEdit::GetProperty(const QString &name, Variant &value) const {
 // ---- Frames ---------------------------------------------------------------
 
 TDynamicDateEditFrame::TDynamicDateEditFrame(const TDynamicControlSpec &spec, QWidget *parent)
-    : TWidgetDynamicControl(spec, new TfDateeditFrame(parent), framed("dateeditframe", spec.name)) {
+    : TCaptionedDynamicControl(spec, new TfDateeditFrame(parent), framed("dateeditframe", spec.name)) {
   TfDateeditFrame *f = Control();
   f->SetnmqCaptionLabel(spec.caption);
   f->SetSingleDateEditMode(spec.singleDateMode);
@@ -282,13 +275,6 @@ TDynamicDateEditFrame::TDynamicDateEditFrame(const TDynamicControlSpec &spec, QW
     ReportChange(full);
   };
 }
-
-TfDateeditFrame *TDynamicDateEditFrame::Control() const { return static_cast<TfDateeditFrame *>(Widget()); }
-bool TDynamicDateEditFrame::LabelText(QString &text) const {
-  text = Control()->nmqCaptionLabel();
-  return true;
-}
-void TDynamicDateEditFrame::SetLabelText(const QString &text) { Control()->SetnmqCaptionLabel(text); }
 
 bool TDynamicDateEditFrame::IsEmpty() const {
   const TfDateeditFrame *f = Control();
@@ -318,7 +304,7 @@ void TDynamicDateEditFrame::GetProperty(const QString &name, Variant &value) con
 }
 
 TDynamicCompareEditFrame::TDynamicCompareEditFrame(const TDynamicControlSpec &spec, QWidget *parent)
-    : TWidgetDynamicControl(spec, new TfCompareeditFrame(parent), framed("compareeditframe", spec.name)) {
+    : TCaptionedDynamicControl(spec, new TfCompareeditFrame(parent), framed("compareeditframe", spec.name)) {
   TfCompareeditFrame *f = Control();
   f->SetnmqCaptionLabel(spec.caption);
   f->edValue->Properties().MinValue = spec.minValue;
@@ -327,12 +313,6 @@ TDynamicCompareEditFrame::TDynamicCompareEditFrame(const TDynamicControlSpec &sp
   f->OnValueChange = [this] { ReportChange(false); };
 }
 
-TfCompareeditFrame *TDynamicCompareEditFrame::Control() const { return static_cast<TfCompareeditFrame *>(Widget()); }
-bool TDynamicCompareEditFrame::LabelText(QString &text) const {
-  text = Control()->nmqCaptionLabel();
-  return true;
-}
-void TDynamicCompareEditFrame::SetLabelText(const QString &text) { Control()->SetnmqCaptionLabel(text); }
 bool TDynamicCompareEditFrame::IsEmpty() const { return Control()->edValue->lineEdit()->text().trimmed().isEmpty(); }
 
 void TDynamicCompareEditFrame::SetProperty(const QString &name, const Variant &value) {
@@ -353,7 +333,7 @@ void TDynamicCompareEditFrame::GetProperty(const QString &name, Variant &value) 
 // ---- Lookup edit ----------------------------------------------------------
 
 TDynamicMatchEdit::TDynamicMatchEdit(const TDynamicControlSpec &spec, QWidget *parent, TFilterModel *model)
-    : TWidgetDynamicControl(spec, new TfMatcheditFrame(parent), framed("matchedit", spec.name)),
+    : TCaptionedDynamicControl(spec, new TfMatcheditFrame(parent), framed("matchedit", spec.name)),
       MatchFilter(spec.matchFilter), Model(model) {
   match_.MultiTemplate = spec.matchMulti;
   match_.MatchSpec = spec.matchSpec;
@@ -391,12 +371,6 @@ TDynamicMatchEdit::TDynamicMatchEdit(const TDynamicControlSpec &spec, QWidget *p
   };
 }
 
-TfMatcheditFrame *TDynamicMatchEdit::Control() const { return static_cast<TfMatcheditFrame *>(Widget()); }
-bool TDynamicMatchEdit::LabelText(QString &text) const {
-  text = Control()->nmqCaptionLabel();
-  return true;
-}
-void TDynamicMatchEdit::SetLabelText(const QString &text) { Control()->SetnmqCaptionLabel(text); }
 bool TDynamicMatchEdit::IsEmpty() const { return Control()->Value().isEmpty(); }
 
 void TDynamicMatchEdit::SetProperty(const QString &name, const Variant &value) {

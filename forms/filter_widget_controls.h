@@ -62,6 +62,28 @@ class TWidgetDynamicControl : public TDynamicControl {
   QPointer<QWidget> alive_;
 };
 
+// A kind on a widget of class W, built on Base's handling.
+template <class W, class Base = TWidgetDynamicControl>
+class TDynamicControlOn : public Base {
+ public:
+  W *Control() const { return static_cast<W *>(this->Widget()); }
+
+ protected:
+  using Base::Base;
+};
+
+// A kind whose widget shows its own caption: "label" and "caption" read and
+// set that text, not a label in front.
+template <class W>
+class TCaptionedDynamicControl : public TDynamicControlOn<W> {
+ public:
+  bool LabelText(QString &text) const override;
+  void SetLabelText(const QString &text) override;
+
+ protected:
+  using TDynamicControlOn<W>::TDynamicControlOn;
+};
+
 // A page of the dialog's page control; its caption is the tab's text.
 class TDynamicTabSheet : public TWidgetDynamicControl {
  public:
@@ -74,65 +96,50 @@ class TDynamicTabSheet : public TWidgetDynamicControl {
   QPointer<QTabWidget> pages_;
 };
 
-class TDynamicGroupBox : public TWidgetDynamicControl {
+class TDynamicGroupBox : public TCaptionedDynamicControl<QGroupBox> {
  public:
   TDynamicGroupBox(const TDynamicControlSpec &spec, QWidget *parent);
   QString ClassName() const override { return QStringLiteral("TDynamicGroupBox"); }
-  QGroupBox *Control() const;
-  bool LabelText(QString &text) const override;
-  void SetLabelText(const QString &text) override;
 };
 
 // A read-only memo without border and tab stop: coloured text lines.
-class TDynamicPanel : public TWidgetDynamicControl {
+class TDynamicPanel : public TCaptionedDynamicControl<QPlainTextEdit> {
  public:
   TDynamicPanel(const TDynamicControlSpec &spec, QWidget *parent);
   QString ClassName() const override { return QStringLiteral("TDynamicPanel"); }
-  QPlainTextEdit *Control() const;
-  bool LabelText(QString &text) const override;
-  void SetLabelText(const QString &text) override;
 };
 
-class TDynamicLabel : public TWidgetDynamicControl {
+class TDynamicLabel : public TCaptionedDynamicControl<TnmqLabel> {
  public:
   TDynamicLabel(const TDynamicControlSpec &spec, QWidget *parent);
   QString ClassName() const override { return QStringLiteral("TDynamicLabel"); }
-  TnmqLabel *Control() const;
   bool IsEmpty() const override;
-  bool LabelText(QString &text) const override;
-  void SetLabelText(const QString &text) override;
 };
 
 // "value" reads its index in the radio set while checked, else -2; set with
 // a number (a text that is none counts as -1): 0 or more checks.
-class TDynamicRadioButton : public TWidgetDynamicControl {
+class TDynamicRadioButton : public TCaptionedDynamicControl<TnmqRadioButton> {
  public:
   TDynamicRadioButton(const TDynamicControlSpec &spec, QWidget *parent);
   QString ClassName() const override { return QStringLiteral("TDynamicRadioButton"); }
-  TnmqRadioButton *Control() const;
   int RadioIndex;
-  bool LabelText(QString &text) const override;
-  void SetLabelText(const QString &text) override;
   void SetProperty(const QString &name, const Variant &value) override;
   void GetProperty(const QString &name, Variant &value) const override;
 };
 
 // "value" reads 1 checked, 0 unchecked, -1 undetermined (empty); set with a
 // Boolean or a number: 1 or more checks, below 0 undetermined.
-class TDynamicCheckBox : public TWidgetDynamicControl {
+class TDynamicCheckBox : public TCaptionedDynamicControl<TnmqCheckEdit> {
  public:
   TDynamicCheckBox(const TDynamicControlSpec &spec, QWidget *parent);
   QString ClassName() const override { return QStringLiteral("TDynamicCheckBox"); }
-  TnmqCheckEdit *Control() const;
   bool IsEmpty() const override;
-  bool LabelText(QString &text) const override;
-  void SetLabelText(const QString &text) override;
   void SetProperty(const QString &name, const Variant &value) override;
   void GetProperty(const QString &name, Variant &value) const override;
 };
 
 // The text kinds: "value" is the line edit's text, empty when it is.
-class TDynamicTextControl : public TWidgetDynamicControl {
+class TDynamicTextControl : public TDynamicControlOn<QLineEdit> {
  public:
   bool IsEmpty() const override;
   void SetProperty(const QString &name, const Variant &value) override;
@@ -143,26 +150,23 @@ class TDynamicTextControl : public TWidgetDynamicControl {
 };
 
 // Rules run only while the text is not empty.
-class TDynamicEdit : public TDynamicTextControl {
+class TDynamicEdit : public TDynamicControlOn<TnmqEdit, TDynamicTextControl> {
  public:
   TDynamicEdit(const TDynamicControlSpec &spec, QWidget *parent);
   QString ClassName() const override { return QStringLiteral("TDynamicEdit"); }
-  TnmqEdit *Control() const;
 };
 
-class TDynamicMaskEdit : public TDynamicTextControl {
+class TDynamicMaskEdit : public TDynamicControlOn<TnmqMaskEdit, TDynamicTextControl> {
  public:
   TDynamicMaskEdit(const TDynamicControlSpec &spec, QWidget *parent);
   QString ClassName() const override { return QStringLiteral("TDynamicMaskEdit"); }
-  TnmqMaskEdit *Control() const;
 };
 
 // Starts empty; "minvalue" and "maxvalue" bound it.
-class TDynamicSpinEdit : public TWidgetDynamicControl {
+class TDynamicSpinEdit : public TDynamicControlOn<TnmqSpinEdit> {
  public:
   TDynamicSpinEdit(const TDynamicControlSpec &spec, QWidget *parent);
   QString ClassName() const override { return QStringLiteral("TDynamicSpinEdit"); }
-  TnmqSpinEdit *Control() const;
   bool IsEmpty() const override;
   void SetProperty(const QString &name, const Variant &value) override;
   void GetProperty(const QString &name, Variant &value) const override;
@@ -171,28 +175,22 @@ class TDynamicSpinEdit : public TWidgetDynamicControl {
 // "datefrom" and "dateto" ("dd.mm.yyyy" or empty) and "value" as
 // "datefrom;dateto". Empty while the first day (single-date mode) or both
 // days are none; rules run only when they are not.
-class TDynamicDateEditFrame : public TWidgetDynamicControl {
+class TDynamicDateEditFrame : public TCaptionedDynamicControl<TfDateeditFrame> {
  public:
   TDynamicDateEditFrame(const TDynamicControlSpec &spec, QWidget *parent);
   QString ClassName() const override { return QStringLiteral("TDynamicDateEditFrame"); }
-  TfDateeditFrame *Control() const;
   bool IsEmpty() const override;
-  bool LabelText(QString &text) const override;
-  void SetLabelText(const QString &text) override;
   void SetProperty(const QString &name, const Variant &value) override;
   void GetProperty(const QString &name, Variant &value) const override;
 };
 
 // "value" the number, "compareoperator" "=", ">", ">=", "<", "<=" or "<>";
 // a new operator runs the rules, a new number does not.
-class TDynamicCompareEditFrame : public TWidgetDynamicControl {
+class TDynamicCompareEditFrame : public TCaptionedDynamicControl<TfCompareeditFrame> {
  public:
   TDynamicCompareEditFrame(const TDynamicControlSpec &spec, QWidget *parent);
   QString ClassName() const override { return QStringLiteral("TDynamicCompareEditFrame"); }
-  TfCompareeditFrame *Control() const;
   bool IsEmpty() const override;
-  bool LabelText(QString &text) const override;
-  void SetLabelText(const QString &text) override;
   void SetProperty(const QString &name, const Variant &value) override;
   void GetProperty(const QString &name, Variant &value) const override;
 };
@@ -200,17 +198,14 @@ class TDynamicCompareEditFrame : public TWidgetDynamicControl {
 // A lookup edit: "value" is the lookup's result, "values" the result fields
 // of MatchSpec's row for it. Its lookups take MatchFilter with the model's
 // parameter lines as their filter.
-class TDynamicMatchEdit : public TWidgetDynamicControl {
+class TDynamicMatchEdit : public TCaptionedDynamicControl<TfMatcheditFrame> {
  public:
   // model (not owned) fills MatchFilter's parameters; may be null.
   TDynamicMatchEdit(const TDynamicControlSpec &spec, QWidget *parent, TFilterModel *model);
   QString ClassName() const override { return QStringLiteral("TDynamicMatchEdit"); }
-  TfMatcheditFrame *Control() const;
   QString MatchFilter;
   TFilterModel *Model;
   bool IsEmpty() const override;
-  bool LabelText(QString &text) const override;
-  void SetLabelText(const QString &text) override;
   void SetProperty(const QString &name, const Variant &value) override;
   void GetProperty(const QString &name, Variant &value) const override;
   const TMatchEditState *MatchState() const override;
