@@ -544,12 +544,10 @@ void TnmqCustomMerkmalsBaum::takeLookupRow(TnmqMerkmalEditor *editor, const QStr
     editor->value_ = id.isEmpty() ? QStringLiteral("-1") : id;
   }
   if (editor->SumMode == 1) {
+    // A sum field that is no result field reads as empty text: no number.
+    const QString sumField = editor->SumFieldName.trimmed();
     double number = 0;
-    const bool among = !editor->SumFieldName.trimmed().isEmpty() &&
-                       std::any_of(fields.begin(), fields.end(), [&](const QString &f) {
-                         return f.trimmed().compare(editor->SumFieldName.trimmed(), Qt::CaseInsensitive) == 0;
-                       });
-    editor->sumValue_ = among && readNumber(resultOf(editor->SumFieldName.trimmed()), number) ? number : 0;
+    editor->sumValue_ = !sumField.isEmpty() && readNumber(resultOf(sumField), number) ? number : 0;
   }
   editor->SetDisplayValue(text.trimmed());
 }
@@ -691,10 +689,7 @@ bool TnmqCustomMerkmalsBaum::ValidateSpinText(const QString &text) {
   return false;
 }
 
-void TnmqCustomMerkmalsBaum::SetColor(TColor) {
-  nameColor_ = clBtnFace;
-  tree_->viewport()->update();
-}
+void TnmqCustomMerkmalsBaum::SetColor(TColor) { tree_->viewport()->update(); }
 
 // The global parameter of an editor: from an edit (after the value was
 // taken) or from WriteGlobals, which reads check box and integer from the

@@ -338,7 +338,7 @@ class TnmqCustomMerkmalsBaum : public QWidget {
 
   // The colour of the name column's style. Writing it sets the button-face
   // colour whatever the value, so the fixed columns keep their look.
-  TColor Color() const { return nameColor_; }
+  TColor Color() const { return clBtnFace; }
   void SetColor(TColor value);
 
   TImageList *Images() const { return images_; }
@@ -406,7 +406,6 @@ class TnmqCustomMerkmalsBaum : public QWidget {
   TnmqMerkmalModel *model_;
   std::unique_ptr<TnmqEditRepositoryMatchItem> matchItem_;
   std::unique_ptr<TnmqEditRepositoryMatchItem> popupMatchItem_;
-  TColor nameColor_ = clBtnFace;
   bool initialising_ = false;  // an in-place editor is being set up
   QPointer<TnmqMatchEdit> lookupEdit_;  // the last lookup edit set up, and its cell
   TnmqMerkmalEditor *lookupCell_ = nullptr;

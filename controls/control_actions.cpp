@@ -12,6 +12,22 @@ TnmqControlActions::~TnmqControlActions() {
   delete toolPanel_.data();
 }
 
+bool TnmqControlActions::PlaceMenuItems(QWidget *owner, const QString &subMenuName, const QString &ownName) {
+  if (popup_) {
+    tableMenu_ = new QMenu(QStringLiteral("Tabelle"), owner);
+    tableMenu_->setObjectName(subMenuName);
+    tableMenu_->menuAction()->setObjectName(subMenuName);
+    tableMenu_->addActions(menuItems_.Items());
+    AttachTableSubMenu(popup_, tableMenu_);
+    return true;
+  }
+  popup_ = new QMenu(owner);
+  popup_->setObjectName(ownName);
+  popup_->addActions(menuItems_.Items());
+  ownPopup_ = true;
+  return false;
+}
+
 bool TnmqControlActions::ContextPopup(const QPoint &globalPos) {
   if (!popup_) return false;
   CheckActions();

@@ -48,6 +48,11 @@ class TnmqControlActions {
   TnmqPanel *ToolPanel() const { return toolPanel_; }
 
  protected:
+  // Puts the built menu items into the popup menu: with a form's menu set,
+  // into a "Tabelle" sub-menu (named subMenuName, owned by owner) added to
+  // it, and answers true; else into an own popup menu named ownName.
+  bool PlaceMenuItems(QWidget *owner, const QString &subMenuName, const QString &ownName);
+
   QPointer<TnmqActionList> actionList_;
   QHash<QString, QAction *> actions_;
   TnmqMenuItemList menuItems_;

@@ -40,7 +40,7 @@ QTreeView *viewOf(QWidget *master) {
 
 TnmqFilterGridStrip::TnmqFilterGridStrip(QWidget *host, const QString &gridName, const QString &spacerName,
                                          TnmqDatasource *filterDatasource)
-    : QObject(host), host_(host) {
+    : QObject(host) {
   auto *row = qobject_cast<QHBoxLayout *>(host->layout());
   if (!row) {
     row = new QHBoxLayout(host);
@@ -63,7 +63,6 @@ TnmqFilterGridStrip::~TnmqFilterGridStrip() { Unbind(); }
 
 TnmqDBGrid *TnmqFilterGridStrip::Grid() const { return grid_; }
 TnmqPanel *TnmqFilterGridStrip::Spacer() const { return spacer_; }
-TnmqDatasource *TnmqFilterGridStrip::MasterDatasource() const { return masterDatasource_; }
 
 QHeaderView *TnmqFilterGridStrip::masterHeader() const {
   QTreeView *view = viewOf(master_);
@@ -133,9 +132,8 @@ void TnmqFilterGridStrip::SyncColumnsFrom(QWidget *source) {
   // New columns open the filter grid's editor, which takes the focus; a
   // copy of widths leaves the focus where the user has it.
   const QPointer<QWidget> focused = grid_->window()->focusWidget();
-  if (source == grid_) {
-    grid_->SyncFilterColumns();
-  } else if (auto *grid = qobject_cast<TnmqDBGrid *>(source)) {
+  // A grid, master or filter grid, copies its columns to the other.
+  if (auto *grid = qobject_cast<TnmqDBGrid *>(source)) {
     grid->SyncFilterColumns();
   } else if (auto *tree = qobject_cast<TnmqDBTreeList *>(source)) {
     tree->SyncFilterColumns();

@@ -44,10 +44,8 @@ class TnmqFilterGridStrip : public QObject {
 
   TnmqDBGrid *Grid() const;
   TnmqPanel *Spacer() const;
-  QWidget *Host() const { return host_; }
   // The bound master, nullptr when none is bound (or it is gone).
   QWidget *Master() const { return master_; }
-  TnmqDatasource *MasterDatasource() const;
 
   // Makes the grid the filter grid of master over masterDatasource
   // (InitAsFilterGrid), lets go of a previous master first, aligns the
@@ -80,7 +78,6 @@ class TnmqFilterGridStrip : public QObject {
   QHeaderView *masterHeader() const;
   QWidget *masterVScrollBar() const;
 
-  QPointer<QWidget> host_;
   QPointer<TnmqDBGrid> grid_;
   QPointer<TnmqPanel> spacer_;
   QPointer<QWidget> master_;

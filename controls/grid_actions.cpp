@@ -42,7 +42,6 @@ void TnmqGridActions::createAction(const TnmqGridActionDef &def) {
   actions_.insert(name, action);
 }
 
-
 namespace {
 
 using Command = std::function<void(TnmqDBGrid &, TnmqGridActions &)>;

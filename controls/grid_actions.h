@@ -91,8 +91,6 @@ class TnmqGridActions : public TnmqControlActions {
   void runCommand(const QString &name);
   void applyStates(const TnmqGridActionSnapshot &snapshot);
   void buildItems();
-  void attachTableMenu();
-  void detachTableMenu();
   void addToolButton(const QString &name, const char *action);
   QString runningNumberField() const;
   Variant keyValue() const;

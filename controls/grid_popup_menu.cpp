@@ -12,37 +12,20 @@
 #include "foundation/system_information.h"
 #include "platform/image_list.h"
 
-namespace {
-
-const QString kTableCaption = QStringLiteral("Tabelle");
-
-}  // namespace
-
 void TnmqGridActions::InitPopupMenu() {
   const QString name = gridPopupMenuName(grid_.IsFilterGrid());
   if (menuItems_.Count() > 0 || !actionList_) return;
   if (popup_ && popup_->objectName() == name) return;
   buildItems();
-  if (popup_) {
-    tableMenu_ = new QMenu(kTableCaption, &grid_);
-    tableMenu_->setObjectName(QStringLiteral("popGrid99Tabelle"));
-    tableMenu_->menuAction()->setObjectName(QStringLiteral("popGrid99Tabelle"));
-    tableMenu_->addActions(menuItems_.Items());
-    attachTableMenu();
+  if (PlaceMenuItems(&grid_, QStringLiteral("popGrid99Tabelle"), name))
     if (auto *menuAction = static_cast<TnmqAction *>(Action(QStringLiteral("actnmqGridKontextMenu"))))
       menuAction->ImageIndex = 98;
-    return;
-  }
-  popup_ = new QMenu(&grid_);
-  popup_->setObjectName(name);
-  popup_->addActions(menuItems_.Items());
-  ownPopup_ = true;
 }
 
 void TnmqGridActions::InitFilterGridMenu() {
   InitActions();
   if (popup_ && popup_->objectName() == gridPopupMenuName(true)) return;
-  detachTableMenu();
+  DetachTableSubMenu(popup_, tableMenu_);
   delete tableMenu_.data();
   if (ownPopup_) delete popup_.data();
   popup_ = nullptr;
@@ -65,8 +48,4 @@ void TnmqGridActions::buildItems() {
   in.debugger = debuggerActive();
   FillMenuItems(menuItems_, &grid_, 60, gridMenuPlan(in), [this](const QString &name) { return Action(name); });
 }
-
-void TnmqGridActions::attachTableMenu() { AttachTableSubMenu(popup_, tableMenu_); }
-
-void TnmqGridActions::detachTableMenu() { DetachTableSubMenu(popup_, tableMenu_); }
 

@@ -14,16 +14,5 @@ void TnmqTreeActions::InitPopupMenu() {
   if (popup_ && popup_->objectName() == treePopupMenuName()) return;
   const bool editModeable = tree_.nmqTreeOptions().Contains(nmqEditModeable);
   FillMenuItems(menuItems_, &tree_, 50, treeMenuPlan(editModeable), [this](const QString &name) { return Action(name); });
-  if (popup_) {
-    tableMenu_ = new QMenu(QStringLiteral("Tabelle"), &tree_);
-    tableMenu_->setObjectName(QStringLiteral("popnmqTreeTabelle"));
-    tableMenu_->menuAction()->setObjectName(QStringLiteral("popnmqTreeTabelle"));
-    tableMenu_->addActions(menuItems_.Items());
-    AttachTableSubMenu(popup_, tableMenu_);
-    return;
-  }
-  popup_ = new QMenu(&tree_);
-  popup_->setObjectName(treePopupMenuName());
-  popup_->addActions(menuItems_.Items());
-  ownPopup_ = true;
+  PlaceMenuItems(&tree_, QStringLiteral("popnmqTreeTabelle"), treePopupMenuName());
 }

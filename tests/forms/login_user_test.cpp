@@ -322,10 +322,6 @@ TEST_F(LoginUserTest, ThePasswordChangeChecksTheOldPasswordAndStoresTheNew) {
   EXPECT_TRUE(login(QStringLiteral("MUSTER"), QStringLiteral("CHEF"), QStringLiteral("neu1")));
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(LoginUserTest, TheClientEditLooksUpClientsByCode) {
   TfrmLogin form;
   form.SetConnection(c.get());
