@@ -583,17 +583,18 @@ void TnmqCustomMerkmalsBaum::showInOpenEditor(TnmqMerkmalEditor *editor, bool va
 void TnmqCustomMerkmalsBaum::resolveLookupValue(TnmqMatchEdit *edit, TnmqMerkmalEditor *editor) {
   const QString key = unassigned(editor->Value()) ? QString() : editor->Value().ToString().trimmed();
   if (key.isEmpty() || key.startsWith(QLatin1Char('-'))) return;
-  TMatchControl *mc = edit->MatchControl();
-  const QString displayFields = mc->DisplayFields;
-  const QString resultFields = mc->ResultFields;
-  if (editor->FreeText) {
-    // The key is no text here: looked up by the definition's own fields.
-    mc->DisplayFields = editor->SavedDisplayFields;
-    mc->ResultFields = resultFields.section(QLatin1Char(';'), 1);
+  {
+    TMatchControl *mc = edit->MatchControl();
+    // Restored on every way out, a failed lookup included.
+    QScopedValueRollback<QString> displayFields(mc->DisplayFields);
+    QScopedValueRollback<QString> resultFields(mc->ResultFields);
+    if (editor->FreeText) {
+      // The key is no text here: looked up by the definition's own fields.
+      mc->DisplayFields = editor->SavedDisplayFields;
+      mc->ResultFields = mc->ResultFields.section(QLatin1Char(';'), 1);
+    }
+    edit->SetValue(key);
   }
-  edit->SetValue(key);
-  mc->DisplayFields = displayFields;
-  mc->ResultFields = resultFields;
   editor->SetDisplayValue(edit->text());
 }
 
