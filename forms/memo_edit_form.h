@@ -187,7 +187,7 @@ class TfrmnmqMemoEditForm : public TfrmnmqStdFormDB {
   QString fontText_;
   bool storedRow_ = false;
   QString givenText_;
-  QString lastTree_ = QStringLiteral("tv0");  // the tree that last received the focus
+  TnmqDBTreeList *lastTree_ = nullptr;  // the tree that last received the focus
   int settleDepth_ = 0;  // > 0: no settling before a scroll
 };
 
