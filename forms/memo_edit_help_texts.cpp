@@ -100,16 +100,8 @@ bool TfrmnmqMemoEditForm::loadHelpTextdata() {
 }
 
 bool TfrmnmqMemoEditForm::saveHelptextdata() {
-  const QScopedValueRollback<int> guard(settleDepth_, settleDepth_ + 1);
-  dsKatData->saveID(QStringLiteral("ID"));
-  const bool saved = ::saveHelptextdata(DefaultConnection(), dsKatData, edBeschreibung->text(), Editor->Text(),
-                                        memoFormKey(), QString(), QString());
-  dsKatData->resetID();
-  if (!saved) return false;
-  baseline_ = Editor->Text();
-  setTextsUnmodified();
-  btnOk->setText(QStringLiteral("Ok"));
-  return true;
+  return ::saveHelptextdata(DefaultConnection(), dsKatData, edBeschreibung->text(), Editor->Text(), memoFormKey(),
+                            QString(), QString());
 }
 
 void TfrmnmqMemoEditForm::showHelpTextEntry(TnmqDatasource *ds) {

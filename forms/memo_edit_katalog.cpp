@@ -295,11 +295,18 @@ void TfrmnmqMemoEditForm::discardPendingRows() {
 
 bool TfrmnmqMemoEditForm::SaveEntry() {
   if (!hasRows(dsKatData)) return true;
-  return mode_ == memoModeHelpTexts ? saveHelptextdata() : saveTextBlock();
+  const QScopedValueRollback<int> guard(settleDepth_, settleDepth_ + 1);
+  dsKatData->saveID(QStringLiteral("ID"));
+  const bool saved = mode_ == memoModeHelpTexts ? saveHelptextdata() : saveTextBlock();
+  dsKatData->resetID();
+  if (!saved) return false;
+  baseline_ = Editor->Text();
+  setTextsUnmodified();
+  btnOk->setText(QStringLiteral("Ok"));
+  return true;
 }
 
 bool TfrmnmqMemoEditForm::saveTextBlock() {
-  const QScopedValueRollback<int> guard(settleDepth_, settleDepth_ + 1);
   dsKatData->edit();
   dsKatData->asString(QStringLiteral("BEZ"), savedEntryDescription(edBeschreibung->text(), Editor->Text(),
                                                                    dsKatData->asString(QStringLiteral("BEZ"))));
@@ -308,14 +315,7 @@ bool TfrmnmqMemoEditForm::saveTextBlock() {
   Editor1->setPlainText(Editor->toPlainText());
   dsKatData->FindField(QStringLiteral("INHALT"))->SetAsBytes(plainTextToRtf(Editor->Text()));
   dsKatData->post();
-  dsKatData->saveID(QStringLiteral("ID"));
-  const bool saved = apply_updates_ds(DefaultConnection(), dsKatData, false) == 0;
-  dsKatData->resetID();
-  if (!saved) return false;
-  baseline_ = Editor->Text();
-  setTextsUnmodified();
-  btnOk->setText(QStringLiteral("Ok"));
-  return true;
+  return apply_updates_ds(DefaultConnection(), dsKatData, false) == 0;
 }
 
 // --- New rows and deletion ------------------------------------------------------------------------
