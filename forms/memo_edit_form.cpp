@@ -717,7 +717,7 @@ bool TfrmnmqMemoEditForm::eventFilter(QObject *watched, QEvent *event) {
   if (watched == panelTitle && type == QEvent::MouseButtonDblClick) setWidgetColor(panelTitle, clNavy);
   // The focus entering the other tree shows that tree's entry.
   if (type == QEvent::FocusIn && (watched == tv0->View() || watched == tv1->View())) {
-    const QString tree = watched == tv0->View() ? tv0->objectName() : tv1->objectName();
+    TnmqDBTreeList *tree = watched == tv0->View() ? tv0 : tv1;
     if (tree != lastTree_) {
       lastTree_ = tree;
       ShowFocusedEntry();

@@ -96,8 +96,9 @@ class TfrmnmqMemoEditForm : public TfrmnmqStdFormDB {
   // "&Löschen": the tree deletes its current entry, the change is applied.
   void actDelEntryExecute();
   // Mode 6 (help texts, memo_edit_help_texts.cpp). loadHelpTextdata loads
-  // the help texts and answers whether rows came; saveHelptextdata saves
-  // the shown help text.
+  // the help texts and answers whether rows came; saveHelptextdata writes
+  // the shown help text into the row and applies it (SaveEntry, which
+  // calls it, then marks the editor saved).
   bool loadHelpTextdata();
   bool saveHelptextdata();
 
@@ -187,7 +188,7 @@ class TfrmnmqMemoEditForm : public TfrmnmqStdFormDB {
   QString fontText_;
   bool storedRow_ = false;
   QString givenText_;
-  QString lastTree_ = QStringLiteral("tv0");  // the tree that last received the focus
+  TnmqDBTreeList *lastTree_ = nullptr;  // the tree that last received the focus
   int settleDepth_ = 0;  // > 0: no settling before a scroll
 };
 

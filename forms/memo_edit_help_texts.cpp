@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTreeView>
 
 #include "controls/db_tree_list.h"
@@ -64,7 +65,6 @@ bool TfrmnmqMemoEditForm::prepareHelpTexts() {
     for (TnmqDBTreeList *tree : {tv0, tv1}) tree->SetnmqTreeOptions({nmqSortable, nmqIncSearchable});
   btnOk->setText(QStringLiteral("Ok"));
   for (const char *name : {"actSetRTF", "actSetText"}) Action(QString::fromLatin1(name))->setVisible(false);
-  mode_ = memoModeHelpTexts;
   return true;
 }
 
@@ -85,7 +85,7 @@ void TfrmnmqMemoEditForm::buildHelpTextActions() {
 
 bool TfrmnmqMemoEditForm::loadHelpTextdata() {
   // The requests move the cursors; nothing is pending to settle.
-  ++settleDepth_;
+  const QScopedValueRollback<int> guard(settleDepth_, settleDepth_ + 1);
   bool generalLoaded = false;
   const bool rows = ::loadHelpTextdata(DefaultConnection(), dsKatData, dsKatData1, memoFormKey(), generalLoaded);
   if (generalLoaded) {
@@ -96,22 +96,12 @@ bool TfrmnmqMemoEditForm::loadHelpTextdata() {
     SplitterTv1->show();
   }
   if (rows) tv0->Rebuild();
-  --settleDepth_;
   return rows;
 }
 
 bool TfrmnmqMemoEditForm::saveHelptextdata() {
-  ++settleDepth_;
-  dsKatData->saveID(QStringLiteral("ID"));
-  const bool saved = ::saveHelptextdata(DefaultConnection(), dsKatData, edBeschreibung->text(), Editor->Text(),
-                                        memoFormKey(), QString(), QString());
-  dsKatData->resetID();
-  --settleDepth_;
-  if (!saved) return false;
-  baseline_ = Editor->Text();
-  setTextsUnmodified();
-  btnOk->setText(QStringLiteral("Ok"));
-  return true;
+  return ::saveHelptextdata(DefaultConnection(), dsKatData, edBeschreibung->text(), Editor->Text(), memoFormKey(),
+                            QString(), QString());
 }
 
 void TfrmnmqMemoEditForm::showHelpTextEntry(TnmqDatasource *ds) {

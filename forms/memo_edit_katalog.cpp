@@ -8,10 +8,10 @@
 // Divisions: statements; the trees; mode 4 preparation; showing an entry;
 // settling and saving; new rows and deletion; F2 and F3.
 #include <QAbstractItemModel>
-#include <QHeaderView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -29,6 +29,7 @@
 #include "data/data_request.h"
 #include "data/datasource.h"
 #include "data/default_connection.h"
+#include "forms/help_texts.h"
 #include "forms/memo_edit_form.h"
 #include "foundation/message_output.h"
 #include "platform/control_align.h"
@@ -54,19 +55,6 @@ const QString kNewTextBlockSql = QStringLiteral(
     "FROM KVD_A0018 \r\nWHERE For_formular = :For_formular");
 
 const QString kSaveQuestion = QStringLiteral("Wollen Sie die Änderungen speichern?");
-
-// Keeps the settling before a scroll off while it lives.
-class SettleGuard {
- public:
-  explicit SettleGuard(int &depth) : depth_(depth) { ++depth_; }
-  ~SettleGuard() { --depth_; }
-  SettleGuard(const SettleGuard &) = delete;
-  SettleGuard &operator=(const SettleGuard &) = delete;
-
- private:
-  int &depth_;
-};
-
 
 bool hasRows(TnmqDatasource *ds) { return ds->DataSet() && ds->DataSet()->Active() && ds->RecordCount() > 0; }
 
@@ -143,9 +131,10 @@ void TfrmnmqMemoEditForm::buildTrees() {
   SplitterTv1->SetAlign(alBottom);
   tv0 = newKatalogTree(panelLeft, "tv0", dsKatData, QStringLiteral("Bezeichnung"));
   setAlign(tv0, alClient);
+  lastTree_ = tv0;
   for (TnmqDBTreeList *tree : {tv0, tv1}) {
     tree->OnFocusedNodeChanged = [this, tree](QObject *) {
-      lastTree_ = tree->objectName();
+      lastTree_ = tree;
       ShowFocusedEntry();
     };
     tree->View()->installEventFilter(this);
@@ -215,7 +204,7 @@ void TfrmnmqMemoEditForm::prepareTextBlocks() {
 }
 
 bool TfrmnmqMemoEditForm::loadTextBlocks() {
-  SettleGuard guard(settleDepth_);
+  const QScopedValueRollback<int> guard(settleDepth_, settleDepth_ + 1);
   if (data_request_bound(DefaultConnection(), dsKatData, kTextBlocksSql, QString(), memoFormKey()) != 0) return false;
   if (!hasRows(dsKatData)) return false;
   tv0->Rebuild();
@@ -226,7 +215,7 @@ bool TfrmnmqMemoEditForm::loadTextBlocks() {
 // --- Showing an entry ------------------------------------------------------------------------
 
 void TfrmnmqMemoEditForm::ShowFocusedEntry() {
-  showEntryOf(lastTree_ == QLatin1String("tv1") ? dsKatData1 : dsKatData);
+  showEntryOf(lastTree_ == tv1 ? dsKatData1 : dsKatData);
 }
 
 void TfrmnmqMemoEditForm::setEntryLook(bool editable) {
@@ -262,7 +251,7 @@ bool TfrmnmqMemoEditForm::SettleChanges(bool ask) {
   changeFocus(this, btnOk);
   const bool posted = cdsKatData->Active() && cdsKatData->ChangeCount() > 0;
   if (!posted && !modified_) return true;
-  SettleGuard guard(settleDepth_);
+  const QScopedValueRollback<int> guard(settleDepth_, settleDepth_ + 1);
   bool settled = true;
   bool reshow = false;
   {
@@ -306,29 +295,27 @@ void TfrmnmqMemoEditForm::discardPendingRows() {
 
 bool TfrmnmqMemoEditForm::SaveEntry() {
   if (!hasRows(dsKatData)) return true;
-  return mode_ == memoModeHelpTexts ? saveHelptextdata() : saveTextBlock();
-}
-
-bool TfrmnmqMemoEditForm::saveTextBlock() {
-  SettleGuard guard(settleDepth_);
-  const QString description = edBeschreibung->text();
-  const QString line = memoFirstLine(Editor->Text());
-  dsKatData->edit();
-  if (!description.trimmed().isEmpty()) dsKatData->asString(QStringLiteral("BEZ"), description);
-  else if (!line.trimmed().isEmpty()) dsKatData->asString(QStringLiteral("BEZ"), line);
-  dsKatData->asString(QStringLiteral("For_Formular"), memoFormKey());
-  dsKatData->edit();
-  Editor1->setPlainText(Editor->toPlainText());
-  dsKatData->FindField(QStringLiteral("INHALT"))->SetAsBytes(plainTextToRtf(Editor->Text()));
-  dsKatData->post();
+  const QScopedValueRollback<int> guard(settleDepth_, settleDepth_ + 1);
   dsKatData->saveID(QStringLiteral("ID"));
-  const bool saved = apply_updates_ds(DefaultConnection(), dsKatData, false) == 0;
+  const bool saved = mode_ == memoModeHelpTexts ? saveHelptextdata() : saveTextBlock();
   dsKatData->resetID();
   if (!saved) return false;
   baseline_ = Editor->Text();
   setTextsUnmodified();
   btnOk->setText(QStringLiteral("Ok"));
   return true;
+}
+
+bool TfrmnmqMemoEditForm::saveTextBlock() {
+  dsKatData->edit();
+  dsKatData->asString(QStringLiteral("BEZ"), savedEntryDescription(edBeschreibung->text(), Editor->Text(),
+                                                                   dsKatData->asString(QStringLiteral("BEZ"))));
+  dsKatData->asString(QStringLiteral("For_Formular"), memoFormKey());
+  dsKatData->edit();
+  Editor1->setPlainText(Editor->toPlainText());
+  dsKatData->FindField(QStringLiteral("INHALT"))->SetAsBytes(plainTextToRtf(Editor->Text()));
+  dsKatData->post();
+  return apply_updates_ds(DefaultConnection(), dsKatData, false) == 0;
 }
 
 // --- New rows and deletion ------------------------------------------------------------------------
@@ -338,7 +325,7 @@ void TfrmnmqMemoEditForm::NewRow(TNewRowKind kind) {
   if (kind == nrkEntry) actNewExecute();
   if (!SettleChanges(true)) return;
   {
-    SettleGuard guard(settleDepth_);
+    const QScopedValueRollback<int> guard(settleDepth_, settleDepth_ + 1);
     TControlsDisabled off(dsKatData->DataSet());
     btnOk->setText(QStringLiteral("Speichern"));
     // Without a current row the new one starts a root.
@@ -360,11 +347,11 @@ void TfrmnmqMemoEditForm::actDelEntryExecute() {
   if (mode_ != memoModeTextBlocks && mode_ != memoModeHelpTexts) return;
   {
     // The tree moves its focus on; the entry shown is going, not saved.
-    SettleGuard guard(settleDepth_);
+    const QScopedValueRollback<int> guard(settleDepth_, settleDepth_ + 1);
     tv0->DoDelEntry();
     apply_updates_ds(DefaultConnection(), dsKatData, false);
   }
-  lastTree_ = tv0->objectName();
+  lastTree_ = tv0;
   ShowFocusedEntry();
 }
 
@@ -385,7 +372,7 @@ void TfrmnmqMemoEditForm::acttbExecute() {
   const bool picked = SelectTextBlock(QStringLiteral("Textbausteine"), QString(), id, true, true, true, memoFormKey(),
                                       QString(), QString());
   if (picked && !id.isEmpty()) {
-    SettleGuard guard(settleDepth_);
+    const QScopedValueRollback<int> guard(settleDepth_, settleDepth_ + 1);
     if (data_request_bound(DefaultConnection(), dsKatData, kTextBlockByIdSql, QString(), id) == 0 &&
         hasRows(dsKatData)) {
       edBeschreibung->setText(dsKatData->asString(QStringLiteral("BEZ")));
