@@ -124,10 +124,49 @@ QString GetTransReplicaDefinition(const QString &name, const QString &keyColumn,
   return result;
 }
 
+namespace {
+
+QString settingsFileName() { return gloParam(QStringLiteral("GloUserPath")) + QStringLiteral("trans_rep.ini"); }
+
+// The entries of a definition text: its ";" parts, trimmed, empty ones dropped.
+QStringList definitionItems(const QString &definition) {
+  QStringList items;
+  for (const QString &item : definition.split(QLatin1Char(';')))
+    if (!item.trimmed().isEmpty()) items << item.trimmed();
+  return items;
+}
+
+// The entries of a table's tree as Parse reads them when it is given no
+// text: the values of the settings file's section of the table, else the
+// built-in definition (with fallback), which definition then receives.
+QStringList storedTreeItems(const QString &settingsFile, const QString &tableName, QString &definition) {
+  QStringList items;
+  TStringList values;
+  if (QFileInfo::exists(settingsFile)) readIniSectionValues(settingsFile, tableName, values, false);
+  for (int i = 0; i < values.Count(); ++i) items << values[i].trimmed();
+  if (!items.isEmpty()) return items;
+  definition = GetTransReplicaDefinition(tableName, QString(), true, true, QString());
+  return definitionItems(definition);
+}
+
+// The table of an entry text: its first word.
+QString entryTable(const QString &item) {
+  return item.section(QLatin1Char('#'), 0, 0).split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0);
+}
+
+}  // namespace
+
+QStringList TransReplicaTables(const QString &tableName) {
+  QString definition;
+  QStringList tables;
+  for (const QString &item : storedTreeItems(settingsFileName(), tableName, definition))
+    if (const QString table = entryTable(item); !table.isEmpty()) tables << table;
+  return tables;
+}
+
 // ---- The object ---------------------------------------------------------------
 
-TTransReplica::TTransReplica()
-    : settingsFile_(gloParam(QStringLiteral("GloUserPath")) + QStringLiteral("trans_rep.ini")) {}
+TTransReplica::TTransReplica() : settingsFile_(settingsFileName()) {}
 
 TTransReplica::~TTransReplica() { freeDatasources(); }
 
@@ -141,16 +180,9 @@ bool TTransReplica::Parse(TnmqCustomConnection *remoteServer, const QString &tab
   QStringList items;
   if (!definition.trimmed().isEmpty()) {
     Definition = definition;
+    items = definitionItems(definition);
   } else {
-    TStringList values;
-    if (QFileInfo::exists(settingsFile_)) readIniSectionValues(settingsFile_, tableName, values, false);
-    for (int i = 0; i < values.Count(); ++i) items << values[i].trimmed();
-    if (items.isEmpty())
-      Definition = GetTransReplicaDefinition(tableName, QString(), true, true, QString());
-  }
-  if (items.isEmpty()) {
-    for (const QString &item : Definition.split(QLatin1Char(';')))
-      if (!item.trimmed().isEmpty()) items << item.trimmed();
+    items = storedTreeItems(settingsFile_, tableName, Definition);
   }
   return parseEntries(items, tableName);
 }

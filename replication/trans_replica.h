@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,11 @@ class TTxtFile;
 // the one derived from the table name).
 QString GetTransReplicaDefinition(const QString &name, const QString &keyColumn, bool force,
                                   bool fallback, const QString &defaultText);
+
+// The tables of the record tree that Parse reads for tableName when it is
+// given no text (the settings file's section, else the built-in
+// definition with fallback), in entry order; the root table first.
+QStringList TransReplicaTables(const QString &tableName);
 
 class TTransReplica {
  public:

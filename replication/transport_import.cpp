@@ -37,6 +37,7 @@
 #include "replication/transport_file.h"
 #include "replication/transport_import_bulk.h"
 #include "replication/transport_import_cache.h"
+#include "replication/manager_tables.h"
 
 namespace {
 
@@ -212,7 +213,8 @@ void logImported(const TTransportImportArgs &args) {
 class TTransportImporter {
  public:
   TTransportImporter(const TTransportImportArgs &args, bool optimized)
-      : args_(args), optimized_(optimized), cache_(args.connection), transaction_(args.connection, commitEvery) {}
+      : args_(args), optimized_(optimized), cache_(args.connection), transaction_(args.connection, commitEvery),
+        guard_(args.connection) {}
   ~TTransportImporter() {
     FreeRemoteDataset(target_);
     FreeRemoteDataset(source_);
@@ -281,6 +283,8 @@ class TTransportImporter {
   QElapsedTimer sinceMessages_;
   TImportDsCache cache_;  // the optimized import's statements, per SQL text
   TImportTransaction transaction_;
+  TManagerTableGuard guard_;
+  int blockNumber_ = 0;
 };
 
 void TTransportImporter::note(const QString &text) {
@@ -494,6 +498,7 @@ bool TTransportImporter::nextBlock(bool &more) {
     more = false;
     return true;
   }
+  ++blockNumber_;
   getTransportHeaderItem(header, 0, item);
   block.count = item.toInt();
   block.table = sqlGetFromTable(block.sql, 1, false);
@@ -517,6 +522,12 @@ bool TTransportImporter::nextBlock(bool &more) {
   for (const QString &name : {block.keyField, block.linkField}) {
     if (!name.isEmpty() && !isColumnOf(block.table, name)) {
       fail(QStringLiteral("Ungültiger Spaltenname im Kopf der Transportdatei: ") + name);
+      return false;
+    }
+  }
+  if (block.mode != -1) {
+    if (const QString refusal = guard_.Refusal(args_.fileName, blockNumber_, block.table); !refusal.isEmpty()) {
+      fail(refusal);
       return false;
     }
   }

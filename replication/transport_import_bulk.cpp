@@ -25,6 +25,7 @@
 #include "platform/date_time_format.h"
 #include "platform/db/db_driver.h"
 #include "platform/ui_service.h"
+#include "replication/manager_tables.h"
 #include "replication/progress_dialog.h"
 #include "replication/transport_file.h"
 #include "replication/transport_import.h"
@@ -187,10 +188,11 @@ class TnmqTransportImport::Impl {
   std::unique_ptr<DbStatement> blobInsert;
   const std::vector<TnmqLoaderColumn> *loaderColumns = nullptr;
   std::vector<int> loaderFields;  // per loader column: its index into fields, -1 none
-  QString tempTable, blobTable, protocolFile, lastError, loaderProgram;
+  QString tempTable, blobTable, protocolFile, lastError, loaderProgram, fileName;
   int rowCount = 0, lastRow = -1, blockNumber = 0;
   bool cancelled = false, failed = false, rowHasBlobs = false, blockHasBlobs = false, blobTableCreated = false;
   bool keepLoaderTables = false;
+  std::unique_ptr<TManagerTableGuard> guard;  // for the file being imported
 
   void Log(const QString &text);
   [[noreturn]] void Fail(const QString &text);
@@ -523,6 +525,7 @@ void TnmqTransportImport::Impl::importBlock() {
   ++blockNumber;
   ReadHeader();
   CheckHeader();
+  if (const QString refusal = guard->Refusal(fileName, blockNumber, header.TableName); !refusal.isEmpty()) Fail(refusal);
   ShowStep(QStringLiteral("Vorbereitung"), false);
   tempTable = tempTableName();
   blobTable = tempTable + QStringLiteral("_BLOB");
@@ -603,10 +606,12 @@ int TnmqTransportImport::Execute() {
   d.protocolFile = ProtocolFile;
   d.keepLoaderTables = KeepLoaderTables;
   d.loaderProgram = LoaderProgram;
+  d.fileName = FileName;
   d.lastError.clear();
   int result = -1;
   try {
     if (!d.connection) SetConnection(nullptr);
+    d.guard = std::make_unique<TManagerTableGuard>(d.connection);
     if (!OpenTxtFile(d.file, FileName, false, true, false, false, false, false))
       d.Fail(QStringLiteral("Fehler beim Öffnen der Transport-Datei: ") + quoted(FileName));
     d.Log(QStringLiteral("Beginne TransportImport der Datei ") + quoted(FileName));

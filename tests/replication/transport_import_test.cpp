@@ -19,35 +19,9 @@
 #include "replication/transport_batch.h"
 #include "replication/transport_file.h"
 #include "replication/transport_import.h"
+#include "tests/replication/block_file.h"
 
 namespace {
-
-// The rows of a block as texts, for the row writer.
-class RowSource : public TTransportRecordSource {
- public:
-  RowSource(const QStringList &names, const QList<QStringList> &rows) : names_(names), rows_(rows) {}
-  bool Eof() const override { return at_ >= rows_.size(); }
-  int FieldCount() const override { return int(names_.size()); }
-  QString FieldName(int i) const override { return names_.at(i); }
-  QByteArray FieldBytes(int i) const override { return rows_.at(at_).at(i).toLatin1(); }
-  void next() { ++at_; }
-
- private:
-  QStringList names_;
-  QList<QStringList> rows_;
-  int at_ = 0;
-};
-
-struct BlockSpec {
-  BlockSpec(const QString &sql, const QStringList &fields, int mode, const QList<QStringList> &rows,
-            const QString &key = {}, const QString &link = {}, const QString &linkValue = {})
-      : sql(sql), fields(fields), mode(mode), rows(rows), key(key), link(link), linkValue(linkValue) {}
-  QString sql;
-  QStringList fields;
-  int mode;
-  QList<QStringList> rows;
-  QString key, link, linkValue;
-};
 
 class TransportImportTest : public DataRequestTest {
  protected:
@@ -68,18 +42,7 @@ class TransportImportTest : public DataRequestTest {
   }
 
   QString write(const QList<BlockSpec> &blocks, const QString &name = QStringLiteral("t.trp")) {
-    const QString file = path(name);
-    QFile::remove(file);
-    TTxtFile out(file, true, false, false, false, false);
-    for (const BlockSpec &b : blocks) {
-      writeTransportBlockHeader(out, transportHeaderText(int(b.rows.size()) - 1, b.sql, b.fields.join(';'),
-                                                         b.mode, false, b.key, b.link, b.linkValue));
-      RowSource rows(b.fields, b.rows);
-      for (int i = 0; i < b.rows.size(); ++i, rows.next())
-        TransportExportRecord(rows, int(b.fields.size()) - 1, out, nullptr);
-    }
-    out.Close();
-    return file;
+    return writeBlocks(path(name), blocks);
   }
 
   bool import(const QString &file, int mode = -2, bool progress = false) {
