@@ -1,7 +1,8 @@
 // The program as a scheduler starts it: two installations exchange rows
 // through "syncomat terminate" run as a child process, the exit codes of a
-// failed run and of a failed start, and a run that writes nothing outside
-// the test's folder.
+// failed run and of a failed start, a run that writes nothing outside the
+// test's folder, and archives from a peer that try to rewrite the
+// installation's own participants and definitions.
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -9,8 +10,11 @@
 #include <QThread>
 
 #include "data/ora_session.h"
+#include "replication/archives.h"
+#include "replication/md5_sidecar.h"
 #include "tests/data/connection_test_fixture.h"
 #include "tests/manager/installation_schema.h"
+#include "tests/replication/block_file.h"
 
 namespace {
 
@@ -196,6 +200,85 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Failure{"FailingLine", "update kvd_s1710 set inhalt = 'select * from kvd_fehlt'", 1,
                               "APP 2,FEHLER 1,OK 1"},
                       Failure{"NoConnectionFile", "", 2, ""}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A block from a peer over a table of the manager's own that no definition
+// of the client names, as the peer's own export would write it (mode 8).
+struct Intrusion {
+  const char *name;
+  const char *table;
+  const char *fields;
+  QStringList row;
+};
+void PrintTo(const Intrusion &intrusion, std::ostream *out) { *out << intrusion.name; }
+
+class IntrusionRun : public EndToEnd, public ::testing::WithParamInterface<Intrusion> {
+ protected:
+  // The client's application rows that a foreign definition line would delete.
+  void addVictimTable() {
+    auto connection = newConnection(path(QStringLiteral("client/client.db")));
+    ASSERT_TRUE(connection->openConnection(true, false));
+    ASSERT_EQ(connection->exec_script(QStringLiteral(
+                  "create table kvd_d30 (id varchar2(32) primary key, name varchar2(80));\r\n"
+                  "insert into kvd_d30 (id, name) values ('V1', 'bleibt');\r\n")),
+              QString());
+  }
+
+  // The block packed with its sidecar into an archive in the client's
+  // input folder; "<fremd>" stands for a folder of the sender's choosing.
+  void dropArchive(const Intrusion &intrusion) {
+    const QString table = QString::fromLatin1(intrusion.table);
+    QStringList row = intrusion.row;
+    row.replaceInStrings(QStringLiteral("<fremd>"), path(QStringLiteral("fremd")));
+    QDir().mkpath(path(QStringLiteral("peer")));
+    QString file = writeBlocks(path(QStringLiteral("peer/REPLI_240307_140000_K01_001_001.trp")),
+                               {{QStringLiteral("select * from ") + table + QStringLiteral(" where 1 = 1"),
+                                 QString::fromLatin1(intrusion.fields).split(QLatin1Char(';')), 8, {row}}});
+    ASSERT_TRUE(writeMd5File(file));
+    ASSERT_TRUE(zipFile(file, false, true, false, true));
+    ASSERT_TRUE(QFile::rename(file, path(QStringLiteral("to_client/")) + QFileInfo(file).fileName()));
+  }
+
+  QString managerRows() {
+    return query(QStringLiteral("client"), QStringLiteral("select code || ' ' || out_path from kvd_s1722 order by code")) +
+           QLatin1Char('|') +
+           query(QStringLiteral("client"), QStringLiteral("select sid || ' ' || inhalt from kvd_s1710 order by sid"));
+  }
+};
+
+// The file is refused: the run fails with exit code 1 and says why in its
+// protocol row, the tables stay as they were and the file waits for the
+// operator. Once the operator has taken it away, the next run exports as
+// before: nothing to the foreign folder, and kvd_d30 keeps its rows.
+TEST_P(IntrusionRun, IsRefusedAndTheNextRunDoesNotFollowIt) {
+  addVictimTable();
+  dropArchive(GetParam());
+  const QString before = managerRows();
+  EXPECT_EQ(runProgram(QStringLiteral("client")), 1) << output.data();
+  EXPECT_EQ(managerRows(), before);
+  EXPECT_EQ(query(QStringLiteral("client"),
+                  QStringLiteral("select count(*) from kvd_d1722 where code = 'FEHLER' and bez like 'Import%Fehler' "
+                                 "and prot like '%Block 1: Die Tabelle %1 geh%'")
+                      .arg(QLatin1String(GetParam().table))),
+            "1");
+  const QStringList waiting = QDir(path(QStringLiteral("to_client"))).entryList({QStringLiteral("*.trp")}, QDir::Files);
+  ASSERT_EQ(waiting.size(), 1);
+
+  ASSERT_TRUE(QFile::remove(path(QStringLiteral("to_client/")) + waiting.first()));
+  EXPECT_EQ(runProgram(QStringLiteral("client")), 0) << output.data();
+  EXPECT_FALSE(QDir(path(QStringLiteral("fremd"))).exists());
+  EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select name from kvd_d30")), "bleibt");
+  EXPECT_FALSE(QDir(path(QStringLiteral("to_server"))).entryList({QStringLiteral("*.zip")}, QDir::Files).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EndToEnd, IntrusionRun,
+    ::testing::Values(
+        Intrusion{"Participant", "kvd_s1722", "ID;SID;CODE;BEZ;OUT_PATH;START_TIME;S50_SID;DELETED;UPD_DATE",
+                  {"FREMD", "1002", "X", "Fremd", "<fremd>", "06:00", "-1", "0", "07.03.2024 09:00:00"}},
+        Intrusion{"DefinitionLine", "kvd_s1710", "ID;SID;S17_SID;LFDNR;BEZ;INHALT;INAKTIV;DELETED;UPD_DATE",
+                  {"FREMDZEILE", "23", "20", "2", "Leeren", "begin delete from kvd_d30; end;", "0", "0",
+                   "07.03.2024 09:00:00"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
