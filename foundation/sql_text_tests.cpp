@@ -1,5 +1,7 @@
-// Comment removal in SQL texts and the query test.
+// Comment removal in SQL texts, the query test and the plain-name test.
 #include "foundation/sql_text_tests.h"
+
+#include <QRegularExpression>
 
 #include "foundation/sql_search.h"
 #include "foundation/string_routines.h"
@@ -74,4 +76,9 @@ bool isSelectStatement(const QString &sql) {
   }
   return posSqlKeyword(QStringLiteral("into"), cleaned) == 0 &&
          posSqlKeyword(QStringLiteral("drop"), cleaned) == 0;
+}
+
+bool isSqlIdentifier(const QString &name) {
+  static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*$"));
+  return re.match(name).hasMatch();
 }

@@ -1,5 +1,5 @@
-// Cleaning SQL texts of comments, and telling a plain query from any other
-// statement.
+// Cleaning SQL texts of comments, telling a plain query from any other
+// statement, and telling a plain name from anything else.
 #pragma once
 
 #include <QString>
@@ -20,3 +20,6 @@ QString removeSqlLineComments(QString &sql, QString &result);
 // "replace", "insert", "update", "delete" or "alter" before it, and no
 // "into" or "drop" anywhere.
 bool isSelectStatement(const QString &sql);
+// A plain table or column name: a letter or "_", then letters, digits, "_",
+// "$" or "#". Nothing that could be SQL, a macro token or a quoted name.
+bool isSqlIdentifier(const QString &name);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QWidget>
+#include <algorithm>
 
 #include "data/data_request.h"
 #include "data/datasource.h"
@@ -15,6 +16,8 @@
 #include "foundation/ini_routines.h"
 #include "foundation/message_output.h"
 #include "foundation/path_routines.h"
+#include "foundation/small_text_routines.h"
+#include "foundation/sql_text_tests.h"
 #include "platform/ini_file.h"
 #include "platform/string_list.h"
 #include "platform/dataset/dataset.h"
@@ -42,11 +45,30 @@ QStringList batchEntries(const QString &batchFile) {
   return entries;
 }
 
-// The file part of an entry: before "--", its first ";" token, trimmed,
-// relative to the batch's folder. The pre-check and the loop share it.
+// A file of a batch is a name in the batch's own folder: no folder part,
+// no "..", no drive, so no entry reaches or deletes a file elsewhere.
+bool isPlainFileName(const QString &name) {
+  return !name.isEmpty() && name != QStringLiteral(".") && name != QStringLiteral("..") &&
+         !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char(':')) &&
+         !name.contains(QChar(0));
+}
+
+// The file part of an entry: before "--", its first ";" token, trimmed.
+QString entryFilePart(const QString &entry) {
+  return entry.section(QStringLiteral("--"), 0, 0).section(QLatin1Char(';'), 0, 0).trimmed();
+}
+
+// The entry's file in the batch's folder; empty when the entry names none
+// or names it otherwise than as a plain name. The pre-check and the loop
+// share it.
 QString entryFile(const QString &entry, const QString &folder) {
-  const QString file = entry.section(QStringLiteral("--"), 0, 0).section(QLatin1Char(';'), 0, 0).trimmed();
-  return file.isEmpty() ? QString() : expandRelativePath(file, folder);
+  const QString name = entryFilePart(entry);
+  return isPlainFileName(name) ? expandRelativePath(name, folder) : QString();
+}
+
+QString notAPlainName(const QString &batchFile, const QString &name) {
+  return QStringLiteral("Der Eintrag \"") + name + QStringLiteral("\" der Stapeldatei ") + batchFile +
+         QStringLiteral(" ist kein Dateiname in ihrem Ordner und wird nicht bearbeitet.");
 }
 
 QString gloError() { return nmqContext() ? nmqContext()->GetGloParam(QStringLiteral("GloError"), QString()) : QString(); }
@@ -80,25 +102,45 @@ void tellError(const QString &text) {
 
 bool gloBool(const QString &name) { return nmqContext() && nmqContext()->GetGloParamBool(name, false); }
 
+// An entry that is not run: told, and kept in GloError for the batch's result.
+bool refuseEntry(const QString &text) {
+  tellError(text);
+  if (nmqContext()) nmqContext()->SetGloParamStr(QStringLiteral("GloError"), text);
+  return false;
+}
+
 // One entry of an export batch.
 struct ExportEntry {
+  QString name;  // the file part as written
   QString file, table, skz;
 };
 
-// The entry's part before "--": file (with "TRP" added, relative to the
-// batch's folder), table and skz.
+// The entry's part before "--": file (with "TRP" added, in the batch's
+// folder; empty when the part is no plain name), table and skz.
 ExportEntry exportEntry(const QString &entry, const QString &folder) {
   const QStringList parts = entry.section(QStringLiteral("--"), 0, 0).split(QLatin1Char(';'));
   ExportEntry e;
-  e.file = parts.value(0).trimmed();
+  e.name = parts.value(0).trimmed();
+  e.file = entryFile(entry, folder);
   if (!e.file.isEmpty()) {
-    e.file = expandRelativePath(e.file, folder);
     QString changed;
     ensureFileExtension(e.file, QStringLiteral("TRP"), changed);
   }
   e.table = parts.value(1).trimmed();
   e.skz = parts.value(2).trimmed();
   return e;
+}
+
+// The entry's table goes into statements of its own: a plain name, with
+// an owner at most; its skz is compared as a number.
+QString refusedExportEntry(const QString &batchFile, const ExportEntry &entry) {
+  if (entry.file.isEmpty()) return notAPlainName(batchFile, entry.name);
+  const QStringList parts = entry.table.split(QLatin1Char('.'));
+  if (parts.size() > 2 || !std::all_of(parts.begin(), parts.end(), isSqlIdentifier))
+    return QStringLiteral("Ungültiger Tabellenname in der Stapeldatei ") + batchFile + QStringLiteral(": ") + entry.table;
+  if (!entry.skz.isEmpty() && !isInteger(entry.skz, false))
+    return QStringLiteral("Ungültiges skz in der Stapeldatei ") + batchFile + QStringLiteral(": ") + entry.skz;
+  return QString();
 }
 
 // Unless the files are kept, each listed file, its sidecar and their
@@ -161,13 +203,7 @@ bool exportTable(QWidget *owner, TnmqCustomConnection *connection, TnmqDatasourc
     sql = QStringLiteral("select * from ") + sqlGetFromTable(sql, 1, false) + QStringLiteral(" where id = '-1'");
     error = requestRows(connection, datasource, sql);
   }
-  if (!error.isEmpty()) {
-    const QString text = QStringLiteral("Fehler bei Transportreplikation: ") + error + crlf + sql;
-    tellError(text);
-    // Kept for the batch's result, which GloError decides.
-    if (nmqContext()) nmqContext()->SetGloParamStr(QStringLiteral("GloError"), text);
-    return false;
-  }
+  if (!error.isEmpty()) return refuseEntry(QStringLiteral("Fehler bei Transportreplikation: ") + error + crlf + sql);
   if (ini.ReadString(QStringLiteral("options"), QStringLiteral("NoTransReplicaDef"), QStringLiteral("0")).trimmed() ==
       QStringLiteral("1"))
     return transportExportDs(datasource, entry.file, true, true, mode, owner, QString(), QString(), QString(),
@@ -234,6 +270,10 @@ bool importEntry(const BatchRun &run, const QString &entry, bool last, QSet<QStr
                  bool &handled, bool &stop) {
   handled = false;
   const QString file = entryFile(entry, run.folder);
+  if (file.isEmpty() && !entryFilePart(entry).isEmpty()) {
+    handled = true;
+    return refuseEntry(notAPlainName(run.batchFile, entryFilePart(entry)));
+  }
   if (file.isEmpty() || seen.contains(QFileInfo(file).absoluteFilePath())) return true;
   seen.insert(QFileInfo(file).absoluteFilePath());
   if (!QFileInfo::exists(file)) {
@@ -317,7 +357,10 @@ bool transportBatchCheck(QWidget *owner, TnmqCustomConnection *connection, TnmqP
       } else {
         const ExportEntry entry = exportEntry(entries.at(i), run.folder);
         lastFile = entry.file;
-        failed = !exportTable(owner, connection, datasource, ini, entry, defaultMode, showProgress, exportSql);
+        const QString refused = refusedExportEntry(batchFile, entry);
+        failed = !refused.isEmpty() ? !refuseEntry(refused)
+                                    : !exportTable(owner, connection, datasource, ini, entry, defaultMode, showProgress,
+                                                   exportSql);
         if (!exportSql.isEmpty()) sqlText = exportSql;
       }
     } catch (const Exception &e) {

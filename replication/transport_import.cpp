@@ -21,6 +21,7 @@
 #include "foundation/message_output.h"
 #include "foundation/nmq_exceptions.h"
 #include "foundation/prot_file.h"
+#include "foundation/sql_text_tests.h"
 #include "foundation/run_protocol.h"
 #include "foundation/standard_filters.h"
 #include "foundation/txt_file.h"
@@ -68,18 +69,11 @@ void setGloInt(const char *name, int value) {
   if (nmqContext()) nmqContext()->SetGloParamInt(QLatin1String(name), value);
 }
 
-// A table or column name as the header may carry it: a plain identifier,
-// never SQL of its own.
-bool isIdentifier(const QString &name) {
-  static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*$"));
-  return re.match(name).hasMatch();
-}
-
 // One SELECT over one table, without a second statement.
 bool isSingleTableSelect(const QString &sql, const QString &table) {
   static const QRegularExpression select(QStringLiteral("^\\s*select\\s"),
                                          QRegularExpression::CaseInsensitiveOption);
-  if (!select.match(sql).hasMatch() || !isIdentifier(table)) return false;
+  if (!select.match(sql).hasMatch() || !isSqlIdentifier(table)) return false;
   bool quoted = false;
   for (const QChar c : sql) {
     if (c == QLatin1Char('\'')) quoted = !quoted;
@@ -587,7 +581,7 @@ bool TTransportImporter::mapMode(const QString &modeItem, Block &block) {
 // A key or link name of the header: an identifier naming a column of the
 // target table, so that it can only ever name that column.
 bool TTransportImporter::isColumnOf(const QString &table, const QString &name) const {
-  if (!isIdentifier(name)) return false;
+  if (!isSqlIdentifier(name)) return false;
   try {
     return TableHasFields(args_.connection, table, name) == 0;
   } catch (const Exception &) {

@@ -17,6 +17,7 @@
 #include "foundation/message_output.h"
 #include "foundation/nmq_exceptions.h"
 #include "foundation/prot_file.h"
+#include "foundation/sql_text_tests.h"
 #include "foundation/txt_file.h"
 #include "platform/ansi_codec.h"
 #include "platform/clock.h"
@@ -40,11 +41,6 @@ QString quoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Ch
 
 QString gloStr(const char *name) {
   return nmqContext() ? nmqContext()->GetGloParam(QLatin1String(name), QString()) : QString();
-}
-
-bool isIdentifier(const QString &name) {
-  static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*$"));
-  return re.match(name).hasMatch();
 }
 
 }  // namespace
@@ -269,7 +265,7 @@ void TnmqTransportImport::Impl::CheckHeader() {
   if (header.TableName.isEmpty())
     Fail(QStringLiteral("Der Name der Zieltabelle kann nicht aus der Header-SQL ermittelt werden"));
   // The name goes into statements of their own: a plain identifier only.
-  if (!isIdentifier(header.TableName))
+  if (!isSqlIdentifier(header.TableName))
     Fail(QStringLiteral("Ungültiger Tabellenname im Kopf der Transportdatei: ") + header.TableName);
 }
 

@@ -4,6 +4,7 @@
 // items that must not change what the SQL does.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 #include "../data/data_request_fixture.h"
@@ -369,7 +370,7 @@ TEST_F(TransportBatchTest, EachFileOnceWithCommentsAndRelativeNames) {
         QStringLiteral("a.trp"));
   QString sql;
   // The file part stops at "--" and the first ";", in the pre-check as in the loop.
-  ASSERT_TRUE(run(batch("1 = a.trp -- erste\r\n2 = ./a.trp;KVD_T01\r\n"), sql)) << s(glo("GloError"));
+  ASSERT_TRUE(run(batch("1 = a.trp -- erste\r\n2 = a.trp;KVD_T01\r\n"), sql)) << s(glo("GloError"));
   EXPECT_EQ(sql, "select * from KVD_T01 where 1 = 1");
   EXPECT_EQ(rows().count(":neu:"), 1);
 }
@@ -413,6 +414,39 @@ TEST_F(TransportBatchTest, ExportStartsNewFilesUnlessTheyAreKept) {
   EXPECT_EQ(blocks(), 2);
   ASSERT_TRUE(exportBatch(b, sql)) << s(glo("GloError"));
   EXPECT_EQ(blocks(), 1);
+}
+
+// A batch names files in its own folder only: an entry that names one
+// elsewhere is neither imported, nor deleted and written by an export; a
+// table or skz that is no plain name or number never reaches a statement.
+TEST_F(TransportBatchTest, EntriesOutsideTheBatchFolderOrWithSqlAreRefused) {
+  SetUnattendedImport(true);
+  const QString outside = write({{all, fields, 3, {{"8", "draussen", ""}}}}, QStringLiteral("x.trp"));
+  QDir().mkpath(path(QStringLiteral("stapel/sub")));
+  QFile::copy(outside, path(QStringLiteral("stapel/sub/x.trp")));
+  QFile::copy(outside, path(QStringLiteral("stapel/x.trp")));
+  const QByteArray names[] = {"../x.trp", "./x.trp", "sub/x.trp", "sub\\x.trp", "..", "C:x.trp",
+                              outside.toUtf8()};
+  QString sql;
+  for (const QByteArray &name : names) {
+    SCOPED_TRACE(name.constData());
+    EXPECT_FALSE(run(batch("1 = " + name + "\r\n", QStringLiteral("stapel/b.trs")), sql));
+    EXPECT_FALSE(run(batch("1 = " + name + "\r\n2 = x.trp\r\n", QStringLiteral("stapel/b.trs")), sql));
+    EXPECT_TRUE(glo("GloError").contains("\" der Stapeldatei ")) << s(glo("GloError"));
+    EXPECT_TRUE(glo("GloError").contains(" ist kein Dateiname in ihrem Ordner und wird nicht bearbeitet."));
+    EXPECT_FALSE(exportBatch(batch("1 = " + name + ";KVD_K01\r\n", QStringLiteral("stapel/e.trs")), sql));
+    for (const char *copy : {"stapel/x.trp", "stapel/sub/x.trp"})
+      EXPECT_EQ(QFile(path(QLatin1String(copy))).size(), QFile(outside).size()) << copy;
+  }
+  EXPECT_EQ(rows(), "1:neuer: 2:alt:");
+  for (const QByteArray &entry : {QByteArray("k.trp;KVD_K01 k"), QByteArray("k.trp;(select * from KVD_K01)"),
+                                  QByteArray("k.trp;KVD_K01;1 or 1 = 1"), QByteArray("k.trp;::GloUser::")}) {
+    SCOPED_TRACE(entry.constData());
+    EXPECT_FALSE(exportBatch(batch("1 = " + entry + "\r\n", QStringLiteral("stapel/e.trs")), sql));
+    EXPECT_TRUE(glo("GloError").startsWith("Ungültige")) << s(glo("GloError"));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("stapel/k.trp"))));
+  }
+  EXPECT_TRUE(boxes().isEmpty());
 }
 
 TEST_F(TransportBatchTest, WithoutValidEntriesNothingRuns) {
