@@ -26,6 +26,7 @@
 #include "platform/db/db_driver.h"
 #include "platform/ui_service.h"
 #include "replication/progress_dialog.h"
+#include "replication/select_statement_check.h"
 #include "replication/transport_file.h"
 #include "replication/transport_import.h"
 
@@ -264,6 +265,8 @@ void TnmqTransportImport::Impl::ReadHeader() {
 
 void TnmqTransportImport::Impl::CheckHeader() {
   if (header.SQL.isEmpty()) Fail(QStringLiteral("Die SQL-Anweisung im Header ist leer"));
+  const QString fault = headerStatementFault(header.SQL, header.TableName);
+  if (!fault.isEmpty()) Fail(headerStatementRefusal(fault, file->sFileName, blockNumber, header.SQL));
   if (header.TableName.isEmpty())
     Fail(QStringLiteral("Der Name der Zieltabelle kann nicht aus der Header-SQL ermittelt werden"));
   // The name goes into statements of their own: a plain identifier only.
