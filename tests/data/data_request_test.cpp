@@ -63,6 +63,19 @@ TEST_F(DataRequestTest, RepeatedRequestSendsThePreparedStatementWithNewValues) {
   EXPECT_EQ(cds.InternLastInfo2(), QStringLiteral("2"));
 }
 
+TEST_F(DataRequestTest, ValuesAsAListAreBoundWholeAlsoForTheSaveAndTheRequestAfterIt) {
+  ASSERT_EQ(s(c->exec_sql(QStringLiteral("insert into KVD_K01 values ('D;1', 4, 'Dora')"))), "");
+  const QString sql = QStringLiteral("select * from KVD_K01 where id = :id or name = :name order by nr");
+  ASSERT_EQ(data_request(c.get(), &ds, sql, QString(), QStringList{"D;1", " Anna"}), 0);
+  EXPECT_EQ(names(), QStringList({"Dora"}));  // " Anna" keeps its blank
+  EXPECT_EQ(cds.InternLastInfo2(), QStringLiteral("D;1; Anna"));
+  cds.First();
+  cds.Edit();
+  cds.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Dorothea"));
+  EXPECT_EQ(apply_updates(c.get(), &ds, QStringLiteral("j")), 0);  // saved, then requested again
+  EXPECT_EQ(names(), QStringList({"Dorothea"}));
+}
+
 TEST_F(DataRequestTest, AnIdenticalRequestIsSkippedUnlessReopened) {
   const QString sql = QStringLiteral("select * from KVD_K01");
   ASSERT_EQ(data_request(c.get(), &ds, sql, QStringLiteral("L")), 0);
