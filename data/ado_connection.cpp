@@ -10,6 +10,7 @@
 #include "data/ado_statements.h"
 #include "data/sql_dialect.h"
 #include "data/sql_surgery.h"
+#include "data/statement_splitter.h"
 #include "data/udl_connection_text.h"
 #include "foundation/connect_ini.h"
 #include "foundation/message_output.h"
@@ -47,7 +48,21 @@ QStringList textLines(const QString &text) {
   return lines;
 }
 
-bool isGoLine(const QString &line) { return line.trimmed().toLower() == QLatin1String("go"); }
+// The blocks of a script, each ended by a line "go"; the last one is the
+// rest after the last "go".
+QList<TSqlScriptStatement> goBlocks(const QString &script) {
+  TSqlSplitRules rules;
+  rules.goLines = true;
+  rules.rawPieces = true;
+  return splitSqlStatements(script, rules);
+}
+
+// A block as it is run: its lines, each ended by CR LF.
+QString blockText(const QString &piece) {
+  QString block;
+  for (const QString &line : textLines(piece)) block += line + kCrLf;
+  return block;
+}
 
 bool isSidName(const QString &name) {
   return name.trimmed().compare(QLatin1String("sid"), Qt::CaseInsensitive) == 0 ||
@@ -470,15 +485,10 @@ QString TnmqADOConnection::exec_script(const QString &script) {
   logSql(QStringLiteral("exec_script: ") + script, true);
   QString block;
   try {
-    for (const QString &line : textLines(withoutComments(script))) {
-      if (!isGoLine(line)) {
-        block += line + kCrLf;
-        continue;
-      }
+    for (const TSqlScriptStatement &piece : goBlocks(withoutComments(script))) {
+      block = blockText(piece.sql);
       runScriptBlock(block);
-      block.clear();
     }
-    runScriptBlock(block);
     logSql(QStringLiteral("exec_script: ") + elapsed() + QStringLiteral(" Ok"), false);
     return QString();
   } catch (const Exception &e) {
@@ -495,11 +505,9 @@ int TnmqADOConnection::exec_script_file(const QString &fileName) {
   logSql(QStringLiteral("exec_script_file: ") + fileName, true);
   QString block;
   try {
-    for (const QString &line : textLines(readScriptFile(fileName))) {
-      if (!isGoLine(line)) {
-        block += line + kCrLf;
-        continue;
-      }
+    for (const TSqlScriptStatement &piece : goBlocks(readScriptFile(fileName))) {
+      block = blockText(piece.sql);
+      if (!piece.terminated) break;
       command_->CommandText = block;
       if (Settings()->ShowBeforeExecuteSql)
         logSql(QStringLiteral("exec_sript:  ") + fileName + QStringLiteral(", Block wird ausgeführt ") + kCrLf + block,

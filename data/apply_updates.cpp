@@ -64,13 +64,12 @@ class ControlsDisabled {
 // connection's pending parameters, so the provider's query is prepared as
 // it was read.
 void restoreRequestParams(TnmqCustomConnection *connection, TnmqClientDataSet *cds) {
-  const QString values = cds->InternLastInfo2();
-  if (isEmpty(values)) return;
+  const QStringList values = cds->InternLastValues();
+  if (values.isEmpty()) return;
   TParams &params = cds->Params();
   for (int i = 0; i < params.Count(); ++i) {
-    const QString value = params.Count() == 1 ? values : getToken(values, QStringLiteral(";"), i + 1);
-    params[i].SetAsString(value);
-    connection->AddRequestParam(params[i].Name(), value);
+    params[i].SetAsString(values.value(i));
+    connection->AddRequestParam(params[i].Name(), values.value(i));
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -63,6 +64,9 @@ class TnmqClientDataSet : public TClientDataSet {
   void SetInternLastSQL(const QString &text) { lastSql_ = text; }
   QString InternLastInfo2() const { return lastInfo2_; }  // parameter values
   void SetInternLastInfo2(const QString &text) { lastInfo2_ = text; }
+  // The same values as a list, each whole, as they were bound.
+  QStringList InternLastValues() const { return lastValues_; }
+  void SetInternLastValues(const QStringList &values) { lastValues_ = values; }
   QString InternLastInfo3() const { return lastInfo3_; }  // MS SQL parameter prologue
   void SetInternLastInfo3(const QString &text) { lastInfo3_ = text; }
   bool UseServerCursor() const { return useServerCursor_; }
@@ -121,6 +125,7 @@ class TnmqClientDataSet : public TClientDataSet {
   QString lookupTableName_;
   int lockCount_ = 0;
   QString lastInfo_, lastSql_, lastInfo2_, lastInfo3_;
+  QStringList lastValues_;
   bool useServerCursor_ = false;
 };
 

@@ -145,8 +145,8 @@ bool useServerCursorSetting(TnmqCustomConnection *connection) {
 class DataRequestRun {
  public:
   DataRequestRun(TnmqCustomConnection *connection, TnmqDatasource *datasource, const QString &sql,
-                 const QString &comment, const QString &params, bool reopen, bool bindOnServer = false)
-      : connection_(connection), datasource_(datasource), sql_(sql), comment_(comment), params_(params),
+                 const QString &comment, const QStringList &values, bool reopen, bool bindOnServer = false)
+      : connection_(connection), datasource_(datasource), sql_(sql), comment_(comment), values_(values),
         reopen_(reopen), bindOnServer_(bindOnServer) {
     const quint32 now = GetTickCount();
     start_ = before_ = after_ = opened_ = end_ = now;
@@ -168,6 +168,10 @@ class DataRequestRun {
   bool handleError(const Exception &e);
   void restoreIndex();
   void setCursorLocation();
+  void setLastValues() {
+    cds_->SetInternLastInfo2(values_.join(kSemicolon));
+    cds_->SetInternLastValues(values_);
+  }
   void trace(const QString &text) {
     if (traceOn_) trace_ += text;
   }
@@ -175,7 +179,8 @@ class DataRequestRun {
   TnmqCustomConnection *connection_;
   TnmqDatasource *datasource_;
   TnmqClientDataSet *cds_ = nullptr;
-  QString sql_, comment_, params_;
+  QString sql_, comment_;
+  QStringList values_;  // the parameters' values in statement order
   bool reopen_;
   bool bindOnServer_;  // values bound by the driver on every dialect
   bool msSql_ = false;
@@ -196,7 +201,7 @@ int DataRequestRun::execute() {
   msSql_ = connection_->IsMSSQL();
   rewriteDialect();
   paramFlag_ = hasParameters(sql_);
-  if (paramFlag_ && params_.isEmpty()) params_ = QStringLiteral("-9999");
+  if (paramFlag_ && values_.isEmpty()) values_ = QStringList{QStringLiteral("-9999")};
   if (repeatRequest()) return result_;
   datasource_->lockDataset();
   try {
@@ -280,7 +285,7 @@ bool DataRequestRun::repeatRequest() {
       }
       QString prologue;
       for (int i = 0; i < params.Count(); ++i) {
-        const QString value = getToken(params_, kSemicolon, i + 1);
+        const QString value = values_.value(i);
         if (msSql_ && !bindOnServer_) {
           prologue += prologueLines(params[i].Name(), value);
         } else {
@@ -288,7 +293,7 @@ bool DataRequestRun::repeatRequest() {
           connection_->AddRequestParam(params[i].Name(), value);
         }
       }
-      cds_->SetInternLastInfo2(params_);
+      setLastValues();
       cds_->SetInternLastInfo3(prologue);
       setCursorLocation();
       before_ = GetTickCount();
@@ -337,6 +342,7 @@ bool DataRequestRun::skipIdentical() const {
 
 void DataRequestRun::resetDataset() {
   cds_->SetInternLastInfo2(QString());
+  cds_->SetInternLastValues(QStringList());
   cds_->SetInternLastSQL(sql_);
   trace(sql_ + kCrLf);
   if (paramFlag_)
@@ -364,7 +370,7 @@ void DataRequestRun::bindParameters() {
   TParams &params = cds_->Params();
   for (int i = 0; i < params.Count(); ++i) {
     const QString name = params[i].Name();
-    const QString value = getToken(params_, kSemicolon, i + 1);
+    const QString value = values_.value(i);
     if (msSql_ && !bindOnServer_) {
       prologue_ += prologueLines(name, value);
       sql_ = strReplace(sql_, QLatin1Char(':') + name, QLatin1Char('@') + name, true, true);
@@ -392,11 +398,11 @@ bool DataRequestRun::sendOnce() {
         values << cds_->Params()[i].AsString();
       }
       cds_->Params().Clear();
-      params_.clear();
+      values_.clear();
       sql_ = substituteSqlParams(sql_, names, values);
       cds_->SetInternLastInfo(sql_);
     }
-    cds_->SetInternLastInfo2(params_);
+    setLastValues();
     cds_->SetInternLastInfo3(prologue_);
     cds_->SetInternLastSQL(sql_);
     setCursorLocation();
@@ -464,6 +470,14 @@ void setSqlProtocolHook(TSqlProtocolHook hook) { protocolHook() = std::move(hook
 
 namespace {
 
+// The values of a ";"-separated parameter text, each trimmed.
+QStringList valuesOfText(const QString &params) {
+  QStringList values;
+  const int count = getTokenCount(params, kSemicolon);
+  for (int i = 1; i <= count; ++i) values << getToken(params, kSemicolon, i);
+  return values;
+}
+
 int runRequest(DataRequestRun &run) {
   int result = -1;
   try {
@@ -479,14 +493,24 @@ int runRequest(DataRequestRun &run) {
 }  // namespace
 
 int data_request(TnmqCustomConnection *connection, TnmqDatasource *datasource, const QString &sql,
-                 const QString &comment, const QString &params, bool reopen, bool) {
-  DataRequestRun run(connection, datasource, sql, comment, params, reopen);
+                 const QString &comment, const QString &params, bool reopen, bool lastFlag) {
+  return data_request(connection, datasource, sql, comment, valuesOfText(params), reopen, lastFlag);
+}
+
+int data_request(TnmqCustomConnection *connection, TnmqDatasource *datasource, const QString &sql,
+                 const QString &comment, const QStringList &values, bool reopen, bool) {
+  DataRequestRun run(connection, datasource, sql, comment, values, reopen);
   return runRequest(run);
 }
 
 int data_request_bound(TnmqCustomConnection *connection, TnmqDatasource *datasource, const QString &sql,
                        const QString &comment, const QString &params, bool reopen) {
-  DataRequestRun run(connection, datasource, sql, comment, params, reopen, true);
+  return data_request_bound(connection, datasource, sql, comment, valuesOfText(params), reopen);
+}
+
+int data_request_bound(TnmqCustomConnection *connection, TnmqDatasource *datasource, const QString &sql,
+                       const QString &comment, const QStringList &values, bool reopen) {
+  DataRequestRun run(connection, datasource, sql, comment, values, reopen, true);
   return runRequest(run);
 }
 

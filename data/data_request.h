@@ -16,6 +16,12 @@ class TnmqDatasource;
 int data_request(TnmqCustomConnection *connection, TnmqDatasource *datasource, const QString &sql,
                  const QString &comment = QString(), const QString &params = QString(),
                  bool reopen = false, bool lastFlag = false);
+// As above with the values as a list, each value whole: a ";" inside a
+// value is part of it. The form for values from outside (keys read from a
+// file, names); the text form is for a caller's own constant lists.
+int data_request(TnmqCustomConnection *connection, TnmqDatasource *datasource, const QString &sql,
+                 const QString &comment, const QStringList &values, bool reopen = false,
+                 bool lastFlag = false);
 
 // As data_request, with the values bound by the driver on every dialect
 // (on MS SQL too, where data_request declares them in a prologue), so that
@@ -23,6 +29,8 @@ int data_request(TnmqCustomConnection *connection, TnmqDatasource *datasource, c
 // values from outside, such as a typed search text.
 int data_request_bound(TnmqCustomConnection *connection, TnmqDatasource *datasource, const QString &sql,
                        const QString &comment, const QString &params, bool reopen = false);
+int data_request_bound(TnmqCustomConnection *connection, TnmqDatasource *datasource, const QString &sql,
+                       const QString &comment, const QStringList &values, bool reopen = false);
 
 // Saves the pending changes of the datasource's client dataset (connection
 // may be nullptr). mode: "J"/"j" save without asking ("j" requests again

@@ -167,7 +167,7 @@ void TnmqDatasource::refresh() {
     if (GetInternLastInfo().trimmed().isEmpty() || !cds) return;
     saveRecno();
     data_request(qobject_cast<TnmqCustomConnection *>(cds->RemoteServer()), this, GetInternLastInfo(),
-                 QStringLiteral("Datasource - refresh"), GetInternLastInfo2(), true);
+                 QStringLiteral("Datasource - refresh"), cds->InternLastValues(), true);
     resetRecno();
   } catch (const Exception &e) {
     report(e, QStringLiteral("TnmqDatasource.refresh"));

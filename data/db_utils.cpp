@@ -183,7 +183,7 @@ QString dbLookup(TnmqCustomConnection *connection, const QString &table, const Q
   return joinedResult(ds.get(), resultFields, separator);
 }
 
-bool SoftDeleteSql(TnmqCustomConnection *connection, const QString &table, const QString &condition) {
+QString softDeleteStatement(TnmqCustomConnection *connection, const QString &table, const QString &condition) {
   QString user = context() ? context()->GetGloParam(QStringLiteral("GloUserSID"), QString()) : QString();
   if (isEmpty(user)) user = QStringLiteral("-1");
   QString sql;
@@ -195,7 +195,11 @@ bool SoftDeleteSql(TnmqCustomConnection *connection, const QString &table, const
     sql = QStringLiteral("update ") + table + QStringLiteral(" set deleted = -2, ") + QStringLiteral("del_date = to_date('") +
           nowText() + QStringLiteral("', 'dd.mm.yyyy hh24:mi:ss'), ") + QStringLiteral("del_user = ") + user;
   if (!isEmpty(condition)) sql += kCrLf + QStringLiteral("where ") + condition;
-  return ExecSqlScriptEx(connection, sql) == 0;
+  return sql;
+}
+
+bool SoftDeleteSql(TnmqCustomConnection *connection, const QString &table, const QString &condition) {
+  return ExecSqlScriptEx(connection, softDeleteStatement(connection, table, condition)) == 0;
 }
 
 QString GetSessionID(TnmqCustomConnection *connection) {

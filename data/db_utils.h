@@ -51,6 +51,8 @@ QString CacheLookup(TnmqCustomConnection *connection, const QString &table, cons
 // blank). On MS SQL only the table's first word is used (no alias). True
 // when the statement ran.
 bool SoftDeleteSql(TnmqCustomConnection *connection, const QString &table, const QString &condition);
+// The update statement of SoftDeleteSql, for a caller that runs it itself.
+QString softDeleteStatement(TnmqCustomConnection *connection, const QString &table, const QString &condition);
 // The database session id as 8 hexadecimal digits; "00000000" when it
 // could not be read.
 QString GetSessionID(TnmqCustomConnection *connection);

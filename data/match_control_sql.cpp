@@ -270,7 +270,7 @@ int TMatchControl::ExecuteMatchSQL() {
   }
   const QString sql =
       MatchWhere.trimmed().isEmpty() ? MatchSQL : sqlAddWhere(MatchSQL, QStringLiteral("(") + MatchWhere + QStringLiteral(")"), false);
-  const int answer = data_request_bound(connection_, ds, sql, QString(), MatchParamValues.join(QLatin1Char(';')), true);
+  const int answer = data_request_bound(connection_, ds, sql, QString(), MatchParamValues, true);
   if (answer != 0) {
     showError(QStringLiteral("Fehler beim Ausführen der Match-SQL-Anweisung ! data_request : ") +
               QString::number(answer));

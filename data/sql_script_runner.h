@@ -10,13 +10,12 @@
 #include <QString>
 #include <functional>
 
+#include "data/statement_splitter.h"
+
 class TOraSession;
 
-struct TSqlScriptStatement {
-  QString sql;     // without its terminator; a block keeps its final ";"
-  int offset = 0;  // 0-based position of its first character in the script
-};
-
+// The statements of a script by the rules above; a block keeps its final
+// ";".
 QList<TSqlScriptStatement> splitSqlScript(const QString &script);
 
 // Row and column (strOffsetToRowCol) of a 0-based offset; a lone LF counts

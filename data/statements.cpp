@@ -10,6 +10,7 @@
 #include "data/datasource.h"
 #include "data/db_utils.h"
 #include "data/server_procedures.h"
+#include "data/statement_splitter.h"
 #include "foundation/context.h"
 #include "foundation/controls_services.h"
 #include "foundation/macro_language.h"
@@ -17,8 +18,6 @@
 #include "foundation/small_text_routines.h"
 #include "foundation/sql_text_tests.h"
 #include "foundation/string_routines.h"
-#include "foundation/token_routines.h"
-#include "platform/string_list.h"
 
 namespace {
 
@@ -187,14 +186,18 @@ int TnmqExceSQLRunner::Execute() {
   bool block = false;
   for (const QString &line : text.split(QLatin1Char('\n')))
     if (line.trimmed().toLower() == QLatin1String("begin")) block = true;
-  TStringList statements;
-  strToListOutside(statements, text, block ? QStringLiteral("\\") : QStringLiteral(";\\"), true);
+  // Separated by ";" and "\" outside brackets, literals and quoted names;
+  // a PL/SQL block only by "\".
+  TSqlSplitRules rules;
+  rules.separators = block ? QStringLiteral("\\") : QStringLiteral(";\\");
+  rules.outsideBrackets = true;
+  const QList<TSqlScriptStatement> statements = splitSqlStatements(text, rules);
   setGloText("GloError", QString());
   setGloText("GloReconcileText", QString());
-  if (statements.Count() > 0) {
+  if (!statements.isEmpty()) {
     hourGlassOn();
     try {
-      for (int i = 0; i < statements.Count(); ++i) runStatement(statements[i]);
+      for (const TSqlScriptStatement &statement : statements) runStatement(statement.sql);
     } catch (...) {
       hourGlassOff();
       throw;

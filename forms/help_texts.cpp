@@ -65,7 +65,7 @@ bool requestHelpTexts(TnmqCustomConnection *connection, TnmqDatasource *datasour
                       const QStringList &values) {
   QString sql = helpTextStatement();
   for (const QString &condition : conditions) sql = sqlAddWhere(sql, condition, false);
-  return data_request_bound(connection, datasource, sql, QString(), values.join(QLatin1Char(';')), true) == 0 &&
+  return data_request_bound(connection, datasource, sql, QString(), values, true) == 0 &&
          datasource->RecordCount() > 0;
 }
 

@@ -158,8 +158,8 @@ bool TOnlineReplication::copyRow(TDataSet *source, const QString &table, const Q
   const QString value = key ? key->AsString() : QString();
   const QString sql = QStringLiteral("select * from ") + table + QStringLiteral(" where ") + keyColumn +
                       QStringLiteral(" = :KEY");
-  if (value.contains(QLatin1Char(';')) ||
-      data_request(direct_.get(), c_, sql, QString(), value.isEmpty() ? QStringLiteral("-9999") : value, true) != 0)
+  if (data_request(direct_.get(), c_, sql, QString(), QStringList{value.isEmpty() ? QStringLiteral("-9999") : value},
+                   true) != 0)
     return false;
   const bool exists = c_->RecordCount() > 0;
   if (exists) c_->DataSet()->Edit();
@@ -345,14 +345,10 @@ bool TOnlineReplication::Line::needed(const QString &key) const {
 // each request runs afresh, as only the bound value changes.
 bool TOnlineReplication::Line::copyRow(const QString &key) {
   const QString sql = QStringLiteral("select * from ") + table_ + QStringLiteral(" where ") + key_ + QStringLiteral(" = :KEY");
-  if (key.contains(QLatin1Char(';'))) {
-    error(QStringLiteral("Ungültiger Schlüsselwert ") + key_ + QLatin1Char('=') + key);
-    return false;
-  }
-  if (data_request(source_, row_, sql, QStringLiteral("Online-Replikation Source Details"), key, true) != 0 ||
+  if (data_request(source_, row_, sql, QStringLiteral("Online-Replikation Source Details"), QStringList{key}, true) != 0 ||
       row_->RecordCount() == 0)
     return true;
-  if (data_request(target_, w_, sql, QStringLiteral("Online-Replikation Dest"), key, true) != 0) {
+  if (data_request(target_, w_, sql, QStringLiteral("Online-Replikation Dest"), QStringList{key}, true) != 0) {
     error(glo("GloReconcileText"));
     return false;
   }

@@ -24,6 +24,7 @@
 #include "foundation/nmq_exceptions.h"
 #include "foundation/prot_file.h"
 #include "foundation/small_text_routines.h"
+#include "foundation/sql_text_tests.h"
 #include "foundation/text_values.h"
 #include "foundation/txt_file.h"
 #include "platform/clock.h"
@@ -33,6 +34,7 @@
 #include "replication/progress_controls.h"
 #include "replication/online_replication.h"
 #include "replication/progress_dialog.h"
+#include "replication/select_statement_check.h"
 #include "replication/trans_replica.h"
 #include "replication/transport_export.h"
 
@@ -250,6 +252,7 @@ class RepliDefRun {
       line(QStringLiteral("Keine Daten übertragen wegen ") + direction + kCrLf + sql);
       return true;
     }
+    if (!lineStatementAllowed(sql)) return false;
     rep_.WriteMode = writeModeOf(lineParam(params, QStringLiteral("WRITEMODE"), QString()), rep_.DefaultWriteMode);
     QString prefix;
     const bool dated = lineParam(params, QStringLiteral("ADD_LAST_TRANS_REPLI_DATE"), QString()).startsWith(QLatin1Char('1'));
@@ -272,6 +275,21 @@ class RepliDefRun {
       return rep_.onlineLineReplication(a_.server, sql, a_.runTime, last, a_.recordBar, msSqlSql);
     const QString comment = rep_.Title + QStringLiteral(" (") + QString::number(lines->recno()) + QLatin1Char(')');
     return exportLine(sql, params, comment, number, last);
+  }
+
+  // A line runs only as one SELECT, read as the data layer will send it;
+  // anything else fails the line.
+  bool lineStatementAllowed(const QString &sql) {
+    QString sent = sql, result;
+    ApplyDialectMarkers(a_.server, sent);
+    removeSqlComments(sent, true, false, result);
+    const QString fault = definitionStatementFault(sent);
+    if (fault.isEmpty()) return true;
+    const QString text = QStringLiteral("Die SQL-Anweisung der Definitionszeile wird nicht ausgeführt: ") + fault +
+                         kCrLf + sql;
+    if (rep_.ReportErrors) showError(text);
+    else log(text);
+    return false;
   }
 
   QString dateCondition(const QString &prefix, bool mssql) {

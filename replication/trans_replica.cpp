@@ -323,12 +323,12 @@ class TTransReplica::TreeWriter {
                   entry.linkColumn + QStringLiteral(" = ") +
                   keyLiteral(value, isSidColumn(entry.linkColumn));
     if (!entry.condition.isEmpty()) sql = sqlAddWhere(sql, entry.condition, false);
-    if (!request(entry.datasource, sql, QString(), QString())) return false;
+    if (!request(entry.datasource, sql, QString(), {})) return false;
     return block(entry.datasource, 4, entry.keyColumn, entry.linkColumn, value, false);
   }
 
-  bool request(TnmqDatasource *ds, const QString &sql, const QString &comment, const QString &params) {
-    if (data_request(r_.remoteServer_, ds, sql, comment, params) == 0) return true;
+  bool request(TnmqDatasource *ds, const QString &sql, const QString &comment, const QStringList &values) {
+    if (data_request(r_.remoteServer_, ds, sql, comment, values) == 0) return true;
     setGloParam(QStringLiteral("GloError"), gloParam(QStringLiteral("GloReconcileText")));
     return false;
   }
@@ -361,10 +361,10 @@ class TTransReplica::TreeWriter {
 
   // The first row of a query as a single-record block; none found is fine.
   bool extraRow(const QString &sql, const QString &keyField, const QString &linkValue,
-                const QString &comment, const QString &params) {
+                const QString &comment, const QStringList &values) {
     TnmqDatasource *ds = nullptr;
     CreateRemoteDataset(r_.remoteServer_, ds, QStringLiteral("p0"), true);
-    bool ok = request(ds, sql, comment, params);
+    bool ok = request(ds, sql, comment, values);
     if (ok && ds->RecordCount() > 0) {
       ds->first();
       ok = block(ds, mode_, keyField, QString(), linkValue, true);
@@ -383,7 +383,7 @@ class TTransReplica::TreeWriter {
       const QString code = item.trimmed().toUpper();
       if (code.isEmpty()) continue;
       if (!extraRow(QStringLiteral("select * from kvd_s5010 where upper(code) = ") + quoted(code),
-                    QStringLiteral("CODE"), code, QString(), QString()))
+                    QStringLiteral("CODE"), code, QString(), {}))
         return false;
     }
     const QString sid = fieldText(root, QStringLiteral("sid"));
@@ -395,8 +395,8 @@ class TTransReplica::TreeWriter {
         QStringLiteral("SELECT * FROM KVD_S0440\r\nWHERE EXISTS (SELECT NULL FROM kvd_s1711\r\n"
                        "  WHERE id = kvd_s0440.obj_id\r\n  AND sid = :sid     )");
     const QString comment = QStringLiteral("S1711 Beschreibung");
-    return extraRow(descriptions, QStringLiteral("SID"), QString(), comment, sid) &&
-           extraRow(assignments, QStringLiteral("SID"), QString(), comment, sid);
+    return extraRow(descriptions, QStringLiteral("SID"), QString(), comment, {sid}) &&
+           extraRow(assignments, QStringLiteral("SID"), QString(), comment, {sid});
   }
 
   // Layout templates: the root row, then per template assignment the
@@ -410,7 +410,7 @@ class TTransReplica::TreeWriter {
                                           "mandant = -1 and s50_sid = -1 and deleted = 0)"),
                       false);
     TnmqDatasource *list = assignments.datasource;
-    if (!request(list, sql, QStringLiteral("Vorlagenzuordnungen zum Objekt"), key)) return false;
+    if (!request(list, sql, QStringLiteral("Vorlagenzuordnungen zum Objekt"), {key})) return false;
     for (list->first(); !list->eof(); list->next()) {
       if (!writeTemplate(list)) return false;
     }
@@ -422,7 +422,7 @@ class TTransReplica::TreeWriter {
     if (templateIndex < 0) return false;
     TnmqDatasource *templ = r_.entries_[templateIndex].datasource;
     if (!request(templ, QStringLiteral("select * from kvd_s1711 where sid = :sid"),
-                 QStringLiteral("Vorlage zum Objekt"), fieldText(assignment, QStringLiteral("obj_sid"))))
+                 QStringLiteral("Vorlage zum Objekt"), {fieldText(assignment, QStringLiteral("obj_sid"))}))
       return false;
     if (templ->RecordCount() <= 0) return true;
     for (size_t position = 2; position < 5 && position < r_.exportOrder_.size(); ++position)

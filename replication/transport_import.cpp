@@ -34,6 +34,7 @@
 #include "replication/md5_sidecar.h"
 #include "replication/progress_controls.h"
 #include "replication/progress_dialog.h"
+#include "replication/select_statement_check.h"
 #include "replication/transport_export.h"
 #include "replication/transport_file.h"
 #include "replication/transport_import_bulk.h"
@@ -67,19 +68,6 @@ void setGloBool(const char *name, bool value) {
 }
 void setGloInt(const char *name, int value) {
   if (nmqContext()) nmqContext()->SetGloParamInt(QLatin1String(name), value);
-}
-
-// One SELECT over one table, without a second statement.
-bool isSingleTableSelect(const QString &sql, const QString &table) {
-  static const QRegularExpression select(QStringLiteral("^\\s*select\\s"),
-                                         QRegularExpression::CaseInsensitiveOption);
-  if (!select.match(sql).hasMatch() || !isSqlIdentifier(table)) return false;
-  bool quoted = false;
-  for (const QChar c : sql) {
-    if (c == QLatin1Char('\'')) quoted = !quoted;
-    else if (!quoted && c == QLatin1Char(';')) return false;
-  }
-  return !quoted && sqlGetFromTable(sql, 2, false).isEmpty();
 }
 
 // The target field a header name fills.
@@ -235,6 +223,7 @@ class TTransportImporter {
   bool mapMode(const QString &modeItem, Block &block);
   bool importBlock(Block &block);
   bool previewBlock(Block &block);
+  bool runBlockStatement(const QString &sql);
   bool softDeleteBlock(Block &block);
   bool treeDelete(Block &block);
   bool updateBlock(Block &block);
@@ -247,7 +236,7 @@ class TTransportImporter {
   void appendWithNewKey();
   bool saveAppended(Block &block, bool rowWise);
   bool saveTarget(Block &block, int row, bool inserted);
-  bool openTarget(const QString &sql, const QString &comment = QString(), const QString &param = QString());
+  bool openTarget(const QString &sql, const QString &comment = QString(), const QStringList &values = {});
   bool chooseOnCancel();
   bool stepProgress();
   void note(const QString &text);
@@ -268,6 +257,7 @@ class TTransportImporter {
   TfrmProgressDlg *progress_ = nullptr;
   QString error_;
   int firstVersion_ = 0;
+  int blockNumber_ = 0;  // of the block being read, from 1
   bool finishThenStop_ = false;
   bool changedBefore_ = false;
   bool firstUpdateSeen_ = false;
@@ -278,7 +268,6 @@ class TTransportImporter {
   TImportDsCache cache_;  // the optimized import's statements, per SQL text
   TImportTransaction transaction_;
   TManagerTableGuard guard_;
-  int blockNumber_ = 0;
 };
 
 void TTransportImporter::note(const QString &text) {
@@ -337,8 +326,8 @@ bool TTransportImporter::chooseOnCancel() {
   return true;
 }
 
-bool TTransportImporter::openTarget(const QString &sql, const QString &comment, const QString &param) {
-  if (data_request(args_.connection, target_, sql, comment, param) == 0) return true;
+bool TTransportImporter::openTarget(const QString &sql, const QString &comment, const QStringList &values) {
+  if (data_request(args_.connection, target_, sql, comment, values) == 0) return true;
   fail(QStringLiteral("Fehler bei data_request: ") + gloStr("GloReconcileText") + crlf + sql);
   return false;
 }
@@ -394,7 +383,7 @@ bool TTransportImporter::checkFile() {
                                      "  AND INFO_4 = :INFO_4 \r\n");
   TnmqDatasource *log = nullptr;
   CreateRemoteDataset(args_.connection, log, QStringLiteral("p0"), true);  // a protocol table
-  const int rc = data_request(args_.connection, log, sql, QString(), name + QLatin1Char(';') + md5);
+  const int rc = data_request(args_.connection, log, sql, QString(), QStringList{name, md5});
   const int rows = rc == 0 ? log->RecordCount() : 0;
   FreeRemoteDataset(log);
   if (rc != 0) {
@@ -495,6 +484,8 @@ bool TTransportImporter::nextBlock(bool &more) {
   ++blockNumber_;
   getTransportHeaderItem(header, 0, item);
   block.count = item.toInt();
+  const QString headerSql = block.sql;
+  block.sql = headerStatementBody(headerSql);
   block.table = sqlGetFromTable(block.sql, 1, false);
   if (args_.headerText && !headerTaken_ &&
       (args_.headerText->isEmpty() || args_.headerText->compare(block.table, Qt::CaseInsensitive) == 0)) {
@@ -509,8 +500,8 @@ bool TTransportImporter::nextBlock(bool &more) {
   getTransportHeaderItem(header, 6, block.linkField);
   getTransportHeaderItem(header, 7, block.linkValue);
   if (!mapMode(modeItem, block)) return false;
-  if (!isSingleTableSelect(block.sql, block.table)) {
-    fail(QStringLiteral("Ungültige SQL-Anweisung im Kopf der Transportdatei: ") + block.sql);
+  if (const QString fault = headerStatementFault(headerSql, block.table); !fault.isEmpty()) {
+    fail(headerStatementRefusal(fault, args_.fileName, blockNumber_, headerSql));
     return false;
   }
   for (const QString &name : {block.keyField, block.linkField}) {
@@ -537,9 +528,12 @@ bool TTransportImporter::nextBlock(bool &more) {
   }
   lastMode_ = block.mode;
   bool ok = importBlock(block);
-  // The block's rows are committed at its end, and before a failure is told.
-  if (const QString committed = transaction_.commit(); !committed.isEmpty()) {
-    if (error_.isEmpty()) fail(committed);
+  // The block's rows are committed at its end, and before a failure is
+  // told; a block that replaces rows (mode 2) is undone instead, so its
+  // table stays as it was.
+  const bool undo = !ok && block.mode == 2;
+  if (const QString ended = undo ? transaction_.rollback() : transaction_.commit(); !ended.isEmpty()) {
+    if (error_.isEmpty()) fail(ended);
     ok = false;
   }
   if (block.mode == -1 || finishThenStop_) more = false;
@@ -646,9 +640,16 @@ bool TTransportImporter::previewBlock(Block &block) {
   return true;
 }
 
+// The block's own statement over its table (the header's WHERE inside):
+// one statement in the import's transaction, as it stands.
+bool TTransportImporter::runBlockStatement(const QString &sql) {
+  transaction_.begin();
+  return execSql(args_.connection, sql);
+}
+
 bool TTransportImporter::softDeleteBlock(Block &block) {
   const QString where = sqlGetClause(block.sql, QStringLiteral("where"));
-  if (!SoftDeleteSql(args_.connection, block.tableWithAlias, where)) {
+  if (!runBlockStatement(softDeleteStatement(args_.connection, block.tableWithAlias, where))) {
     fail(QStringLiteral("Fehler bei data_delete: ") + gloStr("GloReconcileText") + crlf +
          QStringLiteral("Table: ") + block.table + crlf + QStringLiteral("Where: ") + where);
     return false;
@@ -664,7 +665,7 @@ bool TTransportImporter::treeDelete(Block &block) {
   if (block.table.isEmpty() || isEmptyKey(block.linkValue)) return true;
   if (block.linkField.isEmpty()) {
     const QString where = sqlGetClause(block.sql, QStringLiteral("where"));
-    if (SoftDeleteSql(args_.connection, block.tableWithAlias, where)) return true;
+    if (runBlockStatement(softDeleteStatement(args_.connection, block.tableWithAlias, where))) return true;
     fail(QStringLiteral("Fehler bei exec_sql: ") + gloStr("GloReconcileText") + crlf + block.table +
          QStringLiteral(", ") + where);
     return false;
@@ -705,7 +706,7 @@ bool TTransportImporter::updateBlock(Block &block) {
                                 ? QStringLiteral("ID") : block.key;
   const QString sourceSql = sqlReplaceWhere(block.sql, QStringLiteral("(") + lookupKey + QStringLiteral(" = :ID)"));
   if (data_request(args_.connection, source_, sourceSql, QStringLiteral("Transport-Import Source"),
-                   QStringLiteral("-9999")) != 0) {
+                   QStringList{QStringLiteral("-9999")}) != 0) {
     fail(QStringLiteral("Fehler bei data_request: ") + gloStr("GloReconcileText") + crlf + block.sql);
     return false;
   }
@@ -821,7 +822,7 @@ void TTransportImporter::moveToSameId(TnmqDatasource *target, TDataSet *source, 
 // SQL text; the row-wise one asks the data layer again.
 TnmqDatasource *TTransportImporter::openRowTarget(const QString &sql, const QString &keyValue) {
   transaction_.begin();
-  if (!optimized_) return openTarget(sql, QStringLiteral("Transport-Import Dest"), keyValue) ? target_ : nullptr;
+  if (!optimized_) return openTarget(sql, QStringLiteral("Transport-Import Dest"), {keyValue}) ? target_ : nullptr;
   try {
     return cache_.initDsOptimization(sql, Variant(keyValue), 2);
   } catch (const Exception &e) {
@@ -894,10 +895,11 @@ bool TTransportImporter::appendBlock(Block &block) {
   const QString sql = sqlSetSelectList(baseSql, QStringLiteral("*"));
   if (block.mode != 2) setGloBool("GloReconcileActive", false);
   if (block.mode == 2) {
+    transaction_.holdBlock();
     const QString where = sqlGetClause(block.sql, QStringLiteral("where"));
     QString del = QStringLiteral("delete from ") + block.tableWithAlias;
     if (!where.trimmed().isEmpty()) del += QStringLiteral(" where ") + where;
-    if (ExecSqlScriptEx(args_.connection, del) != 0) {
+    if (!runBlockStatement(del)) {
       fail(gloStr("GloReconcileText") + crlf + block.sql);
       return false;
     }

@@ -28,6 +28,7 @@
 #include "platform/ui_service.h"
 #include "replication/manager_tables.h"
 #include "replication/progress_dialog.h"
+#include "replication/select_statement_check.h"
 #include "replication/transport_file.h"
 #include "replication/transport_import.h"
 
@@ -262,6 +263,8 @@ void TnmqTransportImport::Impl::ReadHeader() {
 
 void TnmqTransportImport::Impl::CheckHeader() {
   if (header.SQL.isEmpty()) Fail(QStringLiteral("Die SQL-Anweisung im Header ist leer"));
+  const QString fault = headerStatementFault(header.SQL, header.TableName);
+  if (!fault.isEmpty()) Fail(headerStatementRefusal(fault, file->sFileName, blockNumber, header.SQL));
   if (header.TableName.isEmpty())
     Fail(QStringLiteral("Der Name der Zieltabelle kann nicht aus der Header-SQL ermittelt werden"));
   // The name goes into statements of their own: a plain identifier only.

@@ -77,19 +77,28 @@ void TImportTransaction::begin() {
 }
 
 void TImportTransaction::rowDone() {
-  if (!own_ || ++rows_ < every_) return;
+  if (!own_ || held_ || ++rows_ < every_) return;
   commit();
 }
 
-QString TImportTransaction::commit() {
-  if (!own_) return QString();
+bool TImportTransaction::release() {
+  held_ = false;
+  if (!own_) return false;
   own_ = false;
   rows_ = 0;
-  if (!inTransaction()) return QString();
+  return inTransaction();
+}
+
+QString TImportTransaction::end(int (TnmqCustomConnection::*how)()) {
+  if (!release()) return QString();
   try {
-    connection_->commit();
+    (connection_->*how)();
   } catch (const Exception &e) {
     return e.Message();
   }
   return QString();
 }
+
+QString TImportTransaction::commit() { return end(&TnmqCustomConnection::commit); }
+
+QString TImportTransaction::rollback() { return end(&TnmqCustomConnection::rollback); }

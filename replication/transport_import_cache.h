@@ -46,16 +46,27 @@ class TImportTransaction {
   void begin();
   // After a row: commits when the batch is full.
   void rowDone();
+  // Keeps what follows together until commit or rollback: no batch
+  // commits, so a block that fails can be undone as a whole.
+  void holdBlock() { held_ = true; }
   // Commits the rows written so far (block end, and before a failure is
   // reported). Answers the commit's error text, empty when it went well.
   QString commit();
+  // Undoes what the transaction holds; its error text, empty when it went
+  // well.
+  QString rollback();
 
  private:
   bool inTransaction() const;
+  // Ends our transaction; false when there is none to end.
+  bool release();
+  // Releases it and, when there was one, commits or rolls it back.
+  QString end(int (TnmqCustomConnection::*how)());
 
   TnmqCustomConnection *connection_;
   int every_;
   int rows_ = 0;
   bool own_ = false;
   bool usable_ = false;
+  bool held_ = false;
 };

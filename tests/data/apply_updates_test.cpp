@@ -52,7 +52,7 @@ TEST_F(ApplyUpdatesTest, ModesAndTheQuestion) {
   for (const auto &m : cases) {
     SCOPED_TRACE(m.mode);
     ASSERT_EQ(s(c->exec_sql(QStringLiteral("update KVD_K01 set name = 'Bernd' where id = 'B'"))), "");
-    ASSERT_EQ(data_request(c.get(), &ds, QStringLiteral("select * from KVD_K01 order by nr"), {}, {}, true), 0);
+    ASSERT_EQ(data_request(c.get(), &ds, QStringLiteral("select * from KVD_K01 order by nr"), {}, QString(), true), 0);
     ui->clear();
     if (m.answer != mrNone) ui->queueAnswer(m.answer);
     renameSecond();
@@ -125,7 +125,7 @@ TEST_F(ApplyUpdatesTest, SystemColumnsOnNewAndExistingRecords) {
   EXPECT_EQ(row->FieldByName(QStringLiteral("INS_DATE"))->AsDateTime(), clock.now());
   EXPECT_EQ(row->FieldByName(QStringLiteral("UPD_DATE"))->AsDateTime(), clock.now());
 
-  ASSERT_EQ(data_request(c.get(), &ds, QStringLiteral("select * from KVD_S01 where id = 'OLD'"), {}, {}, true), 0);
+  ASSERT_EQ(data_request(c.get(), &ds, QStringLiteral("select * from KVD_S01 where id = 'OLD'"), {}, QString(), true), 0);
   cds.Edit();
   cds.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("geändert"));
   EXPECT_EQ(apply_updates_sysfields(c.get(), &ds), 0);

@@ -19,7 +19,7 @@ TEST_F(DataRequestTest, RowsLastRequestTextsAndTheCommentBlock) {
   EXPECT_EQ(protocol, QStringList({"Liste- Kunden|2"}));
 
   // "*/" inside the comment cannot end the block: the rest stays comment.
-  ASSERT_EQ(data_request(c.get(), &ds, QStringLiteral("select * from KVD_K01"), QStringLiteral("a */ drop b"), {}), 0);
+  ASSERT_EQ(data_request(c.get(), &ds, QStringLiteral("select * from KVD_K01"), QStringLiteral("a */ drop b"), QString()), 0);
   EXPECT_TRUE(cds.InternLastSQL().startsWith(QStringLiteral("/* a * / drop b */\r\n")));
   EXPECT_EQ(cds.RecordCount(), 3);
 }
@@ -37,12 +37,12 @@ TEST_F(DataRequestTest, ParametersAreFoundOnlyOutsideLiteralsAndComments) {
   };
   for (const auto &c0 : cases) {
     SCOPED_TRACE(c0.sql);
-    EXPECT_EQ(data_request(c.get(), &ds, QString::fromLatin1(c0.sql), {}, {}, true), 0);
+    EXPECT_EQ(data_request(c.get(), &ds, QString::fromLatin1(c0.sql), {}, QString(), true), 0);
     EXPECT_EQ(cds.InternLastInfo2(), QString::fromLatin1(c0.boundValues));
   }
   // Missing values: "-9999" for the first parameter, empty ones for the rest.
   EXPECT_EQ(data_request(c.get(), &ds, QStringLiteral("select id from KVD_K01 where nr = :nr or name = :name"), {},
-                         {}, true),
+                         QString(), true),
             0);
   ASSERT_EQ(cds.Params().Count(), 2);
   EXPECT_EQ(cds.Params()[0].AsString(), QStringLiteral("-9999"));
@@ -63,13 +63,26 @@ TEST_F(DataRequestTest, RepeatedRequestSendsThePreparedStatementWithNewValues) {
   EXPECT_EQ(cds.InternLastInfo2(), QStringLiteral("2"));
 }
 
+TEST_F(DataRequestTest, ValuesAsAListAreBoundWholeAlsoForTheSaveAndTheRequestAfterIt) {
+  ASSERT_EQ(s(c->exec_sql(QStringLiteral("insert into KVD_K01 values ('D;1', 4, 'Dora')"))), "");
+  const QString sql = QStringLiteral("select * from KVD_K01 where id = :id or name = :name order by nr");
+  ASSERT_EQ(data_request(c.get(), &ds, sql, QString(), QStringList{"D;1", " Anna"}), 0);
+  EXPECT_EQ(names(), QStringList({"Dora"}));  // " Anna" keeps its blank
+  EXPECT_EQ(cds.InternLastInfo2(), QStringLiteral("D;1; Anna"));
+  cds.First();
+  cds.Edit();
+  cds.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Dorothea"));
+  EXPECT_EQ(apply_updates(c.get(), &ds, QStringLiteral("j")), 0);  // saved, then requested again
+  EXPECT_EQ(names(), QStringList({"Dorothea"}));
+}
+
 TEST_F(DataRequestTest, AnIdenticalRequestIsSkippedUnlessReopened) {
   const QString sql = QStringLiteral("select * from KVD_K01");
   ASSERT_EQ(data_request(c.get(), &ds, sql, QStringLiteral("L")), 0);
   ASSERT_EQ(s(c->exec_sql(QStringLiteral("insert into KVD_K01 values ('D', 4, 'Dora')"))), "");
   EXPECT_EQ(data_request(c.get(), &ds, QStringLiteral("SELECT *  FROM kvd_k01"), QStringLiteral("L")), 0);
   EXPECT_EQ(cds.RecordCount(), 3);
-  EXPECT_EQ(data_request(c.get(), &ds, sql, QStringLiteral("L"), {}, true), 0);
+  EXPECT_EQ(data_request(c.get(), &ds, sql, QStringLiteral("L"), QString(), true), 0);
   EXPECT_EQ(cds.RecordCount(), 4);
   EXPECT_EQ(protocol, QStringList({"L|3", "L|3", "L|4"}));  // the protocol runs for the skipped one too
 }
@@ -124,14 +137,14 @@ TEST_F(DataRequestTest, DatabaseErrorIsRecordedAndTheUserMayCorrectIt) {
   EXPECT_TRUE(sqlError.captions[0].startsWith(QStringLiteral("SQL-Fehler : ORA-00942")));
 
   sqlError.correction = QStringLiteral("select * from KVD_K01");
-  EXPECT_EQ(data_request(c.get(), &ds, QStringLiteral("select * from KVD_NIX"), {}, {}, true), 0);
+  EXPECT_EQ(data_request(c.get(), &ds, QStringLiteral("select * from KVD_NIX"), {}, QString(), true), 0);
   EXPECT_EQ(cds.RecordCount(), 3);
   EXPECT_EQ(cds.InternLastInfo(), QStringLiteral("select * from KVD_K01"));
 
   // Switched off: only recorded, no dialog.
   nmqContext()->SetGloParamBool(QStringLiteral("GloReconcileActive"), false);
   sqlError.captions.clear();
-  EXPECT_EQ(data_request(c.get(), &ds, QStringLiteral("select * from KVD_NIX"), {}, {}, true), 942);
+  EXPECT_EQ(data_request(c.get(), &ds, QStringLiteral("select * from KVD_NIX"), {}, QString(), true), 942);
   EXPECT_TRUE(sqlError.captions.isEmpty());
 }
 

@@ -18,7 +18,7 @@ class DatasourceCopySavingTest : public DataRequestTest {
 
   // "id:nr:name" of the table's rows in the order of nr.
   QStringList rows(const QString &table) {
-    EXPECT_EQ(data_request(c.get(), &target, "select * from " + table + " order by nr, name", {}, {}, true), 0);
+    EXPECT_EQ(data_request(c.get(), &target, "select * from " + table + " order by nr, name", {}, QString(), true), 0);
     QStringList out;
     for (targetCds.First(); !targetCds.Eof(); targetCds.Next())
       out << targetCds.FieldByName(QStringLiteral("ID"))->AsString() + ":" +

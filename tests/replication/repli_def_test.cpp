@@ -63,6 +63,24 @@ TEST_F(RepliDef, SkippedLineKeepsNumberingAndFileHasSidecar) {
   EXPECT_TRUE(repliProtocolText.contains(QStringLiteral("Keine Daten übertragen wegen TOCLIENT")));
 }
 
+TEST_F(RepliDef, ALineThatIsNoSingleSelectFailsAndRunsNothing) {
+  const auto customers = [&] {
+    auto st = connection->Session()->Connection().prepare(QStringLiteral("select count(*) from kvd_s06"));
+    return st && st->execute() && st->next() ? st->value(0).toText() : QStringLiteral("<Fehler>");
+  };
+  for (const char *sql : {"begin delete from kvd_s06; end;", "select * from kvd_s06; delete from kvd_s06"}) {
+    SCOPED_TRACE(sql);
+    run(QStringLiteral("delete from kvd_s1710"));
+    addLine(1, QString::fromUtf8(sql), QString());
+    repliProtocolText.clear();
+    EXPECT_FALSE(runDef(QStringLiteral("3")));
+    EXPECT_TRUE(repliProtocolText.contains(QStringLiteral("Die SQL-Anweisung der Definitionszeile wird nicht ausgeführt: ")))
+        << repliProtocolText.toStdString();
+    EXPECT_EQ(customers(), QStringLiteral("3"));
+    EXPECT_TRUE(outFiles().isEmpty());
+  }
+}
+
 struct ClientCase {
   const char *mandant, *filter;
   int rows;

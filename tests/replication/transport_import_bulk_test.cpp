@@ -241,9 +241,9 @@ TEST_F(BulkImportTest, FailuresEndTheFileAndLeaveTheTargetAsItWas) {
        "Wert zu lang f\xfcr das Feld, Zeile: 1 Feld: NAME geles. Laenge: 11", 1},
       {{{QStringLiteral("select * from KVD_NONE"), fields, 9, {{"1", "x", "", ""}}}}, "Fehler: Ung\xfcltiger Tabellenname", -1},
       {{{sql + QStringLiteral(" order by NAME; drop table KVD_B01"), fields, 9, {{"1", "x", "", ""}}}},
-       "Fehler: Ung\xfcltige Sortierung", -1},
+       "Fehler: Ung\xfcltige SQL-Anweisung im Kopf der Transportdatei: Unzul\xe4ssiges Zeichen", -1},
       {{{sql + QStringLiteral(" order by nvl(NAME, 'x')"), fields, 9, {{"1", "x", "", ""}}}},
-       "Fehler: Ung\xfcltige Sortierung", -1},
+       "Fehler: Ung\xfcltige SQL-Anweisung im Kopf der Transportdatei: Ung\xfcltige Sortierung", -1},
       {{{sql, fields, 9, {{"1", "x", "kein Datum", ""}}}}, "Fehler beim Rohdaten-Import: ", 1},
   };
   for (const FailCase &c : cases) {

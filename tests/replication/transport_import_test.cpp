@@ -70,6 +70,14 @@ class TransportImportTest : public DataRequestTest {
     return out.join(' ');
   }
 
+  // 1200 rows named "x" but the 1101st, whose empty name cannot be saved.
+  static QList<QStringList> manyRowsFailingAt1101() {
+    QList<QStringList> many;
+    for (int i = 0; i < 1200; ++i)
+      many << QStringList{QStringLiteral("n%1").arg(i, 4, 10, QLatin1Char('0')), i == 1100 ? "" : "x", ""};
+    return many;
+  }
+
   const QStringList fields{"ID", "NAME", "UPD_DATE"};
   const QString all = QStringLiteral("select * from KVD_T01 where 1 = 1");
   bool optimized = false;  // through transportImportOptimized
@@ -283,12 +291,16 @@ TEST_P(TransportImportPathsTest, KeyModeAndHeaderFaultsEndTheFileWithTheirTexts)
 
 TEST_P(TransportImportPathsTest, RowsBeforeAFailureStayCommittedAndNoTransactionIsLeftOpen) {
   SetUnattendedImport(true);
-  QList<QStringList> many;
-  for (int i = 0; i < 1200; ++i)
-    many << QStringList{QStringLiteral("n%1").arg(i, 4, 10, QLatin1Char('0')), i == 1100 ? "" : "x", ""};
-  EXPECT_FALSE(import(write({{all, fields, 3, many}})));
+  EXPECT_FALSE(import(write({{all, fields, 3, manyRowsFailingAt1101()}})));
   EXPECT_TRUE(glo("GloError").contains("Record 1101/1200")) << s(glo("GloError"));
   EXPECT_EQ(rows().count(":x:"), 1100);
+  EXPECT_FALSE(c->Session()->InTransaction());
+}
+
+TEST_F(TransportImportTest, AFailedModeTwoBlockLeavesItsTableAsBefore) {
+  SetUnattendedImport(true);
+  EXPECT_FALSE(import(write({{all, fields, 2, manyRowsFailingAt1101()}})));
+  EXPECT_EQ(rows(), "1:neuer: 2:alt:");
   EXPECT_FALSE(c->Session()->InTransaction());
 }
 
@@ -324,8 +336,8 @@ TEST_F(TransportImportTest, ImportLogSkipsAKnownNameAndMd5) {
     FreeRemoteDataset(q);
     return out;
   };
-  // A quote in the name reaches the log query and the log row as a value.
-  const QString file = write({{all, fields, 3, {{"3", "drei", ""}}}}, QStringLiteral("o'k.trp"));
+  // A quote or a ";" in the name reaches the log query and the log row as a value.
+  const QString file = write({{all, fields, 3, {{"3", "drei", ""}}}}, QStringLiteral("o'k;1.trp"));
   const QString md5 = Md5FileHex(file);
   ASSERT_TRUE(importLogged(file)) << s(glo("GloError"));
   ASSERT_EQ(s(c->exec_script(QStringLiteral("delete from KVD_T01 where id = '3';\r\n"))), "");
@@ -333,12 +345,12 @@ TEST_F(TransportImportTest, ImportLogSkipsAKnownNameAndMd5) {
   EXPECT_EQ(glo("GloError"), "");
   EXPECT_EQ(rows(), "1:neuer: 2:alt:");
   // The same name with other contents is imported again.
-  write({{all, fields, 3, {{"4", "vier", ""}}}}, QStringLiteral("o'k.trp"));
+  write({{all, fields, 3, {{"4", "vier", ""}}}}, QStringLiteral("o'k;1.trp"));
   ASSERT_TRUE(importLogged(file)) << s(glo("GloError"));
   EXPECT_EQ(rows(), "1:neuer: 2:alt: 4:vier:");
   prot.Close();
-  EXPECT_EQ(logged(), (QStringList{"TRANSIMP_OK|o'k|" + md5, "TRANSIMP_FILE_SKIPPED|" + file + "|",
-                                   "TRANSIMP_OK|o'k|" + Md5FileHex(file)}));
+  EXPECT_EQ(logged(), (QStringList{"TRANSIMP_OK|o'k;1|" + md5, "TRANSIMP_FILE_SKIPPED|" + file + "|",
+                                   "TRANSIMP_OK|o'k;1|" + Md5FileHex(file)}));
   FreeRemoteDataset(logRows);
 }
 
