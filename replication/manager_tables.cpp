@@ -54,8 +54,8 @@ QString TManagerTableGuard::Refusal(const QString &fileName, int block, const QS
     tablesNamedByDefinitions(connection_, named_);  // unread definitions name nothing
   }
   if (named_.contains(plainTableName(table))) return QString();
-  return QStringLiteral("Datei ") + QFileInfo(fileName).fileName() + QStringLiteral(", Block ") +
-         QString::number(block) + QStringLiteral(": Die Tabelle ") + table.trimmed() +
+  return QStringLiteral("Die Tabelle ") + table.trimmed() +
          QStringLiteral(" gehört zur Verwaltung dieser Installation und wird von keiner ihrer "
-                        "Replikationsdefinitionen genannt. Der Block wird nicht importiert.");
+                        "Replikationsdefinitionen genannt. Der Block wird nicht importiert.\r\nDatei: ") +
+         QFileInfo(fileName).fileName() + QStringLiteral(", Block ") + QString::number(block);
 }

@@ -258,7 +258,7 @@ TEST_P(IntrusionRun, IsRefusedAndTheNextRunDoesNotFollowIt) {
   EXPECT_EQ(managerRows(), before);
   EXPECT_EQ(query(QStringLiteral("client"),
                   QStringLiteral("select count(*) from kvd_d1722 where code = 'FEHLER' and bez like 'Import%Fehler' "
-                                 "and prot like '%Block 1: Die Tabelle %1 geh%'")
+                                 "and prot like '%Die Tabelle %1 geh%Datei: %Block 1%'")
                       .arg(QLatin1String(GetParam().table))),
             "1");
   const QStringList waiting = QDir(path(QStringLiteral("to_client"))).entryList({QStringLiteral("*.trp")}, QDir::Files);

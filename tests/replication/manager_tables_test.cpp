@@ -8,6 +8,7 @@
 
 #include "data/ora_session.h"
 #include "foundation/temp_folder.h"
+#include "replication/manager_tables.h"
 #include "replication/transport_import.h"
 #include "tests/data/connection_test_fixture.h"
 #include "tests/manager/installation_schema.h"
@@ -90,24 +91,28 @@ class ManagerTables : public ConnectionTest, public ::testing::WithParamInterfac
   std::unique_ptr<TnmqODACConnection> db;
 };
 
-TEST_P(ManagerTables, AreRefusedWhateverCaseOrOwnerTheHeaderWrites) {
+TEST_P(ManagerTables, AreRefusedWhateverCaseOrOwnerTheNameCarries) {
   const QStringList fields{"ID", "UPD_DATE"};
-  for (const char *table : {"kvd_s1722", "KVD_S17", "KAVOR.kvd_s1710", "Kvd_S1711", "kvd_s50", "kvd_S00",
-                            "KAVOR.KVD_S99", "kvd_d1722", "kvd_s0010"}) {
-    const QString name = QString::fromLatin1(table);
-    const QString plain = name.section(QLatin1Char('.'), -1);
+  for (const char *table : {"kvd_s1722", "KVD_S17", "kvd_s1710", "Kvd_S1711", "kvd_s50", "kvd_S00", "KVD_S99",
+                            "kvd_d1722", "kvd_s0010"}) {
+    const QString name = QString::fromLatin1(table), plain = name;
     SCOPED_TRACE(table);
     const QString before = value(QStringLiteral("select count(*) from ") + plain);
     EXPECT_FALSE(import(customerThen(name, fields, {"X1", "01.03.2024 00:00:00"})));
-    EXPECT_TRUE(error().contains(QStringLiteral("Datei m.trp, Block 2: Die Tabelle ") + plain +
+    EXPECT_TRUE(error().contains(QStringLiteral("Die Tabelle ") + plain +
                                  QStringLiteral(" gehört zur Verwaltung dieser Installation und wird von keiner "
                                                 "ihrer Replikationsdefinitionen genannt. Der Block wird nicht "
-                                                "importiert.")))
+                                                "importiert.\r\nDatei: m.trp, Block 2")))
         << error().toStdString();
-    EXPECT_TRUE(protocol().contains(QStringLiteral("Block 2: Die Tabelle ") + plain));
+    EXPECT_TRUE(protocol().contains(QStringLiteral("Die Tabelle ") + plain));
     EXPECT_EQ(bulkRan(), GetParam().mode == 8);
     EXPECT_EQ(value(QStringLiteral("select count(*) from ") + plain), before);
   }
+  // However a header may write the name, the guard compares it plainly.
+  TManagerTableGuard guard(db.get());
+  for (const char *table : {"KAVOR.kvd_s50", "\"KVD_S1722\"", " kavor.\"kvd_d1722\" "})
+    EXPECT_FALSE(guard.Refusal(QStringLiteral("m.trp"), 1, QString::fromLatin1(table)).isEmpty()) << table;
+  EXPECT_TRUE(guard.Refusal(QStringLiteral("m.trp"), 1, QStringLiteral("KAVOR.kvd_d20")).isEmpty());
 }
 
 // A definition whose active line names kvd_s1711 opens its record tree
@@ -123,12 +128,13 @@ TEST_P(ManagerTables, OnlyActiveDefinitionLinesOpenATable) {
   EXPECT_FALSE(import({{QStringLiteral("select * from kvd_s1710 where 1 = 1"), lineFields, mode, {newLine}},
                        {QStringLiteral("select * from kvd_s1722 where 1 = 1"), {"ID", "OUT_PATH", "UPD_DATE"}, mode,
                         {{"P9", "/fremd", "01.03.2024 00:00:00"}}}}));
-  EXPECT_TRUE(error().contains(QStringLiteral("Block 2: Die Tabelle kvd_s1722 gehört zur Verwaltung")))
+  EXPECT_TRUE(error().contains(QStringLiteral("Die Tabelle kvd_s1722 gehört zur Verwaltung")) &&
+              error().contains(QStringLiteral("Datei: m.trp, Block 2")))
       << error().toStdString();
   EXPECT_EQ(value(QStringLiteral("select count(*) from kvd_s1722")), "0");
 
   EXPECT_FALSE(import(customerThen(QStringLiteral("kvd_s50"), {"ID", "UPD_DATE"}, {"U1", "01.03.2024 00:00:00"})));
-  EXPECT_TRUE(error().contains(QStringLiteral("Block 2: Die Tabelle kvd_s50 gehört")));
+  EXPECT_TRUE(error().contains(QStringLiteral("Die Tabelle kvd_s50 gehört")));
   ASSERT_TRUE(import(customerThen(QStringLiteral("kvd_s17"), {"ID", "SID", "BEZ", "UPD_DATE"},
                                   {"S17B", "30", "verteilt", "01.03.2024 00:00:00"})))
       << error().toStdString();
