@@ -42,22 +42,6 @@ void setGloCancel(bool on) {
   if (nmqContext()) nmqContext()->SetGloParamBool(QStringLiteral("GloCancel"), on);
 }
 
-QString quoted(const QString &value) {
-  return QLatin1Char('\'') + QString(value).replace(QLatin1Char('\''), QStringLiteral("''")) +
-         QLatin1Char('\'');
-}
-
-// Key values of "sid" columns go unquoted as numbers; anything that is not
-// a number is quoted so it can never change the statement.
-QString keyLiteral(const QString &value, bool numeric) {
-  return numeric && isInteger(value.trimmed(), false) ? value.trimmed() : quoted(value);
-}
-
-bool isSidColumn(const QString &column) {
-  return column.compare(QStringLiteral("sid"), Qt::CaseInsensitive) == 0 ||
-         column.endsWith(QStringLiteral("_sid"), Qt::CaseInsensitive);
-}
-
 const QHash<QString, QString> &builtInDefinitions() {
   static const QHash<QString, QString> definitions = {
       {"kvd_s01", "kvd_s01 sid;kvd_s0101 sid s01_sid=kvd_s01.sid;kvd_s0102 sid s01_sid=kvd_s01.sid"},
@@ -319,11 +303,12 @@ class TTransReplica::TreeWriter {
     const QString value = fieldText(parent->datasource, entry.parentColumn, &isNull);
     // No parent value: no detail rows (a "where col = " would fail the run).
     if (isNull) return true;
+    // The parent's value may have come from a peer: bound, never text of
+    // the statement, where the macro language would read it.
     QString sql = QStringLiteral("select * from ") + entry.table + QStringLiteral(" where ") +
-                  entry.linkColumn + QStringLiteral(" = ") +
-                  keyLiteral(value, isSidColumn(entry.linkColumn));
+                  entry.linkColumn + QStringLiteral(" = :PARENT_VALUE");
     if (!entry.condition.isEmpty()) sql = sqlAddWhere(sql, entry.condition, false);
-    if (!request(entry.datasource, sql, QString(), {})) return false;
+    if (!request(entry.datasource, sql, QString(), {value})) return false;
     return block(entry.datasource, 4, entry.keyColumn, entry.linkColumn, value, false);
   }
 
@@ -382,8 +367,8 @@ class TTransReplica::TreeWriter {
     for (const QString &item : codes.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
       const QString code = item.trimmed().toUpper();
       if (code.isEmpty()) continue;
-      if (!extraRow(QStringLiteral("select * from kvd_s5010 where upper(code) = ") + quoted(code),
-                    QStringLiteral("CODE"), code, QString(), {}))
+      if (!extraRow(QStringLiteral("select * from kvd_s5010 where upper(code) = :CODE"), QStringLiteral("CODE"), code,
+                    QString(), {code}))
         return false;
     }
     const QString sid = fieldText(root, QStringLiteral("sid"));
@@ -480,10 +465,9 @@ bool TTransReplica::transportExportReplica(TnmqDatasource *datasource, const QSt
     root->setDataset(datasource);
   } else {
     progressDialog = false;
-    const QString sql = QStringLiteral("select * from ") + rootTable_ + QStringLiteral(" where ") +
-                        rootKey_ + QStringLiteral(" = ") +
-                        keyLiteral(keyValue, rootKey_.compare(QStringLiteral("sid"), Qt::CaseInsensitive) == 0);
-    if (data_request(remoteServer_, root, sql) != 0) {
+    const QString sql = QStringLiteral("select * from ") + rootTable_ + QStringLiteral(" where ") + rootKey_ +
+                        QStringLiteral(" = :KEY_VALUE");
+    if (data_request(remoteServer_, root, sql, QString(), QStringList{keyValue}) != 0) {
       setGloParam(QStringLiteral("GloError"), gloParam(QStringLiteral("GloReconcileText")));
       return false;
     }

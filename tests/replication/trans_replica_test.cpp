@@ -116,6 +116,23 @@ TEST_F(TransReplica, ModeFourTreeStartsWithDeleteBlock) {
                                        "kvd_s0440 4 id s04_id=D'1 1"}));
 }
 
+// Key values may have come from a peer: the tree's queries bind them, so a
+// value with a quote, a ";" and a macro token finds its rows and runs
+// nothing.
+TEST_F(TransReplica, KeyValuesAreBoundNotPartOfTheStatement) {
+  nmqContext()->SetGloParamStr(QStringLiteral("GloProbe"), QStringLiteral("unberührt"));
+  run(QStringLiteral("insert into kvd_s04 values (1, 'D''1;::#set_glo_param(GloProbe,gelaufen)::');\r\n"
+                     "insert into kvd_s0440 values (2, 'A2', 'D''1;::#set_glo_param(GloProbe,gelaufen)::', 'x')"));
+  TTransReplica replica;
+  ASSERT_TRUE(replica.Parse(connection.get(), QStringLiteral("kvd_s04"), QString()));
+  const QString file = path(QStringLiteral("s04.trp"));
+  ASSERT_TRUE(replica.transportExportReplica(nullptr, file, QStringLiteral("D'1;::#set_glo_param(GloProbe,gelaufen)::"),
+                                             QStringLiteral("t"), false, false, true, false, 3, nullptr));
+  EXPECT_EQ(blocks(file), (QStringList{"kvd_s04 3 id =D'1;::#set_glo_param(GloProbe,gelaufen):: 1",
+                                       "kvd_s0440 4 id s04_id=D'1;::#set_glo_param(GloProbe,gelaufen):: 1"}));
+  EXPECT_EQ(nmqContext()->GetGloParam(QStringLiteral("GloProbe"), QString()), QStringLiteral("unberührt"));
+}
+
 // A parent row without a value in its parent column has no details.
 TEST_F(TransReplica, NullParentValueWritesNoDetails) {
   run(QStringLiteral("insert into kvd_s1711 (sid, s17_sid) values (8, null)"));
