@@ -14,7 +14,6 @@
 #include "foundation/file_names.h"
 #include "foundation/ini_routines.h"
 #include "foundation/message_output.h"
-#include "foundation/small_text_routines.h"
 #include "foundation/text_values.h"
 #include "foundation/txt_file.h"
 #include "platform/dataset/field.h"
