@@ -41,7 +41,8 @@ bool tablesNamedByDefinitions(TnmqCustomConnection *connection, QStringList &tab
   for (lines->first(); !lines->eof(); lines->next()) {
     const QString main = sqlGetFromTable(lines->asString(QStringLiteral("INHALT")), 1, false);
     if (main.trimmed().isEmpty()) continue;
-    for (const QString &table : TransReplicaTables(main))
+    // The line's own rows travel under its table, whatever root its tree names.
+    for (const QString &table : QStringList{main} + TransReplicaTables(main))
       if (!tables.contains(plainTableName(table))) tables << plainTableName(table);
   }
   return true;
