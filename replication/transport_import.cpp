@@ -21,8 +21,8 @@
 #include "foundation/message_output.h"
 #include "foundation/nmq_exceptions.h"
 #include "foundation/prot_file.h"
-#include "foundation/sql_text_tests.h"
 #include "foundation/run_protocol.h"
+#include "foundation/sql_text_tests.h"
 #include "foundation/standard_filters.h"
 #include "foundation/txt_file.h"
 #include "platform/ansi_codec.h"
@@ -31,6 +31,7 @@
 #include "platform/exceptions.h"
 #include "platform/variant.h"
 #include "platform/ui_service.h"
+#include "replication/manager_tables.h"
 #include "replication/md5_sidecar.h"
 #include "replication/progress_controls.h"
 #include "replication/progress_dialog.h"
@@ -39,7 +40,6 @@
 #include "replication/transport_file.h"
 #include "replication/transport_import_bulk.h"
 #include "replication/transport_import_cache.h"
-#include "replication/manager_tables.h"
 
 namespace {
 

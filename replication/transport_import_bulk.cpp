@@ -524,7 +524,8 @@ void TnmqTransportImport::Impl::importBlock() {
   ++blockNumber;
   ReadHeader();
   CheckHeader();
-  if (const QString refusal = guard->Refusal(fileName, blockNumber, header.TableName); !refusal.isEmpty()) Fail(refusal);
+  if (const QString refusal = guard->Refusal(fileName, blockNumber, header.TableName); !refusal.isEmpty())
+    Fail(refusal);
   ShowStep(QStringLiteral("Vorbereitung"), false);
   tempTable = tempTableName();
   blobTable = tempTable + QStringLiteral("_BLOB");
