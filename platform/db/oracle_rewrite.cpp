@@ -6,6 +6,7 @@
 #include "platform/db/oracle_connect_by.h"
 #include "platform/db/oracle_expressions.h"
 #include "platform/db/oracle_lock_rewrite.h"
+#include "platform/db/oracle_primary_key_rewrite.h"
 #include "platform/db/oracle_rewrite_bulk.h"
 #include "platform/db/oracle_table_functions.h"
 #include "platform/db/oracle_tokens.h"
@@ -461,6 +462,7 @@ OracleStatement rewriteOracleStatement(const QString &sql, const OracleRewriteCo
   rewriteNames(tokens, user, edits);
   rewriteDeleteFrom(tokens, edits);
   rewriteLocksAndAliases(tokens, edits);
+  rewritePrimaryKeyNotNull(sql, tokens, edits);
   if (!rewriteRownum(mask, tokens, edits, probe)) return probe;
   OracleExpressionRewrite expressions = rewriteOracleExpressions(sql, tokens, context.schema, user);
   edits.insert(edits.end(), expressions.edits.begin(), expressions.edits.end());
