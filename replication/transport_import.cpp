@@ -354,16 +354,14 @@ bool TTransportImporter::run() {
   if (!checkFile()) return skipped_;
   QString requested;
   if (!copyToTempPath(fileName_, requested, true)) return false;
-  if (!optimized_ && args_.modeOverride != -1 && transportImportUsesBulk(args_.connection, fileName_)) {
-    const bool bulk = transportImportBulk(args_.connection, fileName_, args_.withProtocol, protocolName_);
-    if (bulk) setGloStr("GloError", QString());
-    return bulk;
-  }
-  const bool ok = importRows();
+  const bool bulk = !optimized_ && args_.modeOverride != -1 && transportImportUsesBulk(args_.connection, fileName_);
+  const bool ok = bulk ? transportImportBulk(args_.connection, fileName_, args_.withProtocol, protocolName_)
+                       : importRows();
   if (ok) {
     setGloStr("GloError", QString());
+    // The import log keeps the file from being imported again, whichever road took it.
     if (!optimized_) logImported(args_);
-  } else {
+  } else if (!bulk) {
     const QString text = QStringLiteral("Der Import konnte nicht durchgeführt werden.\r\n(") + error_ +
                          QLatin1Char(')');
     setGloStr("GloError", text);
