@@ -454,8 +454,16 @@ OracleStatement rewriteOracleStatement(const QString &sql, const OracleRewriteCo
   // Error offsets of a hierarchical query refer to its rewritten form.
   if (const QString hierarchical = rewriteConnectBy(sql, mask); !hierarchical.isEmpty())
     return rewriteOracleStatement(hierarchical, context);
-  if (const QString bulk = rewriteBulkStatement(sql, mask, context.schema); !bulk.isEmpty())
+  BulkRewriteRefusal refusal;
+  if (const QString bulk = rewriteBulkStatement(sql, mask, context.schema, &refusal); !bulk.isEmpty())
     return rewriteOracleStatement(bulk, context);
+  if (refusal.code != 0) {
+    probe.kind = OracleStatement::Kind::Refused;
+    probe.errorCode = refusal.code;
+    probe.errorText = refusal.text;
+    probe.errorPosition = refusal.position;
+    return probe;
+  }
   const std::vector<OracleToken> tokens = tokenizeOracle(sql, mask);
   const QString user = context.user.toLower();
   std::vector<OracleEdit> edits;
