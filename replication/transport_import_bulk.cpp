@@ -108,6 +108,16 @@ QStringList changeDates(const QStringList &columns) {
   return dates;
 }
 
+// Newer wins: the file's latest change against the target's, so an older
+// update never undoes a newer delete. Without dates on either side there
+// is no condition: the row is written, as the row-wise import writes it.
+QString newerCondition(const QStringList &columns, const QStringList &targetColumns) {
+  const QString dest = latestChangeSql(QStringLiteral("DEST"), changeDates(targetColumns));
+  const QString temp = latestChangeSql(QStringLiteral("TEMP"), changeDates(columns));
+  if (dest.isEmpty() || temp.isEmpty()) return QString();
+  return QStringLiteral("WHERE ") + dest + QStringLiteral(" < ") + temp + QLatin1Char(' ') + crlf;
+}
+
 }  // namespace
 
 QString bulkMergeSql(const QString &table, const QString &tempTable, const QString &orderBy, int mode,
@@ -127,13 +137,7 @@ QString bulkMergeSql(const QString &table, const QString &tempTable, const QStri
              QStringLiteral(" = TEMP.") + c + crlf;
       first = false;
     }
-    // Newer wins: the file's latest change against the target's, so an
-    // older update never undoes a newer delete. Without dates on either
-    // side the row is written, as the row-wise import writes it.
-    const QString dest = latestChangeSql(QStringLiteral("DEST"), changeDates(targetColumns));
-    const QString temp = latestChangeSql(QStringLiteral("TEMP"), changeDates(columns));
-    if (mode == 8 && !dest.isEmpty() && !temp.isEmpty())
-      sql += QStringLiteral("WHERE ") + dest + QStringLiteral(" < ") + temp + QLatin1Char(' ') + crlf;
+    if (mode == 8) sql += newerCondition(columns, targetColumns);
   }
   sql += QStringLiteral("WHEN NOT MATCHED THEN ") + crlf + QStringLiteral("INSERT ( ") + crlf;
   for (int i = 0; i < columns.size(); ++i) sql += (i ? QStringLiteral(" ,") : QStringLiteral("  ")) + columns[i] + crlf;
