@@ -353,8 +353,10 @@ void TnmqCustomConnection::markUpdateFields(const QString &fieldList, TDataSet *
       for (int i = 0; i < deltaDS->FieldCount(); ++i) {
         TField *field = deltaDS->Fields()[i];
         current = QLatin1Char(';') + field->FieldName().toUpper() + QLatin1Char(';');
-        if (list.contains(current))
-          field->SetProviderFlags({pfInUpdate});
+        if (list.contains(current))  // a NULL to be inserted as such stays one
+          field->SetProviderFlags(field->ProviderFlags().Contains(pfInsertNull)
+                                      ? TProviderFlags{pfInUpdate, pfInsertNull}
+                                      : TProviderFlags{pfInUpdate});
         else
           field->SetReadOnly(true);
       }

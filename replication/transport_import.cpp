@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <memory>
 
 #include "data/apply_updates.h"
@@ -28,6 +29,7 @@
 #include "platform/ansi_codec.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
+#include "platform/date_time.h"
 #include "platform/exceptions.h"
 #include "platform/variant.h"
 #include "platform/ui_service.h"
@@ -84,6 +86,17 @@ bool inList(const QStringList *list, const QString &name) {
 
 QString lastExceptionText(const std::exception &e) { return QString::fromLocal8Bit(e.what()); }
 
+// An empty value of the file is a NULL to store as such: an insert writes
+// it instead of leaving the column to its default, as the bulk import's
+// MERGE does.
+void markFileFields(TDataSet *dataset, const QStringList &fieldNames, const QStringList *skipList) {
+  for (const QString &name : fieldNames) {
+    if (inList(skipList, name)) continue;
+    if (TField *field = dataset->FindField(mappedName(name)))
+      field->SetProviderFlags(field->ProviderFlags() + TProviderFlags{pfInsertNull});
+  }
+}
+
 // Puts a text read from the file into a field; raw bytes for binary blobs.
 void putFieldBytes(TField *field, const QByteArray &bytes) {
   if (bytes.isEmpty()) {
@@ -101,9 +114,21 @@ void putFieldBytes(TField *field, const QByteArray &bytes) {
   fieldPutStringByField(field, fromAnsi(bytes));
 }
 
-// A key value that names no record.
-bool isEmptyKey(const QString &value) {
-  return value.isEmpty() || value == QStringLiteral("-1") || value.startsWith(QLatin1Char('-'));
+// The floor of a missing change date, as the bulk import's MERGE counts it.
+TDateTime noChange() { return EncodeDate(1920, 12, 31); }
+
+// The row's latest change: the later of its update and delete dates, a
+// missing one counting as noChange. False when it has neither column.
+bool latestChange(const TDataSet *row, TDateTime &latest) {
+  bool found = false;
+  latest = noChange();
+  for (const char *name : {"upd_date", "del_date"}) {
+    const TField *field = row->FindField(QLatin1String(name));
+    if (!field) continue;
+    found = true;
+    if (!field->IsNull()) latest = std::max(latest, field->AsDateTime());
+  }
+  return found;
 }
 
 bool openForReading(std::unique_ptr<TTxtFile> &file, const QString &name) {
@@ -121,6 +146,18 @@ bool isUniqueViolation(int code, const QString &text) {
 
 
 }  // namespace
+
+QString transportKeyColumn(const QString &table, const QString &keyField, const QStringList &fieldNames) {
+  QString preset = keyField, key;
+  KeyColumnForTable(table, preset, key);
+  for (const QString &name : {key, QStringLiteral("ID"), QStringLiteral("MAIN_ID")})
+    if (fieldNames.contains(name, Qt::CaseInsensitive)) return name;
+  return QString();
+}
+
+bool isEmptyTransportKey(const QString &value) {
+  return value.isEmpty() || value == QStringLiteral("-1") || value.startsWith(QLatin1Char('-'));
+}
 
 bool UnattendedImport() { return unattended; }
 void SetUnattendedImport(bool on) { unattended = on; }
@@ -341,16 +378,14 @@ bool TTransportImporter::run() {
   if (!checkFile()) return skipped_;
   QString requested;
   if (!copyToTempPath(fileName_, requested, true)) return false;
-  if (!optimized_ && args_.modeOverride != -1 && transportImportUsesBulk(args_.connection, fileName_)) {
-    const bool bulk = transportImportBulk(args_.connection, fileName_, args_.withProtocol, protocolName_);
-    if (bulk) setGloStr("GloError", QString());
-    return bulk;
-  }
-  const bool ok = importRows();
+  const bool bulk = !optimized_ && args_.modeOverride != -1 && transportImportUsesBulk(args_.connection, fileName_);
+  const bool ok = bulk ? transportImportBulk(args_.connection, fileName_, args_.withProtocol, protocolName_)
+                       : importRows();
   if (ok) {
     setGloStr("GloError", QString());
+    // The import log keeps the file from being imported again, whichever road took it.
     if (!optimized_) logImported(args_);
-  } else {
+  } else if (!bulk) {
     const QString text = QStringLiteral("Der Import konnte nicht durchgeführt werden.\r\n(") + error_ +
                          QLatin1Char(')');
     setGloStr("GloError", text);
@@ -584,12 +619,7 @@ bool TTransportImporter::isColumnOf(const QString &table, const QString &name) c
 }
 
 QString TTransportImporter::mainKeyOf(const Block &block, const QStringList &names) const {
-  QString preset = block.keyField, key;
-  KeyColumnForTable(block.table, preset, key);
-  if (names.contains(key, Qt::CaseInsensitive)) return key;
-  if (names.contains(QStringLiteral("ID"), Qt::CaseInsensitive)) return QStringLiteral("ID");
-  if (names.contains(QStringLiteral("MAIN_ID"), Qt::CaseInsensitive)) return QStringLiteral("MAIN_ID");
-  return QString();
+  return transportKeyColumn(block.table, block.keyField, names);
 }
 
 bool TTransportImporter::importBlock(Block &block) {
@@ -662,7 +692,7 @@ bool TTransportImporter::softDeleteBlock(Block &block) {
 // marked deleted first, so children missing from the file stay deleted.
 bool TTransportImporter::treeDelete(Block &block) {
   block.updateAlways = true;
-  if (block.table.isEmpty() || isEmptyKey(block.linkValue)) return true;
+  if (block.table.isEmpty() || isEmptyTransportKey(block.linkValue)) return true;
   if (block.linkField.isEmpty()) {
     const QString where = sqlGetClause(block.sql, QStringLiteral("where"));
     if (runBlockStatement(softDeleteStatement(args_.connection, block.tableWithAlias, where))) return true;
@@ -734,7 +764,7 @@ bool TTransportImporter::updateRow(Block &block, int row) {
   TDataSet *src = source_->DataSet();
   // A "MAIN_ID" of the file was read into the source's ID.
   const TField *srcKey = src->FindField(mappedName(block.key));
-  if (srcKey && isEmptyKey(srcKey->AsString())) {
+  if (srcKey && isEmptyTransportKey(srcKey->AsString())) {
     if (protocol_) {
       ++protocol_->LinesIgnored;
       ++protocol_->EmptyKeyCount;
@@ -751,6 +781,7 @@ bool TTransportImporter::updateRow(Block &block, int row) {
   TDataSet *dst = target->DataSet();
   bool inserted = false, written = false;
   if (target->RecordCount() == 0) {
+    markFileFields(dst, block.fields, nullptr);
     target->append();
     inserted = true;
     if (!copyTransportFields(src, dst, nullptr, error, block.fields)) {
@@ -772,12 +803,12 @@ bool TTransportImporter::updateRow(Block &block, int row) {
            targetSql);
       return false;
     }
+    // Newer wins: each row's latest change, so an older update never
+    // undoes a newer delete.
     bool write = true;
-    const TField *su = src->FindField(QStringLiteral("upd_date")), *tu = dst->FindField(QStringLiteral("upd_date"));
-    if (!block.updateAlways && su && tu) {
-      const double s = su->AsDateTime(), t = tu->AsDateTime();
+    TDateTime s = 0.0, t = 0.0;
+    if (!block.updateAlways && latestChange(src, s) && latestChange(dst, t))
       write = !(t > s || (t == s && target->getChecksum() == source_->getChecksum()));
-    }
     if (write) {
       const QStringList skip{block.key};
       if (!copyTransportFields(src, dst, &skip, error, block.fields)) {
@@ -907,6 +938,7 @@ bool TTransportImporter::appendBlock(Block &block) {
   if (!openTarget(sql)) return false;
   const QStringList keySkip = block.key.isEmpty() ? QStringList() : QStringList{block.key};
   const QStringList *skip = block.mode == 2 ? nullptr : &keySkip;
+  markFileFields(target_->DataSet(), block.fields, skip);
   // Mode 1 saves row by row so that a duplicate is told from other errors.
   const int batch = block.mode == 1 ? 1 : commitEvery;
   int pending = 0;
@@ -933,6 +965,7 @@ bool TTransportImporter::appendBlock(Block &block) {
     if (++pending >= batch) {
       pending = 0;
       if (!saveAppended(block, true) || !openTarget(sql)) return false;
+      markFileFields(target_->DataSet(), block.fields, skip);
     }
     transaction_.rowDone();
   }

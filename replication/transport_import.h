@@ -39,6 +39,15 @@ bool readTransportRow(TDataSet *dataset, const QStringList &fieldNames,
 bool copyTransportFields(TDataSet *source, TDataSet *target, const QStringList *skipList,
                          QString &error, const QStringList &fieldNames);
 
+// The key column of a block, as both import roads find it: the header's
+// key field, else the table's own (id or sid by its name), when the file
+// carries it; else "ID", else "MAIN_ID"; empty when the file has none.
+QString transportKeyColumn(const QString &table, const QString &keyField, const QStringList &fieldNames);
+
+// A key value that names no record: empty, "-1" or beginning with "-".
+// In the update modes both roads skip such a row and count it.
+bool isEmptyTransportKey(const QString &value);
+
 // The arguments of one import call.
 struct TTransportImportArgs {
   TnmqCustomConnection *connection = nullptr;

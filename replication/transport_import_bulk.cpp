@@ -86,8 +86,40 @@ QString bulkBlobMergeSql(const QString &tempTable, const QString &blobTable, con
   return sql;
 }
 
+namespace {
+
+// A row's latest change: the later of the dates it has, a NULL counting
+// as 31.12.1920; empty without either date.
+QString latestChangeSql(const QString &alias, const QStringList &dates) {
+  QStringList parts;
+  for (const QString &date : dates) parts << QStringLiteral("nvl( ") + alias + QLatin1Char('.') + date +
+                                             QStringLiteral(", '31.12.1920')");
+  if (parts.size() < 2) return parts.join(QString());
+  return QStringLiteral("greatest( ") + parts.join(QStringLiteral(", ")) + QStringLiteral(" )");
+}
+
+// UPD_DATE and DEL_DATE, those of the list.
+QStringList changeDates(const QStringList &columns) {
+  QStringList dates;
+  for (const QString &date : {QStringLiteral("UPD_DATE"), QStringLiteral("DEL_DATE")})
+    if (columns.contains(date, Qt::CaseInsensitive)) dates << date;
+  return dates;
+}
+
+// Newer wins: the file's latest change against the target's, so an older
+// update never undoes a newer delete. Without dates on either side there
+// is no condition: the row is written, as the row-wise import writes it.
+QString newerCondition(const QStringList &columns, const QStringList &targetColumns) {
+  const QString dest = latestChangeSql(QStringLiteral("DEST"), changeDates(targetColumns));
+  const QString temp = latestChangeSql(QStringLiteral("TEMP"), changeDates(columns));
+  if (dest.isEmpty() || temp.isEmpty()) return QString();
+  return QStringLiteral("WHERE ") + dest + QStringLiteral(" < ") + temp + QLatin1Char(' ') + crlf;
+}
+
+}  // namespace
+
 QString bulkMergeSql(const QString &table, const QString &tempTable, const QString &orderBy, int mode,
-                     const QStringList &columns) {
+                     const QStringList &columns, const QStringList &targetColumns) {
   QString sql = QStringLiteral("MERGE INTO ") + table + QStringLiteral(" DEST ") + crlf;
   if (orderBy.isEmpty()) sql += QStringLiteral("USING ") + tempTable + QStringLiteral(" TEMP ") + crlf;
   else
@@ -103,11 +135,7 @@ QString bulkMergeSql(const QString &table, const QString &tempTable, const QStri
              QStringLiteral(" = TEMP.") + c + crlf;
       first = false;
     }
-    if (mode == 8) {
-      sql += QStringLiteral("WHERE DEST.UPD_DATE < TEMP.UPD_DATE ") + crlf;
-      if (columns.contains(QStringLiteral("DEL_DATE"), Qt::CaseInsensitive))
-        sql += QStringLiteral("   OR nvl( DEST.DEL_DATE, '31.12.1920') < TEMP.DEL_DATE ") + crlf;
-    }
+    if (mode == 8) sql += newerCondition(columns, targetColumns);
   }
   sql += QStringLiteral("WHEN NOT MATCHED THEN ") + crlf + QStringLiteral("INSERT ( ") + crlf;
   for (int i = 0; i < columns.size(); ++i) sql += (i ? QStringLiteral(" ,") : QStringLiteral("  ")) + columns[i] + crlf;
@@ -141,6 +169,8 @@ bool everyBlockMerges(const QString &fileName) {
       TnmqTransImpHeader header;
       const QStringList names = readTransportHeader(file, header);
       if (header.Version != 2 || header.Mode < 7 || header.Mode > 9) return false;
+      // The MERGE joins on ID: a block without it goes row by row.
+      if (!names.contains(QStringLiteral("ID"), Qt::CaseInsensitive)) return false;
       if (!skipRows(file, header.RecordCount, int(names.size()))) return false;
     }
   } catch (const Exception &) {
@@ -187,6 +217,11 @@ class TnmqTransportImport::Impl {
   std::vector<int> loaderFields;  // per loader column: its index into fields, -1 none
   QString tempTable, blobTable, protocolFile, lastError, loaderProgram, fileName;
   int rowCount = 0, lastRow = -1, blockNumber = 0;
+  int keyIndex = -1;             // the key's index into fields; -1: rows are not checked
+  int fileRow = 0, emptyKeys = 0;
+  std::vector<int> fileRowOf;    // per loaded row: its row in the block
+  QStringList targetColumns;
+  bool exhausted = false;        // the block's rows are all read
   bool cancelled = false, failed = false, rowHasBlobs = false, blockHasBlobs = false, blobTableCreated = false;
   bool keepLoaderTables = false;
   std::unique_ptr<TManagerTableGuard> guard;  // for the file being imported
@@ -211,6 +246,9 @@ class TnmqTransportImport::Impl {
   void DropBlobTable();
   void dropTables();
   void runLoader();
+  void findKey();
+  bool nextLoadedRow();
+  void logCounts();
   void DoGetColumnData(const TnmqLoaderColumn &column, int row, DbValue &value, bool &eof);
   void DoLoaderError(const QString &message, const QString &column, int row, bool &ignore);
   QStringList mergedColumns() const;
@@ -419,7 +457,8 @@ void TnmqTransportImport::Impl::MergeIntoTarget() {
       if (!m.hasMatch() || !columns.contains(m.captured(1), Qt::CaseInsensitive))
         Fail(QStringLiteral("Ungültige Sortierung im Kopf der Transportdatei: ") + header.OrderBy);
     }
-  const QString sql = bulkMergeSql(header.TableName, tempTable, header.OrderBy.trimmed(), header.Mode, columns);
+  const QString sql =
+      bulkMergeSql(header.TableName, tempTable, header.OrderBy.trimmed(), header.Mode, columns, targetColumns);
   ShowStep(QStringLiteral("Führe Merge-Befehl aus"), true);
   ExecSql(sql, QStringLiteral("Merge Datensätze aus der Temp-Tabelle in die Zieltabelle"));
 }
@@ -436,18 +475,47 @@ void TnmqTransportImport::Impl::dropTables() {
   DropBlobTable();
 }
 
+// In modes 8 and 9 the key decides, as on the row-wise road: a row whose
+// key names no record is read, skipped and counted.
+void TnmqTransportImport::Impl::findKey() {
+  keyIndex = -1;
+  if (header.Mode != 8 && header.Mode != 9) return;
+  QStringList names;
+  for (const TnmqValue &v : fields) names << v.name.trimmed();
+  const QString key = transportKeyColumn(header.TableName, header.KeyField, names);
+  for (int i = 0; i < names.size() && !key.isEmpty(); ++i)
+    if (names[i].compare(key, Qt::CaseInsensitive) == 0) keyIndex = i;
+}
+
+// Reads the block's next row that is to be loaded; false at the block's end.
+bool TnmqTransportImport::Impl::nextLoadedRow() {
+  while (fileRow < rowCount) {
+    ++fileRow;
+    ReadDataBlock();
+    if (keyIndex >= 0 && isEmptyTransportKey(fields[size_t(keyIndex)].value.toText())) {
+      ++emptyKeys;
+      continue;
+    }
+    WriteBlobRow();
+    fileRowOf.push_back(fileRow);
+    return true;
+  }
+  return false;
+}
+
+// The rows skipped for want of a key, with the label of the row-wise
+// import's protocol.
+void TnmqTransportImport::Impl::logCounts() {
+  if (emptyKeys > 0) Log(QStringLiteral("Primärkey leer (-1) : ") + QString::number(emptyKeys));
+}
+
 void TnmqTransportImport::Impl::DoGetColumnData(const TnmqLoaderColumn &column, int row, DbValue &value, bool &eof) {
   if (row > lastRow) {
     lastRow = row;
-    eof = row > rowCount;
-    if (!eof) {
-      ReadDataBlock();
-      WriteBlobRow();
-      if (row % 1000 == 0 && progress && !progress->Step(1000)) cancelled = true;
-      if (cancelled) eof = true;
-    }
+    if (!exhausted && !nextLoadedRow()) exhausted = true;
+    if (!exhausted && row % 1000 == 0 && progress && !progress->Step(1000)) cancelled = true;
   }
-  eof = eof || row > rowCount || cancelled;
+  eof = exhausted || cancelled;
   if (eof) return;
   const int index = fieldOf(column);
   if (index < 0) Fail(QStringLiteral("interner Fehler: Import-Spalte nicht in der Feldliste gefunden"));
@@ -455,7 +523,7 @@ void TnmqTransportImport::Impl::DoGetColumnData(const TnmqLoaderColumn &column, 
   if (column.IsLob() && rowHasBlobs) return;
   if (column.IsCharacter() && column.Size > 0 && it->length > column.Size) {
     // Loaded as NULL the value would overwrite the target's: the block fails.
-    const QString text = QStringLiteral("Wert zu lang für das Feld, Zeile: ") + QString::number(row) +
+    const QString text = QStringLiteral("Wert zu lang für das Feld, Zeile: ") + QString::number(fileRow) +
                          QStringLiteral(" Feld: ") + column.Name + QStringLiteral(" geles. Laenge: ") +
                          QString::number(it->length);
     Log(text);
@@ -479,6 +547,8 @@ int TnmqTransportImport::Impl::fieldOf(const TnmqLoaderColumn &column) const {
 }
 
 void TnmqTransportImport::Impl::DoLoaderError(const QString &message, const QString &column, int row, bool &ignore) {
+  // The row as the file counts it, skipped rows included.
+  if (row >= 1 && row <= int(fileRowOf.size())) row = fileRowOf[size_t(row - 1)];
   Log(QStringLiteral("Fehler beim Rohdaten-Import (Zeile:") + QString::number(row) + QStringLiteral(" Spalte: ") +
       column + QStringLiteral(": ") + message);
   lastError = message;
@@ -507,12 +577,18 @@ void TnmqTransportImport::Impl::runLoader() {
   } forget{loaderColumns};
   rowCount = header.RecordCount;
   lastRow = -1;
+  fileRow = emptyKeys = 0;
+  fileRowOf.clear();
+  exhausted = false;
   ShowStep(QStringLiteral("Rohdatenimport"), true);
   if (progress) progress->SetMax(rowCount);
   Log(QStringLiteral("Beginne Rohdatenimport"));
   try {
     loader.Load();
-    if (!failed) Log(QStringLiteral("Beende  Rohdatenimport-Import"));
+    if (!failed) {
+      Log(QStringLiteral("Beende  Rohdatenimport-Import"));
+      logCounts();
+    }
   } catch (const Exception &e) {
     lastError = e.Message();
     Log(QStringLiteral("Fehler beim Rohdaten-Import: ") + e.Message());
@@ -533,6 +609,9 @@ void TnmqTransportImport::Impl::importBlock() {
   blobInsert.reset();
   std::vector<DbColumn> target;
   openTarget(target);
+  targetColumns.clear();
+  for (const DbColumn &c : target) targetColumns << c.name;
+  findKey();
   dropLeftover(tempTable);
   CreateTempTable(target);
   try {

@@ -1,10 +1,12 @@
 // The bulk import of a transport file on Oracle 10 and 11: per block a
 // temporary table shaped like the target, filled by the direct-path loader
 // from the file's rows, and one MERGE into the target whose rule follows
-// the block's mode (7 inserts only; 8 also updates where the file's
-// UPD_DATE, or DEL_DATE, is newer; 9 always updates). Large LOB values
-// travel through a second temporary table. Also the statement texts it
-// sends, and the gate that decides whether a file takes this road.
+// the block's mode (7 inserts only; 8 also updates where the file's latest
+// change, the later of UPD_DATE and DEL_DATE, is newer than the target's;
+// 9 always updates). In modes 8 and 9 a row without key is skipped and
+// counted, as the row-wise import does. Large LOB values travel through a
+// second temporary table. Also the statement texts it sends, and the gate
+// that decides whether a file takes this road.
 #pragma once
 
 #include <QString>
@@ -14,8 +16,8 @@
 class TnmqCustomConnection;
 
 // True when the connection is an Oracle connection of version 10 or 11 and
-// every block of the file is a version-2 block of mode 7, 8 or 9 (headers
-// scanned, rows skipped by their counts). A file that cannot be read or is
+// every block of the file is a version-2 block of mode 7, 8 or 9 with an
+// ID column (headers scanned, rows skipped by their counts). A file that cannot be read or is
 // damaged gives False: the row-wise import reports it.
 bool transportImportUsesBulk(TnmqCustomConnection *connection, const QString &fileName);
 
@@ -39,9 +41,11 @@ QString bulkPrimaryKeySql(const QString &table);
 QString bulkCreateBlobTableSql(const QString &blobTable, const QList<TBulkLobColumn> &columns);
 QString bulkBlobInsertSql(const QString &blobTable, const QStringList &columns);
 QString bulkBlobMergeSql(const QString &tempTable, const QString &blobTable, const QStringList &columns);
-// columns: the block's columns that the target has, in file order.
+// columns: the block's columns that the target has, in file order;
+// targetColumns: all the target's columns (its UPD_DATE and DEL_DATE count
+// in mode 8's rule).
 QString bulkMergeSql(const QString &table, const QString &tempTable, const QString &orderBy, int mode,
-                     const QStringList &columns);
+                     const QStringList &columns, const QStringList &targetColumns);
 
 // The importer of one file.
 class TnmqTransportImport {

@@ -87,7 +87,8 @@ class TDataSetProvider::Applier {
       const Cell old = Original(field);
       char role = 0;
       const bool writable = field->ProviderFlags().Contains(pfInUpdate) && !field->ReadOnly();
-      if (kind == ukInsert && writable && !now.IsNull()) role |= kSet;
+      if (kind == ukInsert && writable && (!now.IsNull() || field->ProviderFlags().Contains(pfInsertNull)))
+        role |= kSet;
       if (kind == ukModify && writable && !(now == old)) role |= kSet;
       if (kind != ukInsert && field->ProviderFlags().Contains(pfInKey)) role |= old.IsNull() ? kKeyNull : kKey;
       hasKey = hasKey || (role & (kKey | kKeyNull));

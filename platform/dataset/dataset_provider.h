@@ -11,7 +11,8 @@
 // order: BeforeUpdateRecord (which may change the Delta's fields and flags,
 // or mark the row applied), then one statement:
 //   INSERT INTO table (columns) VALUES (:values)
-//       the fields with pfInUpdate, not read-only, whose value is not NULL;
+//       the fields with pfInUpdate, not read-only, whose value is not NULL
+//       or that carry pfInsertNull;
 //   UPDATE table SET column = :value, ... WHERE key = :old ...
 //       only the fields that changed, with pfInUpdate and not read-only;
 //   DELETE FROM table WHERE key = :old ...

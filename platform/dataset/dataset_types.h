@@ -62,7 +62,9 @@ class TSmallSet {
   quint32 bits_ = 0;
 };
 
-enum TProviderFlag { pfInUpdate, pfInWhere, pfInKey, pfHidden };
+// pfInsertNull: an insert writes the field also when it is NULL, so its
+// NULL is stored as given instead of leaving the column to its default.
+enum TProviderFlag { pfInUpdate, pfInWhere, pfInKey, pfHidden, pfInsertNull };
 using TProviderFlags = TSmallSet<TProviderFlag>;
 
 enum TLocateOption { loCaseInsensitive, loPartialKey };

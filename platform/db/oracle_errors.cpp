@@ -20,6 +20,10 @@ bool isDelete(const QString &statement) {
   return statement.trimmed().startsWith(QLatin1String("delete"), Qt::CaseInsensitive);
 }
 
+bool isUpdate(const QString &statement) {
+  return statement.trimmed().startsWith(QLatin1String("update"), Qt::CaseInsensitive);
+}
+
 // The part of SQLite's message after "prefix", or a null text.
 QString after(const QString &message, const char *prefix) {
   const QLatin1String p(prefix);
@@ -59,9 +63,10 @@ DbError oracleError(const QString &message, const QString &statement, int positi
   if (!(rest = after(message, "UNIQUE constraint failed: ")).isNull())
     return oracleError(1, QStringLiteral("unique constraint (%1) violated").arg(upperName(rest)), position);
   if (!(rest = after(message, "NOT NULL constraint failed: ")).isNull()) {
-    const QStringList parts = upperName(rest).split(QLatin1Char('.'));
-    return oracleError(1400, QStringLiteral("cannot insert NULL into (\"%1\")").arg(parts.join(QLatin1String("\".\""))),
-                       position);
+    const QString column = upperName(rest).split(QLatin1Char('.')).join(QLatin1String("\".\""));
+    if (isUpdate(statement))
+      return oracleError(1407, QStringLiteral("cannot update (\"%1\") to NULL").arg(column), position);
+    return oracleError(1400, QStringLiteral("cannot insert NULL into (\"%1\")").arg(column), position);
   }
   if (!(rest = after(message, "no such column: ")).isNull() || !(rest = after(message, "no such function: ")).isNull()) {
     if (position < 0) position = positionOfName(statement, rest.section(QLatin1Char('.'), -1));

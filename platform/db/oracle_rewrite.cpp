@@ -6,6 +6,7 @@
 #include "platform/db/oracle_connect_by.h"
 #include "platform/db/oracle_expressions.h"
 #include "platform/db/oracle_lock_rewrite.h"
+#include "platform/db/oracle_primary_key_rewrite.h"
 #include "platform/db/oracle_rewrite_bulk.h"
 #include "platform/db/oracle_table_functions.h"
 #include "platform/db/oracle_tokens.h"
@@ -453,14 +454,23 @@ OracleStatement rewriteOracleStatement(const QString &sql, const OracleRewriteCo
   // Error offsets of a hierarchical query refer to its rewritten form.
   if (const QString hierarchical = rewriteConnectBy(sql, mask); !hierarchical.isEmpty())
     return rewriteOracleStatement(hierarchical, context);
-  if (const QString bulk = rewriteBulkStatement(sql, mask, context.schema); !bulk.isEmpty())
+  BulkRewriteRefusal refusal;
+  if (const QString bulk = rewriteBulkStatement(sql, mask, context.schema, &refusal); !bulk.isEmpty())
     return rewriteOracleStatement(bulk, context);
+  if (refusal.code != 0) {
+    probe.kind = OracleStatement::Kind::Refused;
+    probe.errorCode = refusal.code;
+    probe.errorText = refusal.text;
+    probe.errorPosition = refusal.position;
+    return probe;
+  }
   const std::vector<OracleToken> tokens = tokenizeOracle(sql, mask);
   const QString user = context.user.toLower();
   std::vector<OracleEdit> edits;
   rewriteNames(tokens, user, edits);
   rewriteDeleteFrom(tokens, edits);
   rewriteLocksAndAliases(tokens, edits);
+  rewritePrimaryKeyNotNull(sql, tokens, edits);
   if (!rewriteRownum(mask, tokens, edits, probe)) return probe;
   OracleExpressionRewrite expressions = rewriteOracleExpressions(sql, tokens, context.schema, user);
   edits.insert(edits.end(), expressions.edits.begin(), expressions.edits.end());

@@ -50,14 +50,15 @@ class Walk {
     i_ = to + 1;
     return true;
   }
-  // Moves to the next token at bracket depth 0 that is one of the words (or
-  // to the end); answers the index where it started.
+  // Moves to the next token at bracket depth 0, outside CASE ... END, that
+  // is one of the words (or to the end); answers the index where it started.
   size_t skipTo(std::initializer_list<const char *> lowers) {
     const size_t start = i_;
     while (!atEnd()) {
       for (const char *w : lowers)
         if (t_[i_].isName(w)) return start;
-      i_ = t_[i_].kind == OracleToken::Open && t_[i_].partner > 0 ? size_t(t_[i_].partner) + 1 : i_ + 1;
+      const bool group = (t_[i_].kind == OracleToken::Open || t_[i_].isName("case")) && t_[i_].partner > int(i_);
+      i_ = group ? size_t(t_[i_].partner) + 1 : i_ + 1;
     }
     return start;
   }
@@ -65,20 +66,6 @@ class Walk {
   QString text(size_t from, size_t to) const {
     if (from >= to) return QString();
     return sql_.mid(t_[from].start, t_[to - 1].end - t_[from].start);
-  }
-  // As text(), with the qualifier "alias." of names replaced by
-  // "replacement." (case ignored).
-  QString requalified(size_t from, size_t to, const QString &alias, const QString &replacement) const {
-    if (from >= to) return QString();
-    const QString prefix = alias.toLower() + QLatin1Char('.');
-    QString out;
-    int at = t_[from].start;
-    for (size_t k = from; k < to; ++k) {
-      if (t_[k].kind != OracleToken::Name || !t_[k].text.startsWith(prefix)) continue;
-      out += sql_.mid(at, t_[k].start - at) + replacement + QLatin1Char('.');
-      at = t_[k].start + int(alias.size()) + 1;
-    }
-    return out + sql_.mid(at, t_[to - 1].end - at);
   }
   // The comma-separated items of tokens [from, to) at depth 0, as token ranges.
   std::vector<std::pair<size_t, size_t>> items(size_t from, size_t to) const {
@@ -165,8 +152,10 @@ struct Merge {
   size_t onFrom = 0, onTo = 0;
   bool matched = false, notMatched = false;
   std::vector<std::pair<size_t, size_t>> assignments;
-  size_t whereFrom = 0, whereTo = 0;
+  size_t whereFrom = 0, whereTo = 0;              // WHEN MATCHED ... WHERE
+  size_t deleteFrom = 0, deleteTo = 0;            // ... DELETE WHERE
   size_t colsFrom = 0, colsTo = 0, valsFrom = 0, valsTo = 0;
+  size_t insertWhereFrom = 0, insertWhereTo = 0;  // WHEN NOT MATCHED ... WHERE
 };
 
 bool parseMergeHead(Walk &w, Merge &m) {
@@ -176,25 +165,44 @@ bool parseMergeHead(Walk &w, Merge &m) {
   size_t from = 0, to = 0;
   if (w.group(from, to)) m.source = QLatin1Char('(') + w.text(from, to) + QLatin1Char(')');
   else if (!w.name(m.source)) return false;
-  if (!w.at(w.pos()).isName("on") && !w.name(m.sourceAlias)) return false;
+  if (!w.atEnd() && !w.at(w.pos()).isName("on") && !w.name(m.sourceAlias)) return false;
   return w.word("on") && w.group(m.onFrom, m.onTo);
+}
+
+// A condition up to the next of the words: its token range.
+void condition(Walk &w, std::initializer_list<const char *> stops, size_t &from, size_t &to) {
+  from = w.pos();
+  w.skipTo(stops);
+  to = w.pos();
+}
+
+bool parseMatched(Walk &w, Merge &m) {
+  if (m.matched) return false;
+  m.matched = true;
+  const size_t from = w.pos();
+  w.skipTo({"where", "delete", "when"});
+  m.assignments = w.items(from, w.pos());
+  if (m.assignments.empty()) return false;
+  if (w.word("where")) condition(w, {"delete", "when"}, m.whereFrom, m.whereTo);
+  if (w.words({"delete", "where"})) condition(w, {"when"}, m.deleteFrom, m.deleteTo);
+  return true;
+}
+
+bool parseNotMatched(Walk &w, Merge &m) {
+  if (m.notMatched) return false;
+  m.notMatched = true;
+  if (!w.atEnd() && !w.at(w.pos()).isName("values") && !w.group(m.colsFrom, m.colsTo)) return false;
+  if (!w.word("values") || !w.group(m.valsFrom, m.valsTo)) return false;
+  if (w.word("where")) condition(w, {"when"}, m.insertWhereFrom, m.insertWhereTo);
+  return true;
 }
 
 bool parseMergeBranches(Walk &w, Merge &m) {
   while (!w.atEnd()) {
     if (w.words({"when", "matched", "then", "update", "set"})) {
-      m.matched = true;
-      const size_t from = w.pos();
-      w.skipTo({"where", "when"});
-      m.assignments = w.items(from, w.pos());
-      if (w.word("where")) {
-        m.whereFrom = w.pos();
-        w.skipTo({"when"});
-        m.whereTo = w.pos();
-      }
+      if (!parseMatched(w, m)) return false;
     } else if (w.words({"when", "not", "matched", "then", "insert"})) {
-      m.notMatched = true;
-      if (!w.group(m.colsFrom, m.colsTo) || !w.word("values") || !w.group(m.valsFrom, m.valsTo)) return false;
+      if (!parseNotMatched(w, m)) return false;
     } else {
       return false;
     }
@@ -202,96 +210,110 @@ bool parseMergeBranches(Walk &w, Merge &m) {
   return m.matched || m.notMatched;
 }
 
-// "a = x.a" with the target's qualifier dropped on the left.
-QString assignment(const Walk &w, const std::pair<size_t, size_t> &item, const QString &sourceAlias,
-                   const QString &replacement) {
-  const auto [from, to] = item;
-  if (to < from + 2 || w.at(from).kind != OracleToken::Name) return QString();
-  return unqualified(w.text(from, from + 1)) + QLatin1Char(' ') +
-         w.requalified(from + 1, to, sourceAlias, replacement);
-}
-
-// The key column of the ON condition on the target's side.
-QString conflictKey(const Walk &w, const Merge &m) {
-  if (m.onTo != m.onFrom + 3 || !w.at(m.onFrom + 1).isOperator("=")) return QString();
-  const QString prefix = m.targetAlias.isEmpty() ? m.target : m.targetAlias;
-  for (size_t k : {m.onFrom, m.onFrom + 2}) {
-    const QString name = w.text(k, k + 1);
-    if (name.startsWith(prefix + QLatin1Char('.'), Qt::CaseInsensitive)) return unqualified(name);
-  }
-  return QString();
-}
-
 QString as(const QString &alias) { return alias.isEmpty() ? QString() : QStringLiteral(" AS ") + alias; }
 
-// The matched branch reads the source's columns from the row the insert
-// would have written ("excluded"), so each must be one the insert writes.
-bool sourceColumnsInserted(const Walk &w, const Merge &m) {
-  QStringList inserted;
-  for (size_t k = m.colsFrom; k < m.colsTo; ++k)
-    if (w.at(k).kind == OracleToken::Name) inserted << unqualified(w.at(k).text);
-  const QString prefix = m.sourceAlias.toLower() + QLatin1Char('.');
-  const auto covered = [&](size_t from, size_t to) {
-    for (size_t k = from; k < to; ++k)
-      if (w.at(k).kind == OracleToken::Name && w.at(k).text.startsWith(prefix) &&
-          !inserted.contains(unqualified(w.at(k).text)))
-        return false;
-    return true;
-  };
-  for (const auto &[from, to] : m.assignments)
-    if (!covered(from, to)) return false;
-  return covered(m.whereFrom, m.whereTo);
+// The name that stands for the target's row in the conditions.
+QString targetName(const Merge &m) { return m.targetAlias.isEmpty() ? m.target : m.targetAlias; }
+
+QString targetAs(const Merge &m) { return m.target + as(m.targetAlias); }
+QString sourceAs(const Merge &m) { return m.source + as(m.sourceAlias); }
+
+// "(on)" and, when there is one, " AND (condition)".
+QString joined(const Walk &w, const Merge &m, size_t from, size_t to) {
+  QString text = QLatin1Char('(') + w.text(m.onFrom, m.onTo) + QLatin1Char(')');
+  if (to > from) text += QStringLiteral(" AND (") + w.text(from, to) + QLatin1Char(')');
+  return text;
 }
 
-QString mergeAsUpsert(const Walk &w, const Merge &m) {
-  const QString key = conflictKey(w, m);
-  if (key.isEmpty() || m.sourceAlias.isEmpty() || !sourceColumnsInserted(w, m)) return QString();
-  QString sql = QStringLiteral("INSERT INTO ") + m.target + as(m.targetAlias) + QStringLiteral(" (") +
-                w.text(m.colsFrom, m.colsTo) + QStringLiteral(") SELECT ") + w.text(m.valsFrom, m.valsTo) +
-                QStringLiteral(" FROM ") + m.source + as(m.sourceAlias) + QStringLiteral(" WHERE true ON CONFLICT(") +
-                key + QLatin1Char(')');
-  if (!m.matched) return sql + QStringLiteral(" DO NOTHING");
-  const QString excluded = QStringLiteral("excluded");
+// The first assignment to a column that the ON condition reads on the
+// target's side, or -1: Oracle refuses to update such a column.
+int assignedOnColumn(const Walk &w, const Merge &m) {
+  const QString prefix = targetName(m).toLower() + QLatin1Char('.');
+  QStringList onColumns;
+  for (size_t k = m.onFrom; k < m.onTo; ++k)
+    if (w.at(k).kind == OracleToken::Name && w.at(k).text.startsWith(prefix)) onColumns << unqualified(w.at(k).text);
+  for (const auto &item : m.assignments)
+    if (onColumns.contains(unqualified(w.at(item.first).text))) return int(item.first);
+  return -1;
+}
+
+// "UPDATE t AS d SET a = x.a, ... FROM s AS x WHERE (on) [AND (where)]":
+// the target's qualifier goes from the left of each assignment.
+QString mergeUpdate(const Walk &w, const Merge &m) {
   QStringList sets;
-  for (const auto &item : m.assignments) {
-    const QString set = assignment(w, item, m.sourceAlias, excluded);
-    if (set.isEmpty()) return QString();
-    sets << set;
+  for (const auto &[from, to] : m.assignments) {
+    if (to < from + 2 || w.at(from).kind != OracleToken::Name) return QString();
+    sets << unqualified(w.text(from, from + 1)) + QLatin1Char(' ') + w.text(from + 1, to);
   }
-  sql += QStringLiteral(" DO UPDATE SET ") + sets.join(QStringLiteral(", "));
-  if (m.whereTo > m.whereFrom)
-    sql += QStringLiteral(" WHERE ") + w.requalified(m.whereFrom, m.whereTo, m.sourceAlias, excluded);
+  return QStringLiteral("UPDATE ") + targetAs(m) + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
+         QStringLiteral(" FROM ") + sourceAs(m) + QStringLiteral(" WHERE ") + joined(w, m, m.whereFrom, m.whereTo);
+}
+
+// The source rows that no target row matches, inserted.
+QString mergeInsert(const Walk &w, const Merge &m) {
+  QString sql = QStringLiteral("INSERT INTO ") + m.target;
+  if (m.colsTo > m.colsFrom) {
+    QStringList columns;
+    for (const auto &[from, to] : w.items(m.colsFrom, m.colsTo)) columns << unqualified(w.text(from, to));
+    sql += QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QLatin1Char(')');
+  }
+  sql += QStringLiteral(" SELECT ") + w.text(m.valsFrom, m.valsTo) + QStringLiteral(" FROM ") + sourceAs(m) +
+         QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM ") + targetAs(m) + QStringLiteral(" WHERE (") +
+         w.text(m.onFrom, m.onTo) + QStringLiteral("))");
+  if (m.insertWhereTo > m.insertWhereFrom)
+    sql += QStringLiteral(" AND (") + w.text(m.insertWhereFrom, m.insertWhereTo) + QLatin1Char(')');
   return sql;
 }
 
-QString mergeAsUpdate(const Walk &w, const Merge &m) {
-  QStringList sets;
-  for (const auto &item : m.assignments) {
-    const QString set = assignment(w, item, QString(), QString());
-    if (set.isEmpty()) return QString();
-    sets << set;
-  }
-  QString sql = QStringLiteral("UPDATE ") + m.target + as(m.targetAlias) + QStringLiteral(" SET ") +
-                sets.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + m.source + as(m.sourceAlias) +
-                QStringLiteral(" WHERE ") + w.text(m.onFrom, m.onTo);
-  if (m.whereTo > m.whereFrom) sql += QStringLiteral(" AND (") + w.text(m.whereFrom, m.whereTo) + QLatin1Char(')');
-  return sql;
+// DELETE WHERE takes only rows the update changed, judged by their new
+// values: the rows are noted before the update and deleted after it.
+const QString kMergeRows = QStringLiteral("nmq_merge_rows");
+
+QString noteUpdatedRows(const Walk &w, const Merge &m) {
+  return QStringLiteral("CREATE TEMP TABLE ") + kMergeRows + QStringLiteral(" AS SELECT ") + targetName(m) +
+         QStringLiteral(".rowid AS r FROM ") + targetAs(m) + QStringLiteral(", ") + sourceAs(m) +
+         QStringLiteral(" WHERE ") + joined(w, m, m.whereFrom, m.whereTo);
 }
 
-QString merge(Walk &w) {
+QString deleteUpdatedRows(const Walk &w, const Merge &m) {
+  return QStringLiteral("DELETE FROM ") + targetAs(m) + QStringLiteral(" WHERE ") + targetName(m) +
+         QStringLiteral(".rowid IN (SELECT r FROM ") + kMergeRows + QStringLiteral(") AND EXISTS (SELECT 1 FROM ") +
+         sourceAs(m) + QStringLiteral(" WHERE ") + joined(w, m, m.deleteFrom, m.deleteTo) + QLatin1Char(')');
+}
+
+// The statements in Oracle's order: the matched rows are updated before
+// the unmatched ones are inserted, so no inserted row is updated too.
+QString merge(Walk &w, BulkRewriteRefusal *refusal) {
   Merge m;
   if (!parseMergeHead(w, m) || !parseMergeBranches(w, m)) return QString();
-  return m.notMatched ? mergeAsUpsert(w, m) : mergeAsUpdate(w, m);
+  if (const int at = assignedOnColumn(w, m); at >= 0) {
+    if (refusal)
+      *refusal = {38104, QStringLiteral("Columns referenced in the ON Clause cannot be updated: \"%1\"")
+                             .arg(w.text(size_t(at), size_t(at) + 1).toUpper().replace(QLatin1Char('.'), QStringLiteral("\".\""))),
+                  w.at(size_t(at)).start};
+    return QString();
+  }
+  QStringList parts;
+  const bool deletes = m.deleteTo > m.deleteFrom;
+  if (deletes) parts << noteUpdatedRows(w, m);
+  if (m.matched) parts << mergeUpdate(w, m);
+  if (m.notMatched) parts << mergeInsert(w, m);
+  if (deletes) parts << deleteUpdatedRows(w, m) << QStringLiteral("DROP TABLE ") + kMergeRows;
+  if (parts.contains(QString())) return QString();
+  // One part runs as it is; several run as one block, all or nothing.
+  if (parts.size() == 1) return parts.first();
+  return QStringLiteral("BEGIN\n") + parts.join(QStringLiteral(";\n")) + QStringLiteral(";\nEND;");
 }
 
 }  // namespace
 
-QString rewriteBulkStatement(const QString &sql, const QString &mask, const OracleSchema *schema) {
+QString rewriteBulkStatement(const QString &sql, const QString &mask, const OracleSchema *schema,
+                             BulkRewriteRefusal *refusal) {
   const Tokens tokens = tokenizeOracle(sql, mask);
   if (tokens.empty() || tokens[0].kind != OracleToken::Name) return QString();
   Walk w(sql, tokens);
   if (tokens[0].isName("create")) return createTableAsSelect(w, schema);
   if (tokens[0].isName("alter")) return primaryKeyConstraint(w);
-  if (tokens[0].isName("merge")) return merge(w);
+  if (tokens[0].isName("merge")) return merge(w, refusal);
   return QString();
 }

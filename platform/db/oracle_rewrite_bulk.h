@@ -6,14 +6,17 @@
 //   other "CREATE TABLE t <clause> AS SELECT" just loses its clause;
 // - "ALTER TABLE t ADD CONSTRAINT n PRIMARY KEY (c)" becomes
 //   "CREATE UNIQUE INDEX n ON t (c)";
-// - "MERGE INTO t d USING s x ON (d.k = x.k) [WHEN MATCHED THEN UPDATE SET
-//   d.a = x.a ... [WHERE ...]] [WHEN NOT MATCHED THEN INSERT (...) VALUES
-//   (...)]" (s a table or a bracketed query) becomes "INSERT INTO t AS d
-//   (...) SELECT ... FROM s AS x WHERE true ON CONFLICT(k) DO UPDATE SET
-//   a = excluded.a ... [WHERE ...]" (or DO NOTHING without a matched
-//   branch); the source columns the matched branch reads must be among
-//   the inserted ones, or the statement is left alone; and a MERGE with the matched branch only becomes
-//   "UPDATE t AS d SET a = x.a ... FROM s AS x WHERE d.k = x.k [AND (...)]".
+// - "MERGE INTO t [d] USING s|(query) [x] ON (cond) [WHEN MATCHED THEN
+//   UPDATE SET d.a = ... [WHERE c1] [DELETE WHERE c2]] [WHEN NOT MATCHED
+//   THEN INSERT [(...)] VALUES (...) [WHERE c3]]" works on any table, as
+//   Oracle's does, whatever keys or indexes it has: it becomes
+//   "UPDATE t AS d SET a = ... FROM s AS x WHERE (cond) AND (c1)", then
+//   "INSERT INTO t (...) SELECT ... FROM s AS x WHERE NOT EXISTS (SELECT 1
+//   FROM t AS d WHERE (cond)) AND (c3)", and for DELETE WHERE the rows the
+//   update changed are noted first and deleted last where c2 holds on
+//   their new values. Several statements run as one anonymous block, so
+//   the MERGE stays all or nothing. An assignment to a column that the ON
+//   condition reads is refused with ORA-38104, as Oracle refuses it.
 // The texts are moved, never evaluated: the result still goes through the
 // engine's other rewrites.
 #pragma once
@@ -22,7 +25,16 @@
 
 class OracleSchema;
 
+// Oracle's error for a statement of these shapes that breaks its rules.
+struct BulkRewriteRefusal {
+  int code = 0;  // 0: none
+  QString text;  // after "ORA-nnnnn: "
+  int position = -1;
+};
+
 // The rewritten statement, or an empty text when the statement is none of
-// the shapes above. mask is maskOracleStatement(sql); schema may be nullptr
-// (then a CREATE TABLE keeps SQLite's own column types).
-QString rewriteBulkStatement(const QString &sql, const QString &mask, const OracleSchema *schema);
+// the shapes above (or is refused: then refusal, when given, says why).
+// mask is maskOracleStatement(sql); schema may be nullptr (then a CREATE
+// TABLE keeps SQLite's own column types).
+QString rewriteBulkStatement(const QString &sql, const QString &mask, const OracleSchema *schema,
+                             BulkRewriteRefusal *refusal = nullptr);

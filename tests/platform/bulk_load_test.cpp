@@ -211,20 +211,32 @@ TEST(BulkRewrite, StatementsBecomeSqliteShapes) {
        "CREATE TABLE T2 AS SELECT \r\n  A\r\n  FROM (select 1 a from dual)"},
       {"MERGE INTO T DEST \r\nUSING W TEMP \r\nON ( DEST.ID = TEMP.ID ) \r\nWHEN NOT MATCHED THEN \r\nINSERT ( \r\n  ID\r\n ,A\r\n) "
        "values (\r\n  TEMP.ID\r\n ,TEMP.A\r\n);",
-       "INSERT INTO T AS DEST (ID\r\n ,A) SELECT TEMP.ID\r\n ,TEMP.A FROM W AS TEMP WHERE true ON CONFLICT(ID) DO NOTHING"},
+       "INSERT INTO T (ID, A) SELECT TEMP.ID\r\n ,TEMP.A FROM W AS TEMP WHERE NOT EXISTS (SELECT 1 FROM T AS DEST WHERE "
+       "(DEST.ID = TEMP.ID))"},
       {"MERGE INTO T DEST USING (SELECT * FROM W order by A desc ) TEMP ON ( DEST.ID = TEMP.ID ) WHEN MATCHED THEN "
        "UPDATE SET DEST.A = TEMP.A , DEST.B = TEMP.B WHERE DEST.U < TEMP.U WHEN NOT MATCHED THEN INSERT (ID, A, B, U) "
        "values (TEMP.ID, TEMP.A, TEMP.B, TEMP.U)",
-       "INSERT INTO T AS DEST (ID, A, B, U) SELECT TEMP.ID, TEMP.A, TEMP.B, TEMP.U FROM (SELECT * FROM W order by A desc) AS TEMP "
-       "WHERE true ON CONFLICT(ID) DO UPDATE SET A = excluded.A, B = excluded.B WHERE DEST.U < excluded.U"},
+       "BEGIN\nUPDATE T AS DEST SET A = TEMP.A, B = TEMP.B FROM (SELECT * FROM W order by A desc) AS TEMP WHERE "
+       "(DEST.ID = TEMP.ID) AND (DEST.U < TEMP.U);\nINSERT INTO T (ID, A, B, U) SELECT TEMP.ID, TEMP.A, TEMP.B, TEMP.U "
+       "FROM (SELECT * FROM W order by A desc) AS TEMP WHERE NOT EXISTS (SELECT 1 FROM T AS DEST WHERE (DEST.ID = "
+       "TEMP.ID));\nEND;"},
       {"MERGE INTO W DEST USING W_BLOB TEMP ON ( DEST.ID = TEMP.ID ) WHEN MATCHED THEN UPDATE SET DEST.C = TEMP.C",
-       "UPDATE W AS DEST SET C = TEMP.C FROM W_BLOB AS TEMP WHERE DEST.ID = TEMP.ID"},
+       "UPDATE W AS DEST SET C = TEMP.C FROM W_BLOB AS TEMP WHERE (DEST.ID = TEMP.ID)"},
+      // Without aliases the table names qualify the columns.
+      {"merge into t using s on (t.id = s.id) when matched then update set t.a = s.a",
+       "UPDATE t SET a = s.a FROM s WHERE (t.id = s.id)"},
+      // DELETE WHERE notes the updated rows first and deletes among them last.
+      {"merge into t d using s x on (d.id = x.id) when matched then update set d.a = case when x.a > 0 then x.a end "
+       "where x.a > 0 delete where d.a = 9 when not matched then insert (d.id, a) values (x.id, x.a) where x.a < 5",
+       "BEGIN\nCREATE TEMP TABLE nmq_merge_rows AS SELECT d.rowid AS r FROM t AS d, s AS x WHERE (d.id = x.id) AND "
+       "(x.a > 0);\nUPDATE t AS d SET a = case when x.a > 0 then x.a end FROM s AS x WHERE (d.id = x.id) AND (x.a > "
+       "0);\nINSERT INTO t (id, a) SELECT x.id, x.a FROM s AS x WHERE NOT EXISTS (SELECT 1 FROM t AS d WHERE (d.id = "
+       "x.id)) AND (x.a < 5);\nDELETE FROM t AS d WHERE d.rowid IN (SELECT r FROM nmq_merge_rows) AND EXISTS (SELECT 1 "
+       "FROM s AS x WHERE (d.id = x.id) AND (d.a = 9));\nDROP TABLE nmq_merge_rows;\nEND;"},
       {"create table t3 as select * from t", ""},
       {"merge into t using", ""},
-      // The matched branch reads a source column the insert does not write.
-      {"MERGE INTO T D USING W S ON (D.ID = S.ID) WHEN MATCHED THEN UPDATE SET D.A = S.B WHEN NOT MATCHED THEN "
-       "INSERT (ID, A) values (S.ID, S.A)",
-       ""},
+      // Oracle never updates a column the ON condition reads.
+      {"merge into t d using s x on (d.id = x.id) when matched then update set d.id = x.id", ""},
   };
   for (const RewriteCase &c : cases) {
     const QString sql = QString::fromUtf8(c.sql);
@@ -258,6 +270,63 @@ TEST_F(BulkLoadTest, RewrittenStatementsRunOnTheEngine) {
   run(QStringLiteral("MERGE INTO w1 DEST USING w1_BLOB TEMP ON ( DEST.ID = TEMP.ID ) WHEN MATCHED THEN UPDATE SET "
                      "DEST.DOC = TEMP.DOC"));
   EXPECT_EQ(rows(QStringLiteral("select doc from w1")), QStringLiteral("lang"));
+}
+
+// MERGE on a target without key or index, from a table or a query, in the
+// shapes the bulk import sends and with Oracle's other branches.
+TEST_F(BulkLoadTest, MergeWorksOnAnyTargetAndSource) {
+  run(QStringLiteral("create table plain (id varchar2(32), name varchar2(10) not null, upd_date date, del_date date)"));
+  run(QStringLiteral("create table src (id varchar2(32), name varchar2(10), upd_date date, del_date date)"));
+  run(QStringLiteral("insert into src values ('1', 'neu', to_date('02.01.2024', 'dd.mm.yyyy'), null)"));
+  run(QStringLiteral("insert into src values ('2', 'neu', to_date('01.01.2023', 'dd.mm.yyyy'), null)"));
+  run(QStringLiteral("insert into src values ('3', 'neu', null, null)"));
+  const QString matched = QStringLiteral("WHEN MATCHED THEN \r\nUPDATE SET \r\n   DEST.NAME = TEMP.NAME\r\n"
+                                         " , DEST.UPD_DATE = TEMP.UPD_DATE\r\n , DEST.DEL_DATE = TEMP.DEL_DATE\r\n");
+  const QString newer = QStringLiteral("WHERE DEST.UPD_DATE < TEMP.UPD_DATE \r\n   OR nvl( DEST.DEL_DATE, '31.12.1920') < "
+                                       "TEMP.DEL_DATE \r\n");
+  const QString insert = QStringLiteral("WHEN NOT MATCHED THEN \r\nINSERT ( \r\n  ID\r\n ,NAME\r\n ,UPD_DATE\r\n ,DEL_DATE\r\n"
+                                        ") values (\r\n  TEMP.ID\r\n ,TEMP.NAME\r\n ,TEMP.UPD_DATE\r\n ,TEMP.DEL_DATE\r\n);");
+  const QString on = QStringLiteral("ON ( DEST.ID = TEMP.ID ) \r\n");
+  const QString table = QStringLiteral("MERGE INTO plain DEST \r\nUSING src TEMP \r\n") + on;
+  const QString query = QStringLiteral("MERGE INTO plain DEST \r\nUSING (SELECT * FROM src order by NAME desc ) TEMP \r\n") + on;
+  const QString nullName = QStringLiteral("MERGE INTO plain DEST USING (SELECT id, CASE WHEN id = '3' THEN NULL ELSE name "
+                                          "END AS name, upd_date, del_date FROM src) TEMP ") + on;
+  const struct {
+    const char *what;
+    QString sql;
+    const char *expected;
+  } cases[] = {
+      // The bulk import's own statements: insert only, newer wins, always.
+      {"mode 7", table + insert, "1|alt 2|alt 3|neu"},
+      {"mode 8", table + matched + newer + insert, "1|neu 2|alt 3|neu"},
+      {"mode 9 from a query", query + matched + insert, "1|neu 2|neu 3|neu"},
+      {"blob merge", table + matched, "1|neu 2|neu"},
+      // Only the rows the update changed, by their new values; never the inserted ones.
+      {"delete where", table + matched + newer + QStringLiteral("DELETE WHERE DEST.NAME = 'neu' ") + insert, "2|alt 3|neu"},
+      {"insert where", table + QStringLiteral("WHEN NOT MATCHED THEN INSERT (ID, NAME) VALUES (TEMP.ID, 'x') WHERE TEMP.ID <> '3'"),
+       "1|alt 2|alt"},
+      // A failing insert undoes the update of the same statement.
+      {"all or nothing", nullName + matched + insert, "ORA-01400: cannot insert NULL into (\"PLAIN\".\"NAME\")"},
+      {"key updated", table + QStringLiteral("WHEN MATCHED THEN UPDATE SET DEST.ID = TEMP.ID"),
+       "ORA-38104: Columns referenced in the ON Clause cannot be updated: \"DEST\".\"ID\""},
+  };
+  for (const auto &c : cases) {
+    run(QStringLiteral("delete from plain"));
+    run(QStringLiteral("insert into plain values ('1', 'alt', to_date('01.01.2024', 'dd.mm.yyyy'), null)"));
+    run(QStringLiteral("insert into plain values ('2', 'alt', to_date('01.01.2024', 'dd.mm.yyyy'), null)"));
+    const bool ok = db.execute(c.sql);
+    const QString expected = QString::fromUtf8(c.expected);
+    if (expected.startsWith(QLatin1String("ORA-"))) {
+      EXPECT_FALSE(ok) << c.what;
+      EXPECT_TRUE(db.lastError().text.startsWith(expected)) << c.what << ": " << db.lastError().text.toStdString();
+      EXPECT_EQ(rows(QStringLiteral("select id, name from plain order by id")), QStringLiteral("1|alt 2|alt")) << c.what;
+      continue;
+    }
+    EXPECT_TRUE(ok) << c.what << ": " << db.lastError().text.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("select id, name from plain order by id")), expected) << c.what;
+  }
+  EXPECT_EQ(rows(QStringLiteral("select count(*) from sqlite_temp_master where name = 'nmq_merge_rows'")),
+            QStringLiteral("0"));
 }
 
 }  // namespace

@@ -376,7 +376,16 @@ TEST_F(OracleEmulation, ErrorsCarryOracleNumbersAndPositions) {
   exec(QStringLiteral("CREATE TABLE child (id INTEGER PRIMARY KEY, parent_id INTEGER REFERENCES parent(id))"));
   exec(QStringLiteral("INSERT INTO parent VALUES (1, 'a')"));
   exec(QStringLiteral("INSERT INTO child VALUES (1, 1)"));
+  // A primary key never holds NULL, declared on the column or for the table.
+  exec(QStringLiteral("CREATE TABLE keyed (id VARCHAR2(32) PRIMARY KEY, name VARCHAR2(10))"));
+  exec(QStringLiteral("CREATE TABLE pair (a VARCHAR2(5), \"B\" NUMBER(5), CONSTRAINT pair_pk PRIMARY KEY (a, \"B\"))"));
+  exec(QStringLiteral("INSERT INTO keyed VALUES ('k', 'a')"));
   const ErrorCase cases[] = {
+      {"INSERT INTO keyed (name) VALUES ('b')", 1400, "ORA-01400: cannot insert NULL into (\"KEYED\".\"ID\")", -1},
+      {"INSERT INTO keyed VALUES ('', 'b')", 1400, "ORA-01400: cannot insert NULL into (\"KEYED\".\"ID\")", -1},
+      {"UPDATE keyed SET id = NULL", 1407, "ORA-01407: cannot update (\"KEYED\".\"ID\") to NULL", -1},
+      {"INSERT INTO pair (a) VALUES ('a')", 1400, "ORA-01400: cannot insert NULL into (\"PAIR\".\"B\")", -1},
+      {"UPDATE parent SET name = NULL", 1407, "ORA-01407: cannot update (\"PARENT\".\"NAME\") to NULL", -1},
       {"SELECT * FROM missing_table", 942, "ORA-00942: table or view does not exist", 14},
       {"INSERT INTO parent VALUES (1, 'b')", 1, "ORA-00001: unique constraint (PARENT.ID) violated", -1},
       {"INSERT INTO parent (id) VALUES (2)", 1400, "ORA-01400: cannot insert NULL into (\"PARENT\".\"NAME\")", -1},

@@ -90,9 +90,10 @@ class BulkImportTest : public RepliTest {
 
   QString protocol() { return QString::fromLatin1(contents(path(QStringLiteral("prot.txt")))); }
 
-  QString rows(const QString &sql = QStringLiteral("select id, name, to_char(del_date, 'dd.mm.yyyy') from KVD_B01 order by id")) {
+  QString rows(const QString &sql = QStringLiteral("select id, name, to_char(del_date, 'dd.mm.yyyy') from KVD_B01 order by id"),
+               TnmqODACConnection *on = nullptr) {
     QStringList out;
-    auto st = connection->Session()->Connection().prepare(sql);
+    auto st = (on ? on : connection.get())->Session()->Connection().prepare(sql);
     if (!st || !st->execute()) return QStringLiteral("<error>");
     while (st->next()) {
       QStringList row;
@@ -128,16 +129,24 @@ TEST(BulkStatements, TextsAsSent) {
                          " ,TEMP.NAME\r\n ,TEMP.DEL_DATE\r\n);";
   const QString update = "WHEN MATCHED THEN \r\nUPDATE SET \r\n   DEST.NAME = TEMP.NAME\r\n , DEST.DEL_DATE = TEMP.DEL_DATE\r\n";
   const QString head = "MERGE INTO T DEST \r\nUSING W TEMP \r\nON ( DEST.ID = TEMP.ID ) \r\n";
-  const QStringList columns{"ID", "NAME", "DEL_DATE"};
-  EXPECT_EQ(bulkMergeSql("T", "W", {}, 7, columns), head + insert);
-  EXPECT_EQ(bulkMergeSql("T", "W", {}, 9, columns), head + update + insert);
-  EXPECT_EQ(bulkMergeSql("T", "W", {}, 8, columns),
-            head + update + "WHERE DEST.UPD_DATE < TEMP.UPD_DATE \r\n   OR nvl( DEST.DEL_DATE, '31.12.1920') < TEMP.DEL_DATE \r\n" +
+  const QStringList columns{"ID", "NAME", "DEL_DATE"}, target{"ID", "NAME", "UPD_DATE", "DEL_DATE"};
+  EXPECT_EQ(bulkMergeSql("T", "W", {}, 7, columns, target), head + insert);
+  EXPECT_EQ(bulkMergeSql("T", "W", {}, 9, columns, target), head + update + insert);
+  // Mode 8: each side's latest change, of the dates it has.
+  EXPECT_EQ(bulkMergeSql("T", "W", {}, 8, columns, target),
+            head + update +
+                "WHERE greatest( nvl( DEST.UPD_DATE, '31.12.1920'), nvl( DEST.DEL_DATE, '31.12.1920') ) < "
+                "nvl( TEMP.DEL_DATE, '31.12.1920') \r\n" +
                 insert);
-  EXPECT_EQ(bulkMergeSql("T", "W", "NAME desc", 8, {"ID", "NAME"}),
+  EXPECT_EQ(bulkMergeSql("T", "W", "NAME desc", 8, {"ID", "NAME", "UPD_DATE", "DEL_DATE"}, target),
             "MERGE INTO T DEST \r\nUSING (SELECT * FROM W order by NAME desc ) TEMP \r\nON ( DEST.ID = TEMP.ID ) \r\n"
-            "WHEN MATCHED THEN \r\nUPDATE SET \r\n   DEST.NAME = TEMP.NAME\r\nWHERE DEST.UPD_DATE < TEMP.UPD_DATE \r\n"
-            "WHEN NOT MATCHED THEN \r\nINSERT ( \r\n  ID\r\n ,NAME\r\n) values (\r\n  TEMP.ID\r\n ,TEMP.NAME\r\n);");
+            "WHEN MATCHED THEN \r\nUPDATE SET \r\n   DEST.NAME = TEMP.NAME\r\n , DEST.UPD_DATE = TEMP.UPD_DATE\r\n"
+            " , DEST.DEL_DATE = TEMP.DEL_DATE\r\nWHERE greatest( nvl( DEST.UPD_DATE, '31.12.1920'), nvl( DEST.DEL_DATE, "
+            "'31.12.1920') ) < greatest( nvl( TEMP.UPD_DATE, '31.12.1920'), nvl( TEMP.DEL_DATE, '31.12.1920') ) \r\n"
+            "WHEN NOT MATCHED THEN \r\nINSERT ( \r\n  ID\r\n ,NAME\r\n ,UPD_DATE\r\n ,DEL_DATE\r\n) values (\r\n"
+            "  TEMP.ID\r\n ,TEMP.NAME\r\n ,TEMP.UPD_DATE\r\n ,TEMP.DEL_DATE\r\n);");
+  // Without dates on a side mode 8 updates as mode 9 does.
+  EXPECT_EQ(bulkMergeSql("T", "W", {}, 8, {"ID", "NAME"}, target), bulkMergeSql("T", "W", {}, 9, {"ID", "NAME"}, target));
 }
 
 TEST_F(BulkImportTest, ProtocolOfABlock) {
@@ -174,12 +183,16 @@ TEST_F(BulkImportTest, ModesMergeByTheirRules) {
   const ModeCase cases[] = {
       // 7 inserts only.
       {7, {"1", "datei", "01.01.2025 00:00:00", ""}, "1:ziel:- 2:ziel:01.06.2024"},
-      // 8: equal UPD_DATE leaves the row, a newer DEL_DATE updates it; a
-      // NULL target DEL_DATE counts as 31.12.1920.
+      // 8: the later of UPD_DATE and DEL_DATE is each side's latest change
+      // (NULL counting as 31.12.1920), and only a newer one in the file
+      // wins. Equal dates leave the row; a newer DEL_DATE updates it.
       {8, {"1", "datei", "01.01.2024 00:00:00", ""}, "1:ziel:- 2:ziel:01.06.2024"},
-      {8, {"1", "datei", "01.01.2024 00:00:00", "01.01.1921 00:00:00"}, "1:datei:01.01.1921 2:ziel:01.06.2024"},
+      {8, {"1", "datei", "01.01.2024 00:00:00", "01.02.2024 00:00:00"}, "1:datei:01.02.2024 2:ziel:01.06.2024"},
+      {8, {"1", "datei", "01.01.2024 00:00:00", "01.01.1921 00:00:00"}, "1:ziel:- 2:ziel:01.06.2024"},
       {8, {"2", "datei", "01.01.2024 00:00:00", "01.01.2024 00:00:00"}, "1:ziel:- 2:ziel:01.06.2024"},
-      {8, {"2", "datei", "02.01.2024 00:00:00", ""}, "1:ziel:- 2:datei:-"},
+      // Row 2 was deleted on 01.06.2024: an older update never undoes that.
+      {8, {"2", "datei", "02.01.2024 00:00:00", ""}, "1:ziel:- 2:ziel:01.06.2024"},
+      {8, {"2", "datei", "02.06.2024 00:00:00", ""}, "1:ziel:- 2:datei:-"},
       // 9 always updates.
       {9, {"2", "datei", "01.01.2000 00:00:00", ""}, "1:ziel:- 2:datei:-"},
   };
@@ -291,12 +304,80 @@ TEST_F(BulkImportTest, EmptySessionIdAndKeepLoaderTables) {
   EXPECT_TRUE(TnmqTransportImport().KeepLoaderTables);
 }
 
+// The same file rows through both roads: the bulk road (Oracle 11) and the
+// row-wise one (a newer server, where the gate stays shut). Both must leave
+// the same rows and count the same: newer wins by each row's latest change,
+// rows without key are skipped and counted, empty values are stored as
+// NULL, not as the columns' defaults.
+TEST_F(BulkImportTest, BothRoadsTreatEveryRowAlike) {
+  SetUnattendedImport(true);
+  const QString setup = QStringLiteral(
+      "create table KVD_R01 (id varchar2(32) primary key, name varchar2(10), deleted number(3) default 0, "
+      "mandant number(10) default -1, upd_date date, del_date date);\r\n"
+      "insert into KVD_R01 values ('a', 'alt', 0, 1, to_date('01.02.2024', 'dd.mm.yyyy'), null);\r\n"
+      // Soft-deleted on 01.05.2024, its update date left as it was.
+      "insert into KVD_R01 values ('sd', 'alt', -2, 1, to_date('01.02.2024', 'dd.mm.yyyy'), "
+      "to_date('01.05.2024', 'dd.mm.yyyy'));\r\n"
+      "insert into KVD_R01 values ('n', 'alt', 0, 1, to_date('01.06.2024', 'dd.mm.yyyy'), null);\r\n");
+  const QStringList names{"ID", "NAME", "DELETED", "MANDANT", "UPD_DATE", "DEL_DATE"};
+  const QList<QList<QByteArray>> fileRows = {{"a", "neu", "0", "1", "15.03.2024 00:00:00", ""},
+                                             {"sd", "neu", "0", "1", "15.03.2024 00:00:00", ""},
+                                             {"n", "neu", "0", "1", "01.03.2024 00:00:00", ""},
+                                             {"x", "neu", "", "", "01.01.2024 00:00:00", ""},
+                                             {"", "ohne", "0", "1", "", ""},
+                                             {"", "ohne", "0", "1", "", ""},
+                                             {"-1", "minus", "0", "1", "", ""}};
+  const struct {
+    int mode;
+    const char *rows;  // id:name:deleted:mandant:del_date
+  } cases[] = {
+      {8, "a:neu:0:1:- n:alt:0:1:- sd:alt:-2:1:01.05.2024 x:neu:-:-:-"},
+      {9, "a:neu:0:1:- n:neu:0:1:- sd:neu:0:1:- x:neu:-:-:-"},
+  };
+  // The rows without key, as the protocol counts them.
+  const auto counts = [&](const QString &file) {
+    const QString text = QString::fromLatin1(contents(file));
+    static const QRegularExpression count(QStringLiteral("Prim\u00e4rkey leer \\(-1\\) : (\\d+)"));
+    QStringList out;
+    for (auto it = count.globalMatch(text); it.hasNext();) out << it.next().captured(1);
+    return out.join(QLatin1Char(' '));
+  };
+  for (const auto &c : cases) {
+    for (const bool bulk : {true, false}) {
+      const QString road = QStringLiteral("%1 %2").arg(c.mode).arg(bulk ? "bulk" : "row-wise");
+      SqliteConnection::setReportedVersion(bulk ? QString() : QStringLiteral("12.1.0.2.0"));
+      auto db = newConnection(QStringLiteral(":memory:"));
+      ASSERT_TRUE(db->openConnection(true, false));
+      ASSERT_EQ(db->exec_script(setup), QString());
+      const QString file = write({{QStringLiteral("select * from KVD_R01 where 1 = 1"), names, c.mode, fileRows}});
+      EXPECT_EQ(transportImportUsesBulk(db.get(), file), bulk) << road.toStdString();
+      TTransportImportArgs args;
+      args.connection = db.get();
+      args.fileName = file;
+      args.withProtocol = true;
+      args.protocolFile = path(QStringLiteral("prot %1.txt").arg(road));
+      ASSERT_TRUE(transportImport(args)) << road.toStdString()
+                                         << nmqContext()->GetGloParam(QStringLiteral("GloError"), QString()).toStdString();
+      EXPECT_EQ(rows(QStringLiteral("select id, name, deleted, mandant, to_char(del_date, 'dd.mm.yyyy') from KVD_R01 "
+                                    "order by id"),
+                     db.get()),
+                QString::fromLatin1(c.rows))
+          << road.toStdString();
+      EXPECT_EQ(counts(args.protocolFile), QStringLiteral("3")) << road.toStdString();
+    }
+  }
+  SetUnattendedImport(false);
+}
+
 TEST_F(BulkImportTest, GateTakesOnlyVersion2FilesOfMerges) {
   const QString mode8 = write({{sql, fields, 8, {{"3", "a", "", ""}}}, {sql, fields, 7, {}}}, "m8.trp");
   const QString tree = write({{sql, fields, 8, {{"3", "a", "", ""}}}, {sql, fields, 4, {{"4", "b", "", ""}}}}, "tree.trp");
+  // The MERGE joins on ID: a block without it goes row by row.
+  const QString noId = write({{sql, {"NAME"}, 8, {{"a"}}}}, "noid.trp");
   const QString version1 = QStringLiteral(NMQ_FIXTURES "/transport/version1.trp");
   EXPECT_TRUE(transportImportUsesBulk(connection.get(), mode8));
   EXPECT_FALSE(transportImportUsesBulk(connection.get(), tree));
+  EXPECT_FALSE(transportImportUsesBulk(connection.get(), noId));
   EXPECT_FALSE(transportImportUsesBulk(connection.get(), version1));
   EXPECT_FALSE(transportImportUsesBulk(nullptr, mode8));
   auto other = newConnection(QStringLiteral(":memory:"));  // not connected

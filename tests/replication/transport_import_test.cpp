@@ -21,6 +21,7 @@
 #include "replication/transport_file.h"
 #include "replication/transport_import.h"
 #include "tests/replication/block_file.h"
+#include "replication/transport_import_bulk.h"
 
 namespace {
 
@@ -304,7 +305,9 @@ TEST_F(TransportImportTest, AFailedModeTwoBlockLeavesItsTableAsBefore) {
   EXPECT_FALSE(c->Session()->InTransaction());
 }
 
-TEST_F(TransportImportTest, ImportLogSkipsAKnownNameAndMd5) {
+// Both roads write the import log's entry, so a file that either of them
+// took is skipped the next time: mode 3 goes row by row, mode 8 in bulk.
+TEST_F(TransportImportTest, ImportLogSkipsAKnownNameAndMd5OnBothRoads) {
   ASSERT_EQ(s(c->exec_script(QStringLiteral(
                 "create table KVD_D91 (ID varchar2(32) primary key, TV_OWN varchar2(32), TV_POS number(10), "
                 "TV_LVL number(10), CODE varchar2(40), BEZ varchar2(255) not null, BEM varchar2(255), "
@@ -313,6 +316,7 @@ TEST_F(TransportImportTest, ImportLogSkipsAKnownNameAndMd5) {
                 "INFO_2 varchar2(255), INFO_3 varchar2(255), INFO_4 varchar2(255), COUNT_1 number(10), "
                 "COUNT_2 number(10), COUNT_3 number(10), COUNT_4 number(10), INS_DATE date, UPD_DATE date);\r\n"))),
             "");
+  setGlo("GloSSID", "77");
   TnmqDatasource *logRows = nullptr;
   CreateRemoteDataset(c.get(), logRows, QStringLiteral("p0"), true);
   TnmqExProtokoll prot;
@@ -336,21 +340,28 @@ TEST_F(TransportImportTest, ImportLogSkipsAKnownNameAndMd5) {
     FreeRemoteDataset(q);
     return out;
   };
-  // A quote or a ";" in the name reaches the log query and the log row as a value.
-  const QString file = write({{all, fields, 3, {{"3", "drei", ""}}}}, QStringLiteral("o'k;1.trp"));
-  const QString md5 = Md5FileHex(file);
-  ASSERT_TRUE(importLogged(file)) << s(glo("GloError"));
-  ASSERT_EQ(s(c->exec_script(QStringLiteral("delete from KVD_T01 where id = '3';\r\n"))), "");
-  EXPECT_TRUE(importLogged(file)) << s(glo("GloError"));
-  EXPECT_EQ(glo("GloError"), "");
-  EXPECT_EQ(rows(), "1:neuer: 2:alt:");
-  // The same name with other contents is imported again.
-  write({{all, fields, 3, {{"4", "vier", ""}}}}, QStringLiteral("o'k;1.trp"));
-  ASSERT_TRUE(importLogged(file)) << s(glo("GloError"));
-  EXPECT_EQ(rows(), "1:neuer: 2:alt: 4:vier:");
+  QStringList expected;
+  for (const int mode : {3, 8}) {
+    // A quote or a ";" in the name reaches the log query and the log row as a value.
+    const QString name = mode == 3 ? QStringLiteral("o'k;1") : QStringLiteral("b'ulk;1");
+    const QString file = write({{all, fields, mode, {{"3", "drei", ""}}}}, name + QStringLiteral(".trp"));
+    EXPECT_EQ(transportImportUsesBulk(c.get(), file), mode == 8);
+    const QString md5 = Md5FileHex(file);
+    ASSERT_TRUE(importLogged(file)) << mode << s(glo("GloError"));
+    ASSERT_EQ(s(c->exec_script(QStringLiteral("delete from KVD_T01 where id = '3';\r\n"))), "");
+    EXPECT_TRUE(importLogged(file)) << mode << s(glo("GloError"));
+    EXPECT_EQ(glo("GloError"), "");
+    EXPECT_EQ(rows(), "1:neuer: 2:alt:") << mode;
+    // The same name with other contents is imported again.
+    write({{all, fields, mode, {{"4", "vier", ""}}}}, name + QStringLiteral(".trp"));
+    ASSERT_TRUE(importLogged(file)) << mode << s(glo("GloError"));
+    EXPECT_EQ(rows(), "1:neuer: 2:alt: 4:vier:") << mode;
+    expected << "TRANSIMP_OK|" + name + '|' + md5 << "TRANSIMP_FILE_SKIPPED|" + file + "|"
+             << "TRANSIMP_OK|" + name + '|' + Md5FileHex(file);
+    ASSERT_EQ(s(c->exec_script(QStringLiteral("delete from KVD_T01 where id = '4';\r\n"))), "");
+  }
   prot.Close();
-  EXPECT_EQ(logged(), (QStringList{"TRANSIMP_OK|o'k;1|" + md5, "TRANSIMP_FILE_SKIPPED|" + file + "|",
-                                   "TRANSIMP_OK|o'k;1|" + Md5FileHex(file)}));
+  EXPECT_EQ(logged(), expected);
   FreeRemoteDataset(logRows);
 }
 
@@ -378,7 +389,7 @@ class TransportBatchTest : public TransportImportTest {
 };
 
 TEST_F(TransportBatchTest, EachFileOnceWithCommentsAndRelativeNames) {
-  write({{QStringLiteral("select * from KVD_T01 where 1 = 1"), {"NAME"}, 1, {{"neu"}}}},
+  write({{QStringLiteral("select * from KVD_T01 where 1 = 1"), {"ID", "NAME"}, 0, {{"5", "neu"}}}},
         QStringLiteral("a.trp"));
   QString sql;
   // The file part stops at "--" and the first ";", in the pre-check as in the loop.

@@ -86,6 +86,17 @@ TEST_F(Save, InsertUpdateAndDeleteReachTheTable) {
   EXPECT_FALSE(db.inTransaction());
 }
 
+TEST_F(Save, AnInsertLeavesNullColumnsToTheirDefaultsUnlessFlagged) {
+  exec("CREATE TABLE vorgabe (id NUMBER(5) PRIMARY KEY, a NUMBER(3) DEFAULT 0, b NUMBER(3) DEFAULT 0)");
+  TClientDataSet *cds = open(QStringLiteral("select * from vorgabe"));
+  cds->FieldByName(QStringLiteral("a"))->SetProviderFlags({pfInUpdate, pfInWhere, pfInsertNull});
+  cds->Append();
+  cds->FieldByName(QStringLiteral("id"))->SetAsInteger(1);
+  cds->Post();
+  EXPECT_EQ(cds->ApplyUpdates(-1), 0);
+  EXPECT_EQ(scalar("select nvl(to_char(a), '-') || ' ' || nvl(to_char(b), '-') from vorgabe"), QStringLiteral("- 0"));
+}
+
 TEST_F(Save, AnUpdateWritesOnlyTheChangedColumns) {
   TClientDataSet *cds = open();
   exec("UPDATE kunden SET ort = 'Andernorts' WHERE id = 1");  // someone else's change
