@@ -16,6 +16,7 @@
 #include "foundation/message_output.h"
 #include "foundation/path_routines.h"
 #include "foundation/safe_delete.h"
+#include "platform/fault_point.h"
 #include "platform/io_result.h"
 
 namespace {
@@ -73,6 +74,7 @@ int copyBytes(int in, int out) {
     if (n < 0) return fileErrorCode(errno);
     if (n == 0) return 0;
     if (!writeAll(out, buffer.constData(), n)) return fileErrorCode(errno ? errno : EIO, true);
+    faultPoint("copy-write");
   }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ansi_codec.h"
 #include "platform/clock.h"
 #include "platform/date_time_format.h"
+#include "platform/fault_point.h"
 #include "platform/stream_exceptions.h"
 #include "foundation/file_errors.h"
 #include "foundation/file_routines.h"
@@ -173,6 +174,7 @@ qint64 TTxtFile::WriteBytes(const QByteArray &bytes) {
   if (refuseMemoryWrite() || !device_ || !device_->isOpen()) return -1;
   const qint64 written = device_->write(bytes);
   if (written != bytes.size()) ioResult_ = ioWriteError;
+  faultPoint("file-write");
   if (written < 0) return -1;
   iBytePos += written;
   return written;

@@ -29,6 +29,7 @@
 #include "platform/clock.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
+#include "platform/fault_point.h"
 #include "replication/md5_sidecar.h"
 #include "replication/progress_controls.h"
 #include "replication/online_replication.h"
@@ -387,7 +388,10 @@ class RepliDefRun {
     }
     if (!text->Close()) ok = false;
     if (prot) prot->Close();
-    if (ok) ok = moveFromTempPath(file, requested) && writeMd5File(file);
+    if (ok) ok = moveFromTempPath(file, requested);
+    faultPoint("export-sidecar");
+    if (ok) ok = writeMd5File(file);
+    faultPoint("export-done");
     // A partial file without a sidecar must not reach an importer.
     if (!ok) {
       QFile::remove(file);
