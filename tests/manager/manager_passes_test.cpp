@@ -227,14 +227,17 @@ TEST_F(ManagerPasses, TerminateRunsOnePassAndEndsWithItsExitCode) {
   const struct {
     const char *in;
     int exitCode;
-  } cases[] = {{"", 0}, {"datei/in", 1}};
+    const char *error;  // the run's error row, if any
+  } cases[] = {{"", 0, nullptr}, {"datei/in", 1, "FEHLER|2|Das Verzeichnis %1datei/in/ konnte nicht angelegt werden."}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.in);
     QFile::remove(root + QStringLiteral("db.sqlite"));
     participants = 0;
     createDatabase(settings(QStringLiteral("time_int=60")) + participant(QStringLiteral("A"), QLatin1String(c.in), {}));
     EXPECT_EQ(runProgram({QStringLiteral("terminate")}), c.exitCode);
-    EXPECT_EQ(protocol(), (QStringList{"APP|0|Programmstart", "APP|0|Programmende"}));
+    QStringList expected{QStringLiteral("APP|0|Programmstart")};
+    if (c.error) expected << QString::fromUtf8(c.error).arg(root);
+    EXPECT_EQ(protocol(), expected << QStringLiteral("APP|0|Programmende"));
   }
 }
 
