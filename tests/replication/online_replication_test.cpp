@@ -308,7 +308,7 @@ TEST_F(OnlineTest, MsSqlReplicaGetsItsDialectAndBoundKeys) {
   EXPECT_EQ(own(), QStringLiteral("x'1:ms"));
   // The data layer declares the parameter with its value as a quoted literal.
   const QString sent = db->statements().join(QStringLiteral("\n"));
-  EXPECT_TRUE(sent.contains(QStringLiteral("set @KEY = 'x''1'"))) << sent.toStdString();
+  EXPECT_TRUE(sent.contains(QStringLiteral("set @KEY = N'x''1'"))) << sent.toStdString();
   EXPECT_TRUE(sent.contains(QStringLiteral("select * from kvd_t06 where id = @KEY"))) << sent.toStdString();
   EXPECT_TRUE(sent.contains(QStringLiteral("(t.ins_date <= convert( datetime, '01.06.2024 12:00:00', 104))")))
       << sent.toStdString();
