@@ -1,8 +1,11 @@
 // Ticks, captions and passes of the manager on the embedded engine: the
 // count to the interval, a pass that stops at a failed run, forced and
-// skipped runs, the client of a run, no pass within a pass, the error
-// state, and the program's end under terminate.
+// skipped runs, the client of a run, no pass within a pass, the pass lock
+// of another process, an exception that leaves a pass, the error state,
+// and the program's end under terminate.
 #include "foundation/date_routines.h"
+#include "manager/pass_lock.h"
+#include "platform/exception_barrier.h"
 #include "tests/manager/manager_fixture.h"
 
 namespace {
@@ -204,6 +207,53 @@ TEST_F(ManagerPasses, NoPassStartsWithinAPass) {
   EXPECT_FALSE(nested);
   EXPECT_EQ(core->TickCounter(), 0);
   EXPECT_TRUE(core->LastPassSucceeded());
+}
+
+// Another process's pass holds the installation's lock: this pass touches
+// nothing and says why; once the lock is free the pass runs.
+TEST_F(ManagerPasses, WhileAnotherProcessPassesNothingIsTouched) {
+  createDatabase(settings(QStringLiteral("time_int=60")) + participant(QStringLiteral("A"), {}, QStringLiteral("out")));
+  ASSERT_EQ(start(), 0);
+  {
+    TPassLock other{QLatin1String(TSyncomatCore::kIniFile)};
+    ASSERT_TRUE(other.Acquire());
+    core->RunDueReplications();
+    EXPECT_FALSE(core->LastPassSucceeded());
+    EXPECT_EQ(boxes().value(0), QStringLiteral("Für diese Installation läuft bereits eine Replikation (Sperrdatei ") +
+                                    root + QStringLiteral("syncomat.lock). Dieser Lauf wird nicht ausgeführt."));
+    EXPECT_EQ(participantRow(QStringLiteral("A")), QStringLiteral("|0|"));
+    EXPECT_EQ(protocol(), QStringList{QStringLiteral("APP|0|Programmstart")});
+    EXPECT_FALSE(QDir(root + QStringLiteral("out")).exists());
+  }
+  core->RunDueReplications();
+  EXPECT_TRUE(core->LastPassSucceeded());
+  EXPECT_EQ(participantRow(QStringLiteral("A")), QStringLiteral("2024-03-07 14:05:09|0|2024-03-08 08:00:00"));
+}
+
+// An exception that leaves a timer pass: unattended it becomes an error
+// row and exit code 1, the pass is over and the timer keeps the schedule.
+TEST_F(ManagerPasses, AnExceptionLeavingAPassIsRecordedAndTheScheduleGoesOn) {
+  createDatabase(settings(QStringLiteral("time_int=60\r\nautostart=1")) + participant(QStringLiteral("A"), {}, {}));
+  ASSERT_EQ(start(), 0);
+  auto previous = installUiService(std::make_unique<UnattendedUiService>([](const QString &) {}));
+  const TExceptionReporter before = setExceptionReporter([this](const Exception &e) { core->ReportUnhandled(e); });
+  view.throwOn = QStringLiteral("Es wird keine Replikation");  // the status at the end of A's run
+  EXPECT_FALSE(deliverGuarded([this] {
+    core->RunDueReplications();
+    return true;
+  }));
+  view.throwOn.clear();
+  setExceptionReporter(before);
+  installUiService(std::move(previous));
+  EXPECT_FALSE(core->PassRunning());
+  EXPECT_FALSE(core->PassLock().Held());
+  EXPECT_TRUE(core->timer1().isActive());
+  EXPECT_EQ(protocol().last(), QStringLiteral("FEHLER|2|Unerwarteter Fehler"));
+  EXPECT_EQ(participantRow(QStringLiteral("A")), QStringLiteral("|0|"));
+  EXPECT_EQ(core->ExitCode(), 1);
+  core->RunDueReplications();
+  EXPECT_TRUE(core->LastPassSucceeded());
+  EXPECT_EQ(participantRow(QStringLiteral("A")), QStringLiteral("2024-03-07 14:05:09|0|2024-03-08 08:00:00"));
 }
 
 TEST_F(ManagerPasses, TheErrorStateOutlivesGoodPassesUntilReset) {

@@ -99,7 +99,7 @@ TEST_P(ManagerRunFault, FailsTheRunAndTheNextRunDelivers) {
   const QStringList rowsAfterFault = protocol();
   EXPECT_TRUE(rowsAfterFault.last().startsWith(QStringLiteral("FEHLER|2|") + QString::fromUtf8(f.row)))
       << rowsAfterFault.join(u'\n').toStdString();
-  EXPECT_FALSE(files(QStringLiteral("out")).contains(kArchive));
+  EXPECT_EQ(files(QStringLiteral("out")), QStringList());
   EXPECT_TRUE(core->ErrorState());
   f.mend(*this);
   view.throwOn.clear();
@@ -135,7 +135,15 @@ INSTANTIATE_TEST_SUITE_P(
               [](ManagerRun &t) { QDir(t.root + QStringLiteral("out/") + kArchive).removeRecursively(); },
               "Export für Teilnehmer A - Export-Abfragen: 1, Sätze: 1, Dauer: 00:00:00 - Fehler"},
         Fault{"exception", [](ManagerRun &t) { t.view.throwOn = QStringLiteral("Export für"); },
-              [](ManagerRun &) {}, "Fehler in doRepli()"}),
+              [](ManagerRun &) {}, "Fehler in doRepli()"},
+        // The database refuses the stamp: the staged archive is dropped.
+        Fault{"stamp",
+              [](ManagerRun &t) {
+                t.exec(QStringLiteral("create trigger stempel before update on kvd_s1722 when new.last_repli is not "
+                                      "old.last_repli begin select raise(abort, 'gesperrt'); end"));
+              },
+              [](ManagerRun &t) { t.exec(QStringLiteral("drop trigger stempel")); },
+              "Der Lauf des Teilnehmers A konnte nicht gespeichert werden, seine Dateien wurden verworfen."}),
     [](const ::testing::TestParamInfo<Fault> &info) { return std::string(info.param.step); });
 
 }  // namespace
