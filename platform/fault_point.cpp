@@ -15,7 +15,7 @@ namespace {
 struct FaultConfig {
   QByteArray point;
   int hit = 1;
-  bool throws = false;
+  QByteArray action;
   int trace = -1;
   int hits = 0;
 
@@ -23,7 +23,7 @@ struct FaultConfig {
     point = qgetenv("NMQ_FAULT_POINT");
     const int wanted = qEnvironmentVariableIntValue("NMQ_FAULT_HIT");
     if (wanted > 0) hit = wanted;
-    throws = qgetenv("NMQ_FAULT_ACTION") == "throw";
+    action = qgetenv("NMQ_FAULT_ACTION");
     const QByteArray traceFile = qgetenv("NMQ_FAULT_TRACE");
     if (!traceFile.isEmpty()) trace = ::open(traceFile.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   }
@@ -45,6 +45,6 @@ void faultPoint(const char *name) {
     }
   }
   if (c.point.isEmpty() || std::strcmp(c.point.constData(), name) != 0 || ++c.hits != c.hit) return;
-  if (c.throws) throw Exception(QStringLiteral("Fehlerpunkt ") + QLatin1String(name));
-  ::raise(SIGKILL);
+  if (c.action == "throw") throw Exception(QStringLiteral("Fehlerpunkt ") + QLatin1String(name));
+  ::raise(c.action == "stop" ? SIGSTOP : SIGKILL);
 }

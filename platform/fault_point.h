@@ -3,8 +3,9 @@
 // nothing. Compiled in everywhere and inert unless the environment asks:
 //   NMQ_FAULT_POINT   the point that fires
 //   NMQ_FAULT_HIT     which of its hits fires (1 when unset)
-//   NMQ_FAULT_ACTION  "kill" (SIGKILL, the default) or "throw" (an
-//                     Exception whose message names the point)
+//   NMQ_FAULT_ACTION  "kill" (SIGKILL, the default), "throw" (an
+//                     Exception whose message names the point) or "stop"
+//                     (SIGSTOP: the process waits there until continued)
 //   NMQ_FAULT_TRACE   a file to which every hit of every point appends the
 //                     point's name as a line, so a test can count them
 // The environment is read once, at the first hit.
