@@ -276,7 +276,8 @@ TEST_F(ProgramCrash, AKilledPassLosesAndDoublesNothing) {
   std::vector<Kill> kills;
   const int writes = hits.count("file-write") ? hits.at("file-write") : 0;
   ASSERT_GT(writes, 8);
-  for (const int hit : {writes / 4, writes / 2, writes * 3 / 4}) kills.push_back({"file-write", hit});
+  // Halfway through the first participant's two files and the second's first.
+  for (const int hit : {writes / 8, writes * 3 / 8, writes * 5 / 8}) kills.push_back({"file-write", hit});
   for (const auto &p : kPoints) {
     const int last = hits.count(p.point) ? hits.at(p.point) : 0;
     ASSERT_GT(last, 0) << p.point;
@@ -395,10 +396,11 @@ TEST_F(ProgramCrash, FaultsAKillCannotReachFailTheRunAndTheNextRunDelivers) {
   const std::vector<Fault> faults{
       {"full_disk",
        [](ProgramCrash &t, const QString &name) -> Prepare {
-         // The first half of the rows makes a transport file larger than the
-         // database, which the limit leaves room to grow.
-         t.execute(name, QStringLiteral("update kvd_d20 set bem = hex(randomblob(100000)) where nr <= 20"));
-         const qint64 limit = QFileInfo(t.database(name)).size() + 512 * 1024;
+         // The first half of the rows makes a transport file (uuencoded) a
+         // third larger than its values; the database holds them once and
+         // is left room to grow.
+         t.execute(name, QStringLiteral("update kvd_d20 set bem = hex(randomblob(30000)) where nr <= 20"));
+         const qint64 limit = QFileInfo(t.database(name)).size() + 128 * 1024;
          return [limit](QProcess &process) {
            process.setChildProcessModifier([limit] {
              ::signal(SIGXFSZ, SIG_IGN);
