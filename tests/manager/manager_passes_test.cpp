@@ -3,6 +3,7 @@
 // skipped runs, the client of a run, no pass within a pass, the pass lock
 // of another process, an exception that leaves a pass, the error state,
 // and the program's end under terminate.
+#include "forms/exception_reporting.h"
 #include "foundation/date_routines.h"
 #include "manager/pass_lock.h"
 #include "platform/exception_barrier.h"
@@ -230,20 +231,35 @@ TEST_F(ManagerPasses, WhileAnotherProcessPassesNothingIsTouched) {
   EXPECT_EQ(participantRow(QStringLiteral("A")), QStringLiteral("2024-03-07 14:05:09|0|2024-03-08 08:00:00"));
 }
 
-// An exception that leaves a timer pass: unattended it becomes an error
-// row and exit code 1, the pass is over and the timer keeps the schedule.
+// An exception that leaves a timer pass: a person sees it in a box;
+// unattended it becomes an error row and exit code 1. Either way the pass
+// is over and the timer keeps the schedule.
 TEST_F(ManagerPasses, AnExceptionLeavingAPassIsRecordedAndTheScheduleGoesOn) {
   createDatabase(settings(QStringLiteral("time_int=60\r\nautostart=1")) + participant(QStringLiteral("A"), {}, {}));
   ASSERT_EQ(start(), 0);
+  // As the program reports: the framework's report, then the core.
+  const TExceptionReporter original = setExceptionReporter(nullptr);
+  installFormExceptionReporter();
+  const TExceptionReporter shown = setExceptionReporter(nullptr);
+  setExceptionReporter([this, shown](const Exception &e) {
+    shown(e);
+    core->ReportUnhandled(e);
+  });
+  view.throwOn = QStringLiteral("Es wird keine Replikation");
+  EXPECT_FALSE(deliverGuarded([this] {
+    core->RunDueReplications();
+    return true;
+  }));
+  EXPECT_EQ(boxes(), QStringList{QStringLiteral("Exception from notify\r\nAnzeige gestört")});
+  EXPECT_EQ(protocol(), QStringList{QStringLiteral("APP|0|Programmstart")});
+  EXPECT_TRUE(core->timer1().isActive());
   auto previous = installUiService(std::make_unique<UnattendedUiService>([](const QString &) {}));
-  const TExceptionReporter before = setExceptionReporter([this](const Exception &e) { core->ReportUnhandled(e); });
-  view.throwOn = QStringLiteral("Es wird keine Replikation");  // the status at the end of A's run
   EXPECT_FALSE(deliverGuarded([this] {
     core->RunDueReplications();
     return true;
   }));
   view.throwOn.clear();
-  setExceptionReporter(before);
+  setExceptionReporter(original);
   installUiService(std::move(previous));
   EXPECT_FALSE(core->PassRunning());
   EXPECT_FALSE(core->PassLock().Held());

@@ -50,6 +50,21 @@ TEST_F(ManagerRun, ARealRunRecordsImportAndExportAndDeliversItsArchive) {
   EXPECT_EQ(core->ExitCode(), 0);
 }
 
+// What lies in Temp besides this run's own files is neither packed nor
+// shipped.
+TEST_F(ManagerRun, OnlyTheRunsOwnFilesAreShipped) {
+  ASSERT_EQ(start(), 0);
+  view.onStatus = [this](const QString &text) {
+    if (text != QLatin1String("Dateien komprimieren...")) return;
+    writeFile(QStringLiteral("out/Temp/REPLI_fremd.trp"), QStringLiteral("Inhalt"));
+    writeFile(QStringLiteral("out/Temp/REPLI_fremd.trp.md5"), QStringLiteral("00000000000000000000000000000000"));
+  };
+  core->RunDueReplications();
+  EXPECT_TRUE(core->LastPassSucceeded());
+  EXPECT_EQ(files(QStringLiteral("out")), QStringList{kArchive});
+  EXPECT_TRUE(files(QStringLiteral("out/Temp")).contains(QStringLiteral("REPLI_fremd.trp")));
+}
+
 TEST_F(ManagerRun, AnInformationRunOnlyCounts) {
   exec(QStringLiteral("update kvd_s172201 set params = 'time_int=60' || char(13) || char(10) || 'record_info=1'"));
   writeFile(QStringLiteral("in/wartet.trp"), QStringLiteral("x"));
