@@ -60,6 +60,7 @@ bool loadBlobFromFile(TnmqDatasource *datasource, const QString &blobField, cons
   hourGlassOn();
   QString loadFrom = fileName, requested;
   bool ok = copyToTempPath(loadFrom, requested, true);
+  const TTempPathCopy workingCopy(loadFrom, requested);
   if (ok) {
     datasource->edit();
     if (packFirst) {

@@ -354,6 +354,7 @@ bool TTransportImporter::run() {
   if (!checkFile()) return skipped_;
   QString requested;
   if (!copyToTempPath(fileName_, requested, true)) return false;
+  const TTempPathCopy workingCopy(fileName_, requested);  // removed when the import ends
   if (!optimized_ && args_.modeOverride != -1 && transportImportUsesBulk(args_.connection, fileName_)) {
     const bool bulk = transportImportBulk(args_.connection, fileName_, args_.withProtocol, protocolName_);
     if (bulk) setGloStr("GloError", QString());
@@ -467,7 +468,7 @@ bool TTransportImporter::importRows() {
     progress_ = nullptr;
   }
   if (protocol_) protocol_->CloseProtocol(false);
-  file_->Close();
+  file_.reset();  // read only: nothing to flush
   return error_.isEmpty();
 }
 
@@ -972,7 +973,7 @@ bool transportImport(const TTransportImportArgs &args) {
     if (openForReading(probe, args.fileName) &&
         readTransportBlockHeader(*probe, header, error)) {
       getTransportHeaderItem(header, 3, mode);
-      probe->Close();
+      probe.reset();
       if (mode == QStringLiteral("4") || mode == QStringLiteral("6")) {
         if (!transportImportOptimized(args)) return false;
         logImported(args);

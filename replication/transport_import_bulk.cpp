@@ -614,12 +614,12 @@ int TnmqTransportImport::Execute() {
     try {
       result = d.ImportBlocks();
     } catch (...) {
-      d.file->Close();
+      d.file.reset();
       throw;
     }
     d.Log(QStringLiteral("Beende TransportImport der Datei ") + quoted(FileName));
     d.Log(QString());
-    d.file->Close();
+    d.file.reset();
     if (result == 2 && d.lastError.isEmpty()) d.lastError = QStringLiteral("Abbruch durch Benutzer");
   } catch (const Exception &e) {
     const QString text = QStringLiteral("Fehler beim Transport-Import der Datei ") + quoted(FileName) + crlf + e.Message();

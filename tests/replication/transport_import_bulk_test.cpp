@@ -75,7 +75,7 @@ class BulkImportTest : public RepliTest {
       for (int i = 0; i < b.rows.size(); ++i, rows.next())
         TransportExportRecord(rows, int(b.fields.size()) - 1, out, nullptr);
     }
-    out.Close();
+    EXPECT_TRUE(out.Close());
     return file;
   }
 

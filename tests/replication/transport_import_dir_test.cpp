@@ -45,7 +45,7 @@ void writeTransportFile(const QString &fileName, const QList<QStringList> &rows)
                                                        QStringLiteral("ID;NAME"), 6, false, {}, {}, {}));
     NameRows source(rows);
     for (int i = 0; i < rows.size(); ++i, source.Next()) TransportExportRecord(source, 1, out, nullptr);
-    out.Close();
+    EXPECT_TRUE(out.Close());
   }
   ASSERT_TRUE(writeMd5File(fileName));
 }
