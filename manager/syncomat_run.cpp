@@ -22,6 +22,7 @@
 #include "replication/archives.h"
 #include "replication/file_utils.h"
 #include "replication/repli_def.h"
+#include "replication/transport_export.h"
 #include "replication/transport_import_dir.h"
 
 namespace {
@@ -148,7 +149,9 @@ bool TSyncomatCore::runExport(bool information, TDateTime passTime, const QStrin
   }
   QString summary = GetStatusTrimmed() + QStringLiteral(" - Export-Abfragen: ") + QString::number(queries) +
                     QStringLiteral(", Sätze: ") + QString::number(repliRecordCount) + QStringLiteral(", Dauer: ") +
-                    duration + QStringLiteral(" - ");
+                    duration;
+  if (!information) summary += replacedCharsWarning();
+  summary += QStringLiteral(" - ");
   if (result) {
     resetRunDisplay();
     label1.SetCaption(QString());
@@ -158,6 +161,19 @@ bool TSyncomatCore::runExport(bool information, TDateTime passTime, const QStrin
   summary += result ? QStringLiteral("Ok") : QStringLiteral("Fehler");
   if (!information) WriteProtocol(summary, repliProtocolText, !result, QString());
   return result;
+}
+
+// Values that travel with "?" for characters outside Windows-1252: one
+// warning row naming each, and their count for the run's summary (empty
+// when there is none).
+QString TSyncomatCore::replacedCharsWarning() {
+  const int count = int(transportExportReplacedChars.size());
+  if (count == 0) return {};
+  const QString counted = QStringLiteral("Werte mit Zeichen außerhalb von Windows-1252: ") + QString::number(count);
+  WriteProtocol(GetStatusTrimmed() + QStringLiteral(" - ") + counted,
+                transportExportReplacedChars.join(QStringLiteral("\r\n")), false, QStringLiteral("WARNUNG"));
+  transportExportReplacedChars.clear();
+  return QStringLiteral(", ") + counted;
 }
 
 // Each transport file with its sidecar into an archive of its own, then
@@ -209,6 +225,7 @@ bool TSyncomatCore::doRepli(int &errorState, bool information, TDateTime passTim
       repliRecordCount = 0;
       repliFileCount = 0;
       repliProtocolText.clear();
+      transportExportReplacedChars.clear();
       ctx().SetGloParamBool(QStringLiteral("GloCancel"), false);
       const QString bez = dsS1722_.asString(QStringLiteral("bez"));
       const QString info = QStringLiteral("Info für ");
