@@ -15,6 +15,7 @@
 #include "data/db_utils.h"
 #include "data/sql_surgery.h"
 #include "data/statements.h"
+#include "data/temp_datasource.h"
 #include "foundation/choice_dialog.h"
 #include "foundation/context.h"
 #include "foundation/file_names.h"
@@ -395,11 +396,13 @@ bool TTransportImporter::checkFile() {
   const QString sql = QStringLiteral("SELECT * \r\nFROM KVD_D91 \r\nWHERE MLEVEL = 1\r\n"
                                      "  AND CODE = 'TRANSIMP_OK' \r\n  AND INFO_1 = :INFO_1 \r\n"
                                      "  AND INFO_4 = :INFO_4 \r\n");
-  TnmqDatasource *log = nullptr;
-  CreateRemoteDataset(args_.connection, log, QStringLiteral("p0"), true);  // a protocol table
-  const int rc = data_request(args_.connection, log, sql, QString(), name + QLatin1Char(';') + md5);
-  const int rows = rc == 0 ? log->RecordCount() : 0;
-  FreeRemoteDataset(log);
+  int rows = 0;
+  int rc = 0;
+  {
+    TempDatasource log(args_.connection);  // a protocol table
+    rc = data_request(args_.connection, log.get(), sql, QString(), name + QLatin1Char(';') + md5);
+    if (rc == 0) rows = log->RecordCount();
+  }
   if (rc != 0) {
     logEntry(4, QStringLiteral("TRANSIMP_DATAREQ"), QStringLiteral("Fehler beim data_request"), sql,
              gloStr("GloError"));
