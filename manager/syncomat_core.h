@@ -165,6 +165,7 @@ class TSyncomatCore : public QObject {
   bool runImport(bool information, const QString &inputFolder, const QString &importText);
   bool runExport(bool information, TDateTime passTime, const QString &tempFolder,
                  const QString &exportText);
+  QString replacedCharsWarning();
   bool packAndCopy(const QString &tempFolder, TDateTime passTime);
   void lockForRun(bool locked);
   void resetRunDisplay();

@@ -24,6 +24,7 @@
 #include "replication/archives.h"
 #include "replication/md5_sidecar.h"
 #include "replication/repli_def.h"
+#include "replication/transport_export.h"
 #include "replication/transport_import_dir.h"
 
 namespace {
@@ -163,7 +164,9 @@ bool TSyncomatCore::runExport(bool information, TDateTime passTime, const QStrin
   }
   QString summary = GetStatusTrimmed() + QStringLiteral(" - Export-Abfragen: ") + QString::number(queries) +
                     QStringLiteral(", Sätze: ") + QString::number(repliRecordCount) + QStringLiteral(", Dauer: ") +
-                    duration + QStringLiteral(" - ");
+                    duration;
+  if (!information) summary += replacedCharsWarning();
+  summary += QStringLiteral(" - ");
   if (result) {
     resetRunDisplay();
     label1.SetCaption(QString());
@@ -173,6 +176,19 @@ bool TSyncomatCore::runExport(bool information, TDateTime passTime, const QStrin
   summary += result ? QStringLiteral("Ok") : QStringLiteral("Fehler");
   if (!information) WriteProtocol(summary, repliProtocolText, !result, QString());
   return result;
+}
+
+// Values that travel with "?" for characters outside Windows-1252: one
+// warning row naming each, and their count for the run's summary (empty
+// when there is none).
+QString TSyncomatCore::replacedCharsWarning() {
+  const int count = int(transportExportReplacedChars.size());
+  if (count == 0) return {};
+  const QString counted = QStringLiteral("Werte mit Zeichen außerhalb von Windows-1252: ") + QString::number(count);
+  WriteProtocol(GetStatusTrimmed() + QStringLiteral(" - ") + counted,
+                transportExportReplacedChars.join(QStringLiteral("\r\n")), false, QStringLiteral("WARNUNG"));
+  transportExportReplacedChars.clear();
+  return QStringLiteral(", ") + counted;
 }
 
 // The part of this run's file names after "REPLI_": its time and the
@@ -243,6 +259,7 @@ bool TSyncomatCore::doRepli(int &errorState, bool information, TDateTime passTim
       repliRecordCount = 0;
       repliFileCount = 0;
       repliProtocolText.clear();
+      transportExportReplacedChars.clear();
       ctx().SetGloParamBool(QStringLiteral("GloCancel"), false);
       const QString bez = dsS1722_.asString(QStringLiteral("bez"));
       const QString info = QStringLiteral("Info für ");

@@ -1,6 +1,6 @@
 // Runs of a participant on the embedded engine: the rows of a real run,
 // its archives and the temporary folder, the direction of definition
-// lines, the information run, and a failure at each step by a real fault
+// lines, the information run, a text outside the code page, and a failure at each step by a real fault
 // that leaves the participant to deliver its rows the next time.
 #include <QDir>
 
@@ -92,6 +92,24 @@ TEST_F(ManagerRun, LinesGoInTheirDirection) {
   EXPECT_EQ(files(QStringLiteral("server")),
             (QStringList{"REPLI_240307_140509_S_001_001_trp.zip", "REPLI_240307_140509_S_001_002_trp.zip",
                          "REPLI_240307_140509_S_001_003_trp.zip"}));
+}
+
+// A value outside Windows-1252 travels with "?" and the run says so: a
+// warning row naming table, key and column, counted in the summary.
+TEST_F(ManagerRun, ATextOutsideTheCodePageIsNamedInAWarningRow) {
+  exec(QStringLiteral("update kvd_a01 set name = 'Łódź 😀 Ωmega' where id = 'neu'"));
+  ASSERT_EQ(start(), 0);
+  core->RunDueReplications();
+  EXPECT_TRUE(core->LastPassSucceeded());
+  const QString counted = QStringLiteral("Werte mit Zeichen außerhalb von Windows-1252: 1");
+  EXPECT_EQ(protocol().mid(2), (QStringList{
+                                   "WARNUNG|0|Export für Teilnehmer A - " + counted,
+                                   "OK|0|Export für Teilnehmer A - Export-Abfragen: 1, Sätze: 1, Dauer: 00:00:00, " +
+                                       counted + " - Ok",
+                               }));
+  EXPECT_EQ(rows(QStringLiteral("select prot from kvd_d1722 where code = 'WARNUNG'")),
+            QStringList(QStringLiteral("Tabelle kvd_a01, Schlüssel neu, Spalte NAME: Zeichen außerhalb von "
+                                       "Windows-1252 wurden durch \"?\" ersetzt")));
 }
 
 struct Fault {

@@ -78,7 +78,7 @@ class TransportImportTest : public DataRequestTest {
       for (int i = 0; i < b.rows.size(); ++i, rows.next())
         TransportExportRecord(rows, int(b.fields.size()) - 1, out, nullptr);
     }
-    out.Close();
+    EXPECT_TRUE(out.Close());
     return file;
   }
 
@@ -421,7 +421,7 @@ TEST_F(TransportBatchTest, ExportJoinsNumberedSqlLinesOrTakesTheWholeTable) {
   TTxtFile in(path(QStringLiteral("eins.trp")), false, true, false, false, false);
   QString header, error, headerSql;
   ASSERT_TRUE(readTransportBlockHeader(in, header, error)) << s(error);
-  in.Close();
+  EXPECT_TRUE(in.Close());
   getTransportHeaderItem(header, 1, headerSql);
   EXPECT_EQ(headerSql.trimmed(), "select * from KVD_T01\r\nwhere id = '2'");
   EXPECT_TRUE(QFile::exists(md5FileName(path(QStringLiteral("eins.trp")))));
