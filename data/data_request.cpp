@@ -70,10 +70,14 @@ bool isInteger(const QString &text) {
   return ok;
 }
 
-// The MS SQL lines that declare and set one parameter.
+// The MS SQL lines that declare and set one parameter. Every value is a
+// Unicode text of its own length, so none is cut or loses a character
+// outside the server's code page; the server converts it where a number
+// or a date is compared.
 QString prologueLines(const QString &name, const QString &value) {
-  return QStringLiteral("declare @") + name + QStringLiteral(" varchar(256)") + kCrLf + QStringLiteral("set @") +
-         name + QStringLiteral(" = ") + sqlLiteral(value) + kCrLf;
+  const QString type = value.size() <= 4000 ? QStringLiteral(" nvarchar(4000)") : QStringLiteral(" nvarchar(max)");
+  return QStringLiteral("declare @") + name + type + kCrLf + QStringLiteral("set @") + name + QStringLiteral(" = N") +
+         sqlLiteral(value) + kCrLf;
 }
 
 // Sets the command text and rebuilds the parameters from it; a parameter

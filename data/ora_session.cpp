@@ -31,6 +31,9 @@ class TOraSession::Forwarder : public DbConnection {
   DbDialect dialect() const override { return live() ? live()->dialect() : DbDialect::Oracle; }
   QString serverVersion() const override { return live() ? live()->serverVersion() : QString(); }
   qint64 sessionId() const override { return live() ? live()->sessionId() : 0; }
+  DbSessionState sessionState(qint64 id) override {
+    return live() ? live()->sessionState(id) : DbSessionState::Unknown;
+  }
   bool execute(const QString &sql) override { return live() ? live()->execute(sql) : fail(); }
   std::unique_ptr<DbStatement> prepare(const QString &sql) override {
     if (live()) return live()->prepare(sql);

@@ -16,7 +16,9 @@
 #include "foundation/message_output.h"
 #include "foundation/path_routines.h"
 #include "foundation/safe_delete.h"
+#include "platform/fault_point.h"
 #include "platform/io_result.h"
+#include "platform/writer_temp_files.h"
 
 namespace {
 
@@ -73,6 +75,7 @@ int copyBytes(int in, int out) {
     if (n < 0) return fileErrorCode(errno);
     if (n == 0) return 0;
     if (!writeAll(out, buffer.constData(), n)) return fileErrorCode(errno ? errno : EIO, true);
+    faultPoint("copy-write");
   }
 }
 
@@ -82,10 +85,11 @@ int finishCopy(Fd &out, const struct stat &st, const QByteArray &temp, const QBy
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   if (::fchmod(out.fd, st.st_mode & 07777) != 0 || ::futimens(out.fd, times) != 0)
     return fileErrorCode(errno, true);
-  // On disk before the rename, so a crash never leaves a short target.
+  // On disk before the rename, so a crash never leaves a short target; the
+  // rename comes while the temporary file is still open and locked.
   if (::fsync(out.fd) != 0) return fileErrorCode(errno, true);
-  if (::close(out.release()) != 0) return fileErrorCode(errno, true);
   if (::rename(temp.constData(), target.constData()) != 0) return fileErrorCode(errno, true);
+  if (::close(out.release()) != 0) return fileErrorCode(errno, true);
   return 0;
 }
 
@@ -95,12 +99,11 @@ int replaceByCopy(const QString &source, const QString &target) {
   Fd in{::open(nativeName(source).constData(), O_RDONLY | O_CLOEXEC)};
   struct stat st;
   if (in.fd < 0 || ::fstat(in.fd, &st) != 0) return fileErrorCode(errno);
-  const QString folder = getFilePath(target);
-  QByteArray temp = nativeName((folder.isEmpty() ? QStringLiteral("./") : folder) +
-                               QStringLiteral("$XXXXXX.tmp"));
+  QByteArray temp = nativeName(writerTempTemplate(getFilePath(target)));
   Fd out{::mkstemps(temp.data(), 4)};
   if (out.fd < 0) return fileErrorCode(errno, true);
-  int code = copyBytes(in.fd, out.fd);
+  // Locked while it lives: what a killed copy leaves can be told apart.
+  int code = lockWriterTempFile(out.fd) ? copyBytes(in.fd, out.fd) : fileErrorCode(errno, true);
   if (code == 0) code = finishCopy(out, st, temp, nativeName(target));
   if (code != 0) ::unlink(temp.constData());
   return code;

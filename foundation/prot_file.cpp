@@ -164,19 +164,20 @@ void TProtFile::WriteShortFooter() {
   writeEmptyLine();
 }
 
-void TProtFile::CloseProtocol(bool report) {
+bool TProtFile::CloseProtocol(bool report) {
   EndTime = Now();
   if (!isEmpty(Source))
     WriteFooter();
   else
     WriteShortFooter();
-  Close();
-  if (!report) return;
+  const bool closed = Close();
+  if (!report) return closed;
   const QString text = ErrorCount < 1
                            ? QStringLiteral("Es traten keine Fehler auf.")
                            : QStringLiteral("Es traten ") + QString::number(ErrorCount) +
                                  QStringLiteral(" Fehler auf.");
   AskOpenProtocolFile(sFileName, true, text);
+  return closed;
 }
 
 // --- Free routines -------------------------------------------------------------------
@@ -205,7 +206,6 @@ bool OpenProtocol(std::unique_ptr<TProtFile> &protFile, const QString &fileName,
   const bool continueFile = append || QFile::exists(name);
   protFile = std::make_unique<TProtFile>(name, !continueFile, continueFile);
   if (!protFile->bOpen) {
-    protFile->Close();
     protFile.reset();
     return false;
   }

@@ -30,8 +30,9 @@ class TProtFile : public TTxtFile {
   void WriteShortFooter();
   // Sets EndTime, writes the footer (the short one without Source) and
   // closes the file. With report, shows the error count with the check box
-  // "Protokolldatei öffnen" and opens the file when it is ticked.
-  void CloseProtocol(bool report);
+  // "Protokolldatei öffnen" and opens the file when it is ticked. False when
+  // the protocol did not reach the disk whole (TTxtFile::Close).
+  bool CloseProtocol(bool report);
 
   TDateTime StartTime = 0.0;
   TDateTime EndTime = 0.0;

@@ -13,6 +13,7 @@
 #include "foundation/folder_routines.h"
 #include "foundation/message_output.h"
 #include "foundation/path_routines.h"
+#include "foundation/process_lock.h"
 #include "foundation/string_routines.h"
 #include "foundation/system_information.h"
 
@@ -23,13 +24,8 @@ constexpr int kFolderCount = 1000;
 QString workFolder;
 std::unique_ptr<QLockFile> workFolderLock;
 
-// A lock that only a running holder keeps: the lock of a process that has
-// ended is taken over, however old it is.
 std::unique_ptr<QLockFile> tryLockFolder(const QString &folder) {
-  auto lock = std::make_unique<QLockFile>(folder + QStringLiteral(".lock"));
-  lock->setStaleLockTime(0);
-  if (!lock->tryLock(0)) return nullptr;
-  return lock;
+  return tryTakeProcessLock(folder + QStringLiteral(".lock"));
 }
 
 void removeLeftover(const QString &folder) {

@@ -12,6 +12,7 @@
 #include "platform/ansi_codec.h"
 #include "platform/clock.h"
 #include "platform/date_time_format.h"
+#include "platform/fault_point.h"
 #include "platform/stream_exceptions.h"
 #include "foundation/file_errors.h"
 #include "foundation/file_routines.h"
@@ -77,7 +78,11 @@ TTxtFile::TTxtFile(const QByteArray &contents, const QString &fileName) {
   openMemoryCopy(contents, fileName);
 }
 
-TTxtFile::~TTxtFile() = default;
+TTxtFile::~TTxtFile() {
+  if (memoryCopy_ || !device_ || closeDevice()) return;
+  LogInternalWarning(QStringLiteral("TTxtFile: Die Datei ") + sFileName +
+                     QStringLiteral(" wurde ohne Close freigegeben und nicht vollständig geschrieben."));
+}
 
 void TTxtFile::loadToMemory(const QString &fileName) {
   QFile file(fileName);
@@ -142,13 +147,30 @@ void TTxtFile::setNameParts(const QString &fileName) {
   sFileExt = info.suffix();
 }
 
+// Flushes and closes the file stream; false when a write failed on the
+// way or the flush or close did. (A close that succeeds clears the
+// stream's own error state, hence the sticky flag.)
+bool TTxtFile::closeDevice() {
+  auto &file = static_cast<QFile &>(*device_);
+  bool ok = !writeFailed_;
+  if (file.isOpen()) {
+    file.close();
+    if (file.error() != QFileDevice::NoError) ok = false;
+  }
+  return ok;
+}
+
 bool TTxtFile::Close() {
-  if (!memoryCopy_ && device_ && device_->isOpen() && !static_cast<QFile &>(*device_).flush())
+  bool ok = true;
+  if (!memoryCopy_ && device_ && !closeDevice()) {
+    ok = false;
     ioResult_ = ioWriteError;
+  }
   device_.reset();
   knownSize_ = 0;
   memoryCopy_ = false;
-  return takeIoResult() == 0;
+  writeFailed_ = false;
+  return takeIoResult() == 0 && ok;
 }
 
 // The size is asked anew only where the data seems to end: asking a file
@@ -172,7 +194,11 @@ bool TTxtFile::refuseMemoryWrite() {
 qint64 TTxtFile::WriteBytes(const QByteArray &bytes) {
   if (refuseMemoryWrite() || !device_ || !device_->isOpen()) return -1;
   const qint64 written = device_->write(bytes);
-  if (written != bytes.size()) ioResult_ = ioWriteError;
+  if (written != bytes.size()) {
+    ioResult_ = ioWriteError;
+    writeFailed_ = true;
+  }
+  faultPoint("file-write");
   if (written < 0) return -1;
   iBytePos += written;
   return written;
@@ -314,8 +340,7 @@ bool appendWith(const QString &fileName, const QString &text, bool logLine) {
     file->WriteLogLine(text);
   else
     file->WriteLine(text);
-  file->Close();
-  return true;
+  return file->Close();
 }
 
 }  // namespace

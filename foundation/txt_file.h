@@ -26,14 +26,19 @@ class TTxtFile {
   // holding these bytes; fileName only names it (no name, no name parts).
   // Empty contents: a box and bOpen false.
   explicit TTxtFile(const QByteArray &contents, const QString &fileName = QString());
-  // Releases a stream that was never closed.
+  // Releases a stream that was never closed; a written file whose final
+  // flush fails there is reported as an internal warning (callers that
+  // wrote call Close and check it).
   virtual ~TTxtFile();
   TTxtFile(const TTxtFile &) = delete;
   TTxtFile &operator=(const TTxtFile &) = delete;
 
-  // Releases the memory copy or the stream; true when no I/O error was
-  // pending (reading clears it).
-  bool Close();
+  // Releases the memory copy or the stream; a file is flushed and closed.
+  // False when a write since opening was refused or cut short (also one
+  // that HasError has since read), when the final flush or close failed,
+  // or when an I/O error was pending: then the file on disk may not hold
+  // what was written, and a writer must fail.
+  [[nodiscard]] bool Close();
   bool Eof() const;
 
   // Bytes written (added to iBytePos), or -1 on a memory copy (with a box)
@@ -92,11 +97,13 @@ class TTxtFile {
   qint64 dataSize(qint64 wanted) const;
   qint64 readInto(char *data, qint64 n);
   int takeIoResult();
+  bool closeDevice();
 
   // The open file or memory copy; none before opening and after Close.
   std::unique_ptr<QIODevice> device_;
   bool memoryCopy_ = false;
   int ioResult_ = 0;
+  bool writeFailed_ = false;  // sticky: a write was refused or cut short
   mutable qint64 knownSize_ = 0;  // the device's size when last asked
 };
 
@@ -108,5 +115,6 @@ bool OpenTxtFile(std::unique_ptr<TTxtFile> &F, const QString &fileName, bool Cre
                  bool ReadOnly, bool AppendAtEnd, bool ErrorIfMissing, bool ShowError,
                  bool LoadToMemory);
 // Appends one line / one log line to the file, creating it when missing.
+// False when the file cannot be opened or the line did not reach it whole.
 bool AppendTextLine(const QString &fileName, const QString &text);
 bool AppendLogLine(const QString &fileName, const QString &text);

@@ -67,7 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       readBulk(file);
     else
       readRowWise(file);
-    file.Close();
   }
   return 0;
 }

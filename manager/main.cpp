@@ -1,10 +1,10 @@
-// The main block of syncomat: the application object, the message output,
-// the title, the program's run.
-#include <QApplication>
-
+// The main block of syncomat: the application object behind its exception
+// barrier, the message output, the title, the program's run.
 #include "controls/file_match_edit.h"
+#include "forms/exception_reporting.h"
 #include "foundation/message_output.h"
 #include "manager/syncomat_program.h"
+#include "platform/exception_barrier.h"
 #include "replication/last_file_dialogs.h"
 #include "replication/ui/export_dialogs.h"
 #include "replication/ui/help_text_services.h"
@@ -14,8 +14,10 @@ int main(int argc, char **argv) {
   const bool display = qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
   // Scheduled runs have no display.
   if (!display && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  // An exception that leaves an event handler is reported, never the end.
+  TApplication app(argc, argv);
   CreateWinIO();
+  installFormExceptionReporter();
   QApplication::setApplicationDisplayName(QStringLiteral("Replikation für Mandanten"));
   if (display) installQtProgressView();
   installExportDialog();

@@ -20,10 +20,13 @@
 #include "data/client_dataset.h"
 #include "data/datasource.h"
 #include "foundation/context_storer.h"
+#include "manager/archive_outbox.h"
 #include "manager/core_progress.h"
+#include "manager/pass_lock.h"
 #include "platform/date_time.h"
 #include "platform/string_list.h"
 
+class Exception;
 class InmqSyncomatView;
 class TnmqCustomConnection;
 
@@ -74,8 +77,13 @@ class TSyncomatCore : public QObject {
   void actTimeToggleExecute();
   void timer1Timer();
   void RunDueReplications();
+  // A pass holds the installation's pass lock and reads the participants
+  // anew; it fails at once, with a message, while another process holds
+  // the lock. Each participant's row is saved right after its run.
   bool ReplicateParticipants(bool force, bool information, bool all, int kind);
   bool ReplicateParticipant(bool force, bool information, int kind, TDateTime passTime);
+  // The lock a pass takes; a terminate run takes it before its start.
+  TPassLock &PassLock() { return passLock_; }
   void ComputeNextReplication();
   void ShowStatus(const QString &text);
 
@@ -90,6 +98,9 @@ class TSyncomatCore : public QObject {
 
   // ---- Protocol and error state ----------------------------------------------------
   bool WriteProtocol(const QString &bez, const QString &prot, bool error, const QString &code);
+  // An exception that left an event handler: unattended it becomes an
+  // error row, which makes the run end with exit code 1.
+  void ReportUnhandled(const Exception &e);
   void SetErrorState();
   void ResetErrorState();
 
@@ -142,6 +153,11 @@ class TSyncomatCore : public QObject {
   void standAloneStart();
   bool dueTest(TDateTime lastRepli, TDateTime &next);
   void stampParticipant(TDateTime passTime);
+  bool saveParticipant();
+  bool stampAndPublish(TDateTime passTime, TDateTime &next);
+  bool refreshParticipants(bool all);
+  void endPass(bool result, bool interrupted);
+  QString runFileStem(TDateTime passTime);
   // doRepli's parts.
   bool resolveClient(bool information);
   bool prepareFolders(bool importOn, bool exportOn, bool information, const QString &inputFolder,
@@ -149,7 +165,8 @@ class TSyncomatCore : public QObject {
   bool runImport(bool information, const QString &inputFolder, const QString &importText);
   bool runExport(bool information, TDateTime passTime, const QString &tempFolder,
                  const QString &exportText);
-  bool packAndCopy(const QString &tempFolder);
+  QString replacedCharsWarning();
+  bool packAndCopy(const QString &tempFolder, TDateTime passTime);
   void lockForRun(bool locked);
   void resetRunDisplay();
 
@@ -159,6 +176,8 @@ class TSyncomatCore : public QObject {
   TnmqClientDataSet cdsS1722_, cdsS172201_, cdsD1722_, cdsS1711_;
   TnmqDatasource dsS1722_, dsS172201_, dsD1722_, dsS1711_;
   TStringList edParam_;
+  TPassLock passLock_{QLatin1String(kIniFile)};
+  TArchiveOutbox outbox_;
   QTimer timer1_;
   QString baseCaption_, caption_, statusText_;
   QString definitionFilter_ = QStringLiteral("-9999");

@@ -26,7 +26,6 @@
 #include "foundation/process_routines.h"
 #include "manager/syncomat_core.h"
 #include "manager/syncomat_form.h"
-#include "platform/clock.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
 #include "replication/archives.h"
@@ -235,9 +234,10 @@ void TfrmSyncomat::actExportExecute() {
   core_->ReplicateParticipants(true, informationSetting(*core_), true, rkExportOnly);
 }
 
-// The row's new values are saved with the next pass.
+// A pass of the current participant alone: under the pass lock, its row
+// saved right after the run.
 void TfrmSyncomat::actExportTeilnehmerExecute() {
-  core_->ReplicateParticipant(true, informationSetting(*core_), rkExportOnly, Now());
+  core_->ReplicateParticipants(true, informationSetting(*core_), false, rkExportOnly);
 }
 
 // Every participant gets an information run, whatever record_info says:

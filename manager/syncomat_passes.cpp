@@ -1,5 +1,7 @@
 // The one-second timer, the due test of each participant, the passes over
 // the participants and the idle status.
+#include <QScopeGuard>
+
 #include "data/apply_updates.h"
 #include "foundation/context.h"
 #include "foundation/date_routines.h"
@@ -9,6 +11,7 @@
 #include "manager/syncomat_view.h"
 #include "platform/clock.h"
 #include "platform/exceptions.h"
+#include "platform/fault_point.h"
 #include "replication/repli_def.h"
 
 namespace {
@@ -65,35 +68,79 @@ void TSyncomatCore::RunDueReplications() {
   const bool information = getParamBool(QStringLiteral("record_info"));
   const bool force = terminateFlag_ || getParamBool(QStringLiteral("terminate")) ||
                      getParamBool(QStringLiteral("ignore_starttime"));
-  const bool result = ReplicateParticipants(force, information, true, rkImportExport);
+  bool result = false;
+  try {
+    result = ReplicateParticipants(force, information, true, rkImportExport);
+  } catch (...) {
+    // The exception goes on to the program's report; the schedule stays.
+    endPass(false, true);
+    throw;
+  }
+  endPass(result, false);
+}
+
+// A failed pass leaves the timer off; one that an exception interrupted
+// keeps it, so a scheduled run goes on at the next interval.
+void TSyncomatCore::endPass(bool result, bool interrupted) {
   lastPassSucceeded_ = result;
   ++passesRun_;
-  if (result) timer1_.start();
-  setTimeToggle(result);
-  ShowStatus(QString());
-  if (errorState_ && view_) view_->SetErrorState(true);
-  emit passEnded(result);
-  if (terminateFlag_ || getParamBool(QStringLiteral("terminate"))) emit closeRequested();
+  const bool terminate = terminateFlag_ || getParamBool(QStringLiteral("terminate"));
+  const bool timerOn = result || (interrupted && !terminate);
+  if (timerOn) timer1_.start();
+  setTimeToggle(timerOn);
+  if (!interrupted) {
+    ShowStatus(QString());
+    if (errorState_ && view_) view_->SetErrorState(true);
+    emit passEnded(result);
+  }
+  if (terminate) emit closeRequested();
 }
 
 bool TSyncomatCore::ReplicateParticipants(bool force, bool information, bool all, int kind) {
   if (passRunning_) return false;  // a box of a run may tick the timer
+  if (!passLock_.Acquire()) {
+    showError(passLock_.RefusalText());
+    return false;
+  }
   passRunning_ = true;
+  const auto endOfPass = qScopeGuard([this] {
+    passRunning_ = false;
+    passLock_.Release();
+  });
   earliestNextRun_ = 0.0;
-  const TDateTime passTime = Now();
+  // Whole seconds, as the stamp keeps it and the file names show it.
+  int hour = 0, minute = 0, second = 0, msec = 0;
+  const TDateTime now = Now();
+  DecodeTime(now, hour, minute, second, msec);
+  const TDateTime passTime = DateOf(now) + EncodeTime(hour, minute, second, 0);
+  if (!refreshParticipants(all)) return false;
   dsS1722_.saveRecno();
   bool result = true;
   if (all) {
-    for (dsS1722_.first(); result && !dsS1722_.eof(); dsS1722_.next())
+    for (dsS1722_.first(); result && !dsS1722_.eof(); dsS1722_.next()) {
       result = ReplicateParticipant(force, information, kind, passTime) && !cancelled();
+      faultPoint("participant-done");
+    }
   } else {
     result = ReplicateParticipant(force, information, kind, passTime);
   }
   // Rows that did not reach the database must not count as done.
   if (apply_updates_ds(connection_.get(), &dsS1722_, false) != 0) result = false;
   dsS1722_.resetRecno();
-  passRunning_ = false;
   return result;
+}
+
+// Another process may have run a pass since these rows were read: its
+// stamps count, or its rows would go out twice.
+bool TSyncomatCore::refreshParticipants(bool all) {
+  const QString sid = all ? QString() : dsS1722_.asString(QStringLiteral("SID"));
+  if (!openDataset(dsS1722_, QStringLiteral("select * from kvd_s1722 order by code"),
+                   QStringLiteral("Syncomat - Teilnehmer"), true)) {
+    showError(QStringLiteral("Die Teilnehmer konnten nicht gelesen werden.\r\n") +
+              nmqContext()->GetGloParam(QStringLiteral("GloReconcileText"), QString()));
+    return false;
+  }
+  return all || dsS1722_.locate(QStringLiteral("SID"), Variant(sid));
 }
 
 bool TSyncomatCore::ReplicateParticipant(bool force, bool information, int kind, TDateTime passTime) {
@@ -105,18 +152,53 @@ bool TSyncomatCore::ReplicateParticipant(bool force, bool information, int kind,
   if (force || (due && !information)) {
     result = doRepli(errorState, false, passTime, kind);
     if (result && runDelivered_) {
-      stampParticipant(passTime);
-      dueTest(passTime, next);
-    } else if (!result && !cancelled()) {
-      dsS1722_.asInteger(QStringLiteral("last_state"), 2);
+      result = stampAndPublish(passTime, next);
+    } else {
+      outbox_.Discard();
+      if (!result && !cancelled()) dsS1722_.asInteger(QStringLiteral("last_state"), 2);
     }
   } else if (information) {
     doRepli(errorState, true, 0.0, rkImportExport);
     dsS1722_.asInteger(QStringLiteral("last_count"), repliRecordCount);
     dsS1722_.asInteger(QStringLiteral("last_files"), repliFileCount);
   }
+  // What a run changed reaches the database before the next run starts.
+  if (!saveParticipant()) result = false;
   if (result && next > 0.0 && (earliestNextRun_ == 0.0 || earliestNextRun_ > next)) earliestNextRun_ = next;
   return result;
+}
+
+bool TSyncomatCore::saveParticipant() { return apply_updates_ds(connection_.get(), &dsS1722_, false) == 0; }
+
+// The stamp reaches the database while the run's archives lie whole but
+// staged in the output folder; only then do they take their names. A stamp
+// that cannot be saved is dropped with the archives, so the rows go out
+// with the next run.
+bool TSyncomatCore::stampAndPublish(TDateTime passTime, TDateTime &next) {
+  faultPoint("stamp");
+  stampParticipant(passTime);
+  const QString code = dsS1722_.asString(QStringLiteral("code"));
+  if (!saveParticipant()) {
+    const QString reason = nmqContext()->GetGloParam(QStringLiteral("GloReconcileText"), QString());
+    outbox_.Discard();
+    cdsS1722_.RevertRecord();
+    dsS1722_.asInteger(QStringLiteral("last_state"), 2);
+    WriteProtocol(QStringLiteral("Der Lauf des Teilnehmers ") + code +
+                      QStringLiteral(" konnte nicht gespeichert werden, seine Dateien wurden verworfen."),
+                  reason, true, QString());
+    return false;
+  }
+  faultPoint("stamp-saved");
+  if (!outbox_.Publish()) {
+    // The staged archives stay; the participant's next run renames them.
+    dsS1722_.asInteger(QStringLiteral("last_state"), 2);
+    WriteProtocol(QStringLiteral("Die Dateien des Teilnehmers ") + code +
+                      QStringLiteral(" konnten nicht bereitgestellt werden."),
+                  outbox_.Error(), true, QString());
+    return false;
+  }
+  dueTest(passTime, next);
+  return true;
 }
 
 void TSyncomatCore::stampParticipant(TDateTime passTime) {

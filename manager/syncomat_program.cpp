@@ -16,9 +16,11 @@
 #include "forms/memo_services.h"
 #include "foundation/command_line.h"
 #include "foundation/context.h"
+#include "foundation/message_output.h"
 #include "foundation/temp_folder.h"
 #include "manager/syncomat_core.h"
 #include "manager/syncomat_form.h"
+#include "platform/exception_barrier.h"
 #include "platform/ui_service.h"
 
 namespace {
@@ -61,6 +63,24 @@ void runPasses(TSyncomatCore &core) {
   loop.exec();
 }
 
+// While it lives, an exception that leaves an event handler is reported as
+// before and also handed to the core, which records it when nobody watches.
+class UnhandledReport {
+ public:
+  explicit UnhandledReport(TSyncomatCore &core) : shown_(setExceptionReporter(nullptr)) {
+    setExceptionReporter([this, &core](const Exception &e) {
+      if (shown_) shown_(e);
+      core.ReportUnhandled(e);
+    });
+  }
+  ~UnhandledReport() { setExceptionReporter(shown_); }
+  UnhandledReport(const UnhandledReport &) = delete;
+  UnhandledReport &operator=(const UnhandledReport &) = delete;
+
+ private:
+  TExceptionReporter shown_;
+};
+
 }  // namespace
 
 int runSyncomat(bool displayAvailable) {
@@ -84,6 +104,7 @@ int syncomatWindowRun() {
   // A terminate setting runs one pass and closes: nobody answers its boxes.
   if (form->Core().TerminateFlag() && dynamic_cast<QtUiService *>(&uiService()))
     installUiService(std::make_unique<UnattendedUiService>());
+  const UnhandledReport report(form->Core());
   QEventLoop loop;
   QObject::connect(form, &QDialog::finished, &loop, &QEventLoop::quit);
   QTimer watch;
@@ -97,6 +118,13 @@ int syncomatWindowRun() {
 
 int syncomatRun() {
   TSyncomatCore core;
+  QString value;
+  // A scheduled run that finds another pass going touches nothing.
+  if (getParamValue(QStringLiteral("terminate"), value) && !core.PassLock().Acquire()) {
+    showError(core.PassLock().RefusalText());
+    return 1;
+  }
+  const UnhandledReport report(core);
   if (core.Start() != 0) {
     core.frmnmqStdFormDestroy();
     releaseTempWorkFolder();

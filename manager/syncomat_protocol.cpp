@@ -5,6 +5,7 @@
 #include "manager/syncomat_core.h"
 #include "manager/syncomat_view.h"
 #include "platform/exceptions.h"
+#include "platform/ui_service.h"
 
 bool TSyncomatCore::WriteProtocol(const QString &bez, const QString &prot, bool error, const QString &code) {
   QString rowCode = code;
@@ -41,6 +42,12 @@ void TSyncomatCore::ResetErrorState() {
   errorState_ = false;
   if (view_) view_->SetErrorState(false);
   WriteProtocol(QStringLiteral("Fehlerstatus zurückgesetzt"), QString(), false, QStringLiteral("APP"));
+}
+
+void TSyncomatCore::ReportUnhandled(const Exception &e) {
+  if (uiService().canPersonAnswer()) return;  // the box has shown it
+  WriteProtocol(QStringLiteral("Unerwarteter Fehler"), exceptionReportText(e, nullptr, QStringLiteral("notify")),
+                true, QString());
 }
 
 int TSyncomatCore::ExitCode() const {

@@ -3,6 +3,7 @@
 // the rows that record it.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QThread>
 
 #include "data/db_utils.h"
@@ -18,10 +19,12 @@
 #include "manager/syncomat_view.h"
 #include "platform/clock.h"
 #include "platform/exceptions.h"
+#include "platform/fault_point.h"
 #include "platform/string_list.h"
 #include "replication/archives.h"
-#include "replication/file_utils.h"
+#include "replication/md5_sidecar.h"
 #include "replication/repli_def.h"
+#include "replication/transport_export.h"
 #include "replication/transport_import_dir.h"
 
 namespace {
@@ -79,15 +82,28 @@ void TSyncomatCore::resetRunDisplay() {
   label3.SetCaption(QString());
 }
 
+// The folders of a real run: its input folder, its Temp folder emptied of
+// what an earlier run left (one pass runs at a time), and the archives that
+// a killed run left staged in the output folder settled by its stamp.
 bool TSyncomatCore::prepareFolders(bool importOn, bool exportOn, bool information, const QString &inputFolder,
                                    const QString &tempFolder) {
   for (const QString &folder : {importOn ? inputFolder : QString(), exportOn ? tempFolder : QString()}) {
     if (folder.isEmpty() || ensureDirectory(folder)) continue;
-    showError(QStringLiteral("Das Verzeichnis ") + folder + QStringLiteral(" konnte nicht angelegt werden."));
+    const QString text = QStringLiteral("Das Verzeichnis ") + folder + QStringLiteral(" konnte nicht angelegt werden.");
+    showError(text);
+    WriteProtocol(text, QString(), true, QString());
     return false;
   }
-  if (exportOn && !information) deleteFiles(tempFolder, QStringLiteral("*.*"));
-  return true;
+  if (information) return true;
+  if (exportOn) deleteFiles(tempFolder, QStringLiteral("*.*"));
+  const QString outPath = dsS1722_.asString(QStringLiteral("out_path"));
+  QString error;
+  if (outPath.isEmpty() ||
+      TArchiveOutbox::Settle(outPath, dsS1722_.asString(QStringLiteral("code")),
+                             dsS1722_.asDateTime(QStringLiteral("last_repli")), error))
+    return true;
+  WriteProtocol(error, QString(), true, QString());
+  return false;
 }
 
 bool TSyncomatCore::runImport(bool information, const QString &inputFolder, const QString &importText) {
@@ -131,7 +147,7 @@ bool TSyncomatCore::runExport(bool information, TDateTime passTime, const QStrin
     // server participant every line goes, whatever its direction.
     result = transportExportRepliDef(nullptr, connection_.get(), dsS1711_.asString(QStringLiteral("SID")),
                                      !serverParticipant, lastRepli, true, true, &pb3, &pb2, &label2, &label3,
-                                     tempFolder, timeStampStr(passTime) + QStringLiteral("_") + code, information,
+                                     tempFolder, runFileStem(passTime), information,
                                      QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0')), passTime, true,
                                      useInsDate, serverParticipant);
     queries += repliCount;
@@ -148,36 +164,70 @@ bool TSyncomatCore::runExport(bool information, TDateTime passTime, const QStrin
   }
   QString summary = GetStatusTrimmed() + QStringLiteral(" - Export-Abfragen: ") + QString::number(queries) +
                     QStringLiteral(", Sätze: ") + QString::number(repliRecordCount) + QStringLiteral(", Dauer: ") +
-                    duration + QStringLiteral(" - ");
+                    duration;
+  if (!information) summary += replacedCharsWarning();
+  summary += QStringLiteral(" - ");
   if (result) {
     resetRunDisplay();
     label1.SetCaption(QString());
     label2.SetCaption(QString());
-    if (!information) result = packAndCopy(tempFolder);
+    if (!information) result = packAndCopy(tempFolder, passTime);
   }
   summary += result ? QStringLiteral("Ok") : QStringLiteral("Fehler");
   if (!information) WriteProtocol(summary, repliProtocolText, !result, QString());
   return result;
 }
 
-// Each transport file with its sidecar into an archive of its own, then
-// the archives into the output folder; a failure keeps the run from
-// counting as delivered.
-bool TSyncomatCore::packAndCopy(const QString &tempFolder) {
+// Values that travel with "?" for characters outside Windows-1252: one
+// warning row naming each, and their count for the run's summary (empty
+// when there is none).
+QString TSyncomatCore::replacedCharsWarning() {
+  const int count = int(transportExportReplacedChars.size());
+  if (count == 0) return {};
+  const QString counted = QStringLiteral("Werte mit Zeichen außerhalb von Windows-1252: ") + QString::number(count);
+  WriteProtocol(GetStatusTrimmed() + QStringLiteral(" - ") + counted,
+                transportExportReplacedChars.join(QStringLiteral("\r\n")), false, QStringLiteral("WARNUNG"));
+  transportExportReplacedChars.clear();
+  return QStringLiteral(", ") + counted;
+}
+
+// The part of this run's file names after "REPLI_": its time and the
+// participant's code.
+QString TSyncomatCore::runFileStem(TDateTime passTime) {
+  return timeStampStr(passTime) + QStringLiteral("_") + dsS1722_.asString(QStringLiteral("code"));
+}
+
+// Each transport file this run wrote, with its sidecar, into an archive of
+// its own, then the archives staged in the output folder; they take their
+// names once the participant's stamp is saved. A failure keeps the run
+// from counting as delivered, with its reason in the protocol text.
+bool TSyncomatCore::packAndCopy(const QString &tempFolder, TDateTime passTime) {
   setStatus(QStringLiteral("Dateien komprimieren..."));
   TStringList files;
   QString joined;
-  const int n = listFiles(QStringLiteral("*.trp"), tempFolder, files, true, joined);
+  const int n = listFiles(QStringLiteral("REPLI_") + runFileStem(passTime) + QStringLiteral("_*.trp"), tempFolder,
+                          files, true, joined);
   pb3.SetMax(n);
   pb3.SetPosition(0);
+  QStringList archives;
   for (int i = 0; i < n; ++i) {
     setStatus(QStringLiteral("Dateien komprimieren...%1/%2").arg(i + 1).arg(n));
     QString name = tempFolder + files[i];
+    // A file without its sidecar is never handed on: its reader could not
+    // tell a whole file from a cut one.
+    if (!QFileInfo(md5FileName(name)).isFile()) {
+      repliProtocolText += QStringLiteral("Zur Datei ") + name + QStringLiteral(" fehlt die Prüfsummendatei.\r\n");
+      return false;
+    }
     if (!zipFile(name, false, true, false, true)) return false;
+    archives << name;
+    faultPoint("pack-archive");
     pb3.SetPosition(i + 1);
     QCoreApplication::processEvents();
   }
-  return copyFilesByMask(tempFolder, dsS1722_.asString(QStringLiteral("out_path")), QStringLiteral("*.zip"));
+  if (outbox_.Stage(archives, dsS1722_.asString(QStringLiteral("out_path")))) return true;
+  repliProtocolText += outbox_.Error() + QStringLiteral("\r\n");
+  return false;
 }
 
 bool TSyncomatCore::doRepli(int &errorState, bool information, TDateTime passTime, int kind) {
@@ -209,6 +259,7 @@ bool TSyncomatCore::doRepli(int &errorState, bool information, TDateTime passTim
       repliRecordCount = 0;
       repliFileCount = 0;
       repliProtocolText.clear();
+      transportExportReplacedChars.clear();
       ctx().SetGloParamBool(QStringLiteral("GloCancel"), false);
       const QString bez = dsS1722_.asString(QStringLiteral("bez"));
       const QString info = QStringLiteral("Info für ");
@@ -217,6 +268,7 @@ bool TSyncomatCore::doRepli(int &errorState, bool information, TDateTime passTim
       const QString exportText = (information ? info : QStringLiteral("Export für ")) + bez +
                                  (client.isEmpty() ? QString() : QStringLiteral("  -  ") + client);
       if (importOn) result = runImport(information, inputFolder, importText);
+      faultPoint("run-imported");
       if (result && exportOn) result = exported = runExport(information, passTime, tempFolder, exportText);
     } catch (const Exception &e) {
       WriteProtocol(QStringLiteral("Fehler in doRepli()"), e.Message(), true, QString());

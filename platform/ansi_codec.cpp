@@ -37,15 +37,22 @@ QString fromAnsi(const QByteArray &bytes) {
   return fromAnsi(bytes.constData(), bytes.size());
 }
 
-QByteArray toAnsi(const QString &text) {
+QByteArray toAnsi(const QString &text, bool &complete) {
   QByteArray out(text.size(), Qt::Uninitialized);
   char *dst = out.data();
   const QChar *src = text.constData();
+  complete = true;
   for (qsizetype i = 0; i < text.size(); ++i) {
     const int b = ansiByte(src[i].unicode());
+    if (b < 0) complete = false;
     dst[i] = static_cast<char>(b < 0 ? '?' : b);
   }
   return out;
+}
+
+QByteArray toAnsi(const QString &text) {
+  bool complete = true;
+  return toAnsi(text, complete);
 }
 
 bool isAnsiChar(QChar c) { return ansiByte(c.unicode()) >= 0; }

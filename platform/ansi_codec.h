@@ -14,8 +14,10 @@ QString fromAnsi(const QByteArray &bytes);
 QString fromAnsi(const char *data, qsizetype size);
 
 // Text to Windows-1252 bytes. A character the code page cannot hold
-// becomes '?'.
+// becomes '?' (each half of a surrogate pair one '?').
 QByteArray toAnsi(const QString &text);
+// The same; complete is set false when a character had to become '?'.
+QByteArray toAnsi(const QString &text, bool &complete);
 
 // True when the character has a Windows-1252 byte.
 bool isAnsiChar(QChar c);

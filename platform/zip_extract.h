@@ -5,9 +5,12 @@
 // An archive whose entries would land outside the target folder (an
 // absolute name, a ".." step, a symbolic link, a folder on the way that is
 // a link leading out) is refused whole: nothing is written. Every entry is
-// first written under a temporary name beside its target and synced to
-// disk; only when all are whole are they renamed to their names
-// (overwriting), so a failed extraction leaves no half file.
+// first written under a temporary name beside its target (a writer's
+// locked temporary file, platform/writer_temp_files.h) and synced to disk;
+// only when all are whole are they renamed to their names (overwriting),
+// so a failed extraction leaves no half file. Texts of ErrorText are
+// German and say why (not an archive, cut short, damaged, an entry that
+// would leave the folder ...).
 #pragma once
 
 #include <QString>
@@ -26,6 +29,14 @@ class TZipExtract {
   // The first file entry of the listing without its folder; empty when
   // there is none or the archive cannot be read.
   QString FirstEntryName();
+  // The bytes of the file entry of that name (as List gives it). False with
+  // ErrorText when the archive cannot be read, and false when there is no
+  // such entry or it holds more than maxBytes.
+  bool ReadEntry(const QString &name, QByteArray &bytes, qint64 maxBytes);
+
+  // With on, an entry in a subfolder (or a folder entry) refuses the
+  // archive as well, for readers that take only the folder's own level.
+  void SetTopLevelOnly(bool on) { topLevelOnly_ = on; }
 
   // Extracts every entry below folder, keeping the entries' folders and
   // overwriting files of the same name; missing folders are created.
@@ -40,6 +51,7 @@ class TZipExtract {
   QString archiveName_;
   int successCount_ = 0;
   QString errorText_;
+  bool topLevelOnly_ = false;
 };
 
 // Forces a written file's bytes to disk, so that an archive counts as packed

@@ -129,34 +129,36 @@ bool zipFile(QString &fileName, bool interactive, bool deleteSource, bool showPr
 }
 
 bool unzipToFolder(const QString &targetFolder, const QString &archiveName, bool interactive,
-                   bool showProgress) {
+                   bool showProgress, QString *failure, bool topLevelOnly) {
   const QString archive = unixPath(archiveName);
   if (!QFileInfo(archive).isFile()) {
     if (interactive) showInfo(QStringLiteral("Es wurde kein Archiv gefunden: ") + archiveName);
+    if (failure) *failure = QStringLiteral("Das Archiv wurde nicht gefunden");
     return false;
   }
   TProgressLevel level(messageLevel(showProgress, QStringLiteral("Datei dekomprimieren"),
                                     QStringLiteral("von ") + archiveName + QStringLiteral("...")));
   TZipExtract zip(archive);
+  zip.SetTopLevelOnly(topLevelOnly);
   const int entries = zip.Count();
   int extracted = 0;
+  QString reason;
   if (entries <= 0) {
-    LogInternalWarning(unpackFailure(archiveName, entries == 0 ? QStringLiteral("Die Archivdatei ist leer")
-                                                               : zip.ErrorText()));
+    reason = entries == 0 ? QStringLiteral("Die Archivdatei ist leer") : zip.ErrorText();
   } else {
     const QString folder = unixPath(targetFolder);
     extracted = createDirectoryTree(folder) ? zip.Extract(folder) : 0;
     if (extracted != entries)
-      LogInternalWarning(unpackFailure(archiveName, zip.ErrorText().isEmpty()
-                                                        ? QStringLiteral("Ordner ") + targetFolder
-                                                        : zip.ErrorText()));
+      reason = zip.ErrorText().isEmpty() ? QStringLiteral("Ordner ") + targetFolder : zip.ErrorText();
   }
+  if (!reason.isEmpty()) LogInternalWarning(unpackFailure(archiveName, reason));
+  if (failure) *failure = reason;
   level.End();
   if (interactive)
     showInfo(QStringLiteral("Es wurden ") + QString::number(extracted) + QLatin1Char('/') +
              QString::number(qMax(entries, 0)) + QStringLiteral(" Dateien aus dem Archive ") +
              archiveName + QStringLiteral(" entpackt."));
-  return entries > 0 && extracted == entries;
+  return reason.isEmpty();
 }
 
 bool unzipFile(const QString &targetFileName, const QString &archiveName, bool interactive) {
@@ -173,6 +175,24 @@ bool unzipFile(const QString &targetFileName, const QString &archiveName, bool i
   return QFileInfo::exists(unpacked) && moveFile(unpacked, target, false);
 }
 
+namespace {
+
+// Copies the next partSize bytes of the source (fewer at its end) into a
+// new part; false when a byte could not be read or written.
+bool writePart(QFile &source, const QString &partName, qint64 partSize) {
+  QFile part(partName);
+  if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  for (qint64 rest = partSize; rest > 0 && !source.atEnd();) {
+    const QByteArray chunk = source.read(qMin<qint64>(rest, 1 << 20));
+    if (chunk.isEmpty() || part.write(chunk) != chunk.size()) return false;
+    rest -= chunk.size();
+  }
+  part.close();
+  return part.error() == QFileDevice::NoError;
+}
+
+}  // namespace
+
 int splitFile(const QString &fileName, qint64 partSize, QStringList &partNames,
               const QString &partsFolder) {
   partNames.clear();
@@ -183,15 +203,15 @@ int splitFile(const QString &fileName, qint64 partSize, QStringList &partNames,
                                                : includeBackslash(unixPath(partsFolder));
   const QString name = QFileInfo(source.fileName()).fileName();
   for (int n = 1; !source.atEnd(); ++n) {
-    QFile part(folder + name + QLatin1Char('.') + fiveDigits(n));
-    if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate)) break;
-    qint64 rest = partSize;
-    while (rest > 0 && !source.atEnd()) {
-      const QByteArray chunk = source.read(qMin<qint64>(rest, 1 << 20));
-      if (part.write(chunk) != chunk.size()) return int(partNames.size());
-      rest -= chunk.size();
+    const QString part = folder + name + QLatin1Char('.') + fiveDigits(n);
+    if (!writePart(source, part, partSize)) {
+      // A part set that does not hold the whole file must not be taken
+      // for one.
+      for (const QString &written : partNames + QStringList(part)) QFile::remove(written);
+      partNames.clear();
+      return 0;
     }
-    partNames << part.fileName();
+    partNames << part;
   }
   return int(partNames.size());
 }
@@ -237,17 +257,18 @@ bool splitAndZipFile(QString &partsFolder, const QString &fileName, qint64 partS
     zipFile(whole, false, true, true, false);
     return false;
   }
+  if (count < 2) return false;  // a part could not be written
   TProgressLevel packing(BeginProgressCount(nullptr, QStringLiteral("Datei komprimieren"),
                                             QStringLiteral("nach ") + partsFolder + QStringLiteral("..."),
                                             int(parts.size()), true, true, true));
   int packed = 0;
   for (QString part : parts) {
-    if (!packing.get()->StepCountAsk()) break;
-    if (zipFile(part, false, true, true, false)) ++packed;
+    if (!packing.get()->StepCountAsk() || !zipFile(part, false, true, true, false)) break;
+    ++packed;
   }
   progressLocked = false;
   packing.End();
-  return count > 1 && packed == int(parts.size());
+  return packed == int(parts.size());
 }
 
 bool unzipAndJoinFiles(const QString &targetFileName, const QString &partsFolder) {

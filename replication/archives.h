@@ -24,9 +24,12 @@ bool zipFile(QString &fileName, bool interactive, bool deleteSource, bool showPr
 // Unpacks every entry of the archive into the folder. True only when every
 // entry was extracted; an archive with an entry that would land outside the
 // folder (absolute path, "..", link) is refused whole and nothing is
-// written.
+// written. On failure the reason (German: empty, not an archive, cut short,
+// damaged, the entry that would leave the folder ...) goes into the
+// internal warning and, when given, into failure. With topLevelOnly an
+// entry in a subfolder refuses the archive too.
 bool unzipToFolder(const QString &targetFolder, const QString &archiveName, bool interactive,
-                   bool showProgress);
+                   bool showProgress, QString *failure = nullptr, bool topLevelOnly = false);
 
 // Unpacks the archive's first entry to the target name. A file that is no
 // archive (or an empty one) is moved to the target name instead, and the
@@ -35,7 +38,9 @@ bool unzipFile(const QString &targetFileName, const QString &archiveName, bool i
 
 // Cuts the file into parts of partSize bytes in the parts folder (empty:
 // the file's folder), named file + "." + five-digit number. Answers the
-// number of parts; 1 when the file fits, and then nothing is written.
+// number of parts; 1 when the file fits, and then nothing is written; 0
+// when the file cannot be read or a part not written whole (the parts
+// written are then removed and the list is empty).
 int splitFile(const QString &fileName, qint64 partSize, QStringList &partNames,
               const QString &partsFolder);
 
@@ -46,8 +51,9 @@ int splitFile(const QString &fileName, qint64 partSize, QStringList &partNames,
 bool joinfiles(const QString &targetFileName, const QString &partsFolder);
 
 // Splits the file into its parts folder (the file's folder + its base name)
-// and packs each part. A file that fits is packed whole beside itself and
-// the answer is False.
+// and packs each part. True only when every part was written and packed;
+// a part that fails or a confirmed cancel stops it. A file that fits is
+// packed whole beside itself and the answer is False.
 bool splitAndZipFile(QString &partsFolder, const QString &fileName, qint64 partSize);
 
 // Unpacks the parts folder's archives (empty: the target's name without

@@ -34,5 +34,8 @@ QByteArray TDataSetRecordSource::FieldBytes(int index) const {
   const TField &field = *dataSet_.Fields()[index];
   if (field.IsNull()) return {};
   if (travelsRaw(field)) return field.AsBytes();
-  return toAnsi(field.AsString());
+  bool complete = true;
+  QByteArray bytes = toAnsi(field.AsString(), complete);
+  if (!complete && OnReplacedChars) OnReplacedChars(index);
+  return bytes;
 }

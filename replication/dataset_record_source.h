@@ -2,6 +2,8 @@
 // test and the current record's fields as they travel.
 #pragma once
 
+#include <functional>
+
 #include "replication/transport_file.h"
 
 class TDataSet;
@@ -17,6 +19,10 @@ class TDataSetRecordSource : public TTransportRecordSource {
   // NULL empty; binary fields (blob, graphic, bytes) their raw bytes; any
   // other field the Windows-1252 bytes of its AsString.
   QByteArray FieldBytes(int index) const override;
+
+  // Called with the field's index when its text held characters outside
+  // Windows-1252, which travel as "?".
+  std::function<void(int index)> OnReplacedChars;
 
  private:
   const TDataSet &dataSet_;

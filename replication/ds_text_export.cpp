@@ -84,15 +84,24 @@ class TextTarget {
     if (counted && protocol_) ++protocol_->LinesProcessed;
   }
 
-  void close() {
+  // False, with the error shown, when the file or the protocol did not
+  // reach the disk whole.
+  bool close() {
+    QString failed;
     if (clipboard_) copyToClipboard(text_);
-    else if (file_) file_->Close();
-    if (protocol_) protocol_->CloseProtocol(false);
+    else if (file_ && !file_->Close()) failed = name_;
+    if (protocol_ && !protocol_->CloseProtocol(false) && failed.isEmpty()) failed = protocol_->sFileName;
+    if (failed.isEmpty()) return true;
+    showError(writeFailure(failed));
+    return false;
   }
 
  private:
+  static QString writeFailure(const QString &name) {
+    return QStringLiteral("Fehler beim Schreiben in die Datei ") + name;
+  }
   void checkWritten(qint64 written) {
-    if (written < 0) throw Exception(QStringLiteral("Fehler beim Schreiben in die Datei ") + name_);
+    if (written < 0) throw Exception(writeFailure(name_));
   }
 
   QString name_;
@@ -140,10 +149,17 @@ QString fieldText(const TField *field, const QString &decimal) {
   return text;
 }
 
+// The text enclosed in the quote, a quote inside it doubled so that a
+// reader finds the value's end.
+QString enclosed(QString text, const QString &quote) {
+  if (quote.isEmpty()) return text;
+  return quote + text.replace(quote, quote + quote) + quote;
+}
+
 QString delimitedValue(const TField *field, const Separators &s) {
   const QString text = withoutLineBreaks(fieldText(field, s.decimal), s.lineEnd);
-  if (!s.field.isEmpty() && text.contains(s.field)) return s.separatorQuote + text + s.separatorQuote;
-  if (isStringType(field->DataType()) || field->IsBlob()) return s.quote + text + s.quote;
+  if (!s.field.isEmpty() && text.contains(s.field)) return enclosed(text, s.separatorQuote);
+  if (isStringType(field->DataType()) || field->IsBlob()) return enclosed(text, s.quote);
   return text;
 }
 
@@ -163,7 +179,9 @@ bool writeLines(TnmqDatasource *datasource, TextTarget &target, bool withHeader,
     showError(e.Message());
     ok = false;
   }
-  target.close();
+  // A write that failed at once was shown already; one that failed in the
+  // final flush is shown by close.
+  if (!target.close()) ok = false;
   hourGlassOff();
   return ok;
 }
@@ -185,7 +203,7 @@ bool exportDsDelimited(TnmqDatasource *datasource, const QString &fileName, cons
   if (headerLine) {
     QStringList names;
     for (const TField *f : fields)
-      names << (f->FieldName().contains(s.field) ? s.separatorQuote + f->FieldName() + s.separatorQuote : f->FieldName());
+      names << (f->FieldName().contains(s.field) ? enclosed(f->FieldName(), s.separatorQuote) : f->FieldName());
     header = names.join(s.field);
   }
   return writeLines(datasource, target, headerLine, header, s.lineEnd, [&] {

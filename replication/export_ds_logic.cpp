@@ -238,6 +238,7 @@ bool TExportDsLogic::exportText(const QString &quote) {
   if (target.isEmpty()) target = QStringLiteral("export.txt");
   QString requested = target;
   if (!clipboard && !copyToTempPath(target, requested, append)) return false;
+  const TTempPathCopy workingCopy(target, requested);
   if (!clipboard && !append && QFileInfo::exists(target) && !confirmOverwrite(target)) return false;
   datasource_->disableControls();
   const bool ok =

@@ -2,6 +2,7 @@
 // a blob field.
 #include "replication/file_utils.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -15,10 +16,13 @@
 #include "foundation/folder_routines.h"
 #include "foundation/path_routines.h"
 #include "platform/string_list.h"
+#include "platform/writer_temp_files.h"
 
 bool copyFilesByMask(const QString &sourceFolder, const QString &targetFolder, const QString &mask) {
+  const QDateTime start = QDateTime::currentDateTime();
   const QString source = includeBackslash(sourceFolder);
   const QString target = includeBackslash(targetFolder);
+  removeDeadWritersFiles(unixPath(target), start);  // what killed copies left there
   TStringList names;
   QString joined;
   listFiles(mask, source, names, true, joined);
@@ -60,6 +64,7 @@ bool loadBlobFromFile(TnmqDatasource *datasource, const QString &blobField, cons
   hourGlassOn();
   QString loadFrom = fileName, requested;
   bool ok = copyToTempPath(loadFrom, requested, true);
+  const TTempPathCopy workingCopy(loadFrom, requested);
   if (ok) {
     datasource->edit();
     if (packFirst) {

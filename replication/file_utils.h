@@ -9,7 +9,8 @@ class TnmqDatasource;
 // Copies every file of sourceFolder that matches mask (names compared
 // without regard to case) over the same name in targetFolder, reporting a
 // failed copy in a box; the source files stay. True when every copy
-// succeeded (also when none matched).
+// succeeded (also when none matched). First removes from targetFolder the
+// temporary files that killed copies left (platform/writer_temp_files.h).
 bool copyFilesByMask(const QString &sourceFolder, const QString &targetFolder, const QString &mask);
 
 // Loads the file into the blob field of the current record (packed into a

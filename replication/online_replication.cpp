@@ -163,7 +163,10 @@ bool TOnlineReplication::copyRow(TDataSet *source, const QString &table, const Q
     return false;
   const bool exists = c_->RecordCount() > 0;
   if (exists) c_->DataSet()->Edit();
-  if (!RecordCopy(source, c_->DataSet(), !exists, QString(), false, true)) return false;
+  if (!RecordCopy(source, c_->DataSet(), !exists, QString(), false, true)) {
+    c_->DataSet()->Cancel();  // a half-copied row is never saved
+    return false;
+  }
   apply_updates_ds(direct_.get(), c_, false);
   return glo("GloReconcileNum").toInt() == 0;
 }
@@ -287,7 +290,11 @@ class TOnlineReplication::Line {
   bool needed(const QString &key) const;
   bool copyRow(const QString &key);
   bool save();
-  void error(const QString &text) { p_.AddMessage(text, 1); }
+  void error(const QString &text) {
+    ++errors_;
+    p_.AddMessage(text, 1);
+  }
+  bool copyInto(bool exists, const QString &key);
 
   TOnlineReplication &o_;
   TTransReplica &r_;
@@ -297,6 +304,7 @@ class TOnlineReplication::Line {
   TnmqDatasource *s_ = nullptr, *t_ = nullptr, *row_ = nullptr, *w_ = nullptr;
   QString table_, key_, prefix_;
   bool compare_ = false, targetHasUpd_ = false;
+  int errors_ = 0;
   QHash<QString, double> targetDates_;  // key -> upd_date (0 when none)
 };
 
@@ -342,27 +350,36 @@ bool TOnlineReplication::Line::needed(const QString &key) const {
 }
 
 // The row statement binds the key value read from the other database;
-// each request runs afresh, as only the bound value changes.
+// each request runs afresh, as only the bound value changes. A row that
+// cannot be read or copied ends the line as failed.
 bool TOnlineReplication::Line::copyRow(const QString &key) {
   const QString sql = QStringLiteral("select * from ") + table_ + QStringLiteral(" where ") + key_ + QStringLiteral(" = :KEY");
-  if (data_request(source_, row_, sql, QStringLiteral("Online-Replikation Source Details"), QStringList{key}, true) != 0 ||
-      row_->RecordCount() == 0)
-    return true;
+  if (data_request(source_, row_, sql, QStringLiteral("Online-Replikation Source Details"), QStringList{key}, true) != 0) {
+    error(QStringLiteral("Beim Laden der Daten trat ein Fehler auf: ") + glo("GloReconcileText") + crlf + sql);
+    return false;
+  }
+  if (row_->RecordCount() == 0) return true;  // gone since the keys were read
   if (data_request(target_, w_, sql, QStringLiteral("Online-Replikation Dest"), QStringList{key}, true) != 0) {
     error(glo("GloReconcileText"));
     return false;
   }
-  if (w_->RecordCount() > 0) {
-    if (!compare_ && r_.WriteMode != 0) return true;  // "A": existing rows stay
-    w_->DataSet()->Edit();  // the copy posts, also when no value differs
-    if (RecordCopy(row_->DataSet(), w_->DataSet(), false, QString(), false, true)) ++updated;
-    else error(QStringLiteral("Fehler beim Update von ") + key_ + QLatin1Char('=') + key);
-  } else if (RecordCopy(row_->DataSet(), w_->DataSet(), true, QString(), false, true)) {
-    ++appended;
-  } else {
-    error(QStringLiteral("Fehler beim Append von ") + key_ + QLatin1Char('=') + key);
+  const bool exists = w_->RecordCount() > 0;
+  if (exists && !compare_ && r_.WriteMode != 0) return true;  // "A": existing rows stay
+  return copyInto(exists, key) && save();
+}
+
+// R's row over W's row, or appended to W; a copy that fails is cancelled,
+// so no half-filled row is saved.
+bool TOnlineReplication::Line::copyInto(bool exists, const QString &key) {
+  if (exists) w_->DataSet()->Edit();  // the copy posts, also when no value differs
+  if (RecordCopy(row_->DataSet(), w_->DataSet(), !exists, QString(), false, true)) {
+    ++(exists ? updated : appended);
+    return true;
   }
-  return save();
+  w_->DataSet()->Cancel();
+  error((exists ? QStringLiteral("Fehler beim Update von ") : QStringLiteral("Fehler beim Append von ")) + key_ +
+        QLatin1Char('=') + key);
+  return false;
 }
 
 bool TOnlineReplication::Line::save() {
@@ -432,6 +449,8 @@ bool TOnlineReplication::Line::Run(const QString &oracleSql, const QString &msSq
     }
   }
   SetServerSystemFields(target_, true);
+  // Rows lost on the way (a failed save the run went on after) fail the line.
+  if (errors_ > 0) ok = false;
   p_.WriteSeparator();
   if (ok) p_.AddMessage(QStringLiteral("Abgleich beendet, ") + QString::number(s_->DataSet()->RecNo()) +
                         QStringLiteral(" von ") + QString::number(s_->RecordCount()) + QStringLiteral(" Datensätzen verarbeitet"), 0);

@@ -14,6 +14,7 @@
 #include "data/datasource.h"
 #include "data/db_utils.h"
 #include "data/sql_surgery.h"
+#include "data/temp_datasource.h"
 #include "foundation/clipboard.h"
 #include "foundation/context.h"
 #include "foundation/date_routines.h"
@@ -30,6 +31,7 @@
 #include "platform/clock.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
+#include "platform/fault_point.h"
 #include "replication/md5_sidecar.h"
 #include "replication/progress_controls.h"
 #include "replication/online_replication.h"
@@ -136,18 +138,16 @@ class RepliDefRun {
     if (QFileInfo::exists(rep_.ProtocolFileName)) QFile::remove(rep_.ProtocolFileName);
     bool result = false;
     int lineCount = -1;
-    TnmqDatasource *lines = nullptr;
     if (isNumber(s17Sid)) {
-      CreateRemoteDataset(a_.server, lines, QStringLiteral("p0"));
+      TempDatasource lines(a_.server, false);
       const QString sql = QStringLiteral("select * from kvd_s1710 s1710 \r\nwhere \r\n  s1710.s17_sid = ") +
                           s17Sid + QStringLiteral("  and s1710.deleted > -1 \r\n  and s1710.inaktiv = 0 \r\n"
                                                   "order by s1710.lfdnr");
-      if (data_request(a_.server, lines, sql) == 0) {
+      if (data_request(a_.server, lines.get(), sql) == 0) {
         lineCount = lines->RecordCount();
-        result = lineCount == 0 || runLines(lines, bez, lineCount);
+        result = lineCount == 0 || runLines(lines.get(), bez, lineCount);
       }
     }
-    FreeRemoteDataset(lines);
     repliCount = lineCount;
     repliResultText = QString::number(lineCount) +
                       (result ? QStringLiteral(" Export-Abfragen, Ok") : QStringLiteral(" Export-Abfragen, Fehler"));
@@ -313,13 +313,7 @@ class RepliDefRun {
   }
 
   bool exportLine(const QString &sql, const QString &params, const QString &comment, int number, bool last) {
-    TnmqDatasource *ds = nullptr;
-    CreateRemoteDataset(a_.server, ds, QStringLiteral("p0"), true);
-    // Freed also when the line raises (a statement the database refuses).
-    struct FreeOnExit {
-      TnmqDatasource *&ds;
-      ~FreeOnExit() { FreeRemoteDataset(ds); }
-    } freeOnExit{ds};
+    TempDatasource ds(a_.server);  // freed also when the line raises
     const QString query = a_.infoMode ? sqlCountStatement(sql) : sql;
     const QString table = sqlGetFromTable(sql, 1, false);
     const QString tree = GetTransReplicaDefinition(table, QString(), false, true, QString());
@@ -333,7 +327,7 @@ class RepliDefRun {
       ds->open();  // answers a failed client filter, not whether rows came
       hasRows = ds->DataSet()->Active() && ds->RecordCount() > 0;
     } else {
-      hasRows = data_request(a_.server, ds, query, comment) == 0 && ds->RecordCount() > 0;
+      hasRows = data_request(a_.server, ds.get(), query, comment) == 0 && ds->RecordCount() > 0;
     }
     bool ok = true;
     const QString error = gloParam(QStringLiteral("GloReconcileText"));
@@ -341,7 +335,7 @@ class RepliDefRun {
       ds->first();
       repliRecordCount += ds->DataSet()->Fields()[0]->AsInteger();
     } else if (hasRows) {
-      ok = exportRows(ds, sql, table, params, comment, number, last);
+      ok = exportRows(ds.get(), sql, table, params, comment, number, last);
     } else if (error.isEmpty()) {
       log(QStringLiteral("Keine Daten ") + kCrLf + sql);
     } else {
@@ -352,7 +346,6 @@ class RepliDefRun {
       }
       log(error + kCrLf + sql);
     }
-    FreeRemoteDataset(ds);
     QCoreApplication::processEvents();
     return ok && !gloCancel();
   }
@@ -375,6 +368,7 @@ class RepliDefRun {
       failBox(QStringLiteral("Die Ausgabedatei konnte nicht im Temporär-Verzeichnis erzeugt werden.") + kCrLf + file);
       return false;
     }
+    const TTempPathCopy workingCopy(file, requested);
     std::unique_ptr<TTxtFile> text;
     if (!OpenTxtFile(text, file, true, false, false, false, false, false)) {
       failBox(QStringLiteral("Datei ") + file + QStringLiteral(" konnte nicht erstellt werden") + kCrLf + file);
@@ -404,8 +398,11 @@ class RepliDefRun {
       if (gloCancel()) ok = false;
     }
     if (!text->Close()) ok = false;
-    if (prot) prot->Close();
-    if (ok) ok = moveFromTempPath(file, requested) && writeMd5File(file);
+    if (prot && !prot->CloseProtocol(false)) ok = false;
+    if (ok) ok = moveFromTempPath(file, requested);
+    faultPoint("export-sidecar");
+    if (ok) ok = writeMd5File(file);
+    faultPoint("export-done");
     // A partial file without a sidecar must not reach an importer.
     if (!ok) {
       QFile::remove(file);

@@ -5,11 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <optional>
 
 #include "data/data_request.h"
 #include "data/custom_connection.h"
 #include "data/datasource.h"
 #include "data/sql_surgery.h"
+#include "data/temp_datasource.h"
 #include "foundation/context.h"
 #include "foundation/file_names.h"
 #include "foundation/ini_routines.h"
@@ -346,14 +348,12 @@ class TTransReplica::TreeWriter {
   // The first row of a query as a single-record block; none found is fine.
   bool extraRow(const QString &sql, const QString &keyField, const QString &linkValue,
                 const QString &comment, const QStringList &values) {
-    TnmqDatasource *ds = nullptr;
-    CreateRemoteDataset(r_.remoteServer_, ds, QStringLiteral("p0"), true);
-    bool ok = request(ds, sql, comment, values);
+    TempDatasource ds(r_.remoteServer_);
+    bool ok = request(ds.get(), sql, comment, values);
     if (ok && ds->RecordCount() > 0) {
       ds->first();
-      ok = block(ds, mode_, keyField, QString(), linkValue, true);
+      ok = block(ds.get(), mode_, keyField, QString(), linkValue, true);
     }
-    FreeRemoteDataset(ds);
     return ok;
   }
 
@@ -428,21 +428,6 @@ class TTransReplica::TreeWriter {
 namespace {
 
 // Puts a file of its own back as it was when an export fails.
-struct OwnFile {
-  QString name;
-  bool existed = false;
-  qint64 size = 0;
-  void Note(const QString &fileName) {
-    name = fileName;
-    const QFileInfo info(fileName);
-    existed = info.exists();
-    size = existed ? info.size() : 0;
-  }
-  void Restore() const {
-    if (existed) QFile::resize(name, size);
-    else QFile::remove(name);
-  }
-};
 
 }  // namespace
 
@@ -474,18 +459,22 @@ bool TTransReplica::transportExportReplica(TnmqDatasource *datasource, const QSt
   const bool standalone = TextFile == nullptr && !OnlineMode;
   QString target = fileName, requested;
   std::unique_ptr<TTxtFile> ownFile;
-  OwnFile restore;
+  std::optional<TTempPathCopy> workingCopy;
+  TOutputFileRestorer restore;
   bool ok = true;
   if (standalone) {
     if (!append && QFileInfo::exists(target) && !QFile::remove(target)) {
       showError(QStringLiteral("Die Datei ") + target + QStringLiteral(" konnte nicht gelöscht werden."));
       ok = false;
-    } else if (!copyToTempPath(target, requested, append)) {
-      showError(QStringLiteral("TTransReplica.transportExportReplica: Die Datei konnte nicht im "
-                               "Temporär-Verzeichnis erzeugt werden."));
-      ok = false;
     } else {
-      restore.Note(target);
+      restore.Note(target, append);
+      ok = copyToTempPath(target, requested, append);
+      if (!ok)
+        showError(QStringLiteral("TTransReplica.transportExportReplica: Die Datei konnte nicht im "
+                                 "Temporär-Verzeichnis erzeugt werden."));
+    }
+    if (ok) {
+      workingCopy.emplace(target, requested);
       ok = OpenTxtFile(ownFile, target, !append, false, append, false, true, false);
       TextFile = ownFile.get();
     }
@@ -506,7 +495,7 @@ bool TTransReplica::transportExportReplica(TnmqDatasource *datasource, const QSt
     if (ownFile && !ownFile->Close()) ok = false;
     TextFile = nullptr;
     if (ok) ok = moveFromTempPath(target, requested) && writeMd5File(target);
-    if (!ok && !restore.name.isEmpty()) restore.Restore();
+    if (!ok) restore.Restore();
   }
   if (dialog) dialog->EndProgress();
   if (useGivenSet) root->restoreDataset();

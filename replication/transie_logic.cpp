@@ -239,6 +239,7 @@ bool TTransieLogic::runExport(const QString &fileArg, bool &keyMissing) {
   if (!transportExportReplicaInit(remoteServer_, work, replica, definition)) return false;
   QString file = fileArg, requested;
   bool ok = copyToTempPath(file, requested, append);
+  const TTempPathCopy workingCopy(file, requested);
   if (ok) {
     QString key = replica->RootKey();
     if (!datasource_->FindField(key)) key = QStringLiteral("MAIN_ID");
@@ -260,7 +261,16 @@ bool TTransieLogic::runExport(const QString &fileArg, bool &keyMissing) {
     }
   }
   ok = transportExportReplicaClose(work, replica, file, false, ok);
-  if (ok && moveFromTempPath(file, requested)) writeMd5File(file);
+  // The file is delivered only with its sidecar.
+  if (ok && !moveFromTempPath(file, requested)) {
+    setGloError(QStringLiteral("Die Datei ") + requested + QStringLiteral(" konnte nicht erstellt werden."));
+    ok = false;
+  }
+  if (ok && !writeMd5File(file)) {
+    setGloError(QStringLiteral("Die Prüfsummen-Datei ") + md5FileName(file) +
+                QStringLiteral(" konnte nicht geschrieben werden."));
+    ok = false;
+  }
   return ok;
 }
 

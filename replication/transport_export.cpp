@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <optional>
 
 #include "data/datasource.h"
 #include "data/sql_surgery.h"
@@ -28,6 +30,8 @@
 #include "replication/progress_controls.h"
 #include "replication/progress_dialog.h"
 #include "replication/transport_file.h"
+
+QStringList transportExportReplacedChars;
 
 namespace {
 
@@ -75,31 +79,6 @@ struct ExportRequest {
   TProtFile *targetProtocol;
 };
 
-// Puts an own output file back as it was before the export.
-class FileRestorer {
- public:
-  void Note(const QString &fileName, bool append) {
-    name_ = fileName;
-    const QFileInfo info(fileName);
-    existed_ = append && info.exists();
-    size_ = existed_ ? info.size() : 0;
-  }
-  void Restore() const {
-    if (name_.isEmpty()) return;
-    if (existed_) {
-      QFile::resize(name_, size_);
-    } else {
-      deleteFileQuiet(name_);
-      deleteFileQuiet(md5FileName(name_));
-    }
-  }
-
- private:
-  QString name_;
-  bool existed_ = false;
-  qint64 size_ = 0;
-};
-
 class TransportExportRun {
  public:
   explicit TransportExportRun(const ExportRequest &request) : r_(request) {}
@@ -114,8 +93,9 @@ class TransportExportRun {
   QString writeRows(TDataSetRecordSource &source);
   QString rowFailure();
   bool stepProgress(int recordNumber, int recordCount);
-  void finish();
-  bool succeed();
+  void noteReplacedChars(int fieldIndex);
+  QString finish();
+  QString deliver();
 
   ExportRequest r_;
   QString sql_;
@@ -125,7 +105,8 @@ class TransportExportRun {
   TTxtFile *file_ = nullptr;
   TProtFile *protocol_ = nullptr;
   TfrmProgressDlg *dialog_ = nullptr;
-  FileRestorer restorer_;
+  TOutputFileRestorer restorer_;
+  std::optional<TTempPathCopy> workingCopy_;
   bool controlsDisabled_ = false;
 };
 
@@ -152,7 +133,6 @@ QString TransportExportRun::openOutput() {
     protocol_ = r_.targetProtocol;
     return {};
   }
-  restorer_.Note(r_.fileName, r_.append);
   const QString failed =
       QStringLiteral("Datei ") + r_.fileName + QStringLiteral(" konnte nicht erstellt werden");
   try {
@@ -191,6 +171,7 @@ QString TransportExportRun::writeBlock() {
   }
   if (r_.progressBar) r_.progressBar->SetMax(count + 1);
   TDataSetRecordSource source(*r_.datasource->DataSet());
+  source.OnReplacedChars = [this](int index) { noteReplacedChars(index); };
   QStringList names;
   for (int i = 0; i < source.FieldCount(); ++i) names << source.FieldName(i);
   const QString header = transportHeaderText(count, sql_, names.join(QLatin1Char(';')), r_.mode,
@@ -238,6 +219,23 @@ QString TransportExportRun::rowFailure() {
                           : ioText;
 }
 
+// The value of the current record's field lost characters on its way into
+// the file: one line naming table, key and column, kept for the caller and
+// written into an own protocol.
+void TransportExportRun::noteReplacedChars(int fieldIndex) {
+  const TDataSet &data = *r_.datasource->DataSet();
+  const TField *key = nullptr;
+  for (const QString &name : {r_.keyField, QStringLiteral("ID"), QStringLiteral("SID")})
+    if (!key && !name.isEmpty()) key = data.FindField(name);
+  const QString keyText = key ? key->AsString() : QStringLiteral("Satz ") + QString::number(data.RecNo());
+  const QString line = QStringLiteral("Tabelle ") + sqlGetFromTable(sql_, 1, false) +
+                       QStringLiteral(", Schlüssel ") + keyText + QStringLiteral(", Spalte ") +
+                       data.Fields()[fieldIndex]->FieldName() +
+                       QStringLiteral(": Zeichen außerhalb von Windows-1252 wurden durch \"?\" ersetzt");
+  transportExportReplacedChars << line;
+  if (protocol_) protocol_->AddMessage(line, 0);
+}
+
 bool TransportExportRun::stepProgress(int recordNumber, int recordCount) {
   if (dialog_ && !dialog_->StepAsk(1)) return false;
   if (r_.progressBar) {
@@ -248,27 +246,34 @@ bool TransportExportRun::stepProgress(int recordNumber, int recordCount) {
   return true;
 }
 
-void TransportExportRun::finish() {
+// Ends what the export opened; a reason when its own file or protocol did
+// not reach the disk whole.
+QString TransportExportRun::finish() {
   if (controlsDisabled_) r_.datasource->enableControls();
   controlsDisabled_ = false;
   if (dialog_) dialog_->EndProgress();
   dialog_ = nullptr;
-  if (ownFile_) ownFile_->Close();
+  QString reason;
+  if (ownFile_ && !ownFile_->Close())
+    reason = QStringLiteral("Datei ") + r_.fileName + QStringLiteral(" konnte nicht vollständig geschrieben werden");
   ownFile_.reset();
-  if (ownProtocol_) ownProtocol_->CloseProtocol(r_.reportAtEnd && r_.protocolOption);
+  if (ownProtocol_ && !ownProtocol_->CloseProtocol(r_.reportAtEnd && r_.protocolOption) && reason.isEmpty())
+    reason = QStringLiteral("Protokolldatei ") + ownProtocol_->sFileName +
+             QStringLiteral(" konnte nicht vollständig geschrieben werden");
   ownProtocol_.reset();
+  return reason;
 }
 
-bool TransportExportRun::succeed() {
-  setGloError(QString());
-  if (r_.openTarget) return true;
-  if (!moveFromTempPath(r_.fileName, requestedName_)) {
-    setGloError(QStringLiteral("Der Export konnte nicht durchgeführt werden.\r\n(Datei ") +
-                requestedName_ + QStringLiteral(" konnte nicht erstellt werden)"));
-    return false;
-  }
-  writeMd5File(r_.fileName);  // a missing sidecar only skips the importer's check
-  return true;
+// Brings an own file home from the temporary folder and writes its
+// sidecar; a reason when either fails.
+QString TransportExportRun::deliver() {
+  if (r_.openTarget) return {};
+  if (!moveFromTempPath(r_.fileName, requestedName_))
+    return QStringLiteral("Datei ") + requestedName_ + QStringLiteral(" konnte nicht erstellt werden");
+  if (!writeMd5File(r_.fileName))
+    return QStringLiteral("Prüfsummen-Datei ") + md5FileName(r_.fileName) +
+           QStringLiteral(" konnte nicht geschrieben werden");
+  return {};
 }
 
 bool TransportExportRun::Execute() {
@@ -276,7 +281,9 @@ bool TransportExportRun::Execute() {
   QString reason = checkSource();
   if (reason.isEmpty() && !r_.openTarget) {
     r_.fileName = withTrpExtension(r_.fileName);
+    restorer_.Note(r_.fileName, r_.append);
     if (!copyToTempPath(r_.fileName, requestedName_, r_.append)) return false;
+    workingCopy_.emplace(r_.fileName, requestedName_);
   }
   if (reason.isEmpty()) reason = openOutput();
   if (reason.isEmpty()) {
@@ -289,8 +296,13 @@ bool TransportExportRun::Execute() {
       throw;
     }
   }
-  finish();
-  if (reason.isEmpty()) return succeed();
+  const QString closing = finish();
+  if (reason.isEmpty()) reason = closing;
+  if (reason.isEmpty()) reason = deliver();
+  if (reason.isEmpty()) {
+    setGloError(QString());
+    return true;
+  }
   restorer_.Restore();
   setGloError(QStringLiteral("Der Export konnte nicht durchgeführt werden.\r\n(") + reason +
               QLatin1Char(')'));
@@ -323,6 +335,35 @@ bool transportExportDs(TnmqDatasource *datasource, const QString &fileName, bool
 }
 
 // ---- The temporary folder ---------------------------------------------------------
+
+void TOutputFileRestorer::Note(const QString &fileName, bool append) {
+  name_ = fileName;
+  const QFileInfo info(fileName);
+  existed_ = append && info.exists();
+  size_ = existed_ ? info.size() : 0;
+  QFile sidecar(md5FileName(fileName));
+  hadSidecar_ = existed_ && sidecar.open(QIODevice::ReadOnly);
+  if (hadSidecar_) sidecar_ = sidecar.readAll();
+}
+
+void TOutputFileRestorer::Restore() const {
+  if (name_.isEmpty()) return;
+  if (!existed_) {
+    deleteFileQuiet(name_);
+    deleteFileQuiet(md5FileName(name_));
+    return;
+  }
+  QFile::resize(name_, size_);
+  if (!hadSidecar_) return;
+  QSaveFile sidecar(md5FileName(name_));
+  if (sidecar.open(QIODevice::WriteOnly) && sidecar.write(sidecar_) == sidecar_.size()) sidecar.commit();
+}
+
+TTempPathCopy::~TTempPathCopy() {
+  if (working_ == requested_ || isSameFile(working_, requested_)) return;
+  deleteFileQuiet(working_);
+  deleteFileQuiet(md5FileName(working_));
+}
 
 bool copyToTempPath(QString &fileName, QString &requestedName, bool copyExisting) {
   requestedName = fileName;

@@ -5,7 +5,9 @@
 // routing of files through the temporary folder that the imports share.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 class TnmqDatasource;
@@ -39,6 +41,13 @@ bool transportExportDs(TnmqDatasource *datasource, const QString &fileName, bool
                        TnmqProgressBar *progressBar = nullptr, TTxtFile *openTarget = nullptr,
                        TProtFile *targetProtocol = nullptr);
 
+// Values whose text held characters outside Windows-1252: they travel with
+// each such character as "?", so the file stays as peers read it, and every
+// export adds one line per value here, naming table, key and column
+// ("Tabelle T, Schlüssel K, Spalte C: ..."). The caller that reports them
+// clears the list.
+extern QStringList transportExportReplacedChars;
+
 // With GloFileIOUseTempPath on: requestedName receives fileName, and
 // fileName becomes the temporary folder's file of that name. With
 // copyExisting an existing file and its sidecar are copied there; without,
@@ -47,6 +56,41 @@ bool transportExportDs(TnmqDatasource *datasource, const QString &fileName, bool
 // With the option off nothing happens (requestedName = fileName) and the
 // answer is True.
 bool copyToTempPath(QString &fileName, QString &requestedName, bool copyExisting);
+// Puts an export's own output file back as it was before the export: one
+// it created (not appending) is removed with its sidecar; one it appended
+// to is cut back to its old length and gets its old sidecar again, so an
+// importer never takes a partial block.
+class TOutputFileRestorer {
+ public:
+  // Notes the file's state; before anything writes it.
+  void Note(const QString &fileName, bool append);
+  // Nothing when nothing was noted.
+  void Restore() const;
+
+ private:
+  QString name_;
+  bool existed_ = false, hadSidecar_ = false;
+  qint64 size_ = 0;
+  QByteArray sidecar_;
+};
+
+// The working copy that copyToTempPath made of requestedName in the
+// temporary folder, removed with its sidecar when the guard ends, however
+// the routine that made it ends (a process that runs for weeks must not
+// keep every file it moved). Nothing happens when no copy was made: the
+// option was off, or both names are one file.
+class TTempPathCopy {
+ public:
+  TTempPathCopy(const QString &workingName, const QString &requestedName)
+      : working_(workingName), requested_(requestedName) {}
+  ~TTempPathCopy();
+  TTempPathCopy(const TTempPathCopy &) = delete;
+  TTempPathCopy &operator=(const TTempPathCopy &) = delete;
+
+ private:
+  QString working_, requested_;
+};
+
 // Copies the temporary file back over requestedName (through a flushed
 // ".tmp" beside it, then a rename) and sets fileName to requestedName.
 // True without action when the names are equal or the option is off.

@@ -16,6 +16,7 @@
 #include "data/db_utils.h"
 #include "data/sql_surgery.h"
 #include "data/statements.h"
+#include "data/temp_datasource.h"
 #include "foundation/choice_dialog.h"
 #include "foundation/context.h"
 #include "foundation/file_names.h"
@@ -378,6 +379,7 @@ bool TTransportImporter::run() {
   if (!checkFile()) return skipped_;
   QString requested;
   if (!copyToTempPath(fileName_, requested, true)) return false;
+  const TTempPathCopy workingCopy(fileName_, requested);  // removed when the import ends
   const bool bulk = !optimized_ && args_.modeOverride != -1 && transportImportUsesBulk(args_.connection, fileName_);
   const bool ok = bulk ? transportImportBulk(args_.connection, fileName_, args_.withProtocol, protocolName_)
                        : importRows();
@@ -416,11 +418,13 @@ bool TTransportImporter::checkFile() {
   const QString sql = QStringLiteral("SELECT * \r\nFROM KVD_D91 \r\nWHERE MLEVEL = 1\r\n"
                                      "  AND CODE = 'TRANSIMP_OK' \r\n  AND INFO_1 = :INFO_1 \r\n"
                                      "  AND INFO_4 = :INFO_4 \r\n");
-  TnmqDatasource *log = nullptr;
-  CreateRemoteDataset(args_.connection, log, QStringLiteral("p0"), true);  // a protocol table
-  const int rc = data_request(args_.connection, log, sql, QString(), QStringList{name, md5});
-  const int rows = rc == 0 ? log->RecordCount() : 0;
-  FreeRemoteDataset(log);
+  int rows = 0;
+  int rc = 0;
+  {
+    TempDatasource log(args_.connection);  // a protocol table
+    rc = data_request(args_.connection, log.get(), sql, QString(), QStringList{name, md5});
+    if (rc == 0) rows = log->RecordCount();
+  }
   if (rc != 0) {
     logEntry(4, QStringLiteral("TRANSIMP_DATAREQ"), QStringLiteral("Fehler beim data_request"), sql,
              gloStr("GloError"));
@@ -489,7 +493,7 @@ bool TTransportImporter::importRows() {
     progress_ = nullptr;
   }
   if (protocol_) protocol_->CloseProtocol(false);
-  file_->Close();
+  file_.reset();  // read only: nothing to flush
   return error_.isEmpty();
 }
 
@@ -1012,7 +1016,7 @@ bool transportImport(const TTransportImportArgs &args) {
     if (openForReading(probe, args.fileName) &&
         readTransportBlockHeader(*probe, header, error)) {
       getTransportHeaderItem(header, 3, mode);
-      probe->Close();
+      probe.reset();
       if (mode == QStringLiteral("4") || mode == QStringLiteral("6")) {
         if (!transportImportOptimized(args)) return false;
         logImported(args);

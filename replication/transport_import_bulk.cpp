@@ -237,6 +237,7 @@ class TnmqTransportImport::Impl {
   void openTarget(std::vector<DbColumn> &columns);
   QString tempTableName();
   void dropLeftover(const QString &table);
+  void dropTablesOfGoneSessions();
   void CreateTempTable(const std::vector<DbColumn> &target);
   void CreateBlobTable();
   void ReadDataBlock();
@@ -336,6 +337,31 @@ void TnmqTransportImport::Impl::dropLeftover(const QString &table) {
   if (st && st->execute())
     ExecSql(QStringLiteral("DROP TABLE ") + table + QLatin1Char(';'),
             QStringLiteral("Lösche verbliebene Temp-Tabelle ") + quoted(table));
+}
+
+// The temporary tables that imports of sessions no longer connected left
+// (a killed run cannot drop its own). A table of a live session, or of one
+// the server says nothing about, stays; a table that cannot be dropped is
+// only noted.
+void TnmqTransportImport::Impl::dropTablesOfGoneSessions() {
+  static const QRegularExpression name(QStringLiteral("^WKD_IMP_([0-9A-F]{8})_[0-9]+(_BLOB)?$"));
+  std::unique_ptr<DbStatement> st = db().prepare(
+      QStringLiteral("SELECT table_name FROM user_tables WHERE table_name LIKE 'WKD!_IMP!_%' ESCAPE '!'"));
+  if (!st || !st->execute()) return;  // no dictionary to ask: nothing is known
+  QStringList gone;
+  while (st->next()) {
+    const QString table = st->value(0).toText();
+    const QRegularExpressionMatch m = name.match(table);
+    if (!m.hasMatch() || m.captured(1) == gloStr("GloSSID").toUpper()) continue;
+    if (db().sessionState(m.captured(1).toLongLong(nullptr, 16)) == DbSessionState::Gone) gone << table;
+  }
+  st.reset();
+  for (const QString &table : gone) {
+    Log(QStringLiteral("Lösche Temp-Tabelle einer beendeten Sitzung ") + quoted(table));
+    if (!db().execute(QStringLiteral("DROP TABLE ") + table))
+      Log(QStringLiteral("Temp-Tabelle ") + quoted(table) + QStringLiteral(" konnte nicht gelöscht werden: ") +
+          db().lastError().text);
+  }
 }
 
 void TnmqTransportImport::Impl::CreateTempTable(const std::vector<DbColumn> &target) {
@@ -643,6 +669,7 @@ void TnmqTransportImport::Impl::importBlock() {
 int TnmqTransportImport::Impl::ImportBlocks() {
   cancelled = failed = false;
   if (gloStr("GloSSID").isEmpty()) Fail(QStringLiteral("SessionID ist leer"));
+  if (!keepLoaderTables) dropTablesOfGoneSessions();
   if (nmqContext()->GetGloParam(QStringLiteral("WKD_IMP_Count"), QString()).isEmpty())
     nmqContext()->SetGloParamInt(QStringLiteral("WKD_IMP_Count"), 0);
   progress = BeginProgressCount(nullptr, QStringLiteral("TransportImport"), QStringLiteral("Import-Schritt"), 3, true);
@@ -698,12 +725,12 @@ int TnmqTransportImport::Execute() {
     try {
       result = d.ImportBlocks();
     } catch (...) {
-      d.file->Close();
+      d.file.reset();
       throw;
     }
     d.Log(QStringLiteral("Beende TransportImport der Datei ") + quoted(FileName));
     d.Log(QString());
-    d.file->Close();
+    d.file.reset();
     if (result == 2 && d.lastError.isEmpty()) d.lastError = QStringLiteral("Abbruch durch Benutzer");
   } catch (const Exception &e) {
     const QString text = QStringLiteral("Fehler beim Transport-Import der Datei ") + quoted(FileName) + crlf + e.Message();

@@ -4,6 +4,9 @@
 #include "replication/transport_import_dir.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QWidget>
 
 #include "foundation/context.h"
@@ -16,6 +19,8 @@
 #include "platform/clock.h"
 #include "platform/string_list.h"
 #include "platform/ui_service.h"
+#include "platform/writer_temp_files.h"
+#include "platform/zip_extract.h"
 #include "replication/archives.h"
 #include "replication/md5_sidecar.h"
 #include "replication/progress_controls.h"
@@ -79,9 +84,14 @@ class TImportDirRun {
     refresh();
     for (int i = 0; i < archives.size(); ++i) {
       const QString archive = folder_ + archives.at(i);
-      if (!unzipToFolder(folder_, archive, false, false)) {
+      // A refused archive stays where it is, with the reason said. Only the
+      // folder's own level is imported: an entry in a subfolder would be
+      // unpacked there and never read.
+      QString reason;
+      if (!unzipToFolder(folder_, archive, false, false, &reason, true)) {
         reportFailure(QStringLiteral("Die Datei ") + archive + QStringLiteral(" konnte nicht nach ") + folder_ +
-                      QStringLiteral(" entpacht werden. Der Import wird abgebrochen."));
+                      QStringLiteral(" entpacht werden. Der Import wird abgebrochen.") + kCrLf +
+                      QLatin1Char('(') + reason + QLatin1Char(')'));
         return false;
       }
       // An archive left in the folder would be unpacked and imported again
@@ -97,7 +107,8 @@ class TImportDirRun {
     return true;
   }
 
-  bool Import() {
+  bool Import(const QString &archiveFolder) {
+    removeOrphanSidecars(archiveFolder);
     const QStringList files = sortedNames(QStringLiteral("*.trp"), folder_);
     const int count = int(files.size());
     repliFileCount = count;
@@ -115,10 +126,33 @@ class TImportDirRun {
   }
 
  private:
-  // Imports one file; True when it was imported and removed.
+  // A sidecar without its transport file whose archive in "Archiv" holds
+  // the very same sidecar: an earlier run imported and removed the file and
+  // was stopped before the sidecar went. Any other lone sidecar stays.
+  void removeOrphanSidecars(const QString &archiveFolder) {
+    for (const QString &name : sortedNames(QStringLiteral("*.trp.md5"), folder_)) {
+      const QString file = folder_ + name.chopped(4);
+      if (QFileInfo::exists(file)) continue;
+      QByteArray archived;
+      QFile sidecar(folder_ + name);
+      if (!TZipExtract(archiveFolder + getFileName(zipFileName(file))).ReadEntry(name, archived, 64) ||
+          !sidecar.open(QIODevice::ReadOnly) || sidecar.readAll() != archived)
+        continue;
+      sidecar.close();
+      deleteFileQuiet(folder_ + name);
+    }
+  }
+
+  // Imports one file; True when it was imported and removed. A file without
+  // its sidecar is not read: it may still be arriving.
   bool importOne(const QString &name, int done, int count) {
     const QString file = folder_ + name;
     setLabel(messageLabel_, name);
+    if (!QFileInfo::exists(md5FileName(file))) {
+      reportFailure(QStringLiteral("Die Datei ") + file + QStringLiteral(" wird nicht importiert: Die Prüfsummen-Datei ") +
+                    md5FileName(file) + QStringLiteral(" fehlt. Der Import wird abgebrochen."));
+      return false;
+    }
     QString headerText;
     TTransportImportArgs args;
     args.connection = server_;
@@ -164,19 +198,25 @@ bool transportImportDir(QWidget *form, TnmqCustomConnection *remoteServer,
                         const QString &inputFolder, TnmqProgressBar *fileBar,
                         TnmqProgressBar *recordBar, TnmqProgressLabel *countLabel,
                         TnmqProgressLabel *messageLabel, bool infoMode, bool openRelations) {
+  const QDateTime start = QDateTime::currentDateTime();
   const QString folder = includeBackslash(unixPath(inputFolder));
   const QString archiveFolder = folder + QStringLiteral("Archiv/");
+  // No failure may leave an earlier run's summary behind.
+  if (!infoMode) repliResultText.clear();
   if (!ensureDirectoryEx(archiveFolder, false, !nobodyWatches())) {
     reportFailure(QStringLiteral("Das Verzeichnis ") + archiveFolder + QStringLiteral(" konnte nicht angelegt werden."));
+    if (!infoMode) repliResultText = QStringLiteral("Fehler");
     return false;
   }
   if (infoMode) {
     repliFileCount = countFiles(QStringLiteral("*.zip"), folder) + countFiles(QStringLiteral("*.trp"), folder);
     return true;
   }
-  repliResultText.clear();  // an early failure must not extend an earlier run's summary
+  // What copies and unpacking that were killed left there.
+  removeDeadWritersFiles(archiveFolder, start);
+  removeDeadWritersFiles(folder, start);
   TImportDirRun run(form, remoteServer, folder, fileBar, recordBar, countLabel, messageLabel, openRelations);
-  const bool ok = run.Unpack(archiveFolder) && run.Import();
+  const bool ok = run.Unpack(archiveFolder) && run.Import(archiveFolder);
   if (ok)
     repliResultText += QStringLiteral("Ok");
   else

@@ -15,7 +15,15 @@ class TnmqProgressBar;
 // Information mode only sets repliFileCount to the waiting archives and
 // files. True when every archive was unpacked and every file imported
 // (also when there was none); False after a failure or a cancel, with
-// repliResultText ending in "Fehler" or "Abbruch".
+// repliResultText ending in "Fehler" or "Abbruch" (just "Fehler" when the
+// run stopped before importing).
+//
+// An archive that cannot be unpacked, or holds an entry in a subfolder, is
+// refused: it stays in the folder and the protocol text says why. A
+// transport file is imported only with its sidecar. Before anything, what
+// killed runs left is removed: temporary files of dead writers in the
+// folder and in "Archiv", and a lone sidecar whose file was imported (its
+// archive in "Archiv" holds the same sidecar).
 bool transportImportDir(QWidget *form, TnmqCustomConnection *remoteServer,
                         const QString &inputFolder, TnmqProgressBar *fileBar,
                         TnmqProgressBar *recordBar, TnmqProgressLabel *countLabel,

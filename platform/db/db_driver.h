@@ -24,6 +24,10 @@ enum class DbColumnType { Unknown, Integer, Double, Text, Clob, DateTime, Blob }
 
 enum class DbNullable { Unknown, No, Yes };
 
+// Whether a session of the server is still connected, as far as the server
+// tells.
+enum class DbSessionState { Unknown, Alive, Gone };
+
 // Metadata of one result column.
 struct DbColumn {
   QString name;         // as the database reports it (upper case on Oracle)
@@ -151,6 +155,11 @@ class DbConnection {
   virtual QString serverVersion() const = 0;
   // A number identifying this session on the server, 0 when not connected.
   virtual qint64 sessionId() const = 0;
+  // Whether the session whose sessionId() had these lower 32 bits is still
+  // connected (names that carry a session keep only those). Unknown when
+  // the server does not say (no right to ask, no such notion); a caller
+  // then treats the session as alive.
+  virtual DbSessionState sessionState(qint64 /*id*/) { return DbSessionState::Unknown; }
 
   // Runs one statement that returns no rows to the caller (rows of a query
   // are discarded). Values from outside must go through prepare() and

@@ -119,6 +119,19 @@ qint64 OdbcConnection::querySessionId() {
   return nextLocalSessionId();
 }
 
+DbSessionState OdbcConnection::sessionState(qint64 id) {
+  if (!open_ || dialect_ != DbDialect::Oracle) return DbSessionState::Unknown;
+  std::unique_ptr<DbStatement> statement =
+      prepare(QStringLiteral("SELECT COUNT(*) FROM v$session WHERE MOD(audsid, 4294967296) = ?"));
+  const bool asked = statement && statement->bindValue(0, DbValue(id & 0xFFFFFFFF)) && statement->execute() &&
+                     statement->next();
+  if (!asked) {
+    error_.clear();  // no right to read the view: nothing is known
+    return DbSessionState::Unknown;
+  }
+  return statement->value(0).toInt() > 0 ? DbSessionState::Alive : DbSessionState::Gone;
+}
+
 void OdbcConnection::close() {
   if (open_) {
     if (inTransaction_) rollback();

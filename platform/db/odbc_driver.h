@@ -35,6 +35,9 @@ class OdbcConnection : public DbConnection {
   // The server's session number (Oracle's SESSIONID, MS SQL's @@SPID);
   // engines without one get a number unique in this process.
   qint64 sessionId() const override { return sessionId_; }
+  // Oracle: asked of v$session (AUDSID is the session number); Unknown on
+  // other servers and when the view may not be read.
+  DbSessionState sessionState(qint64 id) override;
 
   bool execute(const QString &sql) override;
   std::unique_ptr<DbStatement> prepare(const QString &sql) override;

@@ -1,4 +1,5 @@
-// Oracle's dictionary views of constraints for the embedded engine.
+// Oracle's dictionary views of tables and constraints for the embedded
+// engine.
 //
 // Every table of the database file belongs to the connected user. The
 // constraints are read from SQLite's schema: a primary key is type 'P',
@@ -38,6 +39,8 @@ const char *const kViews[] = {
     "CREATE TEMP VIEW user_constraints AS SELECT DISTINCT nmq_session_user() AS owner, constraint_name, "
     "constraint_type, table_name FROM nmq_constraint_columns",
     "CREATE TEMP VIEW all_cons_columns AS SELECT * FROM user_cons_columns",
+    "CREATE TEMP VIEW user_tables AS SELECT upper(name) AS table_name FROM main.sqlite_schema "
+    "WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!'",
     "CREATE TEMP VIEW all_constraints AS SELECT * FROM user_constraints",
 };
 

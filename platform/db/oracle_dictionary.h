@@ -1,6 +1,6 @@
-// Oracle's dictionary views of constraints for the embedded engine,
-// computed from the SQLite schema: USER_CONSTRAINTS, USER_CONS_COLUMNS,
-// ALL_CONSTRAINTS and ALL_CONS_COLUMNS.
+// Oracle's dictionary views of tables and constraints for the embedded
+// engine, computed from the SQLite schema: USER_TABLES (TABLE_NAME only),
+// USER_CONSTRAINTS, USER_CONS_COLUMNS, ALL_CONSTRAINTS and ALL_CONS_COLUMNS.
 #pragma once
 
 struct sqlite3;

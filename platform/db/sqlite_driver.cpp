@@ -17,6 +17,10 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <atomic>
+#include <cerrno>
+#include <mutex>
+#include <set>
+#include <signal.h>
 #include <sqlite3.h>
 
 namespace {
@@ -30,10 +34,39 @@ DbError connectError(int code, const QString &text) {
   return e;
 }
 
-// Unique among the sessions of this machine at one time.
+// Unique among the sessions of this machine at one time: the process id
+// times 1000 and a counter.
+constexpr qint64 kSessionsPerProcess = 1000;
+
 qint64 nextSessionId() {
   static std::atomic<int> counter{0};
-  return qint64(QCoreApplication::applicationPid()) * 1000 + (++counter % 1000);
+  return qint64(QCoreApplication::applicationPid()) * kSessionsPerProcess + (++counter % kSessionsPerProcess);
+}
+
+// The sessions of this process whose connection is open.
+class OpenSessions {
+ public:
+  void add(qint64 id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ids_.insert(id);
+  }
+  void remove(qint64 id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ids_.erase(id);
+  }
+  bool contains(qint64 id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ids_.count(id) > 0;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::set<qint64> ids_;
+};
+
+OpenSessions &openSessions() {
+  static OpenSessions sessions;
+  return sessions;
 }
 
 // Runs a statement of our own on a raw handle; SQLite's result code.
@@ -99,6 +132,7 @@ bool SqliteConnection::setUpSession(const QString &path, int busyTimeoutMs, bool
     return false;
   }
   session_.sessionId = nextSessionId();
+  openSessions().add(session_.sessionId);
   rc = registerOracleFunctions(db_, &session_);
   if (rc == SQLITE_OK) rc = registerOracleTableFunctions(db_, &ServerFunctionRegistry::global());
   // LIKE compares case-sensitively, as Oracle's does.
@@ -129,6 +163,7 @@ void SqliteConnection::close() {
   schema_.reset();
   sqlite3_close_v2(db_);
   db_ = nullptr;
+  openSessions().remove(session_.sessionId);
   session_ = OracleSession();
 }
 
@@ -151,6 +186,17 @@ QString SqliteConnection::serverVersion() const {
 }
 
 qint64 SqliteConnection::sessionId() const { return session_.sessionId; }
+
+DbSessionState SqliteConnection::sessionState(qint64 id) {
+  const qint64 session = id & 0xFFFFFFFF;
+  const qint64 pid = session / kSessionsPerProcess;
+  if (pid <= 0) return DbSessionState::Unknown;
+  if (pid == QCoreApplication::applicationPid())
+    return openSessions().contains(session) ? DbSessionState::Alive : DbSessionState::Gone;
+  // A process id taken again by another program counts as alive.
+  if (::kill(pid_t(pid), 0) == 0 || errno == EPERM) return DbSessionState::Alive;
+  return errno == ESRCH ? DbSessionState::Gone : DbSessionState::Unknown;
+}
 
 bool SqliteConnection::execute(const QString &sql) {
   std::unique_ptr<DbStatement> st = prepare(sql);

@@ -33,6 +33,10 @@ class SqliteConnection : public DbConnection {
   // ("12.1..." to see the paths of a newer server); empty restores the own.
   static void setReportedVersion(const QString &version);
   qint64 sessionId() const override;
+  // The engine's sessions are those of the processes on this machine: a
+  // session of this process is alive while its connection is open, one of
+  // another process while that process runs.
+  DbSessionState sessionState(qint64 id) override;
 
   bool execute(const QString &sql) override;
   std::unique_ptr<DbStatement> prepare(const QString &sql) override;

@@ -22,6 +22,7 @@
 #include "controls/grid_export.h"
 #include "controls/match_edit.h"
 #include "data/datasource.h"
+#include "data/temp_datasource.h"
 #include "data/match_control.h"
 #include "forms/screenshot_registry.h"
 #include "platform/ui_service.h"
@@ -173,18 +174,17 @@ void TfrmTransie::okClicked() {
 bool ShowTransieDialog(QWidget *callingForm, TnmqCustomConnection *remoteServer, TTransieNodeWalker *treeList,
                        TnmqDatasource *datasource, const QString &section, const QString &baseFileName,
                        const QString &definition, bool batchOnly) {
-  TnmqDatasource *temporary = nullptr;
-  CreateRemoteDataset(remoteServer, temporary);
+  TempDatasource temporary(remoteServer, false);
   temporary->setDataset(datasource);
-  bool ok = false;
-  {
-    TfrmTransie dialog(callingForm, std::make_unique<TTransieLogic>(remoteServer, treeList, temporary, section,
-                                                                    baseFileName, definition, batchOnly));
-    ok = uiService().execDialog(dialog) == mrOk;
-  }
-  temporary->restoreDataset();
-  FreeRemoteDataset(temporary);
-  return ok;
+  // The caller's dataset goes back before the temporary datasource is
+  // freed, also when the dialog raises.
+  struct GiveBack {
+    TnmqDatasource *ds;
+    ~GiveBack() { ds->restoreDataset(); }
+  } giveBack{temporary.get()};
+  TfrmTransie dialog(callingForm, std::make_unique<TTransieLogic>(remoteServer, treeList, temporary.get(), section,
+                                                                  baseFileName, definition, batchOnly));
+  return uiService().execDialog(dialog) == mrOk;
 }
 
 // ---- TfrmExportDs ------------------------------------------------------------------

@@ -49,13 +49,28 @@ TEST_F(MsSqlDataRequest, ParametersBecomeAPrologueWithQuotedValues) {
   ASSERT_EQ(data_request(c.get(), &ds, QStringLiteral("select id from kvd_k01 where id = :id and name = :Name"), {},
                          QStringLiteral("5;O'Neil")),
             0);
-  EXPECT_EQ(db->statements().value(0),
-            QStringLiteral("declare @id varchar(256)\r\nset @id = '5'\r\ndeclare @Name varchar(256)\r\n"
-                           "set @Name = 'O''Neil'\r\nselect id from kvd_k01 where id = @id and name = @Name"));
-  EXPECT_EQ(cds.InternLastInfo3(),
-            QStringLiteral("declare @id varchar(256)\r\nset @id = '5'\r\ndeclare @Name varchar(256)\r\n"
-                           "set @Name = 'O''Neil'\r\n"));
+  const QString prologue = QStringLiteral("declare @id nvarchar(4000)\r\nset @id = N'5'\r\ndeclare @Name nvarchar(4000)\r\n"
+                                          "set @Name = N'O''Neil'\r\n");
+  EXPECT_EQ(db->statements().value(0), prologue + QStringLiteral("select id from kvd_k01 where id = @id and name = @Name"));
+  EXPECT_EQ(cds.InternLastInfo3(), prologue);
   EXPECT_EQ(cds.RecordCount(), 1);
+}
+
+// Long values and characters outside any code page reach the server whole.
+TEST_F(MsSqlDataRequest, ParameterValuesLoseNothing) {
+  const struct {
+    QString value, declared;
+  } cases[] = {
+      {QStringLiteral("Łódź 😀 Ωmega"), QStringLiteral("nvarchar(4000)")},
+      {QString(4000, u'y'), QStringLiteral("nvarchar(4000)")},
+      {QString(5000, u'x'), QStringLiteral("nvarchar(max)")},
+  };
+  for (const auto &k : cases) {
+    db->clearCalls();
+    data_request(c.get(), &ds, QStringLiteral("select id from kvd_k01 where name = :name"), {}, k.value);
+    EXPECT_EQ(db->statements().value(0), QStringLiteral("declare @name ") + k.declared + QStringLiteral("\r\nset @name = N'") +
+                                             k.value + QStringLiteral("'\r\nselect id from kvd_k01 where name = @name"));
+  }
 }
 
 TEST_F(MsSqlDataRequest, DialectRewritesAndMarkers) {

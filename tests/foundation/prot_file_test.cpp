@@ -130,7 +130,7 @@ TEST_F(ProtFileTest, SqlStatementBlockTakesTheRunsStatementWhenBlank) {
   const qint64 headerEnd = p->iBytePos;
   p->WriteSqlStatement(QStringLiteral("  "));
   p->WriteSqlStatement(QStringLiteral("DELETE FROM t"));
-  p->Close();
+  EXPECT_TRUE(p->Close());
   const QByteArray sep = QByteArray(70, '-') + "\r\n";
   EXPECT_EQ(readAll(name).mid(headerEnd),
             "Sql-Anweisung       : \r\nSELECT 1\r\n" + sep + " \r\n" +

@@ -1,9 +1,10 @@
 // The text file: line and byte counts on disk, appending, memory copies,
 // counted strings and their format errors, 64-bit positions, the one-line
-// appends.
+// appends; writes that never reach the disk failing Close.
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "foundation/error_number_text.h"
@@ -11,6 +12,8 @@
 #include "platform/clock.h"
 #include "platform/stream_exceptions.h"
 #include "platform/ui_service.h"
+#include "tests/file_size_limit.h"
+#include "tests/warning_lines.h"
 
 namespace {
 
@@ -58,7 +61,7 @@ TEST_F(TxtFileTest, AppendingStartsTheCounterAtTheFileSize) {
   f.WriteLine(QStringLiteral("q"));
   EXPECT_EQ(f.iBytePos, 103);
   EXPECT_EQ(f.txtPos(), 103);
-  f.Close();
+  EXPECT_TRUE(f.Close());
   EXPECT_EQ(bytesOf("b.txt").right(4), QByteArray("zq\r\n"));
   EXPECT_EQ(f.GetFileSize(), 103);
 }
@@ -67,7 +70,7 @@ TEST_F(TxtFileTest, CreateNewTruncatesAnExistingFile) {
   put("c.txt", "old contents");
   TTxtFile f(path("c.txt"), true, false, false, false, false);
   f.Write(QStringLiteral("new"));
-  f.Close();
+  EXPECT_TRUE(f.Close());
   EXPECT_EQ(bytesOf("c.txt"), QByteArray("new"));
 }
 
@@ -83,7 +86,7 @@ TEST_F(TxtFileTest, PositionsAndSizesBeyondTwoGigabytes) {
   EXPECT_EQ(f.iBytePos, big);
   EXPECT_EQ(f.WriteLine(QStringLiteral("x")), 3);
   EXPECT_EQ(f.txtPos(), big + 3);
-  f.Close();
+  EXPECT_TRUE(f.Close());
   EXPECT_EQ(f.GetFileSize(), big + 3);
   QFile::remove(path("big.bin"));
 }
@@ -168,7 +171,7 @@ TEST_F(TxtFileTest, CountedStringsAndTheirFormatErrors) {
       EXPECT_TRUE(f.HasError());  // sticky
       EXPECT_EQ(f.ReadCountedString(), QString());
     }
-    f.Close();
+    EXPECT_TRUE(f.Close());
   }
 }
 
@@ -180,7 +183,7 @@ TEST_F(TxtFileTest, ReadIntAcceptsOnlyIntegers) {
   EXPECT_FALSE(f.HasError());
   EXPECT_EQ(f.ReadInt(2), 0);
   EXPECT_TRUE(f.HasError());
-  f.Close();
+  EXPECT_TRUE(f.Close());
 }
 
 TEST_F(TxtFileTest, ReadIntTakesSignsBlanksAndOverflowAsIntegersDo) {
@@ -198,7 +201,7 @@ TEST_F(TxtFileTest, ReadIntTakesSignsBlanksAndOverflowAsIntegersDo) {
     TTxtFile f(path("n.txt"), false, true, false, false, false);
     EXPECT_EQ(f.ReadInt(c.width), c.value) << c.data.constData();
     EXPECT_EQ(f.HasError(), c.error) << c.data.constData();
-    f.Close();
+    EXPECT_TRUE(f.Close());
   }
 }
 
@@ -215,7 +218,7 @@ TEST_F(TxtFileTest, ReadingFollowsAFileThatGrowsWhileOpen) {
   EXPECT_EQ(f.ReadCountedString(), QStringLiteral("de"));
   EXPECT_TRUE(f.Eof());
   EXPECT_FALSE(f.HasError());
-  f.Close();
+  EXPECT_TRUE(f.Close());
 }
 
 TEST_F(TxtFileTest, OneLineAppendsCreateTheFileAndStampLogLines) {
@@ -228,6 +231,39 @@ TEST_F(TxtFileTest, OneLineAppendsCreateTheFileAndStampLogLines) {
   EXPECT_EQ(bytesOf("log.txt"), QByteArray("erste\r\n--> 10.12.2026 14:05:09 zweite\r\n"
                                            "--> 11.12.2026 dritte\r\n"));
   EXPECT_TRUE(ui_->records().isEmpty());
+}
+
+// A full disk: a small file reaches it only in the flush at Close, a large
+// write is cut short at once; either way Close answers false, also after
+// HasError has read the write's error, and a file freed unclosed warns.
+TEST_F(TxtFileTest, WritesThatDoNotReachTheDiskFailClose) {
+  const QString line(98, QLatin1Char('x'));
+  {
+    TTxtFile f(path("small.txt"), true, false, false, false, false);
+    FileSizeLimit full(2000);
+    for (int i = 0; i < 30; ++i) ASSERT_EQ(f.WriteLine(line), 100);
+    EXPECT_FALSE(f.Close());
+  }
+  EXPECT_EQ(QFileInfo(path("small.txt")).size(), 2000);
+  {
+    TTxtFile f(path("large.txt"), true, false, false, false, false);
+    FileSizeLimit full(2000);
+    EXPECT_EQ(f.Write(QString(40000, QLatin1Char('y'))), 2000);
+    f.WriteLine(line);
+    EXPECT_TRUE(f.HasError());
+    EXPECT_FALSE(f.Close());
+  }
+  {
+    FileSizeLimit full(2000);
+    EXPECT_FALSE(AppendTextLine(path("large.txt"), line));
+    WarningLines warnings;
+    {
+      TTxtFile f(path("unclosed.txt"), true, false, false, false, false);
+      for (int i = 0; i < 30; ++i) f.WriteLine(line);
+    }
+    ASSERT_EQ(warnings.lines.size(), 1);
+    EXPECT_TRUE(warnings.lines.at(0).contains(QStringLiteral("unclosed.txt wurde ohne Close freigegeben")));
+  }
 }
 
 }  // namespace

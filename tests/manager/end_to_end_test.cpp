@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
-#include <QProcess>
 #include <QThread>
 
 #include "data/ora_session.h"
@@ -15,6 +14,7 @@
 #include "tests/data/connection_test_fixture.h"
 #include "tests/manager/installation_schema.h"
 #include "tests/replication/block_file.h"
+#include "tests/manager/program_fixture.h"
 
 namespace {
 
@@ -42,93 +42,29 @@ QStringList snapshot(const QString &folder) {
   return files;
 }
 
-class EndToEnd : public ConnectionTest {
+class EndToEnd : public ProgramTest {
  protected:
   void SetUp() override {
-    ConnectionTest::SetUp();
-    program = QCoreApplication::applicationDirPath() + QStringLiteral("/syncomat");
-    ASSERT_TRUE(QFileInfo(program).isExecutable()) << "build the target syncomat";
-    for (const char *folder : {"home", "tmp", "to_server", "to_client"}) QDir(dir.path()).mkdir(QLatin1String(folder));
+    ProgramTest::SetUp();
+    for (const char *folder : {"to_server", "to_client"}) QDir(dir.path()).mkdir(QLatin1String(folder));
     install(QStringLiteral("server"), 1, QStringLiteral("K01_Nord"), QStringLiteral("to_server"),
             QStringLiteral("to_client"), QStringLiteral("A1"));
     install(QStringLiteral("client"), 2, QStringLiteral("S"), QStringLiteral("to_client"),
             QStringLiteral("to_server"), QStringLiteral("B1"));
   }
 
-  // An installation: database with the schema, one participant (the other
-  // side) and one customer row of its own; the program ini with the
-  // definition filter and the user folder; the connection file.
+  // An installation with one participant (the other side) and one customer
+  // row of its own.
   void install(const QString &name, int datId, const QString &peer, const QString &in, const QString &out,
                const QString &row) {
-    const QString folder = path(name);
-    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/user")));
-    const QString db = folder + QLatin1Char('/') + name + QStringLiteral(".db");
-    QFile(db).open(QIODevice::WriteOnly);
-    auto connection = newConnection(db);
-    ASSERT_TRUE(connection->openConnection(true, false));
-    ASSERT_EQ(createManagerSchema(*connection, datId), QString());
-    ASSERT_EQ(connection->exec_script(kInstallation), QString());
-    ASSERT_EQ(connection->exec_sql(
-                  QStringLiteral("insert into kvd_s1722 (id, sid, code, bez, in_path, out_path, start_time, s50_sid) "
-                                 "values ('P1', 1001, '%1', 'Gegenseite', '%2', '%3', '06:00', -1)")
-                      .arg(peer, path(in), path(out))),
-              QString());
-    ASSERT_EQ(connection->exec_sql(QStringLiteral("insert into kvd_d20 (id, name, upd_date) values "
-                                                  "('%1', 'Kunde %1', to_date('07.03.2024 10:00', "
-                                                  "'dd.mm.yyyy hh24:mi'))")
-                                       .arg(row)),
-              QString());
-    write(folder + QStringLiteral("/syncomat.ini"), "[App]\nConnection=" + folder.toUtf8() +
-                                                        "/connection.ini\n[Replica]\nRepliDefs=21\n[userini]\ninipath=" +
-                                                        folder.toUtf8() + "/user\n");
-    write(folder + QStringLiteral("/connection.ini"), "[Login]\nuser=demo\nalias=" + db.toUtf8() + "\n");
-    QFile::setPermissions(folder + QStringLiteral("/connection.ini"), QFile::ReadOwner | QFile::WriteOwner);
+    ProgramTest::install(
+        name, datId,
+        kInstallation + QStringLiteral(";\r\ninsert into kvd_s1722 (id, sid, code, bez, in_path, out_path, start_time, "
+                                       "s50_sid) values ('P1', 1001, '%1', 'Gegenseite', '%2', '%3', '06:00', -1);\r\n"
+                                       "insert into kvd_d20 (id, name, upd_date) values ('%4', 'Kunde %4', "
+                                       "to_date('07.03.2024 10:00', 'dd.mm.yyyy hh24:mi'))")
+                            .arg(peer, path(in), path(out), row));
   }
-
-  void write(const QString &file, const QByteArray &text) {
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-  }
-
-  // "syncomat terminate" for an installation, as a scheduler starts it:
-  // no display, home and temporary folders inside the test's folder.
-  int runProgram(const QString &name) {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QLatin1String(variable));
-    env.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("home")));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("home")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("home")));
-    env.insert(QStringLiteral("TMPDIR"), path(QStringLiteral("tmp")));
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(path(name));
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, {QStringLiteral("terminate"), QStringLiteral("inipath=") + path(name)});
-    if (!process.waitForFinished(120000)) {
-      process.kill();
-      process.waitForFinished();
-      ADD_FAILURE() << name.toStdString() << ": the run did not end";
-      return -1;
-    }
-    output += process.readAll();
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  }
-
-  // The first column of every row, joined with ",".
-  QString query(const QString &name, const QString &sql) {
-    auto connection = newConnection(path(name) + QLatin1Char('/') + name + QStringLiteral(".db"));
-    if (!connection->openConnection(true, false)) return QStringLiteral("<not connected>");
-    auto st = connection->Session()->Connection().prepare(sql);
-    QStringList values;
-    if (st && st->execute())
-      while (st->next()) values << st->value(0).toText();
-    return values.join(QLatin1Char(','));
-  }
-
-  QString program;
-  QByteArray output;
 };
 
 TEST_F(EndToEnd, RowsTravelBothWaysAndTheProgramFolderStaysUntouched) {

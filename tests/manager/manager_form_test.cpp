@@ -216,7 +216,7 @@ TEST_F(ManagerCommands, EachCommandReachesTheCore) {
          EXPECT_EQ(t.rows(QStringLiteral("select count(*) from kvd_d1722 where code = 'OK' and bez like 'Export%'")),
                    QStringList{QStringLiteral("2")});
        }},
-      {"actExportTeilnehmer exports the current row; its values wait for the next pass", ab,
+      {"actExportTeilnehmer exports the current row and saves it at once", ab,
        [](ManagerForm &, TfrmSyncomat &f) {
          f.Core().dsS1722().DataSet()->Last();
          f.Action(QStringLiteral("actExportTeilnehmer"))->trigger();
@@ -224,7 +224,8 @@ TEST_F(ManagerCommands, EachCommandReachesTheCore) {
        [](ManagerForm &t, TfrmSyncomat &f) {
          EXPECT_EQ(t.files(QStringLiteral("out_a")), QStringList());
          EXPECT_EQ(t.files(QStringLiteral("out_b")).size(), 1);
-         EXPECT_EQ(t.stored(QStringLiteral("B"), QStringLiteral("last_repli")), QString());
+         EXPECT_EQ(t.stored(QStringLiteral("B"), QStringLiteral("last_repli")), QStringLiteral("2024-03-07 14:05:09"));
+         EXPECT_EQ(t.stored(QStringLiteral("A"), QStringLiteral("last_repli")), QString());
          EXPECT_EQ(f.Core().dsS1722().asString(QStringLiteral("code")), QStringLiteral("B"));
          EXPECT_FALSE(f.Core().dsS1722().asString(QStringLiteral("last_repli")).isEmpty());
        }},

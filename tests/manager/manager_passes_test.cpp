@@ -1,8 +1,12 @@
 // Ticks, captions and passes of the manager on the embedded engine: the
 // count to the interval, a pass that stops at a failed run, forced and
-// skipped runs, the client of a run, no pass within a pass, the error
-// state, and the program's end under terminate.
+// skipped runs, the client of a run, no pass within a pass, the pass lock
+// of another process, an exception that leaves a pass, the error state,
+// and the program's end under terminate.
+#include "forms/exception_reporting.h"
 #include "foundation/date_routines.h"
+#include "manager/pass_lock.h"
+#include "platform/exception_barrier.h"
 #include "tests/manager/manager_fixture.h"
 
 namespace {
@@ -206,6 +210,68 @@ TEST_F(ManagerPasses, NoPassStartsWithinAPass) {
   EXPECT_TRUE(core->LastPassSucceeded());
 }
 
+// Another process's pass holds the installation's lock: this pass touches
+// nothing and says why; once the lock is free the pass runs.
+TEST_F(ManagerPasses, WhileAnotherProcessPassesNothingIsTouched) {
+  createDatabase(settings(QStringLiteral("time_int=60")) + participant(QStringLiteral("A"), {}, QStringLiteral("out")));
+  ASSERT_EQ(start(), 0);
+  {
+    TPassLock other{QLatin1String(TSyncomatCore::kIniFile)};
+    ASSERT_TRUE(other.Acquire());
+    core->RunDueReplications();
+    EXPECT_FALSE(core->LastPassSucceeded());
+    EXPECT_EQ(boxes().value(0), QStringLiteral("Für diese Installation läuft bereits eine Replikation (Sperrdatei ") +
+                                    root + QStringLiteral("syncomat.lock). Dieser Lauf wird nicht ausgeführt."));
+    EXPECT_EQ(participantRow(QStringLiteral("A")), QStringLiteral("|0|"));
+    EXPECT_EQ(protocol(), QStringList{QStringLiteral("APP|0|Programmstart")});
+    EXPECT_FALSE(QDir(root + QStringLiteral("out")).exists());
+  }
+  core->RunDueReplications();
+  EXPECT_TRUE(core->LastPassSucceeded());
+  EXPECT_EQ(participantRow(QStringLiteral("A")), QStringLiteral("2024-03-07 14:05:09|0|2024-03-08 08:00:00"));
+}
+
+// An exception that leaves a timer pass: a person sees it in a box;
+// unattended it becomes an error row and exit code 1. Either way the pass
+// is over and the timer keeps the schedule.
+TEST_F(ManagerPasses, AnExceptionLeavingAPassIsRecordedAndTheScheduleGoesOn) {
+  createDatabase(settings(QStringLiteral("time_int=60\r\nautostart=1")) + participant(QStringLiteral("A"), {}, {}));
+  ASSERT_EQ(start(), 0);
+  // As the program reports: the framework's report, then the core.
+  const TExceptionReporter original = setExceptionReporter(nullptr);
+  installFormExceptionReporter();
+  const TExceptionReporter shown = setExceptionReporter(nullptr);
+  setExceptionReporter([this, shown](const Exception &e) {
+    shown(e);
+    core->ReportUnhandled(e);
+  });
+  view.throwOn = QStringLiteral("Es wird keine Replikation");
+  EXPECT_FALSE(deliverGuarded([this] {
+    core->RunDueReplications();
+    return true;
+  }));
+  EXPECT_EQ(boxes(), QStringList{QStringLiteral("Exception from notify\r\nAnzeige gestört")});
+  EXPECT_EQ(protocol(), QStringList{QStringLiteral("APP|0|Programmstart")});
+  EXPECT_TRUE(core->timer1().isActive());
+  auto previous = installUiService(std::make_unique<UnattendedUiService>([](const QString &) {}));
+  EXPECT_FALSE(deliverGuarded([this] {
+    core->RunDueReplications();
+    return true;
+  }));
+  view.throwOn.clear();
+  setExceptionReporter(original);
+  installUiService(std::move(previous));
+  EXPECT_FALSE(core->PassRunning());
+  EXPECT_FALSE(core->PassLock().Held());
+  EXPECT_TRUE(core->timer1().isActive());
+  EXPECT_EQ(protocol().last(), QStringLiteral("FEHLER|2|Unerwarteter Fehler"));
+  EXPECT_EQ(participantRow(QStringLiteral("A")), QStringLiteral("|0|"));
+  EXPECT_EQ(core->ExitCode(), 1);
+  core->RunDueReplications();
+  EXPECT_TRUE(core->LastPassSucceeded());
+  EXPECT_EQ(participantRow(QStringLiteral("A")), QStringLiteral("2024-03-07 14:05:09|0|2024-03-08 08:00:00"));
+}
+
 TEST_F(ManagerPasses, TheErrorStateOutlivesGoodPassesUntilReset) {
   createDatabase(settings(QStringLiteral("time_int=60")) + participant(QStringLiteral("A"), {}, {}));
   ASSERT_EQ(start(), 0);
@@ -227,14 +293,17 @@ TEST_F(ManagerPasses, TerminateRunsOnePassAndEndsWithItsExitCode) {
   const struct {
     const char *in;
     int exitCode;
-  } cases[] = {{"", 0}, {"datei/in", 1}};
+    const char *error;  // the run's error row, if any
+  } cases[] = {{"", 0, nullptr}, {"datei/in", 1, "FEHLER|2|Das Verzeichnis %1datei/in/ konnte nicht angelegt werden."}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.in);
     QFile::remove(root + QStringLiteral("db.sqlite"));
     participants = 0;
     createDatabase(settings(QStringLiteral("time_int=60")) + participant(QStringLiteral("A"), QLatin1String(c.in), {}));
     EXPECT_EQ(runProgram({QStringLiteral("terminate")}), c.exitCode);
-    EXPECT_EQ(protocol(), (QStringList{"APP|0|Programmstart", "APP|0|Programmende"}));
+    QStringList expected{QStringLiteral("APP|0|Programmstart")};
+    if (c.error) expected << QString::fromUtf8(c.error).arg(root);
+    EXPECT_EQ(protocol(), expected << QStringLiteral("APP|0|Programmende"));
   }
 }
 

@@ -1,6 +1,6 @@
 // Runs of a participant on the embedded engine: the rows of a real run,
 // its archives and the temporary folder, the direction of definition
-// lines, the information run, and a failure at each step by a real fault
+// lines, the information run, a text outside the code page, and a failure at each step by a real fault
 // that leaves the participant to deliver its rows the next time.
 #include <QDir>
 
@@ -50,6 +50,21 @@ TEST_F(ManagerRun, ARealRunRecordsImportAndExportAndDeliversItsArchive) {
   EXPECT_EQ(core->ExitCode(), 0);
 }
 
+// What lies in Temp besides this run's own files is neither packed nor
+// shipped.
+TEST_F(ManagerRun, OnlyTheRunsOwnFilesAreShipped) {
+  ASSERT_EQ(start(), 0);
+  view.onStatus = [this](const QString &text) {
+    if (text != QLatin1String("Dateien komprimieren...")) return;
+    writeFile(QStringLiteral("out/Temp/REPLI_fremd.trp"), QStringLiteral("Inhalt"));
+    writeFile(QStringLiteral("out/Temp/REPLI_fremd.trp.md5"), QStringLiteral("00000000000000000000000000000000"));
+  };
+  core->RunDueReplications();
+  EXPECT_TRUE(core->LastPassSucceeded());
+  EXPECT_EQ(files(QStringLiteral("out")), QStringList{kArchive});
+  EXPECT_TRUE(files(QStringLiteral("out/Temp")).contains(QStringLiteral("REPLI_fremd.trp")));
+}
+
 TEST_F(ManagerRun, AnInformationRunOnlyCounts) {
   exec(QStringLiteral("update kvd_s172201 set params = 'time_int=60' || char(13) || char(10) || 'record_info=1'"));
   writeFile(QStringLiteral("in/wartet.trp"), QStringLiteral("x"));
@@ -79,6 +94,24 @@ TEST_F(ManagerRun, LinesGoInTheirDirection) {
                          "REPLI_240307_140509_S_001_003_trp.zip"}));
 }
 
+// A value outside Windows-1252 travels with "?" and the run says so: a
+// warning row naming table, key and column, counted in the summary.
+TEST_F(ManagerRun, ATextOutsideTheCodePageIsNamedInAWarningRow) {
+  exec(QStringLiteral("update kvd_a01 set name = 'Łódź 😀 Ωmega' where id = 'neu'"));
+  ASSERT_EQ(start(), 0);
+  core->RunDueReplications();
+  EXPECT_TRUE(core->LastPassSucceeded());
+  const QString counted = QStringLiteral("Werte mit Zeichen außerhalb von Windows-1252: 1");
+  EXPECT_EQ(protocol().mid(2), (QStringList{
+                                   "WARNUNG|0|Export für Teilnehmer A - " + counted,
+                                   "OK|0|Export für Teilnehmer A - Export-Abfragen: 1, Sätze: 1, Dauer: 00:00:00, " +
+                                       counted + " - Ok",
+                               }));
+  EXPECT_EQ(rows(QStringLiteral("select prot from kvd_d1722 where code = 'WARNUNG'")),
+            QStringList(QStringLiteral("Tabelle kvd_a01, Schlüssel neu, Spalte NAME: Zeichen außerhalb von "
+                                       "Windows-1252 wurden durch \"?\" ersetzt")));
+}
+
 struct Fault {
   const char *step;
   std::function<void(ManagerRun &)> make, mend;
@@ -99,7 +132,7 @@ TEST_P(ManagerRunFault, FailsTheRunAndTheNextRunDelivers) {
   const QStringList rowsAfterFault = protocol();
   EXPECT_TRUE(rowsAfterFault.last().startsWith(QStringLiteral("FEHLER|2|") + QString::fromUtf8(f.row)))
       << rowsAfterFault.join(u'\n').toStdString();
-  EXPECT_FALSE(files(QStringLiteral("out")).contains(kArchive));
+  EXPECT_EQ(files(QStringLiteral("out")), QStringList());
   EXPECT_TRUE(core->ErrorState());
   f.mend(*this);
   view.throwOn.clear();
@@ -135,7 +168,15 @@ INSTANTIATE_TEST_SUITE_P(
               [](ManagerRun &t) { QDir(t.root + QStringLiteral("out/") + kArchive).removeRecursively(); },
               "Export für Teilnehmer A - Export-Abfragen: 1, Sätze: 1, Dauer: 00:00:00 - Fehler"},
         Fault{"exception", [](ManagerRun &t) { t.view.throwOn = QStringLiteral("Export für"); },
-              [](ManagerRun &) {}, "Fehler in doRepli()"}),
+              [](ManagerRun &) {}, "Fehler in doRepli()"},
+        // The database refuses the stamp: the staged archive is dropped.
+        Fault{"stamp",
+              [](ManagerRun &t) {
+                t.exec(QStringLiteral("create trigger stempel before update on kvd_s1722 when new.last_repli is not "
+                                      "old.last_repli begin select raise(abort, 'gesperrt'); end"));
+              },
+              [](ManagerRun &t) { t.exec(QStringLiteral("drop trigger stempel")); },
+              "Der Lauf des Teilnehmers A konnte nicht gespeichert werden, seine Dateien wurden verworfen."}),
     [](const ::testing::TestParamInfo<Fault> &info) { return std::string(info.param.step); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Packing, unpacking, splitting and joining: archive names, sidecars going
-// along, split boundaries and join order, and archives whose entries would
-// leave the target folder, which are refused whole.
+// along, split boundaries and join order, parts that cannot be written,
+// archives whose entries would leave the target folder, which are refused
+// whole, and the reasons given for archives that cannot be read.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <zip.h>
@@ -14,6 +15,8 @@
 #include "replication/archives.h"
 #include "replication/md5_sidecar.h"
 #include "tests/data/connection_test_fixture.h"
+#include "tests/file_size_limit.h"
+#include "tests/replication/raw_archive.h"
 
 namespace {
 
@@ -42,28 +45,6 @@ QStringList filesBelow(const QString &folder) {
   }
   found.sort();
   return found;
-}
-
-// An archive built entry by entry, as a hostile peer might write it.
-struct RawEntry {
-  QByteArray name;
-  QByteArray content;
-  bool link = false;
-};
-
-void writeRawArchive(const QString &archiveName, const QList<RawEntry> &entries) {
-  zip_t *zip = zip_open(QFile::encodeName(archiveName).constData(), ZIP_CREATE | ZIP_TRUNCATE, nullptr);
-  ASSERT_NE(zip, nullptr);
-  for (const RawEntry &e : entries) {
-    zip_source_t *source = zip_source_buffer(zip, e.content.constData(), zip_uint64_t(e.content.size()), 0);
-    const zip_int64_t index = zip_file_add(zip, e.name.constData(), source, ZIP_FL_ENC_RAW);
-    ASSERT_GE(index, 0) << e.name.constData();
-    zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_STORE, 0);  // contents stay findable
-    if (e.link)
-      zip_file_set_external_attributes(zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
-                                       zip_uint32_t(S_IFLNK | 0777) << 16);
-  }
-  ASSERT_EQ(zip_close(zip), 0);
 }
 
 QStringList entryNames(const QString &archiveName) {
@@ -224,25 +205,32 @@ TEST_F(ArchivesTest, HostileArchivesAreRefusedWholeAndNothingIsWritten) {
   const struct {
     const char *what;
     RawEntry entry;
+    const char *reason;
   } cases[] = {
-      {"absolute", {"/tmp/evil.trp", "x"}},
-      {"parent step", {"../evil.trp", "x"}},
-      {"parent step inside", {"a/../../evil.trp", "x"}},
-      {"parent step with backslash", {"..\\evil.trp", "x"}},
-      {"drive", {"C:\\evil.trp", "x"}},
-      {"link entry", {"z.lnk", outside.toUtf8(), true}},
-      {"through a linked folder", {"sub/evil.trp", "x"}},
+      {"absolute", {"/tmp/evil.trp", "x"}, "Der Eintrag /tmp/evil.trp hat einen absoluten Pfad"},
+      {"parent step", {"../evil.trp", "x"}, "Der Eintrag ../evil.trp führt mit \"..\" aus dem Zielordner hinaus"},
+      {"parent step inside", {"a/../../evil.trp", "x"},
+       "Der Eintrag a/../../evil.trp führt mit \"..\" aus dem Zielordner hinaus"},
+      {"parent step with backslash", {"..\\evil.trp", "x"},
+       "Der Eintrag ../evil.trp führt mit \"..\" aus dem Zielordner hinaus"},
+      {"drive", {"C:\\evil.trp", "x"}, "Der Eintrag C:/evil.trp hat einen absoluten Pfad"},
+      {"link entry", {"z.lnk", outside.toUtf8(), true}, "Der Eintrag z.lnk ist ein symbolischer Link"},
+      {"through a linked folder", {"sub/evil.trp", "x"},
+       "Der Eintrag sub/evil.trp führt über einen Link aus dem Zielordner hinaus"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     const QString archive = path(QStringLiteral("in/böse.zip"));
     writeRawArchive(archive, {good, c.entry});
     warnings.lines.clear();
-    EXPECT_FALSE(unzipToFolder(target, archive, false, false));
+    QString reason;
+    EXPECT_FALSE(unzipToFolder(target, archive, false, false, &reason));
+    EXPECT_EQ(reason, QString::fromUtf8(c.reason));
     EXPECT_EQ(filesBelow(target), QStringList({"böse.zip", "sub"}));
     EXPECT_TRUE(filesBelow(outside).isEmpty());
     ASSERT_EQ(warnings.lines.size(), 1);
-    EXPECT_TRUE(warnings.lines.first().startsWith("Beim Entpacken von " + archive + " traten Fehler auf.\r\n("));
+    EXPECT_TRUE(warnings.lines.first().startsWith("Beim Entpacken von " + archive + " traten Fehler auf.\r\n(" +
+                                                  reason + ")"));
   }
   EXPECT_EQ(filesBelow(path(QStringLiteral("tmp"))), QStringList());
 }
@@ -279,6 +267,53 @@ TEST_F(ArchivesTest, EmptyArchiveIsAWarningAndANonArchiveIsMovedToTheTarget) {
   ASSERT_TRUE(zipFile(file, false, true, false, false));
   EXPECT_TRUE(unzipFile(path(QStringLiteral("ziel.trp")), file, false));
   EXPECT_EQ(readAll(path(QStringLiteral("ziel.trp"))), "eins");
+}
+
+// Archives that cannot be read say why, in German: empty ones, cut short
+// ones, damaged ones and files that are no archive.
+TEST_F(ArchivesTest, AnArchiveThatCannotBeReadSaysWhy) {
+  writeRawArchive(path(QStringLiteral("gut.zip")), {{"w.trp", "WWWWWWWW"}});
+  const QByteArray archive = readAll(path(QStringLiteral("gut.zip")));
+  QByteArray damaged = archive;
+  damaged[damaged.indexOf("WWWWWWWW") + 3] = 'w';  // the CRC no longer fits
+  const struct {
+    const char *name;
+    QByteArray bytes;
+    const char *reason;
+  } cases[] = {
+      {"leer.zip", QByteArray("PK\x05\x06") + QByteArray(18, '\0'), "Die Archivdatei ist leer"},
+      {"null.zip", QByteArray(), "Die Archivdatei ist leer (0 Byte)"},
+      {"kurz.zip", archive.left(archive.size() - 30), "Das Archiv ist unvollständig (abgeschnitten)"},
+      {"text.zip", "kein Archiv", "Die Datei ist kein Zip-Archiv"},
+      {"kaputt.zip", damaged, "Ein Eintrag des Archivs ist beschädigt (Prüfsummenfehler)"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(path(QString::fromLatin1(c.name)), c.bytes);
+    QString reason;
+    EXPECT_FALSE(unzipToFolder(path(QStringLiteral("out")), path(QString::fromLatin1(c.name)), false, false, &reason));
+    EXPECT_EQ(reason, QString::fromUtf8(c.reason));
+  }
+  EXPECT_EQ(filesBelow(path(QStringLiteral("out"))), QStringList());
+}
+
+// A part that cannot be written whole fails the split and no part stays:
+// one whose name a folder holds, and one cut short by a full disk.
+TEST_F(ArchivesTest, APartThatCannotBeWrittenFailsTheSplit) {
+  const QString file = path(QStringLiteral("v.trp"));
+  writeFile(file, QByteArray(5000, 'v'));
+  ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("v/v.trp.00003"))));
+  QString partsFolder;
+  EXPECT_FALSE(splitAndZipFile(partsFolder, file, 2000));
+  EXPECT_EQ(filesBelow(path(QStringLiteral("v"))), QStringList({"v.trp.00003/"}));
+  ASSERT_TRUE(QDir(path(QStringLiteral("v/v.trp.00003"))).removeRecursively());
+  QStringList parts;
+  {
+    FileSizeLimit full(1500);
+    EXPECT_EQ(splitFile(file, 2000, parts, path(QStringLiteral("v"))), 0);
+  }
+  EXPECT_TRUE(parts.isEmpty());
+  EXPECT_EQ(filesBelow(path(QStringLiteral("v"))), QStringList());
 }
 
 }  // namespace

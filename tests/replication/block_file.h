@@ -47,6 +47,5 @@ inline QString writeBlocks(const QString &file, const QList<BlockSpec> &blocks) 
     for (int i = 0; i < b.rows.size(); ++i, rows.next())
       TransportExportRecord(rows, int(b.fields.size()) - 1, out, nullptr);
   }
-  out.Close();
-  return file;
+  return out.Close() ? file : QString();
 }

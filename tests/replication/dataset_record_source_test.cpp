@@ -47,7 +47,7 @@ TEST(DataSetRecordSourceTest, RowsTravelAsTheGoldenFileHoldsThem) {
     for (; !source.Eof(); cds.Next())
       ASSERT_TRUE(TransportExportRecord(source, source.FieldCount() - 1, file, nullptr));
     EXPECT_FALSE(TransportExportRecord(source, 0, file, nullptr));
-    file.Close();
+    EXPECT_TRUE(file.Close());
   }
   EXPECT_EQ(readAll(name), readAll(QStringLiteral(NMQ_FIXTURES "/transport/dataset_rows.trp")));
 }

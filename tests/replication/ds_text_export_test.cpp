@@ -1,6 +1,7 @@
 // Text export of a datasource against golden files: quoting, decimal
 // separators, line breaks, code pages, fixed widths, a header without
-// records, the clipboard target, and a failing fixed-width export.
+// records, the clipboard target, quotes inside quoted values, and exports
+// that fail while writing or in the final flush.
 #include <gtest/gtest.h>
 
 #include <QClipboard>
@@ -16,6 +17,7 @@
 #include "replication/ds_text_export.h"
 #include "tests/box_texts.h"
 #include "tests/data/connection_test_fixture.h"
+#include "tests/file_size_limit.h"
 
 namespace {
 
@@ -126,6 +128,34 @@ TEST_F(DsTextExportTest, AFixedWidthExportThatFailsWhileWritingAnswersFalse) {
   EXPECT_FALSE(exportDsFixed(&source, path(QStringLiteral("fixed.txt")), QString(), QString(), QString(), QString(),
                              QString(), 0, false, false, false));
   EXPECT_EQ(boxTexts(ui.ui()), QStringList(QStringLiteral("Feld nicht lesbar")));
+}
+
+// A quote inside a quoted value is doubled, with the set quote and with the
+// double quote that encloses a value holding the separator when none is
+// set.
+TEST_F(DsTextExportTest, QuotesInsideQuotedValuesAreDoubled) {
+  data.EmptyDataSet();
+  row(1, 0, QStringLiteral("a\"b"), QStringLiteral("x;\"y"));
+  row(2, 0, QStringLiteral("c'd"), QStringLiteral("\"\""));
+  const QString file = path(QStringLiteral("quotes.txt"));
+  ASSERT_TRUE(exportDsDelimited(&source, file, QString(), ".", ";", "", "", "\"", true, false, false));
+  ASSERT_TRUE(exportDsDelimited(&source, file, QString(), ".", ";", "", "", "'", false, true, false));
+  ASSERT_TRUE(exportDsDelimited(&source, file, QString(), ".", ";", "", "", "", false, true, false));
+  EXPECT_EQ(contents(file), golden("delimited_quotes.txt"));
+}
+
+// A full disk: the lines wait in the file's buffer and fail in its flush.
+TEST_F(DsTextExportTest, AnExportWhoseFileDoesNotReachTheDiskAnswersFalse) {
+  const QString file = path(QStringLiteral("full.txt"));
+  {
+    FileSizeLimit full(20);
+    EXPECT_FALSE(exportDsDelimited(&source, file, QString(), ".", ";", "", "", "", true, false, false));
+    EXPECT_FALSE(exportDsFixed(&source, path(QStringLiteral("fixed.txt")), QString(), QString(), QString(), QString(),
+                               QString(), 0, true, false, false));
+  }
+  EXPECT_EQ(boxTexts(ui.ui()), QStringList({QStringLiteral("Fehler beim Schreiben in die Datei ") + file,
+                                            QStringLiteral("Fehler beim Schreiben in die Datei ") +
+                                                path(QStringLiteral("fixed.txt"))}));
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // form and key, loading a file into a blob field, preparing a transport
 // export with an unknown definition, and copying files by mask.
 #include <gtest/gtest.h>
+#include <sys/file.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QObject>
@@ -131,9 +133,20 @@ TEST_F(EngineFileUtilsTest, CopyFilesByMaskCopiesMatchingFilesAndKeepsTheSources
   write(QStringLiteral("von/b.trp"), "b");
   write(QStringLiteral("von/c.txt"), "c");
   QDir().mkpath(path(QStringLiteral("nach")));
+  // What a killed copy left goes; a copy still at work (its file locked) stays.
+  write(QStringLiteral("nach/$k1L2m3.tmp"), "halb");
+  write(QStringLiteral("nach/$l4M5n6.tmp"), "halb");
+  for (const char *name : {"nach/$k1L2m3.tmp", "nach/$l4M5n6.tmp"}) {
+    QFile f(path(QString::fromLatin1(name)));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+  }
+  QFile held(path(QStringLiteral("nach/$l4M5n6.tmp")));
+  ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+  ASSERT_EQ(::flock(int(held.handle()), LOCK_EX | LOCK_NB), 0);
   ASSERT_TRUE(copyFilesByMask(path(QStringLiteral("von")), path(QStringLiteral("nach")), QStringLiteral("*.trp")));
   EXPECT_EQ(QDir(path(QStringLiteral("nach"))).entryList(QDir::Files, QDir::Name),
-            QStringList({QStringLiteral("a.TRP"), QStringLiteral("b.trp")}));
+            QStringList({QStringLiteral("$l4M5n6.tmp"), QStringLiteral("a.TRP"), QStringLiteral("b.trp")}));
   EXPECT_TRUE(QFile::exists(path(QStringLiteral("von/a.TRP"))));
 }
 

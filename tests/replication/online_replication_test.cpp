@@ -147,6 +147,53 @@ TEST_F(OnlineTest, CompareWithoutUpdDateInTheDestinationNeverOverwrites) {
   EXPECT_EQ(own(), QStringLiteral("1:own 2:neu"));
 }
 
+// A row whose copy fails midway (its amount is no number here) is neither
+// appended nor left half-updated, and the line fails, so that nothing is
+// stamped past it.
+TEST_F(OnlineTest, ACopyThatFailsIsCancelledAndFailsTheLine) {
+  const QString columns = QStringLiteral("(id varchar2(40) primary key, amount %1, name varchar2(40), upd_date date, "
+                                         "ins_date date, deleted number(3) default 0)");
+  run(QStringLiteral("drop table kvd_t06;\r\ncreate table kvd_t06 ") + columns.arg(QStringLiteral("number(10)")));
+  ASSERT_TRUE(server.execute(QStringLiteral("drop table kvd_t06")));
+  ASSERT_TRUE(server.execute(QStringLiteral("create table kvd_t06 ") + columns.arg(QStringLiteral("varchar2(10)"))));
+  ASSERT_TRUE(server.execute(QStringLiteral("insert into kvd_t06 (id, amount, name, ins_date) values "
+                                            "('1', 'x1', 'srv', '2024-01-01 00:00:00')")));
+  const struct {
+    const char *own;  // the own table before and after
+  } cases[] = {{""}, {"1:own"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.own);
+    run(QStringLiteral("delete from kvd_t06"));
+    if (*c.own) run(QStringLiteral("insert into kvd_t06 (id, amount, name) values ('1', 5, 'own')"));
+    TTransReplica replica;
+    prepare(replica, true);
+    replica.WriteMode = 0;
+    EXPECT_FALSE(line(replica));
+    EXPECT_EQ(own(), QString::fromLatin1(c.own));
+    EXPECT_EQ(replica.FailedCount, 1);
+    EXPECT_TRUE(QString::fromLatin1(contents(replica.ProtocolFileName))
+                    .contains(*c.own ? QStringLiteral("Fehler beim Update von id=1")
+                                     : QStringLiteral("Fehler beim Append von id=1")));
+  }
+}
+
+// The source's keys can be read but one of its rows cannot: the line fails
+// instead of passing over the row.
+TEST_F(OnlineTest, ASourceRowThatCannotBeReadFailsTheLine) {
+  fill(server, {"1:srv:01.01.2024"});
+  ASSERT_TRUE(server.execute(QStringLiteral("alter table kvd_t06 rename to kvd_t06_rows")));
+  // Reading the whole row overflows; the key list never touches that column.
+  ASSERT_TRUE(server.execute(QStringLiteral("create view kvd_t06 as select id, name, upd_date, ins_date, deleted, "
+                                            "abs(-9223372036854775808) as amount from kvd_t06_rows")));
+  TTransReplica replica;
+  prepare(replica, true);
+  replica.WriteMode = 0;
+  EXPECT_FALSE(line(replica));
+  EXPECT_EQ(own(), QString());
+  EXPECT_TRUE(QString::fromLatin1(contents(replica.ProtocolFileName))
+                  .contains(QStringLiteral("Beim Laden der Daten trat ein Fehler auf: ")));
+}
+
 TEST_F(OnlineTest, NotebookEntriesAndTheServersLastDeliveryDate) {
   TTransReplica replica;
   prepare(replica, false);
@@ -261,7 +308,7 @@ TEST_F(OnlineTest, MsSqlReplicaGetsItsDialectAndBoundKeys) {
   EXPECT_EQ(own(), QStringLiteral("x'1:ms"));
   // The data layer declares the parameter with its value as a quoted literal.
   const QString sent = db->statements().join(QStringLiteral("\n"));
-  EXPECT_TRUE(sent.contains(QStringLiteral("set @KEY = 'x''1'"))) << sent.toStdString();
+  EXPECT_TRUE(sent.contains(QStringLiteral("set @KEY = N'x''1'"))) << sent.toStdString();
   EXPECT_TRUE(sent.contains(QStringLiteral("select * from kvd_t06 where id = @KEY"))) << sent.toStdString();
   EXPECT_TRUE(sent.contains(QStringLiteral("(t.ins_date <= convert( datetime, '01.06.2024 12:00:00', 104))")))
       << sent.toStdString();

@@ -1,14 +1,17 @@
 // Replication definitions: the run of a definition's lines into transport
-// files, information mode, the results, and the definition list.
+// files, information mode, the results, what a run leaves behind (working
+// copies, datasources on an exception), and the definition list.
 #include "replication/repli_def.h"
 
 #include <QDir>
+#include <stdexcept>
 #include <QFileInfo>
 
 #include "data/datasource.h"
 #include "foundation/date_routines.h"
 #include "foundation/temp_folder.h"
 #include "tests/replication/repli_fixture.h"
+#include "tests/replication/test_progress_controls.h"
 
 namespace {
 
@@ -170,6 +173,33 @@ TEST_P(BlockedOutput, FailsTheLine) {
 INSTANTIATE_TEST_SUITE_P(RepliDef, BlockedOutput,
                          ::testing::Values("REPLI_081124_103000_S_003_001.trp",
                                            "REPLI_081124_103000_S_003_001.trp.md5"));
+
+// Through the temporary folder, the working copy goes when the line is
+// done.
+TEST_F(RepliDef, TheTemporaryWorkingCopyGoesWithTheLine) {
+  addLine(1, QStringLiteral("select * from kvd_s06"), QString());
+  nmqContext()->SetGloParamBool(QStringLiteral("GloFileIOUseTempPath"), true);
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("tmp")));
+  setTempFolder(path(QStringLiteral("tmp/")));
+  EXPECT_TRUE(runDef(QStringLiteral("3")));
+  nmqContext()->SetGloParamBool(QStringLiteral("GloFileIOUseTempPath"), false);
+  setTempFolder(QString());
+  EXPECT_EQ(outFiles(), (QStringList{"REPLI_081124_103000_S_003_001.trp", "REPLI_081124_103000_S_003_001.trp.md5"}));
+  EXPECT_EQ(QDir(path(QStringLiteral("tmp"))).entryList(QDir::Files), QStringList());
+}
+
+// An exception that leaves the run (here from the caller's label) frees the
+// run's datasources on its way; the sanitizer build's leak check sees it.
+TEST_F(RepliDef, AnExceptionLeavesNoDatasourceBehind) {
+  addLine(1, QStringLiteral("select * from kvd_s06"), QString());
+  TestLabel label;
+  label.onCaption = [](const QString &) { throw std::runtime_error("Anzeige gestört"); };
+  EXPECT_THROW(transportExportRepliDef(nullptr, connection.get(), QStringLiteral("3"), false, lastDate, true, true,
+                                       nullptr, nullptr, nullptr, &label, path(QStringLiteral("out")),
+                                       QStringLiteral("081124_103000_S"), false, QStringLiteral("003"), 0.0, false,
+                                       false, false),
+               std::runtime_error);
+}
 
 TEST_F(RepliDef, DefinitionList) {
   TnmqDatasource *ds = nullptr;

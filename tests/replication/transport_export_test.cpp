@@ -1,8 +1,9 @@
 // The transport export on the embedded engine against golden files: an
 // empty set, one record with a quote in its key, a header-only block, all
 // rows appended with the sidecar recomputed (with and without the
-// temporary folder), an open target, the refusal of a join; and the
-// failures that must leave the target as it was.
+// temporary folder), an open target, the refusal of a join; the failures
+// that must leave the target as it was (a row, a cancel, a full disk, a
+// sidecar that cannot be written); and texts outside the code page.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -21,11 +22,14 @@
 #include "foundation/prot_file.h"
 #include "foundation/temp_folder.h"
 #include "foundation/txt_file.h"
+#include "foundation/uu_code.h"
+#include "platform/ansi_codec.h"
 #include "platform/ui_service.h"
 #include "replication/md5_sidecar.h"
 #include "replication/progress_controls.h"
 #include "replication/progress_dialog.h"
 #include "replication/transport_export.h"
+#include "tests/file_size_limit.h"
 
 namespace {
 
@@ -154,7 +158,9 @@ TEST_P(TransportExportAppend, AppendedBlockAndRecomputedSidecar) {
   ASSERT_TRUE(exportTo(name, true)) << gloError().toStdString();
   EXPECT_EQ(readAll(name), golden("all_rows.trp") + golden("all_rows.trp"));
   EXPECT_EQ(readAll(md5FileName(name)), Md5FileHex(name).toLatin1());
-  EXPECT_EQ(QFileInfo::exists(path(QStringLiteral("tmp/out.trp"))), GetParam());
+  // The working copy in the temporary folder goes when the export ends.
+  EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("tmp/out.trp"))));
+  EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("tmp/out.trp.md5"))));
 }
 
 INSTANTIATE_TEST_SUITE_P(TempPath, TransportExportAppend, ::testing::Bool());
@@ -169,8 +175,8 @@ TEST_F(TransportExportTest, OpenTargetIsWrittenAsItIsAndItsProtocolCounts) {
                                 QString(), QString(), false, false, false, false, nullptr, &file,
                                 &protocol));
     EXPECT_EQ(protocol.LinesProcessed, 2);
-    file.Close();
-    protocol.Close();
+    EXPECT_TRUE(file.Close());
+    EXPECT_TRUE(protocol.Close());
   }
   EXPECT_EQ(readAll(name), golden("all_rows.trp"));
   EXPECT_FALSE(QFileInfo::exists(md5FileName(name)));
@@ -288,6 +294,70 @@ TEST_F(TransportExportTest, TemporaryFolderRouting) {
   ASSERT_TRUE(copyToTempPath(file, requested, true));
   EXPECT_EQ(file, name);
   EXPECT_TRUE(moveFromTempPath(file, requested));
+}
+
+// A disk that takes only part of the file: the rows wait in the file's
+// buffer and fail in its flush. The export fails, a new file goes, an
+// appended one is cut back with its sidecar as it was; with and without
+// the temporary folder.
+TEST_P(TransportExportAppend, AFileThatDoesNotReachTheDiskFailsTheExport) {
+  useTempPath(GetParam());
+  request(allRows);
+  const QString name = path(QStringLiteral("full.TRP"));
+  const qint64 cap = golden("all_rows.trp").size() - 10;
+  {
+    FileSizeLimit full(cap);
+    EXPECT_FALSE(exportTo(name, false));
+  }
+  EXPECT_EQ(gloError(), QStringLiteral("Der Export konnte nicht durchgeführt werden.\r\n(Datei ") +
+                            (GetParam() ? path(QStringLiteral("tmp/full.TRP")) : name) +
+                            QStringLiteral(" konnte nicht vollständig geschrieben werden)"));
+  EXPECT_FALSE(QFileInfo::exists(name));
+  EXPECT_FALSE(QFileInfo::exists(md5FileName(name)));
+
+  request(QStringLiteral("select * from kvd_s17 where sid = 'x'"));
+  ASSERT_TRUE(exportTo(name, false));
+  const QByteArray before = readAll(name), sidecar = readAll(md5FileName(name));
+  request(allRows);
+  {
+    FileSizeLimit full(cap);
+    EXPECT_FALSE(exportTo(name, true));
+  }
+  EXPECT_EQ(readAll(name), before);
+  EXPECT_EQ(readAll(md5FileName(name)), sidecar);
+  EXPECT_TRUE(QDir(path(QStringLiteral("tmp"))).isEmpty());
+}
+
+// A sidecar that cannot be written fails the export, and the file without
+// it goes.
+TEST_P(TransportExportAppend, ASidecarThatCannotBeWrittenFailsTheExport) {
+  useTempPath(GetParam());
+  request(allRows);
+  const QString name = path(QStringLiteral("s.TRP"));
+  ASSERT_TRUE(QDir().mkpath(md5FileName(name)));  // a folder where the sidecar belongs
+  EXPECT_FALSE(exportTo(name, false));
+  EXPECT_EQ(gloError(), QStringLiteral("Der Export konnte nicht durchgeführt werden.\r\n(Prüfsummen-Datei ") +
+                            md5FileName(name) + QStringLiteral(" konnte nicht geschrieben werden)"));
+  EXPECT_FALSE(QFileInfo::exists(name));
+}
+
+// A text outside Windows-1252 travels with "?" for each character the code
+// page lacks, as peers read it; the export names table, key and column of
+// the value for the caller and in its protocol.
+TEST_F(TransportExportTest, TextsOutsideTheCodePageAreNamed) {
+  env.exec(QStringLiteral("insert into kvd_s17 (sid, name) values ('3', 'Łódź 😀 Ωmega')"));
+  request(allRows);
+  transportExportReplacedChars.clear();
+  const QString name = path(QStringLiteral("w.TRP"));
+  ASSERT_TRUE(transportExport(&ds, name, false, true, 3, nullptr, QStringLiteral("sid"), QString(), QString(),
+                              QString(), false, false, false, false));
+  EXPECT_TRUE(readAll(name).contains(UUEncodeText(QByteArray("?\xF3" "d? ?? ?mega"))));
+  const QString line = QStringLiteral("Tabelle kvd_s17, Schlüssel 3, Spalte NAME: Zeichen außerhalb von "
+                                      "Windows-1252 wurden durch \"?\" ersetzt");
+  EXPECT_EQ(transportExportReplacedChars, QStringList(line));
+  QString protocolName;
+  BuildProtocolFileName(name, dir.path(), protocolName);
+  EXPECT_TRUE(readAll(protocolName).contains(toAnsi(line)));
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ class TransportFileTest : public ::testing::Test {
     } catch (const EnmqException &e) {
       error = e.Message();
     }
-    file.Close();
+    EXPECT_TRUE(file.Close());
     return blocks;
   }
   // Reads every block as the row-wise importer does.
@@ -152,7 +152,7 @@ class TransportFileTest : public ::testing::Test {
       }
       blocks << block;
     }
-    file.Close();
+    EXPECT_TRUE(file.Close());
     return blocks;
   }
 
@@ -171,7 +171,7 @@ TEST_F(TransportFileTest, SmallPiecesOfTheFormat) {
   EXPECT_TRUE(TransportExportRecord(source, 1, file, noProtocol));  // fields 0 and 1 only
   source.Next();
   EXPECT_FALSE(TransportExportRecord(source, 2, file, noProtocol));  // at the end
-  file.Close();
+  EXPECT_TRUE(file.Close());
   EXPECT_EQ(readAll(name), QByteArray("210#86)C\r\n`\r\n13`\r\n\r\n"));
 
   const std::pair<QVariant, QByteArray> values[] = {
@@ -231,8 +231,8 @@ TEST_F(TransportFileTest, RowWriterCountsRowsAndReportsFailures) {
   ASSERT_EQ(ui_->records().size(), 1);
   EXPECT_TRUE(ui_->records()[0].message.text.contains(QStringLiteral("TransportExportRecord()")));
   EXPECT_TRUE(ui_->records()[0].message.text.endsWith(QStringLiteral("Feld B kaputt")));
-  file.Close();
-  protocol.Close();
+  EXPECT_TRUE(file.Close());
+  EXPECT_TRUE(protocol.Close());
   EXPECT_EQ(readAll(name), QByteArray("210#86)C\r\n`\r\n\r\n210#86)C\r\n`\r\n\r\n"));
 }
 
@@ -293,7 +293,7 @@ TEST_F(TransportFileTest, GoldenFileOfSeveralBlocksReadsBackThroughBothReaders) 
                QStringLiteral("SELECT * FROM app.kvd_d12 WHERE mandant = '1' ORDER BY id"), 4,
                rows.Count() - 1, QStringLiteral("id"), QStringLiteral("d10_id"),
                QStringLiteral("7"));
-    file.Close();
+    EXPECT_TRUE(file.Close());
   }
   ASSERT_EQ(readAll(name), readAll(fixture("blocks.trp")));
 

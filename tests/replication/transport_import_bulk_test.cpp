@@ -1,10 +1,13 @@
 // The bulk transport import on the embedded engine: the statements it
 // sends, the protocol, the modes' merge rules, LOBs through the blob
-// table, the gate, and the damaged or hostile files it refuses.
+// table, the gate, the damaged or hostile files it refuses, and the
+// temporary tables of killed runs it drops.
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include "foundation/temp_folder.h"
@@ -75,7 +78,7 @@ class BulkImportTest : public RepliTest {
       for (int i = 0; i < b.rows.size(); ++i, rows.next())
         TransportExportRecord(rows, int(b.fields.size()) - 1, out, nullptr);
     }
-    out.Close();
+    EXPECT_TRUE(out.Close());
     return file;
   }
 
@@ -367,6 +370,34 @@ TEST_F(BulkImportTest, BothRoadsTreatEveryRowAlike) {
     }
   }
   SetUnattendedImport(false);
+}
+
+// Temporary tables that imports of killed runs left are dropped: those of
+// sessions no longer connected, of a process that ended or of this process
+// but closed. Tables of live sessions, other names and, with
+// KeepLoaderTables, all of them stay.
+TEST_F(BulkImportTest, TablesOfGoneSessionsAreDropped) {
+  QProcess ended;
+  ended.start(QStringLiteral("true"), QStringList());
+  ASSERT_TRUE(ended.waitForStarted());
+  const qint64 endedPid = ended.processId();
+  ASSERT_TRUE(ended.waitForFinished());
+  const auto hex = [](qint64 id) { return QStringLiteral("%1").arg(quint32(id), 8, 16, QLatin1Char('0')).toUpper(); };
+  const QString gone = QStringLiteral("WKD_IMP_") + hex(endedPid * 1000 + 1);
+  const QString closed = QStringLiteral("WKD_IMP_") + hex(QCoreApplication::applicationPid() * 1000 + 999);
+  const QString live = QStringLiteral("WKD_IMP_") + hex(connection->Session()->Connection().sessionId());
+  for (const QString &table : {gone + "_1", gone + "_1_BLOB", closed + "_3", live + "_2", QString("WKD_IMP_ANDERS")})
+    run(QStringLiteral("create table ") + table + QStringLiteral(" (x number)"));
+  const QString file = write({{sql, fields, 9, {{"3", "a", "", ""}}}});
+  ASSERT_EQ(execute(file, true), 0);
+  for (const QString &table : {gone + "_1", gone + "_1_BLOB", closed + "_3"})
+    EXPECT_TRUE(tables().split(' ').contains(table)) << table.toStdString();
+  ASSERT_EQ(execute(file), 0) << protocol().toStdString();
+  QStringList left{live + "_2", "WKD_IMP_77_1", "WKD_IMP_ANDERS"};
+  left.sort();
+  EXPECT_EQ(tables(), left.join(' '));
+  EXPECT_TRUE(protocol().contains(QStringLiteral("Lösche Temp-Tabelle einer beendeten Sitzung \"") + gone +
+                                  QStringLiteral("_1_BLOB\"")));
 }
 
 TEST_F(BulkImportTest, GateTakesOnlyVersion2FilesOfMerges) {

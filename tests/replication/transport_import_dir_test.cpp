@@ -1,8 +1,12 @@
 // The import of an input folder on the embedded engine: archives unpacked
 // and filed under "Archiv", files imported in name order and removed, the
 // summary texts, information mode, a failing file or archive stopping the
-// run with nobody asked, and a cancel keeping the file.
+// run with nobody asked (a refused archive stays, with its reason), a file
+// without its sidecar, a cancel keeping the file, and what killed runs
+// left removed.
 #include <gtest/gtest.h>
+
+#include <sys/file.h>
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +20,7 @@
 #include "replication/transport_file.h"
 #include "replication/transport_import.h"
 #include "replication/transport_import_dir.h"
+#include "tests/replication/raw_archive.h"
 #include "tests/replication/test_progress_controls.h"
 
 namespace {
@@ -45,7 +50,7 @@ void writeTransportFile(const QString &fileName, const QList<QStringList> &rows)
                                                        QStringLiteral("ID;NAME"), 6, false, {}, {}, {}));
     NameRows source(rows);
     for (int i = 0; i < rows.size(); ++i, source.Next()) TransportExportRecord(source, 1, out, nullptr);
-    out.Close();
+    EXPECT_TRUE(out.Close());
   }
   ASSERT_TRUE(writeMd5File(fileName));
 }
@@ -198,10 +203,122 @@ TEST_F(TransportImportDirTest, AnArchiveFolderThatCannotBeMadeFailsAndTouchesNot
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
   EXPECT_FALSE(importDir());
-  EXPECT_EQ(repliResultText, "alter Lauf - Ok");
+  // The summary is this run's, not an earlier one's.
+  EXPECT_EQ(repliResultText, "Fehler");
   EXPECT_EQ(repliFileCount, -1);
   EXPECT_TRUE(boxes().isEmpty());
   EXPECT_TRUE(repliProtocolText.contains("Das Verzeichnis " + in + "/Archiv/ konnte nicht angelegt werden."));
+}
+
+QByteArray readAll(const QString &name) {
+  QFile f(name);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &name, const QByteArray &bytes) {
+  QFile f(name);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+}
+
+// An archive that cannot be unpacked, or holds an entry in a subfolder,
+// stays in the folder and out of "Archiv"; the protocol text names it and
+// the reason, and nothing is imported.
+TEST_F(TransportImportDirTest, ARefusedArchiveStaysAndTheProtocolSaysWhy) {
+  const QString file = in + QStringLiteral("/A.trp");
+  writeTransportFile(file, {{"1", "eins"}});
+  const QByteArray trp = readAll(file), md5 = readAll(md5FileName(file));
+  QFile::remove(file);
+  QFile::remove(md5FileName(file));
+  writeRawArchive(path(QStringLiteral("gut.zip")), {{"A.trp", trp}, {"A.trp.md5", md5}});
+  const QByteArray whole = readAll(path(QStringLiteral("gut.zip")));
+  const struct {
+    const char *what;
+    QList<RawEntry> entries;  // or, when empty, the bytes
+    QByteArray bytes;
+    const char *reason;
+  } cases[] = {
+      {"subfolder", {{"sub/A.trp", trp}, {"sub/A.trp.md5", md5}}, {},
+       "Der Eintrag sub/A.trp liegt in einem Unterordner und würde nicht importiert"},
+      {"parent step", {{"../A.trp", trp}}, {}, "Der Eintrag ../A.trp führt mit \"..\" aus dem Zielordner hinaus"},
+      {"absolute", {{"/tmp/A.trp", trp}}, {}, "Der Eintrag /tmp/A.trp hat einen absoluten Pfad"},
+      {"link", {{"A.trp", "/etc/passwd", true}}, {}, "Der Eintrag A.trp ist ein symbolischer Link"},
+      {"cut short", {}, whole.left(whole.size() - 30), "Das Archiv ist unvollständig (abgeschnitten)"},
+      {"empty", {}, QByteArray("PK\x05\x06") + QByteArray(18, '\0'), "Die Archivdatei ist leer"},
+      {"no archive", {}, "kein Archiv", "Die Datei ist kein Zip-Archiv"},
+  };
+  const QString archive = in + QStringLiteral("/A_trp.zip");
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.entries.isEmpty())
+      writeBytes(archive, c.bytes);
+    else
+      writeRawArchive(archive, c.entries);
+    repliProtocolText.clear();
+    EXPECT_FALSE(importDir());
+    EXPECT_EQ(repliResultText, "Fehler");
+    EXPECT_EQ(files(in), QStringList({"A_trp.zip"}));
+    EXPECT_TRUE(files(in + QStringLiteral("/Archiv")).isEmpty());
+    EXPECT_EQ(QDir(in).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList({"Archiv"}));
+    EXPECT_TRUE(repliProtocolText.contains("Die Datei " + archive + " konnte nicht nach " + in +
+                                           "/ entpacht werden. Der Import wird abgebrochen.\r\n(" +
+                                           QString::fromUtf8(c.reason) + ")"))
+        << repliProtocolText.toStdString();
+  }
+  EXPECT_EQ(rows(), "");
+  EXPECT_TRUE(boxes().isEmpty());
+}
+
+// A file whose sidecar has not arrived is not read; it stays, and the
+// next run takes it with its sidecar.
+TEST_F(TransportImportDirTest, AFileWithoutItsSidecarWaits) {
+  const QString file = in + QStringLiteral("/a.trp");
+  writeTransportFile(file, {{"1", "eins"}});
+  const QByteArray md5 = readAll(md5FileName(file));
+  QFile::remove(md5FileName(file));
+  EXPECT_FALSE(importDir());
+  EXPECT_EQ(rows(), "");
+  EXPECT_EQ(files(in), QStringList({"a.trp"}));
+  EXPECT_EQ(repliResultText, "Import-Dateien: 1, Dauer: 00:00:00 - Fehler");
+  EXPECT_TRUE(repliProtocolText.contains("Die Datei " + file + " wird nicht importiert: Die Prüfsummen-Datei " +
+                                         file + ".md5 fehlt. Der Import wird abgebrochen."));
+  writeBytes(md5FileName(file), md5);
+  ASSERT_TRUE(importDir());
+  EXPECT_EQ(rows(), "1:eins");
+  EXPECT_TRUE(boxes().isEmpty());
+}
+
+// What killed runs left goes: temporary files of dead writers in the folder
+// and in "Archiv", and the sidecar of a file that was imported and removed
+// (its archive in "Archiv" holds the same sidecar). A temporary file that
+// its writer still holds, one written after the run began and a lone
+// sidecar of unknown origin stay.
+TEST_F(TransportImportDirTest, WhatKilledRunsLeftIsRemoved) {
+  const QString archiveFolder = in + QStringLiteral("/Archiv/");
+  QDir().mkpath(archiveFolder);
+  const QDateTime now = QDateTime::currentDateTime();
+  const auto debris = [&](const QString &name, const QDateTime &written) {
+    writeBytes(name, "halb");
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(written, QFileDevice::FileModificationTime));
+  };
+  debris(archiveFolder + QStringLiteral("$a1B2c3.tmp"), now.addSecs(-120));
+  debris(in + QStringLiteral("/$d4E5f6.tmp"), now.addSecs(-120));
+  debris(in + QStringLiteral("/$neu123.tmp"), now.addSecs(3600));  // written after the run began
+  debris(in + QStringLiteral("/$offen1.tmp"), now.addSecs(-120));
+  QFile held(in + QStringLiteral("/$offen1.tmp"));
+  ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+  ASSERT_EQ(::flock(int(held.handle()), LOCK_EX | LOCK_NB), 0);  // a writer still at work
+
+  writeArchive(QStringLiteral("B.trp"), {{"2", "zwei"}});
+  ASSERT_TRUE(importDir());
+  writeTransportFile(in + QStringLiteral("/B.trp"), {{"2", "zwei"}});  // the sidecar as the archive holds it
+  ASSERT_TRUE(QFile::remove(in + QStringLiteral("/B.trp")));
+  writeBytes(in + QStringLiteral("/D.trp.md5"), "0123456789abcdef0123456789abcdef");
+  ASSERT_TRUE(importDir());
+  EXPECT_EQ(files(in), QStringList({"$neu123.tmp", "$offen1.tmp", "D.trp.md5"}));
+  EXPECT_EQ(files(archiveFolder), QStringList({"B_trp.zip"}));
 }
 
 }  // namespace

@@ -408,7 +408,7 @@ TEST_F(TransportBatchTest, ExportJoinsNumberedSqlLinesOrTakesTheWholeTable) {
   TTxtFile in(path(QStringLiteral("eins.trp")), false, true, false, false, false);
   QString header, error, headerSql;
   ASSERT_TRUE(readTransportBlockHeader(in, header, error)) << s(error);
-  in.Close();
+  EXPECT_TRUE(in.Close());
   getTransportHeaderItem(header, 1, headerSql);
   EXPECT_EQ(headerSql.trimmed(), "select * from KVD_T01\r\nwhere id = '2'");
   EXPECT_TRUE(QFile::exists(md5FileName(path(QStringLiteral("eins.trp")))));

@@ -1,0 +1,505 @@
+// The program killed, failing or started twice on one installation: child
+// runs of "syncomat terminate" are stopped with SIGKILL at the fault points
+// of a pass (while the transport files are written, around their sidecars,
+// while packing, while copying into the output folder, around the stamp,
+// between participants), then a clean run follows. A peer then imports
+// what each output folder holds: every changed row arrives exactly once,
+// nothing staged or half is left, and every participant is stamped. Faults
+// a kill cannot reach (a full disk, a read-only output folder, an archive
+// that cannot be filed, a database refusing the stamp) fail the run with
+// exit code 1, an error row, last_state 2 and the stamp kept; the next good
+// run delivers everything. So does a second process started during a pass,
+// and an exception that leaves a pass.
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <linux/capability.h>
+#include <map>
+#include <sqlite3.h>
+
+#include "replication/archives.h"
+#include "replication/repli_def.h"
+#include "replication/transport_import.h"
+#include "replication/transport_import_dir.h"
+#include "tests/manager/program_fixture.h"
+
+namespace {
+
+constexpr int kCustomers = 40;
+
+// The customer table, and one definition with two lines (half the rows
+// each) whose files the peer appends row by row, so a row that arrives
+// twice shows twice.
+const QString kCustomerTable = QStringLiteral(
+    "create table kvd_d20 (id varchar2(32) primary key, nr number(10), name varchar2(80), bem varchar2(4000), "
+    "deleted number(3) default 0, mandant number(10) default -1, ins_user number(10), ins_date date, "
+    "upd_user number(10), upd_date date, del_user number(10), del_date date)");
+
+QString definition() {
+  QString script = kCustomerTable + QStringLiteral(
+                                        ";\r\ninsert into kvd_s17 (id, sid, bez) values ('S17', 20, 'Kunden');\r\n"
+                                        "insert into kvd_s1711 (id, sid, bez, s17_sid, typ, suchb, tv_own, tv_lvl, "
+                                        "tv_pos, tv_img) values ('S1711', 21, 'Kunden', 20, 3, 'SYNCOMAT', -1, 1, 1, 1)");
+  for (const char *half : {"<= 20", "> 20"})
+    script += QStringLiteral(";\r\ninsert into kvd_s1710 (id, sid, s17_sid, lfdnr, bez, inhalt, params, inaktiv) values "
+                             "('L%1', %1, 20, %1, 'Kunden', 'select * from kvd_d20 d20 where d20.nr %2', "
+                             "'ADD_LAST_TRANS_REPLI_DATE=1\r\nImportMode=0', 0)")
+                  .arg(half[0] == '<' ? 1 : 2)
+                  .arg(QLatin1String(half));
+  return script;
+}
+
+QStringList customers() {
+  QStringList names;
+  for (int i = 1; i <= kCustomers; ++i) names << QStringLiteral("Kunde %1").arg(i, 2, 10, QLatin1Char('0'));
+  return names;
+}
+
+// Fault points of a pass; at those that deliver, the last hit (the second
+// participant's) is killed too.
+const struct {
+  const char *point;
+  bool last;
+} kPoints[] = {{"export-sidecar", false}, {"export-done", false}, {"pack-archive", false},
+               {"copy-write", false},     {"stage-done", true},   {"stamp", true},
+               {"stamp-saved", true},     {"publish", true},      {"participant-done", false}};
+
+class ProgramCrash : public ProgramTest {
+ public:
+  // An installation with the definition, its customers (changed before
+  // today) and two client participants exporting into out1 and out2: a
+  // copy of one made once.
+  void installServer(const QString &name) {
+    if (!QFileInfo::exists(database(QStringLiteral("template")))) {
+      QString script = definition();
+      for (int p = 1; p <= 2; ++p)
+        script += QStringLiteral(";\r\ninsert into kvd_s1722 (id, sid, code, bez, in_path, out_path, start_time, "
+                                 "s50_sid) values ('P%1', %2, 'K0%1', 'Filiale %1', '', '', '06:00', -1)")
+                      .arg(p)
+                      .arg(1000 + p);
+      const QStringList names = customers();
+      for (int i = 0; i < names.size(); ++i)
+        script += QStringLiteral(";\r\ninsert into kvd_d20 (id, nr, name, upd_date) values ('C%1', %1, '%2', "
+                                 "to_date('07.03.2024 10:00', 'dd.mm.yyyy hh24:mi'))")
+                      .arg(i + 1)
+                      .arg(names[i]);
+      install(QStringLiteral("template"), 1, script);
+    }
+    copyInstallation(QStringLiteral("template"), name);
+    execute(name, QStringLiteral("update kvd_s1722 set out_path = '%1/out' || substr(code, 3)").arg(path(name)));
+  }
+
+  // A statement run straight on an installation's database file.
+  void execute(const QString &name, const QString &sql) {
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(database(name)).constData(), &db), SQLITE_OK);
+    char *error = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "") << " " << sql.toStdString();
+    sqlite3_free(error);
+    sqlite3_close(db);
+  }
+
+  QProcessEnvironment faultEnvironment(const char *point, int hit, const char *action = "kill") const {
+    QProcessEnvironment env = programEnvironment();
+    env.insert(QStringLiteral("NMQ_FAULT_POINT"), QLatin1String(point));
+    env.insert(QStringLiteral("NMQ_FAULT_HIT"), QString::number(hit));
+    env.insert(QStringLiteral("NMQ_FAULT_ACTION"), QLatin1String(action));
+    return env;
+  }
+
+  // A run of the program and how it ended.
+  struct Child {
+    QString name;
+    QProcessEnvironment env;
+    std::function<void(QProcess &)> prepare;
+    QProcess::ExitStatus status = QProcess::NormalExit;
+    int exitCode = -1;
+  };
+
+  // Runs the children, a few at a time; each must end within two minutes.
+  void runAll(std::vector<Child> &children) {
+    constexpr size_t kAtOnce = 8;
+    struct Running {
+      size_t child;
+      std::unique_ptr<QProcess> process;
+      QElapsedTimer started;
+    };
+    std::vector<Running> running;
+    size_t next = 0;
+    while (next < children.size() || !running.empty()) {
+      while (running.size() < kAtOnce && next < children.size()) {
+        running.push_back({next, std::make_unique<QProcess>(), {}});
+        if (children[next].prepare) children[next].prepare(*running.back().process);
+        startProgram(*running.back().process, children[next].name, children[next].env);
+        running.back().started.start();
+        ++next;
+      }
+      for (auto it = running.begin(); it != running.end();) {
+        QProcess &process = *it->process;
+        Child &child = children[it->child];
+        if (!process.waitForFinished(10)) {
+          if (!it->started.hasExpired(120000)) {
+            ++it;
+            continue;
+          }
+          process.kill();
+          process.waitForFinished();
+          ADD_FAILURE() << child.name.toStdString() << ": the run did not end";
+        }
+        child.status = process.exitStatus();
+        child.exitCode = process.exitCode();
+        output += process.readAll();
+        it = running.erase(it);
+      }
+    }
+  }
+
+  // How often a clean run of a fresh installation passes each point.
+  std::map<std::string, int> calibrate() {
+    installServer(QStringLiteral("calibration"));
+    QProcessEnvironment env = programEnvironment();
+    const QString trace = path(QStringLiteral("trace.txt"));
+    env.insert(QStringLiteral("NMQ_FAULT_TRACE"), trace);
+    EXPECT_EQ(runProgram(QStringLiteral("calibration"), env), 0) << output.data();
+    std::map<std::string, int> hits;
+    QFile file(trace);
+    if (file.open(QIODevice::ReadOnly))
+      for (const QByteArray &line : file.readAll().split('\n'))
+        if (!line.isEmpty()) ++hits[line.toStdString()];
+    return hits;
+  }
+
+  // The names a peer holds after importing the folder's archives (a fresh
+  // database each time), in name order.
+  QStringList peerNames(const QString &folder) {
+    const QString empty = path(QStringLiteral("peer.db"));
+    if (!QFileInfo::exists(empty)) {
+      QFile(empty).open(QIODevice::WriteOnly);
+      auto peer = newConnection(empty);
+      EXPECT_TRUE(peer->openConnection(true, false));
+      EXPECT_EQ(createManagerSchema(*peer, 9), QString());
+      EXPECT_EQ(peer->exec_sql(kCustomerTable), QString());
+      QDir().mkpath(path(QStringLiteral("prot")));
+    }
+    const QString db = folder + QStringLiteral(".peer.db");
+    QFile::remove(db);
+    QFile::copy(empty, db);
+    auto peer = newConnection(db);
+    if (!peer->openConnection(true, false)) return {QStringLiteral("<keine Verbindung>")};
+    nmqContext()->SetGloParamStr(QStringLiteral("GloProtPath"), path(QStringLiteral("prot/")));
+    SetUnattendedImport(true);
+    const bool imported = transportImportDir(nullptr, peer.get(), folder + QLatin1Char('/'), nullptr, nullptr, nullptr,
+                                             nullptr, false, false);
+    SetUnattendedImport(false);
+    EXPECT_TRUE(imported) << folder.toStdString() << "\n" << repliProtocolText.toStdString();
+    auto st = peer->Session()->Connection().prepare(QStringLiteral("select name from kvd_d20 order by name"));
+    QStringList names;
+    if (st && st->execute())
+      while (st->next()) names << st->value(0).toText();
+    return names;
+  }
+
+  // After a clean run: each participant stamped without error, its output
+  // folder holding archives only (and no staged or half copy), its Temp no
+  // transport file, and its peer every customer once.
+  void expectDelivered(const QString &name) {
+    EXPECT_EQ(query(name, QStringLiteral("select count(*) from kvd_s1722 where last_repli is null or last_state <> 0")),
+              QStringLiteral("0"));
+    for (const char *out : {"/out1", "/out2"}) {
+      const QString folder = path(name) + QLatin1String(out);
+      for (const QString &file : QDir(folder).entryList(QDir::Files))
+        EXPECT_TRUE(file.endsWith(QLatin1String(".zip")) || (file.startsWith(u'$') && file.endsWith(QLatin1String(".tmp"))))
+            << (folder + QLatin1Char('/') + file).toStdString();
+      for (const QString &file : QDir(folder + QStringLiteral("/Temp")).entryList(QDir::Files))
+        EXPECT_TRUE(file.endsWith(QLatin1String(".zip"))) << (folder + QStringLiteral("/Temp/") + file).toStdString();
+      EXPECT_EQ(peerNames(folder), customers()) << folder.toStdString();
+    }
+  }
+
+  // The archives of a run of the template's definition, made here: what a
+  // peer would deliver into an input folder.
+  QStringList templateArchives() {
+    copyInstallation(QStringLiteral("template"), QStringLiteral("source"));
+    auto source = newConnection(database(QStringLiteral("source")));
+    EXPECT_TRUE(source->openConnection(true, false));
+    const QString out = path(QStringLiteral("source/out/"));
+    QDir().mkpath(out);
+    nmqContext()->SetGloParamStr(QStringLiteral("GloProtPath"), path(QStringLiteral("source/user/")));
+    nmqContext()->SetGloParamStr(QStringLiteral("GloUserPath"), path(QStringLiteral("source/user/")));
+    TDateTime last = 0.0;
+    EXPECT_TRUE(transportExportRepliDef(nullptr, source.get(), QStringLiteral("21"), true, last, true, true, nullptr,
+                                        nullptr, nullptr, nullptr, out, QStringLiteral("240307_100000_S"), false,
+                                        QStringLiteral("001"), EncodeDate(2024, 3, 7) + EncodeTime(11, 0, 0, 0), false,
+                                        false, false));
+    QStringList archives;
+    for (const QString &file : QDir(out).entryList({QStringLiteral("*.trp")}, QDir::Files, QDir::Name)) {
+      QString packed = out + file;
+      EXPECT_TRUE(zipFile(packed, false, true, false, true));
+      archives << packed;
+    }
+    return archives;
+  }
+
+  // The texts of the error rows of an installation's run protocol.
+  QStringList errorRows(const QString &name) {
+    sqlite3 *db = nullptr;
+    QStringList texts;
+    if (sqlite3_open(QFile::encodeName(database(name)).constData(), &db) == SQLITE_OK) {
+      sqlite3_stmt *st = nullptr;
+      sqlite3_prepare_v2(db, "select bez from kvd_d1722 where code = 'FEHLER' and coden = 2 order by rowid", -1, &st,
+                         nullptr);
+      while (st && sqlite3_step(st) == SQLITE_ROW)
+        texts << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+      sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return texts;
+  }
+
+  QString participantState(const QString &name, const char *code) {
+    return query(name, QStringLiteral("select coalesce(last_repli, 'nie') || '|' || last_state from kvd_s1722 where code = '") +
+                           QLatin1String(code) + QLatin1Char('\''));
+  }
+};
+
+TEST_F(ProgramCrash, AKilledPassLosesAndDoublesNothing) {
+  const std::map<std::string, int> hits = calibrate();
+  expectDelivered(QStringLiteral("calibration"));
+  struct Kill {
+    std::string point;
+    int hit;
+  };
+  std::vector<Kill> kills;
+  const int writes = hits.count("file-write") ? hits.at("file-write") : 0;
+  ASSERT_GT(writes, 8);
+  // Halfway through the first participant's two files and the second's first.
+  for (const int hit : {writes / 8, writes * 3 / 8, writes * 5 / 8}) kills.push_back({"file-write", hit});
+  for (const auto &p : kPoints) {
+    const int last = hits.count(p.point) ? hits.at(p.point) : 0;
+    ASSERT_GT(last, 0) << p.point;
+    kills.push_back({p.point, 1});
+    if (p.last && last > 1) kills.push_back({p.point, last});
+  }
+  ASSERT_GE(kills.size(), 15u);
+  std::vector<Child> children;
+  for (size_t i = 0; i < kills.size(); ++i) {
+    const QString name = QStringLiteral("kill%1").arg(i);
+    installServer(name);
+    children.push_back({name, faultEnvironment(kills[i].point.c_str(), kills[i].hit), {}});
+  }
+  runAll(children);
+  for (size_t i = 0; i < kills.size(); ++i) {
+    SCOPED_TRACE(kills[i].point + " " + std::to_string(kills[i].hit));
+    EXPECT_EQ(children[i].status, QProcess::CrashExit);
+    // A participant's stamp is in the database as soon as its run is over.
+    if (kills[i].point == "participant-done" && kills[i].hit == 1) {
+      EXPECT_NE(participantState(children[i].name, "K01"), QStringLiteral("nie|0"));
+      EXPECT_EQ(participantState(children[i].name, "K02"), QStringLiteral("nie|0"));
+    }
+    children[i].env = programEnvironment();
+  }
+  runAll(children);
+  for (size_t i = 0; i < kills.size(); ++i) {
+    SCOPED_TRACE(kills[i].point + " " + std::to_string(kills[i].hit));
+    EXPECT_EQ(children[i].exitCode, 0) << output.data();
+    expectDelivered(children[i].name);
+  }
+}
+
+// While one pass runs, a second process on the installation says so and
+// ends with exit code 1, touching nothing; the first one delivers.
+TEST_F(ProgramCrash, ASecondProcessWaitsForNothingAndTouchesNothing) {
+  installServer(QStringLiteral("twice"));
+  QProcess first;
+  // The first pass halts where its archives lie staged, holding the lock.
+  startProgram(first, QStringLiteral("twice"), faultEnvironment("stamp", 1, "stop"));
+  ASSERT_TRUE(first.waitForStarted());
+  const QString stat = QStringLiteral("/proc/%1/stat").arg(first.processId());
+  bool halted = false;
+  for (int i = 0; i < 600 && !halted && first.state() == QProcess::Running; ++i) {
+    QFile file(stat);
+    halted = file.open(QIODevice::ReadOnly) && file.readAll().split(')').value(1).trimmed().startsWith('T');
+    if (!halted) QThread::msleep(50);
+  }
+  ASSERT_TRUE(halted) << "the first run never reached its stamp";
+  const QString rows = QStringLiteral("select count(*) from kvd_d1722");
+  const QString before = query(QStringLiteral("twice"), rows);
+  EXPECT_EQ(runProgram(QStringLiteral("twice")), 1);
+  EXPECT_TRUE(output.contains(QStringLiteral("Für diese Installation läuft bereits eine Replikation (Sperrdatei ")
+                                  .toUtf8() +
+                              path(QStringLiteral("twice/syncomat.lock")).toUtf8()))
+      << output.data();
+  EXPECT_EQ(query(QStringLiteral("twice"), rows), before);
+  ::kill(pid_t(first.processId()), SIGCONT);
+  EXPECT_EQ(finish(first, QStringLiteral("twice")), 0) << output.data();
+  EXPECT_EQ(query(QStringLiteral("twice"), QStringLiteral("select count(*) from kvd_d1722 where bez = 'Programmstart'")),
+            QStringLiteral("1"));
+  expectDelivered(QStringLiteral("twice"));
+}
+
+// A fault that no kill reaches: how to make it on an installation (a copy
+// of the template), what its child needs, how to mend it, and the start of
+// its error row.
+using Prepare = std::function<void(QProcess &)>;
+using Step = std::function<void(ProgramCrash &, const QString &)>;
+struct Fault {
+  const char *name;
+  std::function<Prepare(ProgramCrash &, const QString &)> make;
+  Step mend;
+  QString row;
+  Step delivered;  // what the good run brought; by default each peer has every row once
+};
+
+// Runs each fault's installation into its fault, then mended again: the
+// faulty run fails with exit code 1 and its error row, its participant
+// keeps its last run and gets last_state 2, no archive goes out; the next
+// run delivers everything.
+void expectFaultsHeal(ProgramCrash &t, const std::vector<Fault> &faults) {
+  std::vector<ProgramCrash::Child> children;
+  for (const Fault &f : faults) {
+    const QString name = QString::fromLatin1(f.name);
+    t.installServer(name);
+    children.push_back({name, t.programEnvironment(), f.make(t, name)});
+  }
+  t.runAll(children);
+  for (size_t i = 0; i < faults.size(); ++i) {
+    SCOPED_TRACE(faults[i].name);
+    const QString &name = children[i].name;
+    EXPECT_EQ(children[i].exitCode, 1) << t.output.data();
+    const QStringList errors = t.errorRows(name);
+    EXPECT_TRUE(!errors.isEmpty() && errors.first().startsWith(faults[i].row)) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(t.participantState(name, "K01"), QStringLiteral("nie|2"));
+    for (const char *out : {"/out1", "/out2"})
+      EXPECT_EQ(QDir(t.path(name) + QLatin1String(out)).entryList({QStringLiteral("*.zip*")}, QDir::Files), QStringList());
+    faults[i].mend(t, name);
+    children[i].prepare = nullptr;
+  }
+  t.runAll(children);
+  for (size_t i = 0; i < faults.size(); ++i) {
+    SCOPED_TRACE(faults[i].name);
+    EXPECT_EQ(children[i].exitCode, 0) << t.output.data();
+    if (faults[i].delivered)
+      faults[i].delivered(t, children[i].name);
+    else
+      t.expectDelivered(children[i].name);
+  }
+}
+
+// A file-size limit below the first line's transport file, a database
+// that refuses the stamp, and an archive from a peer that cannot be filed
+// in "Archiv".
+TEST_F(ProgramCrash, FaultsAKillCannotReachFailTheRunAndTheNextRunDelivers) {
+  const std::vector<Fault> faults{
+      {"full_disk",
+       [](ProgramCrash &t, const QString &name) -> Prepare {
+         // The first half of the rows makes a transport file (uuencoded) a
+         // third larger than its values; the database holds them once and
+         // is left room to grow.
+         t.execute(name, QStringLiteral("update kvd_d20 set bem = hex(randomblob(30000)) where nr <= 20"));
+         const qint64 limit = QFileInfo(t.database(name)).size() + 128 * 1024;
+         return [limit](QProcess &process) {
+           process.setChildProcessModifier([limit] {
+             ::signal(SIGXFSZ, SIG_IGN);
+             const struct rlimit size = {rlim_t(limit), rlim_t(limit)};
+             ::setrlimit(RLIMIT_FSIZE, &size);
+           });
+         };
+       },
+       [](ProgramCrash &, const QString &) {}, QStringLiteral("Export für Filiale 1 - Export-Abfragen: 2, Sätze: 20, Dauer: "),
+       nullptr},
+      {"refused_stamp",
+       [](ProgramCrash &t, const QString &name) -> Prepare {
+         t.execute(name, QStringLiteral("create trigger stempel before update on kvd_s1722 when new.last_repli is not "
+                                        "old.last_repli begin select raise(abort, 'gesperrt'); end"));
+         return nullptr;
+       },
+       [](ProgramCrash &t, const QString &name) { t.execute(name, QStringLiteral("drop trigger stempel")); },
+       QStringLiteral("Der Lauf des Teilnehmers K01 konnte nicht gespeichert werden, seine Dateien wurden verworfen."),
+       nullptr},
+      {"archive_not_filed",
+       [](ProgramCrash &t, const QString &name) -> Prepare {
+         // This installation only receives: its peer's archives wait in in1.
+         const QString in = t.path(name) + QStringLiteral("/in1/");
+         t.execute(name, QStringLiteral("delete from kvd_d20; update kvd_s1722 set in_path = '%1' where code = 'K01'").arg(in));
+         const QStringList archives = t.templateArchives();
+         QDir().mkpath(in);
+         for (const QString &archive : archives) EXPECT_TRUE(QFile::copy(archive, in + QFileInfo(archive).fileName()));
+         EXPECT_TRUE(QDir().mkpath(in + QStringLiteral("Archiv/") + QFileInfo(archives.value(0)).fileName()));
+         return nullptr;
+       },
+       [](ProgramCrash &t, const QString &name) {
+         for (const QString &archive : QDir(t.path(name) + QStringLiteral("/in1/Archiv")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+           QDir(t.path(name) + QStringLiteral("/in1/Archiv/") + archive).removeRecursively();
+       },
+       QStringLiteral("Import für Filiale 1 - Fehler"),
+       [](ProgramCrash &t, const QString &name) {
+         EXPECT_EQ(t.query(name, QStringLiteral("select name from kvd_d20 order by name")), customers().join(u','));
+         EXPECT_EQ(QDir(t.path(name) + QStringLiteral("/in1")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                   QStringList{QStringLiteral("Archiv")});
+         EXPECT_NE(t.participantState(name, "K01"), QStringLiteral("nie|0"));
+       }},
+  };
+  expectFaultsHeal(*this, faults);
+}
+
+// A read-only output folder: for root too, whose run is started without
+// its power to override file permissions.
+TEST_F(ProgramCrash, AReadOnlyOutputFolderFailsTheRunAndTheNextRunDelivers) {
+  const Prepare withoutOverride = [](QProcess &process) {
+    process.setChildProcessModifier([] { ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0); });
+  };
+  QDir().mkpath(path(QStringLiteral("probe")));
+  QFile::setPermissions(path(QStringLiteral("probe")), QFile::ReadOwner | QFile::ExeOwner);
+  QProcess probe;
+  withoutOverride(probe);
+  probe.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("touch ") + path(QStringLiteral("probe/x"))});
+  probe.waitForFinished();
+  if (probe.exitCode() == 0) GTEST_SKIP() << "a folder cannot be made read-only for this user here";
+  const std::vector<Fault> faults{
+      {"read_only",
+       [withoutOverride](ProgramCrash &t, const QString &name) -> Prepare {
+         QDir().mkpath(t.path(name) + QStringLiteral("/out1"));
+         QFile::setPermissions(t.path(name) + QStringLiteral("/out1"), QFile::ReadOwner | QFile::ExeOwner);
+         return withoutOverride;
+       },
+       [](ProgramCrash &t, const QString &name) {
+         QFile::setPermissions(t.path(name) + QStringLiteral("/out1"),
+                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+       },
+       QStringLiteral("Das Verzeichnis ") + path(QStringLiteral("read_only/out1/Temp/")) +
+           QStringLiteral(" konnte nicht angelegt werden."),
+       nullptr},
+  };
+  expectFaultsHeal(*this, faults);
+}
+
+// An exception that leaves a pass: under "terminate" the run ends with exit
+// code 1 and an error row, never by the signal of an uncaught exception;
+// under autostart the next timer pass delivers.
+TEST_F(ProgramCrash, AnExceptionLeavingAPassIsRecordedAndTheScheduleGoesOn) {
+  installServer(QStringLiteral("thrown"));
+  EXPECT_EQ(runProgram(QStringLiteral("thrown"), faultEnvironment("stamp", 1, "throw")), 1) << output.data();
+  EXPECT_EQ(errorRows(QStringLiteral("thrown")), QStringList{QStringLiteral("Unerwarteter Fehler")});
+  EXPECT_EQ(participantState(QStringLiteral("thrown"), "K01"), QStringLiteral("nie|0"));
+
+  installServer(QStringLiteral("scheduled"));
+  execute(QStringLiteral("scheduled"), QStringLiteral("insert into kvd_s172201 (id, sid, bez, params, deleted) values "
+                                                      "('P', 1, 'x', 'time_int=1' || char(13, 10) || 'autostart=1', 0)"));
+  QProcess process;
+  startProgram(process, QStringLiteral("scheduled"), faultEnvironment("stamp", 1, "throw"), {});
+  const QString unstamped = QStringLiteral("select count(*) from kvd_s1722 where last_repli is null");
+  for (int i = 0; i < 1200 && query(QStringLiteral("scheduled"), unstamped) != QLatin1String("0") &&
+                  process.state() != QProcess::NotRunning;
+       ++i)
+    QThread::msleep(50);
+  process.terminate();
+  EXPECT_EQ(finish(process, QStringLiteral("scheduled")), 1) << output.data();
+  EXPECT_EQ(errorRows(QStringLiteral("scheduled")), QStringList{QStringLiteral("Unerwarteter Fehler")});
+  expectDelivered(QStringLiteral("scheduled"));
+}
+
+}  // namespace
