@@ -200,6 +200,16 @@ TEST_F(FilterGridTest, OverAGridTypedRowsFilterTheMaster) {
   EXPECT_TRUE(boxTexts().isEmpty());
 }
 
+TEST_F(FilterGridTest, WholeNumbersOfTheEngineCompareAsNumbers) {
+  cds->Close();
+  db.open(*cds, QStringLiteral("select * from LISTE order by LFDNR"));  // LFDNR integer: a Largeint field
+  grid = makeGrid({});
+  ASSERT_EQ(filter->InitAsFilterGrid(grid, &ds), 0);
+  type(0, "LFDNR", QStringLiteral(">3"));
+  EXPECT_EQ(kind5Items(), QStringList{"LFDNR > 3"});
+  EXPECT_EQ(rows(), "Bert4 Anna5");
+}
+
 TEST_F(FilterGridTest, AnEmptiedRowGoesTheLastStays) {
   grid = makeGrid({});
   ASSERT_EQ(filter->InitAsFilterGrid(grid, &ds), 0);
