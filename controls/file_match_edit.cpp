@@ -85,7 +85,9 @@ void TnmqFileMatchEdit::Loaded() {
   popupMenu_->setObjectName(kMenuName);
   connect(popupMenu_, &QMenu::aboutToShow, this, [this] { PopupMenuPopup(); });
   menuItems_.BeginAdd(this, 7);
-  menuItems_.AddMenuItem(menuItem(QStringLiteral("MenuFileOpen"), kOpen, Qt::CTRL | Qt::ALT | Qt::Key_Y, 21, [this] {
+  const int openKey = (Qt::CTRL | Qt::ALT | Qt::Key_Y).toCombined();
+  const int deleteKey = (Qt::CTRL | Qt::Key_Delete).toCombined();
+  menuItems_.AddMenuItem(menuItem(QStringLiteral("MenuFileOpen"), kOpen, openKey, 21, [this] {
     OpenFile();
     setFocus();
   }));
@@ -99,7 +101,7 @@ void TnmqFileMatchEdit::Loaded() {
     setFocus();
   }));
   menuItems_.AddSeparator();
-  menuItems_.AddMenuItem(menuItem(QStringLiteral("MenuFileDel"), kDelete, Qt::CTRL | Qt::Key_Delete, 1, [this] {
+  menuItems_.AddMenuItem(menuItem(QStringLiteral("MenuFileDel"), kDelete, deleteKey, 1, [this] {
     DeleteEntry();
     setFocus();
   }));

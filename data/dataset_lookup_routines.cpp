@@ -21,12 +21,6 @@ namespace {
 const QString CRLF = QStringLiteral("\r\n");
 constexpr int BlockSize = 100;
 
-// The nested wait cursor, on for the life of the object.
-struct WaitCursor {
-  WaitCursor() { hourGlassOn(); }
-  ~WaitCursor() { hourGlassOff(); }
-};
-
 Variant valueOrDefault(const TField *field, const Variant &defaultValue) {
   if (!field || field->IsNull()) return defaultValue;
   return field->Value();
@@ -164,7 +158,7 @@ int CountRows(TnmqCustomConnection *connection, const QString &sql, bool standar
 
 bool DeleteAllRows(TnmqDatasource *datasource, const QString &sql) {
   if (isEmpty(sql)) return false;
-  WaitCursor waitCursor;
+  THourGlass waitCursor;
   const QString lowered = lowerOutsideLiterals(sql);
   TnmqCustomConnection *connection = connectionOf(datasource);
   const int blocks = CountRows(connection, lowered, true, false) / BlockSize;

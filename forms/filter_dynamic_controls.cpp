@@ -46,9 +46,29 @@ QString filterEditMask(const QString &editmask, const QString &editmaskMatchd, T
 
 // --- Rules -------------------------------------------------------------------------------------
 
+namespace {
+
+// A number written with a decimal point or comma; ok false for any other text.
+double conditionNumber(const QString &text, bool &ok) {
+  return QString(text).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+}
+
+// Negative, 0 or positive as value is below, equal to or above operand:
+// as numbers when both are numbers ("10" is above "9"), else as texts,
+// ordinal for the order and ignoring letter case for equality.
+int compareCondition(const QString &value, const QString &operand, bool ordered) {
+  bool valueIsNumber = false, operandIsNumber = false;
+  const double a = conditionNumber(value, valueIsNumber), b = conditionNumber(operand, operandIsNumber);
+  if (valueIsNumber && operandIsNumber) return a < b ? -1 : a > b ? 1 : 0;
+  return ordered ? value.compare(operand) : value.compare(operand, Qt::CaseInsensitive);
+}
+
+}  // namespace
+
 bool TPropertyModifier::ConditionHolds() const {
   if (Condition.isEmpty()) return true;
-  static const char *const kOps[] = {"!=", ">", "<", "="};
+  // Two-character operators first, so that "<=5" is not read as "<" "=5".
+  static const char *const kOps[] = {"!=", "<>", ">=", "<=", ">", "<", "="};
   QString op = QStringLiteral("=");
   for (const char *candidate : kOps)
     if (Condition.contains(QLatin1String(candidate))) {
@@ -58,10 +78,14 @@ bool TPropertyModifier::ConditionHolds() const {
   QString operand = partAfter(Condition, op);
   if (Form) Form->ResolveReference(operand, operand);
   const QString value = Owner ? Owner->PropertyText(QStringLiteral("value")) : QString();
-  if (op == QLatin1String("!=")) return value.compare(operand, Qt::CaseInsensitive) != 0;
-  if (op == QLatin1String(">")) return value > operand;
-  if (op == QLatin1String("<")) return value < operand;
-  return value.compare(operand, Qt::CaseInsensitive) == 0;
+  const bool ordered = op != QLatin1String("=") && op != QLatin1String("!=") && op != QLatin1String("<>");
+  const int order = compareCondition(value, operand, ordered);
+  if (op == QLatin1String("!=") || op == QLatin1String("<>")) return order != 0;
+  if (op == QLatin1String(">=")) return order >= 0;
+  if (op == QLatin1String("<=")) return order <= 0;
+  if (op == QLatin1String(">")) return order > 0;
+  if (op == QLatin1String("<")) return order < 0;
+  return order == 0;
 }
 
 void TPropertyModifier::Evaluate() {

@@ -52,10 +52,11 @@ class TPropertyModifier : public TObject {
   QString Condition;
 
   // Whether Condition holds for the Owner's "value": empty always; else the
-  // first operator found of "!=" (not equal, any case), ">" and "<"
-  // (ordinal, case-sensitive) and "=" (equal, any case) splits the
-  // condition, and the text after it (a control reference resolved) is
-  // the operand. "<=5" therefore compares less than "=5".
+  // first operator found of "!=" and "<>" (not equal), ">=", "<=", ">",
+  // "<" and "=" splits the condition, and the text after it (a control
+  // reference resolved) is the operand. Two numbers compare as numbers;
+  // other texts ordinal and case-sensitive for the order, ignoring case
+  // for (in)equality.
   bool ConditionHolds() const;
   // Applies the rule when its condition holds; a target that names no
   // control does nothing.

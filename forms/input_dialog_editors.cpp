@@ -163,7 +163,10 @@ QWidget *newMatchEditor(TnmqInputDialog &dialog, const TnmqInputControl &item, Q
         mc->DisplayFields.clear();
         edit->UpdateButtonGlyph();
       }
-      if (connection) edit->SetValue(item.Value.ToString());
+      // Seeded with value and key, so that Ok without a lookup gives both
+      // back unchanged; a lookup that runs replaces the result.
+      mc->ResultValue = item.Value.ToString() + QLatin1Char(';') + item.KeyValue.ToString();
+      edit->SetValue(item.Value.ToString());
       return edit;
     }
     case dctFBMatchEdit: {

@@ -67,6 +67,16 @@ const QString kDefaultFont = QStringLiteral("Courier New;8;;;;;-16777208;");
 const QString kOverflow = QStringLiteral(
     "Die maximale Textlänge wurde überschritten. Es wird nicht der komplette Text gespeichert.");
 
+// Creates the file with the bytes; False unless every byte reached it
+// (a full disk shows only when the buffer is flushed).
+bool writeWholeFile(const QString &name, const QByteArray &bytes) {
+  QFile file(name);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  const bool written = file.write(bytes) == bytes.size() && file.flush();
+  file.close();
+  return written && file.error() == QFileDevice::NoError;
+}
+
 QString userSetting(const QString &name) {
   TnmqContext *context = nmqContext();
   return context ? context->GetParamStr(kSection, kIdent, name, QString()) : QString();
@@ -653,8 +663,7 @@ void TfrmnmqMemoEditForm::actSaveAsExecute() {
   request.fileName = name + QLatin1Char('.') + request.defaultExt;
   const QStringList chosen = uiService().fileDialog(request);
   if (chosen.isEmpty()) return;
-  QFile file(chosen.first());
-  if (!file.open(QIODevice::WriteOnly) || file.write(Editor->Text().toUtf8()) < 0)
+  if (!writeWholeFile(chosen.first(), Editor->Text().toUtf8()))
     showError(QStringLiteral("Die Datei '") + chosen.first() + QStringLiteral("' kann nicht geschrieben werden."));
 }
 

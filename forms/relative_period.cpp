@@ -45,6 +45,11 @@ int yearOf(TDateTime date) {
 
 QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
+// The last day of the month monthValue: 30 April ends April as 31 May ends May.
+bool endsMonth(TDateTime to, int monthValue) {
+  return monthOfDate(to) == monthValue && DateOf(to) == lastDayOfMonth(to);
+}
+
 }  // namespace
 
 bool CalcRelativePeriod(int mode, const QString &unit, int count, bool cumulative, TDateTime &dateFrom,
@@ -124,7 +129,7 @@ TPeriodPreset recognizePreset(TDateTime from, TDateTime to, const QString &perio
   if (week) return ppKW;
   for (const FixedRange &r : kFixed)
     if (f == QLatin1String(r.from) && t == QLatin1String(r.to)) return r.preset;
-  if (f == QStringLiteral("01.") + month && t == QStringLiteral("31.") + month) return ppMonat;
+  if (f == QStringLiteral("01.") + month && endsMonth(to, monthValue)) return ppMonat;
   if (f != QLatin1String("01.01.") || yearOf(from) != yearOf(to)) return ppNone;
   TPeriodPreset found = ppNone;
   if (t == yesterday) found = ppGestern;
@@ -134,7 +139,9 @@ TPeriodPreset recognizePreset(TDateTime from, TDateTime to, const QString &perio
   else if (t == QLatin1String("30.06.")) found = ppH1;
   else if (t == QLatin1String("31.08.")) found = ppT2;
   else if (t == QLatin1String("30.09.")) found = ppQ3;
-  else if (t == QStringLiteral("31.") + month) found = ppMonat;
+  else if (endsMonth(to, monthValue)) found = ppMonat;
   if (found != ppNone) cumulative = true;
   return found;
 }
+
+int weekYearOf(TDateTime date) { return yearOf(IncDay(firstDayOfWeekDate(DateOf(date)), 3)); }

@@ -45,7 +45,12 @@ TPresetPeriod presetPeriod(TPeriodPreset preset, int year, int week, int month, 
 
 // The preset that produced from and to (compared by "dd.mm."), tried in
 // the dialog's order: yesterday, today, a period text with ". KW ", the
-// fixed ranges of a year, the month of monthValue, and then the cumulative
-// forms from 1 January (which set cumulative). ppNone when none fits.
+// fixed ranges of a year, the month of monthValue (from its first to its
+// last day), and then the cumulative forms from 1 January (which set
+// cumulative). ppNone when none fits.
 TPeriodPreset recognizePreset(TDateTime from, TDateTime to, const QString &periodText, int monthValue,
                               bool &cumulative);
+
+// The year an ISO week belongs to: the year of its Thursday. 02.01.2022
+// lies in week 52 of 2021, 30.12.2024 in week 1 of 2025.
+int weekYearOf(TDateTime date);

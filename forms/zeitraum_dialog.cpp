@@ -41,8 +41,15 @@ TfrmZeitraum::TfrmZeitraum(QWidget *owner) : TfrmnmqStdDialog(owner) {
   resize(399, 348);
   btnOk->move(btnOk->x(), height() - 64);
   btnCancel->move(btnCancel->x(), height() - 33);
-  QWidget *m = panelMain;
+  buildRangeControls();
+  buildPresetPanel();
+  buildRelativeControls();
+  connectPresets();
+  connectRelative();
+}
 
+void TfrmZeitraum::buildRangeControls() {
+  QWidget *m = panelMain;
   labelZeitraum = placeWidget(new TnmqLabel(m), "labelZeitraum", 8, 12, 50, 13);
   labelZeitraum->setText(QStringLiteral("Zeitraum"));
   edZeitraum = placeWidget(new TnmqEdit(m), "edZeitraum", 60, 8, 225, 21);
@@ -64,8 +71,10 @@ TfrmZeitraum::TfrmZeitraum(QWidget *owner) : TfrmnmqStdDialog(owner) {
   edVon = placeWidget(new TnmqDateEdit(m), "edVon", 80, 34, 100, 21);
   edBis = placeWidget(new TnmqDateEdit(m), "edBis", 185, 34, 100, 21);
   for (TnmqDateEdit *e : {edVon, edBis}) e->WithTime = false;
+}
 
-  pnVorgaben = placeWidget(new TnmqPanel(m), "pnVorgaben", 8, 62, 280, 200);
+void TfrmZeitraum::buildPresetPanel() {
+  pnVorgaben = placeWidget(new TnmqPanel(panelMain), "pnVorgaben", 8, 62, 280, 200);
   QWidget *p = pnVorgaben;
   const auto check = [p](const char *name, const char *caption, int left, int top, int width) {
     auto *b = placeWidget(new TnmqCheckEdit(p), name, left, top, width, 17);
@@ -93,9 +102,11 @@ TfrmZeitraum::TfrmZeitraum(QWidget *owner) : TfrmnmqStdDialog(owner) {
       QStringLiteral("1;Januar\r\n2;Februar\r\n3;März\r\n4;April\r\n5;Mai\r\n6;Juni\r\n7;Juli\r\n8;August\r\n"
                      "9;September\r\n10;Oktober\r\n11;November\r\n12;Dezember"),
       QStringLiteral("Monat"), QStringLiteral("wert"), QStringLiteral("bez"), false, false);
+}
 
-  edZR_anz = spin(m, "edZR_anz", 8, 294, 60, 0, 0);
-  edZR_art = placeWidget(new TnmqMatchEdit(m), "edZR_art", 75, 294, 210, 21);
+void TfrmZeitraum::buildRelativeControls() {
+  edZR_anz = spin(panelMain, "edZR_anz", 8, 294, 60, 0, 0);
+  edZR_art = placeWidget(new TnmqMatchEdit(panelMain), "edZR_art", 75, 294, 210, 21);
   edZR_art->MatchControl()->InitPickList(
       QStringLiteral("T;Tage\r\nW;Wochen\r\nM;Monate\r\nQ;Quartale\r\nD;Tertiale (Dritteljahre)\r\nH;Halbjahre\r\nJ;Jahre"),
       QStringLiteral("Zeitraum"), QStringLiteral("wert"), QStringLiteral("bez"), false, false);
@@ -106,7 +117,9 @@ TfrmZeitraum::TfrmZeitraum(QWidget *owner) : TfrmnmqStdDialog(owner) {
   btnJahr->setText(QStringLiteral("aktuelles Jahr"));
   btnVorjahr = placeWidget(new TnmqBitBtn(panelButtons), "btnVorjahr", 6, 60, 91, 25);
   btnVorjahr->setText(QStringLiteral("Vorjahr"));
+}
 
+void TfrmZeitraum::connectPresets() {
   for (TnmqCheckEdit *b : {rbGest, rbHeut, rbKW, rbJahr, rbH1, rbH2, rbT1, rbT2, rbT3, rbQ1, rbQ2, rbQ3, rbQ4, rbMon})
     b->OnClick = [this, b](QObject *) { boxChanged(b); };
   rbSeit->OnUserClick = [this](TnmqCheckEdit *) {
@@ -129,6 +142,9 @@ TfrmZeitraum::TfrmZeitraum(QWidget *owner) : TfrmnmqStdDialog(owner) {
     if (!PeriodText().contains(QStringLiteral("Heute")) && !PeriodText().contains(QStringLiteral("Gestern")))
       SetYear(yearOfDate(Date()) - 1);
   });
+}
+
+void TfrmZeitraum::connectRelative() {
   int index = 0;
   for (TnmqRadioButton *r : {rbVorlaufZRMode0, rbVorlaufZRMode1, rbVorlaufZRMode2}) {
     connect(r, &QRadioButton::toggled, this, [this, index](bool on) {
@@ -308,7 +324,9 @@ void TfrmZeitraum::SetUp(TDateTime from, TDateTime to, const QString &periodText
   settingUp_ = true;
   const TDateTime ref = to > 0 ? to : from;
   if (ref > 0) {
-    SetYear(yearOfDate(ref));
+    // A week that ends in January belongs to the year of its Thursday.
+    const bool week = periodText.contains(QStringLiteral(". KW "));
+    SetYear(week ? weekYearOf(ref) : yearOfDate(ref));
     setSpin(edKW, weekOfYear(ref));
     edMon->SetValue(QString::number(monthOfDate(ref)));
   }

@@ -59,6 +59,11 @@ class TfrmZeitraum : public TfrmnmqStdDialog {
   void SetMode(int mode);
 
  private:
+  void buildRangeControls();
+  void buildPresetPanel();
+  void buildRelativeControls();
+  void connectPresets();
+  void connectRelative();
   TnmqCheckEdit *box(TPeriodPreset preset) const;
   TPeriodPreset presetOf(const TnmqCheckEdit *box) const;
   void boxChanged(TnmqCheckEdit *box);

@@ -24,14 +24,6 @@ namespace {
 
 constexpr qint64 kCopyChunk = 64 * 1024;
 
-// Switches the wait cursor on for the lifetime of the guard.
-struct HourGlass {
-  HourGlass() { hourGlassOn(); }
-  ~HourGlass() { hourGlassOff(); }
-  HourGlass(const HourGlass &) = delete;
-  HourGlass &operator=(const HourGlass &) = delete;
-};
-
 // Closes a descriptor on every path.
 struct Fd {
   int fd = -1;
@@ -158,7 +150,7 @@ bool isSameFile(const QString &a, const QString &b) {
 }
 
 bool copyFile(const QString &source, const QString &target, bool showMessages) {
-  HourGlass wait;
+  THourGlass wait;
   if (!sourceExists(source, showMessages)) return false;
   const QString to = copyTarget(source, target);
   if (isSameFile(source, to)) return true;

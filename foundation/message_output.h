@@ -139,3 +139,26 @@ TCursor hourGlassOn();
 TCursor hourGlassOff();
 TCursor hourGlassReset();
 TCursor arrowCursor();
+// Suspends the wait cursor, in pairs: while suspended, hourGlassOn and
+// hourGlassOff change neither the cursor nor the counter, so that a batch
+// of operations that each switch it does not flicker.
+void hourGlassSuspend();
+void hourGlassResume();
+
+// The wait cursor on for a scope, off however the scope is left.
+class THourGlass {
+ public:
+  THourGlass() { hourGlassOn(); }
+  ~THourGlass() { hourGlassOff(); }
+  THourGlass(const THourGlass &) = delete;
+  THourGlass &operator=(const THourGlass &) = delete;
+};
+
+// The wait cursor suspended for a scope.
+class THourGlassSuspended {
+ public:
+  THourGlassSuspended() { hourGlassSuspend(); }
+  ~THourGlassSuspended() { hourGlassResume(); }
+  THourGlassSuspended(const THourGlassSuspended &) = delete;
+  THourGlassSuspended &operator=(const THourGlassSuspended &) = delete;
+};

@@ -4,11 +4,13 @@
 namespace {
 
 int waitCount = 0;
+int suspendCount = 0;
 
 }  // namespace
 
 TCursor hourGlassOn() {
   const TCursor before = screenCursor();
+  if (suspendCount > 0) return before;
   if (waitCount == 0 && before != crSQLWait) setScreenCursor(crHourGlass);
   ++waitCount;
   return before;
@@ -16,6 +18,7 @@ TCursor hourGlassOn() {
 
 TCursor hourGlassOff() {
   const TCursor before = screenCursor();
+  if (suspendCount > 0) return before;
   if (waitCount > 0) --waitCount;
   if (waitCount == 0 && before != crSQLWait) setScreenCursor(crDefault);
   return before;
@@ -26,6 +29,12 @@ TCursor hourGlassReset() {
   waitCount = 0;
   setScreenCursor(crDefault);
   return before;
+}
+
+void hourGlassSuspend() { ++suspendCount; }
+
+void hourGlassResume() {
+  if (suspendCount > 0) --suspendCount;
 }
 
 TCursor arrowCursor() {

@@ -38,12 +38,6 @@ QString createdText(const QString &file) {
   return QStringLiteral("Die Datei ") + file + QStringLiteral(" wurde erstellt.");
 }
 
-// Keeps the wait cursor on while a mail is prepared.
-struct WaitCursor {
-  WaitCursor() { hourGlassOn(); }
-  ~WaitCursor() { hourGlassOff(); }
-};
-
 // The caller's address under GloEMailAllowEMailTo, else the configured one.
 QString address(const QString &given, const char *configured) {
   return gloBool("GloEMailAllowEMailTo") && !given.isEmpty() ? given : gloText(configured);
@@ -200,7 +194,7 @@ bool sendFileMail(const QString &fileName, const QString &leadText, bool interac
                   bool deleteAfterPacking, const QString &recipient, const QString &subject,
                   const QString &body, const QString &sender, const QString &replyTo,
                   bool packFirst) {
-  WaitCursor wait;
+  THourGlass wait;
   QString theSubject = subject;
   if (theSubject.isEmpty())
     theSubject = getFileName(fileName) +

@@ -333,6 +333,8 @@ bool transportBatchCheck(QWidget *owner, TnmqCustomConnection *connection, TnmqP
       showProgress ? BeginProgressCount(owner, caption, QStringLiteral("Transport-Stapel vorbereiten..."),
                                         int(entries.size()), true)
                    : nullptr;
+  // The entries each switch the wait cursor; the batch keeps it steady.
+  const THourGlassSuspended steadyCursor;
   if (nmqContext()) nmqContext()->SetGloParamBool(QStringLiteral("GloCancel"), false);
   const TMemIniFile ini(batchFile);
   QSet<QString> seen;

@@ -98,8 +98,11 @@ class TTableExport {
       addError(QStringLiteral("Fehler CreateTableStrucFromDatasource:"));
       return false;
     }
-    ExecSqlScriptEx(connection_, createStatement_);
-    return true;
+    // A table that could not be created (on MS SQL Server an old one whose
+    // drop failed) must not take the rows as if it were new.
+    if (ExecSqlScriptEx(connection_, createStatement_) == 0) return true;
+    addError(gloParamStr(QStringLiteral("GloReconcileText")));
+    return false;
   }
 
   QString emptySelect() const { return QStringLiteral("select * from ") + table_ + QStringLiteral(" where 1 = 2 "); }

@@ -15,7 +15,8 @@ class TnmqDatasource;
 // Unless keepTable the table is dropped first. A dropped or missing table
 // is created for the source's fields (buildCreateTableStatement: MS SQL
 // Server types on MS SQL Server, Oracle types otherwise) with keyFields,
-// or with firstFieldAsKey the first field, as primary key. Rows are copied
+// or with firstFieldAsKey the first field, as primary key; a create that
+// fails ends the export with the database's error. Rows are copied
 // by normalised field name, so every column is filled. With key fields, a
 // row whose key equals the row copied just before is skipped and reported
 // as "Doppelter Schlüssel ". A progress level "Export: " + table counts the

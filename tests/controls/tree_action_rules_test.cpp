@@ -79,8 +79,12 @@ TEST(TreeMenuPlanTest, EntryItemsOnlyWhenEditModeable) {
   const QStringList entries = {"popnmqTreeNew", "popnmqTreeNewUnter", "popnmqTreeDel", "-"};
   EXPECT_EQ(planNames(treeMenuPlan(true)), head + entries + tail);
   for (const TnmqGridMenuEntry &entry : treeMenuPlan(true)) {
-    if (entry.kind == TnmqGridMenuEntry::Item) EXPECT_EQ(entry.action, "actnmqTree" + entry.name.mid(10));
-    if (entry.kind == TnmqGridMenuEntry::SubMenu) EXPECT_EQ(entry.caption, "Ausgabe");
+    if (entry.kind == TnmqGridMenuEntry::Item) {
+      EXPECT_EQ(entry.action, "actnmqTree" + entry.name.mid(10));
+    }
+    if (entry.kind == TnmqGridMenuEntry::SubMenu) {
+      EXPECT_EQ(entry.caption, "Ausgabe");
+    }
   }
 }
 

@@ -1,7 +1,7 @@
 // The department lookup edit on the embedded engine: the "%" shortcut, the
 // condition built per run from the user's departments, the marked
-// departments collected in data order, the short names shown, and a
-// cleared edit that stays cleared.
+// departments collected in data order, the short names shown, a cleared
+// edit that stays cleared, and the input dialog's lookup kinds.
 #include <QPushButton>
 #include <QTest>
 
@@ -196,6 +196,42 @@ TEST_F(FbMatchEdit, TheInputDialogPlacesLookupAndDepartmentEdits) {
   EXPECT_EQ(dialog.GetValue(QStringLiteral("FB")).ToString(), QStringLiteral("HF"));
   EXPECT_EQ(dialog.GetValue(QStringLiteral("Bereich")).ToString(), QStringLiteral("keiner"));
   EXPECT_EQ(dialog.Controls().Items(1)->KeyValue.ToString(), QStringLiteral("-1"));
+}
+
+// Ok without running the lookup writes value and key back as they came,
+// with and without a connection.
+TEST_F(FbMatchEdit, TheInputDialogKeepsALookupsValueAndKeyWithoutALookup) {
+  for (bool withConnection : {true, false}) {
+    SCOPED_TRACE(withConnection);
+    TnmqDatasource row;
+    auto *data = new TnmqClientDataSet(&row);
+    row.SetDataSet(data);
+    AddFieldDef(data, ftString, QStringLiteral("ORT"), 40);
+    AddFieldDef(data, ftInteger, QStringLiteral("KEY_SID"), 0);
+    CreateMemDataSet(data);
+    data->Append();
+    data->FieldByName(QStringLiteral("ORT"))->SetAsString(QStringLiteral("Handel"));
+    data->FieldByName(QStringLiteral("KEY_SID"))->SetAsInteger(123);
+    data->Post();
+    QWidget owner;
+    TnmqInputDialog dialog(&owner);
+    if (withConnection) dialog.SetConnection(connection.get());
+    dialog.SetDatasource(&row);
+    TnmqInputControl *item = dialog.Controls().Add();
+    item->SetName(QStringLiteral("Ort"));
+    item->ControlType = dctMatchEdit;
+    item->FieldName = QStringLiteral("ORT");
+    item->Properties().EditMask = QStringLiteral("KEY_SID");
+    item->Properties().MatchKeyField = QStringLiteral("SID");
+    ui->queueDialog([](QDialog &form) {
+      EXPECT_EQ(form.findChild<TnmqMatchEdit *>(QStringLiteral("edOrt"))->text(), QStringLiteral("Handel"));
+      form.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+      return form.result();
+    });
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_EQ(data->FieldByName(QStringLiteral("ORT"))->AsString(), QStringLiteral("Handel"));
+    EXPECT_EQ(data->FieldByName(QStringLiteral("KEY_SID"))->AsInteger(), 123);
+  }
 }
 
 }  // namespace

@@ -72,8 +72,9 @@ TEST_F(FilterControlsTest, RuleConditionsCompareTheOwnersValue) {
   } cases[] = {
       {"", "x", true},       {"!=1", "0", true},   {"!=1", "-1", true},  {"!=1", "1", false},
       {"=a", "A", true},     {"=1", "0", false},   {">b", "c", true},    {">b", "B", false},
-      {"<=5", "7", true},    // the operand of "<" keeps its "=": "7" < "=5"
-      {"<5", "7", false},    {"=other.value", "b", true}, {"=D.other.value", "c", false},
+      {"<=5", "7", false},   {"<=5", "5", true},   {">=5", "5", true},   {">=5", "4,5", false},
+      {"<>1", "1", false},   {"<>1", "2", true},   {">9", "10", true},   {"<9", "10", false},
+      {"=1", "1.0", true},   {"<5", "7", false},   {"=other.value", "b", true}, {"=D.other.value", "c", false},
       {"no operator", "", true},
   };
   for (const auto &c : cases) {

@@ -205,7 +205,7 @@ TEST_F(FilterWidgetsTest, DateRangeDialogOpensOnTheWholeYearOrTheRelativePeriod)
 
 TEST_F(FilterWidgetsTest, DateRangeDialogPresetsActAsOneGroupWithCumulativeAndYearChange) {
   TfrmZeitraum form;
-  form.SetUp(date(2004, 4, 1), date(2004, 4, 30), QString(), 0, QString(), 0);
+  form.SetUp(date(2004, 4, 1), date(2004, 4, 29), QString(), 0, QString(), 0);
   EXPECT_EQ(form.LastChosen(), nullptr);  // no preset
   form.SetUp(date(2004, 4, 1), date(2004, 6, 30), QString(), 0, QString(), 0);
   EXPECT_TRUE(form.rbQ2->isChecked());
@@ -235,6 +235,30 @@ TEST_F(FilterWidgetsTest, DateRangeDialogPresetsActAsOneGroupWithCumulativeAndYe
   form.ChoosePreset(ppT3);
   form.btnVorjahr->click();
   EXPECT_EQ(form.PeriodText(), "3. Tertial 2025");
+}
+
+TEST_F(FilterWidgetsTest, DateRangeDialogReopensWeeksAcrossTheTurnOfTheYearAndShortMonths) {
+  struct Case {
+    TDateTime from, to;
+    const char *text, *wantDates, *wantText;
+    TnmqCheckEdit *TfrmZeitraum::*box;
+  } cases[] = {
+      {date(2021, 12, 27), date(2022, 1, 2), "52. KW 2021", "27.12.2021-02.01.2022", "52. KW 2021", &TfrmZeitraum::rbKW},
+      {date(2020, 12, 28), date(2021, 1, 3), "53. KW 2020", "28.12.2020-03.01.2021", "53. KW 2020", &TfrmZeitraum::rbKW},
+      {date(2019, 12, 30), date(2020, 1, 5), "1. KW 2020", "30.12.2019-05.01.2020", "1. KW 2020", &TfrmZeitraum::rbKW},
+      {date(2004, 4, 1), date(2004, 4, 30), "April 2004", "01.04.2004-30.04.2004", "April 2004", &TfrmZeitraum::rbMon},
+      {date(2024, 2, 1), date(2024, 2, 29), "", "01.02.2024-29.02.2024", "Februar 2024", &TfrmZeitraum::rbMon},
+      {date(2004, 1, 1), date(2004, 11, 30), "November 2004 kumulativ", "01.01.2004-30.11.2004",
+       "November 2004 kumulativ", &TfrmZeitraum::rbMon},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    TfrmZeitraum form;
+    form.SetUp(c.from, c.to, QString::fromUtf8(c.text), 0, QString(), 0);
+    EXPECT_EQ(form.LastChosen(), form.*c.box);
+    EXPECT_EQ(d(form.DateFrom()) + "-" + d(form.DateTo()), c.wantDates);
+    EXPECT_EQ(form.PeriodText(), QString::fromUtf8(c.wantText));
+  }
 }
 
 TEST_F(FilterWidgetsTest, ShowZeitraumDialogWritesBackOnlyOnOk) {

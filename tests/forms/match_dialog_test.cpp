@@ -117,8 +117,9 @@ class MatchDialogTest : public FormsDbTest {
     const QTreeView *filter = dialog->gMatchFilterGrid->View();
     EXPECT_EQ(filter->viewport()->width(), list->viewport()->width());
     for (int i = 0; i < list->header()->count(); ++i)
-      if (!list->header()->isSectionHidden(i))
+      if (!list->header()->isSectionHidden(i)) {
         EXPECT_EQ(filter->header()->sectionSize(i), list->header()->sectionSize(i)) << i;
+      }
   }
 
   TMatchControl mc;
@@ -156,7 +157,9 @@ TEST_F(MatchDialogTest, BuildColumnsFollowsTheDefinition) {
     EXPECT_EQ(grid->Columns(i)->FieldName(), QString::fromLatin1(expected[i].field)) << i;
     EXPECT_EQ(grid->Columns(i)->Caption(), QString::fromLatin1(expected[i].caption)) << i;
     EXPECT_EQ(grid->Columns(i)->Visible(), expected[i].visible) << i;
-    if (expected[i].visible) EXPECT_EQ(grid->Columns(i)->Width(), expected[i].width) << i;
+    if (expected[i].visible) {
+      EXPECT_EQ(grid->Columns(i)->Width(), expected[i].width) << i;
+    }
   }
   EXPECT_EQ(grid->Columns(0)->SortOrder(), soAscending);
   EXPECT_EQ(dialog->SearchColumnIndex(), 0);
@@ -457,8 +460,9 @@ TEST_F(MatchDialogTest, TheSpacerStandsBesideTheFilterGridExactlyWhileTheListScr
     runShown([&](TfrmMatchDlg *d) {
       EXPECT_EQ(d->gMatch->VScrollBarVisible(), c.scrolls) << c.name;
       EXPECT_EQ(d->panelMatchFilterGridScroll->isVisible(), c.scrolls) << c.name;
-      if (c.scrolls)
+      if (c.scrolls) {
         EXPECT_EQ(d->panelMatchFilterGridScroll->width(), d->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+      }
       expectAligned(d, d->gMatch->View());
     });
   }

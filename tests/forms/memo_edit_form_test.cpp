@@ -146,6 +146,24 @@ TEST_F(MemoEditForm, ReadOnlyDisplayHidesOkAndAnswersFalse) {
   EXPECT_EQ(ui->records()[0].objectName, "frmnmqMemoEditForm");
 }
 
+TEST_F(MemoEditForm, SaveAsWritesTheTextAndReportsAFileThatCannotTakeIt) {
+  const QString good = dir.filePath(QStringLiteral("text.txt"));
+  whenShown([this, good](TfrmnmqMemoEditForm &form) {
+    for (const QString &target : {good, QStringLiteral("/dev/full")}) {
+      ui->queueFiles({target});
+      form.Action(QStringLiteral("actSaveAs"))->trigger();
+    }
+    return closeWith(form, form.btnCancel);
+  });
+  QString result;
+  EditMemoText(QStringLiteral("Texteingabe"), QStringLiteral("Grüße"), result, true, true, true, QString(),
+               QString(), QString(), 1, true, 0);
+  QFile file(good);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(file.readAll()), "Grüße");
+  EXPECT_EQ(boxes(), QStringList({QStringLiteral("Die Datei '/dev/full' kann nicht geschrieben werden.")}));
+}
+
 class StoredRichText : public MemoEditForm {
  protected:
   void SetUp() override {

@@ -111,11 +111,15 @@ TEST_F(RelativePeriodTest, RecognitionFindsThePresetOfTheDates) {
       {"01.01.2004", "31.12.2004", "", 1, ppJahr, false},
       {"01.01.2004", "30.04.2004", "", 1, ppT1, false},
       {"01.04.2004", "30.04.2004", "", 1, ppNone, false},
-      {"01.04.2004", "30.04.2004", "", 4, ppNone, false},  // only a 31st ends a month
+      {"01.04.2004", "30.04.2004", "", 4, ppMonat, false},
+      {"01.04.2004", "29.04.2004", "", 4, ppNone, false},
+      {"01.02.2004", "29.02.2004", "", 2, ppMonat, false},
+      {"01.02.2005", "28.02.2005", "", 2, ppMonat, false},
       {"01.05.2004", "31.05.2004", "", 5, ppMonat, false},
       {"01.01.2004", "31.08.2004", "", 1, ppT2, true},
       {"01.01.2026", "12.12.2026", "", 1, ppGestern, true},
       {"01.01.2004", "31.05.2004", "", 5, ppMonat, true},
+      {"01.01.2004", "30.11.2004", "", 11, ppMonat, true},
       {"01.01.2004", "15.05.2004", "", 5, ppNone, false},
       {"01.01.2003", "31.05.2004", "", 5, ppNone, false},  // cumulative forms need one year
   };
@@ -125,6 +129,13 @@ TEST_F(RelativePeriodTest, RecognitionFindsThePresetOfTheDates) {
     EXPECT_EQ(recognizePreset(d(c.from), d(c.to), QString::fromLatin1(c.text), c.month, cumulative), c.want);
     EXPECT_EQ(cumulative, c.cumulative);
   }
+}
+
+TEST_F(RelativePeriodTest, AWeekBelongsToTheYearOfItsThursday) {
+  EXPECT_EQ(weekYearOf(d("02.01.2022")), 2021);
+  EXPECT_EQ(weekYearOf(d("03.01.2021")), 2020);
+  EXPECT_EQ(weekYearOf(d("30.12.2024")), 2025);
+  EXPECT_EQ(weekYearOf(d("15.06.2026")), 2026);
 }
 
 }  // namespace

@@ -170,6 +170,29 @@ TEST(WaitCursorTest, NestedPairsAndTheSqlWaitCursor) {
   EXPECT_EQ(screenCursor(), crDefault);
 }
 
+TEST(WaitCursorTest, ASuspendedWaitCursorKeepsItsStateUntilResumed) {
+  hourGlassReset();
+  {
+    THourGlass outer;
+    {
+      THourGlassSuspended batch;
+      hourGlassOff();  // no change while suspended
+      EXPECT_EQ(screenCursor(), crHourGlass);
+      { THourGlass step; }
+      EXPECT_EQ(screenCursor(), crHourGlass);
+    }
+    EXPECT_EQ(screenCursor(), crHourGlass);
+  }
+  EXPECT_EQ(screenCursor(), crDefault);
+  {
+    THourGlassSuspended batch;
+    hourGlassOn();
+    EXPECT_EQ(screenCursor(), crDefault);
+  }
+  hourGlassOff();
+  EXPECT_EQ(screenCursor(), crDefault);
+}
+
 }  // namespace
 
 #include "exception_report_test.moc"

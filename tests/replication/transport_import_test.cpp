@@ -16,7 +16,9 @@
 #include "foundation/md5_hex.h"
 #include "foundation/txt_file.h"
 #include "replication/md5_sidecar.h"
+#include "foundation/message_output.h"
 #include "replication/progress_dialog.h"
+#include "replication/progress_headless_view.h"
 #include "replication/transport_batch.h"
 #include "replication/transport_file.h"
 #include "replication/transport_import.h"
@@ -396,6 +398,33 @@ TEST_F(TransportBatchTest, EachFileOnceWithCommentsAndRelativeNames) {
   ASSERT_TRUE(run(batch("1 = a.trp -- erste\r\n2 = a.trp;KVD_T01\r\n"), sql)) << s(glo("GloError"));
   EXPECT_EQ(sql, "select * from KVD_T01 where 1 = 1");
   EXPECT_EQ(rows().count(":neu:"), 1);
+}
+
+// The wait cursor each entry switches stays as it was while the batch runs.
+class CursorNotingView : public TProgressHeadlessView {
+ public:
+  explicit CursorNotingView(QList<TCursor> &seen) : TProgressHeadlessView([](const QString &) {}), seen_(seen) {}
+  void Refresh(const TfrmProgressDlg &) override {
+    THourGlass entry;
+    seen_ << screenCursor();
+  }
+
+ private:
+  QList<TCursor> &seen_;
+};
+
+TEST_F(TransportBatchTest, TheWaitCursorStaysSteadyOverTheEntries) {
+  write({{QStringLiteral("select * from KVD_T01"), {"NAME"}, 1, {{"neu"}}}}, QStringLiteral("a.trp"));
+  hourGlassReset();
+  QList<TCursor> seen;
+  setProgressViewFactory([&seen](TfrmProgressDlg &) { return std::make_unique<CursorNotingView>(seen); }, true);
+  QString sql;
+  EXPECT_TRUE(transportBatchCheck(nullptr, c.get(), nullptr, &ds, batch("1 = a.trp\r\n"), true, sql, false, false,
+                                  false, false, false, 3, false, true, QString(), true, nullptr));
+  setProgressViewFactory({});
+  ASSERT_FALSE(seen.isEmpty());
+  EXPECT_EQ(seen.last(), crDefault);
+  EXPECT_EQ(screenCursor(), crDefault);
 }
 
 TEST_F(TransportBatchTest, ExportJoinsNumberedSqlLinesOrTakesTheWholeTable) {

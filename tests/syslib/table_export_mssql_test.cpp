@@ -31,4 +31,22 @@ TEST_F(SqlServerTest, TableExportDeclaresSqlServerTypes) {
   for (const QString &statement : statements) EXPECT_FALSE(statement.contains(QLatin1String("number"))) << statement.toStdString();
 }
 
+TEST_F(SqlServerTest, TableExportFailsWhenTheTableCannotBeCreated) {
+  TnmqDatasource ds;
+  auto *cds = new TnmqClientDataSet(&ds);
+  ds.SetDataSet(cds);
+  AddFieldDef(cds, ftInteger, QStringLiteral("ID"), 0);
+  CreateMemDataSet(cds);
+  ds.SetRemoteServer(mssql.get());
+  // The old table stays: its drop and the new create both fail.
+  db->addAnswer(QStringLiteral("^drop table"), DbScriptAnswer::withError(3729, QStringLiteral("referenced")));
+  db->addAnswer(QStringLiteral("^create table"),
+                DbScriptAnswer::withError(2714, QStringLiteral("There is already an object named 'kvd_export'")));
+  EXPECT_FALSE(CreateTableFromDatasource(QStringLiteral("kvd_export"), QString(), &ds, false, false));
+  QStringList texts;
+  for (const auto &record : ui->records()) texts << record.message.text;
+  EXPECT_TRUE(texts.join(QLatin1Char('\n')).contains(QStringLiteral("There is already an object named")))
+      << texts.join(QLatin1Char('\n')).toStdString();
+}
+
 }  // namespace
