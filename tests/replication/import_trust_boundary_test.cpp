@@ -138,7 +138,7 @@ class ImportTrustBoundaryTest : public DataRequestTest, public ::testing::WithPa
     } else {
       TTxtFile out(name, true, false, false, false, false);
       projectBlock(out, b);
-      out.Close();
+      EXPECT_TRUE(out.Close());
     }
     return name;
   }
