@@ -335,6 +335,8 @@ TEST_F(BulkImportTest, BothRoadsTreatEveryRowAlike) {
     const char *rows;  // id:name:deleted:mandant:del_date
   } cases[] = {
       {8, "a:neu:0:1:- n:alt:0:1:- sd:alt:-2:1:01.05.2024 x:neu:-:-:-"},
+      // Mode 3 goes row by row on either server, by the same rule as 8.
+      {3, "a:neu:0:1:- n:alt:0:1:- sd:alt:-2:1:01.05.2024 x:neu:-:-:-"},
       {9, "a:neu:0:1:- n:neu:0:1:- sd:neu:0:1:- x:neu:-:-:-"},
   };
   // The rows without key, as the protocol counts them.
@@ -353,7 +355,7 @@ TEST_F(BulkImportTest, BothRoadsTreatEveryRowAlike) {
       ASSERT_TRUE(db->openConnection(true, false));
       ASSERT_EQ(db->exec_script(setup), QString());
       const QString file = write({{QStringLiteral("select * from KVD_R01 where 1 = 1"), names, c.mode, fileRows}});
-      EXPECT_EQ(transportImportUsesBulk(db.get(), file), bulk) << road.toStdString();
+      EXPECT_EQ(transportImportUsesBulk(db.get(), file), bulk && c.mode != 3) << road.toStdString();
       TTransportImportArgs args;
       args.connection = db.get();
       args.fileName = file;
