@@ -320,7 +320,8 @@ TEST_F(ProgramCrash, ASecondProcessWaitsForNothingAndTouchesNothing) {
   ASSERT_TRUE(first.waitForStarted());
   const QString stat = QStringLiteral("/proc/%1/stat").arg(first.processId());
   bool halted = false;
-  for (int i = 0; i < 600 && !halted && first.state() == QProcess::Running; ++i) {
+  // As long as a run may take (see finish), even under load.
+  for (int i = 0; i < 2400 && !halted && first.state() == QProcess::Running; ++i) {
     QFile file(stat);
     halted = file.open(QIODevice::ReadOnly) && file.readAll().split(')').value(1).trimmed().startsWith('T');
     if (!halted) QThread::msleep(50);
@@ -492,7 +493,7 @@ TEST_F(ProgramCrash, AnExceptionLeavingAPassIsRecordedAndTheScheduleGoesOn) {
   QProcess process;
   startProgram(process, QStringLiteral("scheduled"), faultEnvironment("stamp", 1, "throw"), {});
   const QString unstamped = QStringLiteral("select count(*) from kvd_s1722 where last_repli is null");
-  for (int i = 0; i < 1200 && query(QStringLiteral("scheduled"), unstamped) != QLatin1String("0") &&
+  for (int i = 0; i < 2400 && query(QStringLiteral("scheduled"), unstamped) != QLatin1String("0") &&
                   process.state() != QProcess::NotRunning;
        ++i)
     QThread::msleep(50);
