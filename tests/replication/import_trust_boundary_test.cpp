@@ -15,6 +15,7 @@
 #include "foundation/txt_file.h"
 #include "platform/db/sqlite_driver.h"
 #include "replication/repli_def.h"
+#include "replication/md5_sidecar.h"
 #include "replication/transport_file.h"
 #include "replication/transport_import.h"
 #include "replication/transport_import_dir.h"
@@ -140,6 +141,7 @@ class ImportTrustBoundaryTest : public DataRequestTest, public ::testing::WithPa
       projectBlock(out, b);
       EXPECT_TRUE(out.Close());
     }
+    EXPECT_TRUE(writeMd5File(name));  // the folder import takes a file only with its checksum
     return name;
   }
   bool importDir() {

@@ -414,13 +414,15 @@ class CursorNotingView : public TProgressHeadlessView {
 };
 
 TEST_F(TransportBatchTest, TheWaitCursorStaysSteadyOverTheEntries) {
-  write({{QStringLiteral("select * from KVD_T01"), {"NAME"}, 1, {{"neu"}}}}, QStringLiteral("a.trp"));
+  write({{QStringLiteral("select * from KVD_T01 where 1 = 1"), {"ID", "NAME"}, 1, {{"9", "neu"}}}},
+        QStringLiteral("a.trp"));
   hourGlassReset();
   QList<TCursor> seen;
   setProgressViewFactory([&seen](TfrmProgressDlg &) { return std::make_unique<CursorNotingView>(seen); }, true);
   QString sql;
   EXPECT_TRUE(transportBatchCheck(nullptr, c.get(), nullptr, &ds, batch("1 = a.trp\r\n"), true, sql, false, false,
-                                  false, false, false, 3, false, true, QString(), true, nullptr));
+                                  false, false, false, 3, false, true, QString(), true, nullptr))
+      << s(glo("GloError"));
   setProgressViewFactory({});
   ASSERT_FALSE(seen.isEmpty());
   EXPECT_EQ(seen.last(), crDefault);
