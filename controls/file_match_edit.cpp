@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QStyle>
 
 #include "controls/bit_btn.h"
 #include "controls/control_walkers.h"
@@ -71,21 +70,21 @@ QStringList fileMatchParts(const QString &text, const QString &sep, const QStrin
 }
 
 TnmqFileMatchEdit::TnmqFileMatchEdit(QWidget *parent) : TnmqMatchEdit(parent) {
-  setButtonGlyph(QStringLiteral("MATCH_FILEOPEN"), style()->standardIcon(QStyle::SP_DialogOpenButton));
+  setButtonGlyph(QStringLiteral("MATCH_FILEOPEN"));
 }
 
 TnmqFileMatchEdit::~TnmqFileMatchEdit() = default;
 
 void TnmqFileMatchEdit::Loaded() {
   if (nmqMultiSep.isEmpty()) nmqMultiSep = QStringLiteral(",");
-  setButtonGlyph(QStringLiteral("MATCH_FILEOPEN"), style()->standardIcon(QStyle::SP_DialogOpenButton));
+  setButtonGlyph(QStringLiteral("MATCH_FILEOPEN"));
   if (nmqHideButton()) SetnmqHideButton(true);
   if (popupMenu_ || menuItems_.Count() != 0) return;
   popupMenu_ = new QMenu(this);
   popupMenu_->setObjectName(kMenuName);
   connect(popupMenu_, &QMenu::aboutToShow, this, [this] { PopupMenuPopup(); });
   menuItems_.BeginAdd(this, 7);
-  menuItems_.AddMenuItem(menuItem(QStringLiteral("MenuFileOpen"), kOpen, Qt::CTRL | Qt::ALT | Qt::Key_Y, 21, [this] {
+  menuItems_.AddMenuItem(menuItem(QStringLiteral("MenuFileOpen"), kOpen, (Qt::CTRL | Qt::ALT | Qt::Key_Y).toCombined(), 21, [this] {
     OpenFile();
     setFocus();
   }));
@@ -99,7 +98,7 @@ void TnmqFileMatchEdit::Loaded() {
     setFocus();
   }));
   menuItems_.AddSeparator();
-  menuItems_.AddMenuItem(menuItem(QStringLiteral("MenuFileDel"), kDelete, Qt::CTRL | Qt::Key_Delete, 1, [this] {
+  menuItems_.AddMenuItem(menuItem(QStringLiteral("MenuFileDel"), kDelete, (Qt::CTRL | Qt::Key_Delete).toCombined(), 1, [this] {
     DeleteEntry();
     setFocus();
   }));

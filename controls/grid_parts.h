@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QPointer>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "controls/grid_view.h"
 #include "platform/dataset/data_source.h"
 
+class QAbstractItemDelegate;
 class QLabel;
 class TnmqDBGrid;
 class TnmqDatasource;
@@ -49,6 +51,10 @@ class TnmqGridParts {
   // BeginUpdate/EndUpdate nesting and what waits for the last EndUpdate.
   int updateLock = 0;
   bool pendingRows = false, pendingHeader = false;
+  // The cell delegate of each editor kind, made on first use (owned by
+  // the grid), and how many columns got one last time.
+  std::map<int, QAbstractItemDelegate *> cellDelegates;
+  int delegatedColumns = 0;
   // The remembered search.
   QString searchField, searchWord;
   bool searchWrapped = false;
@@ -66,6 +72,9 @@ class TnmqGridParts {
 
  private:
   void ApplyHeader();
+  // The columns' editors: the model's view of the columns and each
+  // column's delegate.
+  void ApplyCellEditors();
   void SpanGroupRows(const QModelIndex &parent);
   std::vector<TnmqGridSortKey> SortKeys() const;
 };
