@@ -287,6 +287,20 @@ class MemoDelegate : public CellDelegate {
   void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override {
     editor->setGeometry(option.rect.adjusted(0, 0, 0, 3 * option.rect.height()));
   }
+
+ protected:
+  // Enter breaks the line in the memo; Tab ends the edit, as in any cell.
+  bool eventFilter(QObject *object, QEvent *event) override {
+    auto *memo = qobject_cast<TnmqMemo *>(object);
+    if (memo && event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent *>(event)->key();
+      if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        Finish(memo, true);
+        return true;
+      }
+    }
+    return CellDelegate::eventFilter(object, event);
+  }
 };
 
 class ButtonMemoDelegate : public CellDelegate {
