@@ -59,6 +59,11 @@ class CellDelegate : public QStyledItemDelegate {
     const int row = parts.sortProxy->SourceRow(parts.groupModel->SortedRow(index));
     return row < 0 ? Variant() : parts.dataModel->Value(row, index.column());
   }
+  // Writes text into the cell unless it holds it already: an editor that
+  // closes without a change (as on every move of the focus) posts nothing.
+  static void write(QAbstractItemModel *model, const QModelIndex &index, const QString &text) {
+    if (text != index.data(Qt::EditRole).toString()) model->setData(index, text, Qt::EditRole);
+  }
   // The cell's date: a date value, or a text that reads as one; NullDate
   // otherwise.
   TDateTime dateOf(const QModelIndex &index) const {
@@ -211,8 +216,14 @@ class DateDelegate : public CellDelegate {
       edit->setModified(false);  // reported once, not again when it closes
       return;
     }
+    // The same day keeps a time the field holds.
+    const TDateTime before = dateOf(index);
+    if (edit->Date() == NullDate ? before == NullDate : before != NullDate && sameDay(edit->Date(), before)) return;
     model->setData(index, edit->Date() == NullDate ? QString() : DateToStr(edit->Date()), Qt::EditRole);
   }
+
+ private:
+  static bool sameDay(TDateTime a, TDateTime b) { return a.DayNumber() == b.DayNumber(); }
 };
 
 class DateTimeDelegate : public CellDelegate {
@@ -238,7 +249,10 @@ class DateTimeDelegate : public CellDelegate {
       return;
     }
     const bool noDate = pair->DatePart()->Date() == NullDate;
-    model->setData(index, noDate ? QString() : DateTimeToStr(pair->DateTime()), Qt::EditRole);
+    const Variant before = valueOf(index);
+    const QString old = before.VarType() == varDate ? DateTimeToStr(before.ToDouble()) : index.data(Qt::EditRole).toString();
+    const QString text = noDate ? QString() : DateTimeToStr(pair->DateTime());
+    if (text != old) model->setData(index, text, Qt::EditRole);
   }
   void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override {
     // The pair keeps its own height; it may stand out of a low row.
@@ -264,6 +278,10 @@ class CurrencyDelegate : public CellDelegate {
     auto *edit = static_cast<TnmqCurrencyEdit *>(editor);
     if (!edit->ValidateEdit()) return;
     const Variant value = edit->Value();
+    double before = 0;
+    const bool had = cellAmountOf(valueOf(index), before);
+    if (value.IsNull() ? !had : had && TnmqCurrencyEdit::EditText(before) == TnmqCurrencyEdit::EditText(value.ToDouble()))
+      return;
     model->setData(index, value.IsNull() ? QString() : TnmqCurrencyEdit::EditText(value.ToDouble()), Qt::EditRole);
   }
 };
@@ -281,7 +299,10 @@ class MemoDelegate : public CellDelegate {
     static_cast<TnmqMemo *>(editor)->SetText(index.data(Qt::EditRole).toString());
   }
   void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override {
-    model->setData(index, static_cast<TnmqMemo *>(editor)->Text(), Qt::EditRole);
+    // Line breaks of either kind count the same.
+    const QString text = static_cast<TnmqMemo *>(editor)->Text();
+    if (QString(text).remove(u'\r') != index.data(Qt::EditRole).toString().remove(u'\r'))
+      model->setData(index, text, Qt::EditRole);
   }
   // A few lines of the text in view, over the rows below.
   void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override {
@@ -321,7 +342,7 @@ class ButtonMemoDelegate : public CellDelegate {
     static_cast<TnmqButtonEdit *>(editor)->setText(index.data(Qt::EditRole).toString());
   }
   void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override {
-    model->setData(index, static_cast<TnmqButtonEdit *>(editor)->text(), Qt::EditRole);
+    write(model, index, static_cast<TnmqButtonEdit *>(editor)->text());
   }
 
  private:
@@ -350,7 +371,7 @@ class LookupDelegate : public CellDelegate {
     static_cast<TnmqMatchEdit *>(editor)->SetValue(index.data(Qt::EditRole).toString());
   }
   void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override {
-    model->setData(index, static_cast<TnmqMatchEdit *>(editor)->Value(), Qt::EditRole);
+    write(model, index, static_cast<TnmqMatchEdit *>(editor)->Value());
   }
 
  protected:

@@ -58,12 +58,13 @@ QPixmap tile(int index) {
   return pixmap;
 }
 
-// A drawing on a transparent 16 x 16 image, antialiased.
+// A drawing on a transparent 16 x 16 image, with whole pixels only: tool
+// buttons make one colour of their glyphs transparent, and blended edges
+// would show it.
 template <class Draw>
 QPixmap drawn(Draw draw) {
   QPixmap pixmap = blank();
   QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
   draw(p);
   return pixmap;
 }

@@ -158,7 +158,15 @@ TEST_F(GridCellEditors, ACheckBoxClickStoresOneOrZeroAndPostsAtOnce) {
 
 TEST_F(GridCellEditors, DateCellsEditWithTheDateEditAndRefuseWhatIsNoDate) {
   grid = makeGrid();
-  auto *edit = openEditor<TnmqDateEdit>(1, cGeboren);
+  // Leaving the day as it was keeps the time the field holds, and posts nothing.
+  auto *edit = openEditor<TnmqDateEdit>(0, cGeboren);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->text(), "14.02.1985");
+  enter(edit);
+  EXPECT_EQ(posted(1, "GEBOREN"), "14.02.1985 10:30:00");
+  EXPECT_EQ(cds.ChangeCount(), 0);
+
+  edit = openEditor<TnmqDateEdit>(1, cGeboren);
   ASSERT_NE(edit, nullptr);
   EXPECT_EQ(edit->text(), "31.12.1920");
   edit->setText(QStringLiteral("24.12.2023"));
