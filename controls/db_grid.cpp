@@ -42,7 +42,11 @@ TnmqDBGrid::TnmqDBGrid(QWidget *parent)
   layout->addWidget(parts_->groupByBox);
   layout->addWidget(parts_->view);
   TnmqGridView *view = parts_->view;
+  // The open groups are read before the view forgets them at a reset and
+  // opened again after the view has taken the new rows.
+  connect(parts_->groupModel, &QAbstractItemModel::modelAboutToBeReset, this, [this] { parts_->RememberOpenGroups(); });
   view->setModel(parts_->groupModel);
+  connect(parts_->groupModel, &QAbstractItemModel::modelReset, this, [this] { parts_->ReopenGroups(); });
   view->setSelectionBehavior(QAbstractItemView::SelectRows);
   view->setUniformRowHeights(true);
   view->setRootIsDecorated(false);
@@ -225,7 +229,7 @@ void TnmqDBGrid::InitDefaultEvents() {}
 
 QTreeView *TnmqDBGrid::View() const { return parts_->view; }
 QHeaderView *TnmqDBGrid::Header() const { return parts_->view->header(); }
-int TnmqDBGrid::IsGridOk() const { return 0; }
+int TnmqDBGrid::IsGridOk() const { return parts_->datasource ? 0 : -1; }
 
 TnmqGridColumn *TnmqDBGrid::AddColumn(const QString &fieldName, const QString &caption, int width) {
   auto *column = new TnmqGridColumn(this, fieldName);
@@ -447,8 +451,15 @@ void TnmqDBGrid::DoNewEntry() {
   bInNewEntry = false;
 }
 
+bool TnmqDBGrid::CursorOnFocusedRecord() {
+  const QModelIndex focused = FocusedNode();
+  if (!focused.isValid()) return false;
+  parts_->CursorFromFocus(focused);
+  return true;
+}
+
 void TnmqDBGrid::DoEditEntry() {
-  if (!Datasource() || !Datasource()->HasData()) return;
+  if (!Datasource() || !Datasource()->HasData() || !CursorOnFocusedRecord()) return;
   bool done = false;
   RunEvent(OnBeforeEditEntry, done);
   if (done) return;
@@ -457,7 +468,7 @@ void TnmqDBGrid::DoEditEntry() {
 }
 
 void TnmqDBGrid::DoDelEntry() {
-  if (!Datasource() || !Datasource()->HasData()) return;
+  if (!Datasource() || !Datasource()->HasData() || !CursorOnFocusedRecord()) return;
   bInDelEntry = true;
   bool done = false;
   RunEvent(OnBeforeDelEntry, done);

@@ -165,6 +165,9 @@ class TnmqDBGrid : public QWidget, public TnmqListControl, public TnmqFieldBound
   bool ColumnAutoWidth() const;
 
   // ---- Entries ----------------------------------------------------------------
+  // Edit and delete act on the focused record (the dataset's cursor is put
+  // on it first) and do nothing without one, so that a record the view
+  // does not show is never touched.
   virtual void DoNewEntry();
   virtual void DoEditEntry();
   virtual void DoDelEntry();
@@ -290,7 +293,10 @@ class TnmqDBGrid : public QWidget, public TnmqListControl, public TnmqFieldBound
   void FilterFieldChanged(TField *field);
   void FilterGridDownKey();
   bool ApplyLayout(const TMemIniFile &ini, const QString &layout);
+  void WriteLayoutList(TStringList &list, const QString &layout) const;
   void ApplySettingsToView();
+  // The cursor onto the focused record; false without one.
+  bool CursorOnFocusedRecord();
   void RunEvent(const TnmqGridNotifyEvent &event, bool &done);
 
   TnmqGridModus modus_ = nmqUnspecified;

@@ -1,3 +1,5 @@
+// TnmqDBTreeList: construction, options, sorting, the tree fields, walks,
+// moves and the enabled state (db_tree_list.h).
 #include "controls/db_tree_list.h"
 
 #include <QApplication>
@@ -288,17 +290,27 @@ void TnmqDBTreeList::GotoFirst() {
 QString TnmqDBTreeList::GetStatusText() const {
   const int node = FocusedNode();
   if (node < 0 || !datasource_ || !datasource_->DataSet()) return {};
-  const std::vector<int> order = model_->Forest().DepthFirst();
-  const int position = int(std::find(order.begin(), order.end(), node) - order.begin());
+  const int position = model_->Forest().DepthFirstPosition(node);
   return QStringLiteral("%1/%2 Sätze").arg(position + 1).arg(datasource_->DataSet()->RecordCount());
 }
 
-bool TnmqDBTreeList::LocateNode(int node) {
+bool TnmqDBTreeList::LocateNode(int node) { return node >= 0 && LocateRow(model_->Forest().Node(node)); }
+
+bool TnmqDBTreeList::RowHoldsNode(const TnmqTreeNode &node) const {
+  const TDataSet *ds = datasource_ ? datasource_->DataSet() : nullptr;
+  const TField *key = ds ? ds->FindField(keyField_) : nullptr;
+  return key && ds->ViewRowValue(node.row, key).ToString() == node.key;
+}
+
+bool TnmqDBTreeList::LocateRow(const TnmqTreeNode &node) {
   TDataSet *ds = datasource_ ? datasource_->DataSet() : nullptr;
-  if (!ds || node < 0) return false;
-  const QString key = model_->Forest().Node(node).key;
-  if (datasource_->asString(keyField_) == key) return true;
-  return datasource_->locate(keyField_, Variant(key));
+  if (!ds) return false;
+  if (datasource_->asString(keyField_) == node.key) return true;
+  if (RowHoldsNode(node)) {
+    ds->SetRecNo(node.row + 1);
+    return true;
+  }
+  return datasource_->locate(keyField_, Variant(node.key));
 }
 
 QString TnmqDBTreeList::CalcCode(int node) {
@@ -307,6 +319,11 @@ QString TnmqDBTreeList::CalcCode(int node) {
   const QString position =
       treePositionText(datasource_->AsInteger(QStringLiteral("TV_POS")) + 1, int(forest.Children(parent).size()));
   if (parent < 0) return position;
+  // The parent's code as its row holds it now, read without moving there.
+  if (RowHoldsNode(forest.Node(parent))) {
+    TDataSet *ds = datasource_->DataSet();
+    return ds->ViewRowValue(forest.Node(parent).row, ds->FindField(QStringLiteral("TV_CODE"))).ToString() + position;
+  }
   datasource_->saveID(keyField_);
   datasource_->disableControls();
   const bool found = datasource_->locate(keyField_, Variant(forest.Node(node).parentKey));
@@ -355,17 +372,22 @@ void TnmqDBTreeList::RecalcSiblings(int node) {
 
 void TnmqDBTreeList::ReCalcTreeFieldsAll() {
   if (!datasource_) return;
-  const int focused = FocusedNode();
+  const QString focused = FocusedKey();
+  const int top = view_->verticalScrollBar()->value();
+  hourGlassOn();
   // The nodes stay as they are while their rows are written.
   datasource_->disableControls();
   try {
     for (int node : model_->Forest().DepthFirst()) CalcTreeFields(node, 0);
   } catch (...) {
     datasource_->enableControls();
+    hourGlassOff();
     throw;
   }
   datasource_->enableControls();
-  SetFocusedNode(focused);
+  SetFocusedNode(model_->Forest().FindKey(focused));
+  view_->verticalScrollBar()->setValue(top);
+  hourGlassOff();
 }
 
 void TnmqDBTreeList::ExecForAll(bool allRoots, bool recursive, const TnmqTreeNodeProc &callback, bool skipStartLevel,
@@ -375,15 +397,14 @@ void TnmqDBTreeList::ExecForAll(bool allRoots, bool recursive, const TnmqTreeNod
   if (!ds || !ds->Active() || focused < 0) return;
   const TnmqTreeForest forest = model_->Forest();  // the walk survives rebuilds by the call-back
   const std::vector<int> starts = allRoots ? forest.Roots() : std::vector<int>{startNode < 0 ? focused : startNode};
-  const QString focusedKey = forest.Node(focused).key;
   datasource_->disableControls();
   const auto restore = [&] {
-    datasource_->locate(keyField_, Variant(focusedKey));
+    LocateRow(forest.Node(focused));
     datasource_->enableControls();
   };
   try {
     walkTree(forest, starts, {recursive, skipStartLevel, maxDepth, childrenFirst}, [&](int node, bool &stop) {
-      if (!datasource_->locate(keyField_, Variant(forest.Node(node).key))) {
+      if (!LocateRow(forest.Node(node))) {
         LogInternalWarning(QStringLiteral("ExecForAll :  Node nicht gefunden"), this);
         return;
       }
@@ -399,7 +420,7 @@ void TnmqDBTreeList::ExecForAll(bool allRoots, bool recursive, const TnmqTreeNod
 void TnmqDBTreeList::MoveNodes(int attach, TnmqTreeAttachMode mode, const std::vector<int> &nodes, bool isCopy,
                                bool ctrl) {
   if (!ctrl) mode = tlamInsert;
-  const TnmqTreeForest forest = model_->Forest();
+  const TnmqTreeForest forest = model_->Forest();  // the nodes as they were before the rows change
   if (!datasource_ || nodes.empty() || attach < 0) return;
   const int moved = nodes.front();
   const std::vector<int> &siblings = forest.Children(forest.Node(moved).parent);
@@ -407,61 +428,86 @@ void TnmqDBTreeList::MoveNodes(int attach, TnmqTreeAttachMode mode, const std::v
   if (at + 1 < int(siblings.size()) && siblings[size_t(at) + 1] == attach) return;  // already in place
   // A node moved under itself or one of its children would leave the tree.
   if (!isCopy && !CanHang(moved, mode == tlamInsert ? forest.Node(attach).parent : attach)) return;
-  const QString attachParent = forest.Node(attach).parent < 0 ? QStringLiteral("-1") : forest.Node(attach).parentKey;
-  const QString newParent = mode == tlamInsert ? attachParent : forest.Node(attach).key;
-  const QString &sortField = nmqTreeFieldParams.SortFieldName;
   QString focusKey = forest.Node(moved).key;
   const int top = view_->verticalScrollBar()->value();
   hourGlassOn();
-  datasource_->disableControls();
-  try {
-    if (LocateNode(attach)) {
-      int position;
-      if (mode == tlamInsert) {
-        position = datasource_->AsInteger(sortField);
-        for (const auto &[node, value] : renumberForInsert(forest, attach, moved, position))
-          if (node != moved && LocateNode(node) && datasource_->asInteger(sortField, value)) datasource_->post();
-      } else {
-        if (datasource_->TvImgClear()) datasource_->post();
-        position = int(forest.Node(attach).children.size());
-      }
-      if (isCopy) {
-        // A child mode puts the copy under the target, as its position says.
-        LocateNode(attach);
-        datasource_->appendnmqTree(mode == tlamInsert ? 1 : 0, 0);
-        focusKey = datasource_->asString(keyField_);
-      } else {
-        LocateNode(moved);
-      }
-      datasource_->asString(parentField_, newParent);
-      datasource_->asInteger(sortField, position);
-      datasource_->post();
-      if (isCopy) {
-        fieldsPutValues(datasource_->DataSet(), copyNames_, -1, copyValues_);
-        datasource_->post();
-      }
+  // The rows are written under disabled controls; the nodes follow them
+  // once, then the siblings of both places are renumbered, again at once.
+  const auto underDisabledControls = [this](const std::function<void()> &write) {
+    datasource_->disableControls();
+    try {
+      write();
+    } catch (...) {
+      datasource_->enableControls();
+      hourGlassOff();
+      throw;
     }
-  } catch (...) {
     datasource_->enableControls();
-    hourGlassOff();
-    throw;
-  }
-  datasource_->enableControls();
-  const int node = model_->Forest().FindKey(focusKey);
-  RecalcSiblings(node);
-  // The new parent now has children, which its own row should say.
-  if (node >= 0) CalcTreeFields(model_->Forest().Node(node).parent, tfTV_HC);
-  if (!isCopy && forest.Node(moved).parent >= 0) {
-    const int oldParent = model_->Forest().FindKey(forest.Node(moved).parentKey);
-    if (oldParent >= 0 && !model_->Forest().Children(oldParent).empty())
-      RecalcSiblings(model_->Forest().Children(oldParent).front());
-    CalcTreeFields(oldParent, tfTV_HC);
-  } else if (!isCopy && !model_->Forest().Roots().empty()) {
-    RecalcSiblings(model_->Forest().Roots().front());
-  }
+  };
+  underDisabledControls([&] {
+    if (LocateRow(forest.Node(attach))) focusKey = WriteMove(forest, attach, mode, moved, isCopy);
+  });
+  underDisabledControls([&] { RecalcAfterMove(forest, moved, focusKey, isCopy); });
   SetFocusedNode(model_->Forest().FindKey(focusKey));
   hourGlassOff();
   view_->verticalScrollBar()->setValue(top);
+}
+
+// Steps 4 to 6 of a move on the attach node's row: the new position (the
+// siblings from the attach node on renumbered, or the attach node made a
+// folder), then the moved row or a new copy with parent and position.
+// Answers the key of the row to focus.
+QString TnmqDBTreeList::WriteMove(const TnmqTreeForest &forest, int attach, TnmqTreeAttachMode mode, int moved,
+                                  bool isCopy) {
+  const QString &sortField = nmqTreeFieldParams.SortFieldName;
+  const QString attachParent = forest.Node(attach).parent < 0 ? QStringLiteral("-1") : forest.Node(attach).parentKey;
+  const QString newParent = mode == tlamInsert ? attachParent : forest.Node(attach).key;
+  int position;
+  if (mode == tlamInsert) {
+    position = datasource_->AsInteger(sortField);
+    for (const auto &[node, value] : renumberForInsert(forest, attach, moved, position))
+      if (node != moved && LocateRow(forest.Node(node)) && datasource_->asInteger(sortField, value)) datasource_->post();
+  } else {
+    if (datasource_->TvImgClear()) datasource_->post();
+    position = int(forest.Node(attach).children.size());
+  }
+  QString focusKey = forest.Node(moved).key;
+  if (isCopy) {
+    // A child mode puts the copy under the target, as its position says.
+    LocateRow(forest.Node(attach));
+    datasource_->appendnmqTree(mode == tlamInsert ? 1 : 0, 0);
+    focusKey = datasource_->asString(keyField_);
+  } else {
+    LocateRow(forest.Node(moved));
+  }
+  datasource_->asString(parentField_, newParent);
+  datasource_->asInteger(sortField, position);
+  datasource_->post();
+  if (isCopy) {
+    fieldsPutValues(datasource_->DataSet(), copyNames_, -1, copyValues_);
+    datasource_->post();
+  }
+  return focusKey;
+}
+
+// Step 7 of a move on the rebuilt nodes: the siblings at the new place and
+// the new parent's TV_HC; for a move also the siblings left behind (when
+// they are others) and the old parent's TV_HC.
+void TnmqDBTreeList::RecalcAfterMove(const TnmqTreeForest &before, int moved, const QString &focusKey, bool isCopy) {
+  const TnmqTreeForest &now = model_->Forest();
+  const int node = now.FindKey(focusKey);
+  RecalcSiblings(node);
+  if (node >= 0) CalcTreeFields(now.Node(node).parent, tfTV_HC);
+  if (isCopy) return;
+  int reference = -1;
+  if (before.Node(moved).parent >= 0) {
+    const int oldParent = now.FindKey(before.Node(moved).parentKey);
+    if (oldParent >= 0 && !now.Children(oldParent).empty()) reference = now.Children(oldParent).front();
+    CalcTreeFields(oldParent, tfTV_HC);
+  } else if (!now.Roots().empty()) {
+    reference = now.Roots().front();
+  }
+  if (reference >= 0 && (node < 0 || now.Node(reference).parent != now.Node(node).parent)) RecalcSiblings(reference);
 }
 
 // ---- Enabled state -----------------------------------------------------------------------

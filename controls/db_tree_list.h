@@ -34,6 +34,8 @@ class TnmqDBGrid;
 class TnmqDatasource;
 class TnmqTreeModel;
 class TnmqTreeListLink;
+class TnmqTreeForest;
+struct TnmqTreeNode;
 class TnmqTreeActions;
 class TMemIniFile;
 class TStringList;
@@ -256,6 +258,12 @@ class TnmqDBTreeList : public QWidget, public TnmqListControl {
   void IncSearch(const QString &text);
   void OnCurrentChanged();
   bool LocateNode(int node);
+  // Makes the node's row current: its own view row while that holds the
+  // node's key (no search), else the row found by the key.
+  bool LocateRow(const TnmqTreeNode &node);
+  bool RowHoldsNode(const TnmqTreeNode &node) const;
+  QString WriteMove(const TnmqTreeForest &forest, int attach, TnmqTreeAttachMode mode, int moved, bool isCopy);
+  void RecalcAfterMove(const TnmqTreeForest &before, int moved, const QString &focusKey, bool isCopy);
   QString CalcCode(int node);
   int MatchFrom(const std::vector<int> &order, size_t from) const;
   void FocusMatch(int node);

@@ -70,12 +70,15 @@ class TnmqGridActions : public TnmqControlActions {
   // false, and with showMessages an information box with text first.
   bool CheckLfdNrSorted(bool showMessages, const QString &text);
   // 0 first, 1 prior, 2 next, 3 last: swaps the running numbers with the
-  // neighbour; -1 when the check refused.
+  // neighbour; -1 when the check refused or a post failed (the numbers
+  // then stay as they were).
   int MoveEntry(int direction);
   void ReorgLfdNr();
   void CutCurrentNode();
   void CopyCurrentNode();
-  void PasteNode();
+  // False when a post of the paste was refused (the first refused post
+  // ends it); true otherwise, also when there was nothing to paste.
+  bool PasteNode();
   // An entry is remembered for pasting.
   bool HasClipEntry() const { return clipMode_ != ClipNone; }
   // Dragging an entry onto another: the focused record when the drag starts
@@ -94,11 +97,12 @@ class TnmqGridActions : public TnmqControlActions {
   void addToolButton(const QString &name, const char *action);
   QString runningNumberField() const;
   Variant keyValue() const;
-  void pasteCut();
+  bool pasteCut();
   // Moves the entry with movedKey from view index from to the place of the
-  // entry targetKey at view index to, walking the running-number order.
-  void moveEntryTo(const QString &movedKey, int from, int to, const QString &targetKey);
-  void pasteCopy();
+  // entry targetKey at view index to, walking the running-number order;
+  // false when the datasource could not.
+  bool moveEntryTo(const QString &movedKey, int from, int to, const QString &targetKey);
+  bool pasteCopy();
 
   TnmqDBGrid &grid_;
   QPointer<TnmqBitBtn> userButtons_[3];

@@ -27,6 +27,27 @@ const QSet<QString> &ownFieldsOfNewEntry() {
 
 bool canMove(const TnmqDBGrid &grid) { return grid.nmqGridOptions().Contains(nmqCanMove); }
 
+// Writes number into the current record and posts it; a refused post is
+// taken back (the record leaves edit mode) and answers false.
+bool postNumber(TnmqDatasource &ds, const QString &field, int number) {
+  if (!ds.asInteger(field, number)) return true;  // already so
+  if (ds.post()) return true;
+  ds.DataSet()->Cancel();
+  return false;
+}
+
+// The current record takes number, the record key the current record's
+// number. When the second post fails the first is taken back: false then,
+// with both records as they were.
+bool swapNumbers(TnmqDatasource &ds, const QString &keyField, const Variant &key, const QString &field, int number) {
+  const Variant otherKey = ds.asVariant(keyField);
+  const int other = ds.AsInteger(field);
+  if (!postNumber(ds, field, number)) return false;
+  if (ds.locate(keyField, key) && postNumber(ds, field, other)) return true;
+  if (ds.locate(keyField, otherKey)) postNumber(ds, field, other);
+  return false;
+}
+
 }  // namespace
 
 QString TnmqGridActions::runningNumberField() const {
@@ -68,18 +89,10 @@ int TnmqGridActions::MoveEntry(int direction) {
     default: grid_.GotoLast(); break;
   }
   ds->disableControls();
-  if (ds->asString(keyField) != key.ToString()) {
-    const int other = ds->AsInteger(lfdNr);
-    ds->asInteger(lfdNr, number);
-    ds->post();
-    if (ds->locate(keyField, key)) {
-      ds->asInteger(lfdNr, other);
-      ds->post();
-    }
-  }
+  const bool moved = ds->asString(keyField) == key.ToString() || swapNumbers(*ds, keyField, key, lfdNr, number);
   ds->locate(keyField, key);
   ds->enableControls();
-  return 0;
+  return moved ? 0 : -1;
 }
 
 void TnmqGridActions::ReorgLfdNr() {
@@ -121,31 +134,34 @@ void TnmqGridActions::CopyCurrentNode() {
   grid_.update();
 }
 
-void TnmqGridActions::PasteNode() {
-  if (clipMode_ == ClipNone || !grid_.FocusedNode().isValid() || !canMove(grid_)) return;
+bool TnmqGridActions::PasteNode() {
+  if (clipMode_ == ClipNone || !grid_.FocusedNode().isValid() || !canMove(grid_)) return true;
   bool done = false;
   if (grid_.OnBeforeClipPaste) grid_.OnBeforeClipPaste(&grid_, done);
-  if (done) return;
-  if (clipMode_ == ClipCut && CheckLfdNrSorted(false, QString())) pasteCut();
-  else if (clipMode_ == ClipCopy) pasteCopy();
+  if (done) return true;
+  bool pasted = true;
+  if (clipMode_ == ClipCut && CheckLfdNrSorted(false, QString())) pasted = pasteCut();
+  else if (clipMode_ == ClipCopy) pasted = pasteCopy();
   clipMode_ = ClipNone;
   clipKey_ = Variant();
   copyBuffer_.clear();
   grid_.update();
   if (grid_.OnAfterClipPaste) grid_.OnAfterClipPaste(&grid_, done);
+  return pasted;
 }
 
-void TnmqGridActions::pasteCut() {
-  moveEntryTo(clipKey_.ToString(), clipViewIndex_, grid_.FocusedRecordIndex(), keyValue().ToString());
+bool TnmqGridActions::pasteCut() {
+  return moveEntryTo(clipKey_.ToString(), clipViewIndex_, grid_.FocusedRecordIndex(), keyValue().ToString());
 }
 
-void TnmqGridActions::moveEntryTo(const QString &movedKey, int from, int to, const QString &targetKey) {
+bool TnmqGridActions::moveEntryTo(const QString &movedKey, int from, int to, const QString &targetKey) {
   TnmqDatasource *ds = grid_.Datasource();
   // The dataset walks from the target to the moved entry in its own order,
   // which is the grid's order only while it is sorted by the running number.
   ds->setIndex(runningNumberField());
-  ds->MoveFromTo(grid_.KeyField(), movedKey, from > to, targetKey);
+  const int result = ds->MoveFromTo(grid_.KeyField(), movedKey, from > to, targetKey);
   ds->resetIndex();
+  return result == 0;
 }
 
 void TnmqGridActions::DoStartDrag() {
@@ -171,27 +187,37 @@ void TnmqGridActions::DoEndDrag() {
   moveEntryTo(startKey, dragStartIndex_, endIndex, endKey.ToString());
 }
 
-void TnmqGridActions::pasteCopy() {
+// The copy takes the focused entry's place; after its post the entries
+// from that place on move one number down, so that no number occurs twice.
+// The first refused post ends the paste and is its answer.
+bool TnmqGridActions::pasteCopy() {
   TnmqDatasource *ds = grid_.Datasource();
   const QString keyField = grid_.KeyField(), lfdNr = runningNumberField();
   const bool ordered = CheckLfdNrSorted(false, QString());
   const int place = ordered ? ds->AsInteger(lfdNr) : 0;
-  // The entries from the focused one on move one number down, so the copy
-  // takes the focused place and no running number occurs twice.
   std::vector<std::pair<Variant, int>> following;
   if (ordered) {
     ds->disableControls();
     for (ds->first(); !ds->eof(); ds->next())
       if (ds->AsInteger(lfdNr) >= place) following.emplace_back(ds->asVariant(keyField), ds->AsInteger(lfdNr));
-    for (const auto &[key, number] : following) {
-      if (!ds->locate(keyField, key)) continue;
-      ds->asInteger(lfdNr, number + 1);
-      ds->post();
-    }
     ds->enableControls();
   }
-  if (!ds->appendNmq(false)) return;
+  if (!ds->appendNmq(false)) return false;
   for (auto it = copyBuffer_.cbegin(); it != copyBuffer_.cend(); ++it) ds->asVariant(it.key(), it.value(), true);
   if (ordered) ds->asInteger(lfdNr, place);
-  ds->post();
+  if (!ds->post()) {
+    ds->DataSet()->Cancel();
+    return false;
+  }
+  const Variant copyKey = ds->asVariant(keyField);
+  bool posted = true;
+  ds->disableControls();
+  for (const auto &[key, number] : following)
+    if (ds->locate(keyField, key) && !postNumber(*ds, lfdNr, number + 1)) {
+      posted = false;
+      break;
+    }
+  if (!copyKey.IsNull() && !copyKey.IsEmpty()) ds->locate(keyField, copyKey);
+  ds->enableControls();
+  return posted;
 }

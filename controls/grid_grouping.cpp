@@ -105,8 +105,7 @@ void TnmqDBGrid::DoAddGroupSumme(int index, TnmqSummaryKind kind, const QString 
   if (!field) return;
   QString shown = format;
   if (shown.isEmpty()) {
-    const TFieldType type = field->DataType();
-    const bool fraction = type == ftFloat || type == ftCurrency || type == ftBCD || type == ftFMTBcd;
+    const bool fraction = IsFloatFieldType(field->DataType());
     shown = kind != skCount && fraction ? QStringLiteral("0.00") : QStringLiteral("0");
   }
   Parts().groupSummary.push_back({column, kind, shown});

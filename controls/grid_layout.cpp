@@ -141,13 +141,19 @@ void TnmqDBGrid::RenameColumnsForLayout(const QString &layout) {
   }
 }
 
-void TnmqDBGrid::StoreLayoutToList(TStringList *list, const QString &layout) {
-  if (IsGridOk() != 0 || !list) return;
-  RenameColumnsForLayout(layout);
+// The list text of the layout; the columns' sections are named by their
+// fields, so the text does not depend on the columns' names.
+void TnmqDBGrid::WriteLayoutList(TStringList &list, const QString &layout) const {
   TMemIniFile ini;
   writeLayout(*this, ini, layout);
   ini.WriteString(kOptions, kFit, options_.Contains(nmqFitColumnsInGridActive) ? "1" : "0");
-  list->SetText(ini.Text());
+  list.SetText(ini.Text());
+}
+
+void TnmqDBGrid::StoreLayoutToList(TStringList *list, const QString &layout) {
+  if (IsGridOk() != 0 || !list) return;
+  RenameColumnsForLayout(layout);
+  WriteLayoutList(*list, layout);
 }
 
 void TnmqDBGrid::RestoreLayoutFromList(TStringList *list, const QString &layout) {
@@ -197,8 +203,9 @@ void TnmqDBGrid::RestoreLayoutFromIni() {
 }
 
 QString TnmqDBGrid::LayoutText() const {
+  if (IsGridOk() != 0) return {};
   TStringList list;
-  const_cast<TnmqDBGrid *>(this)->StoreLayoutToList(&list, QStringLiteral("s17_Layout"));
+  WriteLayoutList(list, QStringLiteral("s17_Layout"));
   return list.Text();
 }
 

@@ -147,27 +147,34 @@ TnmqGridSortProxy::TnmqGridSortProxy(TnmqGridDataModel *source, QObject *parent)
   connect(source, &QAbstractItemModel::dataChanged, this, &TnmqGridSortProxy::OnSourceDataChanged);
 }
 
+bool TnmqGridSortProxy::PassesFilters(int sourceRow) const {
+  for (int c = 0; c < filters_.size() && c < source_->columnCount(); ++c)
+    if (!filters_[c].isEmpty() && !source_->Text(sourceRow, c).contains(filters_[c], Qt::CaseInsensitive)) return false;
+  return true;
+}
+
 std::vector<int> TnmqGridSortProxy::FilteredRows() const {
   const int count = source_->rowCount();
   std::vector<int> rows;
-  std::vector<std::pair<int, QString>> active;
-  for (int c = 0; c < filters_.size(); ++c)
-    if (!filters_[c].isEmpty() && c < source_->columnCount()) active.emplace_back(c, filters_[c]);
-  if (active.empty()) {
-    rows.resize(size_t(count));
-    std::iota(rows.begin(), rows.end(), 0);
-    return rows;
-  }
-  for (int r = 0; r < count; ++r) {
-    const bool keep = std::all_of(active.begin(), active.end(), [&](const auto &f) {
-      return source_->Text(r, f.first).contains(f.second, Qt::CaseInsensitive);
-    });
-    if (keep) rows.push_back(r);
-  }
+  rows.reserve(size_t(count));
+  for (int r = 0; r < count; ++r)
+    if (PassesFilters(r)) rows.push_back(r);
   return rows;
 }
 
 namespace {
+
+// Numbers and dates compare by value, everything else as text.
+bool sortsByValue(const TField *field) {
+  return field && (IsNumericType(field->DataType()) || IsDateTimeType(field->DataType()));
+}
+
+// One comparison of a sort key: empty values first, then numbers or texts.
+template <typename Values>
+int compareKeyParts(bool nullA, bool nullB, const Values &values) {
+  if (nullA || nullB) return int(nullB) - int(nullA);
+  return values();
+}
 
 // The comparison keys of one column for the rows being sorted: numbers for
 // numeric and date columns, collation keys (German, case ignored) for text.
@@ -179,10 +186,9 @@ struct ColumnKeys {
   std::vector<QCollatorSortKey> texts;
 
   int Compare(size_t a, size_t b) const {
-    int r;
-    if (nulls[a] || nulls[b]) r = int(nulls[b]) - int(nulls[a]);
-    else if (numeric) r = numbers[a] < numbers[b] ? -1 : numbers[a] > numbers[b] ? 1 : 0;
-    else r = texts[a].compare(texts[b]);
+    const int r = compareKeyParts(nulls[a], nulls[b], [&] {
+      return numeric ? (numbers[a] < numbers[b] ? -1 : numbers[a] > numbers[b] ? 1 : 0) : texts[a].compare(texts[b]);
+    });
     return descending ? -r : r;
   }
 };
@@ -203,7 +209,7 @@ void TnmqGridSortProxy::SortRows(std::vector<int> &rows) const {
     const int column = keys_[k].column;
     const TField *field = source_->Field(column);
     key.descending = keys_[k].descending;
-    key.numeric = field && (IsNumericType(field->DataType()) || IsDateTimeType(field->DataType()));
+    key.numeric = sortsByValue(field);
     key.nulls.resize(rows.size());
     if (key.numeric) key.numbers.resize(rows.size());
     else key.texts.reserve(rows.size());
@@ -239,6 +245,66 @@ void TnmqGridSortProxy::Rebuild() {
     if (!keys_.empty()) SortRows(rows_);
   }
   endResetModel();
+}
+
+int TnmqGridSortProxy::PlaceOf(int sourceRow, int skip) const {
+  const QCollator collator = germanCollator();
+  // As the stable full sort orders them: by the keys, then by source row.
+  const auto before = [&](int other) {
+    for (const TnmqGridSortKey &k : keys_) {
+      const TField *field = source_->Field(k.column);
+      const Variant a = source_->Value(other, k.column), b = source_->Value(sourceRow, k.column);
+      int r = compareKeyParts(a.IsNull() || a.IsEmpty(), b.IsNull() || b.IsEmpty(), [&] {
+        if (!sortsByValue(field)) return collator.compare(source_->Text(other, k.column), source_->Text(sourceRow, k.column));
+        const double x = a.ToDouble(), y = b.ToDouble();
+        return x < y ? -1 : x > y ? 1 : 0;
+      });
+      if (k.descending) r = -r;
+      if (r != 0) return r < 0;
+    }
+    return other < sourceRow;
+  };
+  int lo = 0, hi = int(rows_.size()) - (skip >= 0 ? 1 : 0);
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (before(rows_[size_t(skip >= 0 && mid >= skip ? mid + 1 : mid)])) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+void TnmqGridSortProxy::Renumber(int from, int to) {
+  for (int i = std::max(from, 0); i <= to && i < int(rows_.size()); ++i) inverse_[size_t(rows_[size_t(i)])] = i;
+}
+
+bool TnmqGridSortProxy::SourceRowChanged(int sourceRow) {
+  if (identity_ || sourceRow < 0 || sourceRow >= source_->rowCount()) return false;
+  const int old = ProxyRow(sourceRow);  // builds inverse_
+  const bool passes = PassesFilters(sourceRow);
+  if (old < 0 && !passes) return false;
+  if (!passes) {
+    beginRemoveRows({}, old, old);
+    rows_.erase(rows_.begin() + old);
+    inverse_[size_t(sourceRow)] = -1;
+    Renumber(old, int(rows_.size()) - 1);
+    endRemoveRows();
+    return true;
+  }
+  const int place = PlaceOf(sourceRow, old);
+  if (old < 0) {
+    beginInsertRows({}, place, place);
+    rows_.insert(rows_.begin() + place, sourceRow);
+    Renumber(place, int(rows_.size()) - 1);
+    endInsertRows();
+    return true;
+  }
+  if (place == old) return false;
+  beginMoveRows({}, old, old, {}, place > old ? place + 1 : place);
+  rows_.erase(rows_.begin() + old);
+  rows_.insert(rows_.begin() + place, sourceRow);
+  Renumber(std::min(old, place), std::max(old, place));
+  endMoveRows();
+  return true;
 }
 
 int TnmqGridSortProxy::SourceRow(int row) const {
@@ -341,6 +407,7 @@ struct TnmqGridGroupModel::Group {
   int row = 0;    // row under its parent
   int level = -1; // -1 for the root
   int start = 0, end = 0;  // sorted rows [start, end)
+  QString value;           // the group's value as its first row showed it
   std::vector<std::unique_ptr<Group>> children;
 };
 
@@ -352,6 +419,34 @@ TnmqGridGroupModel::TnmqGridGroupModel(TnmqGridSortProxy *source, QObject *paren
       const QModelIndex a = IndexOfSortedRow(r, from.column()), b = IndexOfSortedRow(r, to.column());
       if (a.isValid()) emit dataChanged(a, b);
     }
+  });
+  FollowSourceRows();
+}
+
+void TnmqGridGroupModel::FollowSourceRows() {
+  const auto flat = [this] { return GroupLevels() == 0; };
+  connect(source_, &QAbstractItemModel::rowsAboutToBeMoved, this,
+          [this, flat](const QModelIndex &, int first, int last, const QModelIndex &, int to) {
+            if (flat()) beginMoveRows({}, first, last, {}, to);
+          });
+  connect(source_, &QAbstractItemModel::rowsMoved, this, [this, flat] { flat() ? endMoveRows() : Rebuild(); });
+  connect(source_, &QAbstractItemModel::rowsAboutToBeInserted, this,
+          [this, flat](const QModelIndex &, int first, int last) {
+            if (flat()) beginInsertRows({}, first, last);
+          });
+  connect(source_, &QAbstractItemModel::rowsInserted, this, [this, flat] {
+    if (!flat()) return Rebuild();
+    root_->end = source_->rowCount();
+    endInsertRows();
+  });
+  connect(source_, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+          [this, flat](const QModelIndex &, int first, int last) {
+            if (flat()) beginRemoveRows({}, first, last);
+          });
+  connect(source_, &QAbstractItemModel::rowsRemoved, this, [this, flat] {
+    if (!flat()) return Rebuild();
+    root_->end = source_->rowCount();
+    endRemoveRows();
   });
 }
 
@@ -381,6 +476,7 @@ void TnmqGridGroupModel::BuildChildren(Group *group) {
       child->row = int(group->children.size());
       child->level = group->level + 1;
       child->start = r;
+      child->value = text;
       group->children.push_back(std::move(child));
       current = text;
     }
@@ -475,11 +571,35 @@ bool TnmqGridGroupModel::hasChildren(const QModelIndex &parent) const {
   return KindOf(parent) == GroupRow && parent.column() == 0;
 }
 
+// Kept from the build: the rows may have changed before a reset that
+// wants to find the group again.
+QString TnmqGridGroupModel::GroupValueText(const Group *group) const { return group->value; }
+
+QStringList TnmqGridGroupModel::GroupPath(const QModelIndex &index) const {
+  if (KindOf(index) != GroupRow) return {};
+  QStringList path;
+  for (const Group *g = GroupAt(index); g && g->level >= 0; g = g->parent) path.prepend(GroupValueText(g));
+  return path;
+}
+
+QModelIndex TnmqGridGroupModel::GroupOfPath(const QStringList &path) const {
+  const Group *g = root_.get();
+  for (const QString &value : path) {
+    if (IsLeaf(g)) return {};
+    const auto it = std::find_if(g->children.begin(), g->children.end(), [&](const std::unique_ptr<Group> &c) {
+      return GroupValueText(c.get()).compare(value, Qt::CaseInsensitive) == 0;
+    });
+    if (it == g->children.end()) return {};
+    g = it->get();
+  }
+  return g == root_.get() ? QModelIndex() : createIndex(g->row, 0, g->parent);
+}
+
 QString TnmqGridGroupModel::GroupText(const Group *group) const {
   const int column = groupColumns_[size_t(group->level)];
   const TnmqGridDataModel *data = source_->Source();
   QString text = data->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString() + QStringLiteral(" : ") +
-                 data->Text(source_->SourceRow(group->start), column);
+                 GroupValueText(group);
   for (const TnmqGridSummarySpec &s : rowSummaries_)
     if (s.column == column && s.kind != skNone)
       text += QStringLiteral(" (") +

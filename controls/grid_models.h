@@ -3,8 +3,10 @@
 //                       index (TDataSet::ViewRowText) without moving the
 //                       cursor; one column per grid column.
 //   TnmqGridSortProxy   keeps the rows that pass the auto-filter texts and
-//                       orders them by several keys (German collation, case
-//                       ignored); the identity costs nothing per row.
+//                       orders them by several keys (numbers and dates by
+//                       value, texts by German collation, case ignored);
+//                       the identity costs nothing per row. A changed row
+//                       moves alone to its new place.
 //   TnmqGridGroupModel  the sorted rows under group rows (one level per
 //                       grouped column) with a footer row per group when
 //                       group summaries show; flat without grouping.
@@ -99,6 +101,12 @@ class TnmqGridSortProxy : public QAbstractItemModel {
   void SetFilterTexts(QStringList texts) { filters_ = std::move(texts); }
   // Recomputes the rows (a model reset).
   void Rebuild();
+  // The source row's values changed and no other row did: the row alone
+  // takes its place (binary search, ties by source row as the full sort
+  // orders them), or enters or leaves the filtered rows, with the signals
+  // of a row move, insert or remove in place of a reset. True when the
+  // rows changed so; false when the row stays where it was.
+  bool SourceRowChanged(int sourceRow);
   // The source row of a row of this model, and back (-1 when filtered out).
   int SourceRow(int row) const;
   int ProxyRow(int sourceRow) const;
@@ -115,7 +123,12 @@ class TnmqGridSortProxy : public QAbstractItemModel {
 
  private:
   std::vector<int> FilteredRows() const;
+  bool PassesFilters(int sourceRow) const;
   void SortRows(std::vector<int> &rows) const;
+  // The place of sourceRow among rows_ without the entry at skip (-1: none).
+  int PlaceOf(int sourceRow, int skip) const;
+  // inverse_ again for rows_[from, to].
+  void Renumber(int from, int to);
   void OnSourceDataChanged(const QModelIndex &from, const QModelIndex &to);
 
   TnmqGridDataModel *source_;
@@ -155,6 +168,11 @@ class TnmqGridGroupModel : public QAbstractItemModel {
   int GroupCount() const;
 
   RowKind KindOf(const QModelIndex &index) const;
+  // A group row's values as texts, outermost first: what finds the group
+  // again after a rebuild. Empty for other rows.
+  QStringList GroupPath(const QModelIndex &index) const;
+  // The group row of such a path, invalid when the rows have none.
+  QModelIndex GroupOfPath(const QStringList &path) const;
   // The sorted row (row of the sort proxy) of a data row, -1 for others.
   int SortedRow(const QModelIndex &index) const;
   // The index of a sorted row in column (invalid outside).
@@ -177,7 +195,11 @@ class TnmqGridGroupModel : public QAbstractItemModel {
   bool IsLeaf(const Group *group) const;
   bool HasFooter(const Group *group) const;
   void BuildChildren(Group *group);
+  QString GroupValueText(const Group *group) const;
   QString GroupText(const Group *group) const;
+  // The sort proxy's rows moved, came or went: a flat model passes the
+  // change on, a grouped one rebuilds.
+  void FollowSourceRows();
   QString FooterText(const Group *group, int column) const;
 
   TnmqGridSortProxy *source_;

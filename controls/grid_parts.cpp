@@ -11,14 +11,35 @@
 #include "data/datasource.h"
 #include "platform/dataset/dataset.h"
 
+bool TnmqGridDataLink::PostedInPlace(const TDataSet *ds) const {
+  return posting_ && ds && ds->Active() && ds->State() == dsBrowse && ds->RecordCount() == postCount_ &&
+         ds->RecNo() - 1 == postRow_;
+}
+
 void TnmqGridDataLink::DataEvent(TDataEvent event, TField *) {
   TnmqGridParts &parts = grid_.Parts();
+  TDataSet *ds = parts.dataModel->DataSet();
   switch (event) {
+    case deUpdateRecord:  // a post begins
+      posting_ = ds && ds->State() == dsEdit;
+      postRow_ = posting_ ? ds->RecNo() - 1 : -1;
+      postCount_ = posting_ ? ds->RecordCount() : 0;
+      break;
     case deDataSetChange:
+      if (PostedInPlace(ds)) {
+        posting_ = false;
+        parts.RecordPosted(postRow_);
+        break;
+      }
+      posting_ = false;
+      parts.Apply(true);
+      break;
     case deLayoutChange:
+      posting_ = false;
       parts.Apply(true);
       break;
     case deDataSetScroll:
+      posting_ = false;
       parts.FocusFromCursor();
       break;
     case deRecordChange:
@@ -95,7 +116,6 @@ void TnmqGridParts::Apply(bool rowsChange) {
     dataModel->SetDataSet(datasource ? datasource->DataSet() : nullptr);
     dataModel->SetColumns(names, captions);  // rebuilds proxy and groups
     view->setRootIsDecorated(groupModel->GroupLevels() > 0);
-    SpanGroupRows(QModelIndex());
     FocusFromCursor(focusedColumn);
   }
   if (!rowsChange) ApplyCellEditors();
@@ -116,6 +136,35 @@ void TnmqGridParts::ApplyCellEditors() {
   }
   delegatedColumns = count;
   view->viewport()->update();
+}
+
+void TnmqGridParts::RecordPosted(int row) {
+  if (!sortProxy->SourceRowChanged(row) && groupModel->GroupLevels() > 0) groupModel->Rebuild();
+  if (!footerSummary.empty()) UpdateFooter();
+  FocusFromCursor();
+}
+
+void TnmqGridParts::CollectOpenGroups(const QModelIndex &parent) {
+  for (int r = 0; r < groupModel->rowCount(parent); ++r) {
+    const QModelIndex index = groupModel->index(r, 0, parent);
+    if (groupModel->KindOf(index) != TnmqGridGroupModel::GroupRow || !view->isExpanded(index)) continue;
+    openGroups.push_back(groupModel->GroupPath(index));
+    CollectOpenGroups(index);
+  }
+}
+
+void TnmqGridParts::RememberOpenGroups() {
+  openGroups.clear();
+  if (groupModel->GroupLevels() > 0) CollectOpenGroups({});
+}
+
+// Outer groups come first in the list, so a group's parents are open
+// before it opens.
+void TnmqGridParts::ReopenGroups() {
+  SpanGroupRows({});
+  for (const QStringList &path : openGroups)
+    if (const QModelIndex index = groupModel->GroupOfPath(path); index.isValid()) view->expand(index);
+  openGroups.clear();
 }
 
 void TnmqGridParts::SpanGroupRows(const QModelIndex &parent) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QStringList>
 #include <map>
 #include <memory>
 #include <vector>
@@ -20,13 +21,19 @@ class TnmqDatasource;
 
 // Follows the datasource: data changes reload the models, scrolls move the
 // view's focus (the grid's guard keeps the two from chasing each other).
+// The post of an edited record that kept its place in the dataset moves
+// only that record in the view.
 class TnmqGridDataLink : public TDataLink {
  public:
   explicit TnmqGridDataLink(TnmqDBGrid &grid) : grid_(grid) {}
   void DataEvent(TDataEvent event, TField *field) override;
 
  private:
+  // The edited record's row and the record count when its post began.
+  bool PostedInPlace(const TDataSet *ds) const;
   TnmqDBGrid &grid_;
+  bool posting_ = false;
+  int postRow_ = -1, postCount_ = 0;
 };
 
 class TnmqGridParts {
@@ -45,8 +52,8 @@ class TnmqGridParts {
   std::vector<TnmqGridColumn *> columns;  // in position order, owned by the grid
   std::vector<TnmqSummaryItem> footerSummary, groupSummary;
   bool groupFootersVisible = false;
-  bool syncing = false;
-  bool applying = false;  // the header's sizes are being set, not the user's  // the focus and the cursor are being matched
+  bool syncing = false;   // the focus and the cursor are being matched
+  bool applying = false;  // the header's sizes are being set, not the user's
   int nextSortIndex = 0;
   // BeginUpdate/EndUpdate nesting and what waits for the last EndUpdate.
   int updateLock = 0;
@@ -55,6 +62,8 @@ class TnmqGridParts {
   // the grid), and how many columns got one last time.
   std::map<int, QAbstractItemDelegate *> cellDelegates;
   int delegatedColumns = 0;
+  // The paths of the open groups while the group model resets.
+  std::vector<QStringList> openGroups;
   // The remembered search.
   QString searchField, searchWord;
   bool searchWrapped = false;
@@ -64,6 +73,13 @@ class TnmqGridParts {
   // Pushes columns, sorting, grouping, filters and summaries into the
   // models and the header; rebuilds the rows when rowsChange is set.
   void Apply(bool rowsChange);
+  // The record of the dataset row was posted and nothing else changed: it
+  // alone moves in the view (the groups rebuild when grouped).
+  void RecordPosted(int row);
+  // Around a reset of the group model: the open groups are remembered and
+  // opened again afterwards, the group rows span the columns.
+  void RememberOpenGroups();
+  void ReopenGroups();
   // The view's focus onto the dataset's current record, and back.
   void FocusFromCursor(int column = -1);
   void CursorFromFocus(const QModelIndex &current);
@@ -75,6 +91,7 @@ class TnmqGridParts {
   // The columns' editors: the model's view of the columns and each
   // column's delegate.
   void ApplyCellEditors();
+  void CollectOpenGroups(const QModelIndex &parent);
   void SpanGroupRows(const QModelIndex &parent);
   std::vector<TnmqGridSortKey> SortKeys() const;
 };

@@ -2,6 +2,8 @@
 // the condition of the focused cell, the user filters of the datasource
 // and the auto-filter row.
 
+#include <algorithm>
+
 #include "controls/db_grid.h"
 #include "controls/grid_parts.h"
 #include "controls/input_query.h"
@@ -26,30 +28,42 @@ bool isQuotedType(TFieldType type) {
   }
 }
 
-bool isFractionType(TFieldType type) {
-  return type == ftFloat || type == ftCurrency || type == ftBCD || type == ftFMTBcd;
-}
-
 }  // namespace
 
-// Steps 3 to 5 of a search: from the current record, then (asked) from
-// the first one.
+// The first shown row from `from` on whose text in column matches the
+// mask, -1 for none. Only what the view shows is searched, in its order.
+static int findShownRow(const TnmqGridParts &parts, int column, const TSearchMask &mask, int from) {
+  for (int row = std::max(from, 0); row < parts.sortProxy->rowCount(); ++row)
+    if (mask.Matches(parts.dataModel->Text(parts.sortProxy->SourceRow(row), column))) return row;
+  return -1;
+}
+
+static void focusShownRow(TnmqGridParts &parts, int row, int column) {
+  const QModelIndex index = parts.groupModel->IndexOfSortedRow(row, column);
+  if (index.isValid())
+    parts.view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+// Steps 3 to 5 of a search over the shown rows: from the focused row (or
+// the one after it), then (asked) from the first one.
 static void runSearch(TnmqDBGrid &grid, TnmqGridParts &parts, bool fromNext) {
-  TnmqDatasource *ds = grid.Datasource();
+  const int column = parts.ModelColumn(grid.FindColumnByFieldName(parts.searchField, false));
+  if (column < 0) return;
   const QString &word = parts.searchWord;
-  if (findInDataSource(ds, parts.searchField, word, {}, false, fromNext, true)) {
-    grid.MakeFocusedVisible(true);
-    return;
-  }
-  if (parts.searchWrapped) {
+  const TSearchMask mask(word, true);
+  const int focused = grid.FocusedRecordIndex();
+  int row = findShownRow(parts, column, mask, fromNext ? focused + 1 : focused);
+  if (row < 0 && parts.searchWrapped) {
     showInfo(notFound(word));
-  } else {
+  } else if (row < 0) {
     parts.searchWrapped = true;
     if (askYesNo(notFound(word) + QStringLiteral(" Wollen Sie die Suche vom Anfang erneut beginnen?"))) {
-      ds->DataSet()->SetRecNo(1);
-      if (!findInDataSource(ds, parts.searchField, word, {}, false, false, true)) showInfo(notFound(word));
+      focusShownRow(parts, 0, column);
+      row = findShownRow(parts, column, mask, 0);
+      if (row < 0) showInfo(notFound(word));
     }
   }
+  if (row >= 0) focusShownRow(parts, row, column);
   grid.MakeFocusedVisible(true);
 }
 
@@ -64,7 +78,7 @@ void TnmqDBGrid::Search() {
     return;
   Parts().searchField = field->FieldName();
   Parts().searchWord = word;
-  Parts().searchWrapped = ds->DataSet()->RecNo() == 1;
+  Parts().searchWrapped = FocusedRecordIndex() <= 0;
   runSearch(*this, Parts(), false);
 }
 
@@ -86,7 +100,7 @@ QString TnmqDBGrid::GetFocusedFieldCondition() const {
   const QString name = column->FieldName();
   if (field->IsNull()) return name + QStringLiteral(" IS NULL");
   QString value = field->AsString();
-  if (isFractionType(field->DataType())) value = QString::number(field->AsFloat(), 'g', 15);
+  if (IsFloatFieldType(field->DataType())) value = QString::number(field->AsFloat(), 'g', 15);
   if (isQuotedType(field->DataType()))
     value = QLatin1Char('\'') + QString(value).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
   return name + QStringLiteral(" = ") + value;

@@ -1,33 +1,40 @@
+// The tree list's forest of nodes and its pure routines (tree_forest.h).
 #include "controls/tree_forest.h"
 
-#include <QHash>
+#include <algorithm>
 
 #include "foundation/small_text_routines.h"
 
 void TnmqTreeForest::Build(const std::vector<Row> &rows, const QString &rootValue) {
   nodes_.assign(rows.size(), {});
   roots_.clear();
-  QHash<QString, int> byKey;
+  byKey_.clear();
+  byKey_.reserve(qsizetype(rows.size()));
+  depthFirstPosition_.clear();
   for (size_t i = 0; i < rows.size(); ++i) {
     nodes_[i].key = rows[i].key;
     nodes_[i].parentKey = rows[i].parentKey;
     nodes_[i].row = int(i);
-    byKey.insert(rows[i].key, int(i));
+    if (!byKey_.contains(rows[i].key)) byKey_.insert(rows[i].key, int(i));
   }
   for (TnmqTreeNode &node : nodes_) {
-    const auto it = node.parentKey == rootValue ? byKey.cend() : byKey.constFind(node.parentKey);
-    node.parent = it == byKey.cend() ? -1 : it.value();
+    const auto it = node.parentKey == rootValue ? byKey_.cend() : byKey_.constFind(node.parentKey);
+    node.parent = it == byKey_.cend() ? -1 : it.value();
   }
-  // A parent chain that returns to its start would hide its rows: cut it.
+  // A parent chain that returns to itself would hide its rows: the cycle's
+  // first node in row order goes to the top level. Every node is walked
+  // over once: a walk ends at a node whose way up an earlier walk knows.
+  std::vector<int> walkOf(nodes_.size(), -1);
   for (size_t i = 0; i < nodes_.size(); ++i) {
-    int step = nodes_[i].parent;
-    for (size_t n = 0; step >= 0 && n <= nodes_.size(); ++n) {
-      if (step == int(i)) {
-        nodes_[i].parent = -1;
-        break;
-      }
+    int step = int(i);
+    while (step >= 0 && walkOf[size_t(step)] < 0) {
+      walkOf[size_t(step)] = int(i);
       step = nodes_[size_t(step)].parent;
     }
+    if (step < 0 || walkOf[size_t(step)] != int(i)) continue;
+    int first = step;
+    for (int n = nodes_[size_t(step)].parent; n != step; n = nodes_[size_t(n)].parent) first = std::min(first, n);
+    nodes_[size_t(first)].parent = -1;
   }
   for (size_t i = 0; i < nodes_.size(); ++i) {
     if (nodes_[i].parent < 0)
@@ -35,6 +42,12 @@ void TnmqTreeForest::Build(const std::vector<Row> &rows, const QString &rootValu
     else
       nodes_[size_t(nodes_[i].parent)].children.push_back(int(i));
   }
+  NumberSiblings(roots_);
+  for (const TnmqTreeNode &node : nodes_) NumberSiblings(node.children);
+}
+
+void TnmqTreeForest::NumberSiblings(const std::vector<int> &siblings) {
+  for (size_t i = 0; i < siblings.size(); ++i) nodes_[size_t(siblings[i])].siblingIndex = int(i);
 }
 
 const std::vector<int> &TnmqTreeForest::Children(int parent) const {
@@ -47,18 +60,7 @@ int TnmqTreeForest::Depth(int node) const {
   return depth;
 }
 
-int TnmqTreeForest::SiblingIndex(int node) const {
-  const std::vector<int> &siblings = Children(nodes_[size_t(node)].parent);
-  for (size_t i = 0; i < siblings.size(); ++i)
-    if (siblings[i] == node) return int(i);
-  return -1;
-}
-
-int TnmqTreeForest::FindKey(const QString &key) const {
-  for (size_t i = 0; i < nodes_.size(); ++i)
-    if (nodes_[i].key == key) return int(i);
-  return -1;
-}
+int TnmqTreeForest::FindKey(const QString &key) const { return byKey_.value(key, -1); }
 
 std::vector<int> TnmqTreeForest::DepthFirst() const {
   std::vector<int> order;
@@ -74,8 +76,19 @@ std::vector<int> TnmqTreeForest::DepthFirst() const {
   return order;
 }
 
+int TnmqTreeForest::DepthFirstPosition(int node) const {
+  if (depthFirstPosition_.size() != nodes_.size()) {
+    depthFirstPosition_.assign(nodes_.size(), -1);
+    const std::vector<int> order = DepthFirst();
+    for (size_t i = 0; i < order.size(); ++i) depthFirstPosition_[size_t(order[i])] = int(i);
+  }
+  return depthFirstPosition_[size_t(node)];
+}
+
 void TnmqTreeForest::SetChildren(int parent, std::vector<int> children) {
+  NumberSiblings(children);
   (parent < 0 ? roots_ : nodes_[size_t(parent)].children) = std::move(children);
+  depthFirstPosition_.clear();
 }
 
 QString treePositionText(int position, int siblingCount) {

@@ -5,6 +5,7 @@
 // of the siblings when nodes are inserted before a node.
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -15,6 +16,7 @@ struct TnmqTreeNode {
   int row = -1;           // the dataset's view row of the node
   int parent = -1;        // index of the parent node, -1 at the top level
   std::vector<int> children;
+  int siblingIndex = 0;   // position among its parent's children
 };
 
 class TnmqTreeForest {
@@ -25,7 +27,10 @@ class TnmqTreeForest {
   };
   // Nodes in row order; siblings keep the rows' order. rootValue marks a
   // top-level row; a parent that is not among the rows (or a cycle) puts
-  // the row at the top level too.
+  // the row at the top level too. Of rows with the same key the first one
+  // is the node of that key. Building takes time in proportion to the rows
+  // (the cycle test in proportion to their depth); the lookups below take
+  // constant time, the depth-first position after one walk per build.
   void Build(const std::vector<Row> &rows, const QString &rootValue = QStringLiteral("-1"));
 
   int Count() const { return int(nodes_.size()); }
@@ -34,16 +39,23 @@ class TnmqTreeForest {
   // The children of parent (-1: the top-level nodes).
   const std::vector<int> &Children(int parent) const;
   int Depth(int node) const;
-  int SiblingIndex(int node) const;
+  int SiblingIndex(int node) const { return nodes_[size_t(node)].siblingIndex; }
+  // The node of the key, -1 without one.
   int FindKey(const QString &key) const;
   // All nodes, a node before its children, siblings in order.
   std::vector<int> DepthFirst() const;
-  // Replaces the children order of every node (the view's sorted order).
+  // The node's 0-based place in DepthFirst.
+  int DepthFirstPosition(int node) const;
+  // Replaces the children order of a node (the view's sorted order).
   void SetChildren(int parent, std::vector<int> children);
 
  private:
+  void NumberSiblings(const std::vector<int> &siblings);
+
   std::vector<TnmqTreeNode> nodes_;
   std::vector<int> roots_;
+  QHash<QString, int> byKey_;
+  mutable std::vector<int> depthFirstPosition_;  // empty until asked for
 };
 
 // The node's position text: position (1-based) left-padded with "0" to the

@@ -1,3 +1,4 @@
+// The tree list's model over the grid's data model and sort proxy.
 #include "controls/tree_models.h"
 
 #include <QApplication>
@@ -32,7 +33,12 @@ QString TnmqTreeModel::RowText(int row, const QString &field) const {
 void TnmqTreeModel::BuildForest() {
   const int count = rows_->rowCount();
   std::vector<TnmqTreeForest::Row> rows(size_t(std::max(count, 0)));
-  for (int r = 0; r < count; ++r) rows[size_t(r)] = {RowText(r, keyField_), RowText(r, parentField_)};
+  TDataSet *ds = rows_->DataSet();
+  const TField *key = ds ? ds->FindField(keyField_) : nullptr;
+  const TField *parent = ds ? ds->FindField(parentField_) : nullptr;
+  for (int r = 0; r < count; ++r)
+    rows[size_t(r)] = {key ? ds->ViewRowValue(r, key).ToString() : QString(),
+                       parent ? ds->ViewRowValue(r, parent).ToString() : QString()};
   forest_.Build(rows);
   // Siblings follow the sort proxy's order of all rows.
   order_->Rebuild();

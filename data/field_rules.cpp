@@ -35,9 +35,7 @@ bool IsBlobType(TFieldType type) {
   return type == ftBlob || type == ftMemo || type == ftOraBlob || type == ftOraClob;
 }
 
-bool IsNumericType(TFieldType type) {
-  return type == ftSmallint || type == ftInteger || type == ftWord || type == ftFloat;
-}
+bool IsNumericType(TFieldType type) { return IsIntegerFieldType(type) || IsFloatFieldType(type); }
 
 bool IsDateTimeType(TFieldType type) {
   return type == ftDate || type == ftTime || type == ftDateTime;

@@ -14,7 +14,9 @@ void normalizeFieldNames(QStringList &names);
 
 // Blob, memo, Oracle BLOB and Oracle CLOB.
 bool IsBlobType(TFieldType type);
-// Smallint, integer, word and float.
+// Every number: the whole-number and the fraction types of the dataset
+// layer (IsIntegerFieldType, IsFloatFieldType). Grids, trees, grouping,
+// summaries and the filter row decide by it.
 bool IsNumericType(TFieldType type);
 // Date, time and date-time.
 bool IsDateTimeType(TFieldType type);

@@ -19,26 +19,8 @@ bool locateQuietly(TDataSet *dataSet, const QString &fields, const TKeyValues &v
   return dataSet->Locate(fields, values, {loCaseInsensitive});
 }
 
-bool isIntegerField(const TField *field) {
-  switch (field->DataType()) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftLargeint: return true;
-    default: return false;
-  }
-}
-
-bool isFloatField(const TField *field) {
-  switch (field->DataType()) {
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftFMTBcd: return true;
-    default: return false;
-  }
-}
+bool isIntegerField(const TField *field) { return IsIntegerFieldType(field->DataType()); }
+bool isFloatField(const TField *field) { return IsFloatFieldType(field->DataType()); }
 
 // The value a number field is searched with: the number the text holds, or
 // -1 (no record has it) for a text that is no number of the field's kind.

@@ -156,32 +156,7 @@ QString recordPositionText(TDataSet *dataSet) {
 
 namespace {
 
-enum class MaskMode { Exact, EndsWith, BeginsWith, Contains };
-
-struct SearchMask {
-  QString text;
-  MaskMode mode;
-};
-
 bool isWildcardChar(QChar c) { return c == u'#' || c == u'%' || c == u'*' || c == u'?'; }
-
-SearchMask parseSearchMask(QString mask, bool ignoreCase) {
-  bool fixedEnd = false;
-  if (mask.endsWith(QLatin1String(".."))) mask.chop(1);
-  else if (mask.endsWith(QLatin1Char('.'))) {
-    mask.chop(1);
-    fixedEnd = true;
-  }
-  bool leading = false;
-  if (!mask.isEmpty() && isWildcardChar(mask.front())) {
-    mask.remove(0, 1);
-    leading = true;
-  }
-  if (!mask.isEmpty() && isWildcardChar(mask.back())) mask.chop(1);
-  const MaskMode mode = leading ? (fixedEnd ? MaskMode::EndsWith : MaskMode::Contains)
-                                : (fixedEnd ? MaskMode::Exact : MaskMode::BeginsWith);
-  return {ignoreCase ? mask.toLower() : mask, mode};
-}
 
 bool matchesAt(const QString &text, int at, const QString &mask) {
   if (at < 0 || at + mask.size() > text.size()) return false;
@@ -190,20 +165,39 @@ bool matchesAt(const QString &text, int at, const QString &mask) {
   return true;
 }
 
-bool textMatchesMask(const QString &text, const SearchMask &mask) {
-  switch (mask.mode) {
-    case MaskMode::Exact: return text.size() == mask.text.size() && matchesAt(text, 0, mask.text);
-    case MaskMode::BeginsWith: return matchesAt(text, 0, mask.text);
-    case MaskMode::EndsWith: return matchesAt(text, int(text.size() - mask.text.size()), mask.text);
-    case MaskMode::Contains:
-      for (int at = 0; at + mask.text.size() <= text.size(); ++at)
-        if (matchesAt(text, at, mask.text)) return true;
+}  // namespace
+
+TSearchMask::TSearchMask(const QString &mask, bool ignoreCase) : ignoreCase_(ignoreCase) {
+  QString m = mask;
+  bool fixedEnd = false;
+  if (m.endsWith(QLatin1String(".."))) m.chop(1);
+  else if (m.endsWith(QLatin1Char('.'))) {
+    m.chop(1);
+    fixedEnd = true;
+  }
+  bool leading = false;
+  if (!m.isEmpty() && isWildcardChar(m.front())) {
+    m.remove(0, 1);
+    leading = true;
+  }
+  if (!m.isEmpty() && isWildcardChar(m.back())) m.chop(1);
+  mode_ = leading ? (fixedEnd ? Mode::EndsWith : Mode::Contains) : (fixedEnd ? Mode::Exact : Mode::BeginsWith);
+  text_ = ignoreCase ? m.toLower() : m;
+}
+
+bool TSearchMask::Matches(const QString &text) const {
+  const QString t = ignoreCase_ ? text.toLower() : text;
+  switch (mode_) {
+    case Mode::Exact: return t.size() == text_.size() && matchesAt(t, 0, text_);
+    case Mode::BeginsWith: return matchesAt(t, 0, text_);
+    case Mode::EndsWith: return matchesAt(t, int(t.size() - text_.size()), text_);
+    case Mode::Contains:
+      for (int at = 0; at + text_.size() <= t.size(); ++at)
+        if (matchesAt(t, at, text_)) return true;
       return false;
   }
   return false;
 }
-
-}  // namespace
 
 bool findInDataSource(TDataSource *source, const QString &fieldName, const QString &mask,
                       const QString &replacement, bool replace, bool fromNext, bool ignoreCase) {
@@ -211,18 +205,17 @@ bool findInDataSource(TDataSource *source, const QString &fieldName, const QStri
   if (!data || !data->Active() || !data->FindField(fieldName)) return false;
   const int start = data->RecNo();
   data->DisableControls();
-  const SearchMask parsed = parseSearchMask(mask, ignoreCase);
+  const TSearchMask parsed(mask, ignoreCase);
   if (fromNext) data->Next();
   bool found = false;
   for (int n = data->RecordCount(); n > 0 && !data->Eof(); --n) {
     TField *field = data->FieldByName(fieldName);
-    const QString text = ignoreCase ? field->AsString().toLower() : field->AsString();
-    if (textMatchesMask(text, parsed)) {
+    if (parsed.Matches(field->AsString())) {
       found = true;
       if (!replace) break;
       data->Edit();
       QString value = field->AsString();
-      value.replace(parsed.text, replacement, Qt::CaseInsensitive);
+      value.replace(parsed.Text(), replacement, Qt::CaseInsensitive);
       field->SetAsString(value);
       data->Post();
     }

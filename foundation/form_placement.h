@@ -54,6 +54,21 @@ QString recordPositionTextOf(int recNo, int count, int packet, bool atEnd);
 // again.
 bool findInDataSource(TDataSource *source, const QString &fieldName, const QString &mask,
                       const QString &replacement, bool replace, bool fromNext, bool ignoreCase);
+// The mask of findInDataSource, read once and matched against texts.
+class TSearchMask {
+ public:
+  TSearchMask(const QString &mask, bool ignoreCase);
+  bool Matches(const QString &text) const;
+  // The mask without its wildcards and end mark (lower case when case is
+  // ignored): the part a replacement replaces.
+  const QString &Text() const { return text_; }
+
+ private:
+  enum class Mode { Exact, EndsWith, BeginsWith, Contains };
+  QString text_;
+  Mode mode_;
+  bool ignoreCase_;
+};
 // Ignoring case: sub occurs in text (anywhere) or text begins with it.
 bool textMatches(const QString &sub, const QString &text, bool anywhere);
 // The open top-level form with exactly that name (the last of several).

@@ -38,14 +38,6 @@ bool IsDateFieldType(TFieldType type) {
   return type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp;
 }
 
-bool IsIntegerFieldType(TFieldType type) {
-  return type == ftSmallint || type == ftInteger || type == ftWord || type == ftAutoInc || type == ftLargeint;
-}
-
-bool IsFloatFieldType(TFieldType type) {
-  return type == ftFloat || type == ftCurrency || type == ftBCD || type == ftFMTBcd;
-}
-
 // ---- Texts ---------------------------------------------------------------------
 
 qint64 TextToInteger(const QString &text) {

@@ -16,8 +16,6 @@ StorageKind StorageKindOf(TFieldType type);
 bool IsTextFieldType(TFieldType type);      // string, memo and their wide forms, GUID
 bool IsBinaryFieldType(TFieldType type);    // bytes and blobs
 bool IsDateFieldType(TFieldType type);      // date, time, date-time, time stamp
-bool IsIntegerFieldType(TFieldType type);   // smallint ... largeint, auto-inc (not Boolean)
-bool IsFloatFieldType(TFieldType type);     // float, currency, BCD
 
 // Text readers under the fixed German settings. Raise EConvertError with
 // the class library's German texts.

@@ -26,6 +26,17 @@ enum TFieldType : int {
 // The class library's name of a field type ("String", "Integer", "Memo" ...).
 QString FieldTypeName(TFieldType type);
 
+// Whole numbers: smallint, integer, word, auto-increment and largeint (every
+// INTEGER of the embedded engine, NUMBER over ten digits, int and bit
+// through ODBC); Boolean is none.
+constexpr bool IsIntegerFieldType(TFieldType type) {
+  return type == ftSmallint || type == ftInteger || type == ftWord || type == ftAutoInc || type == ftLargeint;
+}
+// Numbers with a fraction: float, currency and both BCD kinds.
+constexpr bool IsFloatFieldType(TFieldType type) {
+  return type == ftFloat || type == ftCurrency || type == ftBCD || type == ftFMTBcd;
+}
+
 enum TDataSetState {
   dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsCalcFields, dsFilter, dsNewValue,
   dsOldValue, dsCurValue, dsBlockRead, dsInternalCalc, dsOpening

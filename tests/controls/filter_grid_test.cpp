@@ -225,6 +225,16 @@ TEST_F(FilterGridTest, ACheckBoxColumnGivesAThreeStateFilterCell) {
   EXPECT_TRUE(warnings.lines.isEmpty()) << warnings.lines.join(u'|').toStdString();
 }
 
+TEST_F(FilterGridTest, WholeNumbersOfTheEngineCompareAsNumbers) {
+  cds->Close();
+  db.open(*cds, QStringLiteral("select * from LISTE order by LFDNR"));  // LFDNR integer: a Largeint field
+  grid = makeGrid({});
+  ASSERT_EQ(filter->InitAsFilterGrid(grid, &ds), 0);
+  type(0, "LFDNR", QStringLiteral(">3"));
+  EXPECT_EQ(kind5Items(), QStringList{"LFDNR > 3"});
+  EXPECT_EQ(rows(), "Bert4 Anna5");
+}
+
 TEST_F(FilterGridTest, AnEmptiedRowGoesTheLastStays) {
   grid = makeGrid({});
   ASSERT_EQ(filter->InitAsFilterGrid(grid, &ds), 0);

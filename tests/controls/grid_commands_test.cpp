@@ -171,6 +171,48 @@ TEST_F(GridCommandsTest, MovingEntriesSwapsRunningNumbersOrRefusesWithTheReason)
             "Der Eintrag kann nicht verschoben werden.\r\nDie Spalte \"LFDNR\" wurde nicht im Datengrid gefunden.");
 }
 
+TEST_F(GridCommandsTest, RunningNumbersAboveNineMoveTheirNeighbours) {
+  for (int i = 6; i <= 12; ++i)
+    db.exec(QStringLiteral("insert into LISTE values ('%1', 'N%1', %1, 0)").arg(i));
+  cds->Close();
+  db.open(*cds, QStringLiteral("select * from LISTE order by ID"));  // '1', '10', '11', '12', '2' ...
+  grid = makeGrid({nmqCanMove});
+  EXPECT_EQ(rows(), "Erna1 Dora2 Carl3 Bert4 Anna5 N66 N77 N88 N99 N1010 N1111 N1212");
+  for (int i = 1; i < 9; ++i) grid->GotoNext();
+  ASSERT_EQ(ds.asString(QStringLiteral("NAME")), "N9");
+  EXPECT_EQ(grid->GridActions()->MoveEntry(2), 0);
+  EXPECT_EQ(rows(), "Erna1 Dora2 Carl3 Bert4 Anna5 N66 N77 N88 N109 N910 N1111 N1212");
+}
+
+TEST_F(GridCommandsTest, AFailedPostFailsTheMoveAndThePasteAndChangesNothing) {
+  grid = makeGrid({nmqCanMove});
+  TnmqGridActions &commands = *grid->GridActions();
+  QString refused;  // the name whose posts fail; "*" refuses every new entry
+  cds->BeforePost = [&](TDataSet *d) {
+    if (d->FieldByName(QStringLiteral("NAME"))->AsString() == refused || (refused == "*" && d->State() == dsInsert))
+      throw EDatabaseError(QStringLiteral("Satz gesperrt"));
+  };
+  const QString unchanged = QStringLiteral("Erna1 Dora2 Carl3 Bert4 Anna5");
+  for (const char *name : {"Carl", "Dora"}) {  // the neighbour's post fails, then the entry's own
+    refused = QString::fromLatin1(name);
+    grid->GotoFirst();
+    grid->GotoNext();  // Dora
+    EXPECT_EQ(commands.MoveEntry(2), -1) << name;
+    EXPECT_EQ(cds->State(), dsBrowse) << name;
+    refused.clear();
+    EXPECT_EQ(rows(), unchanged) << name;
+  }
+  grid->GotoNext();  // Dora
+  commands.CopyCurrentNode();
+  grid->GotoFirst();
+  refused = QStringLiteral("*");
+  EXPECT_FALSE(commands.PasteNode());
+  EXPECT_EQ(cds->State(), dsBrowse);
+  refused.clear();
+  EXPECT_EQ(rows(), unchanged);
+  EXPECT_TRUE(boxTexts().join('\n').contains("Satz gesperrt"));
+}
+
 TEST_F(GridCommandsTest, CutAndPasteMovesAnEntryAndCopyPasteInsertsACopy) {
   grid = makeGrid({nmqCanMove});
   TnmqGridActions &commands = *grid->GridActions();

@@ -161,8 +161,10 @@ TEST(FieldTypeTests, EachTestKnowsItsTypes) {
       {ftOraBlob, true, false, false},   {ftOraClob, true, false, false},
       {ftWideMemo, false, false, false}, {ftSmallint, false, true, false},
       {ftInteger, false, true, false},   {ftWord, false, true, false},
-      {ftFloat, false, true, false},     {ftLargeint, false, false, false},
-      {ftBCD, false, false, false},      {ftDate, false, false, true},
+      {ftFloat, false, true, false},     {ftLargeint, false, true, false},
+      {ftAutoInc, false, true, false},   {ftCurrency, false, true, false},
+      {ftBCD, false, true, false},       {ftFMTBcd, false, true, false},
+      {ftBoolean, false, false, false},  {ftDate, false, false, true},
       {ftTime, false, false, true},      {ftDateTime, false, false, true},
       {ftTimeStamp, false, false, false}, {ftString, false, false, false},
   };

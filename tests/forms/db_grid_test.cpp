@@ -9,6 +9,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTreeView>
+#include <memory>
 
 #include "controls/db_grid.h"
 #include "controls/grid_parts.h"
@@ -18,6 +19,7 @@
 #include "foundation/internal_warning.h"
 #include "foundation/message_output.h"
 #include "platform/dataset/dataset.h"
+#include "platform/dataset/field.h"
 #include "platform/string_list.h"
 #include "tests/forms/forms_db_fixture.h"
 #include "tests/warning_lines.h"
@@ -478,6 +480,165 @@ TEST_F(GridDb, ObjectsUnderTheGridDoNotGrowWithRows) {
   }
   EXPECT_EQ(bigGrid->Count(), 999);
   EXPECT_EQ(bigGrid->findChildren<QObject *>().size(), grid->findChildren<QObject *>().size());
+}
+
+
+// ---- Shown rows, the focused row, posts --------------------------------------------------
+
+TEST_F(GridDb, SearchRunsOverTheShownRowsInTheirOrder) {
+  grid->SetSortOrderByField(QStringLiteral("NAME"), soDescending, false);
+  focus(2, cName);  // Gustav, the dataset's last record
+  scriptSearch(ui.ui(), QStringLiteral("*r"));
+  grid->Search();
+  EXPECT_EQ(current("NAME"), "Frida") << "the next shown row, not the dataset's next record";
+  grid->SearchNext();
+  EXPECT_EQ(current("NAME"), "Dora");
+  EXPECT_TRUE(boxes().isEmpty());
+
+  ui->clear();
+  grid->ClearSortOrder();
+  grid->ToggleAutoFilter();
+  grid->SetAutoFilterText(cName, QStringLiteral("RA"));  // Zora, Dora
+  focus(0, cName);
+  scriptSearch(ui.ui(), QStringLiteral("Bert"));
+  grid->Search();
+  EXPECT_EQ(boxes(), QStringList{"'Bert' wurde nicht gefunden."}) << "a hidden row is not found";
+  EXPECT_EQ(current("NAME"), "Zora");
+  EXPECT_EQ(grid->FocusedRecordIndex(), 0);
+}
+
+TEST_F(GridDb, DeleteAndEditActOnTheFocusedRowOrNotAtAll) {
+  QStringList seen;
+  grid->OnBeforeDelEntry = [&](QObject *, bool &done) {
+    seen << QStringLiteral("del ") + current("NAME");
+    done = true;
+  };
+  grid->OnBeforeEditEntry = [&](QObject *, bool &done) {
+    seen << QStringLiteral("edit ") + current("NAME");
+    done = true;
+  };
+  grid->ToggleAutoFilter();
+  grid->SetAutoFilterText(cName, QStringLiteral("RA"));  // Zora, Dora
+  focus(1, cName);
+  cds.SetRecNo(4);  // the cursor on the hidden Bert
+  ASSERT_EQ(current("NAME"), "Bert");
+  grid->DoDelEntry();
+  grid->DoEditEntry();
+  EXPECT_EQ(seen, QStringList({"del Dora", "edit Dora"}));
+
+  seen.clear();
+  grid->SetAutoFilterText(cName, QStringLiteral("Bert"));
+  ds.locate(QStringLiteral("ID"), QStringLiteral("04"));
+  ASSERT_TRUE(grid->FocusedNode().isValid());
+  grid->SetAutoFilterText(cName, QStringLiteral("RA"));  // the focused Bert goes
+  ASSERT_FALSE(grid->FocusedNode().isValid());
+  grid->DoDelEntry();
+  grid->DoEditEntry();
+  EXPECT_TRUE(seen.isEmpty()) << seen.join(", ").toStdString();
+}
+
+TEST_F(GridDb, APostMovesItsRecordAloneAndGroupsStayOpen) {
+  grid->SetSortOrderByField(QStringLiteral("NAME"), soAscending, false);
+  QAbstractItemModel *model = grid->View()->model();
+  int resets = 0;
+  QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+  ds.locate(QStringLiteral("ID"), QStringLiteral("04"));
+  ds.asString(QStringLiteral("NAME"), QStringLiteral("Xaver"));
+  resets = 0;
+  ds.post();
+  EXPECT_EQ(resets, 0);
+  EXPECT_EQ(names(), QStringList({"Änne", "anton", "Carla", "Dora", "Emil", "Frida", "Gustav", "O'Brien", "Xaver", "Zora"}));
+  EXPECT_EQ(cell(grid->FocusedRecordIndex(), cName), "Xaver") << "the posted record keeps the focus";
+
+  grid->ToggleAutoFilter();
+  grid->SetAutoFilterText(cName, QStringLiteral("a"));
+  ds.locate(QStringLiteral("ID"), QStringLiteral("07"));
+  ds.asString(QStringLiteral("NAME"), QStringLiteral("Doris"));
+  ds.post();
+  EXPECT_FALSE(names().contains("Doris")) << "a record that no longer passes the auto-filter leaves";
+  grid->RemoveUserFilters();
+
+  grid->DoAddGroupColumn(cCity);
+  const auto group = [&](int row) { return model->index(row, 0); };
+  grid->View()->expand(group(3));  // Köln
+  ds.locate(QStringLiteral("ID"), QStringLiteral("10"));
+  ds.asString(QStringLiteral("CITY"), QStringLiteral("Bonn"));
+  ds.post();
+  EXPECT_EQ(group(2).data().toString(), "Ort : Bonn (4 Einträge)");
+  EXPECT_EQ(group(3).data().toString(), "Ort : Köln (3 Einträge)");
+  EXPECT_TRUE(grid->View()->isExpanded(group(3))) << "an open group stays open";
+  EXPECT_FALSE(grid->View()->isExpanded(group(0))) << "a closed one stays closed";
+}
+
+TEST_F(GridDb, AGridWithoutDatasourceIsNotUsable) {
+  TnmqDBGrid bare;
+  bare.AddColumn(QStringLiteral("NAME"));
+  EXPECT_EQ(bare.IsGridOk(), -1);
+  EXPECT_EQ(grid->IsGridOk(), 0);
+  WarningLines warnings;
+  bare.DoAddGroupColumn(0);
+  EXPECT_EQ(bare.GroupColumnCount(), 0);
+  EXPECT_EQ(bare.CalcOptWidthColumn(0), -1);
+  EXPECT_EQ(bare.FocusedColumnIndex(), -1);
+  ASSERT_EQ(warnings.lines.size(), 1);
+  EXPECT_TRUE(warnings.lines[0].startsWith("DoAddGroupColumn : StatusIntern <> 0"));
+}
+
+TEST_F(GridDb, LayoutTextLeavesTheColumnNamesAlone) {
+  grid->Columns(cName)->setObjectName(QStringLiteral("colName"));
+  const QString text = grid->LayoutText();
+  EXPECT_TRUE(text.contains("[s17_Layout_Col_NAME]"));
+  EXPECT_EQ(grid->Columns(cName)->objectName(), "colName");
+}
+
+// ---- Whole numbers --------------------------------------------------------------------------
+
+// Twelve rows whose whole-number column (INTEGER: Largeint fields) holds 1
+// to 12, inserted in the order a text sort would give them.
+class GridNumbers : public GridDb {
+ protected:
+  void SetUp() override {
+    GridDb::SetUp();
+    QString script = QStringLiteral("create table NUMS (ID integer primary key, N integer);\r\n");
+    const int textOrder[] = {1, 10, 11, 12, 2, 3, 4, 5, 6, 7, 8, 9};
+    for (int i = 0; i < 12; ++i)
+      script += QStringLiteral("insert into NUMS values (%1, %2);\r\n").arg(i + 1).arg(textOrder[i]);
+    ASSERT_EQ(connection->exec_script(script).toStdString(), "");
+    numsDs.SetDataSet(&numsCds);
+    numsDs.nmqStandardFieldParams()->Enabled = false;
+    numsCds.SetRemoteServer(connection.get());
+    ASSERT_EQ(data_request(connection.get(), &numsDs, QStringLiteral("select * from NUMS order by ID")), 0);
+    ASSERT_EQ(numsCds.FieldByName(QStringLiteral("N"))->DataType(), ftLargeint);
+    nums = std::make_unique<TnmqDBGrid>();
+    nums->AddColumn(QStringLiteral("ID"));
+    nums->AddColumn(QStringLiteral("N"));
+    nums->SetnmqGridModus(nmqShowGrid);
+    nums->SetDatasource(&numsDs);
+    nums->InitForForm(true);
+  }
+  QStringList numbers() const {
+    QStringList list;
+    for (int r = 0; r < nums->Count(); ++r) list << nums->View()->model()->index(r, 1).data().toString();
+    return list;
+  }
+
+  TnmqClientDataSet numsCds;
+  TnmqDatasource numsDs;
+  std::unique_ptr<TnmqDBGrid> nums;
+};
+
+TEST_F(GridNumbers, WholeNumbersSortAlignAndSumAsNumbers) {
+  nums->SetSortOrderByField(QStringLiteral("N"), soAscending, false);
+  EXPECT_EQ(numbers(), QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}));
+  const QVariant align = nums->View()->model()->index(0, 1).data(Qt::TextAlignmentRole);
+  EXPECT_EQ(align.value<Qt::Alignment>(), Qt::AlignRight | Qt::AlignVCenter);
+  nums->DoAddFooterSumme(nums->Columns(1), skSum);
+  EXPECT_TRUE(boxes().isEmpty());
+  EXPECT_EQ(nums->FooterText(1), "78");
+  nums->ClearSortOrder();
+  nums->DoAddGroupColumn(1);
+  QAbstractItemModel *model = nums->View()->model();
+  EXPECT_EQ(model->index(2, 0).data().toString(), "N : 3 (1 Einträge)") << "groups in numeric order";
 }
 
 }  // namespace

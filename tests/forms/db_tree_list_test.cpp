@@ -116,6 +116,70 @@ TEST_F(TreeDb, MovesWriteTheTreeFields) {
   EXPECT_EQ(ds.asString(QStringLiteral("TV_CODE")), "0301");
 }
 
+// Twelve children of Beta at TV_POS 0 to 11 (whole numbers of the engine:
+// Largeint fields), their rows not in position order, the siblings sorted
+// by the sort field as the forms set it up.
+class TreeSiblings : public TreeDb {
+ protected:
+  void SetUp() override {
+    TreeDb::SetUp();
+    QString script;
+    for (int pos = 0; pos < 12; ++pos)
+      script += QStringLiteral("insert into TRT (SID, TV_OWN, NAME, TV_LVL, TV_HC, TV_POS, TV_CODE, TV_IMG) "
+                               "values (%1, 2, 'C%2', 1, 0, %3, 'x', 1);\r\n")
+                    .arg(20 + pos * 5 % 12)
+                    .arg(pos, 2, 10, QLatin1Char('0'))
+                    .arg(pos);
+    ASSERT_EQ(connection->exec_script(script).toStdString(), "");
+    ds.close();
+    ASSERT_EQ(data_request(connection.get(), &ds, QStringLiteral("select * from TRT order by SID")), 0);
+    ASSERT_EQ(cds.FieldByName(QStringLiteral("TV_POS"))->DataType(), ftLargeint);
+    ASSERT_EQ(cds.RecordCount(), 18);
+    ASSERT_EQ(tree->Model()->Forest().Count(), 18);
+    tree->AddColumn(QStringLiteral("TV_POS"), QStringLiteral("Pos"));
+    tree->nmqTreeFieldParams.Enabled = tree->nmqTreeFieldParams.SortFieldEnabled = true;
+    tree->EnsureSortFieldOrder();
+  }
+  // The children of Beta in the tree's order, with their stored TV_POS.
+  QString betaChildren() {
+    QStringList names, sids, list;
+    for (int node : tree->Model()->Forest().Children(nodeOf(2))) {
+      names << nodeName(node);
+      sids << tree->Model()->Forest().Node(node).key;
+    }
+    for (int i = 0; i < sids.size(); ++i) {
+      EXPECT_TRUE(ds.locate(QStringLiteral("SID"), Variant(sids[i])));
+      list << names[i] + "=" + ds.asString(QStringLiteral("TV_POS"));
+    }
+    return list.join(' ');
+  }
+  int sidOf(int pos) const { return 20 + pos * 5 % 12; }
+};
+
+TEST_F(TreeSiblings, TwelveSiblingsKeepTheirNumericOrder) {
+  const QString inOrder = QStringLiteral("C00=0 C01=1 C02=2 C03=3 C04=4 C05=5 C06=6 C07=7 C08=8 C09=9 C10=10 C11=11");
+  EXPECT_EQ(betaChildren(), inOrder);
+  tree->ReCalcTreeFieldsAll();
+  EXPECT_EQ(betaChildren(), inOrder) << "recalculation keeps the stored order";
+  ASSERT_TRUE(ds.locate(QStringLiteral("SID"), Variant(sidOf(10))));
+  EXPECT_EQ(ds.asString(QStringLiteral("TV_CODE")), "0211");
+  tree->MoveNodes(nodeOf(sidOf(10)), tlamInsert, {nodeOf(sidOf(3))}, false, false);
+  EXPECT_EQ(betaChildren(), "C00=0 C01=1 C02=2 C04=3 C05=4 C06=5 C07=6 C08=7 C09=8 C03=9 C10=10 C11=11");
+  tree->ReCalcTreeFieldsAll();
+  EXPECT_EQ(betaChildren(), "C00=0 C01=1 C02=2 C04=3 C05=4 C06=5 C07=6 C08=7 C09=8 C03=9 C10=10 C11=11");
+}
+
+TEST_F(TreeSiblings, TreeOperationsReachTheirRowsWithoutSearching) {
+  cds.locates = 0;
+  tree->ReCalcTreeFieldsAll();
+  int visited = 0;
+  tree->ExecForAll(true, true, [&](TnmqDatasource *, int, const Variant &, const Variant &, bool &) { ++visited; });
+  tree->MoveNodes(nodeOf(sidOf(2)), tlamInsert, {nodeOf(sidOf(9))}, false, false);
+  EXPECT_EQ(visited, 18);
+  EXPECT_EQ(cds.locates, 0);
+  EXPECT_EQ(betaChildren(), "C00=0 C01=1 C09=2 C02=3 C03=4 C04=5 C05=6 C06=7 C07=8 C08=9 C10=10 C11=11");
+}
+
 }  // namespace
 
 TEST_F(TreeDb, LayoutsRoundTripThroughListAndIni) {

@@ -25,6 +25,17 @@ inline const QString kTreeSchema = QStringLiteral(
     "insert into TRT (SID, TV_OWN, NAME, TV_LVL, TV_HC, TV_POS, TV_CODE, TV_IMG) values (5, 3, 'Epsilon', 9, 9, 9, 'x', 1);\r\n"
     "insert into TRT (SID, TV_OWN, NAME, TV_LVL, TV_HC, TV_POS, TV_CODE, TV_IMG) values (6, 99, 'Orphan', 9, 9, 9, 'x', 1);\r\n");
 
+// Counts the searches for a row, so that a test sees whether an operation
+// finds its rows without them.
+class CountingClientDataSet : public TnmqClientDataSet {
+ public:
+  bool Locate(const QString &keyFields, const TKeyValues &keyValues, TLocateOptions options) override {
+    ++locates;
+    return TnmqClientDataSet::Locate(keyFields, keyValues, options);
+  }
+  int locates = 0;
+};
+
 class TreeDb : public FormsDbTest {
  protected:
   void SetUp() override {
@@ -61,7 +72,7 @@ class TreeDb : public FormsDbTest {
   int nodeOf(int sid) const { return tree->Model()->Forest().FindKey(QString::number(sid)); }
 
   static inline int nextSid = 100;
-  TnmqClientDataSet cds;
+  CountingClientDataSet cds;
   TnmqDatasource ds;
   TnmqDBTreeList *tree = nullptr;
 };
