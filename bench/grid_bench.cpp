@@ -1,10 +1,12 @@
 // Speed and memory of the framework grid on an in-memory dataset of
 // NMQ_BENCH_ROWS rows (default 1,000,000) and ten columns, offscreen:
 // opening a grid (create, bind, show, first paint), paging through it and
-// jumping to the end, sorting by one column, and the heap the grid adds per
-// row without and with the sort; each next to the same steps on a bare
+// jumping to the end, sorting by one column, posting one changed cell of
+// that sorted column (and painting), and the heap the grid adds per row
+// without and with the sort; each next to the same steps on a bare
 // QTableView over a minimal table model reading the same dataset (sorting
-// there through QSortFilterProxyModel).
+// there through QSortFilterProxyModel, which keeps the posted row sorted).
+// After the run each step's time is printed as a ratio to its bare one.
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QHeaderView>
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "bench_ratios.h"
 #include "controls/db_grid.h"
 #include "data/datasource.h"
 #include "platform/dataset/client_dataset.h"
@@ -97,6 +100,16 @@ class BareModel : public QAbstractTableModel {
   QVariant data(const QModelIndex &index, int role) const override {
     if (role != Qt::DisplayRole || !index.isValid()) return {};
     return data_.ViewRowText(index.row(), fields_[index.column()]);
+  }
+  // The cell posted through the cursor, as the grid posts it.
+  bool setData(const QModelIndex &index, const QVariant &value, int role) override {
+    if (role != Qt::EditRole || !index.isValid()) return false;
+    data_.SetRecNo(index.row() + 1);
+    data_.Edit();
+    fields_[index.column()]->SetAsString(value.toString());
+    data_.Post();
+    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), kColumns - 1));
+    return true;
   }
 
  private:
@@ -186,6 +199,42 @@ void BM_Sort_BareTableView(benchmark::State &state) {
   }
 }
 
+// The row of the n-th post: spread over the rows.
+int postRow(int n) { return int((qint64(n) * 7919) % BenchData::instance().cds.RecordCount()); }
+QString postText(int n) { return QStringLiteral("Teilnehmer %1 neu").arg(n % 5000); }
+
+// One cell of the sorted column posted: the record moves to its place.
+void BM_Post_Grid(benchmark::State &state) {
+  auto grid = openGrid();
+  grid->SetSortOrderByField(QStringLiteral("T1"), soAscending, false);
+  grid->grab();
+  TnmqDatasource &ds = BenchData::instance().ds;
+  int n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ds.DataSet()->SetRecNo(postRow(n) + 1);
+    state.ResumeTiming();
+    ds.asString(QStringLiteral("T1"), postText(n++));
+    ds.post();
+    grid->grab();
+  }
+}
+
+void BM_Post_BareTableView(benchmark::State &state) {
+  BareView bare(true);
+  bare.proxy.sort(3, Qt::AscendingOrder);
+  bare.view.grab();
+  int n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    BenchData::instance().cds.SetRecNo(postRow(n) + 1);
+    const QModelIndex cell = bare.model.index(postRow(n), 3);
+    state.ResumeTiming();
+    bare.model.setData(cell, postText(n++), Qt::EditRole);
+    bare.view.grab();
+  }
+}
+
 // Heap added per row by an open view, then by a sort on it.
 void BM_Memory_Grid(benchmark::State &state) {
   const double rows = BenchData::instance().cds.RecordCount();
@@ -219,6 +268,8 @@ BENCHMARK(BM_PageAndJump_Grid)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PageAndJump_BareTableView)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Sort_Grid)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Sort_BareTableView)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Post_Grid)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_Post_BareTableView)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_Memory_Grid)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Memory_BareTableView)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -228,7 +279,11 @@ int main(int argc, char **argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  RatioReporter reporter({{"BM_Open_Grid", "BM_Open_BareTableView"},
+                          {"BM_PageAndJump_Grid", "BM_PageAndJump_BareTableView"},
+                          {"BM_Sort_Grid", "BM_Sort_BareTableView"},
+                          {"BM_Post_Grid", "BM_Post_BareTableView"}});
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;
 }
