@@ -103,10 +103,14 @@ TnmqPageControl::TnmqPageControl(QWidget *parent) : QTabWidget(parent) {
   setTabBar(new TnmqPageTabBar(this));
   connect(this, &QTabWidget::currentChanged, this, [this] { pageChanged(); });
   // The active tab's colours follow the focus.
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+  focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
     if (old == this || old == tabBar() || now == this || now == tabBar()) tabBar()->update();
   });
 }
+
+// The focus leaves the widgets while they are taken down; the watch must
+// not see that.
+TnmqPageControl::~TnmqPageControl() { disconnect(focusWatch_); }
 
 void TnmqPageControl::SetTabImageIndex(int tab, int imageIndex) {
   tabBar()->setTabData(tab, imageIndex);

@@ -23,6 +23,7 @@ class TnmqPageControl : public QTabWidget {
 
  public:
   explicit TnmqPageControl(QWidget *parent = nullptr);
+  ~TnmqPageControl() override;
 
   bool UsePageSave = false;
   // The form's change handler (OnChange), run inside the display lock.
@@ -55,4 +56,6 @@ class TnmqPageControl : public QTabWidget {
 
  private:
   void pageChanged();
+  // The focus watch, ended before the widget is taken down.
+  QMetaObject::Connection focusWatch_;
 };
