@@ -1,6 +1,9 @@
 // The action's one-call constructor and the list's update switch.
 #include "controls/actions.h"
 
+#include <QIcon>
+#include <QMenu>
+
 #include "foundation/controls_services.h"
 #include "platform/image_list.h"
 
@@ -29,10 +32,7 @@ void TnmqAction::SetActionList(TnmqActionList *list) {
   if (list_) list_->Remove(this);
   list_ = list;
   if (list) list->Add(this);
-  if (list && list->Images() && ImageIndex >= 0) {
-    QPixmap image;
-    if (list->Images()->GetBitmap(ImageIndex, image)) setIcon(image);
-  }
+  if (list && list->Images() && ImageIndex >= 0) ApplyActionImage(this, list->Images());
 }
 
 bool TnmqAction::Execute() {
@@ -53,7 +53,28 @@ TnmqAction *TnmqActionList::FindAction(const QString &name) const {
   return nullptr;
 }
 
+void TnmqActionList::SetImages(TImageList *images) {
+  images_ = images;
+  for (const QPointer<TnmqAction> &action : actions_)
+    if (action && action->ImageIndex >= 0) ApplyActionImage(action, images);
+}
+
 bool TnmqActionList::UpdateAction(TnmqAction *action) {
   if (UseActionListUpdateAction() && action && action->OnUpdate) action->OnUpdate(action);
   return true;
+}
+
+void ApplyActionImage(TnmqAction *action, TImageList *images) {
+  QPixmap image;
+  const bool found = images && action->ImageIndex >= 0 && images->GetBitmap(action->ImageIndex, image);
+  action->setIcon(found ? QIcon(image) : QIcon());
+}
+
+void ApplyMenuImages(QMenu *menu, TImageList *images) {
+  if (!menu) return;
+  for (QAction *item : menu->actions()) {
+    if (auto *action = qobject_cast<TnmqAction *>(item); action && action->ImageIndex >= 0)
+      ApplyActionImage(action, images);
+    ApplyMenuImages(item->menu(), images);
+  }
 }

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "platform/image_list.h"
+class QMenu;
 class TnmqActionList;
 
 class TnmqAction : public QAction {
@@ -62,7 +63,8 @@ class TnmqActionList : public QObject {
   explicit TnmqActionList(QObject *owner = nullptr) : QObject(owner) {}
 
   TImageList *Images() const { return images_; }
-  void SetImages(TImageList *images) { images_ = images; }
+  // Every listed action with an image index gets its icon from images.
+  void SetImages(TImageList *images);
   const QList<QPointer<TnmqAction>> &Actions() const { return actions_; }
   void Add(TnmqAction *action);
   void Remove(TnmqAction *action);
@@ -77,6 +79,13 @@ class TnmqActionList : public QObject {
   QPointer<TImageList> images_;
   QList<QPointer<TnmqAction>> actions_;
 };
+
+// The icon of action's image index in images; none without images or
+// index.
+void ApplyActionImage(TnmqAction *action, TImageList *images);
+// Every framework action with an image index in the menu and its
+// sub-menus gets its icon from images (a popup menu's images).
+void ApplyMenuImages(QMenu *menu, TImageList *images);
 
 class TnmqToolBar : public QToolBar {
   Q_OBJECT

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "controls/control_interfaces.h"
+#include "controls/edit_repository.h"
 #include "platform/date_time.h"
 #include "platform/variant.h"
 
@@ -45,11 +46,12 @@ class TnmqDateEditProperties {
 };
 
 // A grid column's editor settings that use the date edit's properties.
-class TnmqEditRepositoryDateItem : public QObject {
+class TnmqEditRepositoryDateItem : public TnmqEditRepositoryItem {
   Q_OBJECT
 
  public:
-  using QObject::QObject;
+  explicit TnmqEditRepositoryDateItem(QObject *owner = nullptr, const QString &name = {})
+      : TnmqEditRepositoryItem(cekDate, owner, name) {}
   TnmqDateEditProperties Properties;
 };
 

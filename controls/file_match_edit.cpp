@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QStyle>
 
 #include "controls/bit_btn.h"
 #include "controls/control_walkers.h"
@@ -71,14 +70,14 @@ QStringList fileMatchParts(const QString &text, const QString &sep, const QStrin
 }
 
 TnmqFileMatchEdit::TnmqFileMatchEdit(QWidget *parent) : TnmqMatchEdit(parent) {
-  setButtonGlyph(QStringLiteral("MATCH_FILEOPEN"), style()->standardIcon(QStyle::SP_DialogOpenButton));
+  setButtonGlyph(QStringLiteral("MATCH_FILEOPEN"));
 }
 
 TnmqFileMatchEdit::~TnmqFileMatchEdit() = default;
 
 void TnmqFileMatchEdit::Loaded() {
   if (nmqMultiSep.isEmpty()) nmqMultiSep = QStringLiteral(",");
-  setButtonGlyph(QStringLiteral("MATCH_FILEOPEN"), style()->standardIcon(QStyle::SP_DialogOpenButton));
+  setButtonGlyph(QStringLiteral("MATCH_FILEOPEN"));
   if (nmqHideButton()) SetnmqHideButton(true);
   if (popupMenu_ || menuItems_.Count() != 0) return;
   popupMenu_ = new QMenu(this);

@@ -76,15 +76,32 @@ void redefineFilterDataSet(TnmqClientDataSet *rows, const TDataSet &master) {
   CreateMemDataSet(rows);
 }
 
-void addFilterColumn(TnmqDBGrid *filterGrid, const QString &field, const QString &caption, int width, bool visible) {
-  filterGrid->AddColumn(field, caption, width)->SetVisible(visible);
+TnmqGridColumn *addFilterColumn(TnmqDBGrid *filterGrid, const QString &field, const QString &caption, int width,
+                                bool visible) {
+  TnmqGridColumn *column = filterGrid->AddColumn(field, caption, width);
+  column->SetVisible(visible);
+  return column;
+}
+
+// The check box of a filter cell under a check-box column: checked (1),
+// unchecked (0) and grayed (2, no condition), which an empty cell shows.
+TnmqEditRepositoryItem *filterCheckBoxItem(TnmqDBGrid *filterGrid) {
+  const QString name = QStringLiteral("nmqFilterCheckBoxItem");
+  auto *item = filterGrid->findChild<TnmqEditRepositoryItem *>(name, Qt::FindDirectChildrenOnly);
+  if (item) return item;
+  item = new TnmqEditRepositoryItem(cekCheckBox, filterGrid, name);
+  item->CheckBox.AllowGrayed = true;
+  item->CheckBox.ValueGrayed = QStringLiteral("2");
+  item->CheckBox.NullStyleGrayed = true;
+  return item;
 }
 
 void copyMasterColumns(QWidget *master, TnmqDBGrid *filterGrid) {
   if (auto *grid = qobject_cast<TnmqDBGrid *>(master)) {
     for (int i = 0; i < grid->ColumnCount(); ++i) {
       const TnmqGridColumn *c = grid->Columns(i);
-      addFilterColumn(filterGrid, c->FieldName(), c->Caption(), c->Width(), c->Visible());
+      TnmqGridColumn *column = addFilterColumn(filterGrid, c->FieldName(), c->Caption(), c->Width(), c->Visible());
+      if (c->EditKind() == cekCheckBox) column->SetRepositoryItem(filterCheckBoxItem(filterGrid));
     }
     return;
   }
@@ -210,8 +227,9 @@ void BuildFilterRowCondition(TnmqDatasource *masterDatasource, TnmqDatasource *f
   for (int i = 0; i < rows.FieldCount(); ++i) {
     const TField *cell = rows.Fields()[i];
     const QString name = cell->FieldName();
-    if (name == filterGridIdField() || !filterGrid->FindColumnByFieldName(name, false)) continue;
-    cells.push_back({name, kindOf(masterDatasource->FindField(name)), false, cell->AsString()});
+    const TnmqGridColumn *column = filterGrid->FindColumnByFieldName(name, false);
+    if (name == filterGridIdField() || !column) continue;
+    cells.push_back({name, kindOf(masterDatasource->FindField(name)), column->EditKind() == cekCheckBox, cell->AsString()});
   }
   const FilterRowCondition row = buildFilterRowCondition(cells);
   for (const QString &warning : row.warnings) LogInternalWarning(warning, filterGrid, masterDatasource);

@@ -3,6 +3,7 @@
 
 #include "controls/db_grid.h"
 #include "controls/grid_parts.h"
+#include "platform/variant.h"
 
 TnmqGridColumn::TnmqGridColumn(TnmqDBGrid *grid, const QString &fieldName)
     : QObject(grid), grid_(grid), fieldName_(fieldName), caption_(fieldName) {}
@@ -65,4 +66,25 @@ void TnmqGridColumn::SetGroupSummary(TnmqSummaryKind kind, const QString &format
   groupSummaryKind_ = kind;
   groupSummaryFormat_ = format;
   Changed(true);
+}
+
+void TnmqGridColumn::SetRepositoryItem(TnmqEditRepositoryItem *item) {
+  item_ = item;
+  Changed(false);
+}
+
+void TnmqGridColumn::SetEditing(bool on) {
+  editing_ = on;
+  Changed(false);
+}
+
+void TnmqGridColumn::SetHeaderAlignment(Qt::Alignment alignment) {
+  headerAlignment_ = alignment & Qt::AlignHorizontal_Mask;
+  Changed(false);
+}
+
+QString TnmqGridColumn::DisplayText(TField *field, const Variant &value, const QString &text) {
+  QString shown = item_ ? item_->DisplayText(value, text) : text;
+  if (OnGetDisplayText) OnGetDisplayText(this, field, shown);
+  return shown;
 }

@@ -6,11 +6,16 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <functional>
 
+#include "controls/edit_repository.h"
 #include "controls/grid_types.h"
 
+class TField;
 class TnmqDBGrid;
+class Variant;
 
 class TnmqGridColumn : public QObject {
   Q_OBJECT
@@ -41,6 +46,26 @@ class TnmqGridColumn : public QObject {
   int GroupIndex() const { return groupIndex_; }
   void SetGroupIndex(int index);
 
+  // The cell editor: an item of the edit repository, shared with other
+  // columns and not owned (a freed item leaves plain text); none edits
+  // plain text.
+  TnmqEditRepositoryItem *RepositoryItem() const { return item_; }
+  void SetRepositoryItem(TnmqEditRepositoryItem *item);
+  TnmqCellEditKind EditKind() const { return item_ ? item_->Kind() : cekText; }
+  // Off makes the column read-only: its cells open no editor.
+  bool Editing() const { return editing_; }
+  void SetEditing(bool on);
+  // The caption's horizontal alignment in the header; 0 leaves the
+  // header's own.
+  Qt::Alignment HeaderAlignment() const { return headerAlignment_; }
+  void SetHeaderAlignment(Qt::Alignment alignment);
+  // Runs for the shown text of every data cell of the column (not for
+  // group or footer rows), after the item's display text.
+  using TGetDisplayTextEvent = std::function<void(TnmqGridColumn *sender, TField *field, QString &text)>;
+  TGetDisplayTextEvent OnGetDisplayText;
+  // The text a data cell shows for the field's value and text.
+  QString DisplayText(TField *field, const Variant &value, const QString &text);
+
   // The summary shown in the group rows of a grouping by this column.
   TnmqSummaryKind GroupSummaryKind() const { return groupSummaryKind_; }
   QString GroupSummaryFormat() const { return groupSummaryFormat_; }
@@ -60,6 +85,9 @@ class TnmqGridColumn : public QObject {
   int groupIndex_ = -1;
   TnmqSummaryKind groupSummaryKind_ = skNone;
   QString groupSummaryFormat_;
+  QPointer<TnmqEditRepositoryItem> item_;
+  bool editing_ = true;
+  Qt::Alignment headerAlignment_;
 };
 
 // A footer or group summary item: the column it sums, the kind, the display

@@ -79,10 +79,23 @@ int TnmqGridDataModel::columnCount(const QModelIndex &parent) const {
   return parent.isValid() ? 0 : int(fieldNames_.size());
 }
 
+TnmqGridColumn *TnmqGridDataModel::GridColumn(int column) const {
+  return column >= 0 && column < int(gridColumns_.size()) ? gridColumns_[size_t(column)].data() : nullptr;
+}
+
 QVariant TnmqGridDataModel::data(const QModelIndex &index, int role) const {
   if (!index.isValid()) return {};
-  if (role == Qt::DisplayRole || role == Qt::EditRole) return Text(index.row(), index.column());
-  if (role == Qt::TextAlignmentRole && IsNumeric(index.column()))
+  TnmqGridColumn *column = GridColumn(index.column());
+  if (role == Qt::EditRole) return Text(index.row(), index.column());
+  if (role == Qt::DisplayRole) {
+    const QString text = Text(index.row(), index.column());
+    if (!column || (!column->RepositoryItem() && !column->OnGetDisplayText)) return text;
+    const Variant value = column->RepositoryItem() ? Value(index.row(), index.column()) : Variant();
+    return column->DisplayText(Field(index.column()), value, text);
+  }
+  const TnmqCellEditKind kind = column ? column->EditKind() : cekText;
+  if (role == Qt::TextAlignmentRole && kind == cekCheckBox) return QVariant::fromValue(Qt::AlignCenter);
+  if (role == Qt::TextAlignmentRole && (IsNumeric(index.column()) || kind == cekCurrency))
     return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
   if ((role == Qt::BackgroundRole || role == Qt::ForegroundRole) && CellColors) {
     TColor background = kGridColorKeep, text = kGridColorKeep;
@@ -96,6 +109,9 @@ QVariant TnmqGridDataModel::data(const QModelIndex &index, int role) const {
 QVariant TnmqGridDataModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < captions_.size())
     return captions_[section];
+  if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole)
+    if (const TnmqGridColumn *column = GridColumn(section); column && column->HeaderAlignment())
+      return QVariant::fromValue(column->HeaderAlignment() | Qt::AlignVCenter);
   return QAbstractTableModel::headerData(section, orientation, role);
 }
 
@@ -103,7 +119,9 @@ Qt::ItemFlags TnmqGridDataModel::flags(const QModelIndex &index) const {
   Qt::ItemFlags f = QAbstractTableModel::flags(index);
   // Rows can be dragged; the view decides whether it drags at all.
   if (index.isValid()) f |= Qt::ItemIsDragEnabled;
-  if (editable_ && index.isValid() && Field(index.column()) && !Field(index.column())->ReadOnly())
+  const TnmqGridColumn *column = GridColumn(index.column());
+  if (editable_ && index.isValid() && Field(index.column()) && !Field(index.column())->ReadOnly() &&
+      (!column || column->Editing()))
     f |= Qt::ItemIsEditable;
   return f;
 }

@@ -16,6 +16,7 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractTableModel>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -39,6 +40,10 @@ class TnmqGridDataModel : public QAbstractTableModel {
   void SetDataSet(TDataSet *dataSet);
   TDataSet *DataSet() const { return dataSet_; }
   void SetColumns(const QStringList &fieldNames, const QStringList &captions);
+  // The grid's columns in model order: their editor kind, display text,
+  // editing switch and header alignment (a freed column counts as plain).
+  void SetGridColumns(std::vector<QPointer<TnmqGridColumn>> columns) { gridColumns_ = std::move(columns); }
+  TnmqGridColumn *GridColumn(int column) const;
   // Re-reads everything (rows and fields changed).
   void Reload();
   // The row's cells changed (a field change or a post).
@@ -72,6 +77,7 @@ class TnmqGridDataModel : public QAbstractTableModel {
   TDataSet *dataSet_ = nullptr;
   QStringList fieldNames_, captions_;
   std::vector<TField *> fields_;
+  std::vector<QPointer<TnmqGridColumn>> gridColumns_;
   bool editable_ = false;
   bool showsInsertRow_ = false;
 };

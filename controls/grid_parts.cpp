@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "controls/db_grid.h"
+#include "controls/grid_cell_delegates.h"
 #include "data/datasource.h"
 #include "platform/dataset/dataset.h"
 
@@ -111,15 +112,30 @@ void TnmqGridParts::Apply(bool rowsChange) {
       captions << c->Caption();
     }
     const int focusedColumn = std::max(0, view->currentIndex().column());
+    ApplyCellEditors();
     dataModel->SetDataSet(datasource ? datasource->DataSet() : nullptr);
     dataModel->SetColumns(names, captions);  // rebuilds proxy and groups
     view->setRootIsDecorated(groupModel->GroupLevels() > 0);
     FocusFromCursor(focusedColumn);
   }
+  if (!rowsChange) ApplyCellEditors();
   ApplyHeader();
   UpdateFooter();
   UpdateGroupByBox();
   applying = wasApplying;
+}
+
+void TnmqGridParts::ApplyCellEditors() {
+  dataModel->SetGridColumns({columns.begin(), columns.end()});
+  const int count = int(columns.size());
+  for (int i = 0; i < std::max(count, delegatedColumns); ++i) {
+    const TnmqCellEditKind kind = i < count ? columns[size_t(i)]->EditKind() : cekText;
+    QAbstractItemDelegate *&delegate = cellDelegates[kind];
+    if (!delegate && kind != cekText) delegate = createGridCellDelegate(kind, &grid);
+    if (view->itemDelegateForColumn(i) != delegate) view->setItemDelegateForColumn(i, delegate);
+  }
+  delegatedColumns = count;
+  view->viewport()->update();
 }
 
 void TnmqGridParts::RecordPosted(int row) {

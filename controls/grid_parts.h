@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QStringList>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "controls/grid_view.h"
 #include "platform/dataset/data_source.h"
 
+class QAbstractItemDelegate;
 class QLabel;
 class TnmqDBGrid;
 class TnmqDatasource;
@@ -56,6 +58,10 @@ class TnmqGridParts {
   // BeginUpdate/EndUpdate nesting and what waits for the last EndUpdate.
   int updateLock = 0;
   bool pendingRows = false, pendingHeader = false;
+  // The cell delegate of each editor kind, made on first use (owned by
+  // the grid), and how many columns got one last time.
+  std::map<int, QAbstractItemDelegate *> cellDelegates;
+  int delegatedColumns = 0;
   // The paths of the open groups while the group model resets.
   std::vector<QStringList> openGroups;
   // The remembered search.
@@ -82,6 +88,9 @@ class TnmqGridParts {
 
  private:
   void ApplyHeader();
+  // The columns' editors: the model's view of the columns and each
+  // column's delegate.
+  void ApplyCellEditors();
   void CollectOpenGroups(const QModelIndex &parent);
   void SpanGroupRows(const QModelIndex &parent);
   std::vector<TnmqGridSortKey> SortKeys() const;

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "controls/edit_repository.h"
 #include "data/match_control.h"
 
 class QWidget;
@@ -21,8 +22,12 @@ class TnmqMatchEditProperties {
   TnmqMatchEdit *CreateEdit(QWidget *parent) const;
 };
 
-class TnmqEditRepositoryMatchItem {
+class TnmqEditRepositoryMatchItem : public TnmqEditRepositoryItem {
+  Q_OBJECT
+
  public:
+  explicit TnmqEditRepositoryMatchItem(QObject *owner = nullptr, const QString &name = {})
+      : TnmqEditRepositoryItem(cekLookup, owner, name) {}
   TnmqMatchEditProperties &Properties() { return properties_; }
   const TnmqMatchEditProperties &Properties() const { return properties_; }
 

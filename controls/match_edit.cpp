@@ -7,11 +7,11 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QRegularExpression>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include "controls/db_field_binding.h"
 #include "controls/db_grid.h"
+#include "controls/program_bitmaps.h"
 #include "data/custom_connection.h"
 #include "data/datasource.h"
 #include "data/db_utils.h"
@@ -116,14 +116,13 @@ void TnmqMatchEdit::SetMatchStyle(TMatchStyle style) {
 void TnmqMatchEdit::UpdateButtonGlyph() {
   const bool accept = GetActMatchControl()->AcceptNoMatch;
   const bool dropDown = matchStyle_ == mtstyl_DrownDown;
-  glyph_ = QString::fromLatin1(dropDown ? "MATCH_PFEIL" : "MATCH_ELLIPSEN") +
-           (accept ? QStringLiteral("_ACCEPT") : QString());
-  button_->setIcon(style()->standardIcon(dropDown ? QStyle::SP_ArrowDown : QStyle::SP_FileDialogDetailedView));
+  setButtonGlyph(QString::fromLatin1(dropDown ? "MATCH_PFEIL" : "MATCH_ELLIPSEN") +
+                 (accept ? QStringLiteral("_ACCEPT") : QString()));
 }
 
-void TnmqMatchEdit::setButtonGlyph(const QString &name, const QIcon &icon) {
+void TnmqMatchEdit::setButtonGlyph(const QString &name) {
   glyph_ = name;
-  button_->setIcon(icon);
+  button_->setIcon(QIcon(programBitmap(name)));
 }
 
 void TnmqMatchEdit::SetnmqHideButton(bool on) {

@@ -106,8 +106,8 @@ class TnmqMatchEdit : public TnmqEditBase<QLineEdit>, public TMatchDropDownHost 
   bool forceFlag() const { return force_; }
   // PrepareMatch clears it to stop the lookup.
   void setContinueMatch(bool on) { continueMatch_ = on; }
-  // A glyph of its own for an edit that derives from the lookup edit.
-  void setButtonGlyph(const QString &name, const QIcon &icon);
+  // The button shows the program's bitmap of that name.
+  void setButtonGlyph(const QString &name);
 
  private:
   void applyDefinitionMatchStyle();

@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "controls/edit_repository.h"
+
 class TnmqEditControl;
 
 class TnmqMemoBasic : public QPlainTextEdit {
@@ -109,8 +111,12 @@ class TnmqMemo : public TnmqMemoBasic {
 };
 
 // An edit-repository item whose cells edit with the memo.
-class TnmqEditRepositoryMemoItem {
+class TnmqEditRepositoryMemoItem : public TnmqEditRepositoryItem {
+  Q_OBJECT
+
  public:
+  explicit TnmqEditRepositoryMemoItem(QObject *owner = nullptr, const QString &name = {})
+      : TnmqEditRepositoryItem(cekMemo, owner, name) {}
   TnmqMemoProperties &Properties() { return properties_; }
 
  private:

@@ -1,11 +1,17 @@
 // The program's bitmap resources that controls ask for by name, drawn in
-// code ("MATCH_DATEEDIT": the date edit's drop-down button;
-// "MATCH_MEMOEDIT": the memo pop-up's button).
+// code: "MATCH_DATEEDIT" (the date edit's drop-down button),
+// "MATCH_MEMOEDIT" (the memo pop-up's button), "MATCH_ELLIPSEN" and
+// "MATCH_PFEIL" (the lookup edit's button in the dialog and the drop-down
+// style) with their "_ACCEPT" forms (a lookup that accepts typed text) and
+// "MATCH_FILEOPEN" (the file chooser's button); and the favourites symbol
+// of the filter dialog.
 #pragma once
 
 #include <QString>
 
 class QPixmap;
 
-// The named picture; a null pixmap for an unknown name.
+// The named picture (16 x 16); a null pixmap for an unknown name.
 QPixmap programBitmap(const QString &name);
+// A yellow star, 16 x 16.
+QPixmap favouritesSymbol();

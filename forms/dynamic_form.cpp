@@ -1,6 +1,7 @@
 // The filter dialog's window.
 #include "forms/dynamic_form.h"
 
+#include <QLabel>
 #include <QMenu>
 
 #include "controls/bit_btn.h"
@@ -8,6 +9,7 @@
 #include "controls/control_walkers.h"
 #include "controls/match_edit.h"
 #include "controls/page_control.h"
+#include "controls/program_bitmaps.h"
 #include "controls/panels.h"
 #include "controls/small_controls.h"
 #include "forms/filter_connection.h"
@@ -66,6 +68,9 @@ TDynamicForm::TDynamicForm(QWidget *owner)
   cbxAndQuery = bottomBox(pnBottom, "cbxAndQuery", "Filterergebnis weiter &einschränken", 16, 17, 190);
   chkFavoriten = bottomBox(pnBottom, "chkFavoriten", "Filter auf &Favoriten", 16, 34, 121);
   cbxNotFav = bottomBox(pnBottom, "cbxNotFav", "&Nicht in Favoriten", 135, 34, 138);
+  imgFavoriten = placeWidget(new QLabel(pnBottom), "imgFavoriten", 0, 37, 16, 16);
+  imgFavoriten->setPixmap(favouritesSymbol());
+  setAnchors(imgFavoriten, akLeft | akBottom);
   cbxKeepResult->Buddy = cbxAndQuery;
   cbxAndQuery->Buddy = cbxKeepResult;
   chkFavoriten->Buddy = cbxNotFav;

@@ -12,6 +12,7 @@
 #include "forms/filter_interpreter.h"
 
 class QAction;
+class QLabel;
 class QMenu;
 class TDynamicControlList;
 class TFilterModel;
@@ -35,6 +36,7 @@ class TDynamicForm : public QDialog, public TDynamicFormBuilder {
   TnmqBitBtn *btnOptions, *btnOptionsMenu, *btnHelp, *btnHelpMenu, *btnOK, *btnCancel;
   TnmqPageControl *pcMain;
   TnmqCheckEdit *cbxKeepResult, *cbxAndQuery, *chkFavoriten, *cbxNotFav;
+  QLabel *imgFavoriten;  // the favourites symbol beside chkFavoriten
   TnmqStatusBar *sbDynForm;
   QMenu *popHelpMenu, *popOptionsMenu;
 

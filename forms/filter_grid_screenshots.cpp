@@ -15,14 +15,6 @@
 
 namespace {
 
-TnmqDatasource *demoDatasource(QWidget *window, const QString &name) {
-  auto *ds = new TnmqDatasource(window);
-  ds->setObjectName(name);
-  ds->SetDataSet(new TnmqClientDataSet(ds));
-  ds->nmqStandardFieldParams()->Enabled = false;
-  return ds;
-}
-
 // Puts a filter grid on a panel above the master (first in the window's
 // layout) and types text into the cell of column.
 void addFilterGrid(QWidget *window, QWidget *master, TnmqDatasource *masterDatasource, int column,

@@ -9,6 +9,7 @@
 
 #include "controls/db_grid.h"
 #include "controls/db_tree_list.h"
+#include "controls/edit_repository.h"
 #include "controls/grid_actions.h"
 #include "controls/grid_column.h"
 #include "controls/page_control.h"
@@ -93,12 +94,20 @@ void TfrmGridOptions::buildColumnGrid() {
   grid->GridActions()->SetPopupMenu(popupGridOptions);
   grid->SetDatasource(dsCols);
   grid->SetKeyField(QStringLiteral("lfdnr"));
-  grid->AddColumn(QStringLiteral("lfdnr"), QStringLiteral("Nr."), 29);
-  grid->AddColumn(QStringLiteral("FELDNAME"), QStringLiteral("Feldname"), 100);
+  grid->BeginUpdate();
+  TnmqGridColumn *number = grid->AddColumn(QStringLiteral("lfdnr"), QStringLiteral("Nr."), 29);
+  number->SetEditing(false);
+  number->SetHeaderAlignment(Qt::AlignRight);
+  grid->AddColumn(QStringLiteral("FELDNAME"), QStringLiteral("Feldname"), 100)->SetEditing(false);
   grid->AddColumn(QStringLiteral("bez"), QStringLiteral("Bezeichnung"), 93);
-  grid->AddColumn(QStringLiteral("SPALTENTYP"), QStringLiteral("Spaltentyp"), 117)->SetVisible(false);
-  grid->AddColumn(QStringLiteral("width"), QStringLiteral("Breite"), 78);
-  grid->AddColumn(QStringLiteral("visible"), QStringLiteral("sichtbar"), 61);
+  TnmqGridColumn *kind = grid->AddColumn(QStringLiteral("SPALTENTYP"), QStringLiteral("Spaltentyp"), 117);
+  kind->SetVisible(false);
+  kind->SetEditing(false);
+  grid->AddColumn(QStringLiteral("width"), QStringLiteral("Breite"), 78)->SetHeaderAlignment(Qt::AlignRight);
+  TnmqGridColumn *visible = grid->AddColumn(QStringLiteral("visible"), QStringLiteral("sichtbar"), 61);
+  visible->SetRepositoryItem(new TnmqEditRepositoryItem(cekCheckBox, this, QStringLiteral("cbiVisible")));
+  visible->SetHeaderAlignment(Qt::AlignHCenter);
+  grid->EndUpdate();
   grid->SetnmqGridModus(nmqEditGrid);
   grid->Loaded();
   // Set again after loading (without nmqGroupActive) so they reach the view.

@@ -1,9 +1,14 @@
 // The framework grid in the screenshots: a plain grid and a grouped one
-// with footer and group summaries, over KVD_DEMO_GRID.
+// with footer and group summaries, over KVD_DEMO_GRID, and an edit grid
+// with a check-box, a date, a currency and a memo column over
+// KVD_DEMO_TYPES, its memo cell's editor open.
 #include <QHeaderView>
+#include <QTreeView>
 #include <QVBoxLayout>
 
+#include "controls/date_edit.h"
 #include "controls/db_grid.h"
+#include "controls/edit_repository.h"
 #include "data/client_dataset.h"
 #include "data/custom_connection.h"
 #include "data/data_request.h"
@@ -21,12 +26,8 @@ TnmqDBGrid *gridWindow(TnmqCustomConnection *connection, QWidget *&window, TnmqT
   window = new QWidget;
   window->setObjectName(QStringLiteral("frmGridDemo"));
   window->resize(520, 320);
-  auto *ds = new TnmqDatasource(window);
-  ds->setObjectName(QStringLiteral("dsGridDemo"));
-  auto *cds = new TnmqClientDataSet(ds);
-  ds->SetDataSet(cds);
-  ds->nmqStandardFieldParams()->Enabled = false;
-  cds->SetRemoteServer(connection);
+  TnmqDatasource *ds = demoDatasource(window, QStringLiteral("dsGridDemo"));
+  static_cast<TnmqClientDataSet *>(ds->DataSet())->SetRemoteServer(connection);
   data_request(connection, ds, QStringLiteral("select * from KVD_DEMO_GRID order by ID"));
   auto *grid = new TnmqDBGrid(window);
   grid->setObjectName(QStringLiteral("gDemo"));
@@ -65,6 +66,35 @@ QWidget *groupedGrid(TnmqCustomConnection *connection) {
   return window;
 }
 
+QWidget *typedGrid(TnmqCustomConnection *connection) {
+  auto *window = new QWidget;
+  window->setObjectName(QStringLiteral("frmGridTypes"));
+  window->resize(560, 200);
+  TnmqDatasource *ds = demoDatasource(window, QStringLiteral("dsGridTypes"));
+  static_cast<TnmqClientDataSet *>(ds->DataSet())->SetRemoteServer(connection);
+  data_request(connection, ds, QStringLiteral("select * from KVD_DEMO_TYPES order by ID"));
+  auto *grid = new TnmqDBGrid(window);
+  grid->setObjectName(QStringLiteral("gTypes"));
+  (new QVBoxLayout(window))->addWidget(grid);
+  grid->AddColumn(QStringLiteral("NAME"), QStringLiteral("Name"), 90);
+  grid->AddColumn(QStringLiteral("AKTIV"), QStringLiteral("Aktiv"), 50)
+      ->SetRepositoryItem(new TnmqEditRepositoryItem(cekCheckBox, window));
+  grid->AddColumn(QStringLiteral("GEBOREN"), QStringLiteral("Geboren"), 90)
+      ->SetRepositoryItem(new TnmqEditRepositoryDateItem(window));
+  grid->AddColumn(QStringLiteral("BETRAG"), QStringLiteral("Betrag"), 100)
+      ->SetRepositoryItem(new TnmqEditRepositoryItem(cekCurrency, window));
+  TnmqGridColumn *note = grid->AddColumn(QStringLiteral("NOTIZ"), QStringLiteral("Notiz"), 180);
+  note->SetRepositoryItem(new TnmqEditRepositoryItem(cekButtonMemo, window));
+  grid->SetnmqGridModus(nmqEditGrid);
+  grid->SetDatasource(ds);
+  grid->InitForForm(true);
+  grid->Loaded();
+  grid->GotoFirst();
+  grid->SetFocusedColumn(note);
+  grid->View()->edit(grid->View()->currentIndex());
+  return window;
+}
+
 }  // namespace
 
 TnmqDBGrid *screenshotDemoGrid(TnmqCustomConnection *connection, QWidget *&window) {
@@ -74,4 +104,5 @@ TnmqDBGrid *screenshotDemoGrid(TnmqCustomConnection *connection, QWidget *&windo
 void registerGridScreenshots() {
   registerScreenshot({QStringLiteral("db_grid"), plainGrid});
   registerScreenshot({QStringLiteral("db_grid_grouped"), groupedGrid});
+  registerScreenshot({QStringLiteral("db_grid_typed"), typedGrid});
 }

@@ -64,6 +64,14 @@ QWidget *gridOptionsDialog(TnmqCustomConnection *) {
 }  // namespace
 
 void registerScreenshot(const TScreenshotEntry &entry) { entries().append(entry); }
+
+TnmqDatasource *demoDatasource(QWidget *window, const QString &name) {
+  auto *ds = new TnmqDatasource(window);
+  ds->setObjectName(name);
+  ds->SetDataSet(new TnmqClientDataSet(ds));
+  ds->nmqStandardFieldParams()->Enabled = false;
+  return ds;
+}
 const QList<TScreenshotEntry> &registeredScreenshots() { return entries(); }
 
 void registerFrameworkScreenshots() {
@@ -106,6 +114,12 @@ QString screenshotDemoSchema() {
       "insert into KVD_DEMO_GRID values ('04', 'Bert', 'Aachen', 300);\r\n"
       "insert into KVD_DEMO_GRID values ('05', 'Carla', 'Bonn', 15.75);\r\n"
       "insert into KVD_DEMO_GRID values ('06', 'Dora', 'Köln', 99);\r\n"
+      "create table KVD_DEMO_TYPES (ID varchar2(4) primary key, NAME varchar2(40), AKTIV number(1), "
+      "GEBOREN date, BETRAG number(10,2), NOTIZ varchar2(200));\r\n"
+      "insert into KVD_DEMO_TYPES values ('01', 'Zora', 1, '14.02.1985', 1234.5, 'Ruft zurück');\r\n"
+      "insert into KVD_DEMO_TYPES values ('02', 'Änne', 0, '03.11.1990', 80, null);\r\n"
+      "insert into KVD_DEMO_TYPES values ('03', 'Anton', null, null, 42.25, 'Nur vormittags');\r\n"
+      "insert into KVD_DEMO_TYPES values ('04', 'Bert', 1, '29.02.2000', -15, null);\r\n"
       "create table KVD_DEMO_TREE (SID integer primary key, TV_OWN integer, BEZ varchar2(40), CODE varchar2(10), "
       "TV_POS integer, TV_IMG integer);\r\n"
       "insert into KVD_DEMO_TREE values (1, -1, 'Länder', 'L', 0, 0);\r\n"

@@ -52,3 +52,7 @@ void registerLoginScreenshots();
 void registerInfoScreenshots();
 // The demonstration table the builders read.
 QString screenshotDemoSchema();
+// A datasource of that name owned by window over a client dataset of its
+// own, the standard field parameters off.
+class TnmqDatasource;
+TnmqDatasource *demoDatasource(QWidget *window, const QString &name);

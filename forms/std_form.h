@@ -30,6 +30,7 @@
 class QByteArray;
 #include "platform/image_list.h"
 class TnmqCustomConnection;
+class TnmqDBGrid;
 class TnmqDatasource;
 class TnmqListControl;
 
@@ -214,6 +215,10 @@ class TfrmnmqStdForm : public TnmqForm, public TnmqStdFormHooks {
 
   // ---- Components, layouts, dictionary ---------------------------------------------
   void InitComponents();
+  // The grid's date, time and date-time columns show the framework's open
+  // dates (31.12.1920, 01.01.9999) as empty cells; the field decides when
+  // a cell is shown, as forms open their datasets after the wiring.
+  void InitDateColumns(TnmqDBGrid *grid);
   void RestoreLayouts(bool fromIni);
   void StoreLayouts();
   bool SaveLayoutAsUserDefault(TnmqCustomConnection *connection, QWidget *grid, bool showMessage,

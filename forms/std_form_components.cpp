@@ -3,10 +3,13 @@
 // (kvd_s0141), images, display locking, the panel arrangement, and the
 // SELECT of an object table.
 #include <QLabel>
+#include <QMenu>
 
 #include "controls/bit_btn.h"
 #include "controls/control_interfaces.h"
+#include "controls/actions.h"
 #include "controls/control_walkers.h"
+#include "controls/db_grid.h"
 #include "controls/panels.h"
 #include "controls/small_controls.h"
 #include "controls/splitter.h"
@@ -15,6 +18,7 @@
 #include "data/data_request.h"
 #include "data/datasource.h"
 #include "data/default_connection.h"
+#include "data/record_copy.h"
 #include "data/sql_surgery.h"
 #include "data/user_layouts.h"
 #include "forms/object_table_sql.h"
@@ -65,8 +69,12 @@ void TfrmnmqStdForm::InitComponents() {
       list->SetImageList(images);
       if (!list->IsTreeList()) {
         gridList_.append(widget);
-        list->InitForForm(!isNamed(widget, "gList") && !isNamed(widget, "gMatchFilterGrid"));
+        const bool ownOptions = isNamed(widget, "gList") || isNamed(widget, "gMatchFilterGrid");
+        list->InitForForm(!ownOptions);
+        if (auto *grid = qobject_cast<TnmqDBGrid *>(widget); grid && !ownOptions) InitDateColumns(grid);
       }
+    } else if (auto *menu = qobject_cast<QMenu *>(component)) {
+      ApplyMenuImages(menu, images);
     } else if (auto *label = qobject_cast<TnmqLabel *>(component)) {
       label->setFrameStyle(QFrame::NoFrame);
       label->GetFont().setFamily(font().family());
@@ -87,6 +95,13 @@ void TfrmnmqStdForm::InitComponents() {
 }
 
 void TfrmnmqStdForm::InitComponent(QObject *, bool &) {}
+
+void TfrmnmqStdForm::InitDateColumns(TnmqDBGrid *grid) {
+  for (int i = 0; i < grid->ColumnCount(); ++i)
+    grid->Columns(i)->OnGetDisplayText = [](TnmqGridColumn *, TField *field, QString &text) {
+      if (IsDateTimeField(field)) text = dateCellDisplayText(text);
+    };
+}
 
 // --- Layouts ------------------------------------------------------------------------------
 

@@ -6,11 +6,16 @@
 #include <QKeySequence>
 
 #include "controls/control_walkers.h"
+#include "controls/date_edit.h"
+#include "controls/db_grid.h"
+#include "controls/edit_repository.h"
+#include "controls/memo_controls.h"
 #include "data/datasource.h"
 #include "data/remote_connection.h"
 #include "foundation/ini_routines.h"
 #include "foundation/message_output.h"
 #include "platform/control_align.h"
+#include "platform/dataset/field.h"
 #include "platform/image_list.h"
 
 namespace {
@@ -107,12 +112,23 @@ TfrmnmqStdFormDBCustom::TfrmnmqStdFormDBCustom(QWidget *owner) : TfrmnmqStdForm(
   imgTree->setObjectName(QStringLiteral("imgTree"));
   ImgList1 = new TnmqImageList(this);
   ImgList1->setObjectName(QStringLiteral("ImgList1"));
+  // The form's small icons (the framework's shared images) are its design
+  // value of IconsSmall: menus, actions, grids and tree lists show them
+  // unless the caller hands over images of its own.
+  TImageList *shared = sharedSmallImages();
+  for (int i = 0; i < shared->Count(); ++i) {
+    QPixmap image;
+    shared->GetBitmap(i, image);
+    ImgList1->Add(image);
+  }
+  nmqStdFormParamsObj().IconsSmall = ImgList1;
   timerScroll = new QTimer(this);
   timerScroll->setObjectName(QStringLiteral("timerScroll"));
   timerScroll->setSingleShot(true);
   timerScroll->setInterval(600);
-  for (const char *name : {"styleCheck", "styleEdit", "styleEditNew", "nmqEditRepository"})
+  for (const char *name : {"styleCheck", "styleEdit", "styleEditNew"})
     (new QObject(this))->setObjectName(QString::fromLatin1(name));
+  buildEditRepository();
   buildActions();
   buildMenus();
 }
@@ -220,6 +236,23 @@ void TfrmnmqStdFormDBCustom::buildStyleMenu() {
   connect(flat, &QAction::triggered, this, [this] { Action(QStringLiteral("actFlatmode"))->trigger(); });
 }
 
+void TfrmnmqStdFormDBCustom::buildEditRepository() {
+  nmqEditRepository = new QObject(this);
+  nmqEditRepository->setObjectName(QStringLiteral("nmqEditRepository"));
+  QObject *owner = nmqEditRepository;
+  nmqEditRepositoryDateItem = new TnmqEditRepositoryDateItem(owner, QStringLiteral("nmqEditRepositoryDateItem"));
+  nmqEditRepositoryCheckBoxItem =
+      new TnmqEditRepositoryItem(cekCheckBox, owner, QStringLiteral("nmqEditRepositoryCheckBoxItem"));
+  nmqEditRepositoryDateTimeItem =
+      new TnmqEditRepositoryItem(cekDateTime, owner, QStringLiteral("nmqEditRepositoryDateTimeItem"));
+  nmqEditRepositoryMemoItem_OhneButton =
+      new TnmqEditRepositoryMemoItem(owner, QStringLiteral("nmqEditRepositoryMemoItem_OhneButton"));
+  nmqEditRepositoryCurrencyItem =
+      new TnmqEditRepositoryItem(cekCurrency, owner, QStringLiteral("nmqEditRepositoryCurrencyItem"));
+  nmqEditRepositoryMemoItem = new TnmqEditRepositoryItem(cekButtonMemo, owner, QStringLiteral("nmqEditRepositoryMemoItem"));
+  nmqEditRepositoryMemoItem->OnButtonClick = EditMemoCellOfGrid;
+}
+
 QList<QMenu *> TfrmnmqStdFormDBCustom::popupMenus() const {
   return {popViewToggle, popFind, popFilter, popNewDoc, popReport, popImportExport, popLayout, popLinks, popHelp};
 }
@@ -228,7 +261,9 @@ int TfrmnmqStdFormDBCustom::InitFromCallRecord(TnmqCallParams &record) {
   if (!record.Connection) record.Connection = connForm;
   if (!FormImageList()) SetFormImageList(ImgList1);
   const int result = TfrmnmqStdForm::InitFromCallRecord(record);
-  Actionlist1->SetImages(qobject_cast<TImageList *>(nmqStdFormParamsObj().IconsSmall));
+  auto *icons = qobject_cast<TImageList *>(nmqStdFormParamsObj().IconsSmall);
+  for (QMenu *menu : popupMenus()) ApplyMenuImages(menu, icons);
+  Actionlist1->SetImages(icons);
   return result;
 }
 
@@ -296,4 +331,12 @@ bool EditMemoCell(TnmqDatasource *datasource, const QString &fieldName, const QS
   hourGlassOff();
   if (changed) datasource->asString(fieldName, text);
   return changed;
+}
+
+bool EditMemoCellOfGrid(TnmqDBGrid *grid) {
+  TField *field = grid ? grid->FocusedField() : nullptr;
+  if (!field) return false;
+  const QWidget *form = FindParentForm(grid);
+  return EditMemoCell(grid->Datasource(), field->FieldName(), form ? form->objectName() : QString(),
+                      grid->nmqGridModus() == nmqEditGrid);
 }

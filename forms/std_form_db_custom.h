@@ -16,6 +16,10 @@
 #include "forms/std_form.h"
 
 class TnmqConnection;
+class TnmqDBGrid;
+class TnmqEditRepositoryDateItem;
+class TnmqEditRepositoryItem;
+class TnmqEditRepositoryMemoItem;
 
 class TfrmnmqStdFormDBCustom : public TfrmnmqStdForm {
   Q_OBJECT
@@ -54,6 +58,14 @@ class TfrmnmqStdFormDBCustom : public TfrmnmqStdForm {
   QTimer *timerScroll;
   QMenu *popViewToggle, *popFind, *popFilter, *popNewDoc, *popReport, *popImportExport, *popLayout, *popLinks,
       *popHelp, *popStyle;
+  // The edit repository: the cell editors the forms' grid columns use.
+  QObject *nmqEditRepository;
+  TnmqEditRepositoryDateItem *nmqEditRepositoryDateItem;         // date without time
+  TnmqEditRepositoryItem *nmqEditRepositoryCheckBoxItem;         // "Ja"/"Nein", stores 1/0
+  TnmqEditRepositoryItem *nmqEditRepositoryDateTimeItem;
+  TnmqEditRepositoryMemoItem *nmqEditRepositoryMemoItem_OhneButton;
+  TnmqEditRepositoryItem *nmqEditRepositoryCurrencyItem;
+  TnmqEditRepositoryItem *nmqEditRepositoryMemoItem;             // text with an ellipsis: the text editor
 
  protected:
   QList<QMenu *> popupMenus() const;
@@ -63,6 +75,7 @@ class TfrmnmqStdFormDBCustom : public TfrmnmqStdForm {
   void buildActions();
   void buildMenus();
   void buildStyleMenu();
+  void buildEditRepository();
 };
 
 // Opens the text editor on a memo text; True when the text was changed.
@@ -74,3 +87,6 @@ void setEditMemoTextProc(TEditMemoTextProc proc);
 // field of the datasource's current row, editable only in an edit grid,
 // and writes an edited text back into the field.
 bool EditMemoCell(class TnmqDatasource *datasource, const QString &fieldName, const QString &formName, bool editGrid);
+// EditMemoCell on the grid's focused column, with the name of the form
+// that holds the grid, editable when the grid is an edit grid.
+bool EditMemoCellOfGrid(TnmqDBGrid *grid);

@@ -48,12 +48,8 @@ QWidget *treeWithToolPanel(TnmqCustomConnection *) {
   auto *window = new QWidget;
   window->setObjectName(QStringLiteral("frmTreeDemo"));
   window->resize(420, 260);
-  auto *ds = new TnmqDatasource(window);
-  ds->setObjectName(QStringLiteral("dsTreeDemo"));
-  auto *cds = new TnmqClientDataSet(ds);
-  ds->SetDataSet(cds);
-  ds->nmqStandardFieldParams()->Enabled = false;
-  fillDemoTree(ds, cds);
+  TnmqDatasource *ds = demoDatasource(window, QStringLiteral("dsTreeDemo"));
+  fillDemoTree(ds, static_cast<TnmqClientDataSet *>(ds->DataSet()));
   auto *tree = new TnmqDBTreeList(window);
   tree->setObjectName(QStringLiteral("tvDemo"));
   tree->nmqToolbarOptions = {nmqToolbarEnabled, nmqToolbarNew, nmqToolbarEdit, nmqToolbarDelete};

@@ -151,6 +151,19 @@ QWidget *menuOf(const char *name, QMenu *TfrmSyncomat::*menuMember) {
 }
 
 QWidget *participantsPopup(TnmqCustomConnection *) { return menuOf("popS1722", &TfrmSyncomat::popS1722); }
+
+// The participants grid's own commands, under "Tabelle" in its popup menu,
+// with the form's small icons.
+QWidget *participantsTablePopup(TnmqCustomConnection *) {
+  TfrmSyncomat *form = startWindow();
+  if (!form) return new QWidget;
+  auto *menu = new QMenu;
+  menu->setObjectName(QStringLiteral("popGrid99Tabelle"));
+  for (QAction *item : form->popS1722->actions())
+    if (item->menu() && item->text() == QLatin1String("Tabelle")) menu->addActions(item->menu()->actions());
+  return keptWith(menu, form);
+}
+
 QWidget *extrasMenu(TnmqCustomConnection *) { return menuOf("Extras1", &TfrmSyncomat::Extras1); }
 
 }  // namespace
@@ -164,5 +177,6 @@ void registerManagerScreenshots() {
   registerScreenshot({QStringLiteral("syncomat_run"), runInProgress});
   registerScreenshot({QStringLiteral("syncomat_options"), optionsDialog});
   registerScreenshot({QStringLiteral("syncomat_popup_participants"), participantsPopup});
+  registerScreenshot({QStringLiteral("syncomat_popup_participants_table"), participantsTablePopup});
   registerScreenshot({QStringLiteral("syncomat_menu_extras"), extrasMenu});
 }

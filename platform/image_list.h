@@ -28,9 +28,13 @@ class TImageList : public QObject {
   QList<QPixmap> images_;
 };
 
-// The framework's shared small image list (16 x 16): 30 images, among them
-// index 1 (cancel: a red cross) and 27 (ok: a green tick); the others are
-// numbered tiles. Created on first use, owned by the application.
+// The framework's shared small image list (16 x 16): 100 images. The
+// indexes that the framework's actions and menus use show their pictures
+// (0 new, 1 cancel or delete: a red cross, 2 search, 6 and 7 up and down,
+// 15 edit, 17 search on, 19 description, 21 open file, 23 print, 26 run,
+// 27 ok: a green tick, 29 folder, 80 assign a file, 86 remove sorting,
+// 90 and 91 delete and insert a row, 98 and 99 menu); the others are
+// tiles. Created on first use, owned by the application.
 TImageList *sharedSmallImages();
 
 // The bitmap resource "DROPDOWNBTN": 16 x 16 with 256 colours, magenta

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTest>
 #include <QTreeView>
 #include <cmath>
 
@@ -198,6 +199,30 @@ TEST_F(FilterGridTest, OverAGridTypedRowsFilterTheMaster) {
   EXPECT_EQ(sqlCount(), 2);
   EXPECT_EQ(kind5Items(), QStringList({"(NAME like 'An%'  )", "(NAME like '%er%'  OR NAME like 'er%'  ) AND LFDNR >= 4"}));
   EXPECT_TRUE(boxTexts().isEmpty());
+}
+
+TEST_F(FilterGridTest, ACheckBoxColumnGivesAThreeStateFilterCell) {
+  grid = makeGrid({});
+  TnmqEditRepositoryItem check(cekCheckBox);
+  grid->AddColumn(QStringLiteral("DELETED"), QStringLiteral("Gelöscht"))->SetRepositoryItem(&check);
+  ASSERT_EQ(filter->InitAsFilterGrid(grid, &ds), 0);
+  form.show();
+  const TnmqGridColumn *column = filter->FindColumnByFieldName(QStringLiteral("DELETED"), true);
+  ASSERT_TRUE(column && column->EditKind() == cekCheckBox);
+  const TnmqCheckBoxProperties &box = column->RepositoryItem()->CheckBox;
+  EXPECT_EQ(QStringList({box.ValueChecked, box.ValueUnchecked, box.ValueGrayed}), QStringList({"1", "0", "2"}));
+  EXPECT_EQ(box.StateOf(QString()), TnmqCheckBoxProperties::Grayed) << "an empty cell shows grayed";
+  QTreeView *view = filter->View();
+  const QPoint centre = view->visualRect(view->model()->index(0, column->Index())).center();
+  // A click each: unchecked, checked, grayed again.
+  const QStringList conditions[] = {{"DELETED = 0"}, {"DELETED = 1"}, {}};
+  for (const QStringList &expected : conditions) {
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
+    EXPECT_EQ(kind5Items(), expected);
+  }
+  EXPECT_EQ(filterCds->FieldByName(QStringLiteral("DELETED"))->AsString(), "2");
+  EXPECT_EQ(rows(), "Erna1 Dora2 Carl3 Bert4 Anna5") << "grayed filters nothing";
+  EXPECT_TRUE(warnings.lines.isEmpty()) << warnings.lines.join(u'|').toStdString();
 }
 
 TEST_F(FilterGridTest, WholeNumbersOfTheEngineCompareAsNumbers) {

@@ -1,10 +1,13 @@
-// The grid options dialog: hiding a column, "Spaltentitel anpassen", Cancel,
-// the call without a grid, and the documented component names.
+// The grid options dialog: hiding a column, the column grid's read-only
+// and check-box columns, "Spaltentitel anpassen", Cancel, the call without
+// a grid, and the documented component names.
 #include "forms/grid_options_dialog.h"
 
 #include <QCheckBox>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QTest>
+#include <QTreeView>
 
 #include "grid_commands_fixture.h"
 
@@ -55,6 +58,38 @@ TEST_F(GridOptionsDialogTest, ConfirmingHidesAColumnAndRunsOnAfterConfig) {
   EXPECT_EQ(ShowGridOptions(&form, grid), 0);
   EXPECT_FALSE(grid->Columns(0)->Visible()) << "Cancel changes nothing";
   EXPECT_EQ(configured, 1);
+}
+
+TEST_F(GridOptionsDialogTest, NumberAndFieldNameAreReadOnlyAndSichtbarIsACheckBoxPostedAtOnce) {
+  grid = makeGrid({});
+  TfrmGridOptions dialog(&form);
+  dialog.GridToDialog(grid);
+  dialog.show();
+  QTreeView *view = dialog.gSpaltenOptionen->View();
+  const QAbstractItemModel *model = view->model();
+  struct Column {
+    const char *caption;
+    bool editable;
+    Qt::Alignment header;
+  };
+  const Column columns[] = {{"Nr.", false, Qt::AlignRight}, {"Feldname", false, {}}, {"Bezeichnung", true, {}},
+                            {"Spaltentyp", false, {}},      {"Breite", true, Qt::AlignRight}, {"sichtbar", true, Qt::AlignHCenter}};
+  for (int c = 0; c < 6; ++c) {
+    EXPECT_EQ(model->headerData(c, Qt::Horizontal).toString(), QString::fromUtf8(columns[c].caption));
+    EXPECT_EQ(bool(model->index(0, c).flags() & Qt::ItemIsEditable), columns[c].editable) << columns[c].caption;
+    EXPECT_EQ(model->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() &
+                  Qt::AlignHorizontal_Mask,
+              columns[c].header)
+        << columns[c].caption;
+  }
+  EXPECT_EQ(model->index(0, 5).data().toString(), "Ja");
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(model->index(0, 5)).center());
+  EXPECT_EQ(dialog.cdsCols->State(), dsBrowse) << "posted at once";
+  dialog.dsCols->first();
+  EXPECT_EQ(dialog.dsCols->AsInteger(QStringLiteral("visible")), 0);
+  EXPECT_EQ(model->index(0, 5).data().toString(), "Nein");
+  dialog.DialogToGrid(grid);
+  EXPECT_FALSE(grid->Columns(0)->Visible());
 }
 
 TEST_F(GridOptionsDialogTest, DefaultCaptionsReplaceOnlyEmptyOrFieldNameCaptions) {

@@ -3,8 +3,13 @@
 // the edit's write rule, search values, display texts and styles.
 #include <QApplication>
 
+#include <QAction>
+#include <QIcon>
+
 #include "controls/db_grid.h"
+#include "controls/file_match_edit.h"
 #include "controls/match_edit.h"
+#include "controls/program_bitmaps.h"
 #include "data/client_dataset.h"
 #include "data/datasource.h"
 #include "data/field_classes.h"
@@ -303,6 +308,33 @@ TEST_F(MatchEditTest, StoredDropDownStyleIsAppliedOnce) {
   stored.MatchControl()->AcceptNoMatch = true;
   stored.UpdateButtonGlyph();
   EXPECT_EQ(s(stored.ButtonGlyph()), "MATCH_ELLIPSEN_ACCEPT");
+}
+
+QImage pictureOf(const QIcon &icon) { return icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32); }
+
+TEST(LookupButtonGlyphs, EachIsDrawnApartAndTheButtonShowsItsOwn) {
+  const QStringList names = {"MATCH_DATEEDIT", "MATCH_MEMOEDIT", "MATCH_ELLIPSEN", "MATCH_ELLIPSEN_ACCEPT",
+                             "MATCH_PFEIL",    "MATCH_PFEIL_ACCEPT", "MATCH_FILEOPEN"};
+  QList<QImage> pictures;
+  for (const QString &name : names) {
+    const QImage picture = programBitmap(name).toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(picture.size(), QSize(16, 16)) << name.toStdString();
+    EXPECT_FALSE(pictures.contains(picture)) << name.toStdString() << " looks like another";
+    pictures << picture;
+  }
+  EXPECT_TRUE(programBitmap(QStringLiteral("MATCH_UNBEKANNT")).isNull());
+  TnmqMatchEdit edit;
+  const auto shows = [&](TnmqMatchEdit &e) { return pictureOf(e.Button()->icon()) == pictures[names.indexOf(e.ButtonGlyph())]; };
+  EXPECT_TRUE(shows(edit)) << s(edit.ButtonGlyph());
+  edit.SetMatchStyle(mtstyl_DrownDown);
+  EXPECT_TRUE(shows(edit)) << s(edit.ButtonGlyph());
+  edit.MatchControl()->AcceptNoMatch = true;
+  edit.UpdateButtonGlyph();
+  EXPECT_EQ(s(edit.ButtonGlyph()), "MATCH_PFEIL_ACCEPT");
+  EXPECT_TRUE(shows(edit));
+  TnmqFileMatchEdit file;
+  file.Loaded();
+  EXPECT_TRUE(shows(file)) << s(file.ButtonGlyph());
 }
 
 TEST_F(MatchEditTest, PickListValueNotAmongTheItems) {

@@ -1,8 +1,12 @@
 // The small containers and controls: panel size sharing, the drop-down
-// glyph, the drop-down and flat bit button, page switching by accelerator,
-// and the scroll box wheel.
+// glyph, the drop-down and flat bit button, the page control's tabs and its
+// page switching by accelerator, and the scroll box wheel.
+#include <QApplication>
 #include <QMenu>
+#include <QPainter>
 #include <QScrollBar>
+#include <QTabBar>
+#include <QTest>
 
 #include "controls/bit_btn.h"
 #include "controls/page_control.h"
@@ -115,6 +119,59 @@ TEST_F(ControlsTest, AltWithAnAcceleratorLetterSwitchesThePageTheLetterAloneDoes
   EXPECT_TRUE(pages.DialogChar(u'b', true));
   EXPECT_EQ(pages.currentIndex(), 1);
   EXPECT_FALSE(pages.DialogChar(u'x', true));
+}
+
+// The darkest pixel of the tab's inside (by lightness).
+int darkest(const QImage &image, const QRect &rect) {
+  int dark = 255;
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x) dark = std::min(dark, QColor(image.pixel(x, y)).lightness());
+  return dark;
+}
+
+TEST_F(ControlsTest, PageTabsShowTheActivePageInCaptionColoursDisabledPagesGreyAndImagesBeforeCaptions) {
+  TImageList images;
+  QPixmap magenta(16, 16);
+  magenta.fill(QColor(255, 0, 255));
+  images.Add(magenta);
+  TnmqPageControl pages(&form);
+  pages.resize(360, 120);
+  pages.Images = &images;
+  pages.addTab(new QWidget, QStringLiteral("&Allgemein"));
+  pages.addTab(new QWidget, QStringLiteral("Aktiv"));
+  pages.addTab(new QWidget, QStringLiteral("Gesperrt"));
+  pages.SetTabImageIndex(0, 0);
+  pages.setTabEnabled(2, false);
+  pages.setCurrentIndex(1);
+  form.show();
+  QTabBar *bar = pages.tabBar();
+  const auto inside = [bar](int tab) { return bar->tabRect(tab).adjusted(4, 4, -4, -2); };
+  const auto colourIn = [&](int tab) {
+    const QImage image = bar->grab().toImage();
+    return fromQColor(QColor(image.pixel(inside(tab).right() - 1, inside(tab).bottom() - 1)));
+  };
+  EXPECT_EQ(colourIn(1), ColorToRGB(clInactiveCaption)) << "the active tab while another control has the focus";
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  bar->setFocus();
+  EXPECT_TRUE(pages.ShowsActiveColours());
+  EXPECT_EQ(colourIn(1), ColorToRGB(clActiveCaption));
+  EXPECT_EQ(colourIn(0), ColorToRGB(clBtnFace));
+  const QImage image = bar->grab().toImage();
+  const QPoint imageAt = bar->tabRect(0).topLeft() + QPoint(2 + 4, 2 + 2);
+  EXPECT_EQ(QColor(image.pixel(imageAt + QPoint(8, 8))), QColor(255, 0, 255)) << "the image at 4, 2";
+  EXPECT_NE(QColor(image.pixel(imageAt + QPoint(-2, 8))), QColor(255, 0, 255));
+  EXPECT_LT(darkest(image, inside(0)), 100) << "an enabled caption in the text colour";
+  EXPECT_GT(darkest(image, inside(2)), darkest(image, inside(0))) << "a disabled page's caption in grey";
+  // The form's own drawing comes first; the caption stands centred over it.
+  QList<std::pair<int, bool>> drawn;
+  pages.OnDrawTab = [&](TnmqPageControl *, QPainter &painter, int tab, const QRect &rect, bool active) {
+    drawn.append({tab, active});
+    painter.fillRect(rect, Qt::yellow);
+  };
+  const QImage own = bar->grab().toImage();
+  EXPECT_EQ(drawn, (QList<std::pair<int, bool>>{{0, false}, {1, true}, {2, false}}));
+  EXPECT_EQ(QColor(own.pixel(inside(0).topLeft() + QPoint(1, 1))), QColor(Qt::yellow));
 }
 
 TEST_F(ControlsTest, APageControlOffAStandardFormChangesPagesWithoutRefresh) {

@@ -48,10 +48,7 @@ class FbMatchEdit : public FormsDbTest {
     FormsDbTest::SetUp();
     CreateWinIO();
     openDatabase(kSchema);
-    ds.SetDataSet(&cds);
-    ds.nmqStandardFieldParams()->Enabled = false;
-    cds.SetRemoteServer(connection.get());
-    ASSERT_EQ(data_request(connection.get(), &ds, QStringLiteral("select * from REC")), 0);
+    openRows(ds, cds, QStringLiteral("select * from REC"));
     edit = new TnmqFBMatchEdit;
     edit->setObjectName(QStringLiteral("edFB"));
     edit->MatchControl()->SetConnection(connection.get());

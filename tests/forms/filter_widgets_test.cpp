@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include "controls/date_text.h"
 #include "controls/match_edit.h"
 #include "controls/page_control.h"
+#include "controls/program_bitmaps.h"
 #include "controls/spin_edit.h"
 #include "data/dataset_lookup_routines.h"
 #include "data/match_control.h"
@@ -439,6 +441,8 @@ TEST_F(FilterDialogTest, CancelAnswersNoneAndLeavesTheValues) {
     EXPECT_TRUE(form.cbxAndQuery->isChecked());
     EXPECT_FALSE(form.cbxAndQuery->isHidden());
     EXPECT_NE(form.findChild<QWidget *>(QStringLiteral("compareeditframen")), nullptr);
+    EXPECT_EQ(form.imgFavoriten->geometry(), QRect(0, 37, 16, 16));
+    EXPECT_EQ(form.imgFavoriten->pixmap().toImage(), favouritesSymbol().toImage());
     return int(mrCancel);
   });
   ShowFilterDialog(QStringLiteral("kunden.cfg"), values, nullptr, nullptr, where);

@@ -7,7 +7,10 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "data/client_dataset.h"
 #include "data/data_macro_services.h"
+#include "data/data_request.h"
+#include "data/datasource.h"
 #include "data/default_connection.h"
 #include "data/odac_connection.h"
 #include "tests/forms/forms_fixture.h"
@@ -28,6 +31,14 @@ class FormsDbTest : public FormsTest {
     ASSERT_EQ(connection->exec_script(schema).toStdString(), "");
     SetDefaultConnection(connection.get());
     installDataMacroServices();
+  }
+  // The datasource over its client dataset on the connection, the
+  // standard field parameters off, filled by sql.
+  void openRows(TnmqDatasource &ds, TnmqClientDataSet &cds, const QString &sql) {
+    ds.SetDataSet(&cds);
+    ds.nmqStandardFieldParams()->Enabled = false;
+    cds.SetRemoteServer(connection.get());
+    ASSERT_EQ(data_request(connection.get(), &ds, sql), 0);
   }
   void TearDown() override {
     SetDefaultConnection(nullptr);
