@@ -67,7 +67,7 @@ int TnmqGridActions::MoveEntry(int direction) {
     case 2: grid_.GotoNext(); break;
     default: grid_.GotoLast(); break;
   }
-  ds->disableControls();
+  const TControlsDisabled still(ds->DataSet());
   if (ds->asString(keyField) != key.ToString()) {
     const int other = ds->AsInteger(lfdNr);
     ds->asInteger(lfdNr, number);
@@ -78,7 +78,6 @@ int TnmqGridActions::MoveEntry(int direction) {
     }
   }
   ds->locate(keyField, key);
-  ds->enableControls();
   return 0;
 }
 
@@ -180,7 +179,7 @@ void TnmqGridActions::pasteCopy() {
   // takes the focused place and no running number occurs twice.
   std::vector<std::pair<Variant, int>> following;
   if (ordered) {
-    ds->disableControls();
+    const TControlsDisabled still(ds->DataSet());
     for (ds->first(); !ds->eof(); ds->next())
       if (ds->AsInteger(lfdNr) >= place) following.emplace_back(ds->asVariant(keyField), ds->AsInteger(lfdNr));
     for (const auto &[key, number] : following) {
@@ -188,7 +187,6 @@ void TnmqGridActions::pasteCopy() {
       ds->asInteger(lfdNr, number + 1);
       ds->post();
     }
-    ds->enableControls();
   }
   if (!ds->appendNmq(false)) return;
   for (auto it = copyBuffer_.cbegin(); it != copyBuffer_.cend(); ++it) ds->asVariant(it.key(), it.value(), true);
