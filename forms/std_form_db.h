@@ -49,7 +49,10 @@ class TfrmnmqStdFormDB : public TfrmnmqStdFormDBCustom {
   bool CloseQuery() override;
   bool KeyDown(int key, Qt::KeyboardModifiers shift) override;
 
-  QString grantAllDataFB();
+  // The form's answer to the function-area question when it becomes
+  // active: grants the data level all areas and answers the effective
+  // data-level letters.
+  virtual QString grantAllDataFB();
   void AfterScroll();
   void EnableStandardActions();
   void ShowRecordInfo();

@@ -6,15 +6,21 @@
 #include "controls/db_grid.h"
 #include "controls/match_edit.h"
 #include "data/client_dataset.h"
+#include "data/data_request.h"
 #include "data/datasource.h"
 #include "data/field_classes.h"
 #include "data/match_control.h"
 #include "data/ora_session.h"
+#include "data/table_cache.h"
 #include "forms/match_dialog.h"
+#include "foundation/message_output.h"
 #include "platform/dataset/field.h"
+#include "platform/screen_cursor.h"
 #include "platform/string_list.h"
 #include "tests/box_texts.h"
 #include "tests/data/connection_test_fixture.h"
+#include "tests/raised_text.h"
+#include "tests/raising_scroll.h"
 #include "tests/warning_lines.h"
 
 namespace {
@@ -132,6 +138,57 @@ TEST_F(MatchRun, MultiSelectMarksTheCurrentValuesAndCollectsMarkedRows) {
   EXPECT_TRUE(outputs.NeedDialog);
   EXPECT_EQ(match.TakeResult(nullptr, nullptr, QString()), 0);
   EXPECT_EQ(s(match.ResultValue), "1;4");
+}
+
+TEST_F(MatchRun, MultiSelectMarksStayOutOfTheSharedCachedCandidates) {
+  CreateCacheMan(oracle.get());
+  match.CacheMode = 1;
+  match.ResultFields = QStringLiteral("SID");
+  match.SetMultiSelable(true);
+  match.MultiSelActive = true;
+  match.MultiSelFieldName = QStringLiteral("DELETED");  // a real column of the rows
+  for (const char *current : {"1;4", ""}) {
+    SCOPED_TRACE(current);
+    match.CurrentValue = QString::fromLatin1(current);
+    TMatchRunOutputs outputs;
+    ASSERT_EQ(match.Match(nullptr, nullptr, false, false, QString(), outputs), 0);
+    ASSERT_TRUE(match.CachedDataSetAttached());
+    auto *shared = qobject_cast<TClientDataSet *>(match.GetResultDataSource()->DataSet());
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->ChangeCount(), 0);
+    for (shared->First(); !shared->Eof(); shared->Next())
+      EXPECT_EQ(shared->FieldByName(QStringLiteral("DELETED"))->AsInteger(), 0);
+    EXPECT_EQ(match.TakeResult(nullptr, nullptr, QString()), 0);
+    EXPECT_EQ(match.ResultValue, QString::fromLatin1(current));
+    match.ReleaseMatchFilters(outputs.FilterSet);
+  }
+  FreeCacheMan();
+}
+
+TEST_F(MatchRun, ARunThatRaisesLeavesNoFilterDisabledControlsOrWaitCursorBehind) {
+  TMatchControl pick;
+  pick.InitPickList(QStringLiteral("1;Otto\r\n2;Ohm\r\n3;Olga"), QStringLiteral("Namen"), QStringLiteral("Code"),
+                    QStringLiteral("Bezeichnung"), false, false);
+  pick.SetMultiSelable(true);
+  pick.MultiSelActive = true;
+  pick.CheckMatchDataSet();
+  TDataSet *rows = pick.PickListDataSource()->DataSet();
+  hourGlassReset();
+  raiseWhileControlsDisabled(rows);  // the marking loop raises
+  EXPECT_THROW(pick.Execute(nullptr, nullptr, false, QStringLiteral("O")), std::runtime_error);
+  EXPECT_FALSE(rows->ControlsDisabled());
+  EXPECT_EQ(rows->RecordCount(), 3);  // the search filter is gone
+  EXPECT_EQ(screenCursor(), crDefault);
+
+  // A result field the rows lack gives an empty value.
+  rows->AfterScroll = nullptr;
+  pick.CurrentValue = QStringLiteral("1");
+  TMatchRunOutputs outputs;
+  ASSERT_EQ(pick.Match(nullptr, nullptr, false, false, QString(), outputs), 0);
+  pick.ResultFields = QStringLiteral("FEHLT");
+  EXPECT_EQ(raisedText([&] { pick.TakeResult(nullptr, nullptr, QString()); }), "(nothing raised)");
+  EXPECT_EQ(pick.ResultValue, QString());
+  EXPECT_FALSE(rows->ControlsDisabled());
 }
 
 TEST_F(MatchRun, FreedDialogLeavesNoResultDataSourceBehind) {
