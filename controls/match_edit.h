@@ -63,7 +63,11 @@ class TnmqMatchEdit : public TnmqEditBase<QLineEdit>, public TMatchDropDownHost 
 
   // The definition in effect (MatchDefinition).
   TMatchControl *GetActMatchControl() const;
+  // The field the value is written to: the bound field, or the key field
+  // of a bound lookup field (one whose key field exists).
   TField *GetValueField() const;
+  // The bound field when it is such a lookup field, else null.
+  TField *LookupField() const;
   void CheckText();
   void RefreshDisplay();
   void UpdateButtonGlyph();
@@ -110,6 +114,9 @@ class TnmqMatchEdit : public TnmqEditBase<QLineEdit>, public TMatchDropDownHost 
   void setButtonGlyph(const QString &name, const QIcon &icon);
 
  private:
+  // The field's own definition; another field class raises the internal
+  // error, and without a field the edit's own definition serves.
+  TMatchControl *definitionOf(TField *field) const;
   void applyDefinitionMatchStyle();
   void openDropDown();
   void buttonClicked();

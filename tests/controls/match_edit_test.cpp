@@ -472,3 +472,54 @@ TEST_F(MatchEditTest, TheFieldsDefinitionServesWithKeyFieldAndInactiveShowsTheVa
   edit.DoMatch(true);  // runs nothing
   EXPECT_EQ(MatchDialog(), nullptr);
 }
+
+TEST_F(MatchEditTest, BoundToALookupFieldItsDefinitionServesAndTheLookupWritesTheKeyField) {
+  TClientDataSet places;  // the rows the lookup field reads its text from
+  places.FieldDefs().Add(QStringLiteral("SID"), ftInteger, 0);
+  places.FieldDefs().Add(QStringLiteral("BEZ"), ftString, 40);
+  places.CreateDataSet();
+  for (const auto &[sid, bez] : {std::pair<int, const char *>{2, "O'Brien"}, {4, "Otto"}}) {
+    places.Append();
+    places.FieldByName(QStringLiteral("SID"))->SetAsInteger(sid);
+    places.FieldByName(QStringLiteral("BEZ"))->SetAsString(QString::fromLatin1(bez));
+    places.Post();
+  }
+  TnmqClientDataSet rows;
+  auto *key = new TnmqIntegerField(&rows);
+  key->SetFieldName(QStringLiteral("KD_SID"));
+  key->SetDataSet(&rows);
+  auto *name = new TnmqStringField(&rows);
+  name->SetFieldName(QStringLiteral("KD_BEZ"));
+  name->SetFieldKind(fkLookup);
+  name->SetSize(40);
+  name->SetKeyFields(QStringLiteral("KD_SID"));
+  name->SetLookupKeyFields(QStringLiteral("SID"));
+  name->SetLookupResultField(QStringLiteral("BEZ"));
+  name->SetLookupDataSet(&places);
+  name->SetDataSet(&rows);
+  TnmqDatasource source;
+  source.SetDataSet(&rows);
+  source.nmqStandardFieldParams()->Enabled = false;
+  ASSERT_EQ(data_request(oracle.get(), &source, QStringLiteral("select 2 as KD_SID from dual")), 0);
+  ASSERT_EQ(s(name->AsString()), "O'Brien");
+  define(*name->MatchControl());
+  name->MatchControl()->ResultFields = QStringLiteral("SID");
+
+  TnmqMatchEdit onLookup;
+  onLookup.MatchDefinition = mtDef_Field;
+  onLookup.SetDataSource(&source);
+  onLookup.SetDatafield(QStringLiteral("KD_BEZ"));
+  EXPECT_EQ(onLookup.GetActMatchControl(), name->MatchControl());
+  EXPECT_EQ(onLookup.LookupField(), name);
+  EXPECT_EQ(onLookup.GetValueField(), key);
+  ui->queueDialog([](QDialog &d) {
+    GetMatchDataSource()->locate(QStringLiteral("SID"), Variant(4));
+    d.done(mrOk);
+    return d.result();
+  });
+  onLookup.DoMatch(true);
+  EXPECT_EQ(key->AsInteger(), 4);
+  EXPECT_EQ(s(name->AsString()), "Otto");
+  EXPECT_EQ(s(onLookup.Value()), "4");
+  EXPECT_EQ(s(onLookup.text()), "Otto");
+}
