@@ -63,6 +63,7 @@ TMatchControl *fieldMatchControl(TField *field) {
 }  // namespace
 
 void setMatchFilterDialog(TMatchFilterDialog dialog) { filterDialog() = std::move(dialog); }
+const TMatchFilterDialog &matchFilterDialog() { return filterDialog(); }
 
 TnmqMatchEdit::TnmqMatchEdit(QWidget *parent)
     : TnmqEditBase(parent), matchControl_(std::make_unique<TMatchControl>()),

@@ -33,6 +33,7 @@ enum TMatchDefinition { mtDef_KeyField, mtDef_Field, mtDef_Control, mtDef_Inacti
 // text, or "NONE" to stop the lookup. The default answers an empty text.
 using TMatchFilterDialog = std::function<QString(const QString &filterName, TStringList *list)>;
 void setMatchFilterDialog(TMatchFilterDialog dialog);
+const TMatchFilterDialog &matchFilterDialog();
 
 class TnmqMatchEdit : public TnmqEditBase<QLineEdit>, public TMatchDropDownHost {
   Q_OBJECT

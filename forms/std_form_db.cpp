@@ -60,6 +60,7 @@ const QString kSaving = QStringLiteral("Formulardaten speichern...");
 }  // namespace
 
 void setInformationDialogProc(std::function<void(QWidget *owner)> proc) { informationDialog() = std::move(proc); }
+const std::function<void(QWidget *owner)> &informationDialogProc() { return informationDialog(); }
 
 QString statusPanelHint(const TStatusBar *bar, int x) {
   const int panel = bar ? bar->PanelAt(x) : -1;

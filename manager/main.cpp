@@ -1,27 +1,18 @@
 // The main block of syncomat: the application object, the message output,
-// the title, the program's run.
-#include <QApplication>
-
-#include "controls/file_match_edit.h"
+// the title, the program's services and run.
 #include "foundation/message_output.h"
+#include "manager/program_services.h"
 #include "manager/syncomat_program.h"
-#include "replication/last_file_dialogs.h"
-#include "replication/ui/export_dialogs.h"
-#include "replication/ui/help_text_services.h"
-#include "replication/ui/progress_dialog_view.h"
+#include "platform/exception_barrier.h"
 
 int main(int argc, char **argv) {
   const bool display = qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
   // Scheduled runs have no display.
   if (!display && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  TApplication app(argc, argv);
   CreateWinIO();
   QApplication::setApplicationDisplayName(QStringLiteral("Replikation für Mandanten"));
-  if (display) installQtProgressView();
-  installExportDialog();
-  installHelpTextServices();
-  // File choosers remember the last file per form through the engine.
-  setFileMatchDialogs(openDialogLastfile, saveDialogLastfile);
+  installProgramServices(display);
   const int code = runSyncomat(display);
   FreeWinIO();
   return code;
