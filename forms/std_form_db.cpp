@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <algorithm>
 #include <optional>
 
 #include "controls/control_walkers.h"
@@ -124,7 +125,8 @@ void TfrmnmqStdFormDB::buildToolbars() {
   toolbarExit = newToolBar(panelCoolbar, "toolbarExit");
   toolButton(toolbarExit, "tbHelp", Action(QStringLiteral("actHelp")))->setMenu(popHelp);
   toolButton(toolbarExit, "tbExit", Action(QStringLiteral("actExit")));
-  toolbarExit->setFixedWidth(65);
+  // At least its usual width, and wide enough for the captions of help and exit.
+  toolbarExit->setMinimumWidth(std::max(65, toolbarExit->sizeHint().width()));
   row->addWidget(toolbarEdit);
   row->addWidget(toolBarForm);
   row->addStretch(1);

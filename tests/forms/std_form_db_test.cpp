@@ -116,6 +116,11 @@ TEST_F(DataForm, ADeletionThatRaisesLeavesTheControlsEnabledAndDeletingOff) {
   EXPECT_FALSE(form.Deleting());
 }
 
+TEST_F(DataForm, TheExitToolbarIsWideEnoughForItsCaptions) {
+  EXPECT_GE(form.toolbarExit->minimumWidth(), form.toolbarExit->sizeHint().width());
+  EXPECT_GE(form.toolbarExit->minimumWidth(), 65);
+}
+
 TEST_F(DataForm, StandardActionsFollowTheDataStateAndTheReadOnlyMode) {
   form.EnableStandardActions();
   for (const char *name : {"actNew", "actSave", "actOK", "actCancel", "actPrint", "actExport", "actEdit", "actDel"})
