@@ -1,3 +1,6 @@
+// The attribute tree: its construction, the rows and attribute columns,
+// the cell editors, the description memo, the filter grid above it and the
+// keys and mouse of the tree.
 #include "controls/attribute_tree.h"
 
 #include <QApplication>
@@ -307,6 +310,21 @@ TnmqCustomMerkmalsBaum::TnmqCustomMerkmalsBaum(QWidget *parent)
     : QWidget(parent),
       matchItem_(std::make_unique<TnmqEditRepositoryMatchItem>()),
       popupMatchItem_(std::make_unique<TnmqEditRepositoryMatchItem>()) {
+  buildPanels();
+  buildTree();
+  connectTree();
+  buildFilterGrid();
+  toolPanel_ = new TnmqPanel(nullptr);
+  toolPanel_->resize(27, toolPanel_->height());
+  setAlign(toolPanel_, alLeft);
+  ToolButtons = std::make_unique<TnmqToolButtons>(toolPanel_);
+  ToolButtons->OnUpdate = [this] { PlaceToolButtons(); };
+
+  Columns.OnUpdate = [this] { RebuildColumns(); };
+  RebuildColumns();
+}
+
+void TnmqCustomMerkmalsBaum::buildPanels() {
   mainPanel_ = new TnmqPanel(this);
   mainPanel_->setFrameShape(QFrame::NoFrame);
   setAlign(mainPanel_, alClient);
@@ -326,7 +344,9 @@ TnmqCustomMerkmalsBaum::TnmqCustomMerkmalsBaum(QWidget *parent)
   splitter_->setObjectName(QStringLiteral("splitterBeschreibung"));
   splitter_->resize(splitter_->width(), 4);
   splitter_->SetAlign(alBottom);
+}
 
+void TnmqCustomMerkmalsBaum::buildTree() {
   auto *treeArea = new QWidget(mainPanel_);
   tree_ = new TnmqMerkmalTreeView(treeArea);
   tree_->setObjectName(QStringLiteral("Merkmalsbaum"));
@@ -349,6 +369,9 @@ TnmqCustomMerkmalsBaum::TnmqCustomMerkmalsBaum(QWidget *parent)
   tree_->header()->setStretchLastSection(true);
   tree_->setWordWrap(true);
   tree_->installEventFilter(this);
+}
+
+void TnmqCustomMerkmalsBaum::connectTree() {
   connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex &current, const QModelIndex &) {
             TnmqMerkmalItem *focused = model_->itemOf(current);
@@ -382,7 +405,9 @@ TnmqCustomMerkmalsBaum::TnmqCustomMerkmalsBaum(QWidget *parent)
     if (filterGrid_->columnCount() == model_->columnCount() + 1) filterGrid_->setColumnWidth(column, width);
     bandHeader_->update();
   });
+}
 
+void TnmqCustomMerkmalsBaum::buildFilterGrid() {
   filterGrid_ = new QTableWidget(1, 0, nullptr);
   filterGrid_->setObjectName(QStringLiteral("FilterGrid"));
   filterGrid_->setFixedHeight(40);
@@ -392,15 +417,6 @@ TnmqCustomMerkmalsBaum::TnmqCustomMerkmalsBaum(QWidget *parent)
   filterGrid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   filterGrid_->setEditTriggers(QAbstractItemView::AllEditTriggers);
   connect(filterGrid_, &QTableWidget::cellChanged, this, [this](int, int) { ApplyFilterRow(); });
-
-  toolPanel_ = new TnmqPanel(nullptr);
-  toolPanel_->resize(27, toolPanel_->height());
-  setAlign(toolPanel_, alLeft);
-  ToolButtons = std::make_unique<TnmqToolButtons>(toolPanel_);
-  ToolButtons->OnUpdate = [this] { PlaceToolButtons(); };
-
-  Columns.OnUpdate = [this] { RebuildColumns(); };
-  RebuildColumns();
 }
 
 TnmqCustomMerkmalsBaum::~TnmqCustomMerkmalsBaum() {

@@ -378,6 +378,13 @@ class TnmqCustomMerkmalsBaum : public QWidget {
   friend class TnmqMerkmalModel;
   friend class TnmqMerkmalEditor;
   friend class TnmqMerkmalCellDelegate;
+  // The construction: the panels with the description memo and splitter,
+  // the tree view with its band header and model, the tree's reactions, and
+  // the one-row filter grid.
+  void buildPanels();
+  void buildTree();
+  void connectTree();
+  void buildFilterGrid();
   // The in-place editor open on the cell, null when none is.
   QWidget *openEditorOn(const TnmqMerkmalEditor *editor) const;
   // Shows the cell's display value (or its value) in its open editor.

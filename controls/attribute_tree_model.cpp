@@ -1,3 +1,5 @@
+// The attribute tree's item model over its rows and attribute cells, the
+// caption row of its bands and the cell delegates of each editor kind.
 #include "controls/attribute_tree_model.h"
 
 #include <QCheckBox>

@@ -13,15 +13,18 @@ void TnmqBitBtn::SetnmqFlatmode(bool flat) {
   update();
 }
 
-void TnmqBitBtn::Loaded() {
-  if (!dropDownMenu_ || !icon().isNull()) return;
-  QImage glyph = dropDownButtonBitmap();
-  glyph = glyph.convertToFormat(QImage::Format_ARGB32);
+QIcon dropDownGlyph() {
+  QImage glyph = dropDownButtonBitmap().convertToFormat(QImage::Format_ARGB32);
   const QRgb magenta = qRgb(255, 0, 255);
   for (int y = 0; y < glyph.height(); ++y)
     for (int x = 0; x < glyph.width(); ++x)
       if (glyph.pixel(x, y) == magenta) glyph.setPixel(x, y, qRgba(0, 0, 0, 0));
-  setIcon(QPixmap::fromImage(glyph));
+  return QIcon(QPixmap::fromImage(glyph));
+}
+
+void TnmqBitBtn::Loaded() {
+  if (!dropDownMenu_ || !icon().isNull()) return;
+  setIcon(dropDownGlyph());
   setLayoutDirection(Qt::RightToLeft);  // the glyph right of the caption
 }
 

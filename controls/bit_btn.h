@@ -43,4 +43,7 @@ class TnmqBitBtn : public QPushButton {
 // The class library's 3D frame: per pixel of width the top and left edges
 // in topLeft and the bottom and right edges in bottomRight, then the
 // rectangle shrinks by one on every side.
+// The "DROPDOWNBTN" glyph with its magenta background made transparent.
+QIcon dropDownGlyph();
+
 void Frame3D(QPainter &painter, QRect &rect, const QColor &topLeft, const QColor &bottomRight, int width);

@@ -95,7 +95,8 @@ bool TnmqDateEdit::SetDateValue(TDateTime date) {
   if (!WithTime) value = DateOf(value);
   Clear();
   const bool result = value > 0;
-  if (result) SetDate(value);
+  // SetDate would cut the time of day unless SaveTime is set.
+  if (result) WithTime ? showDate(value) : SetDate(value);
   if (!(date_ > 0)) Clear();
   setReadOnly(wasReadOnly);
   return result;

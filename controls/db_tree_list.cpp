@@ -1,5 +1,6 @@
-// TnmqDBTreeList: construction, options, sorting, the tree fields, walks,
-// moves and the enabled state (db_tree_list.h).
+// The framework's data-aware tree list: construction, mode and options,
+// sorting within the siblings, the bound datasource and columns, focus and
+// cursor, the tree fields, ExecForAll, moving nodes and the enabled state.
 #include "controls/db_tree_list.h"
 
 #include <QApplication>

@@ -11,9 +11,9 @@ const QString kWarnPrefix = QStringLiteral("TnmqEditControl.");
 
 void warn(const QString &text, const QObject *sender) { LogInternalWarning(kWarnPrefix + text, sender); }
 
-int gloInt(const char *name) {
+int gloInt(const char *name, int fallback) {
   TnmqContext *context = nmqContext();
-  return context ? context->GetGloParamInt(QString::fromLatin1(name), 0) : 0;
+  return context ? context->GetGloParamInt(QString::fromLatin1(name), fallback) : fallback;
 }
 
 void paint(QWidget *control, TColor back, TColor text) {
@@ -53,7 +53,7 @@ TnmqEditControl::TnmqEditControl(QWidget *owner) : QObject(owner) {
 void TnmqEditControl::SetOwner(QWidget *owner) {
   owner_ = owner;
   if (owner) active_ = owner;
-  ActiveColor = nmqContext() ? gloInt("GloColor_Ctrl_Active_Back") : clAqua;
+  ActiveColor = nmqContext() ? gloInt("GloColor_Ctrl_Active_Back", 0) : clAqua;
   TrimAfterExit = true;
   CanBeBlank = true;
   savedColor_ = -1;
@@ -93,7 +93,9 @@ void TnmqEditControl::enable(QWidget *control, bool enabled, bool lock) {
 
 void TnmqEditControl::disableColours() {
   if (!nmqContext()) return;
-  InternSetColor(gloInt("GloColor_Ctrl_Disable_Back"), gloInt("GloColor_Ctrl_Disable_Text"));
+  // Unset, a disabled editor looks like the grids' and tree lists' ones, not
+  // black on black.
+  InternSetColor(gloInt("GloColor_Ctrl_Disable_Back", clBtnFace), gloInt("GloColor_Ctrl_Disable_Text", clWindowText));
 }
 
 void TnmqEditControl::FocusEnter(QWidget *control) {

@@ -126,12 +126,14 @@ void TnmqFBMatchEdit::AfterMultiSelect() {
   TnmqDatasource *ds = mc->GetResultDataSource();
   mc->ResultHandledByCaller = true;
   if (!ds || !ds->DataSet()) return;
-  ds->setFilter(mc->MultiSelFieldName + QStringLiteral(" = '1'"));
   QString codes;
   TDataSet *data = ds->DataSet();
-  for (data->First(); !data->Eof(); data->Next())
-    if (TField *code = data->FindField(QStringLiteral("code"))) codes += code->AsString();
-  ds->resetFilter();
+  {
+    const TControlsDisabled still(data);
+    for (data->First(); !data->Eof(); data->Next())
+      if (TField *code = data->FindField(QStringLiteral("code")); code && mc->CurrentRowMarked(data))
+        codes += code->AsString();
+  }
   mc->ResultValue = codes;
   SetValue(codes);
   writeBound(codes);

@@ -46,12 +46,20 @@ TSaveDialogLastfileProc &saveProc() {
   return proc;
 }
 
+bool &dialogsInstalled() {
+  static bool installed = false;
+  return installed;
+}
+
 }  // namespace
 
 void setFileMatchDialogs(TOpenDialogLastfileProc open, TSaveDialogLastfileProc save) {
+  dialogsInstalled() = open && save;
   if (open) openProc() = std::move(open);
   if (save) saveProc() = std::move(save);
 }
+
+bool fileMatchDialogsInstalled() { return dialogsInstalled(); }
 
 const TOpenDialogLastfileProc &fileMatchOpenDialog() { return openProc(); }
 

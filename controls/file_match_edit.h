@@ -41,6 +41,8 @@ using TSaveDialogLastfileProc =
 void setFileMatchDialogs(TOpenDialogLastfileProc open, TSaveDialogLastfileProc save);
 // The open dialog installed (or the plain one), for other choosers.
 const TOpenDialogLastfileProc &fileMatchOpenDialog();
+// Whether the program installed both dialogs.
+bool fileMatchDialogsInstalled();
 
 class TnmqFileMatchEdit : public TnmqMatchEdit {
   Q_OBJECT

@@ -1,3 +1,5 @@
+// The condition a filter-grid row gives its master's datasource, built cell
+// by cell from checked numbers, checked dates and quoted LIKE patterns.
 #include "controls/filter_row_condition.h"
 
 #include "data/datasource.h"

@@ -1,7 +1,7 @@
-#pragma once
 // The condition text a filter-grid row gives its master's datasource: one
 // piece per filled cell, joined by " AND ". Typed values reach the SQL only
 // as checked numbers, checked dates or quoted LIKE patterns.
+#pragma once
 
 #include <QString>
 #include <QStringList>

@@ -88,10 +88,9 @@ int TnmqGridActions::MoveEntry(int direction) {
     case 2: grid_.GotoNext(); break;
     default: grid_.GotoLast(); break;
   }
-  ds->disableControls();
+  const TControlsDisabled still(ds->DataSet());
   const bool moved = ds->asString(keyField) == key.ToString() || swapNumbers(*ds, keyField, key, lfdNr, number);
   ds->locate(keyField, key);
-  ds->enableControls();
   return moved ? 0 : -1;
 }
 
@@ -197,10 +196,9 @@ bool TnmqGridActions::pasteCopy() {
   const int place = ordered ? ds->AsInteger(lfdNr) : 0;
   std::vector<std::pair<Variant, int>> following;
   if (ordered) {
-    ds->disableControls();
+    const TControlsDisabled still(ds->DataSet());
     for (ds->first(); !ds->eof(); ds->next())
       if (ds->AsInteger(lfdNr) >= place) following.emplace_back(ds->asVariant(keyField), ds->AsInteger(lfdNr));
-    ds->enableControls();
   }
   if (!ds->appendNmq(false)) return false;
   for (auto it = copyBuffer_.cbegin(); it != copyBuffer_.cend(); ++it) ds->asVariant(it.key(), it.value(), true);
@@ -209,15 +207,16 @@ bool TnmqGridActions::pasteCopy() {
     ds->DataSet()->Cancel();
     return false;
   }
+  // The entries from the focused one on move one number down, so the copy
+  // takes the focused place and no running number occurs twice.
   const Variant copyKey = ds->asVariant(keyField);
   bool posted = true;
-  ds->disableControls();
+  const TControlsDisabled still(ds->DataSet());
   for (const auto &[key, number] : following)
     if (ds->locate(keyField, key) && !postNumber(*ds, lfdNr, number + 1)) {
       posted = false;
       break;
     }
   if (!copyKey.IsNull() && !copyKey.IsEmpty()) ds->locate(keyField, copyKey);
-  ds->enableControls();
   return posted;
 }

@@ -15,6 +15,7 @@ using ShowExportDialogProc = std::function<void(QWidget *owner, QWidget *grid, T
                                                 const QString &fileName, bool flag,
                                                 const std::vector<bool> &visibleColumns)>;
 void setShowExportDialog(ShowExportDialogProc proc);
+const ShowExportDialogProc &showExportDialogProc();
 // Runs the installed dialog for control (a grid or a tree list); until one
 // is installed, the "not available" box.
 void RunExportDialog(QWidget *owner, QWidget *control, TnmqDatasource *datasource, const QString &fileName, bool flag,

@@ -54,6 +54,7 @@ void appendRows(const TnmqGridParts &parts, const QModelIndex &parent, const std
 }  // namespace
 
 void setShowExportDialog(ShowExportDialogProc proc) { exportDialog() = std::move(proc); }
+const ShowExportDialogProc &showExportDialogProc() { return exportDialog(); }
 
 void RunExportDialog(QWidget *owner, QWidget *control, TnmqDatasource *datasource, const QString &fileName, bool flag,
                      const std::vector<bool> &visibleColumns) {

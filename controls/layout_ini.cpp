@@ -1,3 +1,4 @@
+// The pieces of the ini layout text that the grid and the tree list share.
 #include "controls/layout_ini.h"
 
 #include <QStringList>

@@ -63,6 +63,7 @@ TMatchControl *fieldMatchControl(TField *field) {
 }  // namespace
 
 void setMatchFilterDialog(TMatchFilterDialog dialog) { filterDialog() = std::move(dialog); }
+const TMatchFilterDialog &matchFilterDialog() { return filterDialog(); }
 
 TnmqMatchEdit::TnmqMatchEdit(QWidget *parent)
     : TnmqEditBase(parent), matchControl_(std::make_unique<TMatchControl>()),
@@ -85,21 +86,34 @@ void TnmqMatchEdit::SetDataSource(TDataSource *source) { binding_->SetDataSource
 QString TnmqMatchEdit::Datafield() const { return binding_->DataField(); }
 void TnmqMatchEdit::SetDatafield(const QString &name) { binding_->SetDataField(name); }
 
-TField *TnmqMatchEdit::GetValueField() const { return binding_->Field(); }
+TField *TnmqMatchEdit::LookupField() const {
+  TField *field = binding_->Field();
+  if (!field || field->FieldKind() != fkLookup || !field->DataSet()) return nullptr;
+  return field->DataSet()->FindField(field->KeyFields().trimmed()) ? field : nullptr;
+}
+
+TField *TnmqMatchEdit::GetValueField() const {
+  if (TField *lookup = LookupField()) return lookup->DataSet()->FindField(lookup->KeyFields().trimmed());
+  return binding_->Field();
+}
+
+TMatchControl *TnmqMatchEdit::definitionOf(TField *field) const {
+  if (!field) return matchControl_.get();
+  if (TMatchControl *own = fieldMatchControl(field)) return own;
+  LogInternalError(QStringLiteral("property MatchControl fuer diesen nmq-Feldtyp noch nicht definiert oder Feld "
+                                  "ist kein nmq-Feld : ") +
+                       field->FieldName(),
+                   true);
+  return matchControl_.get();
+}
 
 TMatchControl *TnmqMatchEdit::GetActMatchControl() const {
   switch (MatchDefinition) {
+    case mtDef_Field:
+      if (TField *lookup = LookupField()) return definitionOf(lookup);
+      return definitionOf(GetValueField());
     case mtDef_KeyField:
-    case mtDef_Field: {
-      TField *field = GetValueField();
-      if (!field) return matchControl_.get();
-      if (TMatchControl *own = fieldMatchControl(field)) return own;
-      LogInternalError(QStringLiteral("property MatchControl fuer diesen nmq-Feldtyp noch nicht definiert oder Feld "
-                                      "ist kein nmq-Feld : ") +
-                           field->FieldName(),
-                       true);
-      return matchControl_.get();
-    }
+      return definitionOf(GetValueField());
     case mtDef_Control:
     case mtDef_Inactive:
       return matchControl_.get();
@@ -172,8 +186,9 @@ void TnmqMatchEdit::RefreshDisplay() {
 
 QString TnmqMatchEdit::displayFieldsInEffect() const {
   if (!matchControl_->DisplayFields.trimmed().isEmpty()) return matchControl_->DisplayFields;
+  TField *field = MatchDefinition == mtDef_Field && LookupField() ? LookupField() : GetValueField();
   if (MatchDefinition == mtDef_KeyField || MatchDefinition == mtDef_Field)
-    if (TMatchControl *own = fieldMatchControl(GetValueField())) return own->DisplayFields;
+    if (TMatchControl *own = fieldMatchControl(field)) return own->DisplayFields;
   return QString();
 }
 
@@ -223,7 +238,10 @@ QString TnmqMatchEdit::GetDisplayText() {
   if (!mc->DisplayLookupOn) return present;
   const QString display = displayFieldsInEffect();
   TField *field = GetValueField();
-  if (display.trimmed().isEmpty()) return field ? field->DisplayText() : present;
+  if (display.trimmed().isEmpty()) {
+    if (TField *lookup = LookupField()) return lookup->DisplayText();
+    return field ? field->DisplayText() : present;
+  }
   const QString key = mc->FirstResultField();
   if (TnmqDatasource *ref = mc->RefDataSource()) {
     TDataSet *ds = ref->DataSet();
@@ -336,8 +354,10 @@ void TnmqMatchEdit::ApplyResult() {
   }
 }
 
-void TnmqMatchEdit::fieldChanged(const QString &fieldText) {
+void TnmqMatchEdit::fieldChanged(const QString &boundText) {
   if (writing_) return;
+  // Bound to a lookup field, the value is its key field's.
+  const QString fieldText = LookupField() ? GetValueField()->AsString() : boundText;
   TMatchControl *mc = GetActMatchControl();
   mc->CheckMatchDef();
   applyDefinitionMatchStyle();

@@ -33,6 +33,7 @@ enum TMatchDefinition { mtDef_KeyField, mtDef_Field, mtDef_Control, mtDef_Inacti
 // text, or "NONE" to stop the lookup. The default answers an empty text.
 using TMatchFilterDialog = std::function<QString(const QString &filterName, TStringList *list)>;
 void setMatchFilterDialog(TMatchFilterDialog dialog);
+const TMatchFilterDialog &matchFilterDialog();
 
 class TnmqMatchEdit : public TnmqEditBase<QLineEdit>, public TMatchDropDownHost {
   Q_OBJECT
@@ -63,7 +64,11 @@ class TnmqMatchEdit : public TnmqEditBase<QLineEdit>, public TMatchDropDownHost 
 
   // The definition in effect (MatchDefinition).
   TMatchControl *GetActMatchControl() const;
+  // The field the value is written to: the bound field, or the key field
+  // of a bound lookup field (one whose key field exists).
   TField *GetValueField() const;
+  // The bound field when it is such a lookup field, else null.
+  TField *LookupField() const;
   void CheckText();
   void RefreshDisplay();
   void UpdateButtonGlyph();
@@ -110,6 +115,9 @@ class TnmqMatchEdit : public TnmqEditBase<QLineEdit>, public TMatchDropDownHost 
   void setButtonGlyph(const QString &name);
 
  private:
+  // The field's own definition; another field class raises the internal
+  // error, and without a field the edit's own definition serves.
+  TMatchControl *definitionOf(TField *field) const;
   void applyDefinitionMatchStyle();
   void openDropDown();
   void buttonClicked();

@@ -12,7 +12,9 @@
 #include "foundation/message_output.h"
 #include "foundation/sql_search.h"
 #include "foundation/string_routines.h"
+#include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
+#include "platform/scope_exit.h"
 
 namespace {
 
@@ -43,6 +45,11 @@ bool blankOrWildcard(const QString &text) {
 int TMatchControl::Execute(QObject *edit, TField *field, bool force, const QString &searchText) {
   hourGlassOn();
   TMatchRunOutputs outputs;
+  // The run's filter goes and the wait cursor is reset however the run ends.
+  const TScopeExit release([this, &outputs] {
+    ReleaseMatchFilters(outputs.FilterSet);
+    hourGlassReset();
+  });
   int code = Match(edit, field, false, force, searchText, outputs);
   if (code >= 0) {
     if (outputs.NeedDialog) {
@@ -55,8 +62,6 @@ int TMatchControl::Execute(QObject *edit, TField *field, bool force, const QStri
     }
     if (code != -1 && (outputs.TakeDirectly || TypedTextAccepted)) code = TakeResult(edit, field, SearchText);
   }
-  ReleaseMatchFilters(outputs.FilterSet);
-  hourGlassReset();
   return code;
 }
 
@@ -69,6 +74,7 @@ int TMatchControl::Match(QObject *edit, TField *field, bool noSearch, bool force
   SenderEdit = edit;
   SenderField = field;
   cachedAttached_ = false;
+  ClearMarks();
   outputs = TMatchRunOutputs();
   if (!CallBeforeMatch(0)) return -2;
   FreeMatchDialog();
@@ -88,6 +94,16 @@ int TMatchControl::Match(QObject *edit, TField *field, bool noSearch, bool force
     if (TfrmMatchDlg *dialog = MatchDialog()) ds->SetDataSet(dialog->cdsMatch);
   SetResultDataSource(ds);
   if (ds->DataSet() && ds->DataSet()->Active()) ds->DataSet()->Close();
+  const int fetched = fetchCandidates(ds, field, outputs);
+  if (fetched != 0) return fetched;
+  TDataSet *candidates = ds->DataSet();
+  const int code = evaluateCandidates(candidates, force, outputs);
+  if (code != 0) return code;
+  if (outputs.NeedDialog && multiSelable_) markCurrentValues(candidates);
+  return 0;
+}
+
+int TMatchControl::fetchCandidates(TnmqDatasource *ds, TField *field, TMatchRunOutputs &outputs) {
   if (TnmqDatasource *ref = RefDataSource()) {
     if (!ref->DataSet()) return FailRun(-10, QStringLiteral("Match : RefDataSource hat kein DataSet"));
     ds->SetDataSet(ref->DataSet());
@@ -113,7 +129,10 @@ int TMatchControl::Match(QObject *edit, TField *field, bool noSearch, bool force
     const int code = ExecuteMatchSQL();
     if (code != 0) return code;
   }
-  TDataSet *candidates = ds->DataSet();
+  return 0;
+}
+
+int TMatchControl::evaluateCandidates(TDataSet *candidates, bool force, TMatchRunOutputs &outputs) {
   const int n = candidates && candidates->Active() ? candidates->RecordCount() : 0;
   if (n == 0) {
     if (!AcceptNoMatch || force) {
@@ -136,20 +155,20 @@ int TMatchControl::Match(QObject *edit, TField *field, bool noSearch, bool force
   } else {
     outputs.NeedDialog = true;
   }
-  if (outputs.NeedDialog && multiSelable_) {
-    const QString first = FirstResultField();
-    ds->disableControls();
+  return 0;
+}
+
+void TMatchControl::markCurrentValues(TDataSet *candidates) {
+  const QString first = FirstResultField();
+  {
+    const TControlsDisabled still(candidates);
     for (candidates->First(); !candidates->Eof(); candidates->Next()) {
       TField *key = candidates->FindField(first);
-      const bool marked = key && !key->AsString().isEmpty() && posWord(key->AsString(), CurrentValue) > 0;
-      candidates->Edit();
-      candidates->FieldByName(MultiSelFieldName)->SetAsString(marked ? QStringLiteral("1") : QStringLiteral("0"));
-      candidates->Post();
+      if (key && !key->AsString().isEmpty() && posWord(key->AsString(), CurrentValue) > 0)
+        SetMarked(MarkKeyOf(candidates), true);
     }
-    ds->enableControls();
-    candidates->First();
   }
-  return 0;
+  candidates->First();
 }
 
 int TMatchControl::TakeResult(QObject *, TField *, const QString &) {
@@ -161,17 +180,7 @@ int TMatchControl::TakeResult(QObject *, TField *, const QString &) {
     } else {
       TnmqDatasource *ds = GetMatchDataSource();
       ds->ClearFiltersOfKind({5}, true);
-      if (resultFields.size() == 1 && ds->DataSet()) {
-        TDataSet *dataSet = ds->DataSet();
-        QStringList values;
-        ds->disableControls();
-        for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {
-          TField *mark = dataSet->FindField(MultiSelFieldName);
-          if (mark && mark->AsInteger() == 1) values << dataSet->FieldByName(resultFields[0])->AsString();
-        }
-        ds->enableControls();
-        ResultValue = values.join(MultiSelResultSeparator);
-      }
+      if (resultFields.size() == 1 && ds->DataSet()) ResultValue = markedValues(ds->DataSet(), resultFields[0]);
     }
   } else if (TypedTextAccepted) {
     const QString search = tokens(SearchField).value(0);
@@ -194,6 +203,17 @@ int TMatchControl::TakeResult(QObject *, TField *, const QString &) {
     SetResultDataSource(ds);
   }
   return CallAfterMatch(0) ? 0 : -3;
+}
+
+QString TMatchControl::markedValues(TDataSet *dataSet, const QString &resultField) const {
+  QStringList values;
+  const TControlsDisabled still(dataSet);
+  for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {
+    if (!CurrentRowMarked(dataSet)) continue;
+    const TField *value = dataSet->FindField(resultField);
+    values << (value ? value->AsString() : QString());
+  }
+  return values.join(MultiSelResultSeparator);
 }
 
 void TMatchControl::ReleaseMatchFilters(bool filterSet) {

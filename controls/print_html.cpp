@@ -1,3 +1,4 @@
+// Printing of grids and tree lists as an HTML table on A4 paper.
 #include "controls/print_html.h"
 
 #include <QPageSize>

@@ -1,4 +1,6 @@
-// The tree list's forest of nodes and its pure routines (tree_forest.h).
+// The tree list's forest of nodes: building it from rows, the depth-first
+// order, codes, the search matcher, ExecForAll and the renumbering of
+// siblings.
 #include "controls/tree_forest.h"
 
 #include <algorithm>

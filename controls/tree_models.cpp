@@ -1,4 +1,5 @@
-// The tree list's model over the grid's data model and sort proxy.
+// The tree list's model: the dataset's rows as a forest by key and parent,
+// siblings in the sort proxy's order, each node's image from its image field.
 #include "controls/tree_models.h"
 
 #include <QApplication>

@@ -1,3 +1,5 @@
+// The tree list's base settings and the mapping of its mode and option set
+// onto them, as plain values.
 #include "controls/tree_options.h"
 
 #include <vector>

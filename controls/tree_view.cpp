@@ -1,3 +1,5 @@
+// The tree list's QTreeView, which hands drags, drops and typed search
+// text to its tree list.
 #include "controls/tree_view.h"
 
 #include <QApplication>

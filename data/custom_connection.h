@@ -138,7 +138,10 @@ class TnmqCustomConnection : public TLocalConnection {
   QString SetLoginText(const QString &text);
   void SetProtUse(bool on);
   bool GetProtUse() const;
+  // On: SetConnected and "inialias" hand the alias to a remote server; off
+  // (the default): the connection logs in with its own settings.
   void SetSettingsSwitch(bool on) { settingsSwitch_ = on; }
+  bool SettingsSwitch() const { return settingsSwitch_; }
   TnmqConnectIni *Settings() const { return settings_.get(); }
 
   // ---- State ----------------------------------------------------------------

@@ -412,6 +412,23 @@ class TnmqDatasource : public TDataSource {
   std::unique_ptr<TStringList> sqlParams_;
 };
 
+// A walk over the datasource's rows that bound controls do not follow: its
+// controls are disabled and its record number saved on construction, and
+// the record number restored and the controls enabled again however the
+// walk ends. A walk left by an exception passes that one on, and drops one
+// of the way back to the record. The datasource must have a dataset.
+class TnmqRowsWalk {
+ public:
+  explicit TnmqRowsWalk(TnmqDatasource *datasource);
+  ~TnmqRowsWalk() noexcept(false);
+  TnmqRowsWalk(const TnmqRowsWalk &) = delete;
+  TnmqRowsWalk &operator=(const TnmqRowsWalk &) = delete;
+
+ private:
+  TnmqDatasource *datasource_;
+  int pending_;
+};
+
 // ---- Temporary datasource pairs ------------------------------------------------
 
 // A datasource "dsDsInit" without owner and a TnmqClientDataSet "cdsDsInit"

@@ -1,4 +1,6 @@
 // TnmqDatasource: navigation and state, the index, and the saved positions.
+#include <exception>
+
 #include "data/client_dataset.h"
 #include "data/datasource.h"
 #include "foundation/dataset_lookups.h"
@@ -217,6 +219,28 @@ bool TnmqDatasource::resetID() {
     return false;
   }
   return locateFieldText(DataSet(), savedIdNames_[size_t(savedIdCount_)], savedIdValues_[size_t(savedIdCount_)]);
+}
+
+TnmqRowsWalk::TnmqRowsWalk(TnmqDatasource *datasource)
+    : datasource_(datasource), pending_(std::uncaught_exceptions()) {
+  datasource_->DataSet()->DisableControls();
+  datasource_->saveRecno();
+}
+
+TnmqRowsWalk::~TnmqRowsWalk() noexcept(false) {
+  // The controls come back after the position, on every path.
+  struct EnableAtLast {
+    TDataSet *dataSet;
+    ~EnableAtLast() { dataSet->EnableControls(); }
+  } enable{datasource_->DataSet()};
+  if (std::uncaught_exceptions() == pending_) {
+    datasource_->resetRecno();
+    return;
+  }
+  try {
+    datasource_->resetRecno();
+  } catch (...) {
+  }
 }
 
 void TnmqDatasource::saveRecno() {

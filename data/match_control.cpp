@@ -410,6 +410,28 @@ QString TMatchControl::DisplayTextOf(TDataSet *dataSet) const {
   return parts.join(MultiDisplaySeparator);
 }
 
+void TMatchControl::SetMarked(const QString &key, bool marked) {
+  if (marked)
+    marks_.insert(key);
+  else
+    marks_.remove(key);
+}
+
+QString TMatchControl::MarkKeyOf(const TDataSet *dataSet) const {
+  const TField *key = dataSet ? dataSet->FindField(RefKeyField.trimmed()) : nullptr;
+  return key ? key->DisplayText() : QString();
+}
+
+bool TMatchControl::CurrentRowMarked(const TDataSet *dataSet) const { return IsMarked(MarkKeyOf(dataSet)); }
+
+QString TMatchControl::MarkedRowsFilter() const {
+  if (marks_.isEmpty()) return QStringLiteral("1 = 0");
+  QStringList keys;
+  for (const QString &key : marks_) keys << QLatin1Char('\'') + doubleQuotes(key) + QLatin1Char('\'');
+  keys.sort();
+  return RefKeyField.trimmed() + QStringLiteral(" IN (") + keys.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
 int TMatchControl::GetSummeColWidth() const {
   int sum = 0;
   for (const QString &entry : tokens(ColumnWidthList)) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -137,6 +138,20 @@ class TMatchControl {
   QPointer<QObject> SenderEdit;
   TField *SenderField = nullptr;
 
+  // ---- Marks of a multi-select run -----------------------------------------
+  // The candidates marked in the current run, by their key (MarkKeyOf).
+  // They live here and never in a column of the candidates, which may be a
+  // cached data set that other lookups share, or real columns of the table.
+  bool IsMarked(const QString &key) const { return marks_.contains(key); }
+  void SetMarked(const QString &key, bool marked);
+  void ClearMarks() { marks_.clear(); }
+  // The key of the data set's current row: the text of its RefKeyField as
+  // the lists show it; empty without that field.
+  QString MarkKeyOf(const TDataSet *dataSet) const;
+  bool CurrentRowMarked(const TDataSet *dataSet) const;
+  // A condition of the client-side filter that keeps the marked rows.
+  QString MarkedRowsFilter() const;
+
   // ---- Operations -------------------------------------------------------------
   // Copies the settings of a TMatchControl (ForceDialog excepted, which
   // belongs to the copied edit's own use); other sources are ignored.
@@ -208,6 +223,15 @@ class TMatchControl {
   int FailRun(int code, const QString &warning);
 
  private:
+  // Match's steps: the candidates into ds from RefDataSource or the SQL
+  // (0 or a failure code), and the decision between taking, showing and
+  // failing (0, 1 or -9).
+  int fetchCandidates(TnmqDatasource *ds, TField *field, TMatchRunOutputs &outputs);
+  int evaluateCandidates(TDataSet *candidates, bool force, TMatchRunOutputs &outputs);
+  // Marks the candidates whose first result field is a word of CurrentValue.
+  void markCurrentValues(TDataSet *candidates);
+  // The resultField values of the marked rows, joined with the separator.
+  QString markedValues(TDataSet *dataSet, const QString &resultField) const;
   bool tableHas(const QString &column) const;
   void addCondition(const QString &condition);
   void addSearchCondition(const QString &fields, const QString &search);
@@ -227,4 +251,5 @@ class TMatchControl {
   std::unique_ptr<TnmqClientDataSet> pickDataSet_;
   std::unique_ptr<TnmqDatasource> ownResultDataSource_;
   std::unique_ptr<TnmqClientDataSet> ownResultDataSet_;
+  QSet<QString> marks_;
 };

@@ -84,6 +84,7 @@ QString databaseMessage(const QString &error) {
 }  // namespace
 
 void setCacheClearAllHandler(std::function<void()> handler) { cacheClearAll() = std::move(handler); }
+bool cacheClearAllHandlerInstalled() { return bool(cacheClearAll()); }
 
 bool appendStatementLog(const QString &statement, const QString &errorText) {
   QString s = chopRepeated(chopRepeated(chopRepeated(statement, kCrLf), QStringLiteral(";")), kCrLf);

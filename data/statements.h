@@ -42,8 +42,10 @@ int ExecSqlScript(TnmqCustomConnection *connection, const QString &script);
 int ExecSqlScriptEx(TnmqCustomConnection *connection, const QString &script);
 
 // Who clears the caches when a script says "GloCacheManagerClearAll"; the
-// table cache installs itself here. Without a handler nothing is cleared.
+// program installs the table cache's clearing at start-up. Without a
+// handler nothing is cleared.
 void setCacheClearAllHandler(std::function<void()> handler);
+bool cacheClearAllHandlerInstalled();
 
 // Splits a script into statements and runs them one by one: queries as
 // data requests, exec_proc lines as stored procedure calls, anything else

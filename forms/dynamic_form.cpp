@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <algorithm>
 
 #include "controls/bit_btn.h"
 #include "controls/check_edit.h"
@@ -53,7 +54,9 @@ TDynamicForm::TDynamicForm(QWidget *owner)
   setAlign(pnTop, alTop);
   btnOptions = placeWidget(new TnmqBitBtn(pnTop), "btnOptions", 8, 8, 137, 25);
   btnOptions->setText(QStringLiteral("Eingabe wiederherstellen"));
-  btnOptionsMenu = placeWidget(new TnmqBitBtn(pnTop), "btnOptionsMenu", 145, 8, 14, 25);
+  // The caption is never cut, whatever font stands in for the dialogs' one.
+  btnOptions->resize(std::max(btnOptions->width(), btnOptions->sizeHint().width()), btnOptions->height());
+  btnOptionsMenu = placeWidget(new TnmqBitBtn(pnTop), "btnOptionsMenu", btnOptions->geometry().right() + 1, 8, 14, 25);
   btnOptionsMenu->hide();
   sbDynForm = new TnmqStatusBar(this);
   sbDynForm->setObjectName(QStringLiteral("sbDynForm"));
@@ -85,6 +88,7 @@ TDynamicForm::TDynamicForm(QWidget *owner)
   btnHelp = placeWidget(new TnmqBitBtn(pnBottom), "btnHelp", 279, 22, 100, 25);
   btnHelp->setText(QStringLiteral("Beschreibung"));
   btnHelpMenu = placeWidget(new TnmqBitBtn(pnBottom), "btnHelpMenu", 382, 22, 15, 25);
+  btnHelpMenu->setIcon(dropDownGlyph());
   btnOK = placeWidget(new TnmqBitBtn(pnBottom), "btnOK", 399, 22, 90, 25);
   btnOK->setText(QStringLiteral("Ok"));
   btnOK->setDefault(true);
@@ -204,6 +208,12 @@ void TDynamicForm::OpenHelp(int index) {
 
 void TDynamicForm::popMenuHelpClick(QAction *item) { OpenHelp(menuItemTag(item)); }
 
+void TDynamicForm::SetStatusText(const QString &text) {
+  sbDynForm->SetPanelText(0, text);
+  const int wanted = sbDynForm->fontMetrics().horizontalAdvance(text) + 8;
+  sbDynForm->SetPanelWidth(0, std::max(sbDynForm->PanelWidth(0), wanted));
+}
+
 void TDynamicForm::btnHelpMenuClick() {
   BuildHelpMenu();
   PopupMenuAtButton(popHelpMenu, btnHelpMenu);
@@ -225,7 +235,7 @@ void ShowFilterDialog(const QString &definitions, TStringList &values, TStringLi
   TIniFilterInterpreter interpreter(&model, &links, &form, nullptr);
   form.Model = &model;
   form.StoredEntries = values.Values(QStringLiteral("PROPERTY_STORE_XML"));
-  form.sbDynForm->SetPanelText(0, filterStatusText(definitions));
+  form.SetStatusText(filterStatusText(definitions));
   BuildFilterDefinitions(interpreter, nullptr, definitions, form.Definitions());
   form.SetChoices(filterChoicesFromValues(values));
   form.FitHeight();

@@ -51,6 +51,8 @@ class TDynamicForm : public QDialog, public TDynamicFormBuilder {
 
   // The outer height from the group boxes' lowest bottom.
   void FitHeight();
+  // The status bar's text, its panel widened to show it whole.
+  void SetStatusText(const QString &text);
   void SetAndOrMode(int mode);
   // The check boxes from and to the caller's choices.
   void SetChoices(const TFilterChoices &choices);

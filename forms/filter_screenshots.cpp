@@ -7,6 +7,7 @@
 #include "forms/dynamic_form.h"
 #include "forms/edit_frames.h"
 #include "forms/filter_connection.h"
+#include "forms/filter_dialog_run.h"
 #include "forms/filter_interpreter.h"
 #include "forms/filter_model.h"
 #include "forms/screenshot_registry.h"
@@ -43,7 +44,7 @@ QWidget *filterDialog(TnmqCustomConnection *) {
   auto *form = new TFilterScreenshot;
   TIniFilterInterpreter(&form->model, &form->links, form, nullptr)
       .Interpret(QString::fromUtf8(kAllKinds), QStringLiteral("KUNDEN"), false);
-  form->sbDynForm->SetPanelText(0, QStringLiteral("Filterdefintion: [KUNDEN]"));
+  form->SetStatusText(filterStatusText(QStringLiteral("KUNDEN")));
   form->FitHeight();
   return form;
 }

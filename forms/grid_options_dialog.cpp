@@ -183,16 +183,13 @@ void TfrmGridOptions::dialog_to_TreeOptions(TnmqDBTreeList *tree) {
 }
 
 void TfrmGridOptions::actDefaultCaptionsExecute() {
-  dsCols->saveRecno();
-  dsCols->disableControls();
+  const TnmqRowsWalk walk(dsCols);
   for (dsCols->first(); !dsCols->eof(); dsCols->next()) {
     const QString field = dsCols->asString(QStringLiteral("FELDNAME"));
     if (!dsCols->isEmptyField(QStringLiteral("BEZ")) && dsCols->asString(QStringLiteral("BEZ")) != field) continue;
     dsCols->asString(QStringLiteral("BEZ"), capitalizeWords(field));
     dsCols->post();
   }
-  dsCols->resetRecno();
-  dsCols->enableControls();
 }
 
 void TfrmGridOptions::actOKExecute() { actOkExecute(); }

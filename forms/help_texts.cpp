@@ -43,6 +43,8 @@ void setHelpTextServices(THelpTextServices given) {
   if (given.loadBlob) target.loadBlob = std::move(given.loadBlob);
 }
 
+const THelpTextServices &helpTextServices() { return services(); }
+
 // --- Loading -------------------------------------------------------------------------------
 
 const char *const helpTextGeneralCondition = "nvl( for_formular, '_') = '_'";

@@ -40,6 +40,7 @@ struct THelpTextServices {
 
 // Replaces the services; an empty member keeps the one installed before.
 void setHelpTextServices(THelpTextServices services);
+const THelpTextServices &helpTextServices();
 
 // ---- Loading -------------------------------------------------------------------------
 

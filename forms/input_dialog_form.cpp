@@ -59,13 +59,6 @@ int buttonStackHeight(const TnmqInputDialog &dialog) {
   return buttons * kRightButtonStep + kButtonMargin;
 }
 
-// The band a group's title takes above its first item.
-int groupTitleHeight(QWidget *form) {
-  QGroupBox probe(QStringLiteral("Titel"), form);
-  QGroupBox blank(form);
-  return probe.contentsRect().top() - blank.contentsRect().top();
-}
-
 }  // namespace
 
 TnmqInputDialogForm::TnmqInputDialogForm(TnmqInputDialog &dialog) : dialog_(dialog) {
@@ -75,8 +68,8 @@ TnmqInputDialogForm::TnmqInputDialogForm(TnmqInputDialog &dialog) : dialog_(dial
   QFont tahoma(QStringLiteral("Tahoma"));  // the framework dialogs' font, for which the widths are made
   tahoma.setPointSize(8);
   setFont(tahoma);
-  const TInputPlacement placement = placeInputItems(itemPlaces(dialog.Controls()), dialog.ColumnStyle,
-                                                    dialog.ButtonStyle, groupTitleHeight(this));
+  const TInputPlacement placement =
+      placeInputItems(itemPlaces(dialog.Controls()), dialog.ColumnStyle, dialog.ButtonStyle);
   const int clientHeight = std::max(placement.clientHeight, buttonStackHeight(dialog));
   resize(dialog.Width, clientHeight);
   buildButtons();
@@ -143,7 +136,8 @@ void TnmqInputDialogForm::fillColumn(TnmqPanel *column, const TInputColumnPlace 
   const QString side = column == panelLeft ? QStringLiteral("Left") : QStringLiteral("Right");
   for (int g = 0; g < place.groups.size(); ++g) {
     const TInputGroupPlace &groupPlace = place.groups[g];
-    auto *group = new QGroupBox(groupPlace.panel, column);
+    // A panel's name only groups the items; the user never sees it.
+    auto *group = new QGroupBox(column);
     group->setObjectName(QStringLiteral("grp%1%2").arg(side).arg(g + 1));
     group->resize(column->width(), groupPlace.height);
     setAlign(group, alTop);

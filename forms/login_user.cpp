@@ -191,6 +191,152 @@ bool StoreNewPassword(TnmqCustomConnection *connection, const QString &loginName
   return SetS50Passw(connection, temp.get(), loginName, newPassword, clientSid);
 }
 
+namespace {
+
+// What the user's row gave the login.
+struct TLoginUserRow {
+  QString sid, roleSid, storedDigest;
+  double beginDate = 0, endDate = 0;
+};
+
+// The client by its code: its row, communication and country into glo.
+// False when it is missing (shown).
+bool readClient(TnmqCustomConnection *connection, TnmqDatasource *ds, const QString &clientCode, QString &clientSid,
+                QString &clientCodeFound, QString &clientParams, PendingGlobals &glo) {
+  GetS50SID(connection, ds, QStringLiteral("1"), clientCode, QString(), clientSid);
+  if (clientSid.isEmpty()) {
+    const QString text = QStringLiteral("Der Mandant '") + clientCode + QStringLiteral("' wurde nicht gefunden.");
+    showInfo(text);
+    return false;
+  }
+  QString clientRow;
+  LookupS50Field(connection, ds, clientSid, QStringLiteral("D0101_ID;code;params"), clientRow);
+  const QString d0101Id = clientRow.section(QLatin1Char(';'), 0, 0);
+  clientCodeFound = clientRow.section(QLatin1Char(';'), 1, 1);
+  clientParams = clientRow.section(QLatin1Char(';'), 2);
+  glo.set(QStringLiteral("GloMD_D0101_ID"), d0101Id);
+  if (requestRows(connection, ds,
+                  QStringLiteral("select skz, GLO_A24_SID, \r\n  kom_tel, kom_fax, kom_mobil, kom_email, kom_internet, "
+                                 "kom_sonst \r\nfrom kvd_d0101 \r\nwhere \r\n  (ID = :id)"),
+                  QString(), {d0101Id})) {
+    glo.set(QStringLiteral("GloMD_D0101_SKZ"), field(ds, "skz"));
+    glo.set(QStringLiteral("GloEMailTo"), field(ds, "kom_email"));
+    takeCommunication(ds, glo, false);
+    const QString countrySid = field(ds, "GLO_A24_SID");
+    QString iso, bez;
+    if (requestRows(connection, ds, QStringLiteral("select iso, bez from GLO_A24 where sid = :sid"), QString(),
+                    {countrySid})) {
+      iso = field(ds, "iso");
+      bez = field(ds, "bez");
+    }
+    if (!iso.isEmpty()) glo.set(QStringLiteral("GloStaat"), iso);
+    if (!bez.isEmpty()) glo.set(QStringLiteral("GloStaat_Bez"), bez);
+  }
+  return true;
+}
+
+// The system client and its super administrator; False when he is missing
+// (shown).
+bool readSystemUser(TnmqCustomConnection *connection, TnmqDatasource *ds, PendingGlobals &glo) {
+  QString systemClient;
+  GetS50SID(connection, ds, QStringLiteral("1"), gloParamStr(QStringLiteral("GloDBAMandant")), QString(), systemClient);
+  if (systemClient.isEmpty()) systemClient = QStringLiteral("-1");
+  glo.set(QStringLiteral("GloSystemMandantSID"), systemClient);
+  QString systemUser;
+  if (requestRows(connection, ds,
+                  QStringLiteral("select sid \r\nfrom kvd_s50 \r\nwhere \r\n  (upper(code) = :code) and \r\n  (S50_SID00 = "
+                                 ":mandant_sid) and \r\n  (deleted = 0) and \r\n  (skz = 3)"),
+                  QString(), {gloParamStr(QStringLiteral("GloDBAUser")).toUpper(), systemClient}))
+    systemUser = field(ds, "sid");
+  glo.set(QStringLiteral("GloSystemUserSID"), systemUser);
+  if (!holdsValue(systemUser)) {
+    const QString text = QStringLiteral(
+        "Der Benutzer 'Super-Admin' wurde nicht gefunden. Das System kann nicht gestartet werden.Benachrichtigen Sie "
+        "bitte Ihren System-Administrator.");
+    showError(text);
+    return false;
+  }
+  return true;
+}
+
+// The user's staff entry, its name and the user's roles.
+void readUserDetails(TnmqCustomConnection *connection, TnmqDatasource *ds, const QString &userSid, PendingGlobals &glo) {
+  const QString d0102 = glo.get(QStringLiteral("GloD0102_ID"));
+  const QString d0101 = glo.get(QStringLiteral("GloMD_D0101_ID"));
+  if (holdsValue(d0102) && holdsValue(d0101) &&
+      requestRows(connection, ds,
+                  QStringLiteral("select id, code, kuerzel, \r\n  kom_tel, kom_fax, kom_mobil, kom_email, kom_internet, "
+                                 "kom_sonst from kvd_d010200 \r\nwhere \r\n  (d0101_id = :d0101_id) and \r\n  "
+                                 "(d0102_id = :d0102_id)"),
+                  QString(), {d0101, d0102})) {
+    glo.set(QStringLiteral("GloD010200_ID"), field(ds, "id"));
+    glo.set(QStringLiteral("GloD010200_CODE"), field(ds, "code"));
+    glo.set(QStringLiteral("GloD010200_KZ"), field(ds, "kuerzel"));
+    takeCommunication(ds, glo, true);
+    if (!field(ds, "kom_email").isEmpty()) glo.set(QStringLiteral("GloEMailTo"), field(ds, "kom_email"));
+  }
+  if (holdsValue(d0102) &&
+      requestRows(connection, ds, QStringLiteral("select bez from kvd_d0102 where id = :id"), QString(), {d0102}))
+    glo.set(QStringLiteral("sGloUserName"), field(ds, "bez"));
+  QStringList roles;
+  if (requestRows(connection, ds,
+                  QStringLiteral("select s5001.s52_sid \r\nfrom \r\n  kvd_s5001 s5001 \r\n ,kvd_s52 s52 \r\nwhere \r\n     "
+                                 "s5001.s52_sid = s52.sid \r\n and s5001.s50_sid = :s50_sid\r\n and s5001.deleted = 0 "
+                                 " and s52.deleted = 0 order by s52.bez"),
+                  QString(), {userSid})) {
+    TDataSet *r = ds->DataSet();
+    for (r->First(); !r->Eof(); r->Next()) roles << r->Fields()[0]->AsString();
+  }
+  glo.set(QStringLiteral("GloUserRoles"), roles.isEmpty() ? QStringLiteral("0") : roles.join(QLatin1Char(',')));
+}
+
+// The user's row of the client: its values into row and glo. row.sid stays
+// empty when there is none.
+void readUser(TnmqCustomConnection *connection, TnmqDatasource *ds, const QString &user, const QString &clientSid,
+              const QString &clientCodeFound, const QString &clientParams, PendingGlobals &glo, TLoginUserRow &row) {
+  if (requestRows(connection, ds,
+                  QStringLiteral("select \r\n  sid \r\n ,s50_sid0 \r\n ,s52_sid \r\n ,passwort \r\n ,d0102_id \r\n ,code \r\n "
+                                 ",bez \r\n ,begin_date \r\n ,end_date \r\n ,params \r\nfrom kvd_s50 \r\nwhere \r\n      "
+                                 "(upper(code) = :code) \r\n  and (S50_SID00 = :mandant_sid) \r\n  and (deleted = 0) \r\n  "
+                                 "and (skz = 3)"),
+                  QString(), {user.toUpper(), clientSid})) {
+    TDataSet *d = ds->DataSet();
+    row.sid = field(ds, "sid");
+    row.storedDigest = field(ds, "passwort").trimmed().toUpper();
+    row.roleSid = field(ds, "s52_sid");
+    TField *begin = d->FindField(QStringLiteral("begin_date"));
+    TField *end = d->FindField(QStringLiteral("end_date"));
+    row.beginDate = begin && !begin->IsNull() ? double(begin->AsDateTime()) : 0.0;
+    row.endDate = end && !end->IsNull() ? double(end->AsDateTime()) : 0.0;
+    const QString code = field(ds, "code"), bez = field(ds, "bez");
+    const QString groupSid = field(ds, "s50_sid0");
+    glo.set(QStringLiteral("GloUserSID"), row.sid);
+    glo.set(QStringLiteral("GloGroupSID"), groupSid);
+    glo.set(QStringLiteral("GloD0102_ID"), field(ds, "d0102_id"));
+    glo.set(QStringLiteral("GloUser"), code);
+    glo.set(QStringLiteral("GloUserName"), bez);
+    glo.set(QStringLiteral("GloUserCaption"), code + QStringLiteral(" (") + bez + QLatin1Char(')'));
+    glo.set(QStringLiteral("GloUserParams"), field(ds, "params"));
+    glo.set(QStringLiteral("GloMandantParams"), clientParams);
+    glo.set(QStringLiteral("GloMandantSID"), clientSid);
+    glo.set(QStringLiteral("GloS52_SID"), row.roleSid);
+    QString groupCode;
+    LookupS50Field(connection, ds, groupSid, QStringLiteral("code"), groupCode);
+    const bool isSystem = groupCode.trimmed().compare(QLatin1String("SYSTEM"), Qt::CaseInsensitive) == 0;
+    const bool superAdmin =
+        isSystem && clientCodeFound.compare(gloParamStr(QStringLiteral("GloDBAMandant")), Qt::CaseInsensitive) == 0;
+    glo.set(QStringLiteral("GloIsSystem"), Variant(isSystem));
+    glo.set(QStringLiteral("GloIsAdmin"), Variant(isSystem));
+    glo.set(QStringLiteral("GloIsSuperAdmin"), Variant(superAdmin));
+    glo.set(QStringLiteral("GloIsSuperAdmin0"), Variant(superAdmin));
+    glo.set(QStringLiteral("GloIsKAVORAdmin"),
+            Variant(clientCodeFound.trimmed().startsWith(QLatin1String("KAVOR"), Qt::CaseInsensitive)));
+    readUserDetails(connection, ds, row.sid, glo);
+  }
+}
+
+}  // namespace
+
 bool LoginUser(TnmqCustomConnection *connection, const QString &user, const QString &password,
                const QString &database, const QString &clientCode, QString &alias, QString &clientSid,
                QString &userSid, QString &roleSid, bool connectOnly, const QString &passwordDigest) {
@@ -215,7 +361,6 @@ bool LoginUser(TnmqCustomConnection *connection, const QString &user, const QStr
   clientSid.clear();
   // A SID handed in must not stand for a user that is not found.
   userSid.clear();
-  QString storedDigest;
   const QString expected = passwordDigest.isEmpty() ? Md5HexUpperTrim(password).toUpper() : passwordDigest;
 
   for (const char *name : {"GloMD_D0101_SKZ", "GloEMailTo", "GloD010200_CODE", "GloD010200_KZ", "GloKom_EMail",
@@ -224,126 +369,13 @@ bool LoginUser(TnmqCustomConnection *connection, const QString &user, const QStr
   glo.set(QStringLiteral("GloD010200_ID"), QStringLiteral("-1"));
 
   readDatabaseVersion(connection, ds, glo);
-
-  // The client.
-  GetS50SID(connection, ds, QStringLiteral("1"), clientCode, QString(), clientSid);
-  if (clientSid.isEmpty()) {
-    const QString text = QStringLiteral("Der Mandant '") + clientCode + QStringLiteral("' wurde nicht gefunden.");
-    showInfo(text);
-    return fail(QString());
-  }
-  QString clientRow;
-  LookupS50Field(connection, ds, clientSid, QStringLiteral("D0101_ID;code;params"), clientRow);
-  const QString d0101Id = clientRow.section(QLatin1Char(';'), 0, 0);
-  const QString clientCodeFound = clientRow.section(QLatin1Char(';'), 1, 1);
-  const QString clientParams = clientRow.section(QLatin1Char(';'), 2);
-  glo.set(QStringLiteral("GloMD_D0101_ID"), d0101Id);
-  if (requestRows(connection, ds,
-                  QStringLiteral("select skz, GLO_A24_SID, \r\n  kom_tel, kom_fax, kom_mobil, kom_email, kom_internet, "
-                                 "kom_sonst \r\nfrom kvd_d0101 \r\nwhere \r\n  (ID = :id)"),
-                  QString(), {d0101Id})) {
-    glo.set(QStringLiteral("GloMD_D0101_SKZ"), field(ds, "skz"));
-    glo.set(QStringLiteral("GloEMailTo"), field(ds, "kom_email"));
-    takeCommunication(ds, glo, false);
-    const QString countrySid = field(ds, "GLO_A24_SID");
-    QString iso, bez;
-    if (requestRows(connection, ds, QStringLiteral("select iso, bez from GLO_A24 where sid = :sid"), QString(),
-                    {countrySid})) {
-      iso = field(ds, "iso");
-      bez = field(ds, "bez");
-    }
-    if (!iso.isEmpty()) glo.set(QStringLiteral("GloStaat"), iso);
-    if (!bez.isEmpty()) glo.set(QStringLiteral("GloStaat_Bez"), bez);
-  }
-
-  // The system client and its super administrator.
-  QString systemClient;
-  GetS50SID(connection, ds, QStringLiteral("1"), gloParamStr(QStringLiteral("GloDBAMandant")), QString(), systemClient);
-  if (systemClient.isEmpty()) systemClient = QStringLiteral("-1");
-  glo.set(QStringLiteral("GloSystemMandantSID"), systemClient);
-  QString systemUser;
-  if (requestRows(connection, ds,
-                  QStringLiteral("select sid \r\nfrom kvd_s50 \r\nwhere \r\n  (upper(code) = :code) and \r\n  (S50_SID00 = "
-                                 ":mandant_sid) and \r\n  (deleted = 0) and \r\n  (skz = 3)"),
-                  QString(), {gloParamStr(QStringLiteral("GloDBAUser")).toUpper(), systemClient}))
-    systemUser = field(ds, "sid");
-  glo.set(QStringLiteral("GloSystemUserSID"), systemUser);
-  if (!holdsValue(systemUser)) {
-    const QString text = QStringLiteral(
-        "Der Benutzer 'Super-Admin' wurde nicht gefunden. Das System kann nicht gestartet werden.Benachrichtigen Sie "
-        "bitte Ihren System-Administrator.");
-    showError(text);
-    return fail(QString());
-  }
-
-  // The user.
-  double beginDate = 0, endDate = 0;
-  if (requestRows(connection, ds,
-                  QStringLiteral("select \r\n  sid \r\n ,s50_sid0 \r\n ,s52_sid \r\n ,passwort \r\n ,d0102_id \r\n ,code \r\n "
-                                 ",bez \r\n ,begin_date \r\n ,end_date \r\n ,params \r\nfrom kvd_s50 \r\nwhere \r\n      "
-                                 "(upper(code) = :code) \r\n  and (S50_SID00 = :mandant_sid) \r\n  and (deleted = 0) \r\n  "
-                                 "and (skz = 3)"),
-                  QString(), {user.toUpper(), clientSid})) {
-    TDataSet *d = ds->DataSet();
-    userSid = field(ds, "sid");
-    storedDigest = field(ds, "passwort").trimmed().toUpper();
-    roleSid = field(ds, "s52_sid");
-    TField *begin = d->FindField(QStringLiteral("begin_date"));
-    TField *end = d->FindField(QStringLiteral("end_date"));
-    beginDate = begin && !begin->IsNull() ? double(begin->AsDateTime()) : 0.0;
-    endDate = end && !end->IsNull() ? double(end->AsDateTime()) : 0.0;
-    const QString code = field(ds, "code"), bez = field(ds, "bez");
-    const QString groupSid = field(ds, "s50_sid0");
-    glo.set(QStringLiteral("GloUserSID"), userSid);
-    glo.set(QStringLiteral("GloGroupSID"), groupSid);
-    glo.set(QStringLiteral("GloD0102_ID"), field(ds, "d0102_id"));
-    glo.set(QStringLiteral("GloUser"), code);
-    glo.set(QStringLiteral("GloUserName"), bez);
-    glo.set(QStringLiteral("GloUserCaption"), code + QStringLiteral(" (") + bez + QLatin1Char(')'));
-    glo.set(QStringLiteral("GloUserParams"), field(ds, "params"));
-    glo.set(QStringLiteral("GloMandantParams"), clientParams);
-    glo.set(QStringLiteral("GloMandantSID"), clientSid);
-    glo.set(QStringLiteral("GloS52_SID"), roleSid);
-    QString groupCode;
-    LookupS50Field(connection, ds, groupSid, QStringLiteral("code"), groupCode);
-    const bool isSystem = groupCode.trimmed().compare(QLatin1String("SYSTEM"), Qt::CaseInsensitive) == 0;
-    const bool superAdmin =
-        isSystem && clientCodeFound.compare(gloParamStr(QStringLiteral("GloDBAMandant")), Qt::CaseInsensitive) == 0;
-    glo.set(QStringLiteral("GloIsSystem"), Variant(isSystem));
-    glo.set(QStringLiteral("GloIsAdmin"), Variant(isSystem));
-    glo.set(QStringLiteral("GloIsSuperAdmin"), Variant(superAdmin));
-    glo.set(QStringLiteral("GloIsSuperAdmin0"), Variant(superAdmin));
-    glo.set(QStringLiteral("GloIsKAVORAdmin"),
-            Variant(clientCodeFound.trimmed().startsWith(QLatin1String("KAVOR"), Qt::CaseInsensitive)));
-
-    const QString d0102 = glo.get(QStringLiteral("GloD0102_ID"));
-    const QString d0101 = glo.get(QStringLiteral("GloMD_D0101_ID"));
-    if (holdsValue(d0102) && holdsValue(d0101) &&
-        requestRows(connection, ds,
-                    QStringLiteral("select id, code, kuerzel, \r\n  kom_tel, kom_fax, kom_mobil, kom_email, kom_internet, "
-                                   "kom_sonst from kvd_d010200 \r\nwhere \r\n  (d0101_id = :d0101_id) and \r\n  "
-                                   "(d0102_id = :d0102_id)"),
-                    QString(), {d0101, d0102})) {
-      glo.set(QStringLiteral("GloD010200_ID"), field(ds, "id"));
-      glo.set(QStringLiteral("GloD010200_CODE"), field(ds, "code"));
-      glo.set(QStringLiteral("GloD010200_KZ"), field(ds, "kuerzel"));
-      takeCommunication(ds, glo, true);
-      if (!field(ds, "kom_email").isEmpty()) glo.set(QStringLiteral("GloEMailTo"), field(ds, "kom_email"));
-    }
-    if (holdsValue(d0102) &&
-        requestRows(connection, ds, QStringLiteral("select bez from kvd_d0102 where id = :id"), QString(), {d0102}))
-      glo.set(QStringLiteral("sGloUserName"), field(ds, "bez"));
-    QStringList roles;
-    if (requestRows(connection, ds,
-                    QStringLiteral("select s5001.s52_sid \r\nfrom \r\n  kvd_s5001 s5001 \r\n ,kvd_s52 s52 \r\nwhere \r\n     "
-                                   "s5001.s52_sid = s52.sid \r\n and s5001.s50_sid = :s50_sid\r\n and s5001.deleted = 0 "
-                                   " and s52.deleted = 0 order by s52.bez"),
-                    QString(), {userSid})) {
-      TDataSet *r = ds->DataSet();
-      for (r->First(); !r->Eof(); r->Next()) roles << r->Fields()[0]->AsString();
-    }
-    glo.set(QStringLiteral("GloUserRoles"), roles.isEmpty() ? QStringLiteral("0") : roles.join(QLatin1Char(',')));
-  }
+  QString clientCodeFound, clientParams;
+  if (!readClient(connection, ds, clientCode, clientSid, clientCodeFound, clientParams, glo)) return fail(QString());
+  if (!readSystemUser(connection, ds, glo)) return fail(QString());
+  TLoginUserRow row;
+  readUser(connection, ds, user, clientSid, clientCodeFound, clientParams, glo, row);
+  userSid = row.sid;
+  if (!row.sid.isEmpty()) roleSid = row.roleSid;
 
   // The checks.
   if (userSid.isEmpty()) {
@@ -351,13 +383,14 @@ bool LoginUser(TnmqCustomConnection *connection, const QString &user, const QStr
     return fail(QStringLiteral("Der Anmeldename \"") + user + QStringLiteral("\" wurde nicht gefunden."));
   }
   const double today = double(Date());
-  if ((beginDate > kNoDateLimit && today < int(beginDate)) || (endDate > kNoDateLimit && today > int(endDate))) {
+  if ((row.beginDate > kNoDateLimit && today < int(row.beginDate)) ||
+      (row.endDate > kNoDateLimit && today > int(row.endDate))) {
     const QString text = QStringLiteral("Die Gültigkeit des Anmeldenamen \"") + user + QStringLiteral("\" ist abgelaufen.");
     showInfo(text);
     return fail(text);
   }
   // No password means no manual login, so an empty digest never matches.
-  if (expected.isEmpty() || !SameDigest(storedDigest, expected)) {
+  if (expected.isEmpty() || !SameDigest(row.storedDigest, expected)) {
     showInfo(QStringLiteral("Die Anmeldeinformationen sind nicht gültig."));
     return fail(QStringLiteral("Das Passwort ist falsch."));
   }

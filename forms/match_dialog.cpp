@@ -27,12 +27,14 @@
 #include "data/match_control.h"
 #include "foundation/context_values.h"
 #include "foundation/dataset_lookups.h"
+#include "foundation/fb_rights.h"
 #include "foundation/file_names.h"
 #include "foundation/form_placement.h"
 #include "foundation/internal_warning.h"
 #include "foundation/message_output.h"
 #include "foundation/sql_search.h"
 #include "platform/control_align.h"
+#include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
 #include "platform/ui_service.h"
 
@@ -67,6 +69,18 @@ QString boundFieldOfEntry(const QString &entry) {
   return trimmed;
 }
 
+TnmqPanel *namedPanel(QWidget *parent, const char *name) {
+  auto *p = new TnmqPanel(parent);
+  p->setObjectName(QString::fromLatin1(name));
+  return p;
+}
+
+QPushButton *namedButton(QWidget *parent, const char *name, const QString &caption) {
+  auto *b = new QPushButton(caption, parent);
+  b->setObjectName(QString::fromLatin1(name));
+  return b;
+}
+
 bool isWildcardStart(const QString &text) {
   return !text.isEmpty() && QStringLiteral("#%*?").contains(text.at(0));
 }
@@ -86,7 +100,8 @@ class TMatchCheckDelegate : public QStyledItemDelegate {
     QStyleOptionButton box;
     box.rect = QApplication::style()->subElementRect(QStyle::SE_CheckBoxIndicator, &box);
     box.rect.moveCenter(option.rect.center());
-    const bool marked = index.data(Qt::DisplayRole).toString().trimmed() == QLatin1String("1");
+    // The check column shows the row's key; the marks are kept by key.
+    const bool marked = dialog_->KeyMarked(index.data(Qt::DisplayRole).toString());
     box.state = QStyle::State_Enabled | (marked ? QStyle::State_On : QStyle::State_Off);
     if (dialog_->ImplicitSelection() && focusedRow) box.state = QStyle::State_NoChange;
     QApplication::style()->drawControl(QStyle::CE_CheckBox, &box, painter);
@@ -128,29 +143,30 @@ TfrmMatchDlg::~TfrmMatchDlg() {
 }
 
 void TfrmMatchDlg::buildComponents() {
-  auto panel = [](QWidget *parent, const char *name) {
-    auto *p = new TnmqPanel(parent);
-    p->setObjectName(QString::fromLatin1(name));
-    return p;
-  };
-  auto button = [](QWidget *parent, const char *name, const QString &caption) {
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-  };
-  panelSucheNach = panel(this, "panelSucheNach");
+  buildSearchPanel();
+  buildButtonPanel();
+  buildListArea();
+  buildDataSources();
+  setUpLists();
+  connectComponents();
+}
+
+void TfrmMatchDlg::buildSearchPanel() {
+  panelSucheNach = namedPanel(this, "panelSucheNach");
   Edt_Suchbegriff = new QLineEdit(panelSucheNach);
   Edt_Suchbegriff->setObjectName(QStringLiteral("Edt_Suchbegriff"));
   cbUntereintraege = new QCheckBox(QStringLiteral("Auswahl einschließlich Untereinträge"), panelSucheNach);
   cbUntereintraege->setObjectName(QStringLiteral("cbUntereintraege"));
   panelSucheNach->hide();
+}
 
-  panelButtons = panel(this, "panelButtons");
+void TfrmMatchDlg::buildButtonPanel() {
+  panelButtons = namedPanel(this, "panelButtons");
   panelButtons->resize(width(), 36);
   setAlign(panelButtons, alBottom);
   auto *row = new QHBoxLayout(panelButtons);
   row->setContentsMargins(6, 4, 6, 4);
-  panel_Optionen = panel(panelButtons, "panel_Optionen");
+  panel_Optionen = namedPanel(panelButtons, "panel_Optionen");
   auto *options = new QHBoxLayout(panel_Optionen);
   options->setContentsMargins(0, 0, 0, 0);
   rbVIPEintraege = new QRadioButton(QStringLiteral("VIP-Einträge"), panel_Optionen);
@@ -160,32 +176,34 @@ void TfrmMatchDlg::buildComponents() {
   options->addWidget(rbVIPEintraege);
   options->addWidget(rbAlleEintraege);
   row->addWidget(panel_Optionen);
-  panel_Select = panel(panelButtons, "panel_Select");
+  panel_Select = namedPanel(panelButtons, "panel_Select");
   auto *selects = new QHBoxLayout(panel_Select);
   selects->setContentsMargins(0, 0, 0, 0);
-  btnSelectAll = button(panel_Select, "btnSelectAll", QStringLiteral("alle auswählen"));
-  btnSelectNone = button(panel_Select, "btnSelectNone", QStringLiteral("keinen auswählen"));
-  btnSelectToggle = button(panel_Select, "btnSelectToggle", QStringLiteral("Auswahl umkehren"));
+  btnSelectAll = namedButton(panel_Select, "btnSelectAll", QStringLiteral("alle auswählen"));
+  btnSelectNone = namedButton(panel_Select, "btnSelectNone", QStringLiteral("keinen auswählen"));
+  btnSelectToggle = namedButton(panel_Select, "btnSelectToggle", QStringLiteral("Auswahl umkehren"));
   selects->addWidget(btnSelectAll);
   selects->addWidget(btnSelectNone);
   selects->addWidget(btnSelectToggle);
   row->addWidget(panel_Select);
   panel_Select->hide();
   row->addStretch(1);
-  btnBeschreibung = button(panelButtons, "btnBeschreibung", QStringLiteral("Beschreibung  >>"));
+  btnBeschreibung = namedButton(panelButtons, "btnBeschreibung", QStringLiteral("Beschreibung  >>"));
   btnBeschreibung->hide();
-  btnOK = button(panelButtons, "btnOK", QStringLiteral("OK"));
+  btnOK = namedButton(panelButtons, "btnOK", QStringLiteral("OK"));
   btnOK->setDefault(true);
-  btnCancel = button(panelButtons, "btnCancel", QStringLiteral("Abbrechen"));
+  btnCancel = namedButton(panelButtons, "btnCancel", QStringLiteral("Abbrechen"));
   row->addWidget(btnBeschreibung);
   row->addWidget(btnOK);
   row->addWidget(btnCancel);
+}
 
+void TfrmMatchDlg::buildListArea() {
   split_Beschreibung = new QSplitter(Qt::Vertical, this);
   split_Beschreibung->setObjectName(QStringLiteral("split_Beschreibung"));
   split_Beschreibung->setChildrenCollapsible(false);
   setAlign(split_Beschreibung, alClient);
-  panel_MatchGrid = panel(split_Beschreibung, "panel_MatchGrid");
+  panel_MatchGrid = namedPanel(split_Beschreibung, "panel_MatchGrid");
   auto *gridColumn = new QVBoxLayout(panel_MatchGrid);
   gridColumn->setContentsMargins(0, 0, 0, 0);
   gridColumn->setSpacing(0);
@@ -196,7 +214,7 @@ void TfrmMatchDlg::buildComponents() {
   // Filter rows are no records of a table: no standard fields or filters.
   dsMatchFilterGrid->nmqStandardFieldParams()->Enabled = false;
   dsMatchFilterGrid->SetDataSet(cdsMatchFilterGrid);
-  panelMatchFilterGrid = panel(panel_MatchGrid, "panelMatchFilterGrid");
+  panelMatchFilterGrid = namedPanel(panel_MatchGrid, "panelMatchFilterGrid");
   filterStrip_ = new TnmqFilterGridStrip(panelMatchFilterGrid, QStringLiteral("gMatchFilterGrid"),
                                          QStringLiteral("panelMatchFilterGridScroll"), dsMatchFilterGrid);
   gMatchFilterGrid = filterStrip_->Grid();
@@ -210,7 +228,7 @@ void TfrmMatchDlg::buildComponents() {
   gridColumn->addWidget(panelMatchFilterGrid);
   gridColumn->addWidget(gMatch, 1);
   gridColumn->addWidget(tvMatch, 1);
-  panel_Beschreibung = panel(split_Beschreibung, "panel_Beschreibung");
+  panel_Beschreibung = namedPanel(split_Beschreibung, "panel_Beschreibung");
   auto *descriptionColumn = new QVBoxLayout(panel_Beschreibung);
   descriptionColumn->setContentsMargins(0, 0, 0, 0);
   edBeschreibung = new QPlainTextEdit(panel_Beschreibung);
@@ -218,7 +236,9 @@ void TfrmMatchDlg::buildComponents() {
   edBeschreibung->setReadOnly(true);
   descriptionColumn->addWidget(edBeschreibung);
   panel_Beschreibung->hide();
+}
 
+void TfrmMatchDlg::buildDataSources() {
   cdsMatch = new TnmqClientDataSet(this);
   cdsMatch->setObjectName(QStringLiteral("cdsMatch"));
   dsMatch = new TnmqDatasource(this);
@@ -227,7 +247,9 @@ void TfrmMatchDlg::buildComponents() {
   // The description is read from any reference table, not a standard one.
   ds0->nmqStandardFieldParams()->Enabled = false;
   dsMatch->SetDataSet(cdsMatch);
+}
 
+void TfrmMatchDlg::setUpLists() {
   gMatch->SetnmqGridOptions({nmqSortable, nmqSortActive, nmqIncSearchable, nmqSortGotoTop, nmqFilterable,
                              nmqGroupable, nmqEditModeable, nmqEditModeActive, nmqFitColumnsInGridActive,
                              nmqLoadAllRecords});
@@ -239,7 +261,9 @@ void TfrmMatchDlg::buildComponents() {
   tvMatch->View()->installEventFilter(this);
   tvMatch->View()->viewport()->installEventFilter(this);
   tvMatch->View()->setExpandsOnDoubleClick(false);
+}
 
+void TfrmMatchDlg::connectComponents() {
   connect(btnOK, &QPushButton::clicked, this, [this] { done(mrOk); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
   connect(btnSelectAll, &QPushButton::clicked, this, [this] { SetSelection(0); });
@@ -386,6 +410,16 @@ void TfrmMatchDlg::InitDialog(const QString &searchText, bool dropDown, int widt
   SetDataSource(dsMatch);
   ShowViewMode();
   BuildColumns();
+  setUpListAndActions();
+  InitMultiSelect();
+  setUpDropDownAndFilters(dropDown, width);
+  if (!mc->MultiSelActive) position(searchText);
+  setUpOptionPanels(dropDown);
+  refreshRecordInfo();
+}
+
+void TfrmMatchDlg::setUpListAndActions() {
+  TMatchControl *mc = matchControl_;
   gMatch->OnSelectAll = [this](QObject *, bool &done) {
     SetSelection(0);
     done = true;
@@ -417,7 +451,10 @@ void TfrmMatchDlg::InitDialog(const QString &searchText, bool dropDown, int widt
     if (TnmqAction *action = Action(QString::fromLatin1(name))) action->setEnabled(false);
   for (const char *name : {"actLinks", "actLayoutEdit"})
     if (TnmqAction *action = Action(QString::fromLatin1(name))) action->setVisible(false);
-  InitMultiSelect();
+}
+
+void TfrmMatchDlg::setUpDropDownAndFilters(bool dropDown, int width) {
+  TMatchControl *mc = matchControl_;
   if (dropDown) {
     gMatch->setMinimumWidth(0);
     const int wanted = mc->ColumnWidthList.trimmed().isEmpty() ? 250 : mc->GetSummeColWidth();
@@ -430,7 +467,10 @@ void TfrmMatchDlg::InitDialog(const QString &searchText, bool dropDown, int widt
     for (const char *name : {"actShow_All", "actShow_NurAktiv", "actShow_NurInaktiv"})
       Action(QString::fromLatin1(name))->setEnabled(false);
   }
-  if (!mc->MultiSelActive) position(searchText);
+}
+
+void TfrmMatchDlg::setUpOptionPanels(bool dropDown) {
+  TMatchControl *mc = matchControl_;
   TnmqAction *vip = Action(QStringLiteral("actVIPAnzeige"));
   if (mc->IsVIPSearch()) {
     radioGuard_ = true;
@@ -452,7 +492,6 @@ void TfrmMatchDlg::InitDialog(const QString &searchText, bool dropDown, int widt
     for (int i = 0; i < gMatch->ColumnCount(); ++i) shownColumns += gMatch->Columns(i)->Visible() ? 1 : 0;
     gMatch->View()->setHeaderHidden(shownColumns == 1);
   }
-  refreshRecordInfo();
 }
 
 void TfrmMatchDlg::position(const QString &searchText) {
@@ -529,7 +568,7 @@ void TfrmMatchDlg::BuildColumns() {
     }
   }
   if (mc->MultiSelActive) {
-    const QString field = mc->MultiSelFieldName;
+    const QString field = mc->RefKeyField.trimmed();
     checkColumn_ = bound.size();
     if (tree) {
       tvMatch->AddColumn(field, QStringLiteral(" "));
@@ -571,18 +610,16 @@ void TfrmMatchDlg::InitMultiSelect() {
 // ---- Selection -------------------------------------------------------------------
 
 int TfrmMatchDlg::countMarked() {
-  const QString field = matchControl_->MultiSelFieldName;
-  if (!dsMatch->FindField(field)) return 0;
-  int count = 0;
   TDataSet *data = dsMatch->DataSet();
-  dsMatch->disableControls();
-  dsMatch->saveRecno();
+  if (!data || !data->Active()) return 0;
+  int count = 0;
+  const TnmqRowsWalk walk(dsMatch);
   for (data->First(); !data->Eof(); data->Next())
-    if (data->FieldByName(field)->AsString().trimmed() == QLatin1String("1")) ++count;
-  dsMatch->resetRecno();
-  dsMatch->enableControls();
+    if (matchControl_->CurrentRowMarked(data)) ++count;
   return count;
 }
+
+bool TfrmMatchDlg::KeyMarked(const QString &key) const { return matchControl_ && matchControl_->IsMarked(key); }
 
 void TfrmMatchDlg::refreshSelectedCount() {
   ShowStatusText(1, QString::number(selectedCount_) + QStringLiteral(" ausgewählt"));
@@ -598,27 +635,16 @@ bool TfrmMatchDlg::IsSelectable() const {
 
 void TfrmMatchDlg::ToggleRow(QCheckBox *checkBox) {
   TMatchControl *mc = matchControl_;
-  if (!mc || !mc->MultiSelActive || !IsSelectable()) return;
+  if (!mc || !mc->MultiSelActive || !IsSelectable() || !dsMatch->DataSet()) return;
   if (implicitSelection_) {
     implicitSelection_ = false;
     selectedCount_ = 0;
   }
-  const QString field = mc->MultiSelFieldName;
-  const QString old = dsMatch->asString(field).trimmed();
-  QString now;
-  if (checkBox) {
-    now = checkBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-  } else if (old == QLatin1String("0") || old.isEmpty()) {
-    now = QStringLiteral("1");
-  } else if (old == QLatin1String("1")) {
-    now = QStringLiteral("0");
-  } else {
-    LogInternalWarning(QStringLiteral("ungueltiger Wert fuer MultiSelect-Feld : ") + old, this);
-    return;
-  }
-  dsMatch->asString(field, now, true);
-  dsMatch->post();
-  if (now != old) selectedCount_ += now == QLatin1String("1") ? 1 : -1;
+  const QString key = mc->MarkKeyOf(dsMatch->DataSet());
+  const bool old = mc->IsMarked(key);
+  const bool now = checkBox ? checkBox->isChecked() : !old;
+  mc->SetMarked(key, now);
+  if (now != old) selectedCount_ += now ? 1 : -1;
   refreshSelectedCount();
 }
 
@@ -636,8 +662,8 @@ void TfrmMatchDlg::SetSelection(int mode) {
   TMatchControl *mc = matchControl_;
   if (!mc || !mc->MultiSelActive) return;
   implicitSelection_ = false;
-  const QString field = mc->MultiSelFieldName;
-  if (!dsMatch->FindField(field)) {
+  TDataSet *data = dsMatch->DataSet();
+  if (!data || !data->FindField(mc->RefKeyField.trimmed())) {
     LogInternalWarning(QStringLiteral("MultiSelFieldName existiert nicht"), this);
     return;
   }
@@ -646,54 +672,34 @@ void TfrmMatchDlg::SetSelection(int mode) {
     return;
   }
   // Rows filtered away by the marks themselves must be reached.
-  const TnmqFilterItemList &filters = dsMatch->FilterList();
-  for (int i = filters.Count() - 1; i >= 0; --i)
-    if (filters.Items(i)->Condition.contains(field, Qt::CaseInsensitive)) {
-      dsMatch->resetFilter();
-      break;
-    }
-  TField *selectable = selectableColumn_ >= 0 ? dsMatch->FindField(QStringLiteral("AUSWAHL")) : nullptr;
+  if (Action(QStringLiteral("actShowSelectedOnly"))->isChecked()) dsMatch->resetFilter();
+  selectedCount_ = markRows(mode);
+  refreshSelectedCount();
+  if (TreeMode() && mode != 1) tvMatch->View()->expandAll();
+}
+
+int TfrmMatchDlg::markRows(int mode) {
+  TMatchControl *mc = matchControl_;
   TDataSet *data = dsMatch->DataSet();
-  dsMatch->disableControls();
-  dsMatch->saveRecno();
+  TField *selectable = selectableColumn_ >= 0 ? dsMatch->FindField(QStringLiteral("AUSWAHL")) : nullptr;
+  const TnmqRowsWalk walk(dsMatch);
   int count = 0;
   for (data->First(); !data->Eof(); data->Next()) {
     const bool may = !selectable || mc->AllSelectable || selectable->AsString().trimmed() == QLatin1String("1");
-    const bool marked = data->FieldByName(field)->AsString().trimmed() == QLatin1String("1");
-    switch (mode) {
-      case 0:
-        if (may) {
-          dsMatch->asString(field, QStringLiteral("1"), true);
-          ++count;
-        } else if (marked) {
-          ++count;
-        }
-        break;
-      case 1:
-        dsMatch->asString(field, QStringLiteral("0"), true);
-        break;
-      default:
-        if (marked || !may) {
-          dsMatch->asString(field, QStringLiteral("0"), true);
-        } else {
-          dsMatch->asString(field, QStringLiteral("1"), true);
-          ++count;
-        }
-    }
-    dsMatch->post();
+    const QString key = mc->MarkKeyOf(data);
+    const bool marked = mc->IsMarked(key);
+    const bool now = mode == 0 ? marked || may : mode == 1 ? false : !marked && may;
+    mc->SetMarked(key, now);
+    if (now) ++count;
   }
-  dsMatch->resetRecno();
-  dsMatch->enableControls();
-  selectedCount_ = count;
-  refreshSelectedCount();
-  if (TreeMode() && mode != 1) tvMatch->View()->expandAll();
+  return count;
 }
 
 void TfrmMatchDlg::actShowSelectedOnlyExecute() {
   if (!matchControl_ || !matchControl_->MultiSelActive) return;
   Action(QStringLiteral("actShowSelectedOnly"))->setChecked(true);
   Action(QStringLiteral("actShowAll"))->setChecked(false);
-  dsMatch->setFilter(matchControl_->MultiSelFieldName + QStringLiteral(" = 1"));
+  dsMatch->setFilter(matchControl_->MarkedRowsFilter());
 }
 
 void TfrmMatchDlg::actShowAllExecute() {
@@ -710,19 +716,17 @@ bool TfrmMatchDlg::FocusFirstSelected() {
     LogInternalWarning(QStringLiteral("Index der MultiSelect-Column ist nicht gueltig"), this);
     return false;
   }
-  const QString field = mc->MultiSelFieldName;
   TDataSet *data = dsMatch->DataSet();
-  if (!data || !data->FindField(field)) return false;
+  if (!data || !data->Active()) return false;
   QString firstKey;
-  dsMatch->disableControls();
-  dsMatch->saveRecno();
-  for (data->First(); !data->Eof(); data->Next())
-    if (data->FieldByName(field)->AsString().trimmed() == QLatin1String("1")) {
-      firstKey = dsMatch->asString(mc->RefKeyField);
-      break;
-    }
-  dsMatch->resetRecno();
-  dsMatch->enableControls();
+  {
+    const TnmqRowsWalk walk(dsMatch);
+    for (data->First(); !data->Eof(); data->Next())
+      if (mc->CurrentRowMarked(data)) {
+        firstKey = dsMatch->asString(mc->RefKeyField);
+        break;
+      }
+  }
   if (firstKey.isEmpty()) {
     if (TreeMode()) LogInternalWarning(QStringLiteral("FirstSelectedNode nicht gefunden"), this);
     return false;
@@ -918,13 +922,12 @@ bool TfrmMatchDlg::CloseQuery() {
       showInfo(QStringLiteral("Dieser Eintrag kann nicht ausgewählt werden !"));
       return false;
     }
-    if (implicitSelection_) {
-      dsMatch->asString(matchControl_->MultiSelFieldName, QStringLiteral("1"), true);
-      dsMatch->post();
-    }
+    if (implicitSelection_) matchControl_->SetMarked(matchControl_->MarkKeyOf(dsMatch->DataSet()), true);
   }
   return TfrmnmqStdFormDB::CloseQuery();
 }
+
+QString TfrmMatchDlg::grantAllDataFB() { return fbQueryLetters(flData); }
 
 // ---- The routines of the one instance ---------------------------------------------
 

@@ -82,6 +82,8 @@ class TfrmMatchDlg : public TfrmnmqStdFormDB {
   void GridColCheckChange(QObject *sender);
   // True with AllSelectable or without AUSWAHL column, else AUSWAHL = 1.
   bool IsSelectable() const;
+  // Whether the row of that key is marked (the check column shows keys).
+  bool KeyMarked(const QString &key) const;
   bool FocusFirstSelected();
   void GoToFirst();
   // 0 all, 1 only active, 2 only inactive.
@@ -106,6 +108,8 @@ class TfrmMatchDlg : public TfrmnmqStdFormDB {
   void LoadDescription();
 
   bool CloseQuery() override;
+  // Grants nothing: answers the user's effective data-level letters.
+  QString grantAllDataFB() override;
 
   // ---- Components (objectName = member name) --------------------------------------
   TnmqPanel *panelSucheNach = nullptr;
@@ -143,10 +147,26 @@ class TfrmMatchDlg : public TfrmnmqStdFormDB {
  private:
   friend class TMatchDlgTestAccess;
   void buildComponents();
+  void buildSearchPanel();
+  void buildButtonPanel();
+  // The splitter with the filter grid, the grid and the tree list above
+  // the description panel.
+  void buildListArea();
+  void buildDataSources();
+  void setUpLists();
+  void connectComponents();
   void buildActions();
   TnmqAction *matchAction(const char *name, const QString &caption, QKeySequence key = {});
+  // InitDialog's steps: the list and the actions for the definition, the
+  // drop-down width and the inactive-entry filter, the VIP and description
+  // panels.
+  void setUpListAndActions();
+  void setUpDropDownAndFilters(bool dropDown, int width);
+  void setUpOptionPanels(bool dropDown);
   void position(const QString &searchText);
   int countMarked();
+  // Marks the rows for SetSelection's mode; answers the marked rows.
+  int markRows(int mode);
   void refreshSelectedCount();
   void refreshRecordInfo();
   void closeDropDown(bool accept);

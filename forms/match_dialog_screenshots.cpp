@@ -76,7 +76,7 @@ QWidget *multiDialog(TnmqCustomConnection *connection) {
   mc.ResultFields = QStringLiteral("CODE");
   mc.SetMultiSelable(true);
   mc.MultiSelActive = true;
-  mc.MultiSelFieldName = QStringLiteral("DELETED");  // the marks live in a column of the rows
+  mc.MultiSelFieldName = QStringLiteral("DELETED");  // selected with the rows; the marks are kept apart
   mc.CurrentValue = QStringLiteral("H;F");
   mc.Title = QStringLiteral("Fachbereiche");
   return runDialog(mc);

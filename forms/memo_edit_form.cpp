@@ -322,6 +322,8 @@ void TfrmnmqMemoEditForm::buildToolBars() {
     ToolBar2->addAction(Action(QString::fromLatin1(name)));
   row->addStretch(1);
   ToolBar3 = bar("ToolBar3", {"actHelp", "actExit"});
+  // Help and exit keep their captions whole; the other bars give way.
+  ToolBar3->setMinimumWidth(ToolBar3->sizeHint().width());
 }
 
 void TfrmnmqMemoEditForm::buildButtons() {
@@ -404,7 +406,7 @@ bool TfrmnmqMemoEditForm::Prepare(const QString &caption, const QString &text, Q
   overflowArmed_ = true;
   if (!helpButton) {
     Action(QStringLiteral("actHelp"))->setVisible(false);
-    ToolBar3->setFixedWidth(25);
+    ToolBar3->setMinimumWidth(ToolBar3->sizeHint().width());
   }
   panelBeschreibung->hide();
   Action(QStringLiteral("actHelpExport"))->setVisible(false);

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <algorithm>
+#include <optional>
 
 #include "controls/control_walkers.h"
 #include "data/client_dataset.h"
@@ -30,6 +32,7 @@
 #include "foundation/standard_filters.h"
 #include "platform/control_align.h"
 #include "platform/dataset/dataset.h"
+#include "platform/scope_exit.h"
 #include "platform/status_bar.h"
 
 namespace {
@@ -58,6 +61,7 @@ const QString kSaving = QStringLiteral("Formulardaten speichern...");
 }  // namespace
 
 void setInformationDialogProc(std::function<void(QWidget *owner)> proc) { informationDialog() = std::move(proc); }
+const std::function<void(QWidget *owner)> &informationDialogProc() { return informationDialog(); }
 
 QString statusPanelHint(const TStatusBar *bar, int x) {
   const int panel = bar ? bar->PanelAt(x) : -1;
@@ -121,7 +125,8 @@ void TfrmnmqStdFormDB::buildToolbars() {
   toolbarExit = newToolBar(panelCoolbar, "toolbarExit");
   toolButton(toolbarExit, "tbHelp", Action(QStringLiteral("actHelp")))->setMenu(popHelp);
   toolButton(toolbarExit, "tbExit", Action(QStringLiteral("actExit")));
-  toolbarExit->setFixedWidth(65);
+  // At least its usual width, and wide enough for the captions of help and exit.
+  toolbarExit->setMinimumWidth(std::max(65, toolbarExit->sizeHint().width()));
   row->addWidget(toolbarEdit);
   row->addWidget(toolBarForm);
   row->addStretch(1);
@@ -283,15 +288,15 @@ int TfrmnmqStdFormDB::Save(const QString &sJN) {
   int result = -1;
   try {
     changeFocus(this, edDummy);
-    source->disableControls();
-    result = DoSaveData(sJN);
-    source->enableControls();
+    {
+      const TControlsDisabled still(source->DataSet());
+      result = DoSaveData(sJN);
+    }
     SetInsertPending(false);
   } catch (const Exception &e) {
     ReportException(e, this, QStringLiteral("dosave()"));
   }
   EndBusy();
-  while (source->ControlsDisabled()) source->enableControls();
   ShowStatusText(2, kSaving + ResultWord(result));
   saving_ = false;
   return result;
@@ -299,13 +304,15 @@ int TfrmnmqStdFormDB::Save(const QString &sJN) {
 
 int TfrmnmqStdFormDB::Delete() {
   TnmqDatasource *source = activeDatasource();
-  SetDeleting(true);
-  source->disableControls();
   TDataSet *data = source->DataSet();
   int result = 0;
-  if (!(data && data->State() == dsBrowse && data->IsEmpty())) result = DoDelEntry();
-  source->enableControls();
-  SetDeleting(false);
+  {
+    SetDeleting(true);
+    const TScopeExit deleted([this] { SetDeleting(false); });
+    std::optional<TControlsDisabled> still;
+    if (data) still.emplace(data);
+    if (!(data && data->State() == dsBrowse && data->IsEmpty())) result = DoDelEntry();
+  }
   SetInsertPending(false);
   if (result == 0) RefreshAll(false);
   return result;

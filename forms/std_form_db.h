@@ -49,7 +49,10 @@ class TfrmnmqStdFormDB : public TfrmnmqStdFormDBCustom {
   bool CloseQuery() override;
   bool KeyDown(int key, Qt::KeyboardModifiers shift) override;
 
-  QString grantAllDataFB();
+  // The form's answer to the function-area question when it becomes
+  // active: grants the data level all areas and answers the effective
+  // data-level letters.
+  virtual QString grantAllDataFB();
   void AfterScroll();
   void EnableStandardActions();
   void ShowRecordInfo();
@@ -107,5 +110,6 @@ class TfrmnmqStdFormDB : public TfrmnmqStdFormDBCustom {
 // The information dialog opened by the help action of a stand-alone
 // program; until it installs itself nothing opens.
 void setInformationDialogProc(std::function<void(QWidget *owner)> proc);
+const std::function<void(QWidget *owner)> &informationDialogProc();
 // The hint of a status bar panel under x: its text, empty beyond the last.
 QString statusPanelHint(const class TStatusBar *bar, int x);

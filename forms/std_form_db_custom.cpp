@@ -103,6 +103,7 @@ bool matches(const QKeySequence &sequence, QKeyCombination pressed) {
 }  // namespace
 
 void setEditMemoTextProc(TEditMemoTextProc proc) { editMemoText() = std::move(proc); }
+const TEditMemoTextProc &editMemoTextProc() { return editMemoText(); }
 
 TfrmnmqStdFormDBCustom::TfrmnmqStdFormDBCustom(QWidget *owner) : TfrmnmqStdForm(owner) {
   buildTitleAndStatus();

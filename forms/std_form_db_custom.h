@@ -83,6 +83,7 @@ class TfrmnmqStdFormDBCustom : public TfrmnmqStdForm {
 using TEditMemoTextProc = std::function<bool(const QString &caption, QString &text, const QString &fieldName,
                                              const QString &formName, bool canEdit)>;
 void setEditMemoTextProc(TEditMemoTextProc proc);
+const TEditMemoTextProc &editMemoTextProc();
 // The memo cell's ellipsis button: opens the editor ("Texteingabe") on the
 // field of the datasource's current row, editable only in an edit grid,
 // and writes an edited text back into the field.

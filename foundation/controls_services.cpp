@@ -31,6 +31,8 @@ void setMemoDialogs(ShowMemoDlgProc memo, ShowMemoDlgSQLErrorProc sqlError) {
   sqlErrorProc() = std::move(sqlError);
 }
 
+bool memoDialogsInstalled() { return memoProc() && sqlErrorProc(); }
+
 void ShowMemoDlg(const QString &caption, const QString &text, bool wordWrap) {
   if (memoProc()) return memoProc()(caption, text, wordWrap);
   showInfo(caption, text);

@@ -18,6 +18,8 @@ using ShowMemoDlgProc = std::function<void(const QString &caption, const QString
 using ShowMemoDlgSQLErrorProc =
     std::function<bool(const QString &caption, QString &statement, bool retry, const QString &position)>;
 void setMemoDialogs(ShowMemoDlgProc memo, ShowMemoDlgSQLErrorProc sqlError);
+// Whether both memo dialogs are installed.
+bool memoDialogsInstalled();
 
 void ShowMemoDlg(const QString &caption, const QString &text, bool wordWrap);
 bool ShowMemoDlgSQLError(const QString &caption, QString &statement, bool retry, const QString &position);

@@ -1,4 +1,4 @@
-// The program's run: services, start, unattended passes until the end.
+// The program's run: start, unattended passes until the end.
 #include "manager/syncomat_program.h"
 
 #include <QCoreApplication>
@@ -10,10 +10,6 @@
 #include <functional>
 
 #include "data/custom_connection.h"
-#include "data/data_macro_services.h"
-#include "data/db_profile.h"
-#include "forms/dynamic_form.h"
-#include "forms/memo_services.h"
 #include "foundation/command_line.h"
 #include "foundation/context.h"
 #include "foundation/message_output.h"
@@ -87,10 +83,6 @@ int runSyncomat(bool displayAvailable) {
   QString value;
   const bool terminate = getParamValue(QStringLiteral("terminate"), value);
   if (!displayAvailable || terminate) installUiService(std::make_unique<UnattendedUiService>());
-  installDataMacroServices();
-  installMemoServices();
-  installFilterDialogForLookups();
-  installDBProfiles();
   installStopSignals();
   return displayAvailable && !terminate ? syncomatWindowRun() : syncomatRun();
 }

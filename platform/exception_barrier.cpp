@@ -29,6 +29,8 @@ TExceptionReporter setExceptionReporter(TExceptionReporter next) {
   return before;
 }
 
+bool exceptionReporterInstalled() { return bool(reporter()); }
+
 bool deliverGuarded(const std::function<bool()> &delivery) {
   try {
     return delivery();

@@ -14,6 +14,7 @@ using TExceptionReporter = std::function<void(const Exception &e)>;
 // Installs the reporter for all later exceptions and answers the one it
 // replaces. Without one the class and message go to standard error.
 TExceptionReporter setExceptionReporter(TExceptionReporter reporter);
+bool exceptionReporterInstalled();
 
 // Runs the delivery; an exception leaving it is reported (a foreign one as
 // an Exception with its text; EAbort not at all) and answered as False.

@@ -6,6 +6,7 @@
 #include <QItemSelectionModel>
 #include <QTreeView>
 
+#include "controls/input_query.h"
 #include "data/datasource.h"
 #include "foundation/context.h"
 #include "foundation/file_dialogs.h"
@@ -47,7 +48,15 @@ QString formatExtension(int format) {
   return format >= 0 && format < 4 ? QLatin1String(kExt[format]) : QString();
 }
 
+TExportToTableProc &tableExport() {
+  static TExportToTableProc proc;
+  return proc;
+}
+
 }  // namespace
+
+void setExportToTableProc(TExportToTableProc proc) { tableExport() = std::move(proc); }
+const TExportToTableProc &exportToTableProc() { return tableExport(); }
 
 // ---- Rows of an item view ----------------------------------------------
 
@@ -78,7 +87,7 @@ bool exportSourceValid(TnmqDatasource *datasource) {
 
 QStringList TExportDsLogic::formatItems() {
   return {QStringLiteral("Text-Datei (*.csv)"), QStringLiteral("Excel-Datei (*.xls)"), QStringLiteral("HTML-Datei (*.htm)"),
-          QStringLiteral("XML-Datei (*.xml)")};
+          QStringLiteral("XML-Datei (*.xml)"), QStringLiteral("Export in Tabelle")};
 }
 QStringList TExportDsLogic::fieldSeparatorItems() {
   return {QStringLiteral("Semikolon"), QStringLiteral("Komma"), QStringLiteral("Punkt"), QStringLiteral("Doppelpunkt"),
@@ -167,22 +176,26 @@ void TExportDsLogic::restoreSettings() {
   memoLength = readSetting("Memolen", QStringLiteral("100"));
   importMode = readSetting("TransImportMode", QStringLiteral("3"));
   const int saved = readIniInt(iniFile(), kSection, QStringLiteral("LastMode"), 0);
-  format = saved >= 0 && saved < 4 ? saved : -1;
+  format = saved >= 0 && saved < formatCount ? saved : -1;
 }
 
 // ---- Control rules ---------------------------------------------------------
 
 void TExportDsLogic::setFormat(int index) {
-  format = index >= 0 && index < 4 ? index : -1;
+  format = index >= 0 && index < formatCount ? index : -1;
   if (format < 0) return;
-  const bool text = isText();
-  if (!text && detailsShown) setDetailsShown(false);
+  const bool text = isText(), table = isTable();
+  // The table mode keeps the details open for its append box.
+  if (!text && !table && detailsShown) setDetailsShown(false);
   textControlsEnabled = text;
+  detailsEnabled = text || table;
   if (!text) clipboard = false;
-  appendEnabled = protocolEnabled = text;
-  for (bool &enabled : selectionEnabled) enabled = !text;
-  if (text) selection = esAll;
-  if (!fileName.isEmpty()) fileName = removeFileExt(fileName) + QLatin1Char('.') + formatExtension(format);
+  appendEnabled = text || table;
+  protocolEnabled = text;
+  // A text file and a table take every row.
+  for (bool &enabled : selectionEnabled) enabled = !text && !table;
+  if (text || table) selection = esAll;
+  if (!fileName.isEmpty() && !table) fileName = removeFileExt(fileName) + QLatin1Char('.') + formatExtension(format);
 }
 
 void TExportDsLogic::setAppend(bool on) {
@@ -212,7 +225,7 @@ QString TExportDsLogic::detailsCaption() const {
 bool TExportDsLogic::chooseFile() {
   static const char *const kExt[] = {"csv;txt", "xls", "htm;html", "xml"};
   static const char *const kDesc[] = {"CSV-Dateien", "Excel-Dateien", "HTML-Dateien", "XML-Dateien"};
-  const int f = format < 0 ? fmtText : format;
+  const int f = format < 0 || isTable() ? fmtText : format;
   const QString chosen = selectFileToSave(nullptr, QStringLiteral("Export in Datei"), getFilePath(fileName),
                                           getFileName(fileName), QLatin1String(kDesc[f]), QLatin1String(kExt[f]));
   if (chosen.isEmpty()) return false;
@@ -275,8 +288,32 @@ void TExportDsLogic::finishSuccess(QString target, const QString &requested) {
   if (autoOpen) shellOpen(target);
 }
 
+bool TExportDsLogic::exportTable() {
+  if (!exportToTableProc()) {
+    showNotAvailable();
+    return false;
+  }
+  QString table = QStringLiteral("kvd_export");
+  if (!InputQuery(QStringLiteral("Export in Tabelle"), QStringLiteral("Tabellenname: "), table)) return false;
+  bool keepTable = true;
+  if (!append) {
+    const int answer = askYesNoCancel(QStringLiteral("Wollen Sie alle vorhandenen Datensätze in der Tabelle ") + table +
+                                      QStringLiteral(" löschen?"));
+    if (answer == 99) return false;
+    keepTable = answer != 0;
+  }
+  const THourGlass wait;
+  return exportToTableProc()(table, QString(), datasource_, false, keepTable);
+}
+
 bool TExportDsLogic::ok() {
   if (nmqContext()) nmqContext()->SetGloParamStr(QStringLiteral("GloError"), QString());
+  // The table export asks and reports on its own.
+  if (isTable()) {
+    const bool success = exportTable();
+    writeSetting("LastMode", QString::number(format));
+    return success;
+  }
   const QString quote = textQuote == kNoQuote ? QString() : textQuote;
   fileName = fileName.trimmed();
   // A clipboard export touches no file, and appending keeps the file it

@@ -9,9 +9,19 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QAbstractItemView;
 class TnmqDatasource;
+
+// The export of a datasource's rows into a table of its database ("Export
+// in Tabelle"): table name, key fields, source, first field as key, keep
+// the table; True when every row was copied. The program installs the
+// routine at start-up; until then the mode shows the "not available" box.
+using TExportToTableProc = std::function<bool(const QString &table, const QString &keyFields, TnmqDatasource *source,
+                                              bool firstFieldAsKey, bool keepTable)>;
+void setExportToTableProc(TExportToTableProc proc);
+const TExportToTableProc &exportToTableProc();
 
 // The rows a grid or tree list shows, as the export dialog needs them.
 class TExportRowsView {
@@ -47,8 +57,9 @@ bool exportSourceValid(TnmqDatasource *datasource);
 
 class TExportDsLogic {
  public:
-  // Format indices of lst1.
-  enum { fmtText = 0, fmtExcel = 1, fmtHtml = 2, fmtXml = 3 };
+  // Format indices of lst1; fmtTable copies the rows into a table of the
+  // datasource's database.
+  enum { fmtText = 0, fmtExcel = 1, fmtHtml = 2, fmtXml = 3, fmtTable = 4, formatCount = 5 };
 
   static QStringList formatItems();
   static QStringList fieldSeparatorItems();
@@ -71,12 +82,13 @@ class TExportDsLogic {
   void applyStandard();
   // Stores every setting but LastFile (btnSave).
   void saveSettings() const;
-  // Reads the saved settings, the format included (an index outside 0 to
-  // 3 selects none); the format rules are the caller's next step.
+  // Reads the saved settings, the format included (an index outside the
+  // list selects none); the format rules are the caller's next step.
   void restoreSettings();
 
   // The format rules; the file keeps its name and takes the format's
-  // extension. An index outside 0 to 3 selects nothing.
+  // extension (the table mode leaves it). An index outside the list
+  // selects nothing.
   void setFormat(int index);
   void setAppend(bool on);
   void setAutoOpen(bool on);
@@ -98,13 +110,17 @@ class TExportDsLogic {
   TExportSelection selection = esAll;
   bool selectionPanelVisible = false;
   bool selectionEnabled[3] = {true, true, true};
-  bool textControlsEnabled = true;  // details button, separators, text format, clipboard
+  bool textControlsEnabled = true;  // separators, text format, clipboard
+  bool detailsEnabled = true;       // the details button
   bool appendEnabled = true, protocolEnabled = true;
   bool detailsShown = false;
   QString fileName;
 
  private:
   bool isText() const { return format == fmtText; }
+  bool isTable() const { return format == fmtTable; }
+  // "Export in Tabelle": asks the table name and whether to empty it.
+  bool exportTable();
   bool replaceTarget(const QString &file);
   bool exportText(const QString &quote);
   bool exportRows(QString &target, QString &requested);

@@ -89,6 +89,9 @@ bool TOnlineReplication::Open(TnmqCustomConnection *ownConnection) {
     if (replica_.OraLogin) direct_ = std::make_unique<TnmqODACConnection>();
     else direct_ = std::make_unique<TnmqADOConnection>();
     direct_->setObjectName(QStringLiteral("DirectConnection"));
+    // It logs in with the settings file's own user and alias, never through
+    // an alias handed to a remote server.
+    direct_->SetSettingsSwitch(false);
     if (direct_->LoadFromConnectionFile(settings) != 0)
       throw Exception(QStringLiteral("Fehler bei der Initialisierung der Direkt-Connnection zur Replikationsdatenbank"));
     direct_->SetProtUse((own_ && own_->GetProtUse()) ||

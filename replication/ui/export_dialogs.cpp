@@ -345,7 +345,7 @@ void TfrmExportDs::refresh() {
   }
   panelDetail->setVisible(l.detailsShown);
   btnDetails->setText(l.detailsCaption());
-  btnDetails->setEnabled(l.textControlsEnabled);
+  btnDetails->setEnabled(l.detailsEnabled);
   for (QWidget *w : std::initializer_list<QWidget *>{cmbFeld, cmbSatz, cmbDeci, cmbText, cmbTextFormat, chkClip})
     w->setEnabled(l.textControlsEnabled);
   chkAppend->setEnabled(l.appendEnabled);

@@ -154,10 +154,13 @@ TEST_F(DateEditTest, SetDateValueTakesOnlyOpenDates) {
     EXPECT_EQ(edit->Date(), NullDate);
     EXPECT_TRUE(edit->text().isEmpty());
   }
+  // WithTime keeps the time of day, whatever SaveTime says.
   edit->WithTime = true;
-  edit->Properties().SaveTime = true;
-  EXPECT_TRUE(edit->SetDateValue(EncodeDate(2026, 2, 3) + 0.75));
-  EXPECT_EQ(edit->Date(), EncodeDate(2026, 2, 3) + 0.75);
+  for (const bool saveTime : {false, true}) {
+    edit->Properties().SaveTime = saveTime;
+    EXPECT_TRUE(edit->SetDateValue(EncodeDate(2026, 2, 3) + 0.75));
+    EXPECT_EQ(edit->Date(), EncodeDate(2026, 2, 3) + 0.75) << saveTime;
+  }
 }
 
 TEST_F(DateEditTest, ClearEmptiesTheEdit) {

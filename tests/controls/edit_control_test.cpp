@@ -106,3 +106,17 @@ TEST_F(EditControlTest, ColourModeOneWithoutSubControlsWarnsAndPaintsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+class EditControlColoursUnset : public ControlsTest {};
+
+TEST_F(EditControlColoursUnset, ADisabledEditorTakesButtonFaceAndWindowText) {
+  auto *edit = new QLineEdit(&form);
+  TnmqEditControl control(edit);
+  control.enable(edit, false, false);
+  EXPECT_EQ(widgetColor(edit), clBtnFace);
+  EXPECT_EQ(widgetFontColor(edit), clWindowText);
+}
+
+}  // namespace

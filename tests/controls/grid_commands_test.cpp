@@ -9,6 +9,7 @@
 #include "controls/bit_btn.h"
 #include "controls/panels.h"
 #include "grid_commands_fixture.h"
+#include "tests/raising_scroll.h"
 
 namespace {
 
@@ -237,6 +238,21 @@ TEST_F(GridCommandsTest, CutAndPasteMovesAnEntryAndCopyPasteInsertsACopy) {
   commands.PasteNode();
   EXPECT_EQ(ds.RecordCount(), 6);
   EXPECT_EQ(rows(), "Erna1 Dora2 Anna3 Dora4 Carl5 Bert6");
+}
+
+TEST_F(GridCommandsTest, MovingOrPastingThatRaisesLeavesTheControlsEnabled) {
+  grid = makeGrid({nmqCanMove});
+  TnmqGridActions &commands = *grid->GridActions();
+  grid->GotoNext();
+  commands.CopyCurrentNode();
+  const std::function<void()> runs[] = {[&] { commands.MoveEntry(1); }, [&] { commands.PasteNode(); }};
+  for (const auto &run : runs) {
+    raiseWhileControlsDisabled(ds.DataSet());
+    EXPECT_THROW(run(), std::runtime_error);
+    ds.DataSet()->AfterScroll = nullptr;
+    EXPECT_FALSE(ds.ControlsDisabled());
+    if (ds.DataSet()->State() != dsBrowse) ds.DataSet()->Cancel();
+  }
 }
 
 TEST_F(GridCommandsTest, DraggingAnEntryOntoAnotherMovesItThereButNotWhileGrouped) {

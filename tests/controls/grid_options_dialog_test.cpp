@@ -10,6 +10,7 @@
 #include <QTreeView>
 
 #include "grid_commands_fixture.h"
+#include "tests/raising_scroll.h"
 
 namespace {
 
@@ -105,6 +106,16 @@ TEST_F(GridOptionsDialogTest, DefaultCaptionsReplaceOnlyEmptyOrFieldNameCaptions
   EXPECT_EQ(grid->Columns(0)->Caption(), "Name");
   EXPECT_EQ(grid->Columns(1)->Caption(), "Lfdnr");
   EXPECT_EQ(grid->Columns(2)->Caption(), "Gelöscht?");
+}
+
+TEST_F(GridOptionsDialogTest, DefaultCaptionsThatRaiseLeaveTheControlsEnabled) {
+  grid = makeGrid({});
+  TfrmGridOptions dialog(&form);
+  dialog.GridToDialog(grid);
+  raiseWhileControlsDisabled(dialog.dsCols->DataSet());
+  EXPECT_THROW(dialog.actDefaultCaptionsExecute(), std::runtime_error);
+  dialog.dsCols->DataSet()->AfterScroll = nullptr;
+  EXPECT_FALSE(dialog.dsCols->ControlsDisabled());
 }
 
 TEST_F(GridOptionsDialogTest, TheCallWithoutAGridShowsTheErrorTwiceWhenConfirmed) {

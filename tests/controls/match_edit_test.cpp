@@ -11,15 +11,21 @@
 #include "controls/match_edit.h"
 #include "controls/program_bitmaps.h"
 #include "data/client_dataset.h"
+#include "data/data_request.h"
 #include "data/datasource.h"
 #include "data/field_classes.h"
 #include "data/match_control.h"
 #include "data/ora_session.h"
+#include "data/table_cache.h"
 #include "forms/match_dialog.h"
+#include "foundation/message_output.h"
 #include "platform/dataset/field.h"
+#include "platform/screen_cursor.h"
 #include "platform/string_list.h"
 #include "tests/box_texts.h"
 #include "tests/data/connection_test_fixture.h"
+#include "tests/raised_text.h"
+#include "tests/raising_scroll.h"
 #include "tests/warning_lines.h"
 
 namespace {
@@ -137,6 +143,57 @@ TEST_F(MatchRun, MultiSelectMarksTheCurrentValuesAndCollectsMarkedRows) {
   EXPECT_TRUE(outputs.NeedDialog);
   EXPECT_EQ(match.TakeResult(nullptr, nullptr, QString()), 0);
   EXPECT_EQ(s(match.ResultValue), "1;4");
+}
+
+TEST_F(MatchRun, MultiSelectMarksStayOutOfTheSharedCachedCandidates) {
+  CreateCacheMan(oracle.get());
+  match.CacheMode = 1;
+  match.ResultFields = QStringLiteral("SID");
+  match.SetMultiSelable(true);
+  match.MultiSelActive = true;
+  match.MultiSelFieldName = QStringLiteral("DELETED");  // a real column of the rows
+  for (const char *current : {"1;4", ""}) {
+    SCOPED_TRACE(current);
+    match.CurrentValue = QString::fromLatin1(current);
+    TMatchRunOutputs outputs;
+    ASSERT_EQ(match.Match(nullptr, nullptr, false, false, QString(), outputs), 0);
+    ASSERT_TRUE(match.CachedDataSetAttached());
+    auto *shared = qobject_cast<TClientDataSet *>(match.GetResultDataSource()->DataSet());
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->ChangeCount(), 0);
+    for (shared->First(); !shared->Eof(); shared->Next())
+      EXPECT_EQ(shared->FieldByName(QStringLiteral("DELETED"))->AsInteger(), 0);
+    EXPECT_EQ(match.TakeResult(nullptr, nullptr, QString()), 0);
+    EXPECT_EQ(match.ResultValue, QString::fromLatin1(current));
+    match.ReleaseMatchFilters(outputs.FilterSet);
+  }
+  FreeCacheMan();
+}
+
+TEST_F(MatchRun, ARunThatRaisesLeavesNoFilterDisabledControlsOrWaitCursorBehind) {
+  TMatchControl pick;
+  pick.InitPickList(QStringLiteral("1;Otto\r\n2;Ohm\r\n3;Olga"), QStringLiteral("Namen"), QStringLiteral("Code"),
+                    QStringLiteral("Bezeichnung"), false, false);
+  pick.SetMultiSelable(true);
+  pick.MultiSelActive = true;
+  pick.CheckMatchDataSet();
+  TDataSet *rows = pick.PickListDataSource()->DataSet();
+  hourGlassReset();
+  raiseWhileControlsDisabled(rows);  // the marking loop raises
+  EXPECT_THROW(pick.Execute(nullptr, nullptr, false, QStringLiteral("O")), std::runtime_error);
+  EXPECT_FALSE(rows->ControlsDisabled());
+  EXPECT_EQ(rows->RecordCount(), 3);  // the search filter is gone
+  EXPECT_EQ(screenCursor(), crDefault);
+
+  // A result field the rows lack gives an empty value.
+  rows->AfterScroll = nullptr;
+  pick.CurrentValue = QStringLiteral("1");
+  TMatchRunOutputs outputs;
+  ASSERT_EQ(pick.Match(nullptr, nullptr, false, false, QString(), outputs), 0);
+  pick.ResultFields = QStringLiteral("FEHLT");
+  EXPECT_EQ(raisedText([&] { pick.TakeResult(nullptr, nullptr, QString()); }), "(nothing raised)");
+  EXPECT_EQ(pick.ResultValue, QString());
+  EXPECT_FALSE(rows->ControlsDisabled());
 }
 
 TEST_F(MatchRun, FreedDialogLeavesNoResultDataSourceBehind) {
@@ -446,4 +503,55 @@ TEST_F(MatchEditTest, TheFieldsDefinitionServesWithKeyFieldAndInactiveShowsTheVa
   EXPECT_EQ(s(edit.text()), "2");
   edit.DoMatch(true);  // runs nothing
   EXPECT_EQ(MatchDialog(), nullptr);
+}
+
+TEST_F(MatchEditTest, BoundToALookupFieldItsDefinitionServesAndTheLookupWritesTheKeyField) {
+  TClientDataSet places;  // the rows the lookup field reads its text from
+  places.FieldDefs().Add(QStringLiteral("SID"), ftInteger, 0);
+  places.FieldDefs().Add(QStringLiteral("BEZ"), ftString, 40);
+  places.CreateDataSet();
+  for (const auto &[sid, bez] : {std::pair<int, const char *>{2, "O'Brien"}, {4, "Otto"}}) {
+    places.Append();
+    places.FieldByName(QStringLiteral("SID"))->SetAsInteger(sid);
+    places.FieldByName(QStringLiteral("BEZ"))->SetAsString(QString::fromLatin1(bez));
+    places.Post();
+  }
+  TnmqClientDataSet rows;
+  auto *key = new TnmqIntegerField(&rows);
+  key->SetFieldName(QStringLiteral("KD_SID"));
+  key->SetDataSet(&rows);
+  auto *name = new TnmqStringField(&rows);
+  name->SetFieldName(QStringLiteral("KD_BEZ"));
+  name->SetFieldKind(fkLookup);
+  name->SetSize(40);
+  name->SetKeyFields(QStringLiteral("KD_SID"));
+  name->SetLookupKeyFields(QStringLiteral("SID"));
+  name->SetLookupResultField(QStringLiteral("BEZ"));
+  name->SetLookupDataSet(&places);
+  name->SetDataSet(&rows);
+  TnmqDatasource source;
+  source.SetDataSet(&rows);
+  source.nmqStandardFieldParams()->Enabled = false;
+  ASSERT_EQ(data_request(oracle.get(), &source, QStringLiteral("select 2 as KD_SID from dual")), 0);
+  ASSERT_EQ(s(name->AsString()), "O'Brien");
+  define(*name->MatchControl());
+  name->MatchControl()->ResultFields = QStringLiteral("SID");
+
+  TnmqMatchEdit onLookup;
+  onLookup.MatchDefinition = mtDef_Field;
+  onLookup.SetDataSource(&source);
+  onLookup.SetDatafield(QStringLiteral("KD_BEZ"));
+  EXPECT_EQ(onLookup.GetActMatchControl(), name->MatchControl());
+  EXPECT_EQ(onLookup.LookupField(), name);
+  EXPECT_EQ(onLookup.GetValueField(), key);
+  ui->queueDialog([](QDialog &d) {
+    GetMatchDataSource()->locate(QStringLiteral("SID"), Variant(4));
+    d.done(mrOk);
+    return d.result();
+  });
+  onLookup.DoMatch(true);
+  EXPECT_EQ(key->AsInteger(), 4);
+  EXPECT_EQ(s(name->AsString()), "Otto");
+  EXPECT_EQ(s(onLookup.Value()), "4");
+  EXPECT_EQ(s(onLookup.text()), "Otto");
 }

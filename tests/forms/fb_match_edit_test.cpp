@@ -75,8 +75,7 @@ class FbMatchEdit : public FormsDbTest {
       TDataSet *data = m->DataSet();
       m->saveRecno();
       for (data->First(); !data->Eof(); data->Next())
-        if (data->FieldByName(QStringLiteral("deleted"))->AsString() == QLatin1String("1"))
-          seen += data->FieldByName(QStringLiteral("CODE"))->AsString();
+        if (edit->MatchControl()->CurrentRowMarked(data)) seen += data->FieldByName(QStringLiteral("CODE"))->AsString();
       m->resetRecno();
       if (!codes.isEmpty()) {
         MatchDialog()->SetSelection(1);
@@ -85,6 +84,10 @@ class FbMatchEdit : public FormsDbTest {
           MatchDialog()->ToggleRow();
         }
       }
+      // The marks stay out of the departments' own deleted column.
+      for (data->First(); !data->Eof(); data->Next())
+        EXPECT_EQ(data->FieldByName(QStringLiteral("deleted"))->AsInteger(), 0);
+      EXPECT_EQ(MatchDialog()->cdsMatch->ChangeCount(), 0);
       d.done(mrOk);
       return d.result();
     });

@@ -438,6 +438,13 @@ TEST_F(FilterDialogTest, CancelAnswersNoneAndLeavesTheValues) {
   ui->queueDialog([](QDialog &dialog) {
     auto &form = static_cast<TDynamicForm &>(dialog);
     EXPECT_EQ(form.sbDynForm->PanelText(0), "Filterdefintion: [kunden]");
+    // Captions and the status text are shown whole; the help menu's button
+    // shows its arrow.
+    EXPECT_GE(form.sbDynForm->PanelWidth(0),
+              form.sbDynForm->fontMetrics().horizontalAdvance(form.sbDynForm->PanelText(0)));
+    EXPECT_GE(form.btnOptions->width(), form.btnOptions->sizeHint().width());
+    EXPECT_GT(form.btnOptionsMenu->x(), form.btnOptions->geometry().right());
+    EXPECT_FALSE(form.btnHelpMenu->icon().isNull());
     EXPECT_TRUE(form.cbxAndQuery->isChecked());
     EXPECT_FALSE(form.cbxAndQuery->isHidden());
     EXPECT_NE(form.findChild<QWidget *>(QStringLiteral("compareeditframen")), nullptr);

@@ -102,10 +102,10 @@ TEST_F(InputDialogTest, TheFormCarriesNamedPanelsGroupsAndEditors) {
     for (const char *name : {"edBez", "edAnzahl", "edAktiv", "btnLos", "panelButtons", "panelInput", "btnOk",
                              "btnCancel", "btnHelp"})
       EXPECT_NE(form.findChild<QWidget *>(QString::fromLatin1(name)), nullptr) << name;
-    // The "Daten" group with its title band and the blank group, and the bar.
-    const int title = form.findChild<QGroupBox *>(QStringLiteral("grpLeft1"))->contentsRect().top() -
-                      form.findChild<QGroupBox *>(QStringLiteral("grpLeft2"))->contentsRect().top();
-    EXPECT_EQ(form.height(), 19 + title + 24 + 24 + 19 + 24 + 40);
+    // The "Daten" group and the blank group, and the bar; a panel's name
+    // is no title.
+    EXPECT_EQ(form.findChild<QGroupBox *>(QStringLiteral("grpLeft1"))->title(), QString());
+    EXPECT_EQ(form.height(), 19 + 24 + 24 + 19 + 24 + 40);
     // Width -1: the usable width of the left column, following the form.
     QWidget *bez = form.findChild<QWidget *>(QStringLiteral("edBez"));
     EXPECT_EQ(bez->x(), kInputEditorLeft);

@@ -21,9 +21,12 @@
 #include "data/datasource.h"
 #include "data/match_control.h"
 #include "forms/match_dialog.h"
+#include "foundation/context.h"
+#include "foundation/fb_rights.h"
 #include "foundation/message_output.h"
 #include "platform/dataset/dataset.h"
 #include "tests/forms/forms_db_fixture.h"
+#include "tests/raising_scroll.h"
 #include "tests/warning_lines.h"
 
 namespace {
@@ -79,13 +82,17 @@ class MatchDialogTest : public FormsDbTest {
     QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &event);
   }
-  // The marks in SID order.
+  // The marks in SID order; the candidates' own column never changes.
   QString marks(TfrmMatchDlg *dialog) {
     QString text;
     TDataSet *data = dialog->dsMatch->DataSet();
     dialog->dsMatch->saveRecno();
-    for (data->First(); !data->Eof(); data->Next()) text += data->FieldByName(mc.MultiSelFieldName)->AsString();
+    for (data->First(); !data->Eof(); data->Next()) {
+      text += mc.CurrentRowMarked(data) ? QLatin1Char('1') : QLatin1Char('0');
+      EXPECT_EQ(data->FieldByName(mc.MultiSelFieldName)->AsString(), QStringLiteral("0"));
+    }
     dialog->dsMatch->resetRecno();
+    EXPECT_EQ(dialog->cdsMatch->ChangeCount(), 0);
     return text;
   }
 
@@ -284,8 +291,9 @@ TEST_F(MatchDialogTest, SetSelectionLeavesRowsThatMayNotBeChosen) {
 TEST_F(MatchDialogTest, PreMarkedRowsAreCountedAndShownOnlyOnRequest) {
   mc.FieldList = QStringLiteral("BEZ");
   multi();
-  TfrmMatchDlg *dialog = open(QStringLiteral(
-      "select SID, BEZ, case when SID in (2, 4) then 1 else 0 end as MULTI_SEL_KZ from KVD_A0101 order by SID"));
+  mc.SetMarked(QStringLiteral("2"), true);
+  mc.SetMarked(QStringLiteral("4"), true);
+  TfrmMatchDlg *dialog = open(QStringLiteral("select SID, BEZ, 0 as MULTI_SEL_KZ from KVD_A0101 order by SID"));
   EXPECT_FALSE(dialog->ImplicitSelection());
   EXPECT_EQ(status(dialog, 1), QStringLiteral("2 ausgewählt"));
   dialog->actShowSelectedOnlyExecute();
@@ -293,6 +301,33 @@ TEST_F(MatchDialogTest, PreMarkedRowsAreCountedAndShownOnlyOnRequest) {
   dialog->actShowAllExecute();
   EXPECT_EQ(dialog->dsMatch->RecordCount(), 4);
   EXPECT_EQ(dialog->dsMatch->asString(QStringLiteral("SID")), QStringLiteral("2"));
+}
+
+TEST_F(MatchDialogTest, WalksOverTheMarksThatRaiseLeaveTheControlsEnabledAndTheRowInPlace) {
+  mc.FieldList = QStringLiteral("BEZ");
+  multi();
+  mc.SetMarked(QStringLiteral("3"), true);
+  TfrmMatchDlg *dialog = open(kAllRows);
+  TDataSet *rows = dialog->dsMatch->DataSet();
+  const std::function<void()> walks[] = {[&] { dialog->SetSelection(0); }, [&] { dialog->InitMultiSelect(); },
+                                         [&] { dialog->FocusFirstSelected(); }};
+  for (const auto &walk : walks) {
+    dialog->dsMatch->locate(QStringLiteral("SID"), Variant(2));
+    raiseWhileControlsDisabled(rows);
+    EXPECT_THROW(walk(), std::runtime_error);
+    rows->AfterScroll = nullptr;
+    EXPECT_FALSE(dialog->dsMatch->ControlsDisabled());
+    EXPECT_EQ(dialog->dsMatch->asString(QStringLiteral("SID")), QStringLiteral("2"));
+  }
+}
+
+TEST_F(MatchDialogTest, TheDialogAnswersTheFunctionAreaQuestionWithTheUsersDataLettersAndGrantsNothing) {
+  nmqContext()->SetFBMask(flData, faAdmin, 0);
+  nmqContext()->SetFBMask(flData, faQuery, 1 | 4);  // "H" and "F"
+  TfrmMatchDlg *dialog = open(kAllRows);
+  dialog->ActivateFormContext();
+  EXPECT_EQ(dialog->grantAllDataFB(), QStringLiteral("HF"));
+  EXPECT_EQ(nmqContext()->GetFBMask(flData, faAdmin), 0u);
 }
 
 TEST_F(MatchDialogTest, ActiveFilterModeFiltersByTheInactiveColumn) {

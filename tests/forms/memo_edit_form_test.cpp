@@ -70,6 +70,8 @@ TEST_F(MemoEditForm, Mode5EditsLikeMode1AndAnswersTheText) {
       EXPECT_TRUE(form.panelLeft->isHidden());
       EXPECT_TRUE(form.panelBeschreibung->isHidden());
       EXPECT_EQ(form.btnOk->text(), "Ok");
+      // The help and exit bar is never squeezed below its captions.
+      EXPECT_GE(form.ToolBar3->minimumWidth(), form.ToolBar3->sizeHint().width());
       EXPECT_EQ(form.statusbar1->PanelText(2), "Textlänge: 3");
       type(form, QStringLiteral("\r\nneu"));
       EXPECT_EQ(form.btnOk->text(), "Speichern");

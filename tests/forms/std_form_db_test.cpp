@@ -11,6 +11,7 @@
 #include "platform/dataset/dataset.h"
 #include "platform/shell_start.h"
 #include "tests/forms/forms_db_fixture.h"
+#include "tests/raised_text.h"
 
 namespace {
 
@@ -105,6 +106,19 @@ TEST_F(DataForm, DeleteMarksTheRowInactiveAndAnEmptySetRunsNoDeletion) {
   EXPECT_EQ(form.Delete(), 0);
   EXPECT_EQ(deletions, 1);
   EXPECT_FALSE(form.Deleting());
+}
+
+TEST_F(DataForm, ADeletionThatRaisesLeavesTheControlsEnabledAndDeletingOff) {
+  open();
+  form.OnDelEntry = [](TfrmnmqStdForm *, int &, bool &) { throw EConvertError(QStringLiteral("kaputt")); };
+  EXPECT_EQ(raisedText([&] { form.Delete(); }), "kaputt");
+  EXPECT_FALSE(form.ds0->ControlsDisabled());
+  EXPECT_FALSE(form.Deleting());
+}
+
+TEST_F(DataForm, TheExitToolbarIsWideEnoughForItsCaptions) {
+  EXPECT_GE(form.toolbarExit->minimumWidth(), form.toolbarExit->sizeHint().width());
+  EXPECT_GE(form.toolbarExit->minimumWidth(), 65);
 }
 
 TEST_F(DataForm, StandardActionsFollowTheDataStateAndTheReadOnlyMode) {

@@ -1,12 +1,15 @@
 // The dataset export dialog's logic: standard settings, the format rules,
 // the check-box rules, an unsupported saved format, invalid sources, the
 // replace question, appending and clipboard exports that keep the file, and
-// the grid formats handed to the rows view.
+// the grid formats handed to the rows view, and the table mode.
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QDialog>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
 
 #include "data/datasource.h"
 #include "foundation/context.h"
@@ -122,6 +125,49 @@ TEST_F(ExportDsLogicTest, AFormatChangeChangesOnlyTheExtensionAndTheEnabledContr
     EXPECT_FALSE(logic.clipboard);
   }
   EXPECT_EQ(logic.selection, esAll);
+}
+
+TEST_F(ExportDsLogicTest, TheTableModeAsksTheTableAndWhetherToEmptyIt) {
+  QStringList calls;
+  setExportToTableProc([&](const QString &table, const QString &keys, TnmqDatasource *ds, bool firstAsKey, bool keep) {
+    calls << table + QLatin1Char('|') + keys + QLatin1Char('|') + QString::number(ds == &source) +
+                 QString::number(firstAsKey) + QString::number(keep);
+    return true;
+  });
+  TExportDsLogic logic(&source, &rows);
+  logic.prepare(0, QStringLiteral("/daten/bericht.csv"), false);
+  logic.setFormat(TExportDsLogic::fmtTable);
+  EXPECT_EQ(logic.fileName, QStringLiteral("/daten/bericht.csv"));
+  EXPECT_TRUE(logic.detailsEnabled && logic.appendEnabled);
+  EXPECT_FALSE(logic.textControlsEnabled || logic.protocolEnabled || logic.selectionEnabled[esSelected]);
+  const auto name = [this](const char *table, int result) {
+    ui->queueDialog([table, result](QDialog &box) {
+      EXPECT_EQ(box.findChild<QLabel *>(QStringLiteral("Prompt"))->text(), QStringLiteral("Tabellenname: "));
+      EXPECT_EQ(box.findChild<QLineEdit *>(QStringLiteral("Edit"))->text(), QStringLiteral("kvd_export"));
+      box.findChild<QLineEdit *>(QStringLiteral("Edit"))->setText(QString::fromLatin1(table));
+      return result;
+    });
+  };
+  name("kvd_liste", mrCancel);  // no name: nothing
+  EXPECT_FALSE(logic.ok());
+  name("kvd_liste", mrOk);
+  ui->queueAnswer(mrCancel);  // asked, cancelled: nothing
+  EXPECT_FALSE(logic.ok());
+  name("kvd_liste", mrOk);
+  ui->queueAnswer(mrYes);
+  EXPECT_TRUE(logic.ok());
+  name("kvd_liste", mrOk);
+  ui->queueAnswer(mrNo);
+  EXPECT_TRUE(logic.ok());
+  logic.setAppend(true);  // appending asks nothing
+  name("kvd_liste", mrOk);
+  EXPECT_TRUE(logic.ok());
+  setExportToTableProc({});
+  EXPECT_EQ(calls, (QStringList{"kvd_liste||100", "kvd_liste||101", "kvd_liste||101"}));
+  EXPECT_EQ(boxTexts(ui.ui()), (QStringList{"Wollen Sie alle vorhandenen Datensätze in der Tabelle kvd_liste löschen?",
+                                            "Wollen Sie alle vorhandenen Datensätze in der Tabelle kvd_liste löschen?",
+                                            "Wollen Sie alle vorhandenen Datensätze in der Tabelle kvd_liste löschen?"}));
+  EXPECT_EQ(ui->pending(), 0);
 }
 
 TEST_F(ExportDsLogicTest, CheckBoxRules) {

@@ -123,6 +123,18 @@ TEST_F(OnlineTest, ServerSideCopiesByWriteMode) {
   EXPECT_TRUE(protocol.contains(QStringLiteral("Abgleich beendet, 3 von 3 Datens\xe4tzen verarbeitet")));
 }
 
+TEST_F(OnlineTest, TheDirectConnectionLogsInWithTheAliasOfItsOwnFile) {
+  TTransReplica replica;
+  prepare(replica, true);
+  TnmqCustomConnection *direct = replica.Online()->Direct();
+  EXPECT_FALSE(direct->SettingsSwitch());
+  EXPECT_EQ(direct->getAlias(), replicaDb);
+  // Connected again, it keeps to its own login and hands no alias on.
+  direct->SetConnected(true);
+  EXPECT_TRUE(direct->GetConnected());
+  EXPECT_EQ(direct->getAlias(), replicaDb);
+}
+
 TEST_F(OnlineTest, ClientSideDeliversCountersAddUpAndKeysAreBound) {
   fill(connection->Session()->Connection(), {"a'b:quote:01.01.2024", "k:eins:01.01.2024"});
   TTransReplica replica;

@@ -1,0 +1,67 @@
+// The program's seams: who fills each one, and the list that tells whether
+// each is set.
+#include "manager/program_services.h"
+
+#include "controls/file_match_edit.h"
+#include "controls/grid_export.h"
+#include "controls/match_edit.h"
+#include "controls/memo_controls.h"
+#include "data/custom_connection.h"
+#include "data/data_macro_services.h"
+#include "data/db_profile.h"
+#include "data/statements.h"
+#include "data/table_cache.h"
+#include "forms/dynamic_form.h"
+#include "forms/exception_reporting.h"
+#include "forms/help_texts.h"
+#include "forms/info_dialog.h"
+#include "forms/memo_services.h"
+#include "forms/std_form_db.h"
+#include "forms/std_form_db_custom.h"
+#include "foundation/controls_services.h"
+#include "platform/exception_barrier.h"
+#include "replication/export_ds_logic.h"
+#include "replication/last_file_dialogs.h"
+#include "replication/ui/export_dialogs.h"
+#include "replication/ui/help_text_services.h"
+#include "replication/ui/progress_dialog_view.h"
+#include "syslib/table_export.h"
+
+void installProgramServices(bool displayAvailable) {
+  installDataMacroServices();
+  installDBProfiles();
+  setCacheClearAllHandler([] {
+    if (TnmqCacheControl *cache = CacheMan()) cache->ClearAll();
+  });
+  installFormExceptionReporter();
+  installMemoServices();
+  installFilterDialogForLookups();
+  installHelpTextServices();
+  installExportDialog();
+  setInformationDialogProc([](QWidget *) { ShowInfoDlg(); });
+  // File choosers remember the last file per form through the engine.
+  setFileMatchDialogs(openDialogLastfile, saveDialogLastfile);
+  setExportToTableProc([](const QString &table, const QString &keyFields, TnmqDatasource *source,
+                          bool firstFieldAsKey, bool keepTable) {
+    return CreateTableFromDatasource(table, keyFields, source, firstFieldAsKey, keepTable);
+  });
+  if (displayAvailable) installQtProgressView();
+}
+
+QList<TProgramSeam> programSeams() {
+  return {
+      {QStringLiteral("information dialog"), [] { return bool(informationDialogProc()); }},
+      {QStringLiteral("memo cells' text editor"), [] { return bool(editMemoTextProc()); }},
+      {QStringLiteral("memo dialogs"), [] { return memoDialogsInstalled(); }},
+      {QStringLiteral("memo properties"), [] { return !RegisteredEditProperties().isEmpty(); }},
+      {QStringLiteral("help texts' transport definition"), [] { return bool(helpTextServices().transportDefinition); }},
+      {QStringLiteral("help texts' transport dialog"), [] { return bool(helpTextServices().transportDialog); }},
+      {QStringLiteral("help texts' blob loading"), [] { return bool(helpTextServices().loadBlob); }},
+      {QStringLiteral("grid export dialog"), [] { return bool(showExportDialogProc()); }},
+      {QStringLiteral("export into a table"), [] { return bool(exportToTableProc()); }},
+      {QStringLiteral("lookup filter dialog"), [] { return bool(matchFilterDialog()); }},
+      {QStringLiteral("file choosers' last-file dialogs"), [] { return fileMatchDialogsInstalled(); }},
+      {QStringLiteral("exception reporter"), [] { return exceptionReporterInstalled(); }},
+      {QStringLiteral("cache clearing of scripts"), [] { return cacheClearAllHandlerInstalled(); }},
+  };
+}

@@ -1,0 +1,70 @@
+// The program's start-up of the process-wide services: every seam is set,
+// help opens the information window, and the export dialog of a grid
+// exports its rows into a table of the embedded database.
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "controls/db_grid.h"
+#include "manager/program_services.h"
+#include "manager/syncomat_form.h"
+#include "replication/ui/export_dialogs.h"
+#include "tests/manager/manager_fixture.h"
+
+namespace {
+
+class ProgramServices : public ManagerTest {
+ public:
+  void SetUp() override {
+    ManagerTest::SetUp();
+    installProgramServices(false);
+  }
+  void TearDown() override {
+    form.reset();
+    ManagerTest::TearDown();
+  }
+  TfrmSyncomat *open() {
+    setCommandLine({});
+    form.reset(CreateMainForm());
+    return form.get();
+  }
+  std::unique_ptr<TfrmSyncomat> form;
+};
+
+TEST_F(ProgramServices, TheStartUpLeavesNoSeamUnset) {
+  const QList<TProgramSeam> seams = programSeams();
+  EXPECT_GE(seams.size(), 13);
+  for (const TProgramSeam &seam : seams) EXPECT_TRUE(seam.isSet()) << seam.name.toStdString();
+}
+
+TEST_F(ProgramServices, HelpOfTheMainFormOpensTheInformationWindow) {
+  createDatabase();
+  ASSERT_NE(open(), nullptr);
+  ui->queueDialog([](QDialog &dialog) { return dialog.objectName() == QLatin1String("frmInfoDlg") ? mrOk : mrCancel; });
+  form->Action(QStringLiteral("actHelp"))->trigger();
+  ASSERT_FALSE(ui->records().isEmpty());
+  EXPECT_EQ(ui->records().last().objectName, QStringLiteral("frmInfoDlg"));
+  EXPECT_EQ(ui->pending(), 0);
+}
+
+TEST_F(ProgramServices, TheExportDialogExportsAGridIntoATableOfTheDatabase) {
+  createDatabase();
+  ASSERT_NE(open(), nullptr);
+  ui->queueDialog([](QDialog &dialog) {
+    auto &export_ = static_cast<TfrmExportDs &>(dialog);
+    export_.lst1->setCurrentRow(4);
+    EXPECT_EQ(export_.lst1->currentItem()->text(), QStringLiteral("Export in Tabelle"));
+    export_.btnOk->click();
+    return export_.result();
+  });
+  ui->queueDialog([](QDialog &input) {
+    input.findChild<QLineEdit *>(QStringLiteral("Edit"))->setText(QStringLiteral("kvd_protokoll"));
+    return int(mrOk);
+  });
+  ui->queueAnswer(mrYes);  // a new table
+  form->gD1722->Export();
+  EXPECT_EQ(ui->pending(), 0);
+  EXPECT_EQ(rows(QStringLiteral("select bez from kvd_protokoll")), QStringList{QStringLiteral("Programmstart")});
+}
+
+}  // namespace
