@@ -380,9 +380,16 @@ bool TTransportImporter::run() {
   QString requested;
   if (!copyToTempPath(fileName_, requested, true)) return false;
   const TTempPathCopy workingCopy(fileName_, requested);  // removed when the import ends
-  const bool bulk = !optimized_ && args_.modeOverride != -1 && transportImportUsesBulk(args_.connection, fileName_);
-  const bool ok = bulk ? transportImportBulk(args_.connection, fileName_, args_.withProtocol, protocolName_)
-                       : importRows();
+  bool bulk = !optimized_ && args_.modeOverride != -1 && transportImportUsesBulk(args_.connection, fileName_);
+  bool duplicateKey = false;
+  bool ok = bulk ? transportImportBulk(args_.connection, fileName_, args_.withProtocol, protocolName_, &duplicateKey)
+                 : importRows();
+  if (bulk && !ok && duplicateKey) {
+    // A key twice in a block: its rows go one after the other, as the
+    // row-wise road takes them; the modes of the bulk road repeat safely.
+    bulk = false;
+    ok = importRows();
+  }
   if (ok) {
     setGloStr("GloError", QString());
     // The import log keeps the file from being imported again, whichever road took it.

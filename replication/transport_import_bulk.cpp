@@ -222,6 +222,7 @@ class TnmqTransportImport::Impl {
   std::vector<int> fileRowOf;    // per loaded row: its row in the block
   QStringList targetColumns;
   bool exhausted = false;        // the block's rows are all read
+  bool duplicateKey = false;  // the load met one key twice
   bool cancelled = false, failed = false, rowHasBlobs = false, blockHasBlobs = false, blobTableCreated = false;
   bool keepLoaderTables = false;
   std::unique_ptr<TManagerTableGuard> guard;  // for the file being imported
@@ -247,6 +248,7 @@ class TnmqTransportImport::Impl {
   void DropBlobTable();
   void dropTables();
   void runLoader();
+  void noteDuplicateKey(const QString &message);
   void findKey();
   bool nextLoadedRow();
   void logCounts();
@@ -578,8 +580,14 @@ void TnmqTransportImport::Impl::DoLoaderError(const QString &message, const QStr
   Log(QStringLiteral("Fehler beim Rohdaten-Import (Zeile:") + QString::number(row) + QStringLiteral(" Spalte: ") +
       column + QStringLiteral(": ") + message);
   lastError = message;
+  noteDuplicateKey(message);
   failed = true;
   ignore = false;
+}
+
+// The temporary table's key refuses a key the block holds twice.
+void TnmqTransportImport::Impl::noteDuplicateKey(const QString &message) {
+  if (message.contains(QLatin1String("ORA-00001"))) duplicateKey = true;
 }
 
 void TnmqTransportImport::Impl::runLoader() {
@@ -617,6 +625,7 @@ void TnmqTransportImport::Impl::runLoader() {
     }
   } catch (const Exception &e) {
     lastError = e.Message();
+    noteDuplicateKey(lastError);
     Log(QStringLiteral("Fehler beim Rohdaten-Import: ") + e.Message());
     failed = true;
   }
@@ -667,7 +676,7 @@ void TnmqTransportImport::Impl::importBlock() {
 }
 
 int TnmqTransportImport::Impl::ImportBlocks() {
-  cancelled = failed = false;
+  cancelled = failed = duplicateKey = false;
   if (gloStr("GloSSID").isEmpty()) Fail(QStringLiteral("SessionID ist leer"));
   if (!keepLoaderTables) dropTablesOfGoneSessions();
   if (nmqContext()->GetGloParam(QStringLiteral("WKD_IMP_Count"), QString()).isEmpty())
@@ -706,6 +715,7 @@ void TnmqTransportImport::SetConnection(TnmqCustomConnection *connection) {
 }
 
 QString TnmqTransportImport::LastError() const { return d_->lastError; }
+bool TnmqTransportImport::DuplicateKey() const { return d_->duplicateKey; }
 
 int TnmqTransportImport::Execute() {
   Impl &d = *d_;
@@ -746,7 +756,7 @@ int TnmqTransportImport::Execute() {
 // ---- Entry ------------------------------------------------------------------------
 
 bool transportImportBulk(TnmqCustomConnection *connection, const QString &fileName, bool withProtocol,
-                         const QString &protocolFileName) {
+                         const QString &protocolFileName, bool *duplicateKey) {
   TnmqTransportImport import;
   QString protocol;
   if (withProtocol) {
@@ -763,6 +773,7 @@ bool transportImportBulk(TnmqCustomConnection *connection, const QString &fileNa
     if (nmqContext()) nmqContext()->SetGloParamStr(QStringLiteral("GloError"), e.Message());
     return false;
   }
+  if (duplicateKey) *duplicateKey = import.DuplicateKey();
   if (result != 0 && nmqContext())
     nmqContext()->SetGloParamStr(QStringLiteral("GloError"),
                                  QStringLiteral("Der Import konnte nicht durchgeführt werden.\r\n(") + import.LastError() +

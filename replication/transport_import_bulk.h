@@ -23,9 +23,11 @@ bool transportImportUsesBulk(TnmqCustomConnection *connection, const QString &fi
 
 // Imports the file through TnmqTransportImport; with protocol, into
 // protocolFileName or, when empty, GloProtPath + the file's protocol name.
-// True when Execute answered 0; otherwise GloError holds the reason.
+// True when Execute answered 0; otherwise GloError holds the reason, and
+// duplicateKey (when given) says whether a block held one key twice, which
+// the temporary table's key refuses.
 bool transportImportBulk(TnmqCustomConnection *connection, const QString &fileName, bool withProtocol,
-                         const QString &protocolFileName);
+                         const QString &protocolFileName, bool *duplicateKey = nullptr);
 
 // ---- The statements, as they are sent -------------------------------------------
 
@@ -70,6 +72,7 @@ class TnmqTransportImport {
   int Execute();
   // The reason of the last failure, empty after success.
   QString LastError() const;
+  bool DuplicateKey() const;  // the last Execute failed on a key its file holds twice
 
  private:
   class Impl;

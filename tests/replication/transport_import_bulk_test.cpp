@@ -329,15 +329,18 @@ TEST_F(BulkImportTest, BothRoadsTreatEveryRowAlike) {
                                              {"x", "neu", "", "", "01.01.2024 00:00:00", ""},
                                              {"", "ohne", "0", "1", "", ""},
                                              {"", "ohne", "0", "1", "", ""},
-                                             {"-1", "minus", "0", "1", "", ""}};
+                                             {"-1", "minus", "0", "1", "", ""},
+                                             // One key twice: the rows count one after the other.
+                                             {"d", "eins", "0", "1", "16.03.2024 00:00:00", ""},
+                                             {"d", "zwei", "0", "1", "17.03.2024 00:00:00", ""}};
   const struct {
     int mode;
     const char *rows;  // id:name:deleted:mandant:del_date
   } cases[] = {
-      {8, "a:neu:0:1:- n:alt:0:1:- sd:alt:-2:1:01.05.2024 x:neu:-:-:-"},
+      {8, "a:neu:0:1:- d:zwei:0:1:- n:alt:0:1:- sd:alt:-2:1:01.05.2024 x:neu:-:-:-"},
       // Mode 3 goes row by row on either server, by the same rule as 8.
-      {3, "a:neu:0:1:- n:alt:0:1:- sd:alt:-2:1:01.05.2024 x:neu:-:-:-"},
-      {9, "a:neu:0:1:- n:neu:0:1:- sd:neu:0:1:- x:neu:-:-:-"},
+      {3, "a:neu:0:1:- d:zwei:0:1:- n:alt:0:1:- sd:alt:-2:1:01.05.2024 x:neu:-:-:-"},
+      {9, "a:neu:0:1:- d:zwei:0:1:- n:neu:0:1:- sd:neu:0:1:- x:neu:-:-:-"},
   };
   // The rows without key, as the protocol counts them.
   const auto counts = [&](const QString &file) {
