@@ -2,8 +2,10 @@
 // files through the temporary folder.
 //
 // A failed or cancelled export leaves its own file as it found it: a file it
-// created is removed, a file it appended to is cut back to its old length,
-// and no sidecar is written, so an importer never takes a partial block.
+// created is removed, a file it appended to is cut back to its old length
+// with its old sidecar, so an importer never takes a partial block. It
+// fails when a row, the file's final flush, its protocol, the move back
+// from the temporary folder or the sidecar fails.
 #include "replication/transport_export.h"
 
 #include <QDir>

@@ -18,9 +18,13 @@ class TTxtFile;
 // True on success with GloError empty. On failure GloError holds
 // "Der Export konnte nicht durchgeführt werden.\r\n(" + reason + ")" (or the
 // routing's own text) and a file of its own is left as it was before: a new
-// one removed, an appended one cut back, no sidecar written. A cancel (the
-// dialog's confirmed Cancel or GloCancel) fails with the reason
-// "Abbruch durch Benutzer". GloCancel is cleared at the start.
+// one removed, an appended one cut back with its old sidecar. A row that
+// cannot be written, a file or protocol that does not reach the disk whole
+// ("Datei ... konnte nicht vollständig geschrieben werden"), a failed move
+// back and a sidecar that cannot be written ("Prüfsummen-Datei ... konnte
+// nicht geschrieben werden") fail it. A cancel (the dialog's confirmed
+// Cancel or GloCancel) fails with the reason "Abbruch durch Benutzer".
+// GloCancel is cleared at the start.
 //
 // fileName gets ".TRP" when it has no extension "TRP" (own file only);
 // mode 5 writes the header only; singleRecord exports the current record,
