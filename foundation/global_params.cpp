@@ -22,9 +22,11 @@ static QString canonicalName(const QString &name) {
 }
 
 TGloParam *TGloParams::FindParam(const QString &name) const {
+  // The case mapping keeps the length: the length sorts out nearly every
+  // name before a lower-cased copy is made.
   const QString wanted = ansiLowerCase(canonicalName(name));
   for (const auto &item : items_)
-    if (ansiLowerCase(item->Name) == wanted) return item.get();
+    if (item->Name.size() == wanted.size() && ansiLowerCase(item->Name) == wanted) return item.get();
   return nullptr;
 }
 
