@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstdio>
 
 #include "platform/parallel_deflate.h"
 #include "platform/zip_archive.h"
@@ -83,9 +84,11 @@ TEST(ZipArchiveTest, AddsBareNamesDeflatedAndKeepsOtherEntries) {
 // the chunks' borders.
 QByteArray transportLikeText(int lines) {
   QByteArray text;
+  text.reserve(qsizetype(lines) * 64);
+  char line[96];
   for (int i = 0; i < lines; ++i)
-    text += "\"" + QByteArray::number(i * 7919 % 100003) + "\";\"Zeile " + QByteArray::number(i) +
-            "\";\"24.12.2023 10:30:00\";" + QByteArray::number(i % 97) + ",50\r\n";
+    text.append(line, std::snprintf(line, sizeof line, "\"%d\";\"Zeile %d\";\"24.12.2023 10:30:00\";%d,50\r\n",
+                                    i * 7919 % 100003, i, i % 97));
   return text;
 }
 
