@@ -5,16 +5,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <sys/resource.h>
 
 #include "bench/bench_table.h"
+#include "bench/engine_setup.h"
 #include "data/data_request.h"
 #include "data/datasource.h"
 #include "data/odac_connection.h"
-#include "foundation/context.h"
-#include "foundation/context_storer.h"
-#include "foundation/global_params.h"
-#include "platform/ui_service.h"
 #include "replication/trans_replica.h"
 #include "replication/transport_export.h"
 
@@ -48,13 +44,6 @@ void fillTree(const QString &file) {
   sqlite3_close(db);
 }
 
-double cpuMs() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
-  return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
 struct Cost {
   double wallMs = 0, cpuMs = 0;
 };
@@ -62,14 +51,14 @@ struct Cost {
 template <typename Run>
 Cost timed(Run run) {
   QElapsedTimer timer;
-  const double cpu = cpuMs();
+  const double cpu = bench::cpuMs();
   timer.start();
   if (!run()) {
     std::fprintf(stderr, "export failed: %s\n",
                  qPrintable(nmqContext()->GetGloParam(QStringLiteral("GloError"), QString())));
     std::abort();
   }
-  return {double(timer.nsecsElapsed()) / 1e6, cpuMs() - cpu};
+  return {double(timer.nsecsElapsed()) / 1e6, bench::cpuMs() - cpu};
 }
 
 // Reads the rows of a query into a new datasource on the connection.
@@ -84,13 +73,9 @@ TnmqDatasource *rowsOf(TnmqODACConnection &connection, const QString &sql) {
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
-  TnmqContextStorer storer;
-  CreateNmqContext(&storer);
-  initGloVars();
-  installUiService(std::make_unique<UnattendedUiService>([](const QString &) {}));
+  bench::Engine engine;
   QTemporaryDir dir;
-  nmqContext()->SetGloParamStr(QStringLiteral("GloProtPath"), dir.path() + QStringLiteral("/"));
-  nmqContext()->SetGloParamStr(QStringLiteral("GloUserPath"), dir.path() + QStringLiteral("/"));
+  bench::Engine::UseFolder(dir.path());
   const QString db = dir.path() + QStringLiteral("/tree.db");
   fillTree(db);
   {
