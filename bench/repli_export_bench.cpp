@@ -11,12 +11,9 @@
 #include <sys/resource.h>
 
 #include "bench/bench_table.h"
+#include "bench/engine_setup.h"
 #include "data/odac_connection.h"
-#include "foundation/context.h"
-#include "foundation/context_storer.h"
-#include "foundation/global_params.h"
 #include "platform/date_time.h"
-#include "platform/ui_service.h"
 #include "platform/zip_archive.h"
 #include "replication/repli_def.h"
 
@@ -45,15 +42,6 @@ void fillRows(const QString &file, int count) {
   sqlite3_finalize(stmt);
   bench::execRaw(db, "COMMIT");
   sqlite3_close(db);
-}
-
-// Processor time in ms of this process or of its finished children: on
-// a shared machine it tells more than the wall clock.
-double cpuMs(int who) {
-  rusage usage{};
-  getrusage(who, &usage);
-  const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
-  return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 long peakKb() {
@@ -95,7 +83,7 @@ Figures measure(const QString &folder, int count) {
   f.rssBeforeKb = bench::residentKb();
   TDateTime last = 0.0;
   QElapsedTimer timer;
-  double cpu = cpuMs(RUSAGE_SELF);
+  double cpu = bench::cpuMs(RUSAGE_SELF);
   timer.start();
   const bool ok = transportExportRepliDef(nullptr, &connection, QStringLiteral("1"), false, last, true, true, nullptr,
                                           nullptr, nullptr, nullptr, out, QStringLiteral("081124_103000_S"), false,
@@ -104,12 +92,12 @@ Figures measure(const QString &folder, int count) {
   TZipArchive zip(folder + QStringLiteral("/repli.zip"));
   zip.FSpecArgs() << trp << trp + QStringLiteral(".md5");
   f.exportMs = double(timer.nsecsElapsed()) / 1e6;
-  f.exportCpu = cpuMs(RUSAGE_SELF) - cpu;
-  cpu = cpuMs(RUSAGE_SELF);
+  f.exportCpu = bench::cpuMs(RUSAGE_SELF) - cpu;
+  cpu = bench::cpuMs(RUSAGE_SELF);
   timer.restart();
   const int added = ok ? zip.Add() : 0;
   f.packMs = double(timer.nsecsElapsed()) / 1e6;
-  f.packCpu = cpuMs(RUSAGE_SELF) - cpu;
+  f.packCpu = bench::cpuMs(RUSAGE_SELF) - cpu;
   f.rssAfterKb = bench::residentKb();
   f.peakKb = peakKb();
   if (!ok || added != 2) {
@@ -121,12 +109,12 @@ Figures measure(const QString &folder, int count) {
   connection.disconnect();
 
   const QString peer = folder + QStringLiteral("/peer.zip");
-  cpu = cpuMs(RUSAGE_CHILDREN);
+  cpu = bench::cpuMs(RUSAGE_CHILDREN);
   timer.restart();
   QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("sqlite3 -csv '%1' 'select * from kvd_bench' | "
                                                                  "zip -6 -q '%2' -").arg(db, peer)});
   f.peerMs = double(timer.nsecsElapsed()) / 1e6;
-  f.peerCpu = cpuMs(RUSAGE_CHILDREN) - cpu;
+  f.peerCpu = bench::cpuMs(RUSAGE_CHILDREN) - cpu;
   f.peerBytes = QFileInfo(peer).size();
   return f;
 }
@@ -135,17 +123,13 @@ Figures measure(const QString &folder, int count) {
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
-  TnmqContextStorer storer;
-  CreateNmqContext(&storer);
-  initGloVars();
-  installUiService(std::make_unique<UnattendedUiService>([](const QString &) {}));
+  bench::Engine engine;
   std::printf("%10s %10s %10s %10s %7s %12s %12s %12s %10s %10s   %s\n", "rows", "export ms", "pack ms", "peer ms",
               "ratio", "trp bytes", "zip bytes", "peer bytes", "rss +KB", "peak KB",
               "processor ms: export pack peer ratio");
   for (const int count : {100000, bench::benchRows()}) {
     QTemporaryDir dir;
-    nmqContext()->SetGloParamStr(QStringLiteral("GloProtPath"), dir.path() + QStringLiteral("/"));
-    nmqContext()->SetGloParamStr(QStringLiteral("GloUserPath"), dir.path() + QStringLiteral("/"));
+    bench::Engine::UseFolder(dir.path());
     const Figures f = measure(dir.path(), count);
     std::printf("%10d %10.0f %10.0f %10.0f %7.2f %12lld %12lld %12lld %10ld %10ld   %.0f %.0f %.0f %.2f\n", count,
                 f.exportMs, f.packMs, f.peerMs, (f.exportMs + f.packMs) / f.peerMs, qint64(f.trpBytes),

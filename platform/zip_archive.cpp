@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "platform/parallel_deflate.h"
+
 namespace {
 
 constexpr int deflateLevel = 6;
@@ -17,8 +19,12 @@ QString archiveErrorText(zip_t *archive) { return zipErrorText(zip_get_error(arc
 // Adds one file under its bare name; empty on success, else the reason.
 QString addEntry(zip_t *archive, const QString &fileName) {
   const QByteArray path = QFile::encodeName(fileName);
-  zip_source_t *source = zip_source_file(archive, path.constData(), 0, -1);  // -1: to the end
-  if (!source) return archiveErrorText(archive);
+  // A large file is deflated on all cores; libzip copies the ready stream.
+  const bool large = QFileInfo(fileName).size() >= parallelDeflateMinSize;
+  QString error;
+  zip_source_t *source = large ? parallelDeflateSource(archive, fileName, deflateLevel, error)
+                               : zip_source_file(archive, path.constData(), 0, -1);  // -1: to the end
+  if (!source) return error.isEmpty() ? archiveErrorText(archive) : error;
   const QByteArray entry = QFileInfo(fileName).fileName().toUtf8();
   const zip_int64_t index = zip_file_add(archive, entry.constData(), source,
                                          ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);

@@ -1,12 +1,16 @@
 // The archive component's writing half: bare entry names, deflate, masks,
 // an existing archive keeping its other entries, and nothing changed when
-// a file is missing.
+// a file is missing; a large file deflated in chunks unpacks as libzip's
+// own entry of it.
 #include <gtest/gtest.h>
 #include <zip.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstdio>
 
+#include "platform/parallel_deflate.h"
 #include "platform/zip_archive.h"
 
 namespace {
@@ -22,6 +26,10 @@ struct Entry {
   QString name;
   int method;
   QByteArray content;
+  time_t mtime = 0;
+  zip_uint32_t crc = 0;
+  zip_uint32_t attributes = 0;
+  bool readWhole = false;  // the reader checked the CRC at the end
 };
 
 QList<Entry> entries(const QString &archiveName) {
@@ -33,9 +41,15 @@ QList<Entry> entries(const QString &archiveName) {
     zip_stat_index(archive, zip_uint64_t(i), 0, &st);
     QByteArray content(qsizetype(st.size), '\0');
     zip_file_t *file = zip_fopen_index(archive, zip_uint64_t(i), 0);
-    zip_fread(file, content.data(), st.size);
+    const bool whole = zip_fread(file, content.data(), st.size) == zip_int64_t(st.size);
+    char more = 0;
+    const bool atEnd = zip_fread(file, &more, 1) == 0;  // the CRC is checked here
     zip_fclose(file);
-    result.append({QString::fromUtf8(st.name), int(st.comp_method), content});
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    zip_file_get_external_attributes(archive, zip_uint64_t(i), 0, &system, &attributes);
+    result.append({QString::fromUtf8(st.name), int(st.comp_method), content, st.mtime, st.crc, attributes,
+                   whole && atEnd});
   }
   zip_discard(archive);
   return result;
@@ -64,6 +78,52 @@ TEST(ZipArchiveTest, AddsBareNamesDeflatedAndKeepsOtherEntries) {
   EXPECT_EQ(list[0].content, text);
   EXPECT_EQ(list[1].name, QStringLiteral("x.trp.md5"));
   EXPECT_EQ(list[2].name, QStringLiteral("y.trp"));
+}
+
+// Text with long repeats and changing numbers, so that matches reach across
+// the chunks' borders.
+QByteArray transportLikeText(int lines) {
+  QByteArray text;
+  text.reserve(qsizetype(lines) * 64);
+  char line[96];
+  for (int i = 0; i < lines; ++i)
+    text.append(line, std::snprintf(line, sizeof line, "\"%d\";\"Zeile %d\";\"24.12.2023 10:30:00\";%d,50\r\n",
+                                    i * 7919 % 100003, i, i % 97));
+  return text;
+}
+
+TEST(ZipArchiveTest, ALargeFileUnpacksAsLibzipsOwnEntryOfIt) {
+  QTemporaryDir dir;
+  const QByteArray text = transportLikeText(220000);  // about 11 MB: more than one round of chunks
+  ASSERT_GT(text.size(), 9 << 20);  // more than eight chunks of 1 MiB
+  const QString big = dir.filePath(QStringLiteral("big.trp"));
+  write(big, text);
+  write(dir.filePath(QStringLiteral("big.trp.md5")), "0123");
+  TZipArchive zip(dir.filePath(QStringLiteral("ours.zip")));
+  zip.FSpecArgs() << big << big + QStringLiteral(".md5");
+  ASSERT_EQ(zip.Add(), 2) << zip.ErrorText().toStdString();
+
+  zip_t *reference = zip_open(QFile::encodeName(dir.filePath(QStringLiteral("ref.zip"))).constData(), ZIP_CREATE,
+                              nullptr);
+  ASSERT_NE(reference, nullptr);
+  zip_source_t *source = zip_source_file(reference, QFile::encodeName(big).constData(), 0, -1);
+  ASSERT_GE(zip_file_add(reference, "big.trp", source, 0), 0);
+  ASSERT_EQ(zip_close(reference), 0);
+
+  const QList<Entry> ours = entries(zip.ArchiveName());
+  const QList<Entry> theirs = entries(dir.filePath(QStringLiteral("ref.zip")));
+  ASSERT_EQ(ours.size(), 2);
+  ASSERT_EQ(theirs.size(), 1);
+  EXPECT_EQ(ours[0].name, theirs[0].name);
+  EXPECT_EQ(ours[0].method, ZIP_CM_DEFLATE);
+  EXPECT_TRUE(ours[0].readWhole);
+  EXPECT_TRUE(ours[0].content == text);
+  EXPECT_EQ(ours[0].crc, theirs[0].crc);
+  EXPECT_EQ(ours[0].mtime, theirs[0].mtime);
+  EXPECT_EQ(ours[0].attributes, theirs[0].attributes);
+  EXPECT_EQ(ours[1].content, QByteArray("0123"));
+  // Deflated about as tightly as one stream would be.
+  EXPECT_LT(QFileInfo(zip.ArchiveName()).size(), QFileInfo(dir.filePath(QStringLiteral("ref.zip"))).size() * 11 / 10);
 }
 
 TEST(ZipArchiveTest, AMissingFileChangesNothing) {

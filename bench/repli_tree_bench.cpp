@@ -1,0 +1,119 @@
+// The record-tree export of 10,000 root rows with two detail tables (three
+// rows each per root) against the flat transport export of the same detail
+// rows: processor time and wall clock per written row, and their ratio.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "bench/bench_table.h"
+#include "bench/engine_setup.h"
+#include "data/data_request.h"
+#include "data/datasource.h"
+#include "data/odac_connection.h"
+#include "replication/trans_replica.h"
+#include "replication/transport_export.h"
+
+namespace {
+
+constexpr int kRoots = 10000;
+constexpr int kChildren = 3;  // per root and detail table
+
+void fillTree(const QString &file) {
+  sqlite3 *db = nullptr;
+  bench::check(sqlite3_open(file.toUtf8().constData(), &db), db, "open");
+  bench::execRaw(db, "CREATE TABLE kvd_broot (sid NUMBER(10,0) PRIMARY KEY, bez VARCHAR2(40), deleted NUMBER(3,0))");
+  for (const char *table : {"kvd_bdet1", "kvd_bdet2"})
+    bench::execRaw(db, std::string("CREATE TABLE ") + table +
+                           " (sid NUMBER(10,0) PRIMARY KEY, broot_sid NUMBER(10,0), t1 VARCHAR2(40), "
+                           "amount NUMBER(12,2), d1 DATE, deleted NUMBER(3,0));"
+                           "CREATE INDEX " + table + "_link ON " + table + " (broot_sid)");
+  bench::execRaw(db, "BEGIN");
+  for (int r = 1; r <= kRoots; ++r) {
+    bench::execRaw(db, "INSERT INTO kvd_broot VALUES (" + std::to_string(r) + ", 'Wurzel " + std::to_string(r) +
+                           "', 0)");
+    for (int c = 0; c < kChildren; ++c) {
+      const std::string sid = std::to_string(r * 10 + c);
+      const std::string values = " VALUES (" + sid + ", " + std::to_string(r) + ", 'Zeile " + sid + "', " +
+                                 std::to_string(c) + ".25, '2023-12-24 10:30:00', 0)";
+      bench::execRaw(db, "INSERT INTO kvd_bdet1" + values);
+      bench::execRaw(db, "INSERT INTO kvd_bdet2" + values);
+    }
+  }
+  bench::execRaw(db, "COMMIT");
+  sqlite3_close(db);
+}
+
+struct Cost {
+  double wallMs = 0, cpuMs = 0;
+};
+
+template <typename Run>
+Cost timed(Run run) {
+  QElapsedTimer timer;
+  const double cpu = bench::cpuMs();
+  timer.start();
+  if (!run()) {
+    std::fprintf(stderr, "export failed: %s\n",
+                 qPrintable(nmqContext()->GetGloParam(QStringLiteral("GloError"), QString())));
+    std::abort();
+  }
+  return {double(timer.nsecsElapsed()) / 1e6, bench::cpuMs() - cpu};
+}
+
+// Reads the rows of a query into a new datasource on the connection.
+TnmqDatasource *rowsOf(TnmqODACConnection &connection, const QString &sql) {
+  TnmqDatasource *rows = nullptr;
+  CreateRemoteDataset(&connection, rows, QStringLiteral("p0"), true);
+  if (data_request(&connection, rows, sql) != 0) std::abort();
+  return rows;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  QCoreApplication app(argc, argv);
+  bench::Engine engine;
+  QTemporaryDir dir;
+  bench::Engine::UseFolder(dir.path());
+  const QString db = dir.path() + QStringLiteral("/tree.db");
+  fillTree(db);
+  {
+    QFile ini(dir.path() + QStringLiteral("/conn.ini"));
+    ini.open(QIODevice::WriteOnly);
+    ini.write("[login]\r\nuser=nmq\r\nalias=" + db.toUtf8() + "\r\n");
+  }
+  TnmqODACConnection connection;
+  connection.LoadFromConnectionFile(dir.path() + QStringLiteral("/conn.ini"));
+  if (!connection.openConnection(true, false)) std::abort();
+
+  TnmqDatasource *roots = rowsOf(connection, QStringLiteral("select * from kvd_broot order by sid"));
+  TTransReplica replica;
+  if (!replica.Parse(&connection, QStringLiteral("kvd_broot"),
+                     QStringLiteral("kvd_broot sid;kvd_bdet1 sid broot_sid=kvd_broot.sid;"
+                                    "kvd_bdet2 sid broot_sid=kvd_broot.sid")))
+    std::abort();
+  const Cost tree = timed([&] {
+    return replica.transportExportReplica(roots, dir.path() + QStringLiteral("/tree.trp"), QString(),
+                                          QStringLiteral("Baum"), true, false, true, false, 3, nullptr);
+  });
+  FreeRemoteDataset(roots);
+
+  TnmqDatasource *flat = rowsOf(connection, QStringLiteral("select * from kvd_bdet1 order by sid"));
+  const Cost flatCost = timed([&] {
+    return transportExport(flat, dir.path() + QStringLiteral("/flat.trp"), false, false, 3, nullptr,
+                           QStringLiteral("sid"), QString(), QString(), QStringLiteral("Flach"), false, false, true,
+                           false, nullptr, nullptr, nullptr);
+  });
+  FreeRemoteDataset(flat);
+  connection.disconnect();
+
+  const double treeRows = kRoots * (1 + 2 * kChildren);
+  const double flatRows = kRoots * kChildren;
+  std::printf("%10s %12s %12s %14s %14s %8s %10s\n", "roots", "tree rows", "tree us/row", "flat us/row",
+              "tree cpu us", "flat cpu", "ratio cpu");
+  std::printf("%10d %12.0f %12.2f %14.2f %14.2f %8.2f %10.2f\n", kRoots, treeRows, tree.wallMs * 1e3 / treeRows,
+              flatCost.wallMs * 1e3 / flatRows, tree.cpuMs * 1e3 / treeRows, flatCost.cpuMs * 1e3 / flatRows,
+              (tree.cpuMs / treeRows) / (flatCost.cpuMs / flatRows));
+  return 0;
+}
