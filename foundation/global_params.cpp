@@ -23,8 +23,9 @@ static QString canonicalName(const QString &name) {
 
 TGloParam *TGloParams::FindParam(const QString &name) const {
   const QString wanted = ansiLowerCase(canonicalName(name));
+  // Folding keeps the length, so only names of the wanted length are folded.
   for (const auto &item : items_)
-    if (ansiLowerCase(item->Name) == wanted) return item.get();
+    if (item->Name.size() == wanted.size() && ansiLowerCase(item->Name) == wanted) return item.get();
   return nullptr;
 }
 
