@@ -25,6 +25,7 @@
 #include "foundation/context_storer.h"
 #include "foundation/global_params.h"
 #include "foundation/temp_folder.h"
+#include "platform/clock.h"
 #include "platform/date_time.h"
 #include "platform/ui_service.h"
 #include "replication/archives.h"
@@ -166,7 +167,7 @@ Timing transport(const QString &folder) {
   QDir().mkpath(in);
   const Stopwatch watch;
   exportDefinition(folder, out);
-  const QString packed = out + QStringLiteral("REPLI_bench_001_001.trp");
+  QString packed = out + QStringLiteral("REPLI_bench_001_001.trp");
   if (!zipFile(packed, false, true, false, true)) std::abort();
   for (const QString &name : QDir(out).entryList({QStringLiteral("*.zip")}, QDir::Files))
     QFile::rename(out + name, in + name);
