@@ -215,6 +215,7 @@ void TSyncomatCore::loadDefinitionsTree() {
 }
 
 void TSyncomatCore::cdsS1722AfterScroll() {
+  if (walkingDueTimes_) return;
   if (dsS1711_.DataSet() && dsS1711_.DataSet()->Active()) loadDefinitionsTree();
 }
 

@@ -187,6 +187,12 @@ class TSyncomatCore : public QObject {
   bool iniMissing_ = false;
   bool errorState_ = false;
   bool passRunning_ = false;
+  // Set while a pass walks every participant: the next run is then worked
+  // out once at the end of the pass, not after each run.
+  bool passOverAll_ = false;
+  // Set while the due times walk the participants: the definitions shown
+  // stay those of the row the walk returns to.
+  bool walkingDueTimes_ = false;
   bool runDelivered_ = false;
   bool lastPassSucceeded_ = false;
   bool timeToggleChecked_ = true;

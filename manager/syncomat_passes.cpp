@@ -117,10 +117,14 @@ bool TSyncomatCore::ReplicateParticipants(bool force, bool information, bool all
   dsS1722_.saveRecno();
   bool result = true;
   if (all) {
+    passOverAll_ = true;
+    const auto endOfWalk = qScopeGuard([this] { passOverAll_ = false; });
     for (dsS1722_.first(); result && !dsS1722_.eof(); dsS1722_.next()) {
       result = ReplicateParticipant(force, information, kind, passTime) && !cancelled();
       faultPoint("participant-done");
     }
+    passOverAll_ = false;
+    ComputeNextReplication();
   } else {
     result = ReplicateParticipant(force, information, kind, passTime);
   }
@@ -210,13 +214,17 @@ void TSyncomatCore::ComputeNextReplication() {
   earliestNextRun_ = 0.0;
   dsS1722_.disableControls();
   dsS1722_.saveRecno();
+  walkingDueTimes_ = true;
+  const auto endOfWalk = qScopeGuard([this] {
+    walkingDueTimes_ = false;
+    dsS1722_.resetRecno();
+    dsS1722_.enableControls();
+  });
   for (dsS1722_.first(); !dsS1722_.eof(); dsS1722_.next()) {
     TDateTime next;
     dueTest(dsS1722_.asDateTime(QStringLiteral("last_repli")), next);
     if (next > 0.0 && (earliestNextRun_ == 0.0 || earliestNextRun_ > next)) earliestNextRun_ = next;
   }
-  dsS1722_.resetRecno();
-  dsS1722_.enableControls();
 }
 
 void TSyncomatCore::ShowStatus(const QString &text) {

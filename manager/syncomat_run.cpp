@@ -2,9 +2,9 @@
 // the export of its definitions, packing and copying the archives, and
 // the rows that record it.
 #include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFileInfo>
-#include <QThread>
+#include <QTimer>
 
 #include "data/db_utils.h"
 #include "foundation/context.h"
@@ -114,11 +114,12 @@ bool TSyncomatCore::runImport(bool information, const QString &inputFolder, cons
       transportImportDir(nullptr, connection_.get(), inputFolder, &pb2, &pb3, &label2, &label3, information,
                          getParam(QStringLiteral("OpenRelations")) != QLatin1String("0"));
   if (information) return result;
-  // Keeps the import row's time ahead of the export row's.
-  QDeadlineTimer pause(importPauseMs);
-  while (!pause.hasExpired()) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QThread::msleep(10);
+  // Keeps the import row's time ahead of the export row's. The window
+  // stays served meanwhile; the loop sleeps until an event or the end.
+  if (importPauseMs > 0) {
+    QEventLoop pause;
+    QTimer::singleShot(importPauseMs, &pause, &QEventLoop::quit);
+    pause.exec();
   }
   WriteProtocol(GetStatusTrimmed() + QStringLiteral(" - ") + repliResultText, repliProtocolText, !result, QString());
   return result;
@@ -282,7 +283,9 @@ bool TSyncomatCore::doRepli(int &errorState, bool information, TDateTime passTim
   ctx().SetGloParamBool(QStringLiteral("GloForceReconcileActive"), false);
   lockForRun(false);
   resetRunDisplay();
-  ComputeNextReplication();
+  // In a pass over every participant the next one's run follows at once;
+  // the pass works out the next run when it ends.
+  if (!passOverAll_) ComputeNextReplication();
   ShowStatus(QString());
   if (timerWasOn) timer1_.start();
   // A participant without an output folder owes no export.

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QUuid>
+#include <vector>
 
 #include "data/ado_connection.h"
 #include "data/apply_updates.h"
@@ -30,6 +31,7 @@
 #include "foundation/system_information.h"
 #include "foundation/txt_file.h"
 #include "forms/connect_with_login.h"
+#include "platform/dataset/client_dataset.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
 #include "platform/date_time_format.h"
@@ -40,6 +42,10 @@
 namespace {
 
 const QString crlf = QStringLiteral("\r\n");
+// Needed rows read and saved together: one statement per side and one
+// save per batch instead of three per row, within every dialect's limit
+// of values in a list.
+constexpr size_t kBatchRows = 500;
 
 QString glo(const char *name) {
   return nmqContext() ? nmqContext()->GetGloParam(QLatin1String(name), QString()) : QString();
@@ -291,7 +297,17 @@ class TOnlineReplication::Line {
   bool probeTargetUpdDate(const QString &sql);
   bool readTargetKeys(const QString &sql);
   bool needed(const QString &key) const;
-  bool copyRow(const QString &key);
+  // A needed source row: its key and its record number in S.
+  struct Needed {
+    QString key;
+    int recNo;
+  };
+  QString batchSql(int count) const;
+  QHash<QString, int> rowsByKey(TnmqDatasource *ds) const;
+  bool copyBatch(const std::vector<Needed> &batch);
+  bool copyNeededRows();
+  bool stopAt(const Needed &row);
+  bool refused(const QString &text);
   bool save();
   void error(const QString &text) {
     ++errors_;
@@ -352,23 +368,69 @@ bool TOnlineReplication::Line::needed(const QString &key) const {
   return upd && targetHasUpd_ && upd->AsDateTime() > *it;
 }
 
-// The row statement binds the key value read from the other database;
-// each request runs afresh, as only the bound value changes. A row that
-// cannot be read or copied ends the line as failed.
-bool TOnlineReplication::Line::copyRow(const QString &key) {
-  const QString sql = QStringLiteral("select * from ") + table_ + QStringLiteral(" where ") + key_ + QStringLiteral(" = :KEY");
-  if (data_request(source_, row_, sql, QStringLiteral("Online-Replikation Source Details"), QStringList{key}, true) != 0) {
+// The rows of a batch of keys, in key order, with every key bound.
+QString TOnlineReplication::Line::batchSql(int count) const {
+  QStringList params;
+  for (int i = 1; i <= count; ++i) params << QStringLiteral(":K") + QString::number(i);
+  return QStringLiteral("select * from ") + table_ + QStringLiteral(" where ") + key_ + QStringLiteral(" in (") +
+         params.join(QStringLiteral(", ")) + QStringLiteral(") order by ") + key_;
+}
+
+// Record numbers of a datasource's rows by their key value.
+QHash<QString, int> TOnlineReplication::Line::rowsByKey(TnmqDatasource *ds) const {
+  QHash<QString, int> rows;
+  TDataSet *set = ds->DataSet();
+  const TField *key = set->FindField(key_);
+  if (!key) return rows;
+  rows.reserve(ds->RecordCount());
+  for (ds->first(); !ds->eof(); ds->next()) rows.insert(key->AsString(), set->RecNo());
+  return rows;
+}
+
+// The needed rows of one batch: both sides are read with one statement
+// each, the copies go into W and are saved together. A row that cannot be
+// read or copied ends the line as failed; the rows copied before it are
+// still saved, and S is put back on the failing row so that the processed
+// count stops there.
+bool TOnlineReplication::Line::copyBatch(const std::vector<Needed> &batch) {
+  QStringList keys;
+  for (const Needed &n : batch) keys << n.key;
+  const QString sql = batchSql(int(batch.size()));
+  if (data_request(source_, row_, sql, QStringLiteral("Online-Replikation Source Details"), keys, true) != 0) {
     error(QStringLiteral("Beim Laden der Daten trat ein Fehler auf: ") + glo("GloReconcileText") + crlf + sql);
-    return false;
+    return stopAt(batch.front());
   }
-  if (row_->RecordCount() == 0) return true;  // gone since the keys were read
-  if (data_request(target_, w_, sql, QStringLiteral("Online-Replikation Dest"), QStringList{key}, true) != 0) {
+  if (row_->RecordCount() == 0) return true;  // all gone since the keys were read
+  if (data_request(target_, w_, sql, QStringLiteral("Online-Replikation Dest"), keys, true) != 0) {
     error(glo("GloReconcileText"));
-    return false;
+    return stopAt(batch.front());
   }
-  const bool exists = w_->RecordCount() > 0;
-  if (exists && !compare_ && r_.WriteMode != 0) return true;  // "A": existing rows stay
-  return copyInto(exists, key) && save();
+  const QHash<QString, int> sourceRows = rowsByKey(row_);
+  QHash<QString, int> targetRows = rowsByKey(w_);
+  bool ok = true;
+  for (const Needed &n : batch) {
+    const auto from = sourceRows.constFind(n.key);
+    if (from == sourceRows.constEnd()) continue;  // gone since the keys were read
+    const auto to = targetRows.constFind(n.key);
+    const bool exists = to != targetRows.constEnd();
+    if (exists && !compare_ && r_.WriteMode != 0) continue;  // "A": existing rows stay
+    row_->DataSet()->SetRecNo(*from);
+    if (exists) w_->DataSet()->SetRecNo(*to);  // appended rows go after the rows read
+    if (!copyInto(exists, n.key)) {
+      ok = stopAt(n);
+      break;
+    }
+    // A key that S holds twice finds its copy the second time.
+    if (!exists) targetRows.insert(n.key, w_->DataSet()->RecNo());
+  }
+  return save() && ok;
+}
+
+// S goes past the failing row, as the walk of S would have.
+bool TOnlineReplication::Line::stopAt(const Needed &row) {
+  s_->DataSet()->SetRecNo(row.recNo);
+  s_->next();
+  return false;
 }
 
 // R's row over W's row, or appended to W; a copy that fails is cancelled,
@@ -385,19 +447,57 @@ bool TOnlineReplication::Line::copyInto(bool exists, const QString &key) {
   return false;
 }
 
-bool TOnlineReplication::Line::save() {
-  apply_updates_ds(target_, w_, false);
-  if (glo("GloReconcileNum").toInt() == 0) return true;
-  const QString text = glo("GloReconcileText");
+// Every row the destination refuses is written to the protocol with the
+// destination's request; with report errors the user decides whether the
+// save goes on, and No stops it at that row.
+bool TOnlineReplication::Line::refused(const QString &text) {
   error(text);
   p_.AddMessage(w_->GetInternLastSQL(), 0);
-  if (r_.ReportErrors && !askYesNo(QStringLiteral("Beim Speichern trat ein Fehler auf: ") + text + crlf + crlf +
-                                   QStringLiteral("Wollen Sie die Replikation trotzdem fortsetzen?"))) {
-    error(QStringLiteral("Abbruch durch Benutzer"));
-    return false;
+  if (!r_.ReportErrors || askYesNo(QStringLiteral("Beim Speichern trat ein Fehler auf: ") + text + crlf + crlf +
+                                   QStringLiteral("Wollen Sie die Replikation trotzdem fortsetzen?")))
+    return true;
+  error(QStringLiteral("Abbruch durch Benutzer"));
+  return false;
+}
+
+bool TOnlineReplication::Line::save() {
+  auto *cds = qobject_cast<TClientDataSet *>(w_->DataSet());
+  if (!cds) return apply_updates_ds(target_, w_, false) == 0;
+  bool goOn = true;
+  const TReconcileErrorEvent previous = cds->OnReconcileError;
+  cds->OnReconcileError = [&](TDataSet *delta, const EReconcileError &e, TUpdateKind kind, TReconcileAction &action) {
+    if (previous) previous(delta, e, kind, action);
+    if (!refused(glo("GloReconcileText"))) {
+      goOn = false;
+      action = raAbort;
+    }
+  };
+  try {
+    apply_updates_ds(target_, w_, false);
+  } catch (...) {
+    cds->OnReconcileError = previous;
+    throw;
   }
+  cds->OnReconcileError = previous;
   nmqContext()->SetGloParamInt(QStringLiteral("GloReconcileNum"), 0);
-  return true;
+  return goOn;
+}
+
+// Walks S and copies its needed rows batch by batch.
+bool TOnlineReplication::Line::copyNeededRows() {
+  std::vector<Needed> batch;
+  batch.reserve(kBatchRows);
+  const TField *key = s_->DataSet()->FieldByName(key_);
+  bool ok = true;
+  for (s_->first(); ok && !s_->eof(); s_->next()) {
+    if (needed(key->AsString())) batch.push_back({key->AsString(), s_->DataSet()->RecNo()});
+    if (bar_) bar_->StepIt();
+    if (batch.size() < kBatchRows) continue;
+    ok = copyBatch(batch);
+    batch.clear();
+    if (!ok) return false;  // S stays on the row that failed
+  }
+  return batch.empty() || copyBatch(batch);
 }
 
 bool TOnlineReplication::Line::Run(const QString &oracleSql, const QString &msSqlSql, TDateTime runTime) {
@@ -438,11 +538,7 @@ bool TOnlineReplication::Line::Run(const QString &oracleSql, const QString &msSq
         ok = probeTargetUpdDate(targetSql) &&
              readTargetKeys(sqlFor(target_, oracleSql, msSqlSql, runTime, targetHasUpd_));
       }
-      for (s_->first(); ok && !s_->eof(); s_->next()) {
-        const QString key = s_->DataSet()->FieldByName(key_)->AsString();
-        if (needed(key)) ok = copyRow(key);
-        if (bar_) bar_->StepIt();
-      }
+      ok = ok && copyNeededRows();
       p_.LinesProcessed += s_->eof() ? count : s_->DataSet()->RecNo();
       p_.LinesEdited += updated;
       p_.LinesAppended += appended;

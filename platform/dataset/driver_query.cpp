@@ -66,7 +66,10 @@ QString TDriverQuery::UpdatingTable() const {
 
 QStringList TDriverQuery::KeyFieldNames(const QString &table) {
   if (!connection_ || table.trimmed().isEmpty()) return {};
-  const QStringList parts = table.trimmed().toUpper().split(u'.');
+  const QString name = table.trimmed().toUpper();
+  const auto known = keyFieldNames_.constFind(name);
+  if (known != keyFieldNames_.constEnd()) return *known;
+  const QStringList parts = name.split(u'.');
   const bool owned = parts.size() == 2;
   const QString sql = owned ? QStringLiteral(
                                   "SELECT cc.COLUMN_NAME FROM ALL_CONSTRAINTS c JOIN ALL_CONS_COLUMNS cc "
@@ -84,6 +87,7 @@ QStringList TDriverQuery::KeyFieldNames(const QString &table) {
   QStringList keys;
   if (!statement->execute()) return {};
   while (statement->next()) keys.append(statement->value(0).toText().toUpper());
+  keyFieldNames_.insert(name, keys);
   return keys;
 }
 
@@ -121,6 +125,7 @@ void TDriverQuery::ExecSQL() {
 
 void TDriverQuery::SetConnection(DbConnection *connection) {
   kept_.clear();
+  keyFieldNames_.clear();
   connection_ = connection;
 }
 

@@ -14,6 +14,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QHash>
 #include <map>
 #include <memory>
 
@@ -76,7 +77,8 @@ class TDriverQuery : public TDataSet {
   void SetUpdatingTable(const QString &table) { updatingTable_ = table; }
   // The key columns of a table (upper case), for pfInKey: the primary key
   // from the dictionary (USER_CONS_COLUMNS / ALL_CONS_COLUMNS for
-  // "OWNER.TABLE"); empty when it cannot be read.
+  // "OWNER.TABLE"); empty when it cannot be read. A table's answer is read
+  // once per connection and kept: every save asks for it.
   virtual QStringList KeyFieldNames(const QString &table);
 
  protected:
@@ -105,6 +107,7 @@ class TDriverQuery : public TDataSet {
   QString sql_;
   TParams params_;
   QString updatingTable_;
+  QHash<QString, QStringList> keyFieldNames_;  // by upper-case table
   qint64 rowsAffected_ = -1;
   int errorOffset_ = -1;
   int queryTimeout_ = 0;

@@ -206,6 +206,86 @@ TEST_F(OnlineTest, ASourceRowThatCannotBeReadFailsTheLine) {
                   .contains(QStringLiteral("Beim Laden der Daten trat ein Fehler auf: ")));
 }
 
+// Rows "0001".."<count>" named "srv", newer than the own rows.
+void fillNumbered(DbConnection &db, int count, const QString &name, int step = 1) {
+  ASSERT_TRUE(db.execute(QStringLiteral("with recursive n(i) as (select %1 union all select i + %1 from n where i + %1 <= %2) "
+                                        "insert into kvd_t06 (id, name, upd_date, ins_date) select substr('000' || i, -4), "
+                                        "'%3', '2024-02-01 00:00:00', '2024-01-01 00:00:00' from n")
+                             .arg(step)
+                             .arg(count)
+                             .arg(name)))
+      << db.lastError().text.toStdString();
+}
+
+// More rows than one batch holds, the destination holding every third:
+// new and existing keys alternate within each batch and across its edges.
+TEST_F(OnlineTest, BatchesMatchEveryKeyAcrossTheirEdges) {
+  fillNumbered(server, 1100, QStringLiteral("srv"));
+  fillNumbered(connection->Session()->Connection(), 1100, QStringLiteral("own"), 3);
+  for (const bool serverSide : {true, false}) {
+    SCOPED_TRACE(serverSide);
+    TTransReplica replica;
+    prepare(replica, serverSide);
+    replica.WriteMode = 0;
+    ASSERT_TRUE(line(replica));
+    EXPECT_EQ(own(), rowsOf(server));
+    EXPECT_FALSE(own().contains(QStringLiteral("own")));
+    EXPECT_EQ(replica.ProcessedCount, 1100);
+    EXPECT_EQ(replica.ChangedCount, 1100);
+  }
+}
+
+// A row in the middle of a batch cannot be copied: the rows before it are
+// saved, none after it, and the count of processed rows ends one past it.
+TEST_F(OnlineTest, ACopyThatFailsInABatchKeepsTheRowsBeforeIt) {
+  run(QStringLiteral("drop table kvd_t06;\r\ncreate table kvd_t06 (id varchar2(40) primary key, amount number(10), "
+                     "name varchar2(40), upd_date date, ins_date date, deleted number(3) default 0)"));
+  ASSERT_TRUE(server.execute(QStringLiteral("alter table kvd_t06 add column amount varchar2(10)")));
+  fillNumbered(server, 1100, QStringLiteral("srv"));
+  ASSERT_TRUE(server.execute(QStringLiteral("update kvd_t06 set amount = 'x' where id = '0700'")));
+  TTransReplica replica;
+  prepare(replica, true);
+  replica.WriteMode = 0;
+  EXPECT_FALSE(line(replica));
+  auto st = connection->Session()->Connection().prepare(QStringLiteral("select count(*), max(id) from kvd_t06"));
+  ASSERT_TRUE(st && st->execute() && st->next());
+  EXPECT_EQ(st->value(0).toText(), QStringLiteral("699"));
+  EXPECT_EQ(st->value(1).toText(), QStringLiteral("0699"));
+  EXPECT_EQ(replica.ProcessedCount, 701);  // the walk of S has stepped past the failing row
+  EXPECT_EQ(replica.ChangedCount, 699);
+  EXPECT_EQ(replica.FailedCount, 1);
+  EXPECT_TRUE(QString::fromLatin1(contents(replica.ProtocolFileName)).contains(QStringLiteral("Fehler beim Append von id=0700")));
+}
+
+// The destination refuses one row of a batch: every refusal is written to
+// the protocol and fails the line; the others are saved, or, when the user
+// answers No to going on, only those before it.
+TEST_F(OnlineTest, ARefusedRowIsReportedAndTheUserMayStopTheSave) {
+  run(QStringLiteral("create unique index kvd_t06_name on kvd_t06 (name)"));
+  fill(server, {"1:a:01.01.2024", "2:taken:01.01.2024", "3:c:01.01.2024"});
+  const struct {
+    bool report;
+    const char *own;
+    int failed;
+  } cases[] = {{false, "1:a 3:c 9:taken", 1}, {true, "1:a 9:taken", 2}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.report);
+    run(QStringLiteral("delete from kvd_t06"));
+    fill(connection->Session()->Connection(), {"9:taken:01.01.2024"});
+    TTransReplica replica;
+    prepare(replica, true);
+    replica.WriteMode = 0;
+    replica.ReportErrors = c.report;
+    if (c.report) ui->queueAnswer(mrNo);
+    EXPECT_FALSE(line(replica));
+    EXPECT_EQ(own(), QString::fromLatin1(c.own));
+    EXPECT_EQ(replica.FailedCount, c.failed);
+    const QString protocol = QString::fromLatin1(contents(replica.ProtocolFileName));
+    EXPECT_TRUE(protocol.contains(QStringLiteral("UNIQUE"), Qt::CaseInsensitive)) << protocol.toStdString();
+    EXPECT_EQ(protocol.contains(QStringLiteral("Abbruch durch Benutzer")), c.report);
+  }
+}
+
 TEST_F(OnlineTest, NotebookEntriesAndTheServersLastDeliveryDate) {
   TTransReplica replica;
   prepare(replica, false);
@@ -312,7 +392,7 @@ TEST_F(OnlineTest, MsSqlReplicaGetsItsDialectAndBoundKeys) {
   prepare(replica, true);
   ASSERT_NE(db, nullptr);
   db->addAnswer(QStringLiteral("select\\s+id\\s+from kvd_t06"), DbScriptAnswer::withRows({"id"}, {{DbValue("x'1")}}));
-  db->addAnswer(QStringLiteral("where id = "), DbScriptAnswer::withRows({"id", "name"}, {{DbValue("x'1"), DbValue("ms")}}));
+  db->addAnswer(QStringLiteral("where id in "), DbScriptAnswer::withRows({"id", "name"}, {{DbValue("x'1"), DbValue("ms")}}));
   replica.WriteMode = 0;
   const QString mssql = QStringLiteral("select * from kvd_t06 t where 1 = 1");
   ASSERT_TRUE(replica.onlineLineReplication(connection.get(), mssql, EncodeDate(2024, 6, 1) + EncodeTime(12, 0, 0, 0),
@@ -320,8 +400,8 @@ TEST_F(OnlineTest, MsSqlReplicaGetsItsDialectAndBoundKeys) {
   EXPECT_EQ(own(), QStringLiteral("x'1:ms"));
   // The data layer declares the parameter with its value as a quoted literal.
   const QString sent = db->statements().join(QStringLiteral("\n"));
-  EXPECT_TRUE(sent.contains(QStringLiteral("set @KEY = N'x''1'"))) << sent.toStdString();
-  EXPECT_TRUE(sent.contains(QStringLiteral("select * from kvd_t06 where id = @KEY"))) << sent.toStdString();
+  EXPECT_TRUE(sent.contains(QStringLiteral("set @K1 = N'x''1'"))) << sent.toStdString();
+  EXPECT_TRUE(sent.contains(QStringLiteral("select * from kvd_t06 where id in (@K1) order by id"))) << sent.toStdString();
   EXPECT_TRUE(sent.contains(QStringLiteral("(t.ins_date <= convert( datetime, '01.06.2024 12:00:00', 104))")))
       << sent.toStdString();
   replica.directConnectClose();

@@ -1,0 +1,215 @@
+// Online replication against the transport road on the same rows: a
+// replication database with NMQ_BENCH_ROWS rows (default 100,000) of a
+// ten-column table, a target holding every second key with older rows.
+// Online: one line in write mode "D" copies the newer and the missing rows
+// straight into the target. Transport: the same rows exported by a
+// definition run, packed with the sidecar, and imported newer-wins into a
+// second copy of the target. Prints rows per second of both roads, with
+// processor time beside the wall clock, and checks that both targets end
+// equal.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "bench/bench_table.h"
+#include "data/db_utils.h"
+#include "data/odac_connection.h"
+#include "foundation/context.h"
+#include "foundation/context_storer.h"
+#include "foundation/global_params.h"
+#include "foundation/temp_folder.h"
+#include "platform/clock.h"
+#include "platform/date_time.h"
+#include "platform/ui_service.h"
+#include "replication/archives.h"
+#include "replication/repli_def.h"
+#include "replication/trans_replica.h"
+#include "replication/transport_import.h"
+#include "replication/transport_import_dir.h"
+
+namespace {
+
+const char *const kCreateRows =
+    "CREATE TABLE kvd_bench (id NUMBER(10,0) PRIMARY KEY, deleted NUMBER(3,0), ins_date DATE, upd_date DATE, "
+    "n1 NUMBER(10,0), t1 VARCHAR2(40), t2 VARCHAR2(40), t3 VARCHAR2(100), d1 DATE, amount NUMBER(12,2), memo CLOB)";
+
+// All rows newer (the source), or every second key older with other texts
+// (what the targets hold before).
+void fillRows(const QString &file, int count, bool olderHalf) {
+  sqlite3 *db = nullptr;
+  bench::check(sqlite3_open(file.toUtf8().constData(), &db), db, "open");
+  bench::execRaw(db, kCreateRows);
+  bench::execRaw(db, "BEGIN");
+  sqlite3_stmt *stmt = nullptr;
+  bench::check(sqlite3_prepare_v2(db,
+                                  "INSERT INTO kvd_bench VALUES (?1, 0, '2024-01-01 00:00:00', ?2, ?3, ?4, ?5, ?6, "
+                                  "?7, ?8, ?9)",
+                                  -1, &stmt, nullptr),
+               db, "prepare");
+  for (int r = 0; r < count; r += olderHalf ? 2 : 1) {
+    const bench::NativeRow row = bench::nativeRow(r);
+    const std::string t1 = olderHalf ? "alt " + row.t1 : row.t1;
+    sqlite3_bind_int64(stmt, 1, row.id);
+    sqlite3_bind_text(stmt, 2, olderHalf ? "2024-01-01 00:00:00" : "2024-03-05 12:00:00", -1, SQLITE_STATIC);
+    sqlite3_bind_int64(stmt, 3, row.n1);
+    sqlite3_bind_text(stmt, 4, t1.data(), int(t1.size()), SQLITE_STATIC);
+    sqlite3_bind_text(stmt, 5, row.t2.data(), int(row.t2.size()), SQLITE_STATIC);
+    sqlite3_bind_text(stmt, 6, row.t3.data(), int(row.t3.size()), SQLITE_STATIC);
+    sqlite3_bind_text(stmt, 7, row.d1.data(), int(row.d1.size()), SQLITE_STATIC);
+    sqlite3_bind_double(stmt, 8, row.amount);
+    sqlite3_bind_text(stmt, 9, row.memo.data(), int(row.memo.size()), SQLITE_STATIC);
+    bench::check(sqlite3_step(stmt), db, "insert");
+    sqlite3_reset(stmt);
+  }
+  sqlite3_finalize(stmt);
+  bench::execRaw(db, "COMMIT");
+  sqlite3_close(db);
+}
+
+// Row count and a digest of the texts, to see that both targets agree.
+QByteArray digest(const QString &file) {
+  QProcess shell;
+  shell.start(QStringLiteral("sqlite3"), {file, QStringLiteral("select count(*), sum(length(t1)), sum(length(memo)), "
+                                                                "sum(upd_date > '2024-02-01') from kvd_bench")});
+  shell.waitForFinished(-1);
+  return shell.readAllStandardOutput().trimmed();
+}
+
+void connect(TnmqODACConnection &connection, const QString &folder, const QString &db) {
+  const QString ini = folder + QStringLiteral("/conn_") + QFileInfo(db).baseName() + QStringLiteral(".ini");
+  QFile file(ini);
+  if (!file.open(QIODevice::WriteOnly)) std::abort();
+  file.write("[login]\r\nuser=nmq\r\nalias=" + db.toUtf8() + "\r\n");
+  file.close();
+  connection.LoadFromConnectionFile(ini);
+  if (!connection.openConnection(true, false)) std::abort();
+}
+
+// Processor time of this process (user and system) in milliseconds.
+double cpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3 + usage.ru_stime.tv_sec * 1e3 +
+         usage.ru_stime.tv_usec / 1e3;
+}
+
+struct Timing {
+  double wallMs = 0, cpuMs = 0;
+};
+
+class Stopwatch {
+ public:
+  Stopwatch() : cpu_(cpuMs()) { timer_.start(); }
+  Timing Read() const { return {double(timer_.nsecsElapsed()) / 1e6, cpuMs() - cpu_}; }
+
+ private:
+  QElapsedTimer timer_;
+  double cpu_;
+};
+
+// The server side of one line: from the replication database (source.db,
+// named by trans_rep.ini) into the own database (online.db).
+Timing online(const QString &folder) {
+  QFile settings(folder + QStringLiteral("/trans_rep.ini"));
+  if (!settings.open(QIODevice::WriteOnly)) std::abort();
+  settings.write("[login]\r\nUser=nmq\r\nOraLogin=1\r\nAlias=" + (folder + QStringLiteral("/source.db")).toUtf8() +
+                 "\r\n");
+  settings.close();
+  TnmqODACConnection own;
+  connect(own, folder, folder + QStringLiteral("/online.db"));
+  TTransReplica replica;
+  replica.ServerSide = true;
+  replica.WriteMode = 1;
+  replica.ProtocolFileName = folder + QStringLiteral("/online.txt");
+  const Stopwatch watch;
+  if (!replica.directConnectOpen(&own)) std::abort();
+  const QString sql = QStringLiteral("select * from kvd_bench b where 1 = 1");
+  if (!replica.onlineLineReplication(&own, sql, Now(), true, nullptr, sql)) {
+    QFile protocol(replica.ProtocolFileName);
+    protocol.open(QIODevice::ReadOnly);
+    std::fprintf(stderr, "online line failed:\n%s\n", protocol.readAll().constData());
+    std::abort();
+  }
+  replica.directConnectClose();
+  return watch.Read();
+}
+
+void exportDefinition(const QString &folder, const QString &out) {
+  TnmqODACConnection connection;
+  connect(connection, folder, folder + QStringLiteral("/source.db"));
+  const QString script = QStringLiteral(
+      "create table kvd_s1711 (sid number(10), id varchar2(40), bez varchar2(40), s17_sid number(10), "
+      "deleted number(3) default 0);\r\n"
+      "create table kvd_s1710 (sid number(10), id varchar2(40), s17_sid number(10), lfdnr number(5), "
+      "inhalt varchar2(400), params varchar2(200), bez varchar2(40), inaktiv number(1), deleted number(3));\r\n"
+      "insert into kvd_s1711 (sid, id, bez, s17_sid, deleted) values (1, 'B1', 'Bench', 10, 0);\r\n"
+      "insert into kvd_s1710 values (1, 'L1', 10, 1, 'select * from kvd_bench', null, 'Zeilen', 0, 0)");
+  if (!connection.exec_script(script).isEmpty()) std::abort();
+  TDateTime last = 0.0;
+  if (!transportExportRepliDef(nullptr, &connection, QStringLiteral("1"), false, last, true, true, nullptr, nullptr,
+                               nullptr, nullptr, out, QStringLiteral("bench"), false, QStringLiteral("001"), 0.0,
+                               false, false, false))
+    std::abort();
+  connection.disconnect();
+}
+
+// Export, pack and import newer-wins into transport.db.
+Timing transport(const QString &folder) {
+  const QString out = folder + QStringLiteral("/out/"), in = folder + QStringLiteral("/in/");
+  QDir().mkpath(out);
+  QDir().mkpath(in);
+  const Stopwatch watch;
+  exportDefinition(folder, out);
+  QString packed = out + QStringLiteral("REPLI_bench_001_001.trp");
+  if (!zipFile(packed, false, true, false, true)) std::abort();
+  for (const QString &name : QDir(out).entryList({QStringLiteral("*.zip")}, QDir::Files))
+    QFile::rename(out + name, in + name);
+  TnmqODACConnection target;
+  connect(target, folder, folder + QStringLiteral("/transport.db"));
+  nmqContext()->SetGloParamStr(QStringLiteral("GloSSID"), GetSessionID(&target));
+  if (!transportImportDir(nullptr, &target, in, nullptr, nullptr, nullptr, nullptr, false, false)) {
+    std::fprintf(stderr, "import failed: %s\n%s\n", qPrintable(repliResultText), qPrintable(repliProtocolText));
+    std::abort();
+  }
+  target.disconnect();
+  return watch.Read();
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  QCoreApplication app(argc, argv);
+  TnmqContextStorer storer;
+  CreateNmqContext(&storer);
+  initGloVars();
+  installUiService(std::make_unique<UnattendedUiService>([](const QString &) {}));
+  SetUnattendedImport(true);
+  const int count = std::getenv("NMQ_BENCH_ROWS") ? bench::benchRows() : 100000;
+  QTemporaryDir dir;
+  const QString folder = dir.path();
+  nmqContext()->SetGloParamStr(QStringLiteral("GloProtPath"), folder + QStringLiteral("/"));
+  nmqContext()->SetGloParamStr(QStringLiteral("GloUserPath"), folder + QStringLiteral("/"));
+  setTempFolder(folder + QStringLiteral("/"));
+  fillRows(folder + QStringLiteral("/source.db"), count, false);
+  fillRows(folder + QStringLiteral("/online.db"), count, true);
+  fillRows(folder + QStringLiteral("/transport.db"), count, true);
+  const Timing o = online(folder);
+  const Timing t = transport(folder);
+  const QByteArray ours = digest(folder + QStringLiteral("/online.db"));
+  const QByteArray theirs = digest(folder + QStringLiteral("/transport.db"));
+  std::printf("%10s %12s %12s %12s %12s\n", "road", "wall ms", "processor ms", "rows/s", "rows/s (cpu)");
+  for (const auto &[name, timing] : {std::pair<const char *, Timing>{"online", o}, {"transport", t}})
+    std::printf("%10s %12.0f %12.0f %12.0f %12.0f\n", name, timing.wallMs, timing.cpuMs,
+                count / timing.wallMs * 1e3, count / timing.cpuMs * 1e3);
+  std::printf("rows %d; online/transport wall %.2f, processor %.2f; targets %s %s %s\n", count, o.wallMs / t.wallMs,
+              o.cpuMs / t.cpuMs, ours.constData(), ours == theirs ? "==" : "!=", theirs.constData());
+  setTempFolder(QString());
+  return ours == theirs ? 0 : 1;
+}
