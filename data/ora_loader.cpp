@@ -92,24 +92,57 @@ void TnmqOraLoader::writeFiles(const QString &control, const QString &data) {
   }
 }
 
+bool TnmqOraLoader::usesBuiltInLoader() const {
+  return LoaderProgram.isEmpty() && isEmbeddedAlias(session_->Server);
+}
+
 bool TnmqOraLoader::runLoader(const QString &control) {
   std::unique_ptr<BulkLoader> loader;
-  if (LoaderProgram.isEmpty() && isEmbeddedAlias(session_->Server))
+  if (usesBuiltInLoader())
     loader = std::make_unique<EmbeddedBulkLoader>(session_->Connection());
   else
     loader = std::make_unique<ProgramBulkLoader>(LoaderProgram.isEmpty() ? QStringLiteral("sqlldr") : LoaderProgram,
                                                  session_->Username, session_->Password, session_->Server);
   BulkLoadError error;
   if (loader->load(control, error)) return true;
+  return reportError(error);
+}
+
+bool TnmqOraLoader::reportError(const BulkLoadError &error) {
   bool ignore = false;
   if (OnError) OnError(error.message, error.column, error.row, ignore);
   else throw Exception(error.message);
   return false;
 }
 
+// The built-in loader takes the rows as the handler gives them: no files
+// to write and read back.
+bool TnmqOraLoader::loadDirect() {
+  std::vector<BulkLoadColumn> columns;
+  for (const TnmqLoaderColumn &c : columns_) columns.push_back(fileColumn(c));
+  int row = 0;
+  const auto next = [&](std::vector<DbValue> &values) {
+    ++row;
+    bool eof = false;
+    for (size_t c = 0; c < columns_.size() && !eof; ++c) {
+      values[c] = DbValue();
+      if (OnGetColumnData) OnGetColumnData(columns_[c], row, values[c], eof);
+      else eof = true;
+    }
+    return !eof;
+  };
+  BulkLoadError error;
+  if (EmbeddedBulkLoader(session_->Connection()).loadRows(TableName, columns, next, error)) return true;
+  return reportError(error);
+}
+
 void TnmqOraLoader::Load() {
   if (!session_) throw Exception(QStringLiteral("TnmqOraLoader: keine Connection gesetzt"));
   if (columns_.empty()) CreateColumns();
+  if (usesBuiltInLoader()) {
+    loadDirect();
+    return;
+  }
   const QString base = QDir(getTempPath()).filePath(TableName);
   const QString control = base + QStringLiteral(".ctl"), data = base + QStringLiteral(".dat");
   struct Cleanup {

@@ -2,8 +2,9 @@
 // Oracle connection and its session. It takes its columns from a table,
 // asks its handler for every column of every row in row order, writes the
 // rows into a control file and a data file in the temporary working folder
-// and has them loaded: by the embedded engine's built-in loader, or by
-// Oracle's loader program for a real server.
+// and has them loaded by Oracle's loader program for a real server; the
+// embedded engine's built-in loader takes the rows straight from the
+// handler instead.
 #pragma once
 
 #include <QObject>
@@ -13,6 +14,7 @@
 #include "platform/db/db_value.h"
 
 class TnmqCustomConnection;
+struct BulkLoadError;
 class TOraSession;
 
 // A column of the load.
@@ -62,13 +64,16 @@ class TnmqOraLoader : public QObject {
 
   // Collects the rows through OnGetColumnData and loads them. A failure of
   // the loader goes to OnError; an exception of the handler, or files that
-  // cannot be written, pass to the caller. The two files are removed
-  // afterwards.
+  // cannot be written, pass to the caller (the built-in loader has then
+  // undone its rows). The two files are removed afterwards.
   void Load();
 
  private:
+  bool usesBuiltInLoader() const;
   void writeFiles(const QString &control, const QString &data);
   bool runLoader(const QString &control);
+  bool loadDirect();
+  bool reportError(const BulkLoadError &error);
 
   TnmqCustomConnection *connection_ = nullptr;
   TOraSession *session_ = nullptr;

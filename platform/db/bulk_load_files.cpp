@@ -226,3 +226,29 @@ bool bulkFieldValue(const BulkLoadColumn &column, const BulkField &field, DbValu
   }
   return true;
 }
+
+bool bulkDirectValue(const BulkLoadColumn &column, const DbValue &in, DbValue &value, QString &failedText) {
+  value = DbValue();
+  if (in.isNull()) return true;
+  // The common pairs: a text for a text column and a date of the mask's
+  // range come back as they went (an empty text as NULL, a date without
+  // its milliseconds).
+  if (in.kind() == DbValue::Kind::Text && column.kind == BulkLoadColumn::Kind::Text) {
+    if (!in.toText().isEmpty()) value = in;
+    return true;
+  }
+  if (in.kind() == DbValue::Kind::DateTime && column.kind == BulkLoadColumn::Kind::Date) {
+    const DbDateTime d = in.toWallClock();
+    if (d.date.isValid() && d.date.year() >= 1 && d.date.year() <= 9999 && d.time.isValid()) {
+      value = DbValue(DbDateTime{d.date, QTime(d.time.hour(), d.time.minute(), d.time.second())});
+      return true;
+    }
+  }
+  // Anything else the way the file takes.
+  const QByteArray text = fieldText(column, in);
+  if (text.isEmpty()) return true;
+  const BulkField field{false, QString::fromUtf8(text)};
+  if (bulkFieldValue(column, field, value)) return true;
+  failedText = field.text;
+  return false;
+}

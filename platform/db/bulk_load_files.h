@@ -71,3 +71,8 @@ bool readBulkDataRecord(QIODevice &device, int columnCount, std::vector<BulkFiel
 // The value of a field for a column of the kind: text, a number, a date or
 // bytes. False when the text does not read as the kind.
 bool bulkFieldValue(const BulkLoadColumn &column, const BulkField &field, DbValue &value);
+// The value a field that bulkDataRecord writes for in reads back as through
+// bulkFieldValue, found without the text in between where the kinds allow.
+// False, with the field's text in failedText, when that text does not read
+// as the column's kind.
+bool bulkDirectValue(const BulkLoadColumn &column, const DbValue &in, DbValue &value, QString &failedText);

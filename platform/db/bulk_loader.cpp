@@ -21,52 +21,46 @@ bool failWith(BulkLoadError &error, const QString &message, int row = 0, const Q
   return false;
 }
 
-QString insertStatement(const BulkLoadControl &control) {
+QString insertStatement(const QString &table, const std::vector<BulkLoadColumn> &columns) {
   QStringList names, marks;
-  for (const BulkLoadColumn &c : control.columns) {
+  for (const BulkLoadColumn &c : columns) {
     names << c.name;
     marks << QStringLiteral("?");
   }
-  return QStringLiteral("INSERT INTO ") + control.table + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
+  return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
          QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
-// Inserts the rows of the data file; false with error. Runs inside a
+// Fills the next row's values, one per column; 1 a row, 0 the end, -1 a
+// failure with error set.
+using RowSource = std::function<int(std::vector<DbValue> &values, int row, BulkLoadError &error)>;
+
+// Inserts the rows of a source; false with error. Runs inside a
 // transaction that the caller undoes on failure.
 class EmbeddedLoad {
  public:
-  EmbeddedLoad(DbConnection &connection, const BulkLoadControl &control, bool locateRows)
-      : connection_(connection), control_(control), locateRows_(locateRows) {}
+  EmbeddedLoad(DbConnection &connection, const QString &table, const std::vector<BulkLoadColumn> &columns,
+               bool locateRows)
+      : connection_(connection), table_(table), columns_(columns), locateRows_(locateRows) {}
 
-  bool run(QIODevice &data, BulkLoadError &error) {
-    statement_ = connection_.prepare(insertStatement(control_));
+  bool run(const RowSource &source, BulkLoadError &error) {
+    statement_ = connection_.prepare(insertStatement(table_, columns_));
     if (!statement_) return failWith(error, connection_.lastError().text);
-    batch_.columnCount = int(control_.columns.size());
-    std::vector<BulkField> fields;
-    QString readError;
+    batch_.columnCount = int(columns_.size());
+    batch_.values.reserve(size_t(batchRows) * columns_.size());
+    std::vector<DbValue> values(columns_.size());
     for (int row = 1;; ++row) {
-      if (!readBulkDataRecord(data, batch_.columnCount, fields, readError)) {
-        if (!readError.isEmpty()) return failWith(error, readError, row);
-        break;
-      }
-      if (!append(fields, row, error)) return false;
+      const int got = source(values, row, error);
+      if (got < 0) return false;
+      if (got == 0) break;
+      if (batch_.rowCount() == 0) firstRow_ = row;
+      for (DbValue &v : values) batch_.values.push_back(std::move(v));
       if (batch_.rowCount() == batchRows && !flush(row - batchRows + 1, error)) return false;
     }
     return flush(firstRow_, error);
   }
 
  private:
-  bool append(const std::vector<BulkField> &fields, int row, BulkLoadError &error) {
-    if (batch_.rowCount() == 0) firstRow_ = row;
-    for (size_t c = 0; c < fields.size(); ++c) {
-      DbValue value;
-      if (!bulkFieldValue(control_.columns[c], fields[c], value))
-        return failWith(error, QStringLiteral("Ungültiger Wert: ") + fields[c].text, row, control_.columns[c].name);
-      batch_.append(value);
-    }
-    return true;
-  }
-
   // Runs the batch; on failure finds the row to blame by running its rows
   // one by one (the caller undoes them with the transaction).
   bool flush(int firstRow, BulkLoadError &error) {
@@ -86,12 +80,56 @@ class EmbeddedLoad {
   }
 
   DbConnection &connection_;
-  const BulkLoadControl &control_;
+  const QString &table_;
+  const std::vector<BulkLoadColumn> &columns_;
   bool locateRows_;
   std::unique_ptr<DbStatement> statement_;
   DbBatch batch_;
   int firstRow_ = 1;
 };
+
+void invalidValue(BulkLoadError &error, const QString &text, int row, const BulkLoadColumn &column) {
+  failWith(error, QStringLiteral("Ungültiger Wert: ") + text, row, column.name);
+}
+
+// The rows of a data file.
+RowSource fileRows(QIODevice &data, const std::vector<BulkLoadColumn> &columns) {
+  return [&data, &columns, fields = std::vector<BulkField>()](std::vector<DbValue> &values, int row,
+                                                              BulkLoadError &error) mutable {
+    QString readError;
+    if (!readBulkDataRecord(data, int(columns.size()), fields, readError)) {
+      if (readError.isEmpty()) return 0;
+      failWith(error, readError, row);
+      return -1;
+    }
+    for (size_t c = 0; c < fields.size(); ++c)
+      if (!bulkFieldValue(columns[c], fields[c], values[c])) {
+        invalidValue(error, fields[c].text, row, columns[c]);
+        return -1;
+      }
+    return 1;
+  };
+}
+
+// Runs the load in the connection's transaction, or in its own one that a
+// failure or an exception undoes.
+bool inTransaction(DbConnection &connection, BulkLoadError &error, const std::function<bool(bool own)> &load) {
+  const bool own = !connection.inTransaction();
+  if (own && !connection.beginTransaction()) return failWith(error, connection.lastError().text);
+  bool ok = false;
+  try {
+    ok = load(own);
+  } catch (...) {
+    if (own) connection.rollback();
+    throw;
+  }
+  if (!ok) {
+    if (own) connection.rollback();
+    return false;
+  }
+  if (own && !connection.commit()) return failWith(error, connection.lastError().text);
+  return true;
+}
 
 QByteArray readAll(const QString &name, bool &ok) {
   QFile f(name);
@@ -111,15 +149,26 @@ bool EmbeddedBulkLoader::load(const QString &controlFile, BulkLoadError &error) 
   QFile data(QFileInfo(controlFile).dir().filePath(control.dataFile));
   if (!data.open(QIODevice::ReadOnly))
     return failWith(error, QStringLiteral("Die Datendatei kann nicht gelesen werden: ") + data.fileName());
-  const bool own = !connection_.inTransaction();
-  if (own && !connection_.beginTransaction()) return failWith(error, connection_.lastError().text);
-  EmbeddedLoad load(connection_, control, own);
-  if (!load.run(data, error)) {
-    if (own) connection_.rollback();
-    return false;
-  }
-  if (own && !connection_.commit()) return failWith(error, connection_.lastError().text);
-  return true;
+  return inTransaction(connection_, error, [&](bool own) {
+    return EmbeddedLoad(connection_, control.table, control.columns, own).run(fileRows(data, control.columns), error);
+  });
+}
+
+bool EmbeddedBulkLoader::loadRows(const QString &table, const std::vector<BulkLoadColumn> &columns, const NextRow &next,
+                                  BulkLoadError &error) {
+  std::vector<DbValue> given(columns.size());
+  QString failedText;
+  const RowSource rows = [&](std::vector<DbValue> &values, int row, BulkLoadError &rowError) {
+    if (!next(given)) return 0;
+    for (size_t c = 0; c < columns.size(); ++c)
+      if (!bulkDirectValue(columns[c], given[c], values[c], failedText)) {
+        invalidValue(rowError, failedText, row, columns[c]);
+        return -1;
+      }
+    return 1;
+  };
+  return inTransaction(connection_, error,
+                       [&](bool own) { return EmbeddedLoad(connection_, table, columns, own).run(rows, error); });
 }
 
 // ---- The loader program --------------------------------------------------------

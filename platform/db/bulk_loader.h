@@ -6,6 +6,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <vector>
+
+#include "platform/db/db_value.h"
+
+struct BulkLoadColumn;
 
 class DbConnection;
 
@@ -33,6 +39,17 @@ class EmbeddedBulkLoader : public BulkLoader {
  public:
   explicit EmbeddedBulkLoader(DbConnection &connection) : connection_(connection) {}
   bool load(const QString &controlFile, BulkLoadError &error) override;
+
+  // Fills one value per column, in the columns' order, for the next row;
+  // False after the last row (the values then count for nothing).
+  using NextRow = std::function<bool(std::vector<DbValue> &values)>;
+  // The same load with the rows handed in instead of read from a data file:
+  // each value is taken as its field in the file would read
+  // (bulkDirectValue), so the table ends as load() leaves it. An exception
+  // of next passes to the caller after the loader's own transaction is
+  // undone.
+  bool loadRows(const QString &table, const std::vector<BulkLoadColumn> &columns, const NextRow &next,
+                BulkLoadError &error);
 
  private:
   DbConnection &connection_;

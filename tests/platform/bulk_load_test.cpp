@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
@@ -157,6 +159,62 @@ TEST_F(BulkLoadTest, BuiltInLoaderInsertsAllRowsOrNone) {
   ASSERT_FALSE(loader.load(control, error));
   EXPECT_EQ(error.row, 1);
   EXPECT_EQ(error.column, QStringLiteral("BETRAG"));
+}
+
+// Rows handed to the built-in loader end as the same rows written to its
+// data file end; a bad value or an exception of the source leaves nothing.
+TEST_F(BulkLoadTest, RowsHandedInLoadAsTheirDataFileLoads) {
+  const std::vector<std::vector<DbValue>> given{
+      {DbValue(QStringLiteral("T1")), DbValue(QStringLiteral("12,5")), DbValue(DbDateTime{QDate(2024, 3, 5), QTime(12, 7, 9, 450)}),
+       DbValue(QByteArray("\x00\xff", 2))},
+      {DbValue(QStringLiteral("T2")), DbValue(qint64(7)), DbValue(QStringLiteral("05.03.2024 12:07:09")), DbValue(QStringLiteral("0aFF"))},
+      {DbValue(QStringLiteral("T3")), DbValue(5.0), DbValue(), DbValue(QByteArray())},
+      {DbValue(QStringLiteral("T4")), DbValue(QString()), DbValue(), DbValue()},
+      {DbValue(QStringLiteral("ä \"x\",\r\n")), DbValue(QStringLiteral("-3")), DbValue(), DbValue()}};
+  const QString control = writeLoad(QByteArray());
+  QFile f(dir.filePath(QStringLiteral("WKD_IMP_7_1.dat")));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  for (const auto &row : given) f.write(bulkDataRecord(columns, row));
+  f.close();
+  EmbeddedBulkLoader loader(db);
+  BulkLoadError error;
+  ASSERT_TRUE(loader.load(control, error)) << error.message.toStdString();
+  run(QStringLiteral("create table WKD_IMP_7_2 as select * from WKD_IMP_7_1 where 1 = 2"));
+  const auto source = [&given](size_t &next) {
+    return [&given, &next](std::vector<DbValue> &values) {
+      if (next == given.size()) return false;
+      values = given[next++];
+      return true;
+    };
+  };
+  size_t next = 0;
+  ASSERT_TRUE(loader.loadRows(QStringLiteral("WKD_IMP_7_2"), columns, source(next), error)) << error.message.toStdString();
+  const QString shape = QStringLiteral("select id, typeof(betrag), betrag, upd_date, hex(bild) from %1 order by id");
+  EXPECT_EQ(rows(shape.arg(QStringLiteral("WKD_IMP_7_2"))), rows(shape.arg(QStringLiteral("WKD_IMP_7_1"))));
+  EXPECT_EQ(rows(QStringLiteral("select count(*) from WKD_IMP_7_2")), QStringLiteral("5"));
+
+  run(QStringLiteral("delete from WKD_IMP_7_2"));
+  const std::vector<std::vector<DbValue>> bad{given[0], {DbValue(QStringLiteral("U2")), DbValue(QStringLiteral("abc")), DbValue(), DbValue()}};
+  size_t at = 0;
+  const auto badRows = [&bad, &at](std::vector<DbValue> &values) {
+    if (at == bad.size()) return false;
+    values = bad[at++];
+    return true;
+  };
+  ASSERT_FALSE(loader.loadRows(QStringLiteral("WKD_IMP_7_2"), columns, badRows, error));
+  EXPECT_EQ(error.row, 2);
+  EXPECT_EQ(error.column, QStringLiteral("BETRAG"));
+  EXPECT_EQ(error.message, QStringLiteral("Ungültiger Wert: abc"));
+  EXPECT_EQ(rows(QStringLiteral("select count(*) from WKD_IMP_7_2")), QStringLiteral("0"));
+
+  next = 0;
+  const auto throwing = [&](std::vector<DbValue> &values) {
+    if (next == 2) throw std::runtime_error("Abbruch");
+    return source(next)(values);
+  };
+  EXPECT_THROW(loader.loadRows(QStringLiteral("WKD_IMP_7_2"), columns, throwing, error), std::runtime_error);
+  EXPECT_EQ(rows(QStringLiteral("select count(*) from WKD_IMP_7_2")), QStringLiteral("0"));
+  EXPECT_FALSE(db.inTransaction());
 }
 
 TEST_F(BulkLoadTest, LoaderProgramGetsNoPasswordOnItsArgumentsAndAPrivateParameterFile) {
