@@ -8,7 +8,7 @@
 #include "controls/edit_control.h"
 #include "controls/program_bitmaps.h"
 #include "data/datasource.h"
-#include "forms/memo_edit_form.h"
+#include "controls/form_dialogs.h"
 #include "foundation/context_values.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
@@ -46,8 +46,8 @@ void TnmqDBMemo::OpenEditor() {
   const bool editable = !ReadOnly();
   const bool plainOnly = font().family().contains(QStringLiteral("Courier"), Qt::CaseInsensitive);
   QString result;
-  if (!EditMemoText(QStringLiteral("Texteingabe"), Text(), result, editable, true, editable, parentFormName(this),
-                    QString(), QString(), TextSavemode, plainOnly, binding_.FieldSize()))
+  if (!openMemoEditor(QStringLiteral("Texteingabe"), Text(), result, editable, true, editable, parentFormName(this),
+                      TextSavemode, plainOnly, binding_.FieldSize()))
     return;
   writeEditedText(binding_, result);
 }
@@ -101,8 +101,8 @@ void TnmqDBMemoPopup::OpenEditor() {
   const QString formName = parentFormName(this);
   const bool plainOnly = binding_.DataField() == QStringLiteral("PARAMS");
   QString result;
-  if (!EditMemoText(QStringLiteral("Texteingabe"), text, result, editable, true, editable && !formName.isEmpty(),
-                    formName, QString(), QString(), TextSavemode, plainOnly, binding_.FieldSize()))
+  if (!openMemoEditor(QStringLiteral("Texteingabe"), text, result, editable, true, editable && !formName.isEmpty(),
+                      formName, TextSavemode, plainOnly, binding_.FieldSize()))
     return;
   writeEditedText(binding_, result);
 }

@@ -18,7 +18,7 @@
 #include "foundation/string_routines.h"
 #include "foundation/system_information.h"
 #include "platform/image_list.h"
-#include "forms/grid_options_dialog.h"
+#include "controls/form_dialogs.h"
 
 TnmqGridActions::TnmqGridActions(TnmqDBGrid &grid) : grid_(grid) {}
 
@@ -187,7 +187,7 @@ void TnmqGridActions::SetImageList(TImageList *images) {
 // ---- Commands ----------------------------------------------------------------------
 
 void TnmqGridActions::ShowConfig() {
-  if (ShowGridOptions(grid_.window(), &grid_) != 1) return;
+  if (openGridOptions(grid_.window(), &grid_) != 1) return;
   bool done = false;
   if (grid_.OnAfterConfig) grid_.OnAfterConfig(&grid_, done);
 }

@@ -11,6 +11,7 @@
 
 #include "controls/db_field_binding.h"
 #include "controls/db_grid.h"
+#include "controls/form_dialogs.h"
 #include "controls/program_bitmaps.h"
 #include "data/custom_connection.h"
 #include "data/datasource.h"
@@ -389,8 +390,7 @@ void TnmqMatchEdit::openDropDown() {
   dropFilterSet_ = outputs.FilterSet;
   if (code != 0) return;
   if (outputs.NeedDialog) {
-    InitMatchDialog(mc->SearchText, true, width(), this);
-    TnmqDBGrid *grid = GetMatchGrid();
+    TnmqDBGrid *grid = openMatchDropDown(mc->SearchText, width(), this);
     if (!grid) return;
     popup_ = new QFrame(this, Qt::Popup);
     popup_->setObjectName(QStringLiteral("MatchDropDown"));

@@ -15,7 +15,6 @@
 
 #include "controls/match_style.h"
 #include "controls/nmq_edit_base.h"
-#include "forms/match_dialog.h"
 
 class QAction;
 class QFrame;

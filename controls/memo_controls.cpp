@@ -9,7 +9,7 @@
 #include "controls/control_walkers.h"
 #include "controls/edit_control.h"
 #include "controls/input_query.h"
-#include "forms/memo_edit_form.h"
+#include "controls/form_dialogs.h"
 #include "foundation/context_values.h"
 #include "foundation/message_output.h"
 #include "platform/exceptions.h"
@@ -191,8 +191,8 @@ void TnmqMemo::OpenEditor() {
   const QString formName = form ? form->objectName() : QString();
   const QString text = Text();
   QString result;
-  EditMemoText(QStringLiteral("Texteingabe"), text, result, editable, true, editable && !formName.isEmpty(),
-               formName, QString(), QString(), 1, false, 0);
+  openMemoEditor(QStringLiteral("Texteingabe"), text, result, editable, true, editable && !formName.isEmpty(),
+                 formName, 1, false, 0);
   if (result == text || ReadOnly()) return;
   selectAll();
   SetSelText(result);

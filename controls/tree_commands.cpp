@@ -4,7 +4,7 @@
 #include "controls/control_walkers.h"
 #include "controls/db_tree_list.h"
 #include "controls/tree_actions.h"
-#include "forms/grid_options_dialog.h"
+#include "controls/form_dialogs.h"
 
 namespace {
 
@@ -38,6 +38,6 @@ void TnmqDBTreeList::ShowContextMenuAtToolPanel() { TreeActions()->ShowContextMe
 void TnmqDBTreeList::CheckActions() { TreeActions()->CheckActions(); }
 
 void TnmqDBTreeList::ShowConfig() {
-  if (ShowTreeOptions(FindParentForm(this), this) != 1) return;
+  if (openTreeOptions(FindParentForm(this), this) != 1) return;
   proceed(OnAfterConfig, this);
 }

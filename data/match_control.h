@@ -6,10 +6,10 @@
 // definition row of kvd_s0104 or from a pick list given in code. It also
 // carries the state of the current run (search text, result, the SQL).
 //
-// The statement and the fetch of a run live here (match_control_sql.cpp);
-// the run operations that need the selection dialog (Execute, Match,
-// TakeResult, ReleaseMatchFilters) live with the lookup controls
-// (controls/match_run.cpp).
+// The statement and the fetch of a run live in match_control_sql.cpp, the
+// run itself (Execute, Match, TakeResult, ReleaseMatchFilters) in
+// match_control_run.cpp; the selection dialog it shows is the forms', reached
+// through TMatchDialogProcs.
 #pragma once
 
 #include <QPointer>
@@ -46,6 +46,28 @@ struct TMatchRunOutputs {
   bool NeedDialog = false;   // the dialog must be shown
   bool TakeDirectly = false;  // the single candidate is taken at once
 };
+
+// The selection dialog of a lookup run, which the forms install at start-up
+// (installControlDialogs). Until then a run that needs the dialog fails
+// with -4.
+struct TMatchDialogProcs {
+  // Creates the one dialog when there is none, prepares it for the
+  // definition and answers its data source.
+  std::function<TnmqDatasource *(TMatchControl *)> prepare;
+  // Shows the prepared dialog modally; True on OK.
+  std::function<bool(const QString &searchText)> show;
+  // Frees the dialog (the definitions forget its data source).
+  std::function<void()> free;
+  // Unbinds the dialog's views; binds them again for the definition.
+  std::function<void()> detachViews;
+  std::function<void(TMatchControl *)> attachViews;
+  // The dialog's data source, and its own data set that holds fetched
+  // candidates.
+  std::function<TnmqDatasource *()> dataSource;
+  std::function<TDataSet *()> dataSet;
+};
+void setMatchDialogProcs(TMatchDialogProcs procs);
+const TMatchDialogProcs &matchDialogProcs();
 
 class TMatchControl {
  public:
@@ -208,7 +230,7 @@ class TMatchControl {
   bool CachedDataSetAttached() const { return cachedAttached_; }
   void SetCachedDataSetAttached(bool on) { cachedAttached_ = on; }
 
-  // ---- The run (controls/match_run.cpp) ------------------------------------------
+  // ---- The run (match_control_run.cpp) ---------------------------------------------
   int Execute(QObject *edit, TField *field, bool force, const QString &searchText);
   int Match(QObject *edit, TField *field, bool noSearch, bool force, const QString &searchText,
             TMatchRunOutputs &outputs);

@@ -16,6 +16,7 @@
 #include <QString>
 #include <functional>
 
+#include "controls/match_style.h"
 #include "forms/std_form_db.h"
 
 class QCheckBox;
@@ -32,15 +33,6 @@ class TnmqDBTreeList;
 class TnmqDatasource;
 class TnmqFilterGridStrip;
 class TnmqPanel;
-
-// What a drop-down lookup edit offers the dialog whose grid it shows: the
-// dialog closes the edit's list by accepting (click, double click, Enter)
-// or by cancelling (Escape).
-class TMatchDropDownHost {
- public:
-  virtual ~TMatchDropDownHost() = default;
-  virtual void CloseDropDown(bool accept) = 0;
-};
 
 class TfrmMatchDlg : public TfrmnmqStdFormDB {
   Q_OBJECT

@@ -3,14 +3,17 @@
 #include "manager/program_services.h"
 
 #include "controls/file_match_edit.h"
+#include "controls/form_dialogs.h"
 #include "controls/grid_export.h"
 #include "controls/match_edit.h"
 #include "controls/memo_controls.h"
 #include "data/custom_connection.h"
 #include "data/data_macro_services.h"
+#include "data/match_control.h"
 #include "data/db_profile.h"
 #include "data/statements.h"
 #include "data/table_cache.h"
+#include "forms/control_dialogs.h"
 #include "forms/dynamic_form.h"
 #include "forms/exception_reporting.h"
 #include "forms/help_texts.h"
@@ -34,6 +37,7 @@ void installProgramServices(bool displayAvailable) {
     if (TnmqCacheControl *cache = CacheMan()) cache->ClearAll();
   });
   installFormExceptionReporter();
+  installControlDialogs();
   installMemoServices();
   installFilterDialogForLookups();
   installHelpTextServices();
@@ -52,6 +56,11 @@ QList<TProgramSeam> programSeams() {
   return {
       {QStringLiteral("information dialog"), [] { return bool(informationDialogProc()); }},
       {QStringLiteral("memo cells' text editor"), [] { return bool(editMemoTextProc()); }},
+      {QStringLiteral("memo controls' text editor"), [] { return bool(controlDialogProcs().editMemoText); }},
+      {QStringLiteral("grid options dialog"), [] { return bool(controlDialogProcs().gridOptions); }},
+      {QStringLiteral("tree options dialog"), [] { return bool(controlDialogProcs().treeOptions); }},
+      {QStringLiteral("lookup drop-down list"), [] { return bool(controlDialogProcs().matchDropDownGrid); }},
+      {QStringLiteral("lookup selection dialog"), [] { return bool(matchDialogProcs().prepare); }},
       {QStringLiteral("memo dialogs"), [] { return memoDialogsInstalled(); }},
       {QStringLiteral("memo properties"), [] { return !RegisteredEditProperties().isEmpty(); }},
       {QStringLiteral("help texts' transport definition"), [] { return bool(helpTextServices().transportDefinition); }},

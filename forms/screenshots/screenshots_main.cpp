@@ -11,6 +11,7 @@
 
 #include "data/data_macro_services.h"
 #include "data/odac_connection.h"
+#include "forms/control_dialogs.h"
 #include "forms/screenshot_registry.h"
 #include "foundation/context.h"
 #include "foundation/context_storer.h"
@@ -63,6 +64,8 @@ int main(int argc, char **argv) {
   }
   // Display texts of lookups are read through the data layer.
   installDataMacroServices();
+  // Lookup edits drop down the forms' selection dialog.
+  installControlDialogs();
   registerFrameworkScreenshots();
   registerExportDialogScreenshots();
 #ifdef NMQ_MANAGER_SCREENSHOTS

@@ -227,6 +227,20 @@ TEST_F(MatchRun, PickListSearchesLocallyWithTheTextQuoted) {
   pick.ReleaseMatchFilters(outputs.FilterSet);
 }
 
+// The dialog is the forms' and installed at start-up; a run without it
+// fails with its code instead of reaching for a dialog that is not there.
+TEST_F(MatchRun, WithoutTheSelectionDialogARunFails) {
+  const TMatchDialogProcs installed = matchDialogProcs();
+  setMatchDialogProcs({});
+  TMatchControl pick;
+  pick.InitPickList(QStringLiteral("1;Otto\r\n2;Ohm"), QStringLiteral("Namen"), QStringLiteral("Code"),
+                    QStringLiteral("Bezeichnung"), false, false);
+  EXPECT_EQ(pick.Execute(nullptr, nullptr, true, QString()), -4);
+  setMatchDialogProcs(installed);
+  EXPECT_EQ(pick.Execute(nullptr, nullptr, false, QStringLiteral("Ohm")), 0);
+  EXPECT_EQ(s(pick.ResultValue), "2");
+}
+
 // ---- The lookup edit ------------------------------------------------------------------------------
 
 namespace {

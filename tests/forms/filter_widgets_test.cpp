@@ -20,6 +20,7 @@
 #include "controls/match_edit.h"
 #include "controls/page_control.h"
 #include "controls/program_bitmaps.h"
+#include "controls/small_controls.h"
 #include "controls/spin_edit.h"
 #include "data/dataset_lookup_routines.h"
 #include "data/match_control.h"

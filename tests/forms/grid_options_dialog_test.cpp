@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QTreeView>
 
-#include "grid_commands_fixture.h"
+#include "tests/controls/grid_commands_fixture.h"
 #include "tests/raising_scroll.h"
 
 namespace {

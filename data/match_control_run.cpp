@@ -1,6 +1,7 @@
 // The lookup run of a TMatchControl: fetch and evaluate the candidates into
 // a freshly created selection dialog, show it when needed, and collect the
-// chosen value(s) into ResultValue.
+// chosen value(s) into ResultValue. The dialog is reached through the
+// procedures the forms install.
 #include <QStringList>
 
 #include "data/client_dataset.h"
@@ -8,7 +9,7 @@
 #include "data/datasource.h"
 #include "data/match_control.h"
 #include "data/table_cache.h"
-#include "forms/match_dialog.h"
+#include "foundation/internal_warning.h"
 #include "foundation/message_output.h"
 #include "foundation/sql_search.h"
 #include "foundation/string_routines.h"
@@ -40,7 +41,26 @@ bool blankOrWildcard(const QString &text) {
   return t.isEmpty() || (t.size() == 1 && isWildcard(t));
 }
 
+TMatchDialogProcs &dialogProcs() {
+  static TMatchDialogProcs procs;
+  return procs;
+}
+
+void freeDialog() {
+  if (dialogProcs().free) dialogProcs().free();
+}
+
+TnmqDatasource *dialogDataSource() {
+  if (dialogProcs().dataSource) return dialogProcs().dataSource();
+  LogInternalError(QStringLiteral("GetMatchDataSpource : MatchDialog not assigned"), true);
+  return nullptr;
+}
+
 }  // namespace
+
+void setMatchDialogProcs(TMatchDialogProcs procs) { dialogProcs() = std::move(procs); }
+
+const TMatchDialogProcs &matchDialogProcs() { return dialogProcs(); }
 
 int TMatchControl::Execute(QObject *edit, TField *field, bool force, const QString &searchText) {
   hourGlassOn();
@@ -53,7 +73,7 @@ int TMatchControl::Execute(QObject *edit, TField *field, bool force, const QStri
   int code = Match(edit, field, false, force, searchText, outputs);
   if (code >= 0) {
     if (outputs.NeedDialog) {
-      if (ShowMatchDialog(SearchText)) {
+      if (dialogProcs().show && dialogProcs().show(SearchText)) {
         outputs.TakeDirectly = true;
       } else {
         code = -1;
@@ -67,7 +87,7 @@ int TMatchControl::Execute(QObject *edit, TField *field, bool force, const QStri
 
 int TMatchControl::Match(QObject *edit, TField *field, bool noSearch, bool force, const QString &searchText,
                          TMatchRunOutputs &outputs) {
-  FreeMatchDialog();
+  freeDialog();
   TypedTextAccepted = false;
   SearchText = searchText;
   NoSearch = noSearch;
@@ -77,7 +97,7 @@ int TMatchControl::Match(QObject *edit, TField *field, bool noSearch, bool force
   ClearMarks();
   outputs = TMatchRunOutputs();
   if (!CallBeforeMatch(0)) return -2;
-  FreeMatchDialog();
+  freeDialog();
   if (IsPickList()) {
     CheckMatchDataSet();
     SetRefDataSource(PickListDataSource());
@@ -88,10 +108,11 @@ int TMatchControl::Match(QObject *edit, TField *field, bool noSearch, bool force
   }
   if (RefKeyField.trimmed().isEmpty()) return FailRun(-7, QStringLiteral("Match : kein KeyField"));
   if (TreeListable && ParentField.trimmed().isEmpty()) return FailRun(-8, QStringLiteral("Match : kein ParentField"));
-  DetachDialogViews();
-  TnmqDatasource *ds = PrepareDialog(this);
-  if (!ds->DataSet())
-    if (TfrmMatchDlg *dialog = MatchDialog()) ds->SetDataSet(dialog->cdsMatch);
+  const TMatchDialogProcs &dialog = dialogProcs();
+  if (!dialog.prepare) return FailRun(-4, QStringLiteral("Match : kein Auswahldialog"));
+  if (dialog.detachViews) dialog.detachViews();
+  TnmqDatasource *ds = dialog.prepare(this);
+  if (!ds->DataSet() && dialog.dataSet) ds->SetDataSet(dialog.dataSet());
   SetResultDataSource(ds);
   if (ds->DataSet() && ds->DataSet()->Active()) ds->DataSet()->Close();
   const int fetched = fetchCandidates(ds, field, outputs);
@@ -107,7 +128,7 @@ int TMatchControl::fetchCandidates(TnmqDatasource *ds, TField *field, TMatchRunO
   if (TnmqDatasource *ref = RefDataSource()) {
     if (!ref->DataSet()) return FailRun(-10, QStringLiteral("Match : RefDataSource hat kein DataSet"));
     ds->SetDataSet(ref->DataSet());
-    AttachDialogViews(this);
+    if (dialogProcs().attachViews) dialogProcs().attachViews(this);
     if (!ref->DataSet()->FindField(RefKeyField.trimmed()))
       return FailRun(-11, QStringLiteral("Match : RefKeyField nicht in RefDataSource enthalten"));
     if (multiSelable_ && !ref->DataSet()->FindField(MultiSelFieldName.trimmed()))
@@ -178,7 +199,7 @@ int TMatchControl::TakeResult(QObject *, TField *, const QString &) {
     if (TypedTextAccepted) {
       ResultValue = SearchText;
     } else {
-      TnmqDatasource *ds = GetMatchDataSource();
+      TnmqDatasource *ds = dialogDataSource();
       ds->ClearFiltersOfKind({5}, true);
       if (resultFields.size() == 1 && ds->DataSet()) ResultValue = markedValues(ds->DataSet(), resultFields[0]);
     }
@@ -193,7 +214,7 @@ int TMatchControl::TakeResult(QObject *, TField *, const QString &) {
       ResultValue = values.join(QLatin1Char(';'));
     }
   } else {
-    TnmqDatasource *ds = GetMatchDataSource();
+    TnmqDatasource *ds = dialogDataSource();
     QStringList values;
     for (const QString &field : resultFields) {
       TField *f = ds->DataSet() ? ds->DataSet()->FindField(field) : nullptr;
