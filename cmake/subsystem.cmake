@@ -50,3 +50,18 @@ function(nmq_test_suite name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# nmq_headless(NAME): the static library NAME links no UI library and uses no
+# symbol of Qt Widgets; the build fails otherwise (the check runs after each
+# build of the library).
+function(nmq_headless name)
+  get_target_property(libs ${name} LINK_LIBRARIES)
+  foreach(ui Qt6::Widgets Qt6::PrintSupport nmq_forms nmq_replication_ui)
+    if(ui IN_LIST libs)
+      message(FATAL_ERROR "${name} is headless but links ${ui}")
+    endif()
+  endforeach()
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_SOURCE_DIR}/cmake/check_no_widgets.sh $<TARGET_FILE:${name}> $<TARGET_FILE:Qt6::Widgets>
+    VERBATIM)
+endfunction()

@@ -6,12 +6,12 @@
 
 #include "controls/db_grid.h"
 #include "controls/grid_parts.h"
-#include "controls/input_query.h"
 #include "data/datasource.h"
 #include "foundation/form_placement.h"
 #include "foundation/message_output.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
+#include "platform/input_query.h"
 #include "platform/ui_service.h"
 
 namespace {

@@ -8,11 +8,11 @@
 
 #include "controls/control_walkers.h"
 #include "controls/edit_control.h"
-#include "controls/input_query.h"
 #include "controls/form_dialogs.h"
 #include "foundation/context_values.h"
 #include "foundation/message_output.h"
 #include "platform/exceptions.h"
+#include "platform/input_query.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "controls/db_tree_list.h"
 #include "controls/tree_view.h"
-#include "controls/input_query.h"
+#include "platform/input_query.h"
 #include "controls/tree_forest.h"
 #include "controls/tree_models.h"
 #include "foundation/message_output.h"

@@ -2,9 +2,20 @@
 #include "data/reconcile_error.h"
 
 #include "data/ora_error_code.h"
-#include "data/reconcile_dialog.h"
 #include "foundation/context.h"
 #include "platform/ui_service.h"
+
+namespace {
+
+TReconcileDialogProc &reconcileDialog() {
+  static TReconcileDialogProc proc;
+  return proc;
+}
+
+}  // namespace
+
+void setReconcileDialogProc(TReconcileDialogProc proc) { reconcileDialog() = std::move(proc); }
+const TReconcileDialogProc &reconcileDialogProc() { return reconcileDialog(); }
 
 TReconcileAction ReconcileErrorDialog(TDataSet *dataSet, TUpdateKind updateKind, const EReconcileError *error) {
   TnmqContext *context = nmqContext();
@@ -13,10 +24,6 @@ TReconcileAction ReconcileErrorDialog(TDataSet *dataSet, TUpdateKind updateKind,
   const QString text = context->GetGloParam(QStringLiteral("GloReconcileText"), QString());
   context->SetGloParamInt(QStringLiteral("GloReconcileCode"), oraErrorCode(text));
   if (!context->GetGloParamBool(QStringLiteral("GloReconcileActive"), false)) return raSkip;
-  if (!uiService().canPersonAnswer()) return raSkip;
-  TfrmReconcile dialog(dataSet, error, updateKind);
-  if (uiService().execDialog(dialog) != mrOk) return raAbort;
-  const TReconcileAction action = dialog.SelectedAction();
-  if (action == raCorrect) dialog.WriteEditedValues();
-  return action;
+  if (!uiService().canPersonAnswer() || !reconcileDialog()) return raSkip;
+  return reconcileDialog()(dataSet, updateKind, error);
 }

@@ -11,7 +11,6 @@
 #include <QStatusBar>
 
 #include "controls/bit_btn.h"
-#include "controls/input_query.h"
 #include "data/custom_connection.h"
 #include "data/default_connection.h"
 #include "data/server_procedures.h"
@@ -27,6 +26,7 @@
 #include "foundation/system_information.h"
 #include "platform/exception_barrier.h"
 #include "platform/exceptions.h"
+#include "platform/input_query.h"
 #include "platform/ui_service.h"
 #include "platform/zip_archive.h"
 #include "platform/zip_extract.h"

@@ -11,6 +11,7 @@
 #include "controls/control_walkers.h"
 #include "controls/match_edit.h"
 #include "controls/nmq_edit.h"
+#include "data/connect_with_login.h"
 #include "data/match_control.h"
 #include "forms/login_user.h"
 #include "foundation/context_values.h"
@@ -431,4 +432,11 @@ bool ShowLoginNewDialog(QWidget *owner, const QString &caption, const QString &m
 
 bool ShowNewPasswordDialog(QString &name, QString &password, bool allowEmptyPassword) {
   return ShowLoginNewDialog(nullptr, QString(), QStringLiteral("P"), name, password, QString(), allowEmptyPassword);
+}
+
+void installLoginDialog() {
+  setLoginDialogProc([](QString &user, QString &password, QString &database) {
+    QString server;
+    return ShowLoginDialog(user, password, database, server, QString(), database.isEmpty());
+  });
 }

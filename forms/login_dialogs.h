@@ -114,3 +114,5 @@ bool ShowLoginDialog(QString &user, QString &password, QString &database, QStrin
 bool ShowLoginNewDialog(QWidget *owner, const QString &caption, const QString &mode, QString &name,
                         QString &password, const QString &info, bool allowEmptyPassword);
 bool ShowNewPasswordDialog(QString &name, QString &password, bool allowEmptyPassword);
+// Lets ConnectWithLogin (data/connect_with_login.h) ask in ShowLoginDialog.
+void installLoginDialog();

@@ -1,7 +1,7 @@
 // The standard form's work on its components: wiring them after the
 // initialisation, the layouts of grids and tree lists, the form dictionary
 // (kvd_s0141), images, display locking, the panel arrangement, and the
-// SELECT of an object table.
+// display of date cells.
 #include <QLabel>
 #include <QMenu>
 
@@ -21,7 +21,7 @@
 #include "data/record_copy.h"
 #include "data/sql_surgery.h"
 #include "data/user_layouts.h"
-#include "forms/object_table_sql.h"
+#include "forms/date_cells.h"
 #include "forms/std_form.h"
 #include "foundation/context.h"
 #include "foundation/context_values.h"
@@ -273,24 +273,7 @@ void TfrmnmqStdForm::ScrollBoxClicked(TnmqScrollBox *scrollBox, Qt::MouseButton)
   pickedPanel_ = nullptr;
 }
 
-// --- Object SQL and date cells ---------------------------------------------------------------------
-
-void BuildObjectTableSql(TnmqDatasource *row, QString &sql) {
-  if (!row) return;
-  const QString table = row->asString(QStringLiteral("tabellenname")).trimmed();
-  if (table.isEmpty()) return;
-  sql = QStringLiteral("SELECT * FROM ") + table;
-  if (!row->isEmptyField(QStringLiteral("skz"))) {
-    const int skz = row->AsInteger(QStringLiteral("skz"));
-    if (skz >= 0) sql = sqlAddWhere(sql, QStringLiteral("skz = ") + QString::number(skz), true);
-  }
-  static const QStringList clientTables = {QStringLiteral("KVD_A0001"), QStringLiteral("KVD_A0150"),
-                                           QStringLiteral("KVD_A030502"), QStringLiteral("KVD_A030506")};
-  if (clientTables.contains(table)) {
-    const QString client = gloParamStr(QStringLiteral("GloMandantSID")).replace(QLatin1Char('\''), QStringLiteral("''"));
-    sql = sqlAddWhere(sql, QStringLiteral("mandant = '") + client + QLatin1Char('\''), true);
-  }
-}
+// --- Date cells ---------------------------------------------------------------------
 
 QString dateCellDisplayText(const QString &text) {
   try {

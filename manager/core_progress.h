@@ -3,7 +3,7 @@
 // window mirrors them onto its own widgets.
 #pragma once
 
-#include "replication/progress_controls.h"
+#include "foundation/progress_controls.h"
 
 class TCoreProgressBar : public TnmqProgressBar {
  public:

@@ -7,10 +7,12 @@
 #include "controls/grid_export.h"
 #include "controls/match_edit.h"
 #include "controls/memo_controls.h"
+#include "data/connect_with_login.h"
 #include "data/custom_connection.h"
 #include "data/data_macro_services.h"
 #include "data/match_control.h"
 #include "data/db_profile.h"
+#include "data/reconcile_error.h"
 #include "data/statements.h"
 #include "data/table_cache.h"
 #include "forms/control_dialogs.h"
@@ -18,7 +20,10 @@
 #include "forms/exception_reporting.h"
 #include "forms/help_texts.h"
 #include "forms/info_dialog.h"
+#include "forms/login_dialogs.h"
 #include "forms/memo_services.h"
+#include "forms/progress_dialog_view.h"
+#include "forms/reconcile_dialog.h"
 #include "forms/std_form_db.h"
 #include "forms/std_form_db_custom.h"
 #include "foundation/controls_services.h"
@@ -27,7 +32,6 @@
 #include "replication/last_file_dialogs.h"
 #include "replication/ui/export_dialogs.h"
 #include "replication/ui/help_text_services.h"
-#include "replication/ui/progress_dialog_view.h"
 #include "syslib/table_export.h"
 
 void installProgramServices(bool displayAvailable) {
@@ -42,6 +46,8 @@ void installProgramServices(bool displayAvailable) {
   installFilterDialogForLookups();
   installHelpTextServices();
   installExportDialog();
+  installLoginDialog();
+  installReconcileDialog();
   setInformationDialogProc([](QWidget *) { ShowInfoDlg(); });
   // File choosers remember the last file per form through the engine.
   setFileMatchDialogs(openDialogLastfile, saveDialogLastfile);
@@ -72,5 +78,7 @@ QList<TProgramSeam> programSeams() {
       {QStringLiteral("file choosers' last-file dialogs"), [] { return fileMatchDialogsInstalled(); }},
       {QStringLiteral("exception reporter"), [] { return exceptionReporterInstalled(); }},
       {QStringLiteral("cache clearing of scripts"), [] { return cacheClearAllHandlerInstalled(); }},
+      {QStringLiteral("login dialog"), [] { return bool(loginDialogProc()); }},
+      {QStringLiteral("reconcile dialog"), [] { return bool(reconcileDialogProc()); }},
   };
 }

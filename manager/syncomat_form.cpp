@@ -22,12 +22,12 @@
 #include "data/db_utils.h"
 #include "forms/form_opening.h"
 #include "forms/input_dialog.h"
+#include "forms/progress_controls_qt.h"
 #include "foundation/call_params.h"
 #include "foundation/context_values.h"
 #include "manager/syncomat_core.h"
 #include "platform/control_align.h"
 #include "platform/dataset/dataset.h"
-#include "replication/ui/progress_controls_qt.h"
 
 namespace {
 

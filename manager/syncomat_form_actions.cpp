@@ -14,7 +14,6 @@
 #include "controls/db_grid.h"
 #include "controls/db_tree_list.h"
 #include "controls/grid_actions.h"
-#include "controls/input_query.h"
 #include "controls/page_control.h"
 #include "data/apply_updates.h"
 #include "data/datasource.h"
@@ -28,6 +27,7 @@
 #include "manager/syncomat_form.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
+#include "platform/input_query.h"
 #include "replication/archives.h"
 #include "replication/last_file_dialogs.h"
 

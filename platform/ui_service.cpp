@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QWidget>
 #include <cstdio>
 
 namespace {
@@ -94,6 +95,12 @@ int safeDefaultResult(TMsgDlgButtons buttons) {
     if (buttons & b) return modalResultOfButton(b);
   return mrNone;
 }
+
+void repaintWindow(QWidget *window) {
+  if (window) window->repaint();
+}
+
+const QObject *windowObject(const QWidget *window) { return window; }
 
 UiService &uiService() {
   std::unique_ptr<UiService> &service = installed();

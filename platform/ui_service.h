@@ -11,6 +11,7 @@
 #include <memory>
 
 class QDialog;
+class QObject;
 class QWidget;
 
 // Kinds of message box.
@@ -97,6 +98,12 @@ class UiService {
 
 // The installed service. Until one is installed, the Qt widgets service.
 UiService &uiService();
+// Paints a window now (a long loop's owner form between its steps); null
+// paints nothing. Callers below the UI keep the window as an opaque pointer.
+void repaintWindow(QWidget *window);
+// The window as the object it is (for reports naming it); null for null.
+const QObject *windowObject(const QWidget *window);
+
 // Installs a service and answers the one it replaces (null for the built-in
 // default). Passing null reinstates the built-in default.
 std::unique_ptr<UiService> installUiService(std::unique_ptr<UiService> service);

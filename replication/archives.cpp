@@ -12,12 +12,12 @@
 #include "foundation/internal_warning.h"
 #include "foundation/message_output.h"
 #include "foundation/path_routines.h"
+#include "foundation/progress_dialog.h"
 #include "foundation/temp_folder.h"
 #include "platform/string_list.h"
 #include "platform/zip_archive.h"
 #include "platform/zip_extract.h"
 #include "replication/md5_sidecar.h"
-#include "replication/progress_dialog.h"
 
 namespace {
 

@@ -1,12 +1,8 @@
 // The dataset export dialog's rules, settings and OK flow.
 #include "replication/export_ds_logic.h"
 
-#include <QAbstractItemView>
 #include <QFileInfo>
-#include <QItemSelectionModel>
-#include <QTreeView>
 
-#include "controls/input_query.h"
 #include "data/datasource.h"
 #include "foundation/context.h"
 #include "foundation/file_dialogs.h"
@@ -18,7 +14,7 @@
 #include "foundation/message_output.h"
 #include "foundation/path_routines.h"
 #include "foundation/process_routines.h"
-#include "platform/grid_export.h"
+#include "platform/input_query.h"
 #include "replication/ds_text_export.h"
 #include "replication/export_delivery.h"
 #include "replication/transport_export.h"
@@ -57,23 +53,6 @@ TExportToTableProc &tableExport() {
 
 void setExportToTableProc(TExportToTableProc proc) { tableExport() = std::move(proc); }
 const TExportToTableProc &exportToTableProc() { return tableExport(); }
-
-// ---- Rows of an item view ----------------------------------------------
-
-bool TItemViewExportRows::isTree() const { return qobject_cast<QTreeView *>(view_) != nullptr; }
-
-int TItemViewExportRows::selectedCount() const {
-  return view_->selectionModel() ? int(view_->selectionModel()->selectedRows().size()) : 0;
-}
-
-void TItemViewExportRows::clearSelection() { view_->clearSelection(); }
-
-bool TItemViewExportRows::exportRows(const QString &fileName, const QString &format, bool allRows) {
-  const GridExportTable table = gridExportTable(*view_, !allRows);
-  if (format == QStringLiteral("xls")) return exportGridToXlsx(table, fileName);
-  if (format == QStringLiteral("htm")) return exportGridToHtml(table, fileName);
-  return exportGridToXml(table, fileName);
-}
 
 bool exportSourceValid(TnmqDatasource *datasource) {
   const QString problem = !datasource ? QStringLiteral("Datasource ungültig")

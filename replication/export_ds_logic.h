@@ -11,7 +11,6 @@
 #include <QStringList>
 #include <functional>
 
-class QAbstractItemView;
 class TnmqDatasource;
 
 // The export of a datasource's rows into a table of its database ("Export
@@ -23,7 +22,8 @@ using TExportToTableProc = std::function<bool(const QString &table, const QStrin
 void setExportToTableProc(TExportToTableProc proc);
 const TExportToTableProc &exportToTableProc();
 
-// The rows a grid or tree list shows, as the export dialog needs them.
+// The rows a grid or tree list shows, as the export dialog needs them
+// (replication/ui/item_view_export_rows.h serves them from an item view).
 class TExportRowsView {
  public:
   virtual ~TExportRowsView() = default;
@@ -34,19 +34,6 @@ class TExportRowsView {
   // "xls" (spreadsheet content), "htm" or "xml"; False when the file could
   // not be written.
   virtual bool exportRows(const QString &fileName, const QString &format, bool allRows) = 0;
-};
-
-// A grid's or tree list's item view as export rows (the view outlives it).
-class TItemViewExportRows : public TExportRowsView {
- public:
-  explicit TItemViewExportRows(QAbstractItemView *view) : view_(view) {}
-  bool isTree() const override;
-  int selectedCount() const override;
-  void clearSelection() override;
-  bool exportRows(const QString &fileName, const QString &format, bool allRows) override;
-
- private:
-  QAbstractItemView *view_;
 };
 
 enum TExportSelection { esCurrent, esSelected, esAll };

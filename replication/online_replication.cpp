@@ -30,13 +30,13 @@
 #include "foundation/prot_file.h"
 #include "foundation/system_information.h"
 #include "foundation/txt_file.h"
-#include "forms/connect_with_login.h"
+#include "data/connect_with_login.h"
 #include "platform/dataset/client_dataset.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
 #include "platform/date_time_format.h"
 #include "platform/exceptions.h"
-#include "replication/progress_controls.h"
+#include "foundation/progress_controls.h"
 #include "replication/trans_replica.h"
 
 namespace {

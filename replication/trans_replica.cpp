@@ -22,7 +22,7 @@
 #include "platform/string_list.h"
 #include "replication/md5_sidecar.h"
 #include "replication/online_replication.h"
-#include "replication/progress_dialog.h"
+#include "foundation/progress_dialog.h"
 #include "replication/transport_export.h"
 
 const char *const onlineNotAvailableText =

@@ -4,7 +4,6 @@
 
 #include <QFileInfo>
 #include <QSet>
-#include <QWidget>
 #include <algorithm>
 
 #include "data/data_request.h"
@@ -20,11 +19,12 @@
 #include "foundation/sql_text_tests.h"
 #include "platform/ini_file.h"
 #include "platform/string_list.h"
+#include "platform/ui_service.h"
 #include "platform/dataset/dataset.h"
 #include "platform/exceptions.h"
 #include "replication/export_delivery.h"
 #include "replication/md5_sidecar.h"
-#include "replication/progress_dialog.h"
+#include "foundation/progress_dialog.h"
 #include "replication/trans_replica.h"
 #include "replication/transport_export.h"
 #include "replication/transport_file.h"
@@ -368,8 +368,8 @@ bool transportBatchCheck(QWidget *owner, TnmqCustomConnection *connection, TnmqP
     } catch (const Exception &e) {
       // The entry failed; the batch ends with its outcome.
       const QString place = QStringLiteral("transportBatchCheck()");
-      if (UnattendedImport()) LogDebugLine(exceptionReportText(e, owner, place));
-      else ReportException(e, owner, place);
+      if (UnattendedImport()) LogDebugLine(exceptionReportText(e, windowObject(owner), place));
+      else ReportException(e, windowObject(owner), place);
       if (progress) progress->EndProgress();
       return false;
     }

@@ -21,6 +21,8 @@
 #include "foundation/file_errors.h"
 #include "foundation/file_routines.h"
 #include "foundation/message_output.h"
+#include "foundation/progress_controls.h"
+#include "foundation/progress_dialog.h"
 #include "foundation/prot_file.h"
 #include "foundation/small_text_routines.h"
 #include "foundation/temp_folder.h"
@@ -29,8 +31,6 @@
 #include "platform/dataset/field.h"
 #include "replication/dataset_record_source.h"
 #include "replication/md5_sidecar.h"
-#include "replication/progress_controls.h"
-#include "replication/progress_dialog.h"
 #include "replication/transport_file.h"
 
 QStringList transportExportReplacedChars;

@@ -7,7 +7,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QWidget>
 
 #include "foundation/context.h"
 #include "foundation/date_routines.h"
@@ -16,6 +15,7 @@
 #include "foundation/folder_routines.h"
 #include "foundation/message_output.h"
 #include "foundation/path_routines.h"
+#include "foundation/progress_controls.h"
 #include "platform/clock.h"
 #include "platform/string_list.h"
 #include "platform/ui_service.h"
@@ -23,7 +23,6 @@
 #include "platform/zip_extract.h"
 #include "replication/archives.h"
 #include "replication/md5_sidecar.h"
-#include "replication/progress_controls.h"
 #include "replication/repli_def.h"
 #include "replication/transport_import.h"
 
@@ -178,7 +177,7 @@ class TImportDirRun {
   }
 
   void refresh() {
-    if (form_) form_->repaint();
+    repaintWindow(form_);
     QCoreApplication::processEvents();
   }
 

@@ -2,7 +2,7 @@
 // operations, over the one global progress dialog.
 #include "syslib/library_progress.h"
 
-#include "replication/progress_dialog.h"
+#include "foundation/progress_dialog.h"
 
 TfrmProgressDlg *BeginProgressSimple(const QString &caption, const QString &message, int maximum) {
   return BeginProgress(nullptr, caption, message, maximum, true);

@@ -28,6 +28,7 @@
 #include "platform/ui_service.h"
 #include "replication/export_ds_logic.h"
 #include "replication/transie_logic.h"
+#include "replication/ui/item_view_export_rows.h"
 
 namespace {
 

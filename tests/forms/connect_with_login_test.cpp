@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QLineEdit>
 
-#include "forms/connect_with_login.h"
+#include "data/connect_with_login.h"
 #include "tests/box_texts.h"
 #include "tests/data/connection_test_fixture.h"
 

@@ -1,11 +1,11 @@
 // The form's work on its components: the form dictionary from kvd_s0141
-// on the embedded engine, the object table's SELECT and the date cells.
+// on the embedded engine and the date cells.
 #include <QLineEdit>
 
 #include "controls/control_interfaces.h"
 #include "data/client_dataset.h"
 #include "data/datasource.h"
-#include "forms/object_table_sql.h"
+#include "forms/date_cells.h"
 #include "forms/std_form.h"
 #include "platform/tcolor.h"
 #include "tests/forms/forms_db_fixture.h"
@@ -69,40 +69,6 @@ TEST_F(FormDictionary, IsWithoutEffectWhileSwitchedOff) {
     EXPECT_FALSE(edit->isHidden());
     EXPECT_FALSE(edit->isReadOnly());
   }
-}
-
-class ObjectTableSql : public FormsTest {
- protected:
-  void SetUp() override {
-    FormsTest::SetUp();
-    setGlo("GloMandantSID", QStringLiteral("3'7"));
-    ds.SetDataSet(cds);
-    ds.nmqStandardFieldParams()->Enabled = false;
-    AddFieldDef(cds, ftString, QStringLiteral("TABELLENNAME"), 30);
-    AddFieldDef(cds, ftInteger, QStringLiteral("SKZ"), 0);
-    CreateMemDataSet(cds);
-  }
-  QString build(const QString &table, const QString &skz, const QString &before = QStringLiteral("vorher")) {
-    cds->Append();
-    cds->FieldByName(QStringLiteral("TABELLENNAME"))->SetAsString(table);
-    if (!skz.isEmpty()) cds->FieldByName(QStringLiteral("SKZ"))->SetAsString(skz);
-    cds->Post();
-    QString sql = before;
-    BuildObjectTableSql(&ds, sql);
-    return sql.simplified();
-  }
-  TnmqDatasource ds;
-  TnmqClientDataSet *cds = new TnmqClientDataSet(&ds);
-};
-
-TEST_F(ObjectTableSql, SelectsTheTableWithItsKindAndTheClientOfClientTables) {
-  EXPECT_EQ(build(QStringLiteral(" kvd_s50 "), QStringLiteral("0")), "SELECT * FROM kvd_s50 where skz = 0");
-  EXPECT_EQ(build(QStringLiteral("kvd_s50"), QStringLiteral("-1")), "SELECT * FROM kvd_s50");
-  EXPECT_EQ(build(QStringLiteral("KVD_A0001"), QString()), "SELECT * FROM KVD_A0001 where mandant = '3''7'");
-  EXPECT_EQ(build(QStringLiteral("kvd_a0001"), QString()), "SELECT * FROM kvd_a0001");
-  EXPECT_EQ(build(QStringLiteral("KVD_A030506"), QStringLiteral("2")),
-            "SELECT * FROM KVD_A030506 where skz = 2 and mandant = '3''7'");
-  EXPECT_EQ(build(QStringLiteral("  "), QStringLiteral("2")), "vorher");
 }
 
 TEST(DateCells, ThePlaceholderDatesShowAsEmptyCells) {

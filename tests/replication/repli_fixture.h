@@ -7,9 +7,9 @@
 #include <QFile>
 
 #include "data/odac_connection.h"
+#include "foundation/progress_dialog.h"
+#include "foundation/progress_headless_view.h"
 #include "foundation/txt_file.h"
-#include "replication/progress_dialog.h"
-#include "replication/progress_headless_view.h"
 #include "replication/transport_file.h"
 #include "tests/data/connection_test_fixture.h"
 

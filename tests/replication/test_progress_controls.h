@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "replication/progress_controls.h"
+#include "foundation/progress_controls.h"
 
 class TestBar : public TnmqProgressBar {
  public:

@@ -19,6 +19,8 @@
 #include "foundation/global_params.h"
 #include "foundation/md5_hex.h"
 #include "foundation/nmq_exceptions.h"
+#include "foundation/progress_controls.h"
+#include "foundation/progress_dialog.h"
 #include "foundation/prot_file.h"
 #include "foundation/temp_folder.h"
 #include "foundation/txt_file.h"
@@ -26,8 +28,6 @@
 #include "platform/ansi_codec.h"
 #include "platform/ui_service.h"
 #include "replication/md5_sidecar.h"
-#include "replication/progress_controls.h"
-#include "replication/progress_dialog.h"
 #include "replication/transport_export.h"
 #include "tests/file_size_limit.h"
 

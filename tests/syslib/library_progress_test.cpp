@@ -2,9 +2,9 @@
 // message-output object, over the global progress dialog.
 #include <gtest/gtest.h>
 
+#include "foundation/progress_dialog.h"
+#include "foundation/progress_headless_view.h"
 #include "platform/ui_service.h"
-#include "replication/progress_dialog.h"
-#include "replication/progress_headless_view.h"
 #include "syslib/library_progress.h"
 
 namespace {

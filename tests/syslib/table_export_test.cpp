@@ -5,9 +5,9 @@
 
 #include "data/data_request.h"
 #include "data/datasource.h"
+#include "foundation/progress_dialog.h"
+#include "foundation/progress_headless_view.h"
 #include "platform/dataset/dataset.h"
-#include "replication/progress_dialog.h"
-#include "replication/progress_headless_view.h"
 #include "syslib/field_routines.h"
 #include "syslib/table_export.h"
 #include "tests/data/connection_test_fixture.h"

@@ -1,7 +1,7 @@
 // The caller's progress bar and label over Qt widgets.
 #pragma once
 
-#include "replication/progress_controls.h"
+#include "foundation/progress_controls.h"
 
 class QLabel;
 class QProgressBar;

@@ -5,7 +5,7 @@
 #include <QElapsedTimer>
 #include <functional>
 
-#include "replication/progress_dialog.h"
+#include "foundation/progress_dialog.h"
 
 class TProgressHeadlessView : public TProgressView {
  public:

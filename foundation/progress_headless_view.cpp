@@ -1,5 +1,5 @@
 // The headless progress view's lines.
-#include "replication/progress_headless_view.h"
+#include "foundation/progress_headless_view.h"
 
 #include "foundation/message_output.h"
 

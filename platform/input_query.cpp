@@ -1,5 +1,5 @@
 // The input box of input_query.h.
-#include "controls/input_query.h"
+#include "platform/input_query.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -3,7 +3,7 @@
 // Correct with edited values, and the answer when nobody can answer.
 #include <gtest/gtest.h>
 
-#include "qstring_printer.h"
+#include "../data/qstring_printer.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -11,9 +11,9 @@
 #include <QTableWidget>
 
 #include "data/client_dataset.h"
-#include "data/reconcile_dialog.h"
+#include "../data/embedded_p0.h"
 #include "data/reconcile_error.h"
-#include "embedded_p0.h"
+#include "forms/reconcile_dialog.h"
 #include "foundation/context.h"
 #include "foundation/context_storer.h"
 #include "foundation/global_params.h"

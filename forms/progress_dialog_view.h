@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "replication/progress_dialog.h"
+#include "foundation/progress_dialog.h"
 
 class QDialog;
 class QLabel;

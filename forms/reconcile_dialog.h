@@ -101,3 +101,8 @@ class TfrmReconcile : public QDialog {
   int curColumn_ = 0;
   int oldColumn_ = 0;
 };
+
+// Lets ReconcileErrorDialog (data/reconcile_error.h) ask in TfrmReconcile:
+// OK answers the selected action (Correct writes the edited values first),
+// anything else raAbort.
+void installReconcileDialog();

@@ -1,5 +1,5 @@
 // TQtProgressBar and TQtLabel.
-#include "replication/ui/progress_controls_qt.h"
+#include "forms/progress_controls_qt.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -1,15 +1,15 @@
 // The progress dialog's model: levels, captions, the second bar, the lock
 // and the cancel request; the begin routines and the choice of the view.
-#include "replication/progress_dialog.h"
+#include "foundation/progress_dialog.h"
 
 #include <QGuiApplication>
 #include <cmath>
 
 #include "foundation/message_output.h"
+#include "foundation/progress_headless_view.h"
 #include "platform/date_time.h"
 #include "platform/date_time_format.h"
 #include "platform/ui_service.h"
-#include "replication/progress_headless_view.h"
 
 bool progressLocked = false;
 TfrmProgressDlg *frmProgressDlg = nullptr;

@@ -1,5 +1,4 @@
-// The SELECT of an object table from its catalogue row, and the display
-// rule of date cells in the forms' lists.
+// The SELECT of an object table from its catalogue row.
 #pragma once
 
 #include <QString>
@@ -11,6 +10,3 @@ class TnmqDatasource;
 // KVD_A030506 (exact names), the current client as a quoted literal. A
 // blank table name leaves sql unchanged.
 void BuildObjectTableSql(TnmqDatasource *row, QString &sql);
-// Empty for the framework's placeholder dates; any other text (also one
-// that is no date) as shown.
-QString dateCellDisplayText(const QString &text);

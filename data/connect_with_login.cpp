@@ -1,18 +1,27 @@
-// ConnectWithLogin and the login dialog it shows.
-#include "forms/connect_with_login.h"
+// ConnectWithLogin and the seam of the login dialog it shows.
+#include "data/connect_with_login.h"
 
 #include "data/custom_connection.h"
-#include "forms/login_dialogs.h"
 #include "foundation/message_output.h"
 #include "platform/exceptions.h"
-#include "platform/ui_service.h"
+
+namespace {
+
+TLoginDialogProc &loginDialog() {
+  static TLoginDialogProc proc;
+  return proc;
+}
+
+}  // namespace
+
+void setLoginDialogProc(TLoginDialogProc proc) { loginDialog() = std::move(proc); }
+const TLoginDialogProc &loginDialogProc() { return loginDialog(); }
 
 bool ConnectWithLogin(TnmqCustomConnection *connection, QString &user, QString &password, QString &database,
                       bool showDialog, bool reportFailure) {
   if (showDialog) {
     password.clear();
-    QString server;
-    if (!ShowLoginDialog(user, password, database, server, QString(), database.isEmpty())) return false;
+    if (!loginDialog() || !loginDialog()(user, password, database)) return false;
   }
   int result = 1;
   QString reason;

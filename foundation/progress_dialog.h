@@ -2,7 +2,7 @@
 // (the innermost owns the main bar and the message), an optional second bar
 // that counts items of an outer operation, the lock that silences nested
 // levels, and the cancel request. The model is headless; what the person
-// sees is a view: the Qt dialog (replication/ui) where one is installed and
+// sees is a view: the Qt dialog (forms/progress_dialog_view.h) where one is installed and
 // a display is there, otherwise lines on the debug channel.
 //
 // Cancel stops nothing by itself: it makes the next Step or SetMessage
@@ -37,7 +37,7 @@ class TProgressView {
   virtual bool ConfirmCancel() = 0;
 };
 
-// Makes the view of a new dialog. The Qt dialog's factory (replication/ui)
+// Makes the view of a new dialog. The Qt dialog's factory (forms/progress_dialog_view.h)
 // is used when the UI service is the Qt one and a display exists, or always
 // with `always` (tests). Without a factory: the headless view.
 using TProgressViewFactory = std::function<std::unique_ptr<TProgressView>(TfrmProgressDlg &)>;

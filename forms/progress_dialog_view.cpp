@@ -1,6 +1,6 @@
 // The progress dialog's window: components by name, layouts of the level
 // kinds, and the windows each level disables while it runs.
-#include "replication/ui/progress_dialog_view.h"
+#include "forms/progress_dialog_view.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,6 +1,6 @@
 // TfrmReconcile: the refused row's values per field and the choice of the
 // reconcile action.
-#include "data/reconcile_dialog.h"
+#include "forms/reconcile_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,9 +16,11 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "data/reconcile_error.h"
 #include "foundation/named_button.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
+#include "platform/ui_service.h"
 
 namespace {
 
@@ -319,4 +321,14 @@ void TfrmReconcile::UpdateDataSetEditText(int col, int row, const QString &text)
 void TfrmReconcile::WriteEditedValues() {
   for (const TFieldData &data : fieldData_)
     if (data.Edited) data.Field->SetNewValue(Variant(data.EditValue));
+}
+
+void installReconcileDialog() {
+  setReconcileDialogProc([](TDataSet *dataSet, TUpdateKind updateKind, const EReconcileError *error) {
+    TfrmReconcile dialog(dataSet, error, updateKind);
+    if (uiService().execDialog(dialog) != mrOk) return raAbort;
+    const TReconcileAction action = dialog.SelectedAction();
+    if (action == raCorrect) dialog.WriteEditedValues();
+    return action;
+  });
 }
