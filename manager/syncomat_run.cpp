@@ -145,11 +145,23 @@ bool TSyncomatCore::runExport(bool information, TDateTime passTime, const QStrin
     ++number;
     // Towards a client this installation is the server side; towards the
     // server participant every line goes, whatever its direction.
-    result = transportExportRepliDef(nullptr, connection_.get(), dsS1711_.asString(QStringLiteral("SID")),
-                                     !serverParticipant, lastRepli, true, true, &pb3, &pb2, &label2, &label3,
-                                     tempFolder, runFileStem(passTime), information,
-                                     QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0')), passTime, true,
-                                     useInsDate, serverParticipant);
+    result = transportExportRepliDef({.remoteServer = connection_.get(),
+                                      .sid = dsS1711_.asString(QStringLiteral("SID")),
+                                      .serverSide = !serverParticipant,
+                                      .compareUpdDates = true,
+                                      .lineBar = &pb3,
+                                      .recordBar = &pb2,
+                                      .countLabel = &label2,
+                                      .nameLabel = &label3,
+                                      .outputFolder = tempFolder,
+                                      .filePart = runFileStem(passTime),
+                                      .infoMode = information,
+                                      .defNumber = QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0')),
+                                      .runTime = passTime,
+                                      .reportErrors = true,
+                                      .useInsDate = useInsDate,
+                                      .allDirections = serverParticipant},
+                                     lastRepli);
     queries += repliCount;
     if (!result) break;
     pb1.StepIt();

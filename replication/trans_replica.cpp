@@ -325,9 +325,19 @@ class TTransReplica::TreeWriter {
   bool block(TnmqDatasource *ds, int mode, const QString &keyField, const QString &linkField,
              const QString &linkValue, bool singleRecord) {
     if (r_.OnlineMode) return onlineBlock(ds, mode, keyField, singleRecord);
-    return transportExport(ds, r_.TextFile->sFileName, true, true, mode, nullptr, keyField,
-                           linkField, linkValue, title_, false, false, lastBlock_ && last_,
-                           singleRecord, nullptr, r_.TextFile, r_.Protocol);
+    return transportExport({.datasource = ds,
+                            .fileName = r_.TextFile->sFileName,
+                            .append = true,
+                            .withProtocol = true,
+                            .mode = mode,
+                            .keyField = keyField,
+                            .linkField = linkField,
+                            .linkValue = linkValue,
+                            .protocolTitle = title_,
+                            .reportAtEnd = lastBlock_ && last_,
+                            .singleRecord = singleRecord,
+                            .openTarget = r_.TextFile,
+                            .targetProtocol = r_.Protocol});
   }
 
   bool onlineBlock(TnmqDatasource *ds, int mode, const QString &keyField, bool singleRecord) {

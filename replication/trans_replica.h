@@ -99,7 +99,6 @@ class TTransReplica {
   int DefaultWriteMode = 1;
   bool CompareUpdDates = false;
   bool OraLogin = false;
-  bool StoredFlag = false;    // kept for the run; nothing reads it
   QString ProtocolFileName, BaseFileName, Title;
   bool OnlineMode = false;
   bool ServerSide = true;

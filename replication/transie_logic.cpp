@@ -222,8 +222,19 @@ bool TTransieLogic::runBatch(const QString &file) {
   const QString definition = definition_.isEmpty() ? QStringLiteral("kvd_s00 sid") : definition_;
   if (!transportExportReplicaInit(remoteServer_, work, replica, definition)) return false;
   QString sql;
-  const bool ok = transportBatchCheck(nullptr, remoteServer_, nullptr, work, file, false, sql, append, autoOpen, zip || eMail,
-                                      eMail, true, importMode.toInt(), false, false, QString(), true, nullptr);
+  const bool ok = transportBatchCheck({.connection = remoteServer_,
+                                       .datasource = work,
+                                       .batchFile = file,
+                                       .import = false,
+                                       .keepFiles = append,
+                                       .openResult = autoOpen,
+                                       .packResult = zip || eMail,
+                                       .mail = eMail,
+                                       .askToContinue = true,
+                                       .defaultMode = importMode.toInt(),
+                                       .checksumInsteadOfLog = false,
+                                       .showProgress = true},
+                                      sql);
   return transportExportReplicaClose(work, replica, file, false, ok);
 }
 

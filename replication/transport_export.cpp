@@ -67,23 +67,10 @@ QString sqlLiteral(const QString &value) {
          QLatin1Char('\'');
 }
 
-// The arguments of one export call.
-struct ExportRequest {
-  TnmqDatasource *datasource;
-  QString fileName;
-  bool append, withProtocol;
-  int mode;
-  QWidget *ownerForm;
-  QString keyField, linkField, linkValue, protocolTitle;
-  bool protocolOption, showProgress, reportAtEnd, singleRecord;
-  TnmqProgressBar *progressBar;
-  TTxtFile *openTarget;
-  TProtFile *targetProtocol;
-};
-
+// One export call, run step by step.
 class TransportExportRun {
  public:
-  explicit TransportExportRun(const ExportRequest &request) : r_(request) {}
+  explicit TransportExportRun(const TransportExportRequest &request) : r_(request) {}
   bool Execute();
 
  private:
@@ -99,7 +86,7 @@ class TransportExportRun {
   QString finish();
   QString deliver();
 
-  ExportRequest r_;
+  TransportExportRequest r_;
   QString sql_;
   QString requestedName_;
   std::unique_ptr<TTxtFile> ownFile_;
@@ -313,27 +300,9 @@ bool TransportExportRun::Execute() {
 
 }  // namespace
 
-bool transportExport(TnmqDatasource *datasource, const QString &fileName, bool append,
-                     bool withProtocol, int mode, QWidget *ownerForm, const QString &keyField,
-                     const QString &linkField, const QString &linkValue,
-                     const QString &protocolTitle, bool protocolOption, bool showProgress,
-                     bool reportAtEnd, bool singleRecord, TnmqProgressBar *progressBar,
-                     TTxtFile *openTarget, TProtFile *targetProtocol) {
-  TransportExportRun run({datasource, fileName, append, withProtocol, mode, ownerForm, keyField,
-                          linkField, linkValue, protocolTitle, protocolOption, showProgress,
-                          reportAtEnd, singleRecord, progressBar, openTarget, targetProtocol});
+bool transportExport(const TransportExportRequest &request) {
+  TransportExportRun run(request);
   return run.Execute();
-}
-
-bool transportExportDs(TnmqDatasource *datasource, const QString &fileName, bool append,
-                       bool withProtocol, int mode, QWidget *ownerForm, const QString &keyField,
-                       const QString &linkField, const QString &linkValue,
-                       const QString &protocolTitle, bool protocolOption, bool showProgress,
-                       bool reportAtEnd, bool singleRecord, TnmqProgressBar *progressBar,
-                       TTxtFile *openTarget, TProtFile *targetProtocol) {
-  return transportExport(datasource, fileName, append, withProtocol, mode, ownerForm, keyField,
-                         linkField, linkValue, protocolTitle, protocolOption, showProgress,
-                         reportAtEnd, singleRecord, progressBar, openTarget, targetProtocol);
 }
 
 // ---- The temporary folder ---------------------------------------------------------

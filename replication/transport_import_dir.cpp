@@ -72,10 +72,9 @@ class TImportDirRun {
  public:
   TImportDirRun(QWidget *form, TnmqCustomConnection *server, const QString &folder,
                 TnmqProgressBar *fileBar, TnmqProgressBar *recordBar, TnmqProgressLabel *countLabel,
-                TnmqProgressLabel *messageLabel, bool openRelations)
+                TnmqProgressLabel *messageLabel)
       : form_(form), server_(server), folder_(includeBackslash(unixPath(folder))), fileBar_(fileBar),
-        recordBar_(recordBar), countLabel_(countLabel), messageLabel_(messageLabel),
-        openRelations_(openRelations) {}
+        recordBar_(recordBar), countLabel_(countLabel), messageLabel_(messageLabel) {}
 
   bool Unpack(const QString &archiveFolder) {
     const QStringList archives = sortedNames(QStringLiteral("*.zip"), folder_);
@@ -164,7 +163,6 @@ class TImportDirRun {
     args.checksumInsteadOfLog = true;
     args.protocolFile = repliProtocolFileName(name);
     args.progressBar = recordBar_;
-    args.openRelations = openRelations_;
     const bool imported = transportImport(args);
     repliProtocolText += framedFileText(args.protocolFile);
     setLabel(countLabel_, QString::number(done) + QLatin1Char('/') + QString::number(count));
@@ -189,7 +187,6 @@ class TImportDirRun {
   TnmqProgressBar *recordBar_;
   TnmqProgressLabel *countLabel_;
   TnmqProgressLabel *messageLabel_;
-  bool openRelations_;
 };
 
 }  // namespace
@@ -197,7 +194,8 @@ class TImportDirRun {
 bool transportImportDir(QWidget *form, TnmqCustomConnection *remoteServer,
                         const QString &inputFolder, TnmqProgressBar *fileBar,
                         TnmqProgressBar *recordBar, TnmqProgressLabel *countLabel,
-                        TnmqProgressLabel *messageLabel, bool infoMode, bool openRelations) {
+                        TnmqProgressLabel *messageLabel, bool infoMode,
+                        [[maybe_unused]] bool openRelations) {  // an import opens no relations
   const QDateTime start = QDateTime::currentDateTime();
   const QString folder = includeBackslash(unixPath(inputFolder));
   const QString archiveFolder = folder + QStringLiteral("Archiv/");
@@ -215,7 +213,7 @@ bool transportImportDir(QWidget *form, TnmqCustomConnection *remoteServer,
   // What copies and unpacking that were killed left there.
   removeDeadWritersFiles(archiveFolder, start);
   removeDeadWritersFiles(folder, start);
-  TImportDirRun run(form, remoteServer, folder, fileBar, recordBar, countLabel, messageLabel, openRelations);
+  TImportDirRun run(form, remoteServer, folder, fileBar, recordBar, countLabel, messageLabel);
   const bool ok = run.Unpack(archiveFolder) && run.Import(archiveFolder);
   if (ok)
     repliResultText += QStringLiteral("Ok");

@@ -116,10 +116,14 @@ TEST_F(InstallationSchema, TheEngineRunsADefinitionStoredInIt) {
   QDir(dir.path()).mkdir(QStringLiteral("out"));
   TDateTime last = EncodeDate(2024, 3, 6);
   repliRecordCount = 0;
-  ASSERT_TRUE(transportExportRepliDef(nullptr, db.get(), QStringLiteral("7"), false, last, true, true, nullptr,
-                                      nullptr, nullptr, nullptr, path(QStringLiteral("out")),
-                                      QStringLiteral("240307_140509_K0815"), false, QStringLiteral("001"), 0.0,
-                                      false, false, true));
+  ASSERT_TRUE(transportExportRepliDef({.remoteServer = db.get(),
+                                       .sid = QStringLiteral("7"),
+                                       .compareUpdDates = true,
+                                       .outputFolder = path(QStringLiteral("out")),
+                                       .filePart = QStringLiteral("240307_140509_K0815"),
+                                       .defNumber = QStringLiteral("001"),
+                                       .allDirections = true},
+                                      last));
   EXPECT_EQ(repliRecordCount, 1);
   EXPECT_EQ(blocks(path(QStringLiteral("out/REPLI_240307_140509_K0815_001_001.trp"))),
             QStringList{QStringLiteral("kvd_d20 8 id = 1")});

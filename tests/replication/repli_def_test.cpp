@@ -38,10 +38,14 @@ class RepliDef : public RepliTest {
   }
 
   bool runDef(const QString &sid, bool infoMode = false) {
-    return transportExportRepliDef(nullptr, connection.get(), sid, false, lastDate, true, true, nullptr,
-                                   nullptr, nullptr, nullptr, path(QStringLiteral("out")),
-                                   QStringLiteral("081124_103000_S"), infoMode, QStringLiteral("003"),
-                                   0.0, false, false, false);
+    return transportExportRepliDef({.remoteServer = connection.get(),
+                                    .sid = sid,
+                                    .compareUpdDates = true,
+                                    .outputFolder = path(QStringLiteral("out")),
+                                    .filePart = QStringLiteral("081124_103000_S"),
+                                    .infoMode = infoMode,
+                                    .defNumber = QStringLiteral("003")},
+                                   lastDate);
   }
 
   QStringList outFiles() { return QDir(path(QStringLiteral("out"))).entryList(QDir::Files, QDir::Name); }
@@ -194,10 +198,14 @@ TEST_F(RepliDef, AnExceptionLeavesNoDatasourceBehind) {
   addLine(1, QStringLiteral("select * from kvd_s06"), QString());
   TestLabel label;
   label.onCaption = [](const QString &) { throw std::runtime_error("Anzeige gestört"); };
-  EXPECT_THROW(transportExportRepliDef(nullptr, connection.get(), QStringLiteral("3"), false, lastDate, true, true,
-                                       nullptr, nullptr, nullptr, &label, path(QStringLiteral("out")),
-                                       QStringLiteral("081124_103000_S"), false, QStringLiteral("003"), 0.0, false,
-                                       false, false),
+  EXPECT_THROW(transportExportRepliDef({.remoteServer = connection.get(),
+                                        .sid = QStringLiteral("3"),
+                                        .compareUpdDates = true,
+                                        .nameLabel = &label,
+                                        .outputFolder = path(QStringLiteral("out")),
+                                        .filePart = QStringLiteral("081124_103000_S"),
+                                        .defNumber = QStringLiteral("003")},
+                                       lastDate),
                std::runtime_error);
 }
 
