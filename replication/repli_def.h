@@ -38,15 +38,15 @@ QString repliProtocolFileName(const QString &name);
 struct RepliDefRequest {
   QWidget *form = nullptr;
   TnmqCustomConnection *remoteServer = nullptr;
-  QString sid;
+  QString sid{};
   bool serverSide = false;
   bool compareUpdDates = false;
   TnmqProgressBar *lineBar = nullptr, *recordBar = nullptr;
   TnmqProgressLabel *countLabel = nullptr, *nameLabel = nullptr;
-  QString outputFolder, filePart;
+  QString outputFolder{}, filePart{};
   bool infoMode = false;
-  QString defNumber;
-  TDateTime runTime;  // 0: now
+  QString defNumber{};
+  TDateTime runTime = 0.0;  // 0: now
   bool reportErrors = false, useInsDate = false, allDirections = false;
 };
 bool transportExportRepliDef(const RepliDefRequest &request, TDateTime &lastRepliDate);

@@ -29,14 +29,14 @@ struct TransportBatchRequest {
   TnmqCustomConnection *connection = nullptr;
   TnmqProtokoll *logger = nullptr;
   TnmqDatasource *datasource = nullptr;
-  QString batchFile;
+  QString batchFile{};
   bool import = true;  // false: export
   bool keepFiles = false;
   bool openResult = false, packResult = false, mail = false;
   bool askToContinue = false;
   int defaultMode = 0;
   bool checksumInsteadOfLog = true;
-  QString protocolFile;
+  QString protocolFile{};
   bool showProgress = false;
   TnmqProgressBar *progressBar = nullptr;
 };

@@ -32,15 +32,15 @@ class TTxtFile;
 struct TransportExportRequest {
   TnmqDatasource *datasource = nullptr;
   // Gets ".TRP" when it has no extension "TRP" (own file only).
-  QString fileName;
+  QString fileName{};
   bool append = false;
   bool withProtocol = false;
   int mode = 0;  // 5 writes the header only
   QWidget *ownerForm = nullptr;
   // singleRecord exports the current record, selected in the header SQL by
   // keyField's value.
-  QString keyField, linkField, linkValue;
-  QString protocolTitle;
+  QString keyField{}, linkField{}, linkValue{};
+  QString protocolTitle{};
   bool protocolOption = false;
   bool showProgress = false;
   bool reportAtEnd = false;
