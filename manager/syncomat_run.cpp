@@ -8,6 +8,7 @@
 
 #include "data/db_utils.h"
 #include "foundation/context.h"
+#include "foundation/context_values.h"
 #include "foundation/date_routines.h"
 #include "foundation/folder_routines.h"
 #include "foundation/message_output.h"
@@ -30,7 +31,6 @@
 namespace {
 
 TnmqContext &ctx() { return *nmqContext(); }
-bool cancelled() { return ctx().GetGloParamBool(QStringLiteral("GloCancel"), false); }
 
 }  // namespace
 
@@ -170,7 +170,7 @@ bool TSyncomatCore::runExport(bool information, TDateTime passTime, const QStrin
     pb3.SetPosition(0);
   }
   const QString duration = durationText(exportStart, Now());
-  if (cancelled()) {
+  if (gloCancel()) {
     WriteProtocol(QStringLiteral("Abbruch durch Benutzer"), repliProtocolText, true, QString());
     return false;
   }

@@ -17,6 +17,7 @@
 #include "data/temp_datasource.h"
 #include "foundation/clipboard.h"
 #include "foundation/context.h"
+#include "foundation/context_values.h"
 #include "foundation/date_routines.h"
 #include "foundation/file_names.h"
 #include "foundation/file_text.h"
@@ -50,19 +51,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString gloParam(const QString &name) {
-  return nmqContext() ? nmqContext()->GetGloParam(name, QString()) : QString();
-}
-void setGloParam(const QString &name, const QString &value) {
-  if (nmqContext()) nmqContext()->SetGloParamStr(name, value);
-}
-bool gloCancel() {
-  return nmqContext() && nmqContext()->GetGloParamBool(QStringLiteral("GloCancel"), false);
-}
-void setGloCancel(bool on) {
-  if (nmqContext()) nmqContext()->SetGloParamBool(QStringLiteral("GloCancel"), on);
-}
-
 // A value that names a client or user: not empty, not "-1", no sign.
 bool isSidValue(const QString &value) {
   return !value.isEmpty() && value != QStringLiteral("-1") && !value.startsWith(QLatin1Char('-'));
@@ -86,7 +74,7 @@ QString protocolName(const QString &name) {
   QString path = name, safe, fileName;
   makeFilePathSafe(path, true, safe);
   BuildProtocolFileName(safe, QString(), fileName);
-  return gloParam(QStringLiteral("GloProtPath")) + fileName;
+  return gloParamStr(QStringLiteral("GloProtPath")) + fileName;
 }
 
 // The line's file: the base name with "_" + definition number + "_" + the
@@ -154,7 +142,7 @@ class RepliDefRun {
   bool runLines(TnmqDatasource *lines, const QString &bez, int lineCount) {
     if (validDate(*a_.lastRepliDate) == 0.0) *a_.lastRepliDate = EncodeDate(1800, 1, 1);
     if (rep_.OnlineMode && !openOnline()) return false;
-    setGloParam(QStringLiteral("GloLastTransRepliDate"), dateToStr(*a_.lastRepliDate));
+    setGloParamStr(QStringLiteral("GloLastTransRepliDate"), dateToStr(*a_.lastRepliDate));
     hourGlassOn();
     if (rep_.OnlineMode && rep_.Online()) rep_.Online()->LogStart(*a_.lastRepliDate);
     TfrmProgressDlg *dialog = nullptr;
@@ -291,7 +279,7 @@ class RepliDefRun {
   }
 
   QString clientCondition(const QString &filter, const QString &p) {
-    const QString client = gloParam(QStringLiteral("GloMandantSID"));
+    const QString client = gloParamStr(QStringLiteral("GloMandantSID"));
     if (!isSidValue(client)) return QString();
     QString mode = filter.toUpper();
     if (mode == QStringLiteral("1")) mode = QStringLiteral("BOTH");
@@ -307,7 +295,7 @@ class RepliDefRun {
     const QString query = a_.infoMode ? sqlCountStatement(sql) : sql;
     const QString table = sqlGetFromTable(sql, 1, false);
     const QString tree = GetTransReplicaDefinition(table, QString(), false, true, QString());
-    setGloParam(QStringLiteral("GloReconcileText"), QString());
+    setGloParamStr(QStringLiteral("GloReconcileText"), QString());
     bool hasRows = false;
     if (tree.split(QLatin1Char(';')).size() < 2) {
       ds->SetRemoteServer(a_.remoteServer);
@@ -320,7 +308,7 @@ class RepliDefRun {
       hasRows = data_request(a_.remoteServer, ds.get(), query, comment) == 0 && ds->RecordCount() > 0;
     }
     bool ok = true;
-    const QString error = gloParam(QStringLiteral("GloReconcileText"));
+    const QString error = gloParamStr(QStringLiteral("GloReconcileText"));
     if (hasRows && a_.infoMode) {
       ds->first();
       repliRecordCount += ds->DataSet()->Fields()[0]->AsInteger();
@@ -365,9 +353,9 @@ class RepliDefRun {
       return false;
     }
     QString protName;
-    BuildProtocolFileName(file, gloParam(QStringLiteral("GloProtPath")), protName);
+    BuildProtocolFileName(file, gloParamStr(QStringLiteral("GloProtPath")), protName);
     std::unique_ptr<TProtFile> prot;
-    OpenProtocol(prot, protName, QStringLiteral("Transport-Export"), comment, requested, gloParam(QStringLiteral("GloUserCaption")), sql, false, last);
+    OpenProtocol(prot, protName, QStringLiteral("Transport-Export"), comment, requested, gloParamStr(QStringLiteral("GloUserCaption")), sql, false, last);
     bool ok = true;
     int mode = 8;
     const QString modeText = lineParam(params, QStringLiteral("ImportMode"), QString());

@@ -11,6 +11,7 @@
 #include "data/datasource.h"
 #include "data/sql_surgery.h"
 #include "foundation/context.h"
+#include "foundation/context_values.h"
 #include "foundation/controls_services.h"
 #include "foundation/file_routines.h"
 #include "foundation/ini_routines.h"
@@ -71,8 +72,6 @@ QString notAPlainName(const QString &batchFile, const QString &name) {
          QStringLiteral(" ist kein Dateiname in ihrem Ordner und wird nicht bearbeitet.");
 }
 
-QString gloError() { return nmqContext() ? nmqContext()->GetGloParam(QStringLiteral("GloError"), QString()) : QString(); }
-
 // A question nobody can answer takes the answer that ends the batch: No
 // to going on, Yes to stopping.
 bool askGoOn(const QString &text) {
@@ -99,8 +98,6 @@ void tellError(const QString &text) {
   if (UnattendedImport()) LogDebugLine(text);
   else showError(text);
 }
-
-bool gloBool(const QString &name) { return nmqContext() && nmqContext()->GetGloParamBool(name, false); }
 
 // An entry that is not run: told, and kept in GloError for the batch's result.
 bool refuseEntry(const QString &text) {
@@ -167,7 +164,7 @@ bool clearExportFiles(const QStringList &entries, const QString &folder) {
 
 // Runs sql into the datasource; the error text, empty when it ran.
 QString requestRows(TnmqCustomConnection *connection, TnmqDatasource *datasource, const QString &sql) {
-  if (!gloBool(QStringLiteral("GloUseODAC"))) {
+  if (!gloParamBool(QStringLiteral("GloUseODAC"))) {
     if (data_request(connection, datasource, sql) == 0) return QString();
     const QString text = nmqContext() ? nmqContext()->GetGloParam(QStringLiteral("GloReconcileText"), QString())
                                       : QString();
@@ -319,7 +316,7 @@ bool transportBatchCheck(const TransportBatchRequest &request, QString &sqlText)
   bool failed = false, ok = true;
   for (int i = 0; i < entries.size(); ++i) {
     const bool last = i == entries.size() - 1;
-    const bool cancel = (progress && progress->IsCancelled()) || gloBool(QStringLiteral("GloCancel"));
+    const bool cancel = (progress && progress->IsCancelled()) || gloParamBool(QStringLiteral("GloCancel"));
     if ((cancel || failed) && askStop(QStringLiteral("Wollen Sie den ") + caption + QStringLiteral(" abbrechen?"))) {
       ok = false;
       break;

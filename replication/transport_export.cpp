@@ -18,6 +18,7 @@
 #include "data/datasource.h"
 #include "data/sql_surgery.h"
 #include "foundation/context.h"
+#include "foundation/context_values.h"
 #include "foundation/file_errors.h"
 #include "foundation/file_routines.h"
 #include "foundation/message_output.h"
@@ -39,20 +40,8 @@ namespace {
 
 const QString cancelReason = QStringLiteral("Abbruch durch Benutzer");
 
-QString gloParam(const QString &name) {
-  return nmqContext() ? nmqContext()->GetGloParam(name, QString()) : QString();
-}
-
 bool useTempPath() {
   return nmqContext() && nmqContext()->GetGloParamBool(QStringLiteral("GloFileIOUseTempPath"), false);
-}
-
-bool gloCancel() {
-  return nmqContext() && nmqContext()->GetGloParamBool(QStringLiteral("GloCancel"), false);
-}
-
-void setGloError(const QString &text) {
-  if (nmqContext()) nmqContext()->SetGloParamStr(QStringLiteral("GloError"), text);
 }
 
 QString withTrpExtension(const QString &fileName) {
@@ -137,11 +126,11 @@ QString TransportExportRun::openOutput() {
 
 void TransportExportRun::openProtocol() {
   QString name;
-  BuildProtocolFileName(r_.fileName, gloParam(QStringLiteral("GloProtPath")), name);
+  BuildProtocolFileName(r_.fileName, gloParamStr(QStringLiteral("GloProtPath")), name);
   const QString title =
       r_.protocolTitle.isEmpty() ? r_.datasource->objectName() : r_.protocolTitle;
   OpenProtocol(ownProtocol_, name, QStringLiteral("Transport-Export"), title, r_.fileName,
-               gloParam(QStringLiteral("GloUserCaption")), sql_, r_.append, r_.protocolOption);
+               gloParamStr(QStringLiteral("GloUserCaption")), sql_, r_.append, r_.protocolOption);
   protocol_ = ownProtocol_.get();
 }
 

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "foundation/context.h"
+#include "foundation/context_values.h"
 #include "foundation/date_routines.h"
 #include "foundation/file_routines.h"
 #include "foundation/file_text.h"
@@ -30,10 +31,6 @@
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-
-bool gloCancel() {
-  return nmqContext() && nmqContext()->GetGloParamBool(QStringLiteral("GloCancel"), false);
-}
 
 bool nobodyWatches() { return UnattendedImport() || !uiService().canPersonAnswer(); }
 

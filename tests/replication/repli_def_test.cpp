@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include "data/datasource.h"
+#include "data/temp_datasource.h"
 #include "foundation/date_routines.h"
 #include "foundation/temp_folder.h"
 #include "tests/replication/repli_fixture.h"
@@ -210,13 +211,11 @@ TEST_F(RepliDef, AnExceptionLeavesNoDatasourceBehind) {
 }
 
 TEST_F(RepliDef, DefinitionList) {
-  TnmqDatasource *ds = nullptr;
-  CreateRemoteDataset(connection.get(), ds, QStringLiteral("p0"), true);
-  EXPECT_TRUE(get_S17_Rep_Layouts(connection.get(), ds, QStringLiteral("-1"), QString()));
+  TempDatasource ds(connection.get());
+  EXPECT_TRUE(get_S17_Rep_Layouts(connection.get(), ds.get(), QStringLiteral("-1"), QString()));
   EXPECT_EQ(ds->RecordCount(), 3);
-  EXPECT_TRUE(get_S17_Rep_Layouts(connection.get(), ds, QStringLiteral("12"), QStringLiteral("s1711.sid = 3")));
+  EXPECT_TRUE(get_S17_Rep_Layouts(connection.get(), ds.get(), QStringLiteral("12"), QStringLiteral("s1711.sid = 3")));
   EXPECT_EQ(ds->RecordCount(), 1);
-  FreeRemoteDataset(ds);
 }
 
 }  // namespace
