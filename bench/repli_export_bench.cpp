@@ -85,9 +85,13 @@ Figures measure(const QString &folder, int count) {
   QElapsedTimer timer;
   double cpu = bench::cpuMs(RUSAGE_SELF);
   timer.start();
-  const bool ok = transportExportRepliDef(nullptr, &connection, QStringLiteral("1"), false, last, true, true, nullptr,
-                                          nullptr, nullptr, nullptr, out, QStringLiteral("081124_103000_S"), false,
-                                          QStringLiteral("001"), 0.0, false, false, false);
+  const bool ok = transportExportRepliDef({.remoteServer = &connection,
+                                           .sid = QStringLiteral("1"),
+                                           .compareUpdDates = true,
+                                           .outputFolder = out,
+                                           .filePart = QStringLiteral("081124_103000_S"),
+                                           .defNumber = QStringLiteral("001")},
+                                          last);
   const QString trp = out + QStringLiteral("/REPLI_081124_103000_S_001_001.trp");
   TZipArchive zip(folder + QStringLiteral("/repli.zip"));
   zip.FSpecArgs() << trp << trp + QStringLiteral(".md5");

@@ -102,9 +102,13 @@ void prepareFiles(const QString &folder, int count) {
   const QString out = folder + QStringLiteral("/out/");
   QDir().mkpath(out);
   TDateTime last = 0.0;
-  if (!transportExportRepliDef(nullptr, &connection, QStringLiteral("1"), false, last, true, true, nullptr, nullptr,
-                               nullptr, nullptr, out, QStringLiteral("bench"), false, QStringLiteral("001"), 0.0,
-                               false, false, false))
+  if (!transportExportRepliDef({.remoteServer = &connection,
+                                .sid = QStringLiteral("1"),
+                                .compareUpdDates = true,
+                                .outputFolder = out,
+                                .filePart = QStringLiteral("bench"),
+                                .defNumber = QStringLiteral("001")},
+                               last))
     std::abort();
   connection.disconnect();
   QString packed = out + QStringLiteral("REPLI_bench_001_001.trp");

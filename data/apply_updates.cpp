@@ -33,11 +33,6 @@ void setReconcileState(const QString &text, int code, int num) {
   context->SetGloParamInt(QStringLiteral("GloReconcileNum"), num);
 }
 
-int gloInt(const QString &name) {
-  TnmqContext *context = nmqContext();
-  return context ? context->GetGloParamInt(name, 0) : 0;
-}
-
 SaveAnswer answerOfMode(const QString &mode) {
   const QString upper = mode.toUpper();
   if (upper == QLatin1String("J")) return kSave;
@@ -125,7 +120,7 @@ int apply_updates(TnmqCustomConnection *connection, TnmqDatasource *datasource, 
     again = mode == QLatin1String("j") && result == 0;
   }
   if (again) refreshAt(datasource, recNo);
-  const int code = gloInt(QStringLiteral("GloReconcileCode"));
+  const int code = gloParamInt(QStringLiteral("GloReconcileCode"));
   return code != 0 ? code : result;
 }
 

@@ -7,6 +7,7 @@
 #include "data/sql_surgery.h"
 #include "foundation/connect_ini.h"
 #include "foundation/context.h"
+#include "foundation/context_values.h"
 #include "foundation/date_routines.h"
 #include "foundation/file_info.h"
 #include "foundation/ini_routines.h"
@@ -66,10 +67,6 @@ int drawConnectionNumber() {
   const int number = context->GetGloParamInt(QStringLiteral("GloConnSequence"), 0) + 1;
   context->SetGloParamInt(QStringLiteral("GloConnSequence"), number);
   return number;
-}
-
-QString gloParam(const QString &name) {
-  return nmqContext() ? nmqContext()->GetGloParam(name, QString()) : QString();
 }
 
 }  // namespace
@@ -480,8 +477,8 @@ void TnmqCustomConnection::InitAppParams() {
   sendLogCommand(QStringLiteral("init"),
                  QStringLiteral("db_user=") + user_ + kCrLf + QStringLiteral("db_alias=") + alias + kCrLf +
                      QStringLiteral("app_Caption=") + user_ + QLatin1Char('@') + alias + kCrLf +
-                     QStringLiteral("app_user=") + gloParam(QStringLiteral("GloUser")) + kCrLf +
-                     QStringLiteral("app_username=") + gloParam(QStringLiteral("GloUserName")) + kCrLf);
+                     QStringLiteral("app_user=") + gloParamStr(QStringLiteral("GloUser")) + kCrLf +
+                     QStringLiteral("app_username=") + gloParamStr(QStringLiteral("GloUserName")) + kCrLf);
 }
 
 void TnmqCustomConnection::logScriptError(const QString &kind, const QString &title, const QString &statement,

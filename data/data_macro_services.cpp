@@ -11,6 +11,7 @@
 #include "data/plugin_call.h"
 #include "data/sql_dialect.h"
 #include "data/sql_protocol.h"
+#include "data/temp_datasource.h"
 #include "foundation/macro_services.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
@@ -20,12 +21,7 @@ namespace {
 // A temporary datasource pair on provider "p0", freed with the object.
 class TDataMacroDataset : public TMacroDataset {
  public:
-  explicit TDataMacroDataset(TnmqCustomConnection *connection) : connection_(connection) {
-    CreateRemoteDataset(connection, datasource_, QStringLiteral("p0"), true);
-  }
-  ~TDataMacroDataset() override { FreeRemoteDataset(datasource_); }
-  TDataMacroDataset(const TDataMacroDataset &) = delete;
-  TDataMacroDataset &operator=(const TDataMacroDataset &) = delete;
+  explicit TDataMacroDataset(TnmqCustomConnection *connection) : connection_(connection), datasource_(connection) {}
 
   void UseStandardFilters() override {
     TnmqStandardFieldParams *p = datasource_->nmqStandardFieldParams();
@@ -38,7 +34,7 @@ class TDataMacroDataset : public TMacroDataset {
   }
 
   int data_request(const QString &sql, const QString &params, const QString &requestName) override {
-    return ::data_request(connection_, datasource_, sql, requestName, params, true);
+    return ::data_request(connection_, datasource_.get(), sql, requestName, params, true);
   }
 
   bool Eof() const override { return !dataSet() || !dataSet()->Active() || dataSet()->Eof(); }
@@ -51,10 +47,10 @@ class TDataMacroDataset : public TMacroDataset {
   }
 
  private:
-  TDataSet *dataSet() const { return datasource_ ? datasource_->DataSet() : nullptr; }
+  TDataSet *dataSet() const { return datasource_->DataSet(); }
 
   TnmqCustomConnection *connection_;
-  TnmqDatasource *datasource_ = nullptr;
+  TempDatasource datasource_;
 };
 
 class TDataMacroServices : public TMacroServices {

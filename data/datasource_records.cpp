@@ -17,8 +17,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString gloText(const char *name) { return gloParamStr(QLatin1String(name)); }
-
 }  // namespace
 
 // ---- New records ---------------------------------------------------------------------
@@ -78,7 +76,7 @@ bool TnmqDatasource::fillSid() {
 
 void TnmqDatasource::fillStandardColumns() {
   if (FindField(QStringLiteral("MANDANT")))
-    asString(QStringLiteral("MANDANT"), gloText("GloMandantSID"));
+    asString(QStringLiteral("MANDANT"), gloParamStr("GloMandantSID"));
   else
     LogInternalWarning(QStringLiteral("Feld Mandant fehlt in der Datenmenge, LastSQL: ") + GetInternLastInfo());
   for (const char *name : {"FB", "FB0", "ZB"}) {
@@ -88,7 +86,7 @@ void TnmqDatasource::fillStandardColumns() {
   for (const auto &[name, value] : numbers) {
     if (FindField(QLatin1String(name))) asInteger(QLatin1String(name), value);
   }
-  if (FindField(QStringLiteral("INS_USER"))) asString(QStringLiteral("INS_USER"), gloText("GloUserSID"));
+  if (FindField(QStringLiteral("INS_USER"))) asString(QStringLiteral("INS_USER"), gloParamStr("GloUserSID"));
   if (FindField(QStringLiteral("INS_DATE"))) asDateTime(QStringLiteral("INS_DATE"), Now());
   if (standardFieldParams_->HasFieldDeleted) asInteger(QStringLiteral("DELETED"), 0);
 }
@@ -112,7 +110,7 @@ bool TnmqDatasource::SetDelInactive(bool deleted) {
   if (TField *field = FindField(QStringLiteral("DELETED"))) {
     DataSet()->Edit();
     field->SetAsInteger(deleted ? -2 : -1);
-    if (TField *user = FindField(QStringLiteral("DEL_USER"))) user->SetAsString(gloText("GloUserSID"));
+    if (TField *user = FindField(QStringLiteral("DEL_USER"))) user->SetAsString(gloParamStr("GloUserSID"));
     if (TField *date = FindField(QStringLiteral("DEL_DATE"))) date->SetAsDateTime(Now());
     DataSet()->Post();
     return true;

@@ -13,6 +13,7 @@
 #include "data/table_cache.h"
 #include "data/temp_datasource.h"
 #include "foundation/context.h"
+#include "foundation/context_values.h"
 #include "foundation/message_output.h"
 #include "foundation/small_text_routines.h"
 #include "foundation/string_routines.h"
@@ -35,18 +36,11 @@ QString &checkSystemTimeResult() {
 
 TnmqContext *context() { return nmqContext(); }
 
-bool gloBool(const char *name, bool def) {
-  return context() ? context()->GetGloParamBool(QString::fromLatin1(name), def) : def;
-}
-void setGloBool(const char *name, bool on) {
-  if (context()) context()->SetGloParamBool(QString::fromLatin1(name), on);
-}
-
 // GloReconcileActive off for the lifetime of the object, then as before.
 class QuietRequests {
  public:
-  QuietRequests() : before_(gloBool("GloReconcileActive", true)) { setGloBool("GloReconcileActive", false); }
-  ~QuietRequests() { setGloBool("GloReconcileActive", before_); }
+  QuietRequests() : before_(gloParamBool("GloReconcileActive", true)) { setGloParamBool("GloReconcileActive", false); }
+  ~QuietRequests() { setGloParamBool("GloReconcileActive", before_); }
 
  private:
   bool before_;

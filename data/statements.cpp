@@ -11,7 +11,9 @@
 #include "data/db_utils.h"
 #include "data/server_procedures.h"
 #include "data/statement_splitter.h"
+#include "data/temp_datasource.h"
 #include "foundation/context.h"
+#include "foundation/context_values.h"
 #include "foundation/controls_services.h"
 #include "foundation/macro_language.h"
 #include "foundation/message_output.h"
@@ -26,16 +28,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 std::function<void()> &cacheClearAll() {
   static std::function<void()> handler;
   return handler;
-}
-
-QString gloText(const char *name) {
-  return nmqContext() ? nmqContext()->GetGloParam(QString::fromLatin1(name), QString()) : QString();
-}
-bool gloBool(const char *name, bool def) {
-  return nmqContext() ? nmqContext()->GetGloParamBool(QString::fromLatin1(name), def) : def;
-}
-void setGloText(const char *name, const QString &value) {
-  if (nmqContext()) nmqContext()->SetGloParamStr(QString::fromLatin1(name), value);
 }
 
 QString chopRepeated(QString text, const QString &tail) {
@@ -91,8 +83,8 @@ bool appendStatementLog(const QString &statement, const QString &errorText) {
   s += QLatin1Char(';') + kCrLf;
   s += errorText.isEmpty() ? QStringLiteral("-- OK") : QStringLiteral("-- Fehler: ") + errorText;
   s += kCrLf + kCrLf;
-  setGloText("GloError", gloText("GloError") + s);
-  setGloText("GloLastSQL", statement);
+  setGloParamStr("GloError", gloParamStr("GloError") + s);
+  setGloParamStr("GloLastSQL", statement);
   return errorText.isEmpty();
 }
 
@@ -109,15 +101,15 @@ bool execSql(TnmqCustomConnection *connection, const QString &statement) {
     error = connection->exec_sql(sql);
     if (!error.isEmpty() && isMissingObjectOfDrop(connection, sql, error)) error.clear();
   }
-  if (!error.isEmpty()) setGloText("GloReconcileText", error);
-  setGloText("GloReconcileTextLast", databaseMessage(error));
+  if (!error.isEmpty()) setGloParamStr("GloReconcileText", error);
+  setGloParamStr("GloReconcileTextLast", databaseMessage(error));
   return appendStatementLog(sql, error);
 }
 
 bool execScript(TnmqCustomConnection *connection, const QString &script) {
   if (isEmpty(script)) return true;
   const QString error = connection ? connection->exec_script(script) : QStringLiteral("Keine Datenbankverbindung");
-  setGloText("GloReconcileText", error);
+  setGloParamStr("GloReconcileText", error);
   return appendStatementLog(script, error);
 }
 
@@ -150,9 +142,9 @@ bool exec_proc(TnmqCustomConnection *connection, const QString &statement) {
   if (execStoredProc(connection, name, parameters).first) return appendStatementLog(statement, QString());
   const QString failure = QStringLiteral("Fehler beim Ausführen einer Stored Procedure (\"exec_proc ") + name +
                           QStringLiteral("( ") + parameters + QStringLiteral(" )\"):") + kCrLf + statement;
-  const QString before = gloText("GloReconcileText");
-  setGloText("GloReconcileText", before.isEmpty() ? failure : before + kCrLf + kCrLf + failure);
-  return appendStatementLog(statement, gloText("GloReconcileText"));
+  const QString before = gloParamStr("GloReconcileText");
+  setGloParamStr("GloReconcileText", before.isEmpty() ? failure : before + kCrLf + kCrLf + failure);
+  return appendStatementLog(statement, gloParamStr("GloReconcileText"));
 }
 
 int ExecSqlScript(TnmqCustomConnection *connection, const QString &script) {
@@ -168,7 +160,7 @@ int ExecSqlScriptEx(TnmqCustomConnection *connection, const QString &script) {
 TnmqExceSQLRunner::TnmqExceSQLRunner(TnmqCustomConnection *connection, const QString &script, bool commitAtEnd)
     : connection_(connection), script_(script), commitAtEnd_(commitAtEnd) {}
 
-TnmqExceSQLRunner::~TnmqExceSQLRunner() { FreeRemoteDataset(datasource_); }
+TnmqExceSQLRunner::~TnmqExceSQLRunner() = default;
 
 QString TnmqExceSQLRunner::prepared() const {
   QString text = script_, result;
@@ -193,8 +185,8 @@ int TnmqExceSQLRunner::Execute() {
   rules.separators = block ? QStringLiteral("\\") : QStringLiteral(";\\");
   rules.outsideBrackets = true;
   const QList<TSqlScriptStatement> statements = splitSqlStatements(text, rules);
-  setGloText("GloError", QString());
-  setGloText("GloReconcileText", QString());
+  setGloParamStr("GloError", QString());
+  setGloParamStr("GloReconcileText", QString());
   if (!statements.isEmpty()) {
     hourGlassOn();
     try {
@@ -208,7 +200,7 @@ int TnmqExceSQLRunner::Execute() {
       execSql(connection_, QStringLiteral("commit"));
     if (nmqContext()) nmqContext()->SetGloParamInt(QStringLiteral("GloReconcileCode"), errorCount_);
   }
-  FreeRemoteDataset(datasource_);
+  datasource_.reset();
   return errorCount_;
 }
 
@@ -232,11 +224,11 @@ void TnmqExceSQLRunner::runStatement(QString statement) {
 }
 
 bool TnmqExceSQLRunner::runQuery(const QString &statement) {
-  if (!datasource_) CreateRemoteDataset(connection_, datasource_, QStringLiteral("p0"));
-  const bool ok = data_request_noparams(connection_, datasource_, statement, QString(), true) == 0;
+  if (!datasource_) datasource_ = std::make_unique<TempDatasource>(connection_, false);
+  const bool ok = data_request_noparams(connection_, datasource_->get(), statement, QString(), true) == 0;
   // A query that succeeded is logged as such, whatever error an earlier
   // statement left behind.
-  return appendStatementLog(statement, ok ? QString() : gloText("GloReconcileText")) || ok;
+  return appendStatementLog(statement, ok ? QString() : gloParamStr("GloReconcileText")) || ok;
 }
 
 bool TnmqExceSQLRunner::runCommand(const QString &statement) {
@@ -248,20 +240,20 @@ bool TnmqExceSQLRunner::runCommand(const QString &statement) {
 // One round of the correction of a failed statement: false ends it; ok
 // receives the outcome of the statement run again.
 bool TnmqExceSQLRunner::correct(const QString &statement, bool &ok) {
-  const QString message = gloText("GloReconcileTextLast");
+  const QString message = gloParamStr("GloReconcileTextLast");
   if (isEmpty(message)) return false;
   if (retryMissingView(connection_, statement)) {
     ok = runCommand(statement);
     return true;
   }
   const QString caption = QStringLiteral("SQL-Fehler: ") + message;
-  if (!gloBool("GloReconcileActive", true)) {
+  if (!gloParamBool("GloReconcileActive", true)) {
     LogDebugLine(caption + kCrLf + statement);
     return false;
   }
   QString edited = statement;
   if (!ShowMemoDlgSQLError(caption, edited, true, GetConnectionErrorPos(connection_))) return false;
-  setGloText("GloReconcileText", QString());
+  setGloParamStr("GloReconcileText", QString());
   ok = execSql(connection_, edited);
   return true;
 }

@@ -13,6 +13,7 @@
 
 class TnmqCustomConnection;
 class TnmqDatasource;
+class TempDatasource;
 
 // Runs one statement; true on success and for a blank one. The text
 // "GloCacheManagerClearAll" (ignoring case) reaches no database: it clears
@@ -74,5 +75,5 @@ class TnmqExceSQLRunner {
   bool commitAtEnd_;
   int errorCount_ = 0;
   bool lastWasCommit_ = false;
-  TnmqDatasource *datasource_ = nullptr;  // made for the first query, freed after the run
+  std::unique_ptr<TempDatasource> datasource_;  // made for the first query, freed after the run
 };

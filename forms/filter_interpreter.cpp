@@ -10,6 +10,7 @@
 #include "data/dataset_lookup_routines.h"
 #include "data/datasource.h"
 #include "data/default_connection.h"
+#include "data/temp_datasource.h"
 #include "forms/filter_connection.h"
 #include "forms/filter_dynamic_controls.h"
 #include "forms/filter_model.h"
@@ -447,13 +448,11 @@ bool LoadFilterDefinition(TnmqCustomConnection *server, const QString &name, QSt
   // for every user: the standard filters of rights and areas stay off.
   if (name.trimmed().isEmpty() || name.contains(QLatin1Char(';'))) return false;
   hourGlassOn();
-  TnmqDatasource *ds = nullptr;
-  CreateRemoteDataset(server ? server : DefaultConnection(), ds, QStringLiteral("p0"), true);
+  TempDatasource ds(server ? server : DefaultConnection());
   ds->nmqStandardFieldParams()->HasFieldSID = true;
-  if (data_request_params_exists(ds, QStringLiteral("SELECT * FROM KVD_S5010 WHERE SKZ = 10 AND UPPER(CODE) = :CODE"),
+  if (data_request_params_exists(ds.get(), QStringLiteral("SELECT * FROM KVD_S5010 WHERE SKZ = 10 AND UPPER(CODE) = :CODE"),
                                  QStringLiteral("Filter-Dialog"), name.toUpper()))
     text = ds->asString(QStringLiteral("layout"));
-  FreeRemoteDataset(ds);
   hourGlassOff();
   return !text.isEmpty();
 }

@@ -20,6 +20,7 @@
 #include "data/default_connection.h"
 #include "data/record_copy.h"
 #include "data/sql_surgery.h"
+#include "data/temp_datasource.h"
 #include "data/user_layouts.h"
 #include "forms/date_cells.h"
 #include "forms/std_form.h"
@@ -157,10 +158,9 @@ bool TfrmnmqStdForm::RestoreDefaultLayout(TnmqCustomConnection *connection, QWid
 
 void TfrmnmqStdForm::LoadFormDictionary(bool force) {
   if (!dictionaryOn() || (dictionaryLoaded_ && !force)) return;
-  TnmqDatasource *dictionary = nullptr;
-  CreateRemoteDataset(DefaultConnection(), dictionary, QStringLiteral("p0"), true);
+  TempDatasource dictionary(DefaultConnection());
   const bool rows = data_request_params_exists(
-      dictionary, QStringLiteral("select * from kvd_s0141 \r\nwhere \r\n upper(FORM_NAME) = :FORM_NAME "),
+      dictionary.get(), QStringLiteral("select * from kvd_s0141 \r\nwhere \r\n upper(FORM_NAME) = :FORM_NAME "),
       QStringLiteral("Formular-Dictionary"), FormBaseName().toUpper());
   if (rows) {
     for (const QPointer<QWidget> &control : dictAll_)
@@ -181,7 +181,6 @@ void TfrmnmqStdForm::LoadFormDictionary(bool force) {
       if (visible == 0) dictHidden_.append(control);
     }
   }
-  FreeRemoteDataset(dictionary);
   dictionaryLoaded_ = true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "data/apply_updates.h"
 #include "foundation/context.h"
+#include "foundation/context_values.h"
 #include "foundation/date_routines.h"
 #include "foundation/message_output.h"
 #include "manager/due_times.h"
@@ -13,12 +14,6 @@
 #include "platform/exceptions.h"
 #include "platform/fault_point.h"
 #include "replication/repli_def.h"
-
-namespace {
-
-bool cancelled() { return nmqContext()->GetGloParamBool(QStringLiteral("GloCancel"), false); }
-
-}  // namespace
 
 // An empty start time is never due and has no next time; a start time
 // that is no time is reported and makes the participant not due.
@@ -120,7 +115,7 @@ bool TSyncomatCore::ReplicateParticipants(bool force, bool information, bool all
     passOverAll_ = true;
     const auto endOfWalk = qScopeGuard([this] { passOverAll_ = false; });
     for (dsS1722_.first(); result && !dsS1722_.eof(); dsS1722_.next()) {
-      result = ReplicateParticipant(force, information, kind, passTime) && !cancelled();
+      result = ReplicateParticipant(force, information, kind, passTime) && !gloCancel();
       faultPoint("participant-done");
     }
     passOverAll_ = false;
@@ -159,7 +154,7 @@ bool TSyncomatCore::ReplicateParticipant(bool force, bool information, int kind,
       result = stampAndPublish(passTime, next);
     } else {
       outbox_.Discard();
-      if (!result && !cancelled()) dsS1722_.asInteger(QStringLiteral("last_state"), 2);
+      if (!result && !gloCancel()) dsS1722_.asInteger(QStringLiteral("last_state"), 2);
     }
   } else if (information) {
     doRepli(errorState, true, 0.0, rkImportExport);

@@ -8,6 +8,7 @@
 
 #include "data/db_utils.h"
 #include "foundation/context.h"
+#include "foundation/context_values.h"
 #include "foundation/date_routines.h"
 #include "foundation/folder_routines.h"
 #include "foundation/message_output.h"
@@ -30,7 +31,6 @@
 namespace {
 
 TnmqContext &ctx() { return *nmqContext(); }
-bool cancelled() { return ctx().GetGloParamBool(QStringLiteral("GloCancel"), false); }
 
 }  // namespace
 
@@ -146,11 +146,23 @@ bool TSyncomatCore::runExport(bool information, TDateTime passTime, const QStrin
     ++number;
     // Towards a client this installation is the server side; towards the
     // server participant every line goes, whatever its direction.
-    result = transportExportRepliDef(nullptr, connection_.get(), dsS1711_.asString(QStringLiteral("SID")),
-                                     !serverParticipant, lastRepli, true, true, &pb3, &pb2, &label2, &label3,
-                                     tempFolder, runFileStem(passTime), information,
-                                     QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0')), passTime, true,
-                                     useInsDate, serverParticipant);
+    result = transportExportRepliDef({.remoteServer = connection_.get(),
+                                      .sid = dsS1711_.asString(QStringLiteral("SID")),
+                                      .serverSide = !serverParticipant,
+                                      .compareUpdDates = true,
+                                      .lineBar = &pb3,
+                                      .recordBar = &pb2,
+                                      .countLabel = &label2,
+                                      .nameLabel = &label3,
+                                      .outputFolder = tempFolder,
+                                      .filePart = runFileStem(passTime),
+                                      .infoMode = information,
+                                      .defNumber = QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0')),
+                                      .runTime = passTime,
+                                      .reportErrors = true,
+                                      .useInsDate = useInsDate,
+                                      .allDirections = serverParticipant},
+                                     lastRepli);
     queries += repliCount;
     if (!result) break;
     pb1.StepIt();
@@ -159,7 +171,7 @@ bool TSyncomatCore::runExport(bool information, TDateTime passTime, const QStrin
     pb3.SetPosition(0);
   }
   const QString duration = durationText(exportStart, Now());
-  if (cancelled()) {
+  if (gloCancel()) {
     WriteProtocol(QStringLiteral("Abbruch durch Benutzer"), repliProtocolText, true, QString());
     return false;
   }

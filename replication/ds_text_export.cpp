@@ -7,6 +7,7 @@
 #include "data/datasource.h"
 #include "foundation/clipboard.h"
 #include "foundation/context.h"
+#include "foundation/context_values.h"
 #include "foundation/file_dialogs.h"
 #include "foundation/message_output.h"
 #include "foundation/prot_file.h"
@@ -18,10 +19,6 @@
 #include "platform/exceptions.h"
 
 namespace {
-
-QString gloParam(const QString &name) {
-  return nmqContext() ? nmqContext()->GetGloParam(name, QString()) : QString();
-}
 
 bool isStringType(TFieldType type) {
   return type == ftString || type == ftFixedChar || type == ftWideString || type == ftFixedWideChar;
@@ -46,7 +43,7 @@ QString withoutLineBreaks(QString text, const QString &lineEnd) {
 class TextTarget {
  public:
   TextTarget(const QString &fileName, const QString &dialogFolder) : name_(fileName) {
-    if (name_.isEmpty()) name_ = gloParam(QStringLiteral("GloUserPath")) + QStringLiteral("temp.txt");
+    if (name_.isEmpty()) name_ = gloParamStr(QStringLiteral("GloUserPath")) + QStringLiteral("temp.txt");
     clipboard_ = name_.toLower() == QStringLiteral("clipboard");
     if (!clipboard_ && !dialogFolder.isEmpty())
       name_ = selectFileToSave(nullptr, QStringLiteral("Speichern unter"), dialogFolder, name_,
@@ -68,10 +65,10 @@ class TextTarget {
     }
     if (withProtocol) {
       QString protocolName;
-      BuildProtocolFileName(clipboard_ ? QStringLiteral("clipboard") : name_, gloParam(QStringLiteral("GloProtPath")),
+      BuildProtocolFileName(clipboard_ ? QStringLiteral("clipboard") : name_, gloParamStr(QStringLiteral("GloProtPath")),
                             protocolName);
       OpenProtocol(protocol_, protocolName, title, datasource->objectName(), name_,
-                   gloParam(QStringLiteral("GloUserCaption")), datasource->GetInternLastSQL(), true, false);
+                   gloParamStr(QStringLiteral("GloUserCaption")), datasource->GetInternLastSQL(), true, false);
     }
     return true;
   }

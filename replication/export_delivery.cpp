@@ -9,6 +9,7 @@
 #include <QXmlStreamWriter>
 
 #include "foundation/context.h"
+#include "foundation/context_values.h"
 #include "foundation/file_routines.h"
 #include "foundation/mail_routines.h"
 #include "foundation/message_output.h"
@@ -27,20 +28,13 @@ QString &mailerProgram() {
   return path;
 }
 
-QString gloText(const char *name) {
-  return nmqContext() ? nmqContext()->GetGloParam(QLatin1String(name), QString()) : QString();
-}
-bool gloBool(const char *name) {
-  return nmqContext() && nmqContext()->GetGloParamBool(QLatin1String(name), false);
-}
-
 QString createdText(const QString &file) {
   return QStringLiteral("Die Datei ") + file + QStringLiteral(" wurde erstellt.");
 }
 
 // The caller's address under GloEMailAllowEMailTo, else the configured one.
 QString address(const QString &given, const char *configured) {
-  return gloBool("GloEMailAllowEMailTo") && !given.isEmpty() ? given : gloText(configured);
+  return gloParamBool("GloEMailAllowEMailTo") && !given.isEmpty() ? given : gloParamStr(configured);
 }
 
 // The mail script's command line split into program and arguments; "%1"
@@ -48,7 +42,7 @@ QString address(const QString &given, const char *configured) {
 // path stays within one argument.
 bool startMailScript(const QString &xmlFile) {
   QString program, parameters, unused;
-  splitCommandLine(gloText("GloEMailScriptApp"), program, parameters, unused);
+  splitCommandLine(gloParamStr("GloEMailScriptApp"), program, parameters, unused);
   program.replace(QStringLiteral("%1"), xmlFile);
   QStringList arguments = QProcess::splitCommand(parameters);
   for (QString &argument : arguments) argument.replace(QStringLiteral("%1"), xmlFile);
@@ -70,7 +64,7 @@ bool mailThroughScript(QString file, bool interactive, bool deleteAfterPacking,
     return false;
   }
   QString xmlFile;
-  if (!copyMail2XML(xmlFile, gloText("GloEMailScriptTemplate"), from, to, subject, body, file, replyTo))
+  if (!copyMail2XML(xmlFile, gloParamStr("GloEMailScriptTemplate"), from, to, subject, body, file, replyTo))
     return false;
   return startMailScript(xmlFile);
 }
@@ -198,10 +192,10 @@ bool sendFileMail(const QString &fileName, const QString &leadText, bool interac
   QString theSubject = subject;
   if (theSubject.isEmpty())
     theSubject = getFileName(fileName) +
-                 (gloBool("GloEMailAllowEMailTo") ? QStringLiteral(" von ") : QStringLiteral(" an ")) +
-                 gloText("GloUserName");
+                 (gloParamBool("GloEMailAllowEMailTo") ? QStringLiteral(" von ") : QStringLiteral(" an ")) +
+                 gloParamStr("GloUserName");
   const QString theBody = body.isEmpty() ? QStringLiteral("anbei...") : body;
-  if (gloBool("GloEMailUseScript"))
+  if (gloParamBool("GloEMailUseScript"))
     return mailThroughScript(fileName, interactive, deleteAfterPacking, recipient.trimmed(), theSubject,
                              theBody, sender.trimmed(), replyTo, packFirst);
   return mailDirectly(fileName, leadText, interactive, deleteAfterPacking, recipient.trimmed(), theSubject,

@@ -5,6 +5,7 @@
 
 #include "data/datasource.h"
 #include "foundation/context.h"
+#include "foundation/context_values.h"
 #include "foundation/file_dialogs.h"
 #include "foundation/file_errors.h"
 #include "foundation/file_routines.h"
@@ -25,10 +26,7 @@ const QString kSection = QStringLiteral("Export");
 const QString kDoubleQuote = QStringLiteral("\"");
 const QString kNoQuote = QStringLiteral("(kein)");
 
-QString iniFile() { return nmqContext() ? nmqContext()->GetGloParam(QStringLiteral("GloIniFile"), QString()) : QString(); }
-QString gloParam(const char *name) {
-  return nmqContext() ? nmqContext()->GetGloParam(QLatin1String(name), QString()) : QString();
-}
+QString iniFile() { return gloParamStr(QStringLiteral("GloIniFile")); }
 
 QString readSetting(const char *key, const QString &def) { return readIni(iniFile(), kSection, QLatin1String(key), def); }
 bool readOnOff(const char *key, bool def) {
@@ -107,7 +105,7 @@ void TExportDsLogic::prepare(int initialFormat, const QString &initialFile, bool
   }
   if (name.isEmpty()) name = QStringLiteral("export.txt");
   restoreSettings();
-  if (folder.isEmpty()) folder = includeBackslash(unixPath(gloParam("GloTempPath")));
+  if (folder.isEmpty()) folder = includeBackslash(unixPath(gloParamStr("GloTempPath")));
   autoOpen = openFlag;
   fileName = folder + name;
   setFormat(format);
@@ -314,7 +312,7 @@ bool TExportDsLogic::ok() {
   hourGlassOff();
   writeSetting("LastMode", QString::number(format));
   if (!success && format >= 0) {
-    const QString error = gloParam("GloError");
+    const QString error = gloParamStr("GloError");
     if (error.isEmpty()) showError(ioErrorText());
     else showInfo(error);
   }

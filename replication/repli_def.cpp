@@ -17,6 +17,7 @@
 #include "data/temp_datasource.h"
 #include "foundation/clipboard.h"
 #include "foundation/context.h"
+#include "foundation/context_values.h"
 #include "foundation/date_routines.h"
 #include "foundation/file_names.h"
 #include "foundation/file_text.h"
@@ -50,19 +51,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString gloParam(const QString &name) {
-  return nmqContext() ? nmqContext()->GetGloParam(name, QString()) : QString();
-}
-void setGloParam(const QString &name, const QString &value) {
-  if (nmqContext()) nmqContext()->SetGloParamStr(name, value);
-}
-bool gloCancel() {
-  return nmqContext() && nmqContext()->GetGloParamBool(QStringLiteral("GloCancel"), false);
-}
-void setGloCancel(bool on) {
-  if (nmqContext()) nmqContext()->SetGloParamBool(QStringLiteral("GloCancel"), on);
-}
-
 // A value that names a client or user: not empty, not "-1", no sign.
 bool isSidValue(const QString &value) {
   return !value.isEmpty() && value != QStringLiteral("-1") && !value.startsWith(QLatin1Char('-'));
@@ -86,7 +74,7 @@ QString protocolName(const QString &name) {
   QString path = name, safe, fileName;
   makeFilePathSafe(path, true, safe);
   BuildProtocolFileName(safe, QString(), fileName);
-  return gloParam(QStringLiteral("GloProtPath")) + fileName;
+  return gloParamStr(QStringLiteral("GloProtPath")) + fileName;
 }
 
 // The line's file: the base name with "_" + definition number + "_" + the
@@ -104,27 +92,16 @@ void setCountLabel(TnmqProgressLabel *label, TnmqProgressBar *bar) {
 // The arguments and state of one definition run.
 class RepliDefRun {
  public:
-  struct Args {
-    QWidget *form;
-    TnmqCustomConnection *server;
-    QString sid;
-    bool serverSide;
+  struct Args : RepliDefRequest {
     TDateTime *lastRepliDate;
-    TnmqProgressBar *lineBar, *recordBar;
-    TnmqProgressLabel *countLabel, *nameLabel;
-    QString outputFolder, filePart;
-    bool infoMode;
-    QString defNumber;
-    TDateTime runTime;
-    bool reportErrors, useInsDate, allDirections;
   };
 
   RepliDefRun(const Args &args, TTransReplica &replica) : a_(args), rep_(replica) {}
 
   bool Run() {
-    const QString bez = dbLookup(a_.server, QStringLiteral("kvd_s1711"), QString(), a_.sid,
+    const QString bez = dbLookup(a_.remoteServer, QStringLiteral("kvd_s1711"), QString(), a_.sid,
                                  QStringLiteral("sid"), QStringLiteral("bez"), QStringLiteral(";"));
-    const QString s17Sid = dbLookup(a_.server, QStringLiteral("kvd_s1711"), QString(), a_.sid,
+    const QString s17Sid = dbLookup(a_.remoteServer, QStringLiteral("kvd_s1711"), QString(), a_.sid,
                                     QStringLiteral("sid"), QStringLiteral("s17_sid"), QStringLiteral(";"));
     rep_.Title = QStringLiteral("TransRepli ") + bez;
     if (rep_.OnlineMode) {
@@ -139,11 +116,11 @@ class RepliDefRun {
     bool result = false;
     int lineCount = -1;
     if (isNumber(s17Sid)) {
-      TempDatasource lines(a_.server, false);
+      TempDatasource lines(a_.remoteServer, false);
       const QString sql = QStringLiteral("select * from kvd_s1710 s1710 \r\nwhere \r\n  s1710.s17_sid = ") +
                           s17Sid + QStringLiteral("  and s1710.deleted > -1 \r\n  and s1710.inaktiv = 0 \r\n"
                                                   "order by s1710.lfdnr");
-      if (data_request(a_.server, lines.get(), sql) == 0) {
+      if (data_request(a_.remoteServer, lines.get(), sql) == 0) {
         lineCount = lines->RecordCount();
         result = lineCount == 0 || runLines(lines.get(), bez, lineCount);
       }
@@ -165,7 +142,7 @@ class RepliDefRun {
   bool runLines(TnmqDatasource *lines, const QString &bez, int lineCount) {
     if (validDate(*a_.lastRepliDate) == 0.0) *a_.lastRepliDate = EncodeDate(1800, 1, 1);
     if (rep_.OnlineMode && !openOnline()) return false;
-    setGloParam(QStringLiteral("GloLastTransRepliDate"), dateToStr(*a_.lastRepliDate));
+    setGloParamStr(QStringLiteral("GloLastTransRepliDate"), dateToStr(*a_.lastRepliDate));
     hourGlassOn();
     if (rep_.OnlineMode && rep_.Online()) rep_.Online()->LogStart(*a_.lastRepliDate);
     TfrmProgressDlg *dialog = nullptr;
@@ -179,7 +156,7 @@ class RepliDefRun {
     }
     // A file export runs its lines on the own connection, in its dialect;
     // only online the replication database may speak another.
-    mssql_ = rep_.OnlineMode ? rep_.ReplicaIsMSSQL(a_.server) : IsMSSQL(a_.server);
+    mssql_ = rep_.OnlineMode ? rep_.ReplicaIsMSSQL(a_.remoteServer) : IsMSSQL(a_.remoteServer);
     bool result = true;
     int number = 0;
     for (lines->first(); !lines->eof() && result; lines->next()) {
@@ -198,7 +175,7 @@ class RepliDefRun {
   // The direct connection and, as server side, the clients' oldest delivery
   // date: the earlier of it and the own date is the one used.
   bool openOnline() {
-    if (!rep_.directConnectOpen(a_.server)) return false;
+    if (!rep_.directConnectOpen(a_.remoteServer)) return false;
     if (!a_.serverSide) return true;
     TDateTime server = 0.0;
     if (!getLastReplidateFromServer(rep_.Online()->DatasourceA(), server, *a_.lastRepliDate, rep_.ProtocolFileName)) {
@@ -272,7 +249,7 @@ class RepliDefRun {
     QCoreApplication::processEvents();
     const bool last = number == lineCount;
     if (rep_.OnlineMode)
-      return rep_.onlineLineReplication(a_.server, sql, a_.runTime, last, a_.recordBar, msSqlSql);
+      return rep_.onlineLineReplication(a_.remoteServer, sql, a_.runTime, last, a_.recordBar, msSqlSql);
     const QString comment = rep_.Title + QStringLiteral(" (") + QString::number(lines->recno()) + QLatin1Char(')');
     return exportLine(sql, params, comment, number, last);
   }
@@ -281,7 +258,7 @@ class RepliDefRun {
   // anything else fails the line.
   bool lineStatementAllowed(const QString &sql) {
     QString sent = sql, result;
-    ApplyDialectMarkers(a_.server, sent);
+    ApplyDialectMarkers(a_.remoteServer, sent);
     removeSqlComments(sent, true, false, result);
     const QString fault = definitionStatementFault(sent);
     if (fault.isEmpty()) return true;
@@ -295,13 +272,14 @@ class RepliDefRun {
   QString dateCondition(const QString &prefix, bool mssql) {
     const TDateTime from = DateOf(*a_.lastRepliDate);
     const QString changed = prefix + (a_.useInsDate ? QStringLiteral("ins_date") : QStringLiteral("upd_date"));
-    const QString a = SqlDateRangeCondition(a_.server, changed, mssql, from, a_.runTime);
-    const QString b = SqlDateRangeCondition(a_.server, prefix + QStringLiteral("del_date"), mssql, from, a_.runTime);
+    const QString a = SqlDateRangeCondition(a_.remoteServer, changed, mssql, from, a_.runTime);
+    const QString b =
+        SqlDateRangeCondition(a_.remoteServer, prefix + QStringLiteral("del_date"), mssql, from, a_.runTime);
     return QStringLiteral("(") + a + QStringLiteral(") or (") + b + QStringLiteral(")");
   }
 
   QString clientCondition(const QString &filter, const QString &p) {
-    const QString client = gloParam(QStringLiteral("GloMandantSID"));
+    const QString client = gloParamStr(QStringLiteral("GloMandantSID"));
     if (!isSidValue(client)) return QString();
     QString mode = filter.toUpper();
     if (mode == QStringLiteral("1")) mode = QStringLiteral("BOTH");
@@ -313,24 +291,24 @@ class RepliDefRun {
   }
 
   bool exportLine(const QString &sql, const QString &params, const QString &comment, int number, bool last) {
-    TempDatasource ds(a_.server);  // freed also when the line raises
+    TempDatasource ds(a_.remoteServer);  // freed also when the line raises
     const QString query = a_.infoMode ? sqlCountStatement(sql) : sql;
     const QString table = sqlGetFromTable(sql, 1, false);
     const QString tree = GetTransReplicaDefinition(table, QString(), false, true, QString());
-    setGloParam(QStringLiteral("GloReconcileText"), QString());
+    setGloParamStr(QStringLiteral("GloReconcileText"), QString());
     bool hasRows = false;
     if (tree.split(QLatin1Char(';')).size() < 2) {
-      ds->SetRemoteServer(a_.server);
+      ds->SetRemoteServer(a_.remoteServer);
       ds->SetDataMode(1);
       ds->setDatasetOption(QStringLiteral("CursorLocation"), QStringLiteral("UseServer"));
       ds->setSQL(query);
       ds->open();  // answers a failed client filter, not whether rows came
       hasRows = ds->DataSet()->Active() && ds->RecordCount() > 0;
     } else {
-      hasRows = data_request(a_.server, ds.get(), query, comment) == 0 && ds->RecordCount() > 0;
+      hasRows = data_request(a_.remoteServer, ds.get(), query, comment) == 0 && ds->RecordCount() > 0;
     }
     bool ok = true;
-    const QString error = gloParam(QStringLiteral("GloReconcileText"));
+    const QString error = gloParamStr(QStringLiteral("GloReconcileText"));
     if (hasRows && a_.infoMode) {
       ds->first();
       repliRecordCount += ds->DataSet()->Fields()[0]->AsInteger();
@@ -358,7 +336,7 @@ class RepliDefRun {
     QString file = lineFileName(rep_.BaseFileName, a_.defNumber, number);
     // A tree that does not parse must fail the line, or the participant's
     // last replication would move past rows never sent.
-    if (!rep_.Parse(a_.server, table, QString())) return false;
+    if (!rep_.Parse(a_.remoteServer, table, QString())) return false;
     if (a_.recordBar) {
       a_.recordBar->SetMax(count);
       a_.recordBar->SetPosition(0);
@@ -375,9 +353,9 @@ class RepliDefRun {
       return false;
     }
     QString protName;
-    BuildProtocolFileName(file, gloParam(QStringLiteral("GloProtPath")), protName);
+    BuildProtocolFileName(file, gloParamStr(QStringLiteral("GloProtPath")), protName);
     std::unique_ptr<TProtFile> prot;
-    OpenProtocol(prot, protName, QStringLiteral("Transport-Export"), comment, requested, gloParam(QStringLiteral("GloUserCaption")), sql, false, last);
+    OpenProtocol(prot, protName, QStringLiteral("Transport-Export"), comment, requested, gloParamStr(QStringLiteral("GloUserCaption")), sql, false, last);
     bool ok = true;
     int mode = 8;
     const QString modeText = lineParam(params, QStringLiteral("ImportMode"), QString());
@@ -425,31 +403,21 @@ class RepliDefRun {
 
 QString repliProtocolFileName(const QString &name) { return protocolName(name); }
 
-bool transportExportRepliDef(QWidget *form, TnmqCustomConnection *remoteServer,
-                             const QString &sid, bool serverSide, TDateTime &lastRepliDate,
-                             bool storedFlag, bool compareUpdDates, TnmqProgressBar *lineBar,
-                             TnmqProgressBar *recordBar, TnmqProgressLabel *countLabel,
-                             TnmqProgressLabel *nameLabel, const QString &outputFolder,
-                             const QString &filePart, bool infoMode, const QString &defNumber,
-                             TDateTime runTime, bool reportErrors, bool useInsDate,
-                             bool allDirections) {
+bool transportExportRepliDef(const RepliDefRequest &request, TDateTime &lastRepliDate) {
   TTransReplica replica;
-  replica.ServerSide = serverSide;
-  replica.ReportErrors = reportErrors;
-  replica.StoredFlag = storedFlag;
-  replica.CompareUpdDates = compareUpdDates;
-  replica.OnlineMode = outputFolder.trimmed().isEmpty();
-  if (runTime == 0.0) runTime = Now();
+  replica.ServerSide = request.serverSide;
+  replica.ReportErrors = request.reportErrors;
+  replica.CompareUpdDates = request.compareUpdDates;
+  replica.OnlineMode = request.outputFolder.trimmed().isEmpty();
   const QString settings = replica.SettingsFile();
   const QString mode = QFileInfo::exists(settings)
                            ? readIniStr(settings, QStringLiteral("Replica"), QStringLiteral("writemode"))
                            : QString();
   replica.DefaultWriteMode = writeModeOf(mode, 1);
   replica.WriteMode = replica.DefaultWriteMode;
-  RepliDefRun run({form, remoteServer, sid, serverSide, &lastRepliDate, lineBar, recordBar, countLabel,
-                   nameLabel, outputFolder, filePart, infoMode, defNumber, runTime, reportErrors,
-                   useInsDate, allDirections},
-                  replica);
+  RepliDefRun::Args args{request, &lastRepliDate};
+  if (args.runTime == 0.0) args.runTime = Now();
+  RepliDefRun run(args, replica);
   return run.Run();
 }
 

@@ -33,14 +33,23 @@ QString repliProtocolFileName(const QString &name);
 // (online_replication.h); as server side the date may be lowered to the
 // clients' oldest delivery. True when every line was handled; False after an error, and
 // after a cancel confirmed in the progress dialog (GloCancel is then set).
-bool transportExportRepliDef(QWidget *form, TnmqCustomConnection *remoteServer,
-                             const QString &sid, bool serverSide, TDateTime &lastRepliDate,
-                             bool storedFlag, bool compareUpdDates, TnmqProgressBar *lineBar,
-                             TnmqProgressBar *recordBar, TnmqProgressLabel *countLabel,
-                             TnmqProgressLabel *nameLabel, const QString &outputFolder,
-                             const QString &filePart, bool infoMode, const QString &defNumber,
-                             TDateTime runTime, bool reportErrors, bool useInsDate,
-                             bool allDirections);
+// Only remoteServer and sid are needed; the rest keeps its default unless
+// the caller means otherwise.
+struct RepliDefRequest {
+  QWidget *form = nullptr;
+  TnmqCustomConnection *remoteServer = nullptr;
+  QString sid{};
+  bool serverSide = false;
+  bool compareUpdDates = false;
+  TnmqProgressBar *lineBar = nullptr, *recordBar = nullptr;
+  TnmqProgressLabel *countLabel = nullptr, *nameLabel = nullptr;
+  QString outputFolder{}, filePart{};
+  bool infoMode = false;
+  QString defNumber{};
+  TDateTime runTime = 0.0;  // 0: now
+  bool reportErrors = false, useInsDate = false, allDirections = false;
+};
+bool transportExportRepliDef(const RepliDefRequest &request, TDateTime &lastRepliDate);
 
 // Fills datasource with the replication definitions (type 3) ordered by
 // their place in the tree; with a user sid, joined with that user's rights

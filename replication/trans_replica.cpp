@@ -13,6 +13,7 @@
 #include "data/sql_surgery.h"
 #include "data/temp_datasource.h"
 #include "foundation/context.h"
+#include "foundation/context_values.h"
 #include "foundation/file_names.h"
 #include "foundation/ini_routines.h"
 #include "foundation/message_output.h"
@@ -32,16 +33,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kCancelText = QStringLiteral("Abbruch durch Benutzer");
-
-QString gloParam(const QString &name) {
-  return nmqContext() ? nmqContext()->GetGloParam(name, QString()) : QString();
-}
-void setGloParam(const QString &name, const QString &value) {
-  if (nmqContext()) nmqContext()->SetGloParamStr(name, value);
-}
-void setGloCancel(bool on) {
-  if (nmqContext()) nmqContext()->SetGloParamBool(QStringLiteral("GloCancel"), on);
-}
 
 const QHash<QString, QString> &builtInDefinitions() {
   static const QHash<QString, QString> definitions = {
@@ -82,7 +73,7 @@ const QHash<QString, QString> &builtInDefinitions() {
 
 void definitionError(const QString &table) {
   const QString text = QStringLiteral("Fehler in der TransReplica-Definition bei Tabelle ") + table;
-  setGloParam(QStringLiteral("GloError"), text);
+  setGloParamStr(QStringLiteral("GloError"), text);
   showError(text);
 }
 
@@ -111,7 +102,7 @@ QString GetTransReplicaDefinition(const QString &name, const QString &keyColumn,
 
 namespace {
 
-QString settingsFileName() { return gloParam(QStringLiteral("GloUserPath")) + QStringLiteral("trans_rep.ini"); }
+QString settingsFileName() { return gloParamStr(QStringLiteral("GloUserPath")) + QStringLiteral("trans_rep.ini"); }
 
 // The entries of a definition text: its ";" parts, trimmed, empty ones dropped.
 QStringList definitionItems(const QString &definition) {
@@ -156,7 +147,8 @@ TTransReplica::TTransReplica() : settingsFile_(settingsFileName()) {}
 TTransReplica::~TTransReplica() { freeDatasources(); }
 
 void TTransReplica::freeDatasources() {
-  for (Entry &entry : entries_) FreeRemoteDataset(entry.datasource);
+  for (Entry &entry : entries_) entry.datasource = nullptr;
+  datasources_.clear();
 }
 
 bool TTransReplica::Parse(TnmqCustomConnection *remoteServer, const QString &tableName,
@@ -207,7 +199,8 @@ bool TTransReplica::parseEntries(const QStringList &items, const QString &tableN
     definitionError(tableName);
     return false;
   }
-  for (Entry &entry : entries_) CreateRemoteDataset(remoteServer_, entry.datasource, QStringLiteral("p0"), true);
+  for (Entry &entry : entries_)
+    entry.datasource = datasources_.emplace_back(std::make_unique<TempDatasource>(remoteServer_))->get();
   rootTable_ = entries_.front().table;
   rootKey_ = entries_.front().keyColumn;
   return true;
@@ -225,7 +218,7 @@ bool TTransReplica::ReplicaIsMSSQL(TnmqCustomConnection *ownConnection) const {
 namespace {
 bool onlineFails() {
   const QString text = QString::fromUtf8(onlineNotAvailableText);
-  setGloParam(QStringLiteral("GloError"), text);
+  setGloParamStr(QStringLiteral("GloError"), text);
   showError(text);
   return false;
 }
@@ -315,7 +308,7 @@ class TTransReplica::TreeWriter {
 
   bool request(TnmqDatasource *ds, const QString &sql, const QString &comment, const QStringList &values) {
     if (data_request(r_.remoteServer_, ds, sql, comment, values) == 0) return true;
-    setGloParam(QStringLiteral("GloError"), gloParam(QStringLiteral("GloReconcileText")));
+    setGloParamStr(QStringLiteral("GloError"), gloParamStr(QStringLiteral("GloReconcileText")));
     return false;
   }
 
@@ -325,9 +318,19 @@ class TTransReplica::TreeWriter {
   bool block(TnmqDatasource *ds, int mode, const QString &keyField, const QString &linkField,
              const QString &linkValue, bool singleRecord) {
     if (r_.OnlineMode) return onlineBlock(ds, mode, keyField, singleRecord);
-    return transportExport(ds, r_.TextFile->sFileName, true, true, mode, nullptr, keyField,
-                           linkField, linkValue, title_, false, false, lastBlock_ && last_,
-                           singleRecord, nullptr, r_.TextFile, r_.Protocol);
+    return transportExport({.datasource = ds,
+                            .fileName = r_.TextFile->sFileName,
+                            .append = true,
+                            .withProtocol = true,
+                            .mode = mode,
+                            .keyField = keyField,
+                            .linkField = linkField,
+                            .linkValue = linkValue,
+                            .protocolTitle = title_,
+                            .reportAtEnd = lastBlock_ && last_,
+                            .singleRecord = singleRecord,
+                            .openTarget = r_.TextFile,
+                            .targetProtocol = r_.Protocol});
   }
 
   bool onlineBlock(TnmqDatasource *ds, int mode, const QString &keyField, bool singleRecord) {
@@ -341,7 +344,7 @@ class TTransReplica::TreeWriter {
                                     sqlGetClause(sql, QStringLiteral("where")));
     }
     if (online->CopyRows(ds, table, keyField, singleRecord)) return true;
-    setGloParam(QStringLiteral("GloError"), gloParam(QStringLiteral("GloReconcileText")));
+    setGloParamStr(QStringLiteral("GloError"), gloParamStr(QStringLiteral("GloReconcileText")));
     return false;
   }
 
@@ -452,7 +455,7 @@ bool TTransReplica::transportExportReplica(TnmqDatasource *datasource, const QSt
     const QString sql = QStringLiteral("select * from ") + rootTable_ + QStringLiteral(" where ") + rootKey_ +
                         QStringLiteral(" = :KEY_VALUE");
     if (data_request(remoteServer_, root, sql, QString(), QStringList{keyValue}) != 0) {
-      setGloParam(QStringLiteral("GloError"), gloParam(QStringLiteral("GloReconcileText")));
+      setGloParamStr(QStringLiteral("GloError"), gloParamStr(QStringLiteral("GloReconcileText")));
       return false;
     }
   }
@@ -489,7 +492,7 @@ bool TTransReplica::transportExportReplica(TnmqDatasource *datasource, const QSt
   }
   if (writer.Cancelled()) {
     setGloCancel(true);
-    setGloParam(QStringLiteral("GloError"), kCancelText);
+    setGloParamStr(QStringLiteral("GloError"), kCancelText);
   }
   if (standalone) {
     if (ownFile && !ownFile->Close()) ok = false;

@@ -21,6 +21,7 @@ class TnmqDatasource;
 class TnmqProgressBar;
 class TOnlineReplication;
 class TProtFile;
+class TempDatasource;
 class TTxtFile;
 
 // The definition text of a table: the default text, replaced by the
@@ -99,7 +100,6 @@ class TTransReplica {
   int DefaultWriteMode = 1;
   bool CompareUpdDates = false;
   bool OraLogin = false;
-  bool StoredFlag = false;    // kept for the run; nothing reads it
   QString ProtocolFileName, BaseFileName, Title;
   bool OnlineMode = false;
   bool ServerSide = true;
@@ -120,6 +120,7 @@ class TTransReplica {
   TnmqCustomConnection *remoteServer_ = nullptr;
   QString rootTable_, rootKey_;
   std::vector<Entry> entries_;
+  std::vector<std::unique_ptr<TempDatasource>> datasources_;  // the entries' datasources
   std::vector<int> exportOrder_;
   QString settingsFile_;
   std::unique_ptr<TOnlineReplication> online_;

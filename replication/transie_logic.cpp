@@ -8,6 +8,7 @@
 #include "data/object_table_sql.h"
 #include "data/sql_surgery.h"
 #include "foundation/context.h"
+#include "foundation/context_values.h"
 #include "foundation/file_dialogs.h"
 #include "foundation/file_names.h"
 #include "foundation/file_routines.h"
@@ -28,12 +29,6 @@
 
 namespace {
 
-QString gloParam(const char *name) {
-  return nmqContext() ? nmqContext()->GetGloParam(QLatin1String(name), QString()) : QString();
-}
-void setGloError(const QString &text) {
-  if (nmqContext()) nmqContext()->SetGloParamStr(QStringLiteral("GloError"), text);
-}
 QString flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 
 TTransieNodeWalker::Scope scopeOf(int mode) {
@@ -80,7 +75,7 @@ TTransieLogic::TTransieLogic(TnmqCustomConnection *remoteServer, TTransieNodeWal
   }
 }
 
-QString TTransieLogic::iniFile() const { return gloParam("GloIniFile"); }
+QString TTransieLogic::iniFile() const { return gloParamStr("GloIniFile"); }
 
 // ---- Settings -----------------------------------------------------------------
 
@@ -210,7 +205,7 @@ TTransieLogic::Outcome TTransieLogic::ok() {
     if (!batch) deliverExportFile(file, autoOpen, zip || eMail, eMail, true);
     return CloseOk;
   }
-  const QString error = gloParam("GloError");
+  const QString error = gloParamStr("GloError");
   if (!error.isEmpty()) showInfo(error);
   return keyMissing ? CloseCancel : Stay;
 }
@@ -222,8 +217,19 @@ bool TTransieLogic::runBatch(const QString &file) {
   const QString definition = definition_.isEmpty() ? QStringLiteral("kvd_s00 sid") : definition_;
   if (!transportExportReplicaInit(remoteServer_, work, replica, definition)) return false;
   QString sql;
-  const bool ok = transportBatchCheck(nullptr, remoteServer_, nullptr, work, file, false, sql, append, autoOpen, zip || eMail,
-                                      eMail, true, importMode.toInt(), false, false, QString(), true, nullptr);
+  const bool ok = transportBatchCheck({.connection = remoteServer_,
+                                       .datasource = work,
+                                       .batchFile = file,
+                                       .import = false,
+                                       .keepFiles = append,
+                                       .openResult = autoOpen,
+                                       .packResult = zip || eMail,
+                                       .mail = eMail,
+                                       .askToContinue = true,
+                                       .defaultMode = importMode.toInt(),
+                                       .checksumInsteadOfLog = false,
+                                       .showProgress = true},
+                                      sql);
   return transportExportReplicaClose(work, replica, file, false, ok);
 }
 
@@ -297,7 +303,7 @@ bool TTransieLogic::exportRecords(const QString &file, const QString &keyColumn,
       if (!replica.Parse(remoteServer_, table, GetTransReplicaDefinition(table, QString(), false, true, QString())))
         return ok = false;
       if (data_request(remoteServer_, work, sql) != 0) {
-        showError(QStringLiteral("Fehler bei Transportreplikation: ") + gloParam("GloReconcileText") +
+        showError(QStringLiteral("Fehler bei Transportreplikation: ") + gloParamStr("GloReconcileText") +
                   QStringLiteral("\r\n") + sql);
         return ok = false;
       }

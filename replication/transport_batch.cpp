@@ -10,6 +10,7 @@
 #include "data/datasource.h"
 #include "data/sql_surgery.h"
 #include "foundation/context.h"
+#include "foundation/context_values.h"
 #include "foundation/controls_services.h"
 #include "foundation/file_routines.h"
 #include "foundation/ini_routines.h"
@@ -71,8 +72,6 @@ QString notAPlainName(const QString &batchFile, const QString &name) {
          QStringLiteral(" ist kein Dateiname in ihrem Ordner und wird nicht bearbeitet.");
 }
 
-QString gloError() { return nmqContext() ? nmqContext()->GetGloParam(QStringLiteral("GloError"), QString()) : QString(); }
-
 // A question nobody can answer takes the answer that ends the batch: No
 // to going on, Yes to stopping.
 bool askGoOn(const QString &text) {
@@ -99,8 +98,6 @@ void tellError(const QString &text) {
   if (UnattendedImport()) LogDebugLine(text);
   else showError(text);
 }
-
-bool gloBool(const QString &name) { return nmqContext() && nmqContext()->GetGloParamBool(name, false); }
 
 // An entry that is not run: told, and kept in GloError for the batch's result.
 bool refuseEntry(const QString &text) {
@@ -167,7 +164,7 @@ bool clearExportFiles(const QStringList &entries, const QString &folder) {
 
 // Runs sql into the datasource; the error text, empty when it ran.
 QString requestRows(TnmqCustomConnection *connection, TnmqDatasource *datasource, const QString &sql) {
-  if (!gloBool(QStringLiteral("GloUseODAC"))) {
+  if (!gloParamBool(QStringLiteral("GloUseODAC"))) {
     if (data_request(connection, datasource, sql) == 0) return QString();
     const QString text = nmqContext() ? nmqContext()->GetGloParam(QStringLiteral("GloReconcileText"), QString())
                                       : QString();
@@ -206,8 +203,14 @@ bool exportTable(QWidget *owner, TnmqCustomConnection *connection, TnmqDatasourc
   if (!error.isEmpty()) return refuseEntry(QStringLiteral("Fehler bei Transportreplikation: ") + error + crlf + sql);
   if (ini.ReadString(QStringLiteral("options"), QStringLiteral("NoTransReplicaDef"), QStringLiteral("0")).trimmed() ==
       QStringLiteral("1"))
-    return transportExportDs(datasource, entry.file, true, true, mode, owner, QString(), QString(), QString(),
-                             entry.table, false, showProgress, false, false);
+    return transportExport({.datasource = datasource,
+                            .fileName = entry.file,
+                            .append = true,
+                            .withProtocol = true,
+                            .mode = mode,
+                            .ownerForm = owner,
+                            .protocolTitle = entry.table,
+                            .showProgress = showProgress});
   TTransReplica replica;
   if (!replica.Parse(connection, entry.table, QString())) return false;
   return replica.transportExportReplica(datasource, entry.file, QString(), entry.table, true, true, true,
@@ -228,19 +231,8 @@ const QString exportHelp = QStringLiteral(
 namespace {
 
 // What the loop over the entries needs of the call.
-struct BatchRun {
-  QWidget *owner;
-  TnmqCustomConnection *connection;
-  TnmqProtokoll *logger;
-  TnmqDatasource *datasource;
-  QString batchFile, folder;
-  bool import;
-  bool askToContinue;
-  int defaultMode;
-  bool openRelations, checksumInsteadOfLog;
-  QString protocolFile;
-  bool showProgress;
-  TnmqProgressBar *progressBar;
+struct BatchRun : TransportBatchRequest {
+  QString folder;
 };
 
 // Whether the batch has something to run; tells why not. An export first
@@ -297,7 +289,6 @@ bool importEntry(const BatchRun &run, const QString &entry, bool last, QSet<QStr
   header.clear();
   args.headerText = &header;
   args.owner = run.owner;
-  args.openRelations = run.openRelations;
   args.checksumInsteadOfLog = run.checksumInsteadOfLog;
   args.protocolFile = run.protocolFile;
   args.showProgress = run.showProgress;
@@ -307,49 +298,32 @@ bool importEntry(const BatchRun &run, const QString &entry, bool last, QSet<QStr
 
 }  // namespace
 
-bool transportBatchCheck(QWidget *owner, TnmqCustomConnection *connection, TnmqProtokoll *logger,
-                         TnmqDatasource *datasource, const QString &batchFile, bool import,
-                         QString &sqlText, bool keepFiles, bool openResult, bool packResult, bool mail,
-                         bool askToContinue, int defaultMode, bool openRelations, bool checksumInsteadOfLog,
-                         const QString &protocolFile, bool showProgress, TnmqProgressBar *progressBar) {
-  const BatchRun run{.owner = owner,
-                     .connection = connection,
-                     .logger = logger,
-                     .datasource = datasource,
-                     .batchFile = batchFile,
-                     .folder = QFileInfo(batchFile).absolutePath(),
-                     .import = import,
-                     .askToContinue = askToContinue,
-                     .defaultMode = defaultMode,
-                     .openRelations = openRelations,
-                     .checksumInsteadOfLog = checksumInsteadOfLog,
-                     .protocolFile = protocolFile,
-                     .showProgress = showProgress,
-                     .progressBar = progressBar};
-  const QStringList entries = batchEntries(batchFile);
-  if (!batchValid(run, entries, keepFiles)) return false;
-  const QString caption = import ? QStringLiteral("Transport-Stapel-Import") : QStringLiteral("Transport-Stapel-Export");
+bool transportBatchCheck(const TransportBatchRequest &request, QString &sqlText) {
+  const BatchRun run{request, QFileInfo(request.batchFile).absolutePath()};
+  const QStringList entries = batchEntries(run.batchFile);
+  if (!batchValid(run, entries, run.keepFiles)) return false;
+  const QString caption = run.import ? QStringLiteral("Transport-Stapel-Import") : QStringLiteral("Transport-Stapel-Export");
   TfrmProgressDlg *progress =
-      showProgress ? BeginProgressCount(owner, caption, QStringLiteral("Transport-Stapel vorbereiten..."),
+      run.showProgress ? BeginProgressCount(run.owner, caption, QStringLiteral("Transport-Stapel vorbereiten..."),
                                         int(entries.size()), true)
                    : nullptr;
   // The entries each switch the wait cursor; the batch keeps it steady.
   const THourGlassSuspended steadyCursor;
   if (nmqContext()) nmqContext()->SetGloParamBool(QStringLiteral("GloCancel"), false);
-  const TMemIniFile ini(batchFile);
+  const TMemIniFile ini(run.batchFile);
   QSet<QString> seen;
   QString header, lastFile, exportSql;
   bool failed = false, ok = true;
   for (int i = 0; i < entries.size(); ++i) {
     const bool last = i == entries.size() - 1;
-    const bool cancel = (progress && progress->IsCancelled()) || gloBool(QStringLiteral("GloCancel"));
+    const bool cancel = (progress && progress->IsCancelled()) || gloParamBool(QStringLiteral("GloCancel"));
     if ((cancel || failed) && askStop(QStringLiteral("Wollen Sie den ") + caption + QStringLiteral(" abbrechen?"))) {
       ok = false;
       break;
     }
     bool handled = true, stop = false;
     try {
-      if (import) {
+      if (run.import) {
         failed = !importEntry(run, entries.at(i), last, seen, header, handled, stop);
         if (stop) break;
         if (handled) {
@@ -359,25 +333,25 @@ bool transportBatchCheck(QWidget *owner, TnmqCustomConnection *connection, TnmqP
       } else {
         const ExportEntry entry = exportEntry(entries.at(i), run.folder);
         lastFile = entry.file;
-        const QString refused = refusedExportEntry(batchFile, entry);
+        const QString refused = refusedExportEntry(run.batchFile, entry);
         failed = !refused.isEmpty() ? !refuseEntry(refused)
-                                    : !exportTable(owner, connection, datasource, ini, entry, defaultMode, showProgress,
+                                    : !exportTable(run.owner, run.connection, run.datasource, ini, entry, run.defaultMode, run.showProgress,
                                                    exportSql);
         if (!exportSql.isEmpty()) sqlText = exportSql;
       }
     } catch (const Exception &e) {
       // The entry failed; the batch ends with its outcome.
       const QString place = QStringLiteral("transportBatchCheck()");
-      if (UnattendedImport()) LogDebugLine(exceptionReportText(e, windowObject(owner), place));
-      else ReportException(e, windowObject(owner), place);
+      if (UnattendedImport()) LogDebugLine(exceptionReportText(e, windowObject(run.owner), place));
+      else ReportException(e, windowObject(run.owner), place);
       if (progress) progress->EndProgress();
       return false;
     }
     if (!handled) continue;
     if (progress) progress->StepCount();
     if (failed && !last &&
-        (!askToContinue ||
-         !askGoOn(QStringLiteral("Bei der Abarbeitung der Stapeldatei ") + batchFile + QStringLiteral(" traten Fehler auf:") +
+        (!run.askToContinue ||
+         !askGoOn(QStringLiteral("Bei der Abarbeitung der Stapeldatei ") + run.batchFile + QStringLiteral(" traten Fehler auf:") +
               crlf + gloError() + QStringLiteral("\r\n\r\nWollen Sie die Abarbeitung der Stapeldatei fortsetzen?")))) {
       ok = false;
       break;
@@ -385,9 +359,9 @@ bool transportBatchCheck(QWidget *owner, TnmqCustomConnection *connection, TnmqP
   }
   if (progress) progress->EndProgress();
   if (lastFile.isEmpty() || !gloError().isEmpty()) return false;
-  if (!import) {
+  if (!run.import) {
     sqlText.clear();
-    deliverExportFile(lastFile, openResult, packResult, mail, false);
+    deliverExportFile(lastFile, run.openResult, run.packResult, run.mail, false);
   }
   return ok;
 }

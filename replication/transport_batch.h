@@ -20,11 +20,24 @@ class TnmqProtokoll;
 // rows as they are instead of their record trees. sqlText receives the SQL
 // of the first block of the last imported file. An export hands its last
 // file to deliverExportFile (openResult, packResult, mail; not
-// interactive). True when at least one file was handled and GloError is
+// interactive). Only batchFile and the connection and datasource to work
+// with are needed; the rest keeps its default unless the caller means
+// otherwise. True when at least one file was handled and GloError is
 // empty at the end.
-bool transportBatchCheck(QWidget *owner, TnmqCustomConnection *connection, TnmqProtokoll *logger,
-                         TnmqDatasource *datasource, const QString &batchFile, bool import,
-                         QString &sqlText, bool keepFiles, bool openResult, bool packResult,
-                         bool mail, bool askToContinue, int defaultMode, bool openRelations,
-                         bool checksumInsteadOfLog, const QString &protocolFile, bool showProgress,
-                         TnmqProgressBar *progressBar);
+struct TransportBatchRequest {
+  QWidget *owner = nullptr;
+  TnmqCustomConnection *connection = nullptr;
+  TnmqProtokoll *logger = nullptr;
+  TnmqDatasource *datasource = nullptr;
+  QString batchFile{};
+  bool import = true;  // false: export
+  bool keepFiles = false;
+  bool openResult = false, packResult = false, mail = false;
+  bool askToContinue = false;
+  int defaultMode = 0;
+  bool checksumInsteadOfLog = true;
+  QString protocolFile{};
+  bool showProgress = false;
+  TnmqProgressBar *progressBar = nullptr;
+};
+bool transportBatchCheck(const TransportBatchRequest &request, QString &sqlText);

@@ -18,6 +18,7 @@
 #include "data/datasource.h"
 #include "data/sql_surgery.h"
 #include "foundation/context.h"
+#include "foundation/context_values.h"
 #include "foundation/file_errors.h"
 #include "foundation/file_routines.h"
 #include "foundation/message_output.h"
@@ -39,20 +40,8 @@ namespace {
 
 const QString cancelReason = QStringLiteral("Abbruch durch Benutzer");
 
-QString gloParam(const QString &name) {
-  return nmqContext() ? nmqContext()->GetGloParam(name, QString()) : QString();
-}
-
 bool useTempPath() {
   return nmqContext() && nmqContext()->GetGloParamBool(QStringLiteral("GloFileIOUseTempPath"), false);
-}
-
-bool gloCancel() {
-  return nmqContext() && nmqContext()->GetGloParamBool(QStringLiteral("GloCancel"), false);
-}
-
-void setGloError(const QString &text) {
-  if (nmqContext()) nmqContext()->SetGloParamStr(QStringLiteral("GloError"), text);
 }
 
 QString withTrpExtension(const QString &fileName) {
@@ -67,23 +56,10 @@ QString sqlLiteral(const QString &value) {
          QLatin1Char('\'');
 }
 
-// The arguments of one export call.
-struct ExportRequest {
-  TnmqDatasource *datasource;
-  QString fileName;
-  bool append, withProtocol;
-  int mode;
-  QWidget *ownerForm;
-  QString keyField, linkField, linkValue, protocolTitle;
-  bool protocolOption, showProgress, reportAtEnd, singleRecord;
-  TnmqProgressBar *progressBar;
-  TTxtFile *openTarget;
-  TProtFile *targetProtocol;
-};
-
+// One export call, run step by step.
 class TransportExportRun {
  public:
-  explicit TransportExportRun(const ExportRequest &request) : r_(request) {}
+  explicit TransportExportRun(const TransportExportRequest &request) : r_(request) {}
   bool Execute();
 
  private:
@@ -99,7 +75,7 @@ class TransportExportRun {
   QString finish();
   QString deliver();
 
-  ExportRequest r_;
+  TransportExportRequest r_;
   QString sql_;
   QString requestedName_;
   std::unique_ptr<TTxtFile> ownFile_;
@@ -150,11 +126,11 @@ QString TransportExportRun::openOutput() {
 
 void TransportExportRun::openProtocol() {
   QString name;
-  BuildProtocolFileName(r_.fileName, gloParam(QStringLiteral("GloProtPath")), name);
+  BuildProtocolFileName(r_.fileName, gloParamStr(QStringLiteral("GloProtPath")), name);
   const QString title =
       r_.protocolTitle.isEmpty() ? r_.datasource->objectName() : r_.protocolTitle;
   OpenProtocol(ownProtocol_, name, QStringLiteral("Transport-Export"), title, r_.fileName,
-               gloParam(QStringLiteral("GloUserCaption")), sql_, r_.append, r_.protocolOption);
+               gloParamStr(QStringLiteral("GloUserCaption")), sql_, r_.append, r_.protocolOption);
   protocol_ = ownProtocol_.get();
 }
 
@@ -313,27 +289,9 @@ bool TransportExportRun::Execute() {
 
 }  // namespace
 
-bool transportExport(TnmqDatasource *datasource, const QString &fileName, bool append,
-                     bool withProtocol, int mode, QWidget *ownerForm, const QString &keyField,
-                     const QString &linkField, const QString &linkValue,
-                     const QString &protocolTitle, bool protocolOption, bool showProgress,
-                     bool reportAtEnd, bool singleRecord, TnmqProgressBar *progressBar,
-                     TTxtFile *openTarget, TProtFile *targetProtocol) {
-  TransportExportRun run({datasource, fileName, append, withProtocol, mode, ownerForm, keyField,
-                          linkField, linkValue, protocolTitle, protocolOption, showProgress,
-                          reportAtEnd, singleRecord, progressBar, openTarget, targetProtocol});
+bool transportExport(const TransportExportRequest &request) {
+  TransportExportRun run(request);
   return run.Execute();
-}
-
-bool transportExportDs(TnmqDatasource *datasource, const QString &fileName, bool append,
-                       bool withProtocol, int mode, QWidget *ownerForm, const QString &keyField,
-                       const QString &linkField, const QString &linkValue,
-                       const QString &protocolTitle, bool protocolOption, bool showProgress,
-                       bool reportAtEnd, bool singleRecord, TnmqProgressBar *progressBar,
-                       TTxtFile *openTarget, TProtFile *targetProtocol) {
-  return transportExport(datasource, fileName, append, withProtocol, mode, ownerForm, keyField,
-                         linkField, linkValue, protocolTitle, protocolOption, showProgress,
-                         reportAtEnd, singleRecord, progressBar, openTarget, targetProtocol);
 }
 
 // ---- The temporary folder ---------------------------------------------------------

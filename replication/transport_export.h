@@ -26,24 +26,32 @@ class TTxtFile;
 // Cancel or GloCancel) fails with the reason "Abbruch durch Benutzer".
 // GloCancel is cleared at the start.
 //
-// fileName gets ".TRP" when it has no extension "TRP" (own file only);
-// mode 5 writes the header only; singleRecord exports the current record,
-// selected in the header SQL by keyField's value. With openTarget nothing is
-// opened, moved or checksummed and targetProtocol counts the rows.
-bool transportExport(TnmqDatasource *datasource, const QString &fileName, bool append,
-                     bool withProtocol, int mode, QWidget *ownerForm, const QString &keyField,
-                     const QString &linkField, const QString &linkValue,
-                     const QString &protocolTitle, bool protocolOption, bool showProgress,
-                     bool reportAtEnd, bool singleRecord, TnmqProgressBar *progressBar = nullptr,
-                     TTxtFile *openTarget = nullptr, TProtFile *targetProtocol = nullptr);
-// The same, for callers that hold a datasource.
-bool transportExportDs(TnmqDatasource *datasource, const QString &fileName, bool append,
-                       bool withProtocol, int mode, QWidget *ownerForm, const QString &keyField,
-                       const QString &linkField, const QString &linkValue,
-                       const QString &protocolTitle, bool protocolOption, bool showProgress,
-                       bool reportAtEnd, bool singleRecord,
-                       TnmqProgressBar *progressBar = nullptr, TTxtFile *openTarget = nullptr,
-                       TProtFile *targetProtocol = nullptr);
+// What one transport export writes and how. Only datasource and fileName
+// (or openTarget) are needed; the rest keeps its default unless the caller
+// means otherwise.
+struct TransportExportRequest {
+  TnmqDatasource *datasource = nullptr;
+  // Gets ".TRP" when it has no extension "TRP" (own file only).
+  QString fileName{};
+  bool append = false;
+  bool withProtocol = false;
+  int mode = 0;  // 5 writes the header only
+  QWidget *ownerForm = nullptr;
+  // singleRecord exports the current record, selected in the header SQL by
+  // keyField's value.
+  QString keyField{}, linkField{}, linkValue{};
+  QString protocolTitle{};
+  bool protocolOption = false;
+  bool showProgress = false;
+  bool reportAtEnd = false;
+  bool singleRecord = false;
+  TnmqProgressBar *progressBar = nullptr;
+  // With openTarget nothing is opened, moved or checksummed and
+  // targetProtocol counts the rows.
+  TTxtFile *openTarget = nullptr;
+  TProtFile *targetProtocol = nullptr;
+};
+bool transportExport(const TransportExportRequest &request);
 
 // Values whose text held characters outside Windows-1252: they travel with
 // each such character as "?", so the file stays as peers read it, and every

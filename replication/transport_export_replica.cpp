@@ -6,16 +6,12 @@
 
 #include "data/datasource.h"
 #include "foundation/context.h"
+#include "foundation/context_values.h"
 #include "foundation/message_output.h"
 #include "platform/exceptions.h"
 #include "replication/trans_replica.h"
 
 namespace {
-
-void setGloError(const QString &text) {
-  if (nmqContext()) nmqContext()->SetGloParamStr(QStringLiteral("GloError"), text);
-}
-QString gloError() { return nmqContext() ? nmqContext()->GetGloParam(QStringLiteral("GloError"), QString()) : QString(); }
 
 QString rootTableOf(const QString &definition) {
   return definition.section(QLatin1Char(';'), 0, 0).trimmed().section(QLatin1Char(' '), 0, 0);

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "data/apply_updates.h"
 #include "data/data_request.h"
@@ -19,6 +20,7 @@
 #include "data/temp_datasource.h"
 #include "foundation/choice_dialog.h"
 #include "foundation/context.h"
+#include "foundation/context_values.h"
 #include "foundation/file_names.h"
 #include "foundation/message_output.h"
 #include "foundation/nmq_exceptions.h"
@@ -53,25 +55,6 @@ const QString cancelQuestion = QStringLiteral("Wollen Sie den Import abbrechen?"
 const QString crlf = QStringLiteral("\r\n");
 constexpr int commitEvery = 1000;
 constexpr int messagesIntervalMs = 50;
-
-QString gloStr(const char *name) {
-  return nmqContext() ? nmqContext()->GetGloParam(QLatin1String(name), QString()) : QString();
-}
-int gloInt(const char *name) {
-  return nmqContext() ? nmqContext()->GetGloParamInt(QLatin1String(name), 0) : 0;
-}
-bool gloBool(const char *name, bool fallback) {
-  return nmqContext() ? nmqContext()->GetGloParamBool(QLatin1String(name), fallback) : fallback;
-}
-void setGloStr(const char *name, const QString &value) {
-  if (nmqContext()) nmqContext()->SetGloParamStr(QLatin1String(name), value);
-}
-void setGloBool(const char *name, bool value) {
-  if (nmqContext()) nmqContext()->SetGloParamBool(QLatin1String(name), value);
-}
-void setGloInt(const char *name, int value) {
-  if (nmqContext()) nmqContext()->SetGloParamInt(QLatin1String(name), value);
-}
 
 // The target field a header name fills.
 QString mappedName(const QString &name) {
@@ -144,7 +127,6 @@ bool isUniqueViolation(int code, const QString &text) {
   static const QRegularExpression mssql(QStringLiteral("\\b(2627|2601)\\b"));
   return code == 1 || text.contains(QStringLiteral("ORA-00001")) || mssql.match(text).hasMatch();
 }
-
 
 }  // namespace
 
@@ -235,10 +217,6 @@ class TTransportImporter {
   TTransportImporter(const TTransportImportArgs &args, bool optimized)
       : args_(args), optimized_(optimized), cache_(args.connection), transaction_(args.connection, commitEvery),
         guard_(args.connection) {}
-  ~TTransportImporter() {
-    FreeRemoteDataset(target_);
-    FreeRemoteDataset(source_);
-  }
 
   bool run();
 
@@ -306,6 +284,8 @@ class TTransportImporter {
   TImportDsCache cache_;  // the optimized import's statements, per SQL text
   TImportTransaction transaction_;
   TManagerTableGuard guard_;
+  // Last, so they go first, before the transaction ends.
+  std::optional<TempDatasource> ownTarget_, ownSource_;
 };
 
 void TTransportImporter::note(const QString &text) {
@@ -320,7 +300,7 @@ void TTransportImporter::note(const QString &text) {
 
 void TTransportImporter::ensureProtocol(const QString &caption) {
   if (protocol_ || protocolName_.isEmpty()) return;
-  OpenProtocol(protocol_, protocolName_, caption, fileName_, QString(), gloStr("GloUserCaption"),
+  OpenProtocol(protocol_, protocolName_, caption, fileName_, QString(), gloParamStr("GloUserCaption"),
                QString(), true, false);
 }
 
@@ -366,7 +346,7 @@ bool TTransportImporter::chooseOnCancel() {
 
 bool TTransportImporter::openTarget(const QString &sql, const QString &comment, const QStringList &values) {
   if (data_request(args_.connection, target_, sql, comment, values) == 0) return true;
-  fail(QStringLiteral("Fehler bei data_request: ") + gloStr("GloReconcileText") + crlf + sql);
+  fail(QStringLiteral("Fehler bei data_request: ") + gloParamStr("GloReconcileText") + crlf + sql);
   return false;
 }
 
@@ -375,7 +355,7 @@ bool TTransportImporter::run() {
   error_.clear();
   protocolName_ = args_.protocolFile;
   if (protocolName_.isEmpty() && args_.withProtocol)
-    BuildProtocolFileName(fileName_, gloStr("GloProtPath"), protocolName_);
+    BuildProtocolFileName(fileName_, gloParamStr("GloProtPath"), protocolName_);
   if (!checkFile()) return skipped_;
   QString requested;
   if (!copyToTempPath(fileName_, requested, true)) return false;
@@ -391,13 +371,13 @@ bool TTransportImporter::run() {
     ok = importRows();
   }
   if (ok) {
-    setGloStr("GloError", QString());
+    setGloParamStr("GloError", QString());
     // The import log keeps the file from being imported again, whichever road took it.
     if (!optimized_) logImported(args_);
   } else if (!bulk) {
     const QString text = QStringLiteral("Der Import konnte nicht durchgeführt werden.\r\n(") + error_ +
                          QLatin1Char(')');
-    setGloStr("GloError", text);
+    setGloParamStr("GloError", text);
     if (UnattendedImport() || !uiService().canPersonAnswer()) LogDebugLine(text);
     else showInfo(text);
   }
@@ -410,7 +390,7 @@ bool TTransportImporter::checkFile() {
   if (optimized_ || args_.checksumInsteadOfLog) {
     const QString failure = md5CheckFailure(fileName_);
     if (failure.isEmpty()) return true;
-    setGloStr("GloError", failure);
+    setGloParamStr("GloError", failure);
     if (UnattendedImport() || !uiService().canPersonAnswer()) {
       note(failure);
       protocol_.reset();
@@ -434,13 +414,13 @@ bool TTransportImporter::checkFile() {
   }
   if (rc != 0) {
     logEntry(4, QStringLiteral("TRANSIMP_DATAREQ"), QStringLiteral("Fehler beim data_request"), sql,
-             gloStr("GloError"));
+             gloParamStr("GloError"));
     return false;
   }
   if (rows > 0) {
     logEntry(1, QStringLiteral("TRANSIMP_FILE_SKIPPED"), QStringLiteral("Die Datei wurde schon importiert"),
              fileName_);
-    setGloStr("GloError", QString());
+    setGloParamStr("GloError", QString());
     skipped_ = true;
     return false;
   }
@@ -467,14 +447,14 @@ void TTransportImporter::logEntry(int level, const QString &code, const QString 
 }
 
 bool TTransportImporter::importRows() {
-  setGloBool("GloCancel", false);
-  const bool reconcileBefore = gloBool("GloReconcileActive", false);
+  setGloParamBool("GloCancel", false);
+  const bool reconcileBefore = gloParamBool("GloReconcileActive", false);
   if (!openForReading(file_, fileName_)) {
     fail(QStringLiteral("Die Datei ") + fileName_ + QStringLiteral(" konnte nicht geöffnet werden."));
     return false;
   }
-  CreateRemoteDataset(args_.connection, target_);
-  CreateRemoteDataset(args_.connection, source_);
+  target_ = ownTarget_.emplace(args_.connection, false).get();
+  source_ = ownSource_.emplace(args_.connection, false).get();
   target_->nmqStandardFieldParams()->Enabled = false;
   source_->nmqStandardFieldParams()->Enabled = false;
   SetServerSystemFields(args_.connection, false);
@@ -489,12 +469,12 @@ bool TTransportImporter::importRows() {
   }
   if (!error_.isEmpty()) {
     ensureProtocol(QStringLiteral("Transport-Import (") + importModeText(lastMode_) + QLatin1Char(')'));
-    const int num = gloInt("GloReconcileNum");
-    setGloInt("GloReconcileNum", num == 0 ? 1 : num);
+    const int num = gloParamInt("GloReconcileNum");
+    setGloParamInt("GloReconcileNum", num == 0 ? 1 : num);
     if (protocol_) protocol_->AddMessage(error_, num == 0 ? 1 : num);
   }
   SetServerSystemFields(args_.connection, true);
-  setGloBool("GloReconcileActive", reconcileBefore);
+  setGloParamBool("GloReconcileActive", reconcileBefore);
   if (progress_) {
     progress_->EndProgress();
     progress_ = nullptr;
@@ -661,7 +641,7 @@ bool TTransportImporter::previewBlock(Block &block) {
   }
   const QString sql = sqlReplaceWhere(block.sql, QStringLiteral("1 = 2"));
   if (data_request(args_.connection, preview, sql) != 0) {
-    fail(QStringLiteral("Fehler bei data_request: ") + gloStr("GloReconcileText") + crlf + block.sql);
+    fail(QStringLiteral("Fehler bei data_request: ") + gloParamStr("GloReconcileText") + crlf + block.sql);
     return false;
   }
   for (int row = 1; row <= block.count + 1; ++row) {
@@ -691,7 +671,7 @@ bool TTransportImporter::runBlockStatement(const QString &sql) {
 bool TTransportImporter::softDeleteBlock(Block &block) {
   const QString where = sqlGetClause(block.sql, QStringLiteral("where"));
   if (!runBlockStatement(softDeleteStatement(args_.connection, block.tableWithAlias, where))) {
-    fail(QStringLiteral("Fehler bei data_delete: ") + gloStr("GloReconcileText") + crlf +
+    fail(QStringLiteral("Fehler bei data_delete: ") + gloParamStr("GloReconcileText") + crlf +
          QStringLiteral("Table: ") + block.table + crlf + QStringLiteral("Where: ") + where);
     return false;
   }
@@ -707,7 +687,7 @@ bool TTransportImporter::treeDelete(Block &block) {
   if (block.linkField.isEmpty()) {
     const QString where = sqlGetClause(block.sql, QStringLiteral("where"));
     if (runBlockStatement(softDeleteStatement(args_.connection, block.tableWithAlias, where))) return true;
-    fail(QStringLiteral("Fehler bei exec_sql: ") + gloStr("GloReconcileText") + crlf + block.table +
+    fail(QStringLiteral("Fehler bei exec_sql: ") + gloParamStr("GloReconcileText") + crlf + block.table +
          QStringLiteral(", ") + where);
     return false;
   }
@@ -748,7 +728,7 @@ bool TTransportImporter::updateBlock(Block &block) {
   const QString sourceSql = sqlReplaceWhere(block.sql, QStringLiteral("(") + lookupKey + QStringLiteral(" = :ID)"));
   if (data_request(args_.connection, source_, sourceSql, QStringLiteral("Transport-Import Source"),
                    QStringList{QStringLiteral("-9999")}) != 0) {
-    fail(QStringLiteral("Fehler bei data_request: ") + gloStr("GloReconcileText") + crlf + block.sql);
+    fail(QStringLiteral("Fehler bei data_request: ") + gloParamStr("GloReconcileText") + crlf + block.sql);
     return false;
   }
   source_->append();
@@ -762,7 +742,7 @@ bool TTransportImporter::updateBlock(Block &block) {
 bool TTransportImporter::updateRow(Block &block, int row) {
   const QString rowText = crlf + QStringLiteral("Record ") + QString::number(row) + QLatin1Char('/') +
                           QString::number(block.count + 1) + crlf;
-  if (gloBool("GloCancel", false)) {
+  if (gloParamBool("GloCancel", false)) {
     fail(userAbort);
     return false;
   }
@@ -894,13 +874,13 @@ bool TTransportImporter::postRowTarget(TnmqDatasource *target, const QString &ro
 // row, or stop. Nobody to ask stops the file, so no run loops on an error.
 bool TTransportImporter::saveTarget(Block &block, int row, bool inserted) {
   for (;;) {
-    const bool before = gloBool("GloReconcileActive", false);
-    setGloBool("GloReconcileActive", gloBool("GloForceReconcileActive", false) && !UnattendedImport());
+    const bool before = gloParamBool("GloReconcileActive", false);
+    setGloParamBool("GloReconcileActive", gloParamBool("GloForceReconcileActive", false) && !UnattendedImport());
     apply_updates_ds(args_.connection, target_, false);
-    setGloBool("GloReconcileActive", before);
-    const int num = gloInt("GloReconcileNum");
+    setGloParamBool("GloReconcileActive", before);
+    const int num = gloParamInt("GloReconcileNum");
     if (num == 0) return true;
-    QString text = gloStr("GloReconcileText");
+    QString text = gloParamStr("GloReconcileText");
     if (text.isEmpty()) text = QStringLiteral("Fehlercode ") + QString::number(num) + QStringLiteral(", kein Fehlertext");
     text += crlf + QStringLiteral("Record ") + QString::number(row) + QLatin1Char('/') +
             QString::number(block.count + 1) + crlf + target_->GetInternLastSQL();
@@ -924,7 +904,7 @@ bool TTransportImporter::saveTarget(Block &block, int row, bool inserted) {
     if (choice == 1) continue;
     if (choice == 2) {
       if (protocol_) protocol_->AddMessage(text, 1);
-      setGloInt("GloReconcileNum", 0);
+      setGloParamInt("GloReconcileNum", 0);
       return true;
     }
     fail(text);
@@ -935,14 +915,14 @@ bool TTransportImporter::saveTarget(Block &block, int row, bool inserted) {
 bool TTransportImporter::appendBlock(Block &block) {
   const QString baseSql = block.mode == 2 ? block.sql : sqlReplaceWhere(block.sql, QStringLiteral("1 = 2"));
   const QString sql = sqlSetSelectList(baseSql, QStringLiteral("*"));
-  if (block.mode != 2) setGloBool("GloReconcileActive", false);
+  if (block.mode != 2) setGloParamBool("GloReconcileActive", false);
   if (block.mode == 2) {
     transaction_.holdBlock();
     const QString where = sqlGetClause(block.sql, QStringLiteral("where"));
     QString del = QStringLiteral("delete from ") + block.tableWithAlias;
     if (!where.trimmed().isEmpty()) del += QStringLiteral(" where ") + where;
     if (!runBlockStatement(del)) {
-      fail(gloStr("GloReconcileText") + crlf + block.sql);
+      fail(gloParamStr("GloReconcileText") + crlf + block.sql);
       return false;
     }
   }
@@ -954,7 +934,7 @@ bool TTransportImporter::appendBlock(Block &block) {
   const int batch = block.mode == 1 ? 1 : commitEvery;
   int pending = 0;
   for (int row = 1; row <= block.count + 1; ++row) {
-    if (gloBool("GloCancel", false)) {
+    if (gloParamBool("GloCancel", false)) {
       fail(userAbort);
       return false;
     }
@@ -995,10 +975,10 @@ void TTransportImporter::appendWithNewKey() {
 // already; every other error is reported.
 bool TTransportImporter::saveAppended(Block &block, bool mayContinue) {
   apply_updates_ds(args_.connection, target_, false);
-  if (gloInt("GloReconcileNum") == 0) return true;
-  const QString text = gloStr("GloReconcileText");
-  if (block.mode == 1 && isUniqueViolation(gloInt("GloReconcileCode"), text)) {
-    setGloInt("GloReconcileNum", 0);
+  if (gloParamInt("GloReconcileNum") == 0) return true;
+  const QString text = gloParamStr("GloReconcileText");
+  if (block.mode == 1 && isUniqueViolation(gloParamInt("GloReconcileCode"), text)) {
+    setGloParamInt("GloReconcileNum", 0);
     if (protocol_) ++protocol_->LinesIgnored;
     return true;
   }
@@ -1006,7 +986,7 @@ bool TTransportImporter::saveAppended(Block &block, bool mayContinue) {
       askYesNo(QStringLiteral("Beim Import trat ein Fehler auf:\r\n") + text + QStringLiteral("\r\n\r\n") +
                QStringLiteral("Wollen Sie den Import fortsetzen?"))) {
     if (protocol_) protocol_->AddMessage(text, 1);
-    setGloInt("GloReconcileNum", 0);
+    setGloParamInt("GloReconcileNum", 0);
     return true;
   }
   fail(text + crlf + block.sql);

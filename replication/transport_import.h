@@ -64,7 +64,6 @@ struct TTransportImportArgs {
   QString protocolFile;                 // empty: GloProtPath + the file's name
   bool showProgress = false;
   TnmqProgressBar *progressBar = nullptr;
-  bool openRelations = false;           // accepted and ignored
 };
 
 // Imports one transport file. True when imported, or skipped because the

@@ -12,6 +12,7 @@
 #include "data/ora_session.h"
 #include "data/statements.h"
 #include "foundation/context.h"
+#include "foundation/context_values.h"
 #include "foundation/file_names.h"
 #include "foundation/ini_routines.h"
 #include "foundation/message_output.h"
@@ -39,10 +40,6 @@ constexpr int loaderClobLimit = 4000; // longer CLOB values go through the blob 
 constexpr int maxNameLength = 30;     // Oracle's identifiers before 12.2
 
 QString quoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
-
-QString gloStr(const char *name) {
-  return nmqContext() ? nmqContext()->GetGloParam(QLatin1String(name), QString()) : QString();
-}
 
 }  // namespace
 
@@ -286,7 +283,7 @@ void TnmqTransportImport::Impl::ExecSql(const QString &sql, const QString &messa
   const int failures = ExecSqlScriptEx(connection, sql);
   nmqContext()->SetGloParamBool(QStringLiteral("GloReconcileActive"), before);
   if (failures == 0) return;
-  const QString reason = gloStr("GloReconcileText");
+  const QString reason = gloParamStr("GloReconcileText");
   if (!reason.isEmpty()) Log(reason);
   Fail(QStringLiteral("Fehler beim Ausführen eines SQL-Statements \r\n") + sql);
 }
@@ -325,7 +322,7 @@ void TnmqTransportImport::Impl::openTarget(std::vector<DbColumn> &columns) {
 // "WKD_IMP_" + session + "_" + counter; the counter restarts before the
 // longest name derived from it (the blob table's key) passes 30 characters.
 QString TnmqTransportImport::Impl::tempTableName() {
-  const QString ssid = gloStr("GloSSID");
+  const QString ssid = gloParamStr("GloSSID");
   int counter = nmqContext()->GetGloParamInt(QStringLiteral("WKD_IMP_Count"), 0) + 1;
   const auto name = [&](int n) { return QStringLiteral("WKD_IMP_") + ssid + QLatin1Char('_') + QString::number(n); };
   if ((name(counter) + QStringLiteral("_BLOB_PK")).size() > maxNameLength) counter = 1;
@@ -354,7 +351,7 @@ void TnmqTransportImport::Impl::dropTablesOfGoneSessions() {
   while (st->next()) {
     const QString table = st->value(0).toText();
     const QRegularExpressionMatch m = name.match(table);
-    if (!m.hasMatch() || m.captured(1) == gloStr("GloSSID").toUpper()) continue;
+    if (!m.hasMatch() || m.captured(1) == gloParamStr("GloSSID").toUpper()) continue;
     if (db().sessionState(m.captured(1).toLongLong(nullptr, 16)) == DbSessionState::Gone) gone << table;
   }
   st.reset();
@@ -677,7 +674,7 @@ void TnmqTransportImport::Impl::importBlock() {
 
 int TnmqTransportImport::Impl::ImportBlocks() {
   cancelled = failed = duplicateKey = false;
-  if (gloStr("GloSSID").isEmpty()) Fail(QStringLiteral("SessionID ist leer"));
+  if (gloParamStr("GloSSID").isEmpty()) Fail(QStringLiteral("SessionID ist leer"));
   if (!keepLoaderTables) dropTablesOfGoneSessions();
   if (nmqContext()->GetGloParam(QStringLiteral("WKD_IMP_Count"), QString()).isEmpty())
     nmqContext()->SetGloParamInt(QStringLiteral("WKD_IMP_Count"), 0);
@@ -700,7 +697,7 @@ int TnmqTransportImport::Impl::ImportBlocks() {
 // ---- TnmqTransportImport ----------------------------------------------------------
 
 TnmqTransportImport::TnmqTransportImport() : d_(std::make_unique<Impl>()) {
-  const QString ini = gloStr("GloInifile");
+  const QString ini = gloParamStr("GloInifile");
   KeepLoaderTables = !ini.isEmpty() && readIniBool(ini, QStringLiteral("Options"), QStringLiteral("KeepLoaderTables"), false);
 }
 
@@ -761,7 +758,7 @@ bool transportImportBulk(TnmqCustomConnection *connection, const QString &fileNa
   QString protocol;
   if (withProtocol) {
     protocol = protocolFileName;
-    if (protocol.isEmpty()) BuildProtocolFileName(fileName, gloStr("GloProtPath"), protocol);
+    if (protocol.isEmpty()) BuildProtocolFileName(fileName, gloParamStr("GloProtPath"), protocol);
   }
   import.ProtocolFile = protocol;
   import.FileName = fileName;

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include "foundation/context.h"
+#include "foundation/context_values.h"
 #include "foundation/date_routines.h"
 #include "foundation/file_routines.h"
 #include "foundation/file_text.h"
@@ -29,10 +30,6 @@
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-
-bool gloCancel() {
-  return nmqContext() && nmqContext()->GetGloParamBool(QStringLiteral("GloCancel"), false);
-}
 
 bool nobodyWatches() { return UnattendedImport() || !uiService().canPersonAnswer(); }
 
@@ -71,10 +68,9 @@ class TImportDirRun {
  public:
   TImportDirRun(QWidget *form, TnmqCustomConnection *server, const QString &folder,
                 TnmqProgressBar *fileBar, TnmqProgressBar *recordBar, TnmqProgressLabel *countLabel,
-                TnmqProgressLabel *messageLabel, bool openRelations)
+                TnmqProgressLabel *messageLabel)
       : form_(form), server_(server), folder_(includeBackslash(unixPath(folder))), fileBar_(fileBar),
-        recordBar_(recordBar), countLabel_(countLabel), messageLabel_(messageLabel),
-        openRelations_(openRelations) {}
+        recordBar_(recordBar), countLabel_(countLabel), messageLabel_(messageLabel) {}
 
   bool Unpack(const QString &archiveFolder) {
     const QStringList archives = sortedNames(QStringLiteral("*.zip"), folder_);
@@ -163,7 +159,6 @@ class TImportDirRun {
     args.checksumInsteadOfLog = true;
     args.protocolFile = repliProtocolFileName(name);
     args.progressBar = recordBar_;
-    args.openRelations = openRelations_;
     const bool imported = transportImport(args);
     repliProtocolText += framedFileText(args.protocolFile);
     setLabel(countLabel_, QString::number(done) + QLatin1Char('/') + QString::number(count));
@@ -188,7 +183,6 @@ class TImportDirRun {
   TnmqProgressBar *recordBar_;
   TnmqProgressLabel *countLabel_;
   TnmqProgressLabel *messageLabel_;
-  bool openRelations_;
 };
 
 }  // namespace
@@ -196,7 +190,8 @@ class TImportDirRun {
 bool transportImportDir(QWidget *form, TnmqCustomConnection *remoteServer,
                         const QString &inputFolder, TnmqProgressBar *fileBar,
                         TnmqProgressBar *recordBar, TnmqProgressLabel *countLabel,
-                        TnmqProgressLabel *messageLabel, bool infoMode, bool openRelations) {
+                        TnmqProgressLabel *messageLabel, bool infoMode,
+                        [[maybe_unused]] bool openRelations) {  // an import opens no relations
   const QDateTime start = QDateTime::currentDateTime();
   const QString folder = includeBackslash(unixPath(inputFolder));
   const QString archiveFolder = folder + QStringLiteral("Archiv/");
@@ -214,7 +209,7 @@ bool transportImportDir(QWidget *form, TnmqCustomConnection *remoteServer,
   // What copies and unpacking that were killed left there.
   removeDeadWritersFiles(archiveFolder, start);
   removeDeadWritersFiles(folder, start);
-  TImportDirRun run(form, remoteServer, folder, fileBar, recordBar, countLabel, messageLabel, openRelations);
+  TImportDirRun run(form, remoteServer, folder, fileBar, recordBar, countLabel, messageLabel);
   const bool ok = run.Unpack(archiveFolder) && run.Import(archiveFolder);
   if (ok)
     repliResultText += QStringLiteral("Ok");

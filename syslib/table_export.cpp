@@ -10,6 +10,7 @@
 #include "data/ora_error_code.h"
 #include "data/record_copy.h"
 #include "data/statements.h"
+#include "data/temp_datasource.h"
 #include "foundation/context_values.h"
 #include "foundation/controls_services.h"
 #include "foundation/message_output.h"
@@ -48,12 +49,7 @@ class TTableExport {
  public:
   TTableExport(TnmqCustomConnection *connection, TnmqDatasource *source, const QString &table,
                const QString &keyFields)
-      : connection_(connection), source_(source), table_(table), keyFields_(keyFields) {
-    CreateRemoteDataset(connection_, target_, QStringLiteral("p0"), true);
-  }
-  ~TTableExport() { FreeRemoteDataset(target_); }
-  TTableExport(const TTableExport &) = delete;
-  TTableExport &operator=(const TTableExport &) = delete;
+      : connection_(connection), source_(source), target_(connection), table_(table), keyFields_(keyFields) {}
 
   bool run(bool firstFieldAsKey, bool keepTable, int &recordTotal) {
     if (prepareTable(firstFieldAsKey, keepTable) && openEmptyTarget()) copyAll(recordTotal);
@@ -78,7 +74,7 @@ class TTableExport {
   // Whether the table is there; asks for no rows.
   bool tableOpens() {
     QuietRequests quiet;
-    return data_request(connection_, target_, emptySelect()) == 0 && target_->DataSet()->Active();
+    return data_request(connection_, target_.get(), emptySelect()) == 0 && target_->DataSet()->Active();
   }
 
   // A table that was not there is no error; on MS SQL Server no failure is.
@@ -109,7 +105,7 @@ class TTableExport {
 
   // Asked again each time, so saved rows leave the memory.
   bool openEmptyTarget() {
-    if (data_request(connection_, target_, emptySelect(), QString(), QString(), true) == 0 &&
+    if (data_request(connection_, target_.get(), emptySelect(), QString(), QString(), true) == 0 &&
         target_->DataSet()->Active())
       return true;
     addError(QStringLiteral("Fehler: ") + kCrLf + createStatement_ + kCrLf + emptySelect());
@@ -171,7 +167,7 @@ class TTableExport {
   // False when the operator stops after a failed save.
   bool save(TfrmProgressDlg *dialog, bool last) {
     if (dialog) dialog->SetMessage(QStringLiteral("Daten speichern in ") + table_ + QStringLiteral("..."));
-    const int failed = apply_updates(connection_, target_, QStringLiteral("J"));
+    const int failed = apply_updates(connection_, target_.get(), QStringLiteral("J"));
     if (failed != 0) {
       ++errorCount_;
       if (last) {
@@ -190,7 +186,7 @@ class TTableExport {
 
   TnmqCustomConnection *connection_;
   TnmqDatasource *source_;
-  TnmqDatasource *target_ = nullptr;
+  TempDatasource target_;
   QString table_, keyFields_, createStatement_, errors_;
   int errorCount_ = 0;
 };

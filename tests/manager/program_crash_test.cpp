@@ -231,10 +231,15 @@ class ProgramCrash : public ProgramTest {
     nmqContext()->SetGloParamStr(QStringLiteral("GloProtPath"), path(QStringLiteral("source/user/")));
     nmqContext()->SetGloParamStr(QStringLiteral("GloUserPath"), path(QStringLiteral("source/user/")));
     TDateTime last = 0.0;
-    EXPECT_TRUE(transportExportRepliDef(nullptr, source.get(), QStringLiteral("21"), true, last, true, true, nullptr,
-                                        nullptr, nullptr, nullptr, out, QStringLiteral("240307_100000_S"), false,
-                                        QStringLiteral("001"), EncodeDate(2024, 3, 7) + EncodeTime(11, 0, 0, 0), false,
-                                        false, false));
+    EXPECT_TRUE(transportExportRepliDef({.remoteServer = source.get(),
+                                         .sid = QStringLiteral("21"),
+                                         .serverSide = true,
+                                         .compareUpdDates = true,
+                                         .outputFolder = out,
+                                         .filePart = QStringLiteral("240307_100000_S"),
+                                         .defNumber = QStringLiteral("001"),
+                                         .runTime = EncodeDate(2024, 3, 7) + EncodeTime(11, 0, 0, 0)},
+                                        last));
     QStringList archives;
     for (const QString &file : QDir(out).entryList({QStringLiteral("*.trp")}, QDir::Files, QDir::Name)) {
       QString packed = out + file;

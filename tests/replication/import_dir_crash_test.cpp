@@ -78,9 +78,13 @@ class ImportDirCrash : public RepliTest {
     const QString out = path(QStringLiteral("out/"));
     QDir().mkpath(out);
     TDateTime last = 0.0;
-    ASSERT_TRUE(transportExportRepliDef(nullptr, connection.get(), QStringLiteral("3"), false, last, true, true,
-                                        nullptr, nullptr, nullptr, nullptr, out, QStringLiteral("crash"), false,
-                                        QStringLiteral("001"), 0.0, false, false, false));
+    ASSERT_TRUE(transportExportRepliDef({.remoteServer = connection.get(),
+                                         .sid = QStringLiteral("3"),
+                                         .compareUpdDates = true,
+                                         .outputFolder = out,
+                                         .filePart = QStringLiteral("crash"),
+                                         .defNumber = QStringLiteral("001")},
+                                        last));
     QDir().mkpath(folder);
     for (const QString &file : QDir(out).entryList({QStringLiteral("*.trp")}, QDir::Files)) {
       QString packed = out + file;

@@ -11,6 +11,7 @@
 #include "data/db_profile.h"
 #include "data/number_ranges.h"
 #include "data/ora_session.h"
+#include "data/temp_datasource.h"
 #include "replication/repli_def.h"
 #include "tests/manager/installation_schema.h"
 #include "tests/replication/repli_fixture.h"
@@ -41,15 +42,14 @@ TEST_F(InstallationSchema, EveryTableOpensAndSavesWithItsStandardColumns) {
                             "kvd_s5040", "kvd_s50", "kvd_S99", "kvd_S00", "kvd_s0010", "KVD_D92"}) {
     SCOPED_TRACE(table);
     const QString name = QString::fromLatin1(table);
-    TnmqDatasource *ds = nullptr;
-    CreateRemoteDataset(db.get(), ds);
-    ASSERT_EQ(data_request_noparams(db.get(), ds, QStringLiteral("select * from ") + name), 0)
+    TempDatasource ds(db.get(), false);
+    ASSERT_EQ(data_request_noparams(db.get(), ds.get(), QStringLiteral("select * from ") + name), 0)
         << db->LastErrorText().toStdString();
     ds->DataSet()->Append();
     if (ds->DataSet()->FindField(QStringLiteral("bez"))) ds->asString(QStringLiteral("bez"), QStringLiteral("x"));
     ds->DataSet()->Post();
-    EXPECT_EQ(apply_updates_ds(db.get(), ds, false), 0) << nmqContext()->GetGloParam("GloReconcileText", QString()).toStdString();
-    FreeRemoteDataset(ds);
+    EXPECT_EQ(apply_updates_ds(db.get(), ds.get(), false), 0)
+        << nmqContext()->GetGloParam("GloReconcileText", QString()).toStdString();
     EXPECT_EQ(value(*db, QStringLiteral("select count(*) from %1 where ins_date is not null and length(id) = 32 "
                                         "and deleted = 0 and mandant = -1").arg(name)),
               QStringLiteral("1"));
@@ -103,12 +103,12 @@ TEST_F(InstallationSchema, TheEngineRunsADefinitionStoredInIt) {
                 "insert into kvd_s1710 (id, sid, s17_sid, lfdnr, bez, inhalt, params) values ('L1', 1, 30, 1, "
                 "'Kunden', 'select * from kvd_d20 d20', 'DIRECTION=BOTH\r\nADD_LAST_TRANS_REPLI_DATE=1')")),
             QString());
-  TnmqDatasource *defs = nullptr;
-  CreateRemoteDataset(db.get(), defs);
-  EXPECT_TRUE(get_S17_Rep_Layouts(db.get(), defs, QStringLiteral("12"),
-                                  QStringLiteral("upper(s1711.suchb) = 'SYNCOMAT' and s1711.sid in (7,8)")));
-  EXPECT_EQ(defs->RecordCount(), 1);
-  FreeRemoteDataset(defs);
+  {
+    TempDatasource defs(db.get(), false);
+    EXPECT_TRUE(get_S17_Rep_Layouts(db.get(), defs.get(), QStringLiteral("12"),
+                                    QStringLiteral("upper(s1711.suchb) = 'SYNCOMAT' and s1711.sid in (7,8)")));
+    EXPECT_EQ(defs->RecordCount(), 1);
+  }
 
   nmqContext()->SetGloParamStr(QStringLiteral("GloProtPath"), dir.path() + QStringLiteral("/"));
   nmqContext()->SetGloParamStr(QStringLiteral("GloUserPath"), dir.path() + QStringLiteral("/"));
@@ -116,10 +116,14 @@ TEST_F(InstallationSchema, TheEngineRunsADefinitionStoredInIt) {
   QDir(dir.path()).mkdir(QStringLiteral("out"));
   TDateTime last = EncodeDate(2024, 3, 6);
   repliRecordCount = 0;
-  ASSERT_TRUE(transportExportRepliDef(nullptr, db.get(), QStringLiteral("7"), false, last, true, true, nullptr,
-                                      nullptr, nullptr, nullptr, path(QStringLiteral("out")),
-                                      QStringLiteral("240307_140509_K0815"), false, QStringLiteral("001"), 0.0,
-                                      false, false, true));
+  ASSERT_TRUE(transportExportRepliDef({.remoteServer = db.get(),
+                                       .sid = QStringLiteral("7"),
+                                       .compareUpdDates = true,
+                                       .outputFolder = path(QStringLiteral("out")),
+                                       .filePart = QStringLiteral("240307_140509_K0815"),
+                                       .defNumber = QStringLiteral("001"),
+                                       .allDirections = true},
+                                      last));
   EXPECT_EQ(repliRecordCount, 1);
   EXPECT_EQ(blocks(path(QStringLiteral("out/REPLI_240307_140509_K0815_001_001.trp"))),
             QStringList{QStringLiteral("kvd_d20 8 id = 1")});

@@ -364,9 +364,12 @@ TEST_F(OnlineTest, ADefinitionRunWithoutOutputFolderReplicatesOnlineBetweenItsEn
                      "(1, 'Z1', 30, 1, 'select * from kvd_t06 t where 1 = 1', 'WRITEMODE=U', 'Zeile 1', 0, 0)"));
   fill(connection->Session()->Connection(), {"1:eins:01.01.2024", "2:zwei:01.01.2024"});
   TDateTime lastDate = EncodeDate(2024, 1, 1);
-  ASSERT_TRUE(transportExportRepliDef(nullptr, connection.get(), QStringLiteral("3"), false, lastDate, false, false,
-                                      nullptr, nullptr, nullptr, nullptr, QString(), QStringLiteral("x"), false,
-                                      QStringLiteral("001"), EncodeDate(2024, 6, 1), false, false, false));
+  ASSERT_TRUE(transportExportRepliDef({.remoteServer = connection.get(),
+                                       .sid = QStringLiteral("3"),
+                                       .filePart = QStringLiteral("x"),
+                                       .defNumber = QStringLiteral("001"),
+                                       .runTime = EncodeDate(2024, 6, 1)},
+                                      lastDate));
   EXPECT_EQ(rowsOf(server), QStringLiteral("1:eins 2:zwei"));
   auto st = server.prepare(QStringLiteral("select info_3, count_1, count_2, count_4 from KVD_D91 order by count_4"));
   ASSERT_TRUE(st && st->execute());

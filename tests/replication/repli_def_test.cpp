@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include "data/datasource.h"
+#include "data/temp_datasource.h"
 #include "foundation/date_routines.h"
 #include "foundation/temp_folder.h"
 #include "tests/replication/repli_fixture.h"
@@ -38,10 +39,14 @@ class RepliDef : public RepliTest {
   }
 
   bool runDef(const QString &sid, bool infoMode = false) {
-    return transportExportRepliDef(nullptr, connection.get(), sid, false, lastDate, true, true, nullptr,
-                                   nullptr, nullptr, nullptr, path(QStringLiteral("out")),
-                                   QStringLiteral("081124_103000_S"), infoMode, QStringLiteral("003"),
-                                   0.0, false, false, false);
+    return transportExportRepliDef({.remoteServer = connection.get(),
+                                    .sid = sid,
+                                    .compareUpdDates = true,
+                                    .outputFolder = path(QStringLiteral("out")),
+                                    .filePart = QStringLiteral("081124_103000_S"),
+                                    .infoMode = infoMode,
+                                    .defNumber = QStringLiteral("003")},
+                                   lastDate);
   }
 
   QStringList outFiles() { return QDir(path(QStringLiteral("out"))).entryList(QDir::Files, QDir::Name); }
@@ -194,21 +199,23 @@ TEST_F(RepliDef, AnExceptionLeavesNoDatasourceBehind) {
   addLine(1, QStringLiteral("select * from kvd_s06"), QString());
   TestLabel label;
   label.onCaption = [](const QString &) { throw std::runtime_error("Anzeige gestört"); };
-  EXPECT_THROW(transportExportRepliDef(nullptr, connection.get(), QStringLiteral("3"), false, lastDate, true, true,
-                                       nullptr, nullptr, nullptr, &label, path(QStringLiteral("out")),
-                                       QStringLiteral("081124_103000_S"), false, QStringLiteral("003"), 0.0, false,
-                                       false, false),
+  EXPECT_THROW(transportExportRepliDef({.remoteServer = connection.get(),
+                                        .sid = QStringLiteral("3"),
+                                        .compareUpdDates = true,
+                                        .nameLabel = &label,
+                                        .outputFolder = path(QStringLiteral("out")),
+                                        .filePart = QStringLiteral("081124_103000_S"),
+                                        .defNumber = QStringLiteral("003")},
+                                       lastDate),
                std::runtime_error);
 }
 
 TEST_F(RepliDef, DefinitionList) {
-  TnmqDatasource *ds = nullptr;
-  CreateRemoteDataset(connection.get(), ds, QStringLiteral("p0"), true);
-  EXPECT_TRUE(get_S17_Rep_Layouts(connection.get(), ds, QStringLiteral("-1"), QString()));
+  TempDatasource ds(connection.get());
+  EXPECT_TRUE(get_S17_Rep_Layouts(connection.get(), ds.get(), QStringLiteral("-1"), QString()));
   EXPECT_EQ(ds->RecordCount(), 3);
-  EXPECT_TRUE(get_S17_Rep_Layouts(connection.get(), ds, QStringLiteral("12"), QStringLiteral("s1711.sid = 3")));
+  EXPECT_TRUE(get_S17_Rep_Layouts(connection.get(), ds.get(), QStringLiteral("12"), QStringLiteral("s1711.sid = 3")));
   EXPECT_EQ(ds->RecordCount(), 1);
-  FreeRemoteDataset(ds);
 }
 
 }  // namespace

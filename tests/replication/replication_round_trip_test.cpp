@@ -60,9 +60,13 @@ class RoundTripTest : public RepliTest {
     QDir().mkpath(out);
     QDir().mkpath(in);
     TDateTime last = 0.0;
-    ASSERT_TRUE(transportExportRepliDef(nullptr, from, QStringLiteral("3"), false, last, true, true, nullptr,
-                                        nullptr, nullptr, nullptr, out, name, false, QStringLiteral("001"), 0.0,
-                                        false, false, false))
+    ASSERT_TRUE(transportExportRepliDef({.remoteServer = from,
+                                         .sid = QStringLiteral("3"),
+                                         .compareUpdDates = true,
+                                         .outputFolder = out,
+                                         .filePart = name,
+                                         .defNumber = QStringLiteral("001")},
+                                        last))
         << repliProtocolText.toStdString();
     const QStringList files = QDir(out).entryList({QStringLiteral("*.trp")}, QDir::Files);
     ASSERT_EQ(files.size(), 1);

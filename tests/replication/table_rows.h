@@ -8,6 +8,7 @@
 
 #include "data/data_request.h"
 #include "data/datasource.h"
+#include "data/temp_datasource.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
 
@@ -20,10 +21,9 @@ inline QString shownValue(const QString &value) {
 
 inline QStringList tableRows(TnmqCustomConnection *connection, const QString &table) {
   QStringList rows;
-  TnmqDatasource *q = nullptr;
-  CreateRemoteDataset(connection, q, QStringLiteral("p0"), true);
+  TempDatasource q(connection);
   q->nmqStandardFieldParams()->Enabled = false;
-  if (data_request(connection, q, QStringLiteral("select * from ") + table + QStringLiteral(" order by id")) != 0)
+  if (data_request(connection, q.get(), QStringLiteral("select * from ") + table + QStringLiteral(" order by id")) != 0)
     rows << QStringLiteral("<request failed>");
   TDataSet *data = q->DataSet();
   for (data->First(); !data->Eof(); data->Next()) {
@@ -38,6 +38,5 @@ inline QStringList tableRows(TnmqCustomConnection *connection, const QString &ta
     }
     rows << columns.join(QLatin1Char('|'));
   }
-  FreeRemoteDataset(q);
   return rows;
 }

@@ -4,6 +4,7 @@
 
 #include "data/data_request.h"
 #include "data/datasource.h"
+#include "data/temp_datasource.h"
 #include "tests/replication/repli_fixture.h"
 
 namespace {
@@ -177,12 +178,13 @@ TEST_F(TransReplica, ConfirmedCancelOfAStandaloneTreeFailsWithoutFile) {
   setProgressViewFactory([](TfrmProgressDlg &) { return std::make_unique<CancellingView>(); }, true);
   ui->queueAnswer(mrYes);
   const QString file = path(QStringLiteral("tree.trp"));
-  TnmqDatasource *rows = nullptr;
-  CreateRemoteDataset(connection.get(), rows, QStringLiteral("p0"), true);
-  ASSERT_EQ(data_request(connection.get(), rows, QStringLiteral("select * from kvd_s1711")), 0);
-  const bool result = replica.transportExportReplica(rows, file, QString(), QStringLiteral("t"), true, false, true,
-                                                     true, 3, nullptr);
-  FreeRemoteDataset(rows);
+  bool result = false;
+  {
+    TempDatasource rows(connection.get());
+    ASSERT_EQ(data_request(connection.get(), rows.get(), QStringLiteral("select * from kvd_s1711")), 0);
+    result = replica.transportExportReplica(rows.get(), file, QString(), QStringLiteral("t"), true, false, true, true,
+                                            3, nullptr);
+  }
   setProgressViewFactory({});
   EXPECT_FALSE(result);
   EXPECT_TRUE(nmqContext()->GetGloParamBool(QStringLiteral("GloCancel"), false));

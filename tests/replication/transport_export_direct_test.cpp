@@ -36,8 +36,7 @@ int DirectExport::exportRows(TnmqTransImpHeader &header, QString &error) {
   ds.setSQL(QStringLiteral("select * from kvd_s1711 order by sid"));
   ds.open();
   const QString name = path(QStringLiteral("direct.TRP"));
-  if (!transportExport(&ds, name, false, false, 3, nullptr, QStringLiteral("sid"), QString(),
-                       QString(), QString(), false, false, false, false))
+  if (!transportExport({.datasource = &ds, .fileName = name, .mode = 3, .keyField = QStringLiteral("sid")}))
     return -1;
   TTxtFile file(name, false, true, false, true, false);
   readTransportHeader(file, header);

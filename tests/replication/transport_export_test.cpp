@@ -105,8 +105,13 @@ class TransportExportTest : public ::testing::Test {
 
   bool exportTo(const QString &file, bool append, int mode = 3, bool single = false,
                 bool progress = false) {
-    return transportExport(&ds, file, append, false, mode, nullptr, QStringLiteral("sid"),
-                           QString(), QString(), QString(), false, progress, false, single);
+    return transportExport({.datasource = &ds,
+                            .fileName = file,
+                            .append = append,
+                            .mode = mode,
+                            .keyField = QStringLiteral("sid"),
+                            .showProgress = progress,
+                            .singleRecord = single});
   }
 
   QString gloError() const { return nmqContext()->GetGloParam(QStringLiteral("GloError"), QString()); }
@@ -171,9 +176,12 @@ TEST_F(TransportExportTest, OpenTargetIsWrittenAsItIsAndItsProtocolCounts) {
   {
     TTxtFile file(name, true, false, false, false, false);
     TProtFile protocol(path(QStringLiteral("prot.txt")), true, false);
-    ASSERT_TRUE(transportExport(&ds, name, false, false, 3, nullptr, QStringLiteral("sid"), QString(),
-                                QString(), QString(), false, false, false, false, nullptr, &file,
-                                &protocol));
+    ASSERT_TRUE(transportExport({.datasource = &ds,
+                                 .fileName = name,
+                                 .mode = 3,
+                                 .keyField = QStringLiteral("sid"),
+                                 .openTarget = &file,
+                                 .targetProtocol = &protocol}));
     EXPECT_EQ(protocol.LinesProcessed, 2);
     EXPECT_TRUE(file.Close());
     EXPECT_TRUE(protocol.Close());
@@ -216,8 +224,8 @@ TEST_F(TransportExportTest, GloCancelStopsTheExportAsAFailure) {
   request(allRows);
   CancellingBar bar;
   const QString name = path(QStringLiteral("g.TRP"));
-  EXPECT_FALSE(transportExport(&ds, name, false, false, 3, nullptr, QStringLiteral("sid"), QString(),
-                               QString(), QString(), false, false, false, false, &bar));
+  EXPECT_FALSE(transportExport(
+      {.datasource = &ds, .fileName = name, .mode = 3, .keyField = QStringLiteral("sid"), .progressBar = &bar}));
   EXPECT_EQ(bar.max, 3);
   EXPECT_EQ(bar.hints, QStringList({QStringLiteral("1/3 Sätze"), QStringLiteral("2/3 Sätze")}));
   EXPECT_EQ(gloError(), QStringLiteral("Der Export konnte nicht durchgeführt werden.\r\n(Abbruch durch Benutzer)"));
@@ -349,8 +357,8 @@ TEST_F(TransportExportTest, TextsOutsideTheCodePageAreNamed) {
   request(allRows);
   transportExportReplacedChars.clear();
   const QString name = path(QStringLiteral("w.TRP"));
-  ASSERT_TRUE(transportExport(&ds, name, false, true, 3, nullptr, QStringLiteral("sid"), QString(), QString(),
-                              QString(), false, false, false, false));
+  ASSERT_TRUE(transportExport(
+      {.datasource = &ds, .fileName = name, .withProtocol = true, .mode = 3, .keyField = QStringLiteral("sid")}));
   EXPECT_TRUE(readAll(name).contains(UUEncodeText(QByteArray("?\xF3" "d? ?? ?mega"))));
   const QString line = QStringLiteral("Tabelle kvd_s17, Schlüssel 3, Spalte NAME: Zeichen außerhalb von "
                                       "Windows-1252 wurden durch \"?\" ersetzt");

@@ -381,12 +381,16 @@ class TransportBatchTest : public TransportImportTest {
     return name;
   }
   bool run(const QString &file, QString &sql) {
-    return transportBatchCheck(nullptr, c.get(), nullptr, &ds, file, true, sql, false, false, false, false,
-                               false, 3, false, true, QString(), false, nullptr);
+    return transportBatchCheck({.connection = c.get(), .datasource = &ds, .batchFile = file, .defaultMode = 3}, sql);
   }
   bool exportBatch(const QString &file, QString &sql, bool keepFiles = false) {
-    return transportBatchCheck(nullptr, c.get(), nullptr, &ds, file, false, sql, keepFiles, false, false, false,
-                               false, 3, false, true, QString(), false, nullptr);
+    return transportBatchCheck({.connection = c.get(),
+                                .datasource = &ds,
+                                .batchFile = file,
+                                .import = false,
+                                .keepFiles = keepFiles,
+                                .defaultMode = 3},
+                               sql);
   }
 };
 
@@ -420,8 +424,9 @@ TEST_F(TransportBatchTest, TheWaitCursorStaysSteadyOverTheEntries) {
   QList<TCursor> seen;
   setProgressViewFactory([&seen](TfrmProgressDlg &) { return std::make_unique<CursorNotingView>(seen); }, true);
   QString sql;
-  EXPECT_TRUE(transportBatchCheck(nullptr, c.get(), nullptr, &ds, batch("1 = a.trp\r\n"), true, sql, false, false,
-                                  false, false, false, 3, false, true, QString(), true, nullptr))
+  EXPECT_TRUE(transportBatchCheck(
+      {.connection = c.get(), .datasource = &ds, .batchFile = batch("1 = a.trp\r\n"), .defaultMode = 3, .showProgress = true},
+      sql))
       << s(glo("GloError"));
   setProgressViewFactory({});
   ASSERT_FALSE(seen.isEmpty());
