@@ -153,9 +153,13 @@ void exportDefinition(const QString &folder, const QString &out) {
       "insert into kvd_s1710 values (1, 'L1', 10, 1, 'select * from kvd_bench', null, 'Zeilen', 0, 0)");
   if (!connection.exec_script(script).isEmpty()) std::abort();
   TDateTime last = 0.0;
-  if (!transportExportRepliDef(nullptr, &connection, QStringLiteral("1"), false, last, true, true, nullptr, nullptr,
-                               nullptr, nullptr, out, QStringLiteral("bench"), false, QStringLiteral("001"), 0.0,
-                               false, false, false))
+  if (!transportExportRepliDef({.remoteServer = &connection,
+                                .sid = QStringLiteral("1"),
+                                .compareUpdDates = true,
+                                .outputFolder = out,
+                                .filePart = QStringLiteral("bench"),
+                                .defNumber = QStringLiteral("001")},
+                               last))
     std::abort();
   connection.disconnect();
 }

@@ -101,9 +101,12 @@ int main(int argc, char **argv) {
 
   TnmqDatasource *flat = rowsOf(connection, QStringLiteral("select * from kvd_bdet1 order by sid"));
   const Cost flatCost = timed([&] {
-    return transportExport(flat, dir.path() + QStringLiteral("/flat.trp"), false, false, 3, nullptr,
-                           QStringLiteral("sid"), QString(), QString(), QStringLiteral("Flach"), false, false, true,
-                           false, nullptr, nullptr, nullptr);
+    return transportExport({.datasource = flat,
+                            .fileName = dir.path() + QStringLiteral("/flat.trp"),
+                            .mode = 3,
+                            .keyField = QStringLiteral("sid"),
+                            .protocolTitle = QStringLiteral("Flach"),
+                            .reportAtEnd = true});
   });
   FreeRemoteDataset(flat);
   connection.disconnect();
