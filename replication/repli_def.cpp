@@ -33,6 +33,7 @@
 #include "foundation/txt_file.h"
 #include "platform/clock.h"
 #include "platform/dataset/dataset.h"
+#include "platform/scope_exit.h"
 #include "platform/dataset/field.h"
 #include "platform/fault_point.h"
 #include "replication/md5_sidecar.h"
@@ -144,8 +145,15 @@ class RepliDefRun {
     if (rep_.OnlineMode && !openOnline()) return false;
     setGloParamStr(QStringLiteral("GloLastTransRepliDate"), dateToStr(*a_.lastRepliDate));
     hourGlassOn();
-    if (rep_.OnlineMode && rep_.Online()) rep_.Online()->LogStart(*a_.lastRepliDate);
     TfrmProgressDlg *dialog = nullptr;
+    // A line that throws must not leave the dialog's level, the wait cursor
+    // or the direct connection open for the program's next pass.
+    const TScopeExit cleanUp([&] {
+      if (dialog) dialog->EndProgress();
+      hourGlassOff();
+      if (rep_.OnlineMode) rep_.directConnectClose();
+    });
+    if (rep_.OnlineMode && rep_.Online()) rep_.Online()->LogStart(*a_.lastRepliDate);
     if (a_.lineBar) {
       a_.lineBar->SetMax(lineCount);
       a_.lineBar->SetPosition(0);
@@ -165,10 +173,7 @@ class RepliDefRun {
     }
     if (number < lineCount || !result)
       log(gloCancel() ? QStringLiteral("Abbruch durch Benutzer") : QStringLiteral("Abbruch nach Fehler"));
-    if (dialog) dialog->EndProgress();
     if (rep_.OnlineMode && rep_.Online()) rep_.Online()->LogEnd(number >= lineCount && result);
-    hourGlassOff();
-    if (rep_.OnlineMode) rep_.directConnectClose();
     return result && !gloCancel();
   }
 

@@ -10,6 +10,7 @@
 #include "data/datasource.h"
 #include "data/temp_datasource.h"
 #include "foundation/date_routines.h"
+#include "foundation/progress_dialog.h"
 #include "foundation/temp_folder.h"
 #include "tests/replication/repli_fixture.h"
 #include "tests/replication/test_progress_controls.h"
@@ -208,6 +209,8 @@ TEST_F(RepliDef, AnExceptionLeavesNoDatasourceBehind) {
                                         .defNumber = QStringLiteral("003")},
                                        lastDate),
                std::runtime_error);
+  // Nor an open progress level that the next run would take for its own.
+  EXPECT_EQ(frmProgressDlg, nullptr);
 }
 
 TEST_F(RepliDef, DefinitionList) {
