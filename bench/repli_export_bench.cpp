@@ -12,6 +12,7 @@
 
 #include "bench/bench_table.h"
 #include "bench/engine_setup.h"
+#include "bench/repli_bench_setup.h"
 #include "data/odac_connection.h"
 #include "platform/date_time.h"
 #include "platform/zip_archive.h"
@@ -62,21 +63,8 @@ Figures measure(const QString &folder, int count) {
   const QString db = folder + QStringLiteral("/rows.db");
   fillRows(db, count);
   TnmqODACConnection connection;
-  {
-    QFile ini(folder + QStringLiteral("/conn.ini"));
-    ini.open(QIODevice::WriteOnly);
-    ini.write("[login]\r\nuser=nmq\r\nalias=" + db.toUtf8() + "\r\n");
-  }
-  connection.LoadFromConnectionFile(folder + QStringLiteral("/conn.ini"));
-  if (!connection.openConnection(true, false)) std::abort();
-  const QString script = QStringLiteral(
-      "create table kvd_s1711 (sid number(10), id varchar2(40), bez varchar2(40), s17_sid number(10), "
-      "deleted number(3) default 0);\r\n"
-      "create table kvd_s1710 (sid number(10), id varchar2(40), s17_sid number(10), lfdnr number(5), "
-      "inhalt varchar2(400), params varchar2(200), bez varchar2(40), inaktiv number(1), deleted number(3));\r\n"
-      "insert into kvd_s1711 (sid, id, bez, s17_sid, deleted) values (1, 'B1', 'Bench', 10, 0);\r\n"
-      "insert into kvd_s1710 values (1, 'L1', 10, 1, 'select * from kvd_bench', null, 'Zeilen', 0, 0)");
-  if (!connection.exec_script(script).isEmpty()) std::abort();
+  bench::connectTo(connection, folder, db);
+  bench::createDefinition(connection);
   const QString out = folder + QStringLiteral("/out");
   QDir().mkpath(out);
 

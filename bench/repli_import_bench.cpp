@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "bench/bench_table.h"
+#include "bench/repli_bench_setup.h"
 #include "data/db_utils.h"
 #include "data/odac_connection.h"
 #include "foundation/context.h"
@@ -74,42 +75,16 @@ QByteArray digest(const QString &file) {
   return shell.readAllStandardOutput().trimmed();
 }
 
-void connect(TnmqODACConnection &connection, const QString &folder, const QString &db) {
-  const QString ini = folder + QStringLiteral("/conn_") + QFileInfo(db).baseName() + QStringLiteral(".ini");
-  QFile file(ini);
-  if (!file.open(QIODevice::WriteOnly)) std::abort();
-  file.write("[login]\r\nuser=nmq\r\nalias=" + db.toUtf8() + "\r\n");
-  file.close();
-  connection.LoadFromConnectionFile(ini);
-  if (!connection.openConnection(true, false)) std::abort();
-}
-
 // The source exported by a definition run and packed with its sidecar into
 // the input folder; the CSV of the same rows zipped for the peer.
 void prepareFiles(const QString &folder, int count) {
   const QString source = folder + QStringLiteral("/source.db");
   fillRows(source, count, false);
   TnmqODACConnection connection;
-  connect(connection, folder, source);
-  const QString script = QStringLiteral(
-      "create table kvd_s1711 (sid number(10), id varchar2(40), bez varchar2(40), s17_sid number(10), "
-      "deleted number(3) default 0);\r\n"
-      "create table kvd_s1710 (sid number(10), id varchar2(40), s17_sid number(10), lfdnr number(5), "
-      "inhalt varchar2(400), params varchar2(200), bez varchar2(40), inaktiv number(1), deleted number(3));\r\n"
-      "insert into kvd_s1711 (sid, id, bez, s17_sid, deleted) values (1, 'B1', 'Bench', 10, 0);\r\n"
-      "insert into kvd_s1710 values (1, 'L1', 10, 1, 'select * from kvd_bench', null, 'Zeilen', 0, 0)");
-  if (!connection.exec_script(script).isEmpty()) std::abort();
+  bench::connectTo(connection, folder, source);
   const QString out = folder + QStringLiteral("/out/");
   QDir().mkpath(out);
-  TDateTime last = 0.0;
-  if (!transportExportRepliDef({.remoteServer = &connection,
-                                .sid = QStringLiteral("1"),
-                                .compareUpdDates = true,
-                                .outputFolder = out,
-                                .filePart = QStringLiteral("bench"),
-                                .defNumber = QStringLiteral("001")},
-                               last))
-    std::abort();
+  bench::exportByDefinition(connection, out);
   connection.disconnect();
   QString packed = out + QStringLiteral("REPLI_bench_001_001.trp");
   if (!zipFile(packed, false, true, false, true)) std::abort();
@@ -159,7 +134,7 @@ Figures measure(const QString &folder, int count) {
   fillRows(target, count, true);
   fillRows(folder + QStringLiteral("/peer.db"), count, true);
   TnmqODACConnection connection;
-  connect(connection, folder, target);
+  bench::connectTo(connection, folder, target);
   // As a program sets it at login; single-table files then take the bulk road.
   nmqContext()->SetGloParamStr(QStringLiteral("GloSSID"), GetSessionID(&connection));
   f.rssBeforeKb = bench::residentKb();

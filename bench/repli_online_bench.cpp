@@ -19,6 +19,7 @@
 #include <cstdio>
 
 #include "bench/bench_table.h"
+#include "bench/repli_bench_setup.h"
 #include "data/db_utils.h"
 #include "data/odac_connection.h"
 #include "foundation/context.h"
@@ -82,16 +83,6 @@ QByteArray digest(const QString &file) {
   return shell.readAllStandardOutput().trimmed();
 }
 
-void connect(TnmqODACConnection &connection, const QString &folder, const QString &db) {
-  const QString ini = folder + QStringLiteral("/conn_") + QFileInfo(db).baseName() + QStringLiteral(".ini");
-  QFile file(ini);
-  if (!file.open(QIODevice::WriteOnly)) std::abort();
-  file.write("[login]\r\nuser=nmq\r\nalias=" + db.toUtf8() + "\r\n");
-  file.close();
-  connection.LoadFromConnectionFile(ini);
-  if (!connection.openConnection(true, false)) std::abort();
-}
-
 // Processor time of this process (user and system) in milliseconds.
 double cpuMs() {
   rusage usage{};
@@ -123,7 +114,7 @@ Timing online(const QString &folder) {
                  "\r\n");
   settings.close();
   TnmqODACConnection own;
-  connect(own, folder, folder + QStringLiteral("/online.db"));
+  bench::connectTo(own, folder, folder + QStringLiteral("/online.db"));
   TTransReplica replica;
   replica.ServerSide = true;
   replica.WriteMode = 1;
@@ -143,24 +134,8 @@ Timing online(const QString &folder) {
 
 void exportDefinition(const QString &folder, const QString &out) {
   TnmqODACConnection connection;
-  connect(connection, folder, folder + QStringLiteral("/source.db"));
-  const QString script = QStringLiteral(
-      "create table kvd_s1711 (sid number(10), id varchar2(40), bez varchar2(40), s17_sid number(10), "
-      "deleted number(3) default 0);\r\n"
-      "create table kvd_s1710 (sid number(10), id varchar2(40), s17_sid number(10), lfdnr number(5), "
-      "inhalt varchar2(400), params varchar2(200), bez varchar2(40), inaktiv number(1), deleted number(3));\r\n"
-      "insert into kvd_s1711 (sid, id, bez, s17_sid, deleted) values (1, 'B1', 'Bench', 10, 0);\r\n"
-      "insert into kvd_s1710 values (1, 'L1', 10, 1, 'select * from kvd_bench', null, 'Zeilen', 0, 0)");
-  if (!connection.exec_script(script).isEmpty()) std::abort();
-  TDateTime last = 0.0;
-  if (!transportExportRepliDef({.remoteServer = &connection,
-                                .sid = QStringLiteral("1"),
-                                .compareUpdDates = true,
-                                .outputFolder = out,
-                                .filePart = QStringLiteral("bench"),
-                                .defNumber = QStringLiteral("001")},
-                               last))
-    std::abort();
+  bench::connectTo(connection, folder, folder + QStringLiteral("/source.db"));
+  bench::exportByDefinition(connection, out);
   connection.disconnect();
 }
 
@@ -176,7 +151,7 @@ Timing transport(const QString &folder) {
   for (const QString &name : QDir(out).entryList({QStringLiteral("*.zip")}, QDir::Files))
     QFile::rename(out + name, in + name);
   TnmqODACConnection target;
-  connect(target, folder, folder + QStringLiteral("/transport.db"));
+  bench::connectTo(target, folder, folder + QStringLiteral("/transport.db"));
   nmqContext()->SetGloParamStr(QStringLiteral("GloSSID"), GetSessionID(&target));
   if (!transportImportDir(nullptr, &target, in, nullptr, nullptr, nullptr, nullptr, false, false)) {
     std::fprintf(stderr, "import failed: %s\n%s\n", qPrintable(repliResultText), qPrintable(repliProtocolText));
