@@ -6,12 +6,50 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdlib>
+#include <string>
 
+#include "bench/bench_table.h"
 #include "data/odac_connection.h"
 #include "platform/date_time.h"
 #include "replication/repli_def.h"
 
 namespace bench {
+
+// The table kvd_bench in file: all rows newer (a source), or every second
+// key older with other texts (what a target holds before); withInsDate adds
+// the insert date the online road compares.
+inline void fillRows(const QString &file, int count, bool olderHalf, bool withInsDate) {
+  sqlite3 *db = nullptr;
+  check(sqlite3_open(file.toUtf8().constData(), &db), db, "open");
+  const std::string insDate = withInsDate ? "ins_date DATE, " : "";
+  execRaw(db, ("CREATE TABLE kvd_bench (id NUMBER(10,0) PRIMARY KEY, deleted NUMBER(3,0), " + insDate +
+               "upd_date DATE, n1 NUMBER(10,0), t1 VARCHAR2(40), t2 VARCHAR2(40), t3 VARCHAR2(100), d1 DATE, "
+               "amount NUMBER(12,2), memo CLOB)")
+);
+  execRaw(db, "BEGIN");
+  const std::string insert = std::string("INSERT INTO kvd_bench VALUES (?1, 0, ") +
+                             (withInsDate ? "'2024-01-01 00:00:00', " : "") + "?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
+  sqlite3_stmt *stmt = nullptr;
+  check(sqlite3_prepare_v2(db, insert.c_str(), -1, &stmt, nullptr), db, "prepare");
+  for (int r = 0; r < count; r += olderHalf ? 2 : 1) {
+    const NativeRow row = nativeRow(r);
+    const std::string t1 = olderHalf ? "alt " + row.t1 : row.t1;
+    sqlite3_bind_int64(stmt, 1, row.id);
+    sqlite3_bind_text(stmt, 2, olderHalf ? "2024-01-01 00:00:00" : "2024-03-05 12:00:00", -1, SQLITE_STATIC);
+    sqlite3_bind_int64(stmt, 3, row.n1);
+    sqlite3_bind_text(stmt, 4, t1.data(), int(t1.size()), SQLITE_STATIC);
+    sqlite3_bind_text(stmt, 5, row.t2.data(), int(row.t2.size()), SQLITE_STATIC);
+    sqlite3_bind_text(stmt, 6, row.t3.data(), int(row.t3.size()), SQLITE_STATIC);
+    sqlite3_bind_text(stmt, 7, row.d1.data(), int(row.d1.size()), SQLITE_STATIC);
+    sqlite3_bind_double(stmt, 8, row.amount);
+    sqlite3_bind_text(stmt, 9, row.memo.data(), int(row.memo.size()), SQLITE_STATIC);
+    check(sqlite3_step(stmt), db, "insert");
+    sqlite3_reset(stmt);
+  }
+  sqlite3_finalize(stmt);
+  execRaw(db, "COMMIT");
+  sqlite3_close(db);
+}
 
 inline void connectTo(TnmqODACConnection &connection, const QString &folder, const QString &db) {
   const QString ini = folder + QStringLiteral("/conn_") + QFileInfo(db).baseName() + QStringLiteral(".ini");

@@ -30,41 +30,7 @@
 
 namespace {
 
-const char *const kCreateRows =
-    "CREATE TABLE kvd_bench (id NUMBER(10,0) PRIMARY KEY, deleted NUMBER(3,0), upd_date DATE, n1 NUMBER(10,0), "
-    "t1 VARCHAR2(40), t2 VARCHAR2(40), t3 VARCHAR2(100), d1 DATE, amount NUMBER(12,2), memo CLOB)";
 const char *const kColumns = "id, deleted, upd_date, n1, t1, t2, t3, d1, amount, memo";
-
-// All rows newer (the source), or every second key older with other texts
-// (what the target holds before).
-void fillRows(const QString &file, int count, bool olderHalf) {
-  sqlite3 *db = nullptr;
-  bench::check(sqlite3_open(file.toUtf8().constData(), &db), db, "open");
-  bench::execRaw(db, kCreateRows);
-  bench::execRaw(db, "BEGIN");
-  sqlite3_stmt *stmt = nullptr;
-  bench::check(sqlite3_prepare_v2(db, "INSERT INTO kvd_bench VALUES (?1, 0, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)", -1,
-                                  &stmt, nullptr),
-               db, "prepare");
-  for (int r = 0; r < count; r += olderHalf ? 2 : 1) {
-    const bench::NativeRow row = bench::nativeRow(r);
-    const std::string t1 = olderHalf ? "alt " + row.t1 : row.t1;
-    sqlite3_bind_int64(stmt, 1, row.id);
-    sqlite3_bind_text(stmt, 2, olderHalf ? "2024-01-01 00:00:00" : "2024-03-05 12:00:00", -1, SQLITE_STATIC);
-    sqlite3_bind_int64(stmt, 3, row.n1);
-    sqlite3_bind_text(stmt, 4, t1.data(), int(t1.size()), SQLITE_STATIC);
-    sqlite3_bind_text(stmt, 5, row.t2.data(), int(row.t2.size()), SQLITE_STATIC);
-    sqlite3_bind_text(stmt, 6, row.t3.data(), int(row.t3.size()), SQLITE_STATIC);
-    sqlite3_bind_text(stmt, 7, row.d1.data(), int(row.d1.size()), SQLITE_STATIC);
-    sqlite3_bind_double(stmt, 8, row.amount);
-    sqlite3_bind_text(stmt, 9, row.memo.data(), int(row.memo.size()), SQLITE_STATIC);
-    bench::check(sqlite3_step(stmt), db, "insert");
-    sqlite3_reset(stmt);
-  }
-  sqlite3_finalize(stmt);
-  bench::execRaw(db, "COMMIT");
-  sqlite3_close(db);
-}
 
 // Row count and a digest of the texts, to see that both targets agree.
 QByteArray digest(const QString &file) {
@@ -79,7 +45,7 @@ QByteArray digest(const QString &file) {
 // the input folder; the CSV of the same rows zipped for the peer.
 void prepareFiles(const QString &folder, int count) {
   const QString source = folder + QStringLiteral("/source.db");
-  fillRows(source, count, false);
+  bench::fillRows(source, count, false, false);
   TnmqODACConnection connection;
   bench::connectTo(connection, folder, source);
   const QString out = folder + QStringLiteral("/out/");
@@ -131,8 +97,8 @@ Figures measure(const QString &folder, int count) {
   Figures f;
   prepareFiles(folder, count);
   const QString target = folder + QStringLiteral("/target.db");
-  fillRows(target, count, true);
-  fillRows(folder + QStringLiteral("/peer.db"), count, true);
+  bench::fillRows(target, count, true, false);
+  bench::fillRows(folder + QStringLiteral("/peer.db"), count, true, false);
   TnmqODACConnection connection;
   bench::connectTo(connection, folder, target);
   // As a program sets it at login; single-table files then take the bulk road.
