@@ -191,8 +191,10 @@ void TnmqMemo::OpenEditor() {
   const QString formName = form ? form->objectName() : QString();
   const QString text = Text();
   QString result;
-  openMemoEditor(QStringLiteral("Texteingabe"), text, result, editable, true, editable && !formName.isEmpty(),
-                 formName, 1, false, 0);
+  // A cancelled editor (or none installed) leaves the text and selection alone.
+  if (!openMemoEditor(QStringLiteral("Texteingabe"), text, result, editable, true, editable && !formName.isEmpty(),
+                      formName, 1, false, 0))
+    return;
   if (result == text || ReadOnly()) return;
   selectAll();
   SetSelText(result);

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include "controls/form_dialogs.h"
 #include "controls/memo_controls.h"
 #include "tests/box_texts.h"
 #include "platform/ui_service.h"
@@ -147,6 +148,24 @@ TEST_F(MemoTest, F2OpensTheTextEditorAndTakesTheEditedText) {
   EXPECT_EQ(memo->Text(), "neu");
   EXPECT_TRUE(memo->Modified());
   EXPECT_TRUE(memo->nmqEditOnDblClick);
+}
+
+// An editor that answers False (cancelled, or none installed) leaves the
+// memo's text and selection as they were.
+TEST_F(MemoTest, AnEditorThatAnswersFalseChangesNothing) {
+  const TControlDialogProcs installed = controlDialogProcs();
+  TControlDialogProcs refusing = installed;
+  refusing.editMemoText = [](const QString &, const QString &, QString &, bool, bool, bool, const QString &,
+                             const QString &, const QString &, int, bool, int) { return false; };
+  for (const TControlDialogProcs &procs : {refusing, TControlDialogProcs{}}) {
+    setControlDialogProcs(procs);
+    memo->Select(12, 5);
+    press(memo, Qt::Key_F2);
+    EXPECT_EQ(memo->Text(), "Alpha beta\r\nGamma BETA delta\r\nzeta Beta");
+    EXPECT_EQ(memo->SelText(), "Gamma");
+    EXPECT_FALSE(memo->Modified());
+  }
+  setControlDialogProcs(installed);
 }
 
 TEST_F(MemoTest, DoubleClickOpensTheEditorOnlyWithTheGlobalSwitch) {
