@@ -1,6 +1,6 @@
 // TempDatasource: a temporary datasource pair on a connection for one
-// routine's requests (CreateRemoteDataset on provider "p0"), freed with
-// the object on every path, also when a request raises.
+// routine's requests (CreateRemoteDataset, on provider "p0" unless named),
+// freed with the object on every path, also when a request raises.
 #pragma once
 
 #include "data/datasource.h"
@@ -8,8 +8,9 @@
 class TempDatasource {
  public:
   // The standard filters are off unless noStandardFilters is False.
-  explicit TempDatasource(TnmqCustomConnection *connection, bool noStandardFilters = true) {
-    CreateRemoteDataset(connection, ds_, QStringLiteral("p0"), noStandardFilters);
+  explicit TempDatasource(TnmqCustomConnection *connection, bool noStandardFilters = true,
+                          const QString &providerName = QStringLiteral("p0")) {
+    CreateRemoteDataset(connection, ds_, providerName, noStandardFilters);
   }
   ~TempDatasource() { FreeRemoteDataset(ds_); }
   TempDatasource(const TempDatasource &) = delete;

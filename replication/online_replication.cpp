@@ -20,7 +20,9 @@
 #include "data/odac_connection.h"
 #include "data/record_copy.h"
 #include "data/sql_surgery.h"
+#include "data/temp_datasource.h"
 #include "foundation/context.h"
+#include "foundation/context_values.h"
 #include "foundation/date_routines.h"
 #include "foundation/file_names.h"
 #include "foundation/file_routines.h"
@@ -47,33 +49,26 @@ const QString crlf = QStringLiteral("\r\n");
 // of values in a list.
 constexpr size_t kBatchRows = 500;
 
-QString glo(const char *name) {
-  return nmqContext() ? nmqContext()->GetGloParam(QLatin1String(name), QString()) : QString();
-}
-bool gloBool(const char *name, bool fallback) {
-  return nmqContext() ? nmqContext()->GetGloParamBool(QLatin1String(name), fallback) : fallback;
-}
-void setGloBool(const char *name, bool value) {
-  if (nmqContext()) nmqContext()->SetGloParamBool(QLatin1String(name), value);
-}
-
 QString protocolCode(bool serverSide) {
   return serverSide ? QStringLiteral("REPLI_NOTEBOOK_SERVER") : QStringLiteral("REPLI_NOTEBOOK_CLIENT");
 }
 
-// A temporary datasource on the connection's "p0", standard filters off.
-TnmqDatasource *workDatasource(TnmqCustomConnection *connection) {
-  TnmqDatasource *ds = nullptr;
-  CreateRemoteDataset(connection, ds, QStringLiteral("p0"), true);
-  ds->nmqStandardFieldParams()->Enabled = false;
-  return ds;
-}
-
 }  // namespace
+
+// The datasources of an open direct connection, made in this order and
+// freed together: A and C on the replication database's provider, B and D
+// on the own database's "p0", standard filters on.
+struct TOnlineReplication::Datasources {
+  Datasources(TnmqCustomConnection *direct, const QString &directProvider, TnmqCustomConnection *own)
+      : a(direct, false, directProvider), c(direct, false, directProvider), b(own, false), d(own, false) {}
+  TempDatasource a, c, b, d;
+};
 
 TOnlineReplication::TOnlineReplication(TTransReplica &replica) : replica_(replica) {}
 
 TOnlineReplication::~TOnlineReplication() { Close(); }
+
+TnmqDatasource *TOnlineReplication::DatasourceA() const { return sides_ ? sides_->a.get() : nullptr; }
 
 // ---- Opening and closing ------------------------------------------------------------
 
@@ -89,8 +84,8 @@ bool TOnlineReplication::Open(TnmqCustomConnection *ownConnection) {
   bool ok = false;
   try {
     QString password = DecryptText(readIniStr(settings, section, QStringLiteral("Passw")), QString(), true);
-    if (user.isEmpty()) user = glo("GloUser");
-    if (password.isEmpty()) password = glo("GloPassw");
+    if (user.isEmpty()) user = gloParamStr(QStringLiteral("GloUser"));
+    if (password.isEmpty()) password = gloParamStr(QStringLiteral("GloPassw"));
     replica_.OraLogin = readIniBool(settings, section, QStringLiteral("OraLogin"), false);
     if (replica_.OraLogin) direct_ = std::make_unique<TnmqODACConnection>();
     else direct_ = std::make_unique<TnmqADOConnection>();
@@ -124,10 +119,7 @@ bool TOnlineReplication::Open(TnmqCustomConnection *ownConnection) {
 
 bool TOnlineReplication::openOracle(const QString &user, const QString &password, const QString &alias,
                                     bool showDialog) {
-  CreateRemoteDataset(direct_.get(), a_, QStringLiteral("pDOA"));
-  CreateRemoteDataset(direct_.get(), c_, QStringLiteral("pDOA"));
-  CreateRemoteDataset(own_, b_, QStringLiteral("p0"));
-  CreateRemoteDataset(own_, d_, QStringLiteral("p0"));
+  sides_ = std::make_unique<Datasources>(direct_.get(), QStringLiteral("pDOA"), own_);
   QString u = user, p = password, a = alias;
   return ConnectWithLogin(direct_.get(), u, p, a, showDialog, true);
 }
@@ -140,19 +132,16 @@ bool TOnlineReplication::openMsSql(const QString &udlFile) {
     showError(QStringLiteral("Die Datei ") + udl + QStringLiteral(" wurde nicht gefunden."));
     return false;
   }
-  CreateRemoteDataset(direct_.get(), a_, QStringLiteral("pADO"));
-  CreateRemoteDataset(direct_.get(), c_, QStringLiteral("pADO"));
-  CreateRemoteDataset(own_, b_, QStringLiteral("p0"));
-  CreateRemoteDataset(own_, d_, QStringLiteral("p0"));
+  sides_ = std::make_unique<Datasources>(direct_.get(), QStringLiteral("pADO"), own_);
   auto *ado = static_cast<TnmqADOConnection *>(direct_.get());
   ado->SetUdlFile(udl, QString());
   return ado->ConnectUDL() == 0;
 }
 
 void TOnlineReplication::Close() {
-  if (!direct_ && !a_ && !b_) return;
+  if (!direct_ && !sides_) return;
   hourGlassOn();
-  for (TnmqDatasource **ds : {&a_, &b_, &c_, &d_}) FreeRemoteDataset(*ds);
+  sides_.reset();
   if (direct_) direct_->disconnect();
   direct_.reset();
   hourGlassOff();
@@ -167,22 +156,23 @@ bool TOnlineReplication::copyRow(TDataSet *source, const QString &table, const Q
   const QString value = key ? key->AsString() : QString();
   const QString sql = QStringLiteral("select * from ") + table + QStringLiteral(" where ") + keyColumn +
                       QStringLiteral(" = :KEY");
-  if (data_request(direct_.get(), c_, sql, QString(), QStringList{value.isEmpty() ? QStringLiteral("-9999") : value},
+  TnmqDatasource *c = sides_->c.get();
+  if (data_request(direct_.get(), c, sql, QString(), QStringList{value.isEmpty() ? QStringLiteral("-9999") : value},
                    true) != 0)
     return false;
-  const bool exists = c_->RecordCount() > 0;
-  if (exists) c_->DataSet()->Edit();
-  if (!RecordCopy(source, c_->DataSet(), !exists, QString(), false, true)) {
-    c_->DataSet()->Cancel();  // a half-copied row is never saved
+  const bool exists = c->RecordCount() > 0;
+  if (exists) c->DataSet()->Edit();
+  if (!RecordCopy(source, c->DataSet(), !exists, QString(), false, true)) {
+    c->DataSet()->Cancel();  // a half-copied row is never saved
     return false;
   }
-  apply_updates_ds(direct_.get(), c_, false);
-  return glo("GloReconcileNum").toInt() == 0;
+  apply_updates_ds(direct_.get(), c, false);
+  return gloParamStr(QStringLiteral("GloReconcileNum")).toInt() == 0;
 }
 
 bool TOnlineReplication::CopyRows(TnmqDatasource *rows, const QString &table, const QString &keyColumn,
                                   bool singleRecord) {
-  if (!direct_ || !c_ || !rows) return false;
+  if (!direct_ || !sides_ || !rows) return false;
   if (singleRecord) return rows->eof() || copyRow(rows->DataSet(), table, keyColumn);
   for (rows->first(); !rows->eof(); rows->next())
     if (!copyRow(rows->DataSet(), table, keyColumn)) return false;
@@ -191,8 +181,8 @@ bool TOnlineReplication::CopyRows(TnmqDatasource *rows, const QString &table, co
 
 bool TOnlineReplication::SoftDeleteRoot(const QString &tableWithAlias, const QString &table, const QString &where) {
   if (direct_ && SoftDeleteSql(direct_.get(), tableWithAlias, where)) return true;
-  showError(QStringLiteral("Fehler bei data_delete: ") + glo("GloReconcileText") + crlf + QStringLiteral("Table: ") +
-            table + crlf + QStringLiteral("Where: ") + where);
+  showError(QStringLiteral("Fehler bei data_delete: ") + gloParamStr("GloReconcileText") + crlf +
+            QStringLiteral("Table: ") + table + crlf + QStringLiteral("Where: ") + where);
   return false;
 }
 
@@ -200,9 +190,9 @@ bool TOnlineReplication::SoftDeleteRoot(const QString &tableWithAlias, const QSt
 
 void TOnlineReplication::logEntry(const QString &info1, const QString &info2, const QString &info3, int count1,
                                   int count2, int count3, int count4, const QString &remark) {
-  if (!direct_ || !a_) return;
+  if (!direct_ || !sides_) return;
   TnmqExProtokoll protocol;
-  protocol.AddDBLogger(direct_.get(), a_, 30);
+  protocol.AddDBLogger(direct_.get(), sides_->a.get(), 30);
   protocol.Open(QUuid::createUuid().toString(QUuid::WithoutBraces));
   protocol.Log(1, protocolCode(replica_.ServerSide), QStringLiteral("Notebook-Replikation"), nullptr, QVariant(), info1,
                info2, info3, getComputerName(), count1, count2, count3, count4, remark);
@@ -271,7 +261,7 @@ bool getLastReplidateFromServer(TnmqDatasource *datasource, TDateTime &date, TDa
     }
   } else {
     AppendLogLine(protocolFile, QStringLiteral("Fehler beim Ermitteln der letzten Serverzeit: ") +
-                                    glo("GloReconcileText") + crlf + sql);
+                                    gloParamStr("GloReconcileText") + crlf + sql);
   }
   datasource->nmqStandardFieldParams()->Enabled = filters;
   return ok;
@@ -283,10 +273,18 @@ bool getLastReplidateFromServer(TnmqDatasource *datasource, TDateTime &date, TDa
 // destination keys T and rows W on the side that receives.
 class TOnlineReplication::Line {
  public:
-  Line(TOnlineReplication &o, TProtFile &protocol, TnmqProgressBar *bar) : o_(o), r_(o.replica_), p_(protocol), bar_(bar) {}
-  ~Line() {
-    for (TnmqDatasource **ds : {&s_, &t_, &row_, &w_}) FreeRemoteDataset(*ds);
-  }
+  // The server side takes from the replication database, a client gives to it.
+  Line(TOnlineReplication &o, TProtFile &protocol, TnmqProgressBar *bar)
+      : o_(o),
+        r_(o.replica_),
+        p_(protocol),
+        bar_(bar),
+        source_(r_.ServerSide ? o.direct_.get() : o.own_),
+        target_(r_.ServerSide ? o.own_ : o.direct_.get()),
+        s_(source_),
+        t_(target_),
+        row_(source_),
+        w_(target_) {}
 
   bool Run(const QString &oracleSql, const QString &msSqlSql, TDateTime runTime);
   int updated = 0, appended = 0;
@@ -319,8 +317,8 @@ class TOnlineReplication::Line {
   TTransReplica &r_;
   TProtFile &p_;
   TnmqProgressBar *bar_;
-  TnmqCustomConnection *source_ = nullptr, *target_ = nullptr;
-  TnmqDatasource *s_ = nullptr, *t_ = nullptr, *row_ = nullptr, *w_ = nullptr;
+  TnmqCustomConnection *source_, *target_;
+  TempDatasource s_, t_, row_, w_;  // standard filters off
   QString table_, key_, prefix_;
   bool compare_ = false, targetHasUpd_ = false;
   int errors_ = 0;
@@ -339,8 +337,9 @@ QString TOnlineReplication::Line::sqlFor(TnmqCustomConnection *connection, const
 // sides are never compared newer, and its keys are read without it.
 bool TOnlineReplication::Line::probeTargetUpdDate(const QString &sql) {
   const QString probe = sqlSetSelectList(sqlReplaceWhere(sql, QStringLiteral("1 = 2")), QStringLiteral("*"));
-  if (data_request(target_, t_, probe, QStringLiteral("Online-Replikation Dest"), QString(), true) != 0) {
-    error(QStringLiteral("Beim Laden der Daten trat ein Fehler auf: ") + glo("GloReconcileText") + crlf + probe);
+  if (data_request(target_, t_.get(), probe, QStringLiteral("Online-Replikation Dest"), QString(), true) != 0) {
+    error(QStringLiteral("Beim Laden der Daten trat ein Fehler auf: ") + gloParamStr("GloReconcileText") + crlf +
+          probe);
     return false;
   }
   targetHasUpd_ = t_->DataSet()->FindField(QStringLiteral("upd_date")) != nullptr;
@@ -348,8 +347,8 @@ bool TOnlineReplication::Line::probeTargetUpdDate(const QString &sql) {
 }
 
 bool TOnlineReplication::Line::readTargetKeys(const QString &sql) {
-  if (data_request(target_, t_, sql, QStringLiteral("Online-Replikation Dest"), QString(), true) != 0) {
-    error(QStringLiteral("Beim Laden der Daten trat ein Fehler auf: ") + glo("GloReconcileText") + crlf + sql);
+  if (data_request(target_, t_.get(), sql, QStringLiteral("Online-Replikation Dest"), QString(), true) != 0) {
+    error(QStringLiteral("Beim Laden der Daten trat ein Fehler auf: ") + gloParamStr("GloReconcileText") + crlf + sql);
     return false;
   }
   TDataSet *t = t_->DataSet();
@@ -396,17 +395,17 @@ bool TOnlineReplication::Line::copyBatch(const std::vector<Needed> &batch) {
   QStringList keys;
   for (const Needed &n : batch) keys << n.key;
   const QString sql = batchSql(int(batch.size()));
-  if (data_request(source_, row_, sql, QStringLiteral("Online-Replikation Source Details"), keys, true) != 0) {
-    error(QStringLiteral("Beim Laden der Daten trat ein Fehler auf: ") + glo("GloReconcileText") + crlf + sql);
+  if (data_request(source_, row_.get(), sql, QStringLiteral("Online-Replikation Source Details"), keys, true) != 0) {
+    error(QStringLiteral("Beim Laden der Daten trat ein Fehler auf: ") + gloParamStr("GloReconcileText") + crlf + sql);
     return stopAt(batch.front());
   }
   if (row_->RecordCount() == 0) return true;  // all gone since the keys were read
-  if (data_request(target_, w_, sql, QStringLiteral("Online-Replikation Dest"), keys, true) != 0) {
-    error(glo("GloReconcileText"));
+  if (data_request(target_, w_.get(), sql, QStringLiteral("Online-Replikation Dest"), keys, true) != 0) {
+    error(gloParamStr("GloReconcileText"));
     return stopAt(batch.front());
   }
-  const QHash<QString, int> sourceRows = rowsByKey(row_);
-  QHash<QString, int> targetRows = rowsByKey(w_);
+  const QHash<QString, int> sourceRows = rowsByKey(row_.get());
+  QHash<QString, int> targetRows = rowsByKey(w_.get());
   bool ok = true;
   for (const Needed &n : batch) {
     const auto from = sourceRows.constFind(n.key);
@@ -462,24 +461,24 @@ bool TOnlineReplication::Line::refused(const QString &text) {
 
 bool TOnlineReplication::Line::save() {
   auto *cds = qobject_cast<TClientDataSet *>(w_->DataSet());
-  if (!cds) return apply_updates_ds(target_, w_, false) == 0;
+  if (!cds) return apply_updates_ds(target_, w_.get(), false) == 0;
   bool goOn = true;
   const TReconcileErrorEvent previous = cds->OnReconcileError;
   cds->OnReconcileError = [&](TDataSet *delta, const EReconcileError &e, TUpdateKind kind, TReconcileAction &action) {
     if (previous) previous(delta, e, kind, action);
-    if (!refused(glo("GloReconcileText"))) {
+    if (!refused(gloParamStr("GloReconcileText"))) {
       goOn = false;
       action = raAbort;
     }
   };
   try {
-    apply_updates_ds(target_, w_, false);
+    apply_updates_ds(target_, w_.get(), false);
   } catch (...) {
     cds->OnReconcileError = previous;
     throw;
   }
   cds->OnReconcileError = previous;
-  nmqContext()->SetGloParamInt(QStringLiteral("GloReconcileNum"), 0);
+  setGloParamInt(QStringLiteral("GloReconcileNum"), 0);
   return goOn;
 }
 
@@ -507,23 +506,16 @@ bool TOnlineReplication::Line::Run(const QString &oracleSql, const QString &msSq
   KeyColumnForTable(table_, preset, key_);
   const QString alias = sqlGetTableAlias(oracleSql, table_, false);
   prefix_ = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
-  if (r_.ServerSide) {
-    p_.AddMessage(QStringLiteral("Übernahme vom Server <---"), 0);
-    source_ = o_.direct_.get();
-    target_ = o_.own_;
-  } else {
-    p_.AddMessage(QStringLiteral("Übergabe an Server --->"), 0);
-    source_ = o_.own_;
-    target_ = o_.direct_.get();
-  }
+  p_.AddMessage(r_.ServerSide ? QStringLiteral("Übernahme vom Server <---") : QStringLiteral("Übergabe an Server --->"),
+                0);
   p_.WriteSeparator();
-  for (TnmqDatasource **ds : {&s_, &t_, &row_, &w_})
-    *ds = workDatasource(ds == &s_ || ds == &row_ ? source_ : target_);
   const QString sourceSql = sqlFor(source_, oracleSql, msSqlSql, runTime, compare_);
-  bool ok = data_request(source_, s_, sourceSql, QStringLiteral("Online-Replikation Source"), QString(), true) == 0;
+  bool ok =
+      data_request(source_, s_.get(), sourceSql, QStringLiteral("Online-Replikation Source"), QString(), true) == 0;
   SetServerSystemFields(target_, false);
   if (!ok) {
-    error(QStringLiteral("Beim Laden der Daten trat ein Fehler auf: ") + glo("GloReconcileText") + crlf + sourceSql);
+    error(QStringLiteral("Beim Laden der Daten trat ein Fehler auf: ") + gloParamStr("GloReconcileText") + crlf +
+          sourceSql);
   } else {
     try {
       const int count = s_->RecordCount();
@@ -565,19 +557,20 @@ bool TOnlineReplication::LineReplication(TnmqCustomConnection *ownConnection, co
   const bool mssqlReplica = direct_->IsMSSQL();
   std::unique_ptr<TProtFile> protocol;
   if (!OpenProtocol(protocol, replica_.ProtocolFileName, QStringLiteral("Transport-Export"), replica_.BaseFileName,
-                    replica_.Title, glo("GloUserCaption"), mssqlReplica ? msSqlSql : oracleSql, true, lastLine)) {
+                    replica_.Title, gloParamStr(QStringLiteral("GloUserCaption")), mssqlReplica ? msSqlSql : oracleSql,
+                    true, lastLine)) {
     showError(QStringLiteral("Die Protokolldatei ") + replica_.ProtocolFileName +
               QStringLiteral(" konnte nicht geöffnet werden. Der Vorgang wird abgebrochen."));
     return false;
   }
-  const bool reconcile = gloBool("GloReconcileActive", true);
-  setGloBool("GloReconcileActive", false);
+  const bool reconcile = gloParamBool(QStringLiteral("GloReconcileActive"), true);
+  setGloParamBool(QStringLiteral("GloReconcileActive"), false);
   bool ok = false;
   {
     Line line(*this, *protocol, recordBar);
     ok = line.Run(oracleSql, msSqlSql, runTime);
   }
-  setGloBool("GloReconcileActive", reconcile);
+  setGloParamBool(QStringLiteral("GloReconcileActive"), reconcile);
   // The run's figures add up over its lines.
   replica_.ProcessedCount += protocol->LinesProcessed;
   replica_.ChangedCount += protocol->LinesEdited + protocol->LinesAppended;

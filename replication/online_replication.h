@@ -37,7 +37,7 @@ class TOnlineReplication {
   void Close();
   bool IsOpen() const { return direct_ != nullptr; }
   TnmqCustomConnection *Direct() const { return direct_.get(); }
-  TnmqDatasource *DatasourceA() const { return a_; }
+  TnmqDatasource *DatasourceA() const;
 
   // Copies the rows of one line (SQL in both dialects) that were inserted
   // at or before runTime, by the replica's write mode; see the source for
@@ -63,6 +63,7 @@ class TOnlineReplication {
 
  private:
   class Line;
+  struct Datasources;
   void logEntry(const QString &info1, const QString &info2, const QString &info3, int count1, int count2,
                 int count3, int count4, const QString &remark);
   bool openOracle(const QString &user, const QString &password, const QString &alias, bool showDialog);
@@ -72,7 +73,7 @@ class TOnlineReplication {
   TTransReplica &replica_;
   TnmqCustomConnection *own_ = nullptr;
   std::unique_ptr<TnmqCustomConnection> direct_;
-  TnmqDatasource *a_ = nullptr, *b_ = nullptr, *c_ = nullptr, *d_ = nullptr;
+  std::unique_ptr<Datasources> sides_;  // while open
 };
 
 // The oldest last delivery date of the notebook clients that delivered
