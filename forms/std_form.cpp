@@ -12,6 +12,7 @@
 #include "data/datasource.h"
 #include "data/default_connection.h"
 #include "data/server_procedures.h"
+#include "data/temp_datasource.h"
 #include "foundation/context.h"
 #include "foundation/context_values.h"
 #include "foundation/form_placement.h"
@@ -52,7 +53,7 @@ TfrmnmqStdForm::TfrmnmqStdForm(TnmqContainerCreation, QWidget *owner) : TfrmnmqS
 
 TfrmnmqStdForm::~TfrmnmqStdForm() {
   qApp->removeEventFilter(this);
-  FreeRemoteDataset(tempDataSource_);
+  tempDataSource_.reset();
 }
 
 void TfrmnmqStdForm::AfterConstruction() {

@@ -33,6 +33,7 @@ class TnmqCustomConnection;
 class TnmqDBGrid;
 class TnmqDatasource;
 class TnmqListControl;
+class TempDatasource;
 
 class TfrmnmqStdForm : public TnmqForm, public TnmqStdFormHooks {
   Q_OBJECT
@@ -211,7 +212,8 @@ class TfrmnmqStdForm : public TnmqForm, public TnmqStdFormHooks {
   QString CodeOfObject(const QString &sid) const;
   QString ObjectField(const QString &column) const;
   QString ModuleName(const QString &code) const;
-  TnmqDatasource *TempDataSource() const { return tempDataSource_; }
+  // The form's temporary datasource on its connection; null without one.
+  TnmqDatasource *TempDataSource() const;
 
   // ---- Components, layouts, dictionary ---------------------------------------------
   void InitComponents();
@@ -298,7 +300,7 @@ class TfrmnmqStdForm : public TnmqForm, public TnmqStdFormHooks {
   bool shown_ = false;
   bool closing_ = false;
   QPointer<TImageList> imageList_;
-  TnmqDatasource *tempDataSource_ = nullptr;
+  std::unique_ptr<TempDatasource> tempDataSource_;
   QString objectRow_;  // the object's catalogue row, ";"-joined
   qint64 stopStart_ = 0;
   int stopNesting_ = 0;

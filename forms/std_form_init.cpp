@@ -11,6 +11,7 @@
 #include "data/db_utils.h"
 #include "data/server_procedures.h"
 #include "data/sql_surgery.h"
+#include "data/temp_datasource.h"
 #include "forms/call_record_apply.h"
 #include "forms/option_merge.h"
 #include "forms/std_form.h"
@@ -224,10 +225,14 @@ int TfrmnmqStdForm::refusals() {
   return 0;
 }
 
+TnmqDatasource *TfrmnmqStdForm::TempDataSource() const {
+  return tempDataSource_ ? tempDataSource_->get() : nullptr;
+}
+
 int TfrmnmqStdForm::InitFromCallRecord(TnmqCallParams &record) {
   connection_ = record.Connection;
-  FreeRemoteDataset(tempDataSource_);
-  if (CustomConnection()) CreateRemoteDataset(CustomConnection(), tempDataSource_, QStringLiteral("p0"));
+  tempDataSource_.reset();
+  if (CustomConnection()) tempDataSource_ = std::make_unique<TempDatasource>(CustomConnection(), false);
   if (params_.Formname.isEmpty()) params_.Formname = FormBaseName();
   resolveObject(record);
   if (CheckRights) {
