@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 
+#include "data/temp_datasource.h"
 #include "platform/exceptions.h"
 
 namespace {
@@ -231,6 +232,16 @@ TEST_F(DatasourceTest, TemporaryPairIsMadeAndFreed) {
   EXPECT_FALSE(pair->nmqStandardFieldParams()->Enabled);
   FreeRemoteDataset(pair);
   EXPECT_EQ(pair, nullptr);
+}
+
+TEST_F(DatasourceTest, TemporaryPairHolderTakesProviderAndFilters) {
+  const TempDatasource plain(nullptr);
+  EXPECT_EQ(plain->DataSet()->objectName(), QStringLiteral("cdsDsInit"));
+  EXPECT_EQ(qobject_cast<TnmqClientDataSet *>(plain->DataSet())->ProviderName(), QStringLiteral("p0"));
+  EXPECT_FALSE(plain->nmqStandardFieldParams()->Enabled);
+  const TempDatasource named(nullptr, false, QStringLiteral("pADO"));
+  EXPECT_EQ(qobject_cast<TnmqClientDataSet *>(named->DataSet())->ProviderName(), QStringLiteral("pADO"));
+  EXPECT_TRUE(named->nmqStandardFieldParams()->Enabled);
 }
 
 }  // namespace

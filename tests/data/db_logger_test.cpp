@@ -6,6 +6,7 @@
 #include "data/datasource.h"
 #include "data/db_logger.h"
 #include "data/ora_session.h"
+#include "data/temp_datasource.h"
 #include "foundation/debug_window.h"
 #include "foundation/message_output.h"
 #include "platform/exceptions.h"
@@ -19,13 +20,10 @@ class DBLoggerTest : public ConnectionTest {
     CreateWinIO();
     conn = newConnection(QStringLiteral(":memory:"));
     ASSERT_EQ(conn->connect(QStringLiteral("nmq"), QString(), QStringLiteral(":memory:")), 0);
-    TnmqDatasource *made = nullptr;
-    CreateRemoteDataset(conn.get(), made, QStringLiteral("p0"), true);  // KVD_D91 has no DELETED
-    ds.reset(made);
+    ds = std::make_unique<TempDatasource>(conn.get());  // KVD_D91 has no DELETED
   }
   void TearDown() override {
-    TnmqDatasource *made = ds.release();
-    FreeRemoteDataset(made);
+    ds.reset();
     FreeWinIO();
     FreeDebugWindow();
   }
@@ -48,13 +46,13 @@ class DBLoggerTest : public ConnectionTest {
   QString memo() const { return debugWindow() ? debugWindow()->Memo1->toPlainText() : QString(); }
 
   std::unique_ptr<TnmqODACConnection> conn;
-  std::unique_ptr<TnmqDatasource> ds;
+  std::unique_ptr<TempDatasource> ds;
 };
 
 TEST_F(DBLoggerTest, SavesEveryThirtiethEntryAndAtFlush) {
   createTable();
   TnmqExProtokoll prot;
-  prot.AddDBLogger(conn.get(), ds.get(), 30);
+  prot.AddDBLogger(conn.get(), ds->get(), 30);
   prot.Open(QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
   for (int i = 1; i <= 29; ++i) prot.Log(1, QStringLiteral("C"), QStringLiteral("Zeile ") + QString::number(i));
   EXPECT_EQ(rowCount(), 0);
@@ -76,7 +74,7 @@ TEST_F(DBLoggerTest, RowsCarryTheEntryTree) {
   sender.setObjectName(QStringLiteral("frmImport"));
   {
     TnmqExProtokoll prot;
-    prot.AddDBLogger(conn.get(), ds.get(), -1);
+    prot.AddDBLogger(conn.get(), ds->get(), -1);
     prot.Open(QStringLiteral("Lauf"));
     prot.Log(2, QStringLiteral("A"), QStringLiteral("aussen"));
     prot.Open(QStringLiteral("Block"));
@@ -108,7 +106,7 @@ TEST_F(DBLoggerTest, RowsCarryTheEntryTree) {
 
 TEST_F(DBLoggerTest, MissingTableRaisesAfterTheBox) {
   TnmqExProtokoll prot;
-  prot.AddDBLogger(conn.get(), ds.get(), 30);
+  prot.AddDBLogger(conn.get(), ds->get(), 30);
   try {
     prot.Open(QStringLiteral("Lauf"));
     FAIL() << "no exception";
@@ -131,7 +129,7 @@ TEST_F(DBLoggerTest, ClosedDatasourceAndFailedSavesOnlyWarn) {
   FreeDebugWindow();
 
   TnmqExProtokoll prot;
-  prot.AddDBLogger(conn.get(), ds.get(), 30);
+  prot.AddDBLogger(conn.get(), ds->get(), 30);
   prot.Open(QStringLiteral("Lauf"));
   prot.Log(1, QStringLiteral("C"), QString());  // BEZ is required
   prot.FlushAll();

@@ -14,6 +14,7 @@
 #include "controls/nmq_edit.h"
 #include "data/datasource.h"
 #include "data/match_control.h"
+#include "data/temp_datasource.h"
 #include "forms/login_dialogs.h"
 #include "forms/login_user.h"
 #include "forms/match_dialog.h"
@@ -264,25 +265,23 @@ TEST_F(LoginUserTest, ANewPasswordIsStoredAsItsDigestForTheUserOfTheClient) {
 }
 
 TEST_F(LoginUserTest, GetS50SIDFindsByNameAndKind) {
-  TnmqDatasource *ds = nullptr;
-  CreateRemoteDataset(c.get(), ds, QStringLiteral("p0"), true);
+  TempDatasource ds(c.get());
   QString sid = QStringLiteral("alt");
-  GetS50SID(c.get(), ds, QStringLiteral("1"), QStringLiteral("muster"), QString(), sid);
+  GetS50SID(c.get(), ds.get(), QStringLiteral("1"), QStringLiteral("muster"), QString(), sid);
   EXPECT_EQ(sid, QStringLiteral("3"));
-  GetS50SID(c.get(), ds, QStringLiteral("3"), QStringLiteral("o'neil"), QStringLiteral("3"), sid);
+  GetS50SID(c.get(), ds.get(), QStringLiteral("3"), QStringLiteral("o'neil"), QStringLiteral("3"), sid);
   EXPECT_EQ(sid, QStringLiteral("101"));
-  GetS50SID(c.get(), ds, QStringLiteral("3"), QStringLiteral("o'neil"), QStringLiteral("1"), sid);
+  GetS50SID(c.get(), ds.get(), QStringLiteral("3"), QStringLiteral("o'neil"), QStringLiteral("1"), sid);
   EXPECT_EQ(sid, QString());
-  GetS50SID(c.get(), ds, QStringLiteral("3"), QStringLiteral("CHEF"), QStringLiteral("3 or 1=1"), sid);
+  GetS50SID(c.get(), ds.get(), QStringLiteral("3"), QStringLiteral("CHEF"), QStringLiteral("3 or 1=1"), sid);
   EXPECT_EQ(sid, QString());
   EXPECT_TRUE(boxes().isEmpty());
-  GetS50SID(c.get(), ds, QStringLiteral("3"), QStringLiteral("CHEF"), QString(), sid);
+  GetS50SID(c.get(), ds.get(), QStringLiteral("3"), QStringLiteral("CHEF"), QString(), sid);
   EXPECT_EQ(sid, QString());
   EXPECT_EQ(boxes(), QStringList{QStringLiteral("MandantSID ist leer.")});
   QString fields;
-  LookupS50Field(c.get(), ds, QStringLiteral("101"), QStringLiteral("code;bez"), fields);
+  LookupS50Field(c.get(), ds.get(), QStringLiteral("101"), QStringLiteral("code;bez"), fields);
   EXPECT_EQ(fields, QStringLiteral("O'NEIL;Otto Neil"));
-  FreeRemoteDataset(ds);
 }
 
 TEST_F(LoginUserTest, ThePasswordChangeChecksTheOldPasswordAndStoresTheNew) {

@@ -6,6 +6,7 @@
 
 #include "data/data_request.h"
 #include "data/datasource.h"
+#include "data/temp_datasource.h"
 #include "foundation/ini_routines.h"
 #include "replication/transie_logic.h"
 #include "tests/box_texts.h"
@@ -41,11 +42,12 @@ class TransieLogicTest : public RepliTest {
     ini = path(QStringLiteral("app.ini"));
     nmqContext()->SetGloParamStr(QStringLiteral("GloIniFile"), ini);
     run(QStringLiteral("insert into kvd_s17 values (70, 'Erster');\r\ninsert into kvd_s17 values (71, 'Zweiter')"));
-    CreateRemoteDataset(connection.get(), ds, QStringLiteral("p0"), true);
+    pair = std::make_unique<TempDatasource>(connection.get());
+    ds = pair->get();
     ASSERT_EQ(data_request(connection.get(), ds, QStringLiteral("select * from kvd_s17 order by sid")), 0);
   }
   void TearDown() override {
-    FreeRemoteDataset(ds);
+    pair.reset();
     RepliTest::TearDown();
   }
   std::unique_ptr<TTransieLogic> logic(TTransieNodeWalker *walker, const QString &definition = QStringLiteral("kvd_s17 sid"),
@@ -55,7 +57,8 @@ class TransieLogicTest : public RepliTest {
   }
 
   QString ini;
-  TnmqDatasource *ds = nullptr;
+  std::unique_ptr<TempDatasource> pair;
+  TnmqDatasource *ds = nullptr;  // the pair's datasource
 };
 
 TEST_F(TransieLogicTest, TheSixImportModes) {
@@ -160,15 +163,13 @@ TEST_F(TransieLogicTest, ACancelConfirmedDuringTheWalkFailsTheRun) {
 TEST_F(TransieLogicTest, ACatalogueRowExportsItsObjectTable) {
   run(QStringLiteral("create table kvd_kat (sid number(10), bez varchar2(40), tabellenname varchar2(30), skz number(5));\r\n"
                      "insert into kvd_kat values (1, 'Sätze', 'KVD_S17', -1)"));
-  TnmqDatasource *kat = nullptr;
-  CreateRemoteDataset(connection.get(), kat, QStringLiteral("p0"), true);
-  ASSERT_EQ(data_request(connection.get(), kat, QStringLiteral("select * from kvd_kat")), 0);
-  TTransieLogic l(connection.get(), nullptr, kat, QStringLiteral("frmKat"), QStringLiteral("kat"), QStringLiteral("kvd_kat sid"),
+  TempDatasource kat(connection.get());
+  ASSERT_EQ(data_request(connection.get(), kat.get(), QStringLiteral("select * from kvd_kat")), 0);
+  TTransieLogic l(connection.get(), nullptr, kat.get(), QStringLiteral("frmKat"), QStringLiteral("kat"), QStringLiteral("kvd_kat sid"),
                   false);
   l.setMode(TTransieLogic::CurrentOnly);
   l.fileName = path(QStringLiteral("kat.trp"));
   const TTransieLogic::Outcome outcome = l.ok();
-  FreeRemoteDataset(kat);
   ASSERT_EQ(outcome, TTransieLogic::CloseOk) << nmqContext()->GetGloParam(QStringLiteral("GloError"), QString()).toStdString();
   // Each row of the object table with its record tree.
   EXPECT_EQ(blocks(l.fileName), (QStringList{"kvd_s17 6 sid =70 1", "kvd_s1710 4 sid s17_sid=70 0",

@@ -12,6 +12,7 @@
 #include <QFile>
 
 #include "../data/data_request_fixture.h"
+#include "data/temp_datasource.h"
 #include "foundation/temp_folder.h"
 #include "foundation/txt_file.h"
 #include "replication/archives.h"
@@ -90,12 +91,9 @@ class TransportImportDirTest : public DataRequestTest {
   QStringList files(const QString &folder) const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
   QString rows() {
     QStringList out;
-    TnmqDatasource *q = nullptr;
-    CreateRemoteDataset(c.get(), q, QStringLiteral("p0"), true);
-    q->nmqStandardFieldParams()->Enabled = false;
-    EXPECT_EQ(data_request(c.get(), q, QStringLiteral("select id, name from KVD_T02 order by id")), 0);
+    TempDatasource q(c.get());
+    EXPECT_EQ(data_request(c.get(), q.get(), QStringLiteral("select id, name from KVD_T02 order by id")), 0);
     for (q->first(); !q->eof(); q->next()) out << q->asString("ID") + ':' + q->asString("NAME");
-    FreeRemoteDataset(q);
     return out.join(' ');
   }
 

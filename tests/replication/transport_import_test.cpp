@@ -12,6 +12,7 @@
 #include "data/db_logger.h"
 #include "data/odac_connection.h"
 #include "data/ora_session.h"
+#include "data/temp_datasource.h"
 #include "foundation/choice_dialog.h"
 #include "foundation/md5_hex.h"
 #include "foundation/txt_file.h"
@@ -62,14 +63,11 @@ class TransportImportTest : public DataRequestTest {
   QString rows() {
     const QString sql = QStringLiteral("select id, name, deleted from KVD_T01 order by id");
     QStringList out;
-    TnmqDatasource *q = nullptr;
-    CreateRemoteDataset(c.get(), q, QStringLiteral("p0"), true);
-    q->nmqStandardFieldParams()->Enabled = false;
-    EXPECT_EQ(data_request(c.get(), q, sql), 0) << s(glo("GloReconcileText"));
+    TempDatasource q(c.get());
+    EXPECT_EQ(data_request(c.get(), q.get(), sql), 0) << s(glo("GloReconcileText"));
     EXPECT_GT(q->RecordCount(), 0);
     for (q->first(); !q->eof(); q->next())
       out << q->asString("ID") + ':' + q->asString("NAME") + ':' + q->asString("DELETED");
-    FreeRemoteDataset(q);
     return out.join(' ');
   }
 
@@ -319,10 +317,9 @@ TEST_F(TransportImportTest, ImportLogSkipsAKnownNameAndMd5OnBothRoads) {
                 "COUNT_2 number(10), COUNT_3 number(10), COUNT_4 number(10), INS_DATE date, UPD_DATE date);\r\n"))),
             "");
   setGlo("GloSSID", "77");
-  TnmqDatasource *logRows = nullptr;
-  CreateRemoteDataset(c.get(), logRows, QStringLiteral("p0"), true);
+  TempDatasource logRows(c.get());
   TnmqExProtokoll prot;
-  prot.AddDBLogger(c.get(), logRows, -1);
+  prot.AddDBLogger(c.get(), logRows.get(), -1);
   prot.Open(QStringLiteral("Import"));
   const auto importLogged = [&](const QString &file) {
     TTransportImportArgs args;
@@ -334,12 +331,10 @@ TEST_F(TransportImportTest, ImportLogSkipsAKnownNameAndMd5OnBothRoads) {
   };
   const auto logged = [&] {
     QStringList out;
-    TnmqDatasource *q = nullptr;
-    CreateRemoteDataset(c.get(), q, QStringLiteral("p0"), true);
-    EXPECT_EQ(data_request(c.get(), q, QStringLiteral("select * from KVD_D91 order by REF_LFDNR")), 0);
+    TempDatasource q(c.get());
+    EXPECT_EQ(data_request(c.get(), q.get(), QStringLiteral("select * from KVD_D91 order by REF_LFDNR")), 0);
     for (q->first(); !q->eof(); q->next())
       out << q->asString("CODE") + '|' + q->asString("INFO_1") + '|' + q->asString("INFO_4");
-    FreeRemoteDataset(q);
     return out;
   };
   QStringList expected;
@@ -364,7 +359,6 @@ TEST_F(TransportImportTest, ImportLogSkipsAKnownNameAndMd5OnBothRoads) {
   }
   prot.Close();
   EXPECT_EQ(logged(), expected);
-  FreeRemoteDataset(logRows);
 }
 
 }  // namespace

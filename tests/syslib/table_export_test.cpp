@@ -5,6 +5,7 @@
 
 #include "data/data_request.h"
 #include "data/datasource.h"
+#include "data/temp_datasource.h"
 #include "foundation/progress_dialog.h"
 #include "foundation/progress_headless_view.h"
 #include "platform/dataset/dataset.h"
@@ -37,14 +38,16 @@ class TableExportTest : public ConnectionTest {
     connection = newConnection(QStringLiteral(":memory:"));
     ASSERT_TRUE(connection->openConnection(true, false));
     run(QStringLiteral("create table src (id number(10), name varchar2(40), geb date, notiz varchar2(200))"));
-    CreateRemoteDataset(connection.get(), source, QStringLiteral("p0"), true);
-    CreateRemoteDataset(connection.get(), probe, QStringLiteral("p0"), true);
+    sourcePair = std::make_unique<TempDatasource>(connection.get());
+    probePair = std::make_unique<TempDatasource>(connection.get());
+    source = sourcePair->get();
+    probe = probePair->get();
     installView(0);
   }
   void TearDown() override {
     setProgressViewFactory(nullptr);
-    FreeRemoteDataset(source);
-    FreeRemoteDataset(probe);
+    sourcePair.reset();
+    probePair.reset();
   }
 
   void run(const QString &script) { ASSERT_EQ(connection->exec_script(script), QString()); }
@@ -101,7 +104,8 @@ class TableExportTest : public ConnectionTest {
   }
 
   std::unique_ptr<TnmqODACConnection> connection;
-  TnmqDatasource *source = nullptr;
+  std::unique_ptr<TempDatasource> sourcePair, probePair;
+  TnmqDatasource *source = nullptr;  // the pairs' datasources
   TnmqDatasource *probe = nullptr;
   QStringList messages;
   QList<int> countsAfterSave;
