@@ -26,11 +26,6 @@
 
 namespace {
 
-TColor gloColor(const char *name, TColor def) {
-  TnmqContext *context = nmqContext();
-  return context ? context->GetGloParamInt(QString::fromLatin1(name), def) : def;
-}
-
 bool hasSumMode(const TnmqMerkmalItem &item) {
   for (const TnmqMerkmalEditor *editor : item.Editors)
     if (editor->SumMode != 0) return true;
@@ -201,14 +196,14 @@ QVariant TnmqMerkmalModel::data(const QModelIndex &index, int role) const {
       return {};
     case Qt::BackgroundRole: {
       if (editor && editor->Kind != mekLabel) {
-        if (editor->Requirement == 2) return toQColor(gloColor("GloPflichtColor", clRed));
-        if (editor->Requirement == 1) return toQColor(gloColor("GloSollColor", 0x00FFFF));
+        if (editor->Requirement == 2) return toQColor(gloParamInt(QStringLiteral("GloPflichtColor"), clRed));
+        if (editor->Requirement == 1) return toQColor(gloParamInt(QStringLiteral("GloSollColor"), 0x00FFFF));
         return {};
       }
       if (textColumn && checkMaskHit(*item)) return toQColor(clRed);
       if (column == 0)
         for (const TnmqMerkmalEditor *each : item->Editors)
-          if (each->Highlight != 0 && !each->IsEmptyCell()) return toQColor(gloColor("GloPflichtColor", clRed));
+          if (each->Highlight != 0 && !each->IsEmptyCell()) return toQColor(gloParamInt(QStringLiteral("GloPflichtColor"), clRed));
       return toQColor(tree_->Color());
     }
     case Qt::ToolTipRole:

@@ -30,7 +30,6 @@
 #include "controls/splitter.h"
 #include "data/client_dataset.h"
 #include "data/custom_connection.h"
-#include "foundation/context.h"
 #include "foundation/context_values.h"
 #include "foundation/internal_warning.h"
 #include "foundation/message_output.h"
@@ -385,17 +384,12 @@ class StyleController : public QObject {
   QHash<QObject *, QPalette> saved_;
 };
 
-int gloColor(const char *name) {
-  TnmqContext *context = nmqContext();
-  return context ? context->GetGloParamInt(QString::fromLatin1(name), 0) : 0;
-}
-
 }  // namespace
 
 void InitEditStyleController(QWidget *form) {
   if (!form) return;
-  const TColor back = gloColor("GloColor_Ctrl_Active_Back");
-  const TColor text = gloColor("GloColor_Ctrl_Active_Text");
+  const TColor back = gloParamInt(QStringLiteral("GloColor_Ctrl_Active_Back"));
+  const TColor text = gloParamInt(QStringLiteral("GloColor_Ctrl_Active_Text"));
   StyleController *controller = nullptr;
   for (QObject *child : form->children())
     if (!controller) controller = dynamic_cast<StyleController *>(child);

@@ -2,6 +2,7 @@
 #include "controls/edit_control.h"
 
 #include "foundation/context.h"
+#include "foundation/context_values.h"
 #include "foundation/internal_warning.h"
 #include "platform/dataset/dataset.h"
 
@@ -10,11 +11,6 @@ namespace {
 const QString kWarnPrefix = QStringLiteral("TnmqEditControl.");
 
 void warn(const QString &text, const QObject *sender) { LogInternalWarning(kWarnPrefix + text, sender); }
-
-int gloInt(const char *name, int fallback) {
-  TnmqContext *context = nmqContext();
-  return context ? context->GetGloParamInt(QString::fromLatin1(name), fallback) : fallback;
-}
 
 void paint(QWidget *control, TColor back, TColor text) {
   setWidgetColor(control, back);
@@ -53,7 +49,7 @@ TnmqEditControl::TnmqEditControl(QWidget *owner) : QObject(owner) {
 void TnmqEditControl::SetOwner(QWidget *owner) {
   owner_ = owner;
   if (owner) active_ = owner;
-  ActiveColor = nmqContext() ? gloInt("GloColor_Ctrl_Active_Back", 0) : clAqua;
+  ActiveColor = nmqContext() ? gloParamInt(QStringLiteral("GloColor_Ctrl_Active_Back"), 0) : clAqua;
   TrimAfterExit = true;
   CanBeBlank = true;
   savedColor_ = -1;
@@ -95,7 +91,8 @@ void TnmqEditControl::disableColours() {
   if (!nmqContext()) return;
   // Unset, a disabled editor looks like the grids' and tree lists' ones, not
   // black on black.
-  InternSetColor(gloInt("GloColor_Ctrl_Disable_Back", clBtnFace), gloInt("GloColor_Ctrl_Disable_Text", clWindowText));
+  InternSetColor(gloParamInt(QStringLiteral("GloColor_Ctrl_Disable_Back"), clBtnFace),
+                 gloParamInt(QStringLiteral("GloColor_Ctrl_Disable_Text"), clWindowText));
 }
 
 void TnmqEditControl::FocusEnter(QWidget *control) {

@@ -7,7 +7,7 @@
 #include "controls/actions.h"
 #include "controls/bit_btn.h"
 #include "controls/panels.h"
-#include "foundation/context.h"
+#include "foundation/context_values.h"
 #include "foundation/internal_warning.h"
 #include "platform/image_list.h"
 
@@ -18,12 +18,9 @@ QString GridModusName(int modus) {
 }
 
 void paintListViewEnabled(QWidget *view, bool enabled, TColor kept) {
-  TnmqContext *context = nmqContext();
-  const auto glo = [context](const char *name, TColor def) {
-    return context ? context->GetGloParamInt(QString::fromLatin1(name), def) : def;
-  };
-  setWidgetColor(view, enabled ? kept : glo("GloColor_Ctrl_Disable_Back", clBtnFace));
-  setWidgetFontColor(view, enabled ? clWindowText : glo("GloColor_Ctrl_Disable_Text", clWindowText));
+  setWidgetColor(view, enabled ? kept : gloParamInt(QStringLiteral("GloColor_Ctrl_Disable_Back"), clBtnFace));
+  setWidgetFontColor(view,
+                     enabled ? clWindowText : gloParamInt(QStringLiteral("GloColor_Ctrl_Disable_Text"), clWindowText));
 }
 
 TColor fixListViewColour(QWidget *view) {

@@ -84,7 +84,7 @@ int save(TnmqCustomConnection *connection, TnmqClientDataSet *cds) {
     cds->DataRequest(Variant(prologue + cds->InternLastSQL()));
   }
   const int failed = cds->ApplyUpdates(-1);
-  if (TnmqContext *context = nmqContext()) context->SetGloParamInt(QStringLiteral("GloReconcileNum"), failed);
+  setGloParamInt(QStringLiteral("GloReconcileNum"), failed);
   return failed;
 }
 

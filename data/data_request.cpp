@@ -13,7 +13,6 @@
 #include "data/odac_connection.h"
 #include "data/ora_error_code.h"
 #include "data/sql_dialect.h"
-#include "foundation/context.h"
 #include "foundation/context_values.h"
 #include "foundation/controls_services.h"
 #include "foundation/date_routines.h"
@@ -439,7 +438,7 @@ bool DataRequestRun::handleError(const Exception &e) {
   const QString message = e.Message();
   setGloParamStr(QStringLiteral("GloReconcileText"), message);
   const int code = oraErrorCode(message);
-  if (TnmqContext *context = nmqContext()) context->SetGloParamInt(QStringLiteral("GloReconcileCode"), code);
+  setGloParamInt(QStringLiteral("GloReconcileCode"), code);
   result_ = code;
   trace(QStringLiteral("Fehler: ") + nowStr() + kCrLf + message);
   if (retryMissingView(connection_, shownStatement_)) return false;

@@ -7,7 +7,7 @@
 
 #include "data/custom_connection.h"
 #include "data/sql_dialect.h"
-#include "foundation/context.h"
+#include "foundation/context_values.h"
 #include "foundation/default_dialect.h"
 
 namespace {
@@ -23,7 +23,7 @@ Default &current() {
 }
 
 QString dbVersionMain() {
-  return nmqContext() ? nmqContext()->GetGloParam(QStringLiteral("GloDBVersionMain"), QString()) : QString();
+  return gloParamStr(QStringLiteral("GloDBVersionMain"));
 }
 
 }  // namespace

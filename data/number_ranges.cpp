@@ -9,7 +9,7 @@
 #include "data/odac_connection.h"
 #include "data/ora_session.h"
 #include "data/sql_surgery.h"
-#include "foundation/context.h"
+#include "foundation/context_values.h"
 #include "foundation/message_output.h"
 #include "foundation/small_text_routines.h"
 #include "platform/exceptions.h"
@@ -18,7 +18,7 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString owner() { return nmqContext() ? nmqContext()->GetGloParam(QStringLiteral("GloOwner"), QString()) : QString(); }
+QString owner() { return gloParamStr(QStringLiteral("GloOwner")); }
 
 QString errorHeader(const QString &table, const QString &field) {
   return QStringLiteral("Beim Generieren einer neuen Nummer (Funktion nextS99) trat ein Fehler auf:") + kCrLf +
@@ -173,7 +173,7 @@ class S99Draw {
     ds_->Post();
     const int failed = ds_->ApplyUpdates(-1);
     if (failed > 0) {
-      const QString reconcile = nmqContext() ? nmqContext()->GetGloParam(QStringLiteral("GloReconcileText"), QString()) : QString();
+      const QString reconcile = gloParamStr(QStringLiteral("GloReconcileText"));
       fail(-failed, kCrLf + reconcile + kCrLf +
                         QStringLiteral("Fehler: Das Schreiben der neuen Nummer in der Nummerndatei war nicht erfolgreich."));
     }

@@ -9,6 +9,7 @@
 #include "data/sql_dialect.h"
 #include "data/sql_protocol_source.h"
 #include "foundation/context.h"
+#include "foundation/context_values.h"
 #include "foundation/message_output.h"
 #include "foundation/string_routines.h"
 #include "foundation/system_information.h"
@@ -43,7 +44,6 @@ const Column kColumns[] = {
 };
 
 TnmqContext &context() { return *nmqContext(); }
-QString glo(const char *name) { return context().GetGloParam(QLatin1String(name), QString()); }
 
 // A number for an unquoted column: null when the text is none.
 DbValue number(const QString &text) {
@@ -96,7 +96,7 @@ QStringList planRows(TnmqCustomConnection *connection) {
   if (!db) return {};
   std::unique_ptr<DbStatement> st = db->prepare(planTableSql().replace(QStringLiteral("'::SSID::'"), QStringLiteral(":SSID")));
   if (!st) return (reportFailure(connection, db->lastError().text), QStringList());
-  st->bindValue(QStringLiteral("SSID"), DbValue(glo("GloSSID")));
+  st->bindValue(QStringLiteral("SSID"), DbValue(gloParamStr(QStringLiteral("GloSSID"))));
   QStringList rows;
   if (st->execute())
     while (st->next()) rows << st->value(1).toText();
@@ -174,7 +174,7 @@ QString planTableSql() {
 }
 
 bool explainPlan(TnmqCustomConnection *connection, const QString &statement) {
-  const QString ssid = glo("GloSSID");
+  const QString ssid = gloParamStr(QStringLiteral("GloSSID"));
   if (!runBound(connection, QStringLiteral("delete plan_table where statement_id = :SSID"),
                 {{QStringLiteral("SSID"), DbValue(ssid)}}))
     return false;
@@ -199,15 +199,15 @@ int writeSqlProtocol(TnmqCustomConnection *connection, TnmqDatasource *datasourc
   const TSqlProtocolSource source = sqlProtocolSource(datasource);
   QString sqlText = source.lastSql;
   sqlText = withoutTrailingLineBreaks(removeSqlCommentsKeepHints(sqlText));
-  const QString user = glo("GloUserSID");
+  const QString user = gloParamStr(QStringLiteral("GloUserSID"));
   QHash<QString, DbValue> values{
-      {QStringLiteral("CODE"), glo("GloSGUID") + QLatin1Char('.') + intToStr10(n)},
+      {QStringLiteral("CODE"), gloParamStr(QStringLiteral("GloSGUID")) + QLatin1Char('.') + intToStr10(n)},
       {QStringLiteral("BEZ"), comment},
       {QStringLiteral("BEM"), QStringLiteral("Erzeugt aus data_request")},
       {QStringLiteral("WIN_USER_NAME"), getUserName()},
       {QStringLiteral("WIN_COMP_NAME"), getComputerName()},
-      {QStringLiteral("SESSION_ID"), glo("GloSSID")},
-      {QStringLiteral("OBJ_CODE"), source.objCode.isEmpty() ? glo("Obj_Code") : source.objCode},
+      {QStringLiteral("SESSION_ID"), gloParamStr(QStringLiteral("GloSSID"))},
+      {QStringLiteral("OBJ_CODE"), source.objCode.isEmpty() ? gloParamStr(QStringLiteral("Obj_Code")) : source.objCode},
       {QStringLiteral("DAUER_BEFORE"), before},
       {QStringLiteral("DAUER_DATA_REQUEST"), number(dataRequest)},
       {QStringLiteral("DAUER_OPEN"), number(open)},
@@ -216,11 +216,11 @@ int writeSqlProtocol(TnmqCustomConnection *connection, TnmqDatasource *datasourc
       {QStringLiteral("ANZAHL"), DbValue(source.recordCount)},
       {QStringLiteral("SQL_TEXT"), sqlText},
       {QStringLiteral("SQL_FILTER"), QString()},
-      {QStringLiteral("SQL_ERROR"), glo("GloReconcileText")},
+      {QStringLiteral("SQL_ERROR"), gloParamStr(QStringLiteral("GloReconcileText"))},
       {QStringLiteral("S1711_SID"), DbValue(s1711SidOfComment(comment))},
       {QStringLiteral("COST"), DbValue(0)},
       {QStringLiteral("EXPLAIN_PLAN"), QString()},
-      {QStringLiteral("MANDANT"), number(glo("GloMandantSID"))},
+      {QStringLiteral("MANDANT"), number(gloParamStr(QStringLiteral("GloMandantSID")))},
       {QStringLiteral("INS_USER"), number(user)},
       {QStringLiteral("UPD_USER"), number(user)},
   };

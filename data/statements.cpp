@@ -12,7 +12,6 @@
 #include "data/server_procedures.h"
 #include "data/statement_splitter.h"
 #include "data/temp_datasource.h"
-#include "foundation/context.h"
 #include "foundation/context_values.h"
 #include "foundation/controls_services.h"
 #include "foundation/macro_language.h"
@@ -174,7 +173,7 @@ QString TnmqExceSQLRunner::prepared() const {
 int TnmqExceSQLRunner::Execute() {
   errorCount_ = 0;
   lastWasCommit_ = false;
-  if (nmqContext()) nmqContext()->SetGloParamBool(QStringLiteral("GloCancel"), false);
+  setGloCancel(false);
   const QString text = prepared();
   bool block = false;
   for (const QString &line : text.split(QLatin1Char('\n')))
@@ -198,7 +197,7 @@ int TnmqExceSQLRunner::Execute() {
     hourGlassOff();
     if (commitAtEnd_ && !lastWasCommit_ && connection_ && !connection_->IsMSSQL() && errorCount_ == 0)
       execSql(connection_, QStringLiteral("commit"));
-    if (nmqContext()) nmqContext()->SetGloParamInt(QStringLiteral("GloReconcileCode"), errorCount_);
+    setGloParamInt(QStringLiteral("GloReconcileCode"), errorCount_);
   }
   datasource_.reset();
   return errorCount_;

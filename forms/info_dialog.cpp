@@ -62,10 +62,7 @@ QString getSupportContactText() {
 }
 
 QString systemInfoText() {
-  TnmqContext *context = nmqContext();
-  const auto var = [context](const char *name) {
-    return context ? context->GetGloVar(QLatin1String(name), QString()) : QString();
-  };
+  const auto var = [](const char *name) { return gloVarStr(QLatin1String(name), QString()); };
   return QStringLiteral("Connection:\r\n-----------\r\n") + withoutTrailingBreaks(var("ConnectionInfo")) + kCrLf + kCrLf +
          QStringLiteral("Komponenten:") + kCrLf + QStringLiteral("------------") + kCrLf +
          withoutTrailingBreaks(var("ComponentVersions")) + kCrLf + kCrLf + QStringLiteral("Speichermanager:") + kCrLf +

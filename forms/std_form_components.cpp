@@ -24,7 +24,6 @@
 #include "data/user_layouts.h"
 #include "forms/date_cells.h"
 #include "forms/std_form.h"
-#include "foundation/context.h"
 #include "foundation/context_values.h"
 #include "foundation/date_parsing.h"
 #include "foundation/date_routines.h"
@@ -34,11 +33,6 @@
 namespace {
 
 bool isNamed(const QWidget *w, const char *name) { return w->objectName() == QLatin1String(name); }
-
-int gloInt(const char *name, int def = 0) {
-  TnmqContext *context = nmqContext();
-  return context ? context->GetGloParamInt(QString::fromLatin1(name), def) : def;
-}
 
 bool dictionaryOn() { return gloParamBool(QStringLiteral("GloCheckFormularDictionary"), false); }
 
@@ -191,9 +185,9 @@ void TfrmnmqStdForm::ApplyFormDictionary() {
   for (const QPointer<QWidget> &c : dictHidden_)
     if (c) ctrlSetVisible(c, false);
   for (const QPointer<QWidget> &c : dictRecommended_)
-    if (c) ctrlSetColor(c, gloInt("GloSollColor"), clWindowText);
+    if (c) ctrlSetColor(c, gloParamInt(QStringLiteral("GloSollColor")), clWindowText);
   for (const QPointer<QWidget> &c : dictMandatory_)
-    if (c) ctrlSetColor(c, gloInt("GloPflichtColor"), clWindowText);
+    if (c) ctrlSetColor(c, gloParamInt(QStringLiteral("GloPflichtColor")), clWindowText);
 }
 
 // --- Images and display lock ----------------------------------------------------------------------

@@ -21,7 +21,6 @@
 #include "data/record_copy.h"
 #include "data/sql_surgery.h"
 #include "data/temp_datasource.h"
-#include "foundation/context.h"
 #include "foundation/context_values.h"
 #include "foundation/date_routines.h"
 #include "foundation/file_names.h"

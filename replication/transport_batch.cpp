@@ -9,7 +9,6 @@
 #include "data/data_request.h"
 #include "data/datasource.h"
 #include "data/sql_surgery.h"
-#include "foundation/context.h"
 #include "foundation/context_values.h"
 #include "foundation/controls_services.h"
 #include "foundation/file_routines.h"
@@ -102,7 +101,7 @@ void tellError(const QString &text) {
 // An entry that is not run: told, and kept in GloError for the batch's result.
 bool refuseEntry(const QString &text) {
   tellError(text);
-  if (nmqContext()) nmqContext()->SetGloParamStr(QStringLiteral("GloError"), text);
+  setGloError(text);
   return false;
 }
 
@@ -166,8 +165,7 @@ bool clearExportFiles(const QStringList &entries, const QString &folder) {
 QString requestRows(TnmqCustomConnection *connection, TnmqDatasource *datasource, const QString &sql) {
   if (!gloParamBool(QStringLiteral("GloUseODAC"))) {
     if (data_request(connection, datasource, sql) == 0) return QString();
-    const QString text = nmqContext() ? nmqContext()->GetGloParam(QStringLiteral("GloReconcileText"), QString())
-                                      : QString();
+    const QString text = gloParamStr(QStringLiteral("GloReconcileText"));
     return text.isEmpty() ? QStringLiteral("data_request") : text;
   }
   try {
@@ -309,7 +307,7 @@ bool transportBatchCheck(const TransportBatchRequest &request, QString &sqlText)
                    : nullptr;
   // The entries each switch the wait cursor; the batch keeps it steady.
   const THourGlassSuspended steadyCursor;
-  if (nmqContext()) nmqContext()->SetGloParamBool(QStringLiteral("GloCancel"), false);
+  setGloCancel(false);
   const TMemIniFile ini(run.batchFile);
   QSet<QString> seen;
   QString header, lastFile, exportSql;

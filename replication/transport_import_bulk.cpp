@@ -767,7 +767,7 @@ bool transportImportBulk(TnmqCustomConnection *connection, const QString &fileNa
     import.SetConnection(connection);
     result = import.Execute();
   } catch (const Exception &e) {
-    if (nmqContext()) nmqContext()->SetGloParamStr(QStringLiteral("GloError"), e.Message());
+    setGloError(e.Message());
     return false;
   }
   if (duplicateKey) *duplicateKey = import.DuplicateKey();

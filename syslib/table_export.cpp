@@ -39,9 +39,7 @@ class QuietRequests {
 
  private:
   static QString name() { return QStringLiteral("GloReconcileActive"); }
-  static void set(bool on) {
-    if (TnmqContext *context = nmqContext()) context->SetGloParamBool(name(), on);
-  }
+  static void set(bool on) { setGloParamBool(name(), on); }
   bool before_;
 };
 
