@@ -179,19 +179,23 @@ TEST_F(TransReplica, TreeOfSeveralRootsKeepsItsBytes) {
       "insert into kvd_tdet3 values ('a2', 'A', 2);\r\n"
       "insert into kvd_tdet3 values ('c1', 'C', 1);\r\n"
       "insert into kvd_tdet3 values ('a1', 'A', 1)"));
-  TTransReplica replica;
-  ASSERT_TRUE(replica.Parse(connection.get(), QStringLiteral("kvd_troot"),
-                            QStringLiteral("kvd_troot sid;kvd_tdet1 sid troot_sid=kvd_troot.sid;"
-                                           "kvd_tdet2 sid troot_sid=kvd_troot.sid#4#code <> 'X';"
-                                           "kvd_tsub sid tdet2_sid=kvd_tdet2.sid#3;"
-                                           "kvd_tdet3 id troot_code=kvd_troot.code#5")));
-  const QString file = path(QStringLiteral("tree.trp"));
-  TempDatasource roots(connection.get());
-  ASSERT_EQ(data_request(connection.get(), roots.get(), QStringLiteral("select * from kvd_troot order by sid")), 0);
-  ASSERT_TRUE(replica.transportExportReplica(roots.get(), file, QString(), QStringLiteral("t"), true, false, true,
-                                             false, 3, nullptr))
-      << nmqContext()->GetGloParam(QStringLiteral("GloError"), QString()).toStdString();
-  EXPECT_EQ(contents(file), contents(QStringLiteral(NMQ_FIXTURES "/transport/export/record_tree.trp")));
+  // Details read per root row, and for batches of two and of all roots.
+  for (const int batchRows : {1, 2, 500}) {
+    TTransReplica replica;
+    replica.DetailBatchRows = batchRows;
+    ASSERT_TRUE(replica.Parse(connection.get(), QStringLiteral("kvd_troot"),
+                              QStringLiteral("kvd_troot sid;kvd_tdet1 sid troot_sid=kvd_troot.sid;"
+                                             "kvd_tdet2 sid troot_sid=kvd_troot.sid#4#code <> 'X';"
+                                             "kvd_tsub sid tdet2_sid=kvd_tdet2.sid#3;"
+                                             "kvd_tdet3 id troot_code=kvd_troot.code#5")));
+    const QString file = path(QStringLiteral("tree.trp"));
+    TempDatasource roots(connection.get());
+    ASSERT_EQ(data_request(connection.get(), roots.get(), QStringLiteral("select * from kvd_troot order by sid")), 0);
+    ASSERT_TRUE(replica.transportExportReplica(roots.get(), file, QString(), QStringLiteral("t"), true, false, true,
+                                               false, 3, nullptr))
+        << nmqContext()->GetGloParam(QStringLiteral("GloError"), QString()).toStdString();
+    EXPECT_EQ(contents(file), contents(QStringLiteral(NMQ_FIXTURES "/transport/export/record_tree.trp"))) << batchRows;
+  }
 }
 
 TEST_F(TransReplica, OnlineModeFails) {
