@@ -1,6 +1,8 @@
 // The record-tree export of 10,000 root rows with two detail tables (three
-// rows each per root) against the flat transport export of the same detail
-// rows: processor time and wall clock per written row, and their ratio.
+// rows each per root) against the flat transport export of the rows of one
+// detail table: wall clock and processor time per written row, and the
+// ratio of processor time against the flat export reading and writing its
+// rows, and against its writing alone.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,6 +13,7 @@
 #include "data/data_request.h"
 #include "data/datasource.h"
 #include "data/odac_connection.h"
+#include "data/temp_datasource.h"
 #include "replication/trans_replica.h"
 #include "replication/transport_export.h"
 
@@ -61,12 +64,9 @@ Cost timed(Run run) {
   return {double(timer.nsecsElapsed()) / 1e6, bench::cpuMs() - cpu};
 }
 
-// Reads the rows of a query into a new datasource on the connection.
-TnmqDatasource *rowsOf(TnmqODACConnection &connection, const QString &sql) {
-  TnmqDatasource *rows = nullptr;
-  CreateRemoteDataset(&connection, rows, QStringLiteral("p0"), true);
-  if (data_request(&connection, rows, sql) != 0) std::abort();
-  return rows;
+// Reads the rows of a query into the datasource.
+bool readRows(TnmqODACConnection &connection, TnmqDatasource *rows, const QString &sql) {
+  return data_request(&connection, rows, sql) == 0;
 }
 
 }  // namespace
@@ -87,36 +87,46 @@ int main(int argc, char **argv) {
   connection.LoadFromConnectionFile(dir.path() + QStringLiteral("/conn.ini"));
   if (!connection.openConnection(true, false)) std::abort();
 
-  TnmqDatasource *roots = rowsOf(connection, QStringLiteral("select * from kvd_broot order by sid"));
-  TTransReplica replica;
-  if (!replica.Parse(&connection, QStringLiteral("kvd_broot"),
-                     QStringLiteral("kvd_broot sid;kvd_bdet1 sid broot_sid=kvd_broot.sid;"
-                                    "kvd_bdet2 sid broot_sid=kvd_broot.sid")))
-    std::abort();
-  const Cost tree = timed([&] {
-    return replica.transportExportReplica(roots, dir.path() + QStringLiteral("/tree.trp"), QString(),
-                                          QStringLiteral("Baum"), true, false, true, false, 3, nullptr);
-  });
-  FreeRemoteDataset(roots);
+  Cost tree;
+  {
+    TempDatasource roots(&connection);
+    if (!readRows(connection, roots.get(), QStringLiteral("select * from kvd_broot order by sid"))) std::abort();
+    TTransReplica replica;
+    if (!replica.Parse(&connection, QStringLiteral("kvd_broot"),
+                       QStringLiteral("kvd_broot sid;kvd_bdet1 sid broot_sid=kvd_broot.sid;"
+                                      "kvd_bdet2 sid broot_sid=kvd_broot.sid")))
+      std::abort();
+    tree = timed([&] {
+      return replica.transportExportReplica(roots.get(), dir.path() + QStringLiteral("/tree.trp"), QString(),
+                                            QStringLiteral("Baum"), true, false, true, false, 3, nullptr);
+    });
+  }
 
-  TnmqDatasource *flat = rowsOf(connection, QStringLiteral("select * from kvd_bdet1 order by sid"));
+  // The tree reads its detail rows; the flat export is timed reading its
+  // rows and writing them, and writing alone.
+  TempDatasource flat(&connection);
+  const Cost flatRead = timed([&] {
+    return readRows(connection, flat.get(), QStringLiteral("select * from kvd_bdet1 order by sid"));
+  });
   const Cost flatCost = timed([&] {
-    return transportExport({.datasource = flat,
+    return transportExport({.datasource = flat.get(),
                             .fileName = dir.path() + QStringLiteral("/flat.trp"),
                             .mode = 3,
                             .keyField = QStringLiteral("sid"),
                             .protocolTitle = QStringLiteral("Flach"),
                             .reportAtEnd = true});
   });
-  FreeRemoteDataset(flat);
   connection.disconnect();
 
   const double treeRows = kRoots * (1 + 2 * kChildren);
   const double flatRows = kRoots * kChildren;
-  std::printf("%10s %12s %12s %14s %14s %8s %10s\n", "roots", "tree rows", "tree us/row", "flat us/row",
-              "tree cpu us", "flat cpu", "ratio cpu");
-  std::printf("%10d %12.0f %12.2f %14.2f %14.2f %8.2f %10.2f\n", kRoots, treeRows, tree.wallMs * 1e3 / treeRows,
-              flatCost.wallMs * 1e3 / flatRows, tree.cpuMs * 1e3 / treeRows, flatCost.cpuMs * 1e3 / flatRows,
-              (tree.cpuMs / treeRows) / (flatCost.cpuMs / flatRows));
+  const double treeCpu = tree.cpuMs * 1e3 / treeRows;
+  const double flatCpu = flatCost.cpuMs * 1e3 / flatRows;
+  const double flatReadCpu = (flatRead.cpuMs + flatCost.cpuMs) * 1e3 / flatRows;
+  std::printf("%8s %10s %12s %12s %12s %14s %12s %12s\n", "roots", "tree rows", "tree us/row", "flat us/row",
+              "tree cpu us", "flat cpu write", "+read", "ratio cpu");
+  std::printf("%8d %10.0f %12.2f %12.2f %12.2f %14.2f %12.2f %6.2f/%-5.2f\n", kRoots, treeRows,
+              tree.wallMs * 1e3 / treeRows, (flatRead.wallMs + flatCost.wallMs) * 1e3 / flatRows, treeCpu, flatCpu,
+              flatReadCpu, treeCpu / flatReadCpu, treeCpu / flatCpu);
   return 0;
 }

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
+#include <algorithm>
 #include <optional>
 
 #include "data/data_request.h"
@@ -17,14 +19,17 @@
 #include "foundation/file_names.h"
 #include "foundation/ini_routines.h"
 #include "foundation/message_output.h"
+#include "foundation/small_text_routines.h"
 #include "foundation/text_values.h"
 #include "foundation/txt_file.h"
+#include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
 #include "platform/string_list.h"
 #include "replication/md5_sidecar.h"
 #include "replication/online_replication.h"
 #include "foundation/progress_dialog.h"
 #include "replication/transport_export.h"
+#include "replication/tree_detail_batch.h"
 
 const char *const onlineNotAvailableText =
     "Die Verbindung zur Replikationsdatenbank ist nicht geöffnet.";
@@ -33,6 +38,7 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kCancelText = QStringLiteral("Abbruch durch Benutzer");
+const QString kParentMarker = QStringLiteral(":PARENT_VALUE");
 
 const QHash<QString, QString> &builtInDefinitions() {
   static const QHash<QString, QString> definitions = {
@@ -251,14 +257,22 @@ class TTransReplica::TreeWriter {
     const bool single = r_.entries_.size() == 1;
     if (mode_ == 4 && !block(root, 5, r_.rootKey_, QString(), rootValue_, false)) return false;
     if (single) return block(root, mode_, r_.rootKey_, QString(), rootValue_, false);
+    planBatches();
+    root_ = root;
+    rootOneTable_ = sqlGetFromTable(root->GetInternLastSQL(), 2, true).isEmpty();
     const int rootCount = root->RecordCount();
     int rowNumber = 0;
-    for (root->first(); !root->eof(); root->next()) {
-      lastRow_ = ++rowNumber == rootCount;
-      if (!writeRow(root)) return false;
-      if (dialog && !dialog->Step() && askYesNo(QStringLiteral("Wollen Sie den Export abbrechen?"))) {
-        cancelled_ = true;
-        return false;
+    // The first root row reads alone: its requests show each detail's statement.
+    int batchRows = 1;
+    for (root->first(); !root->eof(); batchRows = std::max(1, r_.DetailBatchRows)) {
+      readBatches(root, batchRows);
+      for (int i = 0; i < batchRows && !root->eof(); ++i, root->next()) {
+        lastRow_ = ++rowNumber == rootCount;
+        if (!writeRow(root)) return false;
+        if (dialog && !dialog->Step() && askYesNo(QStringLiteral("Wollen Sie den Export abbrechen?"))) {
+          cancelled_ = true;
+          return false;
+        }
       }
     }
     return true;
@@ -290,6 +304,90 @@ class TTransReplica::TreeWriter {
     return nullptr;
   }
 
+  // ---- Details of many root rows read at once -----------------------------------
+  // A detail whose parent is the root and below which no entry hangs reads
+  // the rows of a batch of root rows in one query, once a request of its
+  // own showed the statement its blocks carry with the value bound.
+  struct DetailBatch {
+    bool possible = false;
+    QString blockSql;
+    TFieldType linkType = ftUnknown;
+    std::unique_ptr<TTreeDetailBatch> reader;  // kept: its statement is prepared once
+    TTreeDetailBatch *rows = nullptr;          // read for the current batch, else null
+  };
+
+  void planBatches() {
+    batches_.clear();
+    batches_.resize(r_.entries_.size());
+    const bool templates = r_.rootTable_.compare(QStringLiteral("kvd_s5200"), Qt::CaseInsensitive) == 0;
+    if (r_.OnlineMode || templates) return;
+    for (size_t i = 1; i < r_.entries_.size(); ++i) {
+      const Entry &entry = r_.entries_[i];
+      bool hasDetails = false;
+      for (const Entry &other : r_.entries_) hasDetails = hasDetails || parentOf(other) == &entry;
+      batches_[i].possible = parentOf(entry) == &r_.entries_.front() && !hasDetails;
+    }
+  }
+
+  // After a detail's own request: the statement its batched blocks carry,
+  // when the value went bound (not into the text).
+  void noteStatement(const Entry &entry, DetailBatch &batch) {
+    if (!batch.possible || !batch.blockSql.isEmpty()) return;
+    const QString sql = entry.datasource->GetInternLastSQL();
+    const TField *link = entry.datasource->FindField(entry.linkColumn);
+    batch.possible = link && sql.contains(kParentMarker);
+    if (!batch.possible) return;
+    batch.blockSql = sql;
+    batch.linkType = link->DataType();
+  }
+
+  // The parent values of count root rows from the current one on, for
+  // every detail that can read them at once; the root stays where it is.
+  void readBatches(TnmqDatasource *root, int count) {
+    std::vector<size_t> ready;
+    for (size_t i = 0; i < batches_.size(); ++i) {
+      batches_[i].rows = nullptr;
+      if (batches_[i].possible && !batches_[i].blockSql.isEmpty()) ready.push_back(i);
+    }
+    TDataSet *data = root->DataSet();
+    const int start = data->RecNo();
+    // A one-way set forgets the rows it passes: it cannot be read ahead.
+    if (ready.empty() || count < 2 || start < 1 || data->IsUniDirectional()) return;
+    std::vector<QStringList> values(ready.size());
+    std::vector<QSet<QString>> seen(ready.size());
+    std::vector<bool> usable(ready.size(), true);
+    for (int n = 0; n < count && !data->Eof(); ++n, data->Next())
+      for (size_t k = 0; k < ready.size(); ++k) {
+        const Entry &entry = r_.entries_[ready[k]];
+        const TField *field = data->FindField(entry.parentColumn);
+        if (!field || field->IsNull()) continue;
+        const QString value = field->AsString();
+        usable[k] = usable[k] && field->DataType() == batches_[ready[k]].linkType &&
+                    travelsAsItsText(field->DataType(), value);
+        if (!seen[k].contains(value)) {
+          seen[k].insert(value);
+          values[k] << value;
+        }
+      }
+    if (data->Eof()) data->First();  // SetRecNo keeps the end flag on the last row
+    data->SetRecNo(start);
+    for (size_t k = 0; k < ready.size(); ++k) {
+      if (!usable[k] || values[k].isEmpty()) continue;
+      const Entry &entry = r_.entries_[ready[k]];
+      DetailBatch &batch = batches_[ready[k]];
+      if (!batch.reader) batch.reader = std::make_unique<TTreeDetailBatch>(r_.remoteServer_);
+      if (batch.reader->Read(entry.table, entry.linkColumn, entry.condition, values[k]))
+        batch.rows = batch.reader.get();
+    }
+  }
+
+  // Whether a value compares in SQL as its text does: grouped by text, a
+  // row must land with exactly the parents that would have found it.
+  static bool travelsAsItsText(TFieldType type, const QString &value) {
+    if (IsIntegerFieldType(type) || type == ftString || type == ftWideString) return true;
+    return IsFloatFieldType(type) && isInteger(value, false);
+  }
+
   bool detailBlock(const Entry &entry) {
     const Entry *parent = parentOf(entry);
     if (!parent || !parent->datasource || parent->datasource->RecordCount() <= 0) return true;
@@ -297,12 +395,17 @@ class TTransReplica::TreeWriter {
     const QString value = fieldText(parent->datasource, entry.parentColumn, &isNull);
     // No parent value: no detail rows (a "where col = " would fail the run).
     if (isNull) return true;
+    DetailBatch &batch = batches_[size_t(&entry - r_.entries_.data())];
+    if (const TTreeDetailBatch *rows = batch.rows)
+      return block(rows->Rows(), 4, entry.keyColumn, entry.linkColumn, value, false, &rows->Records(value),
+                   batch.blockSql);
     // The parent's value may have come from a peer: bound, never text of
     // the statement, where the macro language would read it.
     QString sql = QStringLiteral("select * from ") + entry.table + QStringLiteral(" where ") +
-                  entry.linkColumn + QStringLiteral(" = :PARENT_VALUE");
+                  entry.linkColumn + QStringLiteral(" = ") + kParentMarker;
     if (!entry.condition.isEmpty()) sql = sqlAddWhere(sql, entry.condition, false);
     if (!request(entry.datasource, sql, QString(), {value})) return false;
+    noteStatement(entry, batch);
     return block(entry.datasource, 4, entry.keyColumn, entry.linkColumn, value, false);
   }
 
@@ -316,7 +419,8 @@ class TTransReplica::TreeWriter {
   // the replication database (a delete block marks the root rows deleted
   // there).
   bool block(TnmqDatasource *ds, int mode, const QString &keyField, const QString &linkField,
-             const QString &linkValue, bool singleRecord) {
+             const QString &linkValue, bool singleRecord, const QList<int> *records = nullptr,
+             const QString &blockSql = QString()) {
     if (r_.OnlineMode) return onlineBlock(ds, mode, keyField, singleRecord);
     return transportExport({.datasource = ds,
                             .fileName = r_.TextFile->sFileName,
@@ -330,7 +434,10 @@ class TTransReplica::TreeWriter {
                             .reportAtEnd = lastBlock_ && last_,
                             .singleRecord = singleRecord,
                             .openTarget = r_.TextFile,
-                            .targetProtocol = r_.Protocol});
+                            .targetProtocol = r_.Protocol,
+                            .records = records,
+                            .blockSql = blockSql,
+                            .oneTableChecked = ds == root_ && rootOneTable_});
   }
 
   bool onlineBlock(TnmqDatasource *ds, int mode, const QString &keyField, bool singleRecord) {
@@ -426,6 +533,9 @@ class TTransReplica::TreeWriter {
   bool last_ = false;
   bool cancelled_ = false;
   QString rootValue_;
+  std::vector<DetailBatch> batches_;  // per entry
+  TnmqDatasource *root_ = nullptr;
+  bool rootOneTable_ = false;  // the root set's statement reads one table
 };
 
 namespace {

@@ -107,6 +107,9 @@ class TTransReplica {
   TTxtFile *TextFile = nullptr;        // the caller's open file, not owned
   TProtFile *Protocol = nullptr;       // the caller's run protocol, not owned
   int ProcessedCount = 0, ChangedCount = 0, FailedCount = 0;
+  // The root rows whose details one query reads (details of the root that
+  // carry no details of their own); memory grows with it, not with the set.
+  int DetailBatchRows = 500;
   bool ReadCursorUseServer = true;
   bool WriteCursorUseServer = false;
   // The direct connection and its work; null until directConnectOpen.

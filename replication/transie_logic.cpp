@@ -7,6 +7,7 @@
 #include "data/datasource.h"
 #include "data/object_table_sql.h"
 #include "data/sql_surgery.h"
+#include "data/temp_datasource.h"
 #include "foundation/context.h"
 #include "foundation/context_values.h"
 #include "foundation/file_dialogs.h"
@@ -212,13 +213,13 @@ TTransieLogic::Outcome TTransieLogic::ok() {
 
 bool TTransieLogic::runBatch(const QString &file) {
   if (!checkFileExists(file)) return false;
-  TnmqDatasource *work = nullptr;
+  std::unique_ptr<TempDatasource> work;
   TTransReplica *replica = nullptr;
   const QString definition = definition_.isEmpty() ? QStringLiteral("kvd_s00 sid") : definition_;
   if (!transportExportReplicaInit(remoteServer_, work, replica, definition)) return false;
   QString sql;
   const bool ok = transportBatchCheck({.connection = remoteServer_,
-                                       .datasource = work,
+                                       .datasource = work->get(),
                                        .batchFile = file,
                                        .import = false,
                                        .keepFiles = append,
@@ -240,7 +241,7 @@ bool TTransieLogic::runExport(const QString &fileArg, bool &keyMissing) {
   if (definition.isEmpty())
     definition = GetTransReplicaDefinition(sqlGetFromTable(datasource_->GetInternLastSQL(), 1, false), QString(), false,
                                            true, QString());
-  TnmqDatasource *work = nullptr;
+  std::unique_ptr<TempDatasource> work;
   TTransReplica *replica = nullptr;
   if (!transportExportReplicaInit(remoteServer_, work, replica, definition)) return false;
   QString file = fileArg, requested;
@@ -258,7 +259,7 @@ bool TTransieLogic::runExport(const QString &fileArg, bool &keyMissing) {
       TfrmProgressDlg *progress = BeginProgress(nullptr, QStringLiteral("Transport-Replikation: ") + fileArg,
                                                 QStringLiteral("Transport-Replikation..."), count, true);
       try {
-        ok = exportRecords(file, key, count, *replica, work);
+        ok = exportRecords(file, key, count, *replica, work->get());
       } catch (const Exception &e) {
         ReportException(e, nullptr, QStringLiteral("actOkExecute()"));
         ok = false;

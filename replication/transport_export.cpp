@@ -69,6 +69,8 @@ class TransportExportRun {
   void beginProgress();
   QString writeBlock();
   QString writeRows(TDataSetRecordSource &source);
+  int recordCount() const;
+  bool moveToRecord(int written);
   QString rowFailure();
   bool stepProgress(int recordNumber, int recordCount);
   void noteReplacedChars(int fieldIndex);
@@ -90,11 +92,12 @@ class TransportExportRun {
 
 QString TransportExportRun::checkSource() {
   if (!r_.datasource) return QStringLiteral("Datasource ist nil");
-  sql_ = r_.datasource->GetInternLastSQL();
-  if (!sqlGetFromTable(sql_, 2, true).isEmpty())
+  sql_ = r_.blockSql.isEmpty() ? r_.datasource->GetInternLastSQL() : r_.blockSql;
+  if (r_.blockSql.isEmpty() && !r_.oneTableChecked && !sqlGetFromTable(sql_, 2, true).isEmpty())
     return QStringLiteral("SQL-Abfrage ist zu komplex (mehr als eine Tabelle)");
   TDataSet *dataSet = r_.datasource->DataSet();
   if (!dataSet || !dataSet->Active()) return QStringLiteral("Datasource ist nil");
+  if (!r_.blockSql.isEmpty()) return {};
   if (dataSet->Filtered() && !dataSet->Filter().trimmed().isEmpty())
     sql_ = sqlAddWhere(sql_, dataSet->Filter(), false);
   if (r_.singleRecord) {
@@ -142,7 +145,7 @@ void TransportExportRun::beginProgress() {
 }
 
 QString TransportExportRun::writeBlock() {
-  const int count = r_.singleRecord ? 0 : r_.datasource->RecordCount() - 1;
+  const int count = r_.singleRecord ? 0 : recordCount() - 1;
   if (dialog_) {
     dialog_->SetMessage(QStringLiteral("Export: ") + r_.fileName);
     dialog_->SetMax(count + 1);
@@ -165,8 +168,27 @@ QString TransportExportRun::writeBlock() {
   return writeRows(source);
 }
 
+int TransportExportRun::recordCount() const {
+  return r_.records ? int(r_.records->size()) : r_.datasource->RecordCount();
+}
+
+// Puts the dataset on the block's record after written ones; false after
+// the last.
+bool TransportExportRun::moveToRecord(int written) {
+  if (!r_.records) {
+    if (written == 0) r_.datasource->first();
+    else r_.datasource->next();
+    return !r_.datasource->eof();
+  }
+  if (written >= r_.records->size()) return false;
+  TDataSet *dataSet = r_.datasource->DataSet();
+  if (dataSet->Eof() || dataSet->Bof()) dataSet->First();  // leaves the end behind
+  dataSet->SetRecNo(r_.records->at(written));
+  return !dataSet->Eof();
+}
+
 QString TransportExportRun::writeRows(TDataSetRecordSource &source) {
-  const int recordCount = r_.datasource->RecordCount();
+  const int recordCount = this->recordCount();
   int recordNumber = 0;
   // The global cancel flag is a named look-up: read after each step of a
   // bar or dialog (their owners may cancel there), else every 50 ms and at
@@ -174,8 +196,7 @@ QString TransportExportRun::writeRows(TDataSetRecordSource &source) {
   const bool steppedControls = r_.progressBar || dialog_;
   QElapsedTimer sinceCancelCheck;
   sinceCancelCheck.start();
-  r_.datasource->first();
-  while (!r_.datasource->eof()) {
+  while (moveToRecord(recordNumber)) {
     if (!TransportExportRecord(source, source.FieldCount() - 1, *file_, protocol_))
       return rowFailure();
     if (!stepProgress(++recordNumber, recordCount)) return cancelReason;
@@ -183,7 +204,6 @@ QString TransportExportRun::writeRows(TDataSetRecordSource &source) {
       if (gloCancel()) return cancelReason;
       sinceCancelCheck.restart();
     }
-    r_.datasource->next();
   }
   return gloCancel() ? cancelReason : QString();
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -50,6 +51,18 @@ struct TransportExportRequest {
   // targetProtocol counts the rows.
   TTxtFile *openTarget = nullptr;
   TProtFile *targetProtocol = nullptr;
+  // Given, the block holds only these records of the dataset (record
+  // numbers from 1, in this order), so that a caller who read the rows of
+  // many blocks in one query writes each block's share. Not with
+  // singleRecord.
+  const QList<int> *records = nullptr;
+  // Not empty: the block's statement as written, instead of the
+  // datasource's last SQL with its filter; the caller vouches that it
+  // reads one table.
+  QString blockSql{};
+  // The caller found that the datasource's statement reads one table (a
+  // tree writing a block per row of one set checks it once).
+  bool oneTableChecked = false;
 };
 bool transportExport(const TransportExportRequest &request);
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "data/datasource.h"
+#include "data/temp_datasource.h"
 #include "foundation/context.h"
 #include "foundation/context_values.h"
 #include "foundation/message_output.h"
@@ -19,9 +20,9 @@ QString rootTableOf(const QString &definition) {
 
 }  // namespace
 
-bool transportExportReplicaInit(TnmqCustomConnection *connection, TnmqDatasource *&datasource,
+bool transportExportReplicaInit(TnmqCustomConnection *connection, std::unique_ptr<TempDatasource> &datasource,
                                 TTransReplica *&replica, const QString &definitionName) {
-  datasource = nullptr;
+  datasource.reset();
   replica = nullptr;
   try {
     auto own = std::make_unique<TTransReplica>();
@@ -29,28 +30,28 @@ bool transportExportReplicaInit(TnmqCustomConnection *connection, TnmqDatasource
       setGloError(QStringLiteral("Es ist wurde keine gültige Transport-Export-Definition gefunden.\r\n") + definitionName);
       return false;
     }
-    CreateRemoteDataset(connection, datasource, QStringLiteral("p0"));
-    TnmqStandardFieldParams *params = datasource->nmqStandardFieldParams();
+    auto work = std::make_unique<TempDatasource>(connection, false);
+    TnmqStandardFieldParams *params = (*work)->nmqStandardFieldParams();
     params->SetShowInactive(true);
     params->SetShowDeleted(true);
     params->HasFieldID = false;
     params->HasFieldSID = false;
     params->HasFieldDeleted = false;
+    datasource = std::move(work);
     replica = own.release();
     return true;
   } catch (const Exception &e) {
     ReportException(e, nullptr, QStringLiteral("transportExportReplicaInit()"));
-    FreeRemoteDataset(datasource);
     return false;
   }
 }
 
-bool transportExportReplicaClose(TnmqDatasource *&datasource, TTransReplica *&replica,
+bool transportExportReplicaClose(std::unique_ptr<TempDatasource> &datasource, TTransReplica *&replica,
                                  const QString &fileName, bool interactive, bool exportResult) {
   try {
     delete replica;
     replica = nullptr;
-    FreeRemoteDataset(datasource);
+    datasource.reset();
   } catch (const Exception &e) {
     ReportException(e, nullptr, QStringLiteral("transportExportReplicaClose()"));
   }

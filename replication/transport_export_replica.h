@@ -4,9 +4,10 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
+class TempDatasource;
 class TnmqCustomConnection;
-class TnmqDatasource;
 class TTransReplica;
 
 // Creates the replication object and parses the definition (its text: the
@@ -15,11 +16,11 @@ class TTransReplica;
 // ID, SID and DELETED. On failure both stay null, GloError is
 // "Es ist wurde keine gültige Transport-Export-Definition gefunden.\r\n" +
 // name (an exception is reported instead) and the answer is False.
-bool transportExportReplicaInit(TnmqCustomConnection *connection, TnmqDatasource *&datasource,
+bool transportExportReplicaInit(TnmqCustomConnection *connection, std::unique_ptr<TempDatasource> &datasource,
                                 TTransReplica *&replica, const QString &definitionName);
 
 // Frees both (they become null). With a file name the answer is
 // exportResult, and interactive shows "Die Transportdatei " + file +
 // " wurde erstellt." or the failure with GloError; without one, False.
-bool transportExportReplicaClose(TnmqDatasource *&datasource, TTransReplica *&replica,
+bool transportExportReplicaClose(std::unique_ptr<TempDatasource> &datasource, TTransReplica *&replica,
                                  const QString &fileName, bool interactive, bool exportResult);

@@ -106,7 +106,10 @@ std::unique_ptr<DbStatement> TDriverQuery::PrepareAndRun() {
   if (queryTimeout_ > 0) statement->setQueryTimeout(queryTimeout_);
   for (int i = 0; i < statement->parameterCount(); ++i) {
     const QString name = statement->parameterName(i);
-    const TParam *param = name.isEmpty() ? (i < params_.Count() ? &params_.Items(i) : nullptr) : params_.FindParam(name);
+    // The parameters come from this statement's names: the same place first.
+    const bool inPlace = i < params_.Count() && params_.Items(i).Name().compare(name, Qt::CaseInsensitive) == 0;
+    const TParam *param = name.isEmpty() || inPlace ? (i < params_.Count() ? &params_.Items(i) : nullptr)
+                                                    : params_.FindParam(name);
     statement->bindValue(i, param ? param->ToDbValue() : DbValue());
   }
   if (!statement->execute()) {

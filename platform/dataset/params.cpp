@@ -1,6 +1,8 @@
 // Parameters of a statement and the finding of their ":name" markers.
 #include "platform/dataset/params.h"
 
+#include <QHash>
+
 #include "platform/dataset/cell_convert.h"
 #include "platform/db/db_value.h"
 #include "platform/db/sql_parameter_markers.h"
@@ -83,8 +85,14 @@ void TParams::Assign(const TParams &other) {
 }
 
 void TParams::AssignValues(const TParams &other) {
-  for (const auto &param : other.items_) {
-    if (TParam *mine = FindParam(param->Name())) {
+  for (size_t i = 0; i < other.items_.size(); ++i) {
+    const auto &param = other.items_[i];
+    // Both lists mostly come from one statement (names unique): the same
+    // place first, so that many parameters cost no quadratic search.
+    TParam *mine = i < items_.size() && items_[i]->Name().compare(param->Name(), Qt::CaseInsensitive) == 0
+                       ? items_[i].get()
+                       : FindParam(param->Name());
+    if (mine) {
       mine->SetDataType(param->DataType());
       mine->SetValue(param->Value());
     }
@@ -111,10 +119,14 @@ QStringList TParams::ParameterNames(const QString &sql) {
 QString TParams::ParseSQL(const QString &sql, bool doCreate) {
   if (!doCreate) return sql;
   std::vector<std::unique_ptr<TParam>> rebuilt;
+  // An old parameter of the same name keeps its value; the last of equal names wins.
+  QHash<QString, size_t> old;
+  for (size_t i = 0; i < items_.size(); ++i)
+    if (items_[i]) old.insert(items_[i]->Name().toCaseFolded(), i);
   for (const QString &name : ParameterNames(sql)) {
     std::unique_ptr<TParam> param;
-    for (auto &old : items_)
-      if (old && old->Name().compare(name, Qt::CaseInsensitive) == 0) param = std::move(old);
+    const auto found = old.constFind(name.toCaseFolded());
+    if (found != old.constEnd()) param = std::move(items_[found.value()]);
     if (!param) param = std::make_unique<TParam>(name, ftUnknown, ptInput);
     rebuilt.push_back(std::move(param));
   }

@@ -1,6 +1,8 @@
 // Finding the parameter markers of a statement outside literals and comments.
 #include "platform/db/sql_parameter_markers.h"
 
+#include <QHash>
+
 namespace {
 
 bool isNameChar(QChar c) {
@@ -50,11 +52,15 @@ qsizetype namedMarkerLength(const QString &sql, qsizetype i) {
   return j - i > 1 ? j - i : 0;
 }
 
-void addMarker(SqlParameterMarkers &m, const QString &name) {
-  int index = name.isEmpty() ? -1 : m.indexOf(name);
+// byName: the index of each name seen so far (case-folded), so that a
+// statement of many parameters is scanned in linear time.
+void addMarker(SqlParameterMarkers &m, QHash<QString, int> &byName, const QString &name) {
+  const QString key = name.toCaseFolded();
+  int index = name.isEmpty() ? -1 : byName.value(key, -1);
   if (index < 0) {
     index = int(m.names.size());
     m.names.append(name);
+    if (!name.isEmpty()) byName.insert(key, index);
   }
   m.markerParameter.push_back(index);
   m.sql += u'?';
@@ -71,6 +77,7 @@ int SqlParameterMarkers::indexOf(const QString &name) const {
 
 SqlParameterMarkers scanParameterMarkers(const QString &sql) {
   SqlParameterMarkers m;
+  QHash<QString, int> byName;
   m.sql.reserve(sql.size());
   qsizetype i = 0;
   while (i < sql.size()) {
@@ -79,10 +86,10 @@ SqlParameterMarkers scanParameterMarkers(const QString &sql) {
       m.sql += QStringView(sql).mid(i, past - i);
       i = past;
     } else if (sql[i] == u'?') {
-      addMarker(m, QString());
+      addMarker(m, byName, QString());
       ++i;
     } else if (const qsizetype len = namedMarkerLength(sql, i)) {
-      addMarker(m, sql.mid(i + 1, len - 1));
+      addMarker(m, byName, sql.mid(i + 1, len - 1));
       i += len;
     } else {
       m.sql += sql[i++];

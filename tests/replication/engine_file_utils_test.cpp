@@ -17,6 +17,7 @@
 #include "replication/file_utils.h"
 #include "replication/last_file_dialogs.h"
 #include "replication/trans_replica.h"
+#include "data/temp_datasource.h"
 #include "replication/transport_export_replica.h"
 #include "tests/data/connection_test_fixture.h"
 #include "tests/replication/written_file.h"
@@ -116,7 +117,7 @@ TEST_F(BlobLoadTest, LoadsPacksAndClears) {
 }
 
 TEST_F(EngineFileUtilsTest, AnUnknownDefinitionSetsGloErrorAndLeavesNothing) {
-  TnmqDatasource *work = nullptr;
+  std::unique_ptr<TempDatasource> work;
   TTransReplica *replica = nullptr;
   EXPECT_FALSE(transportExportReplicaInit(nullptr, work, replica, QString()));
   EXPECT_EQ(work, nullptr);

@@ -146,6 +146,58 @@ TEST_F(TransReplica, NullParentValueWritesNoDetails) {
   EXPECT_EQ(blocks(file), QStringList{"kvd_s1711 3 sid =8 1"});
 }
 
+// Several roots with details in several tables, written byte for byte as
+// stored files hold them: children out of key order and shared between
+// roots, a root without children, a NULL link value, a detail with a
+// condition and a detail of a detail placed before its parent.
+TEST_F(TransReplica, TreeOfSeveralRootsKeepsItsBytes) {
+  run(QStringLiteral(
+      "create table kvd_troot (sid number(10), code varchar2(10), bez varchar2(40), d date);\r\n"
+      "create table kvd_tdet1 (sid number(10), troot_sid number(10), t1 varchar2(40), amount number(12,2));\r\n"
+      "create index kvd_tdet1_link on kvd_tdet1 (troot_sid);\r\n"
+      "create table kvd_tdet2 (sid number(10), troot_sid number(10), code varchar2(10));\r\n"
+      "create table kvd_tsub (sid number(10), tdet2_sid number(10), t varchar2(20));\r\n"
+      "create table kvd_tdet3 (id varchar2(10), troot_code varchar2(10), n number(5));\r\n"
+      "insert into kvd_troot values (1, 'A', 'Wurzel ä', to_date('24.12.2023 10:30:00', 'dd.mm.yyyy hh24:mi:ss'));\r\n"
+      "insert into kvd_troot values (2, null, 'ohne Code', null);\r\n"
+      "insert into kvd_troot values (3, 'A', 'gleicher Code', null);\r\n"
+      "insert into kvd_troot values (4, 'B', 'ohne Kinder', null);\r\n"
+      "insert into kvd_troot values (5, 'C', 'letzte', null);\r\n"
+      "insert into kvd_tdet1 values (13, 1, 'eins c', 1.5);\r\n"
+      "insert into kvd_tdet1 values (30, 3, 'drei', null);\r\n"
+      "insert into kvd_tdet1 values (11, 1, 'eins a', 2.25);\r\n"
+      "insert into kvd_tdet1 values (21, 2, 'zwei', 0);\r\n"
+      "insert into kvd_tdet1 values (12, 1, 'eins b', -3);\r\n"
+      "insert into kvd_tdet1 values (50, 5, 'fünf', 7);\r\n"
+      "insert into kvd_tdet2 values (101, 1, 'P');\r\n"
+      "insert into kvd_tdet2 values (102, 1, 'X');\r\n"
+      "insert into kvd_tdet2 values (301, 3, 'Q');\r\n"
+      "insert into kvd_tdet2 values (501, 5, 'R');\r\n"
+      "insert into kvd_tsub values (1, 101, 's1');\r\n"
+      "insert into kvd_tsub values (2, 301, 's2');\r\n"
+      "insert into kvd_tsub values (3, 101, 's3');\r\n"
+      "insert into kvd_tdet3 values ('a2', 'A', 2);\r\n"
+      "insert into kvd_tdet3 values ('c1', 'C', 1);\r\n"
+      "insert into kvd_tdet3 values ('a1', 'A', 1)"));
+  // Details read per root row, and for batches of two and of all roots.
+  for (const int batchRows : {1, 2, 500}) {
+    TTransReplica replica;
+    replica.DetailBatchRows = batchRows;
+    ASSERT_TRUE(replica.Parse(connection.get(), QStringLiteral("kvd_troot"),
+                              QStringLiteral("kvd_troot sid;kvd_tdet1 sid troot_sid=kvd_troot.sid;"
+                                             "kvd_tdet2 sid troot_sid=kvd_troot.sid#4#code <> 'X';"
+                                             "kvd_tsub sid tdet2_sid=kvd_tdet2.sid#3;"
+                                             "kvd_tdet3 id troot_code=kvd_troot.code#5")));
+    const QString file = path(QStringLiteral("tree.trp"));
+    TempDatasource roots(connection.get());
+    ASSERT_EQ(data_request(connection.get(), roots.get(), QStringLiteral("select * from kvd_troot order by sid")), 0);
+    ASSERT_TRUE(replica.transportExportReplica(roots.get(), file, QString(), QStringLiteral("t"), true, false, true,
+                                               false, 3, nullptr))
+        << nmqContext()->GetGloParam(QStringLiteral("GloError"), QString()).toStdString();
+    EXPECT_EQ(contents(file), contents(QStringLiteral(NMQ_FIXTURES "/transport/export/record_tree.trp"))) << batchRows;
+  }
+}
+
 TEST_F(TransReplica, OnlineModeFails) {
   TTransReplica replica;
   ASSERT_TRUE(replica.Parse(connection.get(), QStringLiteral("kvd_s06"), QString()));
