@@ -246,9 +246,10 @@ std::unique_ptr<TStreamingDeflate> takeKeptStream(const struct stat &info) {
 }  // namespace
 
 void keepDeflatedStream(const QString &fileName, std::unique_ptr<TStreamingDeflate> stream) {
+  // Finished now, so that a kept stream holds no threads while it waits.
+  if (!stream || !StreamingDeflateAccess::state(*stream).finish()) return;
   struct stat info {};
-  if (!stream || ::stat(QFile::encodeName(fileName).constData(), &info) != 0 || info.st_size != stream->Size())
-    return;
+  if (::stat(QFile::encodeName(fileName).constData(), &info) != 0 || info.st_size != stream->Size()) return;
   std::vector<std::unique_ptr<TStreamingDeflate>> dropped;  // their threads end outside the lock
   const std::lock_guard lock(keptMutex);
   for (auto it = keptStreams.begin(); it != keptStreams.end(); ++it)
