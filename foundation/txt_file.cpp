@@ -200,6 +200,7 @@ qint64 TTxtFile::WriteBytes(const QByteArray &bytes) {
   }
   faultPoint("file-write");
   if (written < 0) return -1;
+  if (tap_) tap_(bytes.constData(), written);
   iBytePos += written;
   return written;
 }

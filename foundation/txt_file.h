@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QIODevice;
@@ -45,6 +46,9 @@ class TTxtFile {
   // or a stream that refused the write.
   qint64 Write(const QString &text);
   qint64 WriteBytes(const QByteArray &bytes);
+  // From now on every byte that reaches the file is also handed to tap, in
+  // order (an empty tap ends that); what tap refers to must outlive it.
+  void SetWriteTap(std::function<void(const char *data, qint64 size)> tap) { tap_ = std::move(tap); }
   // The text and CR LF; a text already ending in CR LF is written as it is,
   // an empty text as one blank and CR LF.
   qint64 WriteLine(const QString &text);
@@ -105,6 +109,7 @@ class TTxtFile {
   int ioResult_ = 0;
   bool writeFailed_ = false;  // sticky: a write was refused or cut short
   mutable qint64 knownSize_ = 0;  // the device's size when last asked
+  std::function<void(const char *, qint64)> tap_;
 };
 
 // Creates a TTxtFile into F. True when it opened without an I/O error;

@@ -1,14 +1,23 @@
 // The chunked deflate source for libzip: reads a file in rounds of chunks,
-// deflates each round on worker threads and serves the joined stream.
+// deflates each round on worker threads and serves the joined stream; or
+// serves the stream that TStreamingDeflate made while the file was written.
+//
+// Divisions: deflating one chunk; the streaming deflate and the kept
+// streams; the libzip source.
 #include "platform/parallel_deflate.h"
 
 #include <sys/stat.h>
 #include <zip.h>
 #include <zlib.h>
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -24,6 +33,7 @@ struct Chunk {
   uLong crc = 0;
   bool last = false;
   bool ok = false;
+  bool done = false;  // deflated (streaming deflate)
 };
 
 // A raw deflate of one chunk. A chunk that is not the file's last ends on a
@@ -53,13 +63,219 @@ void deflateChunk(Chunk &chunk, int level) {
   deflateEnd(&zs);  // a flushed, unfinished stream answers Z_DATA_ERROR here: nothing is lost
 }
 
+// Threads that deflate besides the writer (or the first chunk of a round).
+int deflateWorkers(unsigned others, unsigned most) {
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  return int(std::clamp(cores > others ? cores - others : 1u, 1u, most));
+}
+
+}  // namespace
+
+// --- The streaming deflate -------------------------------------------------------
+
+// Chunks go to the workers in file order and reach the spool in that order;
+// the writer thread spools the finished ones at the front.
+struct StreamingDeflateState {
+  int level = zipDeflateLevel;
+  int workers = 1;
+  std::unique_ptr<Chunk> filling;  // the chunk being filled
+  QByteArray window;               // the 32 KiB before it
+  qint64 appended = 0;
+  std::mutex mutex;
+  std::condition_variable workReady, chunkDone;
+  std::deque<Chunk *> todo;
+  std::deque<std::unique_ptr<Chunk>> inFlight;
+  std::vector<std::unique_ptr<Chunk>> spare;  // spooled chunks, their buffers kept for the next ones
+  std::vector<std::thread> threads;
+  bool stopping = false;
+  bool failed = false;
+  bool finished = false;
+  QTemporaryFile spool{QDir::tempPath() + QStringLiteral("/nmq_deflate_XXXXXX")};
+  uLong crc = 0;
+  qint64 compressed = 0;
+
+  ~StreamingDeflateState() { stop(); }
+
+  void work() {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      workReady.wait(lock, [this] { return stopping || !todo.empty(); });
+      if (stopping) return;
+      Chunk *chunk = todo.front();
+      todo.pop_front();
+      lock.unlock();
+      deflateChunk(*chunk, level);
+      lock.lock();
+      chunk->done = true;
+      chunkDone.notify_all();
+    }
+  }
+
+  void stop() {
+    {
+      const std::lock_guard lock(mutex);
+      stopping = true;
+    }
+    workReady.notify_all();
+    for (std::thread &thread : threads) thread.join();
+    threads.clear();
+  }
+
+  // Writes the finished chunks at the front into the spool; with wait, the
+  // front one is waited for first.
+  void spoolFinished(std::unique_lock<std::mutex> &lock, bool wait) {
+    if (wait) chunkDone.wait(lock, [this] { return inFlight.front()->done; });
+    while (!inFlight.empty() && inFlight.front()->done) {
+      std::unique_ptr<Chunk> chunk = std::move(inFlight.front());
+      inFlight.pop_front();
+      lock.unlock();
+      const bool ok = chunk->ok && spool.write(chunk->output) == chunk->output.size();
+      lock.lock();
+      failed = failed || !ok;
+      crc = crc32_combine(crc, chunk->crc, z_off_t(chunk->input.size()));
+      compressed += chunk->output.size();
+      spare.push_back(std::move(chunk));
+    }
+  }
+
+  void submit(bool last) {
+    std::unique_ptr<Chunk> chunk = std::move(filling);
+    chunk->dictionary = window;
+    chunk->last = last;
+    window = chunk->input.right(kWindowSize);
+    std::unique_lock lock(mutex);
+    if (threads.empty())
+      for (int i = 0; i < workers; ++i) threads.emplace_back(&StreamingDeflateState::work, this);
+    spoolFinished(lock, false);
+    while (inFlight.size() >= size_t(2 * workers)) spoolFinished(lock, true);
+    todo.push_back(chunk.get());
+    inFlight.push_back(std::move(chunk));
+    workReady.notify_one();
+    startChunk();
+  }
+
+  // The next chunk to fill: a spooled one reused, or a new one.
+  void startChunk() {
+    if (spare.empty()) {
+      filling = std::make_unique<Chunk>();
+      filling->input.reserve(kChunkSize);
+      return;
+    }
+    filling = std::move(spare.back());
+    spare.pop_back();
+    filling->input.resize(0);  // keeps the buffer
+    filling->ok = filling->done = filling->last = false;
+  }
+
+  // Deflates the rest and waits for every chunk; whether the whole stream
+  // is in the spool.
+  bool finish() {
+    if (finished) return !failed;
+    finished = true;
+    if (!failed) submit(true);
+    std::unique_lock lock(mutex);
+    while (!inFlight.empty()) spoolFinished(lock, true);
+    lock.unlock();
+    stop();
+    return !failed && spool.flush();
+  }
+};
+
+TStreamingDeflate::TStreamingDeflate(int level) : state_(std::make_unique<StreamingDeflateState>()) {
+  state_->level = level;
+  state_->workers = deflateWorkers(1, 4);
+  state_->startChunk();
+  state_->failed = !state_->spool.open();
+}
+
+TStreamingDeflate::~TStreamingDeflate() = default;
+
+void TStreamingDeflate::Append(const char *data, qint64 size) {
+  StreamingDeflateState &s = *state_;
+  s.appended += size;
+  while (size > 0 && !s.failed && !s.finished) {
+    QByteArray &input = s.filling->input;
+    const qint64 take = std::min(size, kChunkSize - qint64(input.size()));
+    input.append(data, qsizetype(take));
+    data += take;
+    size -= take;
+    if (input.size() == kChunkSize) s.submit(false);
+  }
+}
+
+qint64 TStreamingDeflate::Size() const { return state_->appended; }
+
+// What the archive's source asks of a kept stream.
+struct StreamingDeflateAccess {
+  static StreamingDeflateState &state(TStreamingDeflate &stream) { return *stream.state_; }
+};
+
+namespace {
+
+// A kept stream with the identity of its file when it was kept.
+struct KeptStream {
+  dev_t device;
+  ino_t inode;
+  off_t size;
+  timespec mtime;
+  std::unique_ptr<TStreamingDeflate> stream;
+};
+
+constexpr size_t kMaxKeptStreams = 16;
+
+std::mutex keptMutex;
+std::deque<KeptStream> keptStreams;
+
+bool sameFile(const KeptStream &kept, const struct stat &info) {
+  return kept.device == info.st_dev && kept.inode == info.st_ino && kept.size == info.st_size &&
+         kept.mtime.tv_sec == info.st_mtim.tv_sec && kept.mtime.tv_nsec == info.st_mtim.tv_nsec;
+}
+
+// The stream kept for the file as it is now, taken out of the keeping.
+std::unique_ptr<TStreamingDeflate> takeKeptStream(const struct stat &info) {
+  const std::lock_guard lock(keptMutex);
+  for (auto it = keptStreams.begin(); it != keptStreams.end(); ++it) {
+    if (!sameFile(*it, info)) continue;
+    std::unique_ptr<TStreamingDeflate> stream = std::move(it->stream);
+    keptStreams.erase(it);
+    return stream;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void keepDeflatedStream(const QString &fileName, std::unique_ptr<TStreamingDeflate> stream) {
+  // Finished now, so that a kept stream holds no threads while it waits.
+  if (!stream || !StreamingDeflateAccess::state(*stream).finish()) return;
+  struct stat info {};
+  if (::stat(QFile::encodeName(fileName).constData(), &info) != 0 || info.st_size != stream->Size()) return;
+  std::vector<std::unique_ptr<TStreamingDeflate>> dropped;  // their threads end outside the lock
+  const std::lock_guard lock(keptMutex);
+  for (auto it = keptStreams.begin(); it != keptStreams.end(); ++it)
+    if (it->device == info.st_dev && it->inode == info.st_ino) {
+      dropped.push_back(std::move(it->stream));
+      keptStreams.erase(it);
+      break;
+    }
+  if (keptStreams.size() >= kMaxKeptStreams) {
+    dropped.push_back(std::move(keptStreams.front().stream));
+    keptStreams.pop_front();
+  }
+  keptStreams.push_back({info.st_dev, info.st_ino, info.st_size, info.st_mtim, std::move(stream)});
+}
+
+namespace {
+
+// --- The libzip source ---------------------------------------------------------------
+
 class DeflateSource {
  public:
-  DeflateSource(const QString &fileName, int level, const struct stat &info)
-      : file_(fileName), level_(level), info_(info) {
+  DeflateSource(const QString &fileName, int level, const struct stat &info,
+                std::unique_ptr<TStreamingDeflate> kept)
+      : file_(fileName), level_(level), info_(info), kept_(std::move(kept)) {
     zip_error_init(&error_);
-    const unsigned cores = std::thread::hardware_concurrency();
-    workers_ = int(std::clamp(cores, 1u, 8u));
+    workers_ = deflateWorkers(0, 8);
   }
   ~DeflateSource() { zip_error_fini(&error_); }
 
@@ -101,7 +317,22 @@ class DeflateSource {
     round_.clear();
     served_ = 0;
     offset_ = 0;
+    if (kept_) openKept();
     return 0;
+  }
+
+  // Serves the kept stream from its start; one that failed gives way to
+  // deflating the file here.
+  void openKept() {
+    StreamingDeflateState &kept = StreamingDeflateAccess::state(*kept_);
+    if (!kept.finish() || !kept.spool.seek(0)) {
+      kept_.reset();
+      return;
+    }
+    read_ = qint64(info_.st_size);
+    crc_ = kept.crc;
+    compressed_ = kept.compressed;
+    done_ = true;
   }
 
   // Reads the next round of chunks and deflates them side by side.
@@ -137,6 +368,10 @@ class DeflateSource {
   }
 
   zip_int64_t read(char *data, zip_uint64_t len) {
+    if (kept_) {
+      const qint64 n = StreamingDeflateAccess::state(*kept_).spool.read(data, qint64(len));
+      return n < 0 ? fail(ZIP_ER_READ, EIO) : zip_int64_t(n);
+    }
     zip_uint64_t copied = 0;
     while (copied < len) {
       if (served_ == round_.size()) {
@@ -189,6 +424,7 @@ class DeflateSource {
   QFile file_;
   int level_;
   struct stat info_;
+  std::unique_ptr<TStreamingDeflate> kept_;
   int workers_ = 1;
   zip_error_t error_;
   qint64 read_ = 0;
@@ -203,17 +439,40 @@ class DeflateSource {
 
 }  // namespace
 
-zip_source *parallelDeflateSource(zip *archive, const QString &fileName, int level, QString &errorText) {
-  struct stat info {};
-  if (::stat(QFile::encodeName(fileName).constData(), &info) != 0) {
-    errorText = fileName + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
-    return nullptr;
-  }
-  auto *state = new DeflateSource(fileName, level, info);
+namespace {
+
+zip_source *newSource(zip *archive, const QString &fileName, int level, const struct stat &info,
+                      std::unique_ptr<TStreamingDeflate> kept, QString &errorText) {
+  auto *state = new DeflateSource(fileName, level, info, std::move(kept));
   zip_source_t *source = zip_source_function(archive, &DeflateSource::callback, state);
   if (!source) {
     delete state;
     errorText = QString::fromLocal8Bit(zip_error_strerror(zip_get_error(archive)));
   }
   return source;
+}
+
+// The stream kept for the file as it is now at this level, or none.
+std::unique_ptr<TStreamingDeflate> keptFor(const struct stat &info, int level) {
+  std::unique_ptr<TStreamingDeflate> kept = takeKeptStream(info);
+  if (kept && StreamingDeflateAccess::state(*kept).level != level) kept.reset();
+  return kept;
+}
+
+}  // namespace
+
+zip_source *parallelDeflateSource(zip *archive, const QString &fileName, int level, QString &errorText) {
+  struct stat info {};
+  if (::stat(QFile::encodeName(fileName).constData(), &info) != 0) {
+    errorText = fileName + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+    return nullptr;
+  }
+  return newSource(archive, fileName, level, info, keptFor(info, level), errorText);
+}
+
+zip_source *keptDeflateSource(zip *archive, const QString &fileName, int level, QString &errorText) {
+  struct stat info {};
+  if (::stat(QFile::encodeName(fileName).constData(), &info) != 0) return nullptr;
+  std::unique_ptr<TStreamingDeflate> kept = keptFor(info, level);
+  return kept ? newSource(archive, fileName, level, info, std::move(kept), errorText) : nullptr;
 }

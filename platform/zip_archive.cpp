@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int deflateLevel = 6;
-
 QString zipErrorText(zip_error_t *error) { return QString::fromLocal8Bit(zip_error_strerror(error)); }
 
 QString archiveErrorText(zip_t *archive) { return zipErrorText(zip_get_error(archive)); }
@@ -19,11 +17,14 @@ QString archiveErrorText(zip_t *archive) { return zipErrorText(zip_get_error(arc
 // Adds one file under its bare name; empty on success, else the reason.
 QString addEntry(zip_t *archive, const QString &fileName) {
   const QByteArray path = QFile::encodeName(fileName);
-  // A large file is deflated on all cores; libzip copies the ready stream.
-  const bool large = QFileInfo(fileName).size() >= parallelDeflateMinSize;
+  // A stream made while the file was written, or a large file deflated on
+  // all cores: libzip copies the ready stream.
   QString error;
-  zip_source_t *source = large ? parallelDeflateSource(archive, fileName, deflateLevel, error)
-                               : zip_source_file(archive, path.constData(), 0, -1);  // -1: to the end
+  zip_source_t *source = keptDeflateSource(archive, fileName, zipDeflateLevel, error);
+  const bool large = QFileInfo(fileName).size() >= parallelDeflateMinSize;
+  if (!source && error.isEmpty())
+    source = large ? parallelDeflateSource(archive, fileName, zipDeflateLevel, error)
+                   : zip_source_file(archive, path.constData(), 0, -1);  // -1: to the end
   if (!source) return error.isEmpty() ? archiveErrorText(archive) : error;
   const QByteArray entry = QFileInfo(fileName).fileName().toUtf8();
   const zip_int64_t index = zip_file_add(archive, entry.constData(), source,
@@ -32,7 +33,7 @@ QString addEntry(zip_t *archive, const QString &fileName) {
     zip_source_free(source);
     return archiveErrorText(archive);
   }
-  if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, deflateLevel) < 0)
+  if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, zipDeflateLevel) < 0)
     return archiveErrorText(archive);
   return {};
 }

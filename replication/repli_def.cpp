@@ -36,6 +36,7 @@
 #include "platform/scope_exit.h"
 #include "platform/dataset/field.h"
 #include "platform/fault_point.h"
+#include "platform/parallel_deflate.h"
 #include "replication/md5_sidecar.h"
 #include "replication/online_replication.h"
 #include "replication/select_statement_check.h"
@@ -357,6 +358,9 @@ class RepliDefRun {
       failBox(QStringLiteral("Datei ") + file + QStringLiteral(" konnte nicht erstellt werden") + kCrLf + file);
       return false;
     }
+    // The run packs the file: it is deflated on other cores while it is written.
+    auto deflated = std::make_unique<TStreamingDeflate>();
+    text->SetWriteTap([stream = deflated.get()](const char *data, qint64 size) { stream->Append(data, size); });
     QString protName;
     BuildProtocolFileName(file, gloParamStr(QStringLiteral("GloProtPath")), protName);
     std::unique_ptr<TProtFile> prot;
@@ -386,6 +390,7 @@ class RepliDefRun {
     faultPoint("export-sidecar");
     if (ok) ok = writeMd5File(file);
     faultPoint("export-done");
+    if (ok) keepDeflatedStream(file, std::move(deflated));
     // A partial file without a sidecar must not reach an importer.
     if (!ok) {
       QFile::remove(file);

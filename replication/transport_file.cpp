@@ -3,7 +3,6 @@
 // there, so damaged lengths and counts end the file with their message.
 #include "replication/transport_file.h"
 
-#include <QVariant>
 #include <algorithm>
 #include <charconv>
 #include <limits>
@@ -17,8 +16,6 @@
 #include "foundation/txt_file.h"
 #include "foundation/uu_code.h"
 #include "platform/ansi_codec.h"
-#include "platform/date_time_format.h"
-#include "platform/variant.h"
 
 namespace {
 
@@ -77,31 +74,6 @@ QString transportHeaderText(int count, const QString &sql, const QString &fieldN
 
 qint64 writeTransportBlockHeader(TTxtFile &file, const QString &header) {
   return file.Write(blockPrefix + prefixLength10(header));
-}
-
-QByteArray transportValueBytes(const QVariant &value) {
-  if (!value.isValid() || value.isNull()) return {};
-  switch (value.typeId()) {
-    case QMetaType::QByteArray:
-      return value.toByteArray();
-    case QMetaType::QDate:
-      return toAnsi(FormatDateTime(ShortDateFormat, TDateTime::FromQDate(value.toDate())));
-    case QMetaType::QDateTime:
-      return toAnsi(FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"),
-                                   TDateTime::FromQDateTime(value.toDateTime())));
-    case QMetaType::QTime:
-      return toAnsi(FormatDateTime(LongTimeFormat, TDateTime::FromQTime(value.toTime())));
-    case QMetaType::Bool:
-      return toAnsi(Variant(value.toBool()).ToString());
-    case QMetaType::Double:
-    case QMetaType::Float:
-      return toAnsi(FloatToStr(value.toDouble()));
-    default:
-      break;
-  }
-  if (value.userType() == qMetaTypeId<TDateTime>())
-    return toAnsi(FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), value.value<TDateTime>()));
-  return toAnsi(value.toString());
 }
 
 qsizetype transportEncodedLength(qsizetype size, const TTransportRecordSource &dataset, int index) {

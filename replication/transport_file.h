@@ -16,7 +16,6 @@
 #include <QString>
 #include <QStringList>
 
-class QVariant;
 class TTxtFile;
 class TProtFile;
 
@@ -44,15 +43,11 @@ class TTransportRecordSource {
   virtual int FieldCount() const = 0;
   virtual QString FieldName(int index) const = 0;
   // The value as it travels: a BLOB's raw bytes, else the Windows-1252
-  // bytes of its text (transportValueBytes); empty for NULL.
+  // bytes of its text under the fixed German settings ("dd.mm.yyyy",
+  // "hh:nn:ss", the decimal comma); empty for NULL. The dataset's source
+  // (TDataSetRecordSource) is the one definition of that text.
   virtual QByteArray FieldBytes(int index) const = 0;
 };
-
-// The bytes a value travels as: NULL empty; a byte array raw; dates
-// "dd.mm.yyyy", times "hh:nn:ss", date-times "dd.mm.yyyy hh:nn:ss", numbers
-// with the decimal comma, Booleans "True"/"False" as the Variant writes
-// them; any other value its text, in Windows-1252.
-QByteArray transportValueBytes(const QVariant &value);
 
 // The length of a value of size bytes once encoded. One that needs more
 // than nine digits raises EnmqException (the field's name, " Datenlänge "

@@ -1,13 +1,16 @@
 // The archive component's writing half: bare entry names, deflate, masks,
 // an existing archive keeping its other entries, and nothing changed when
-// a file is missing; a large file deflated in chunks unpacks as libzip's
-// own entry of it.
+// a file is missing; a large file deflated in chunks, and a file deflated
+// while it was written, unpack as libzip's own entry of it; a stream made
+// while writing serves only the unchanged file, once.
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/parallel_deflate.h"
@@ -92,6 +95,31 @@ QByteArray transportLikeText(int lines) {
   return text;
 }
 
+// The file's entry as libzip's own file source makes it.
+Entry libzipsOwnEntry(const QString &folder, const QString &file) {
+  const QString name = folder + QStringLiteral("/ref.zip");
+  QFile::remove(name);
+  zip_t *reference = zip_open(QFile::encodeName(name).constData(), ZIP_CREATE, nullptr);
+  zip_source_t *source = reference ? zip_source_file(reference, QFile::encodeName(file).constData(), 0, -1) : nullptr;
+  const QByteArray entry = QFileInfo(file).fileName().toUtf8();
+  if (!source || zip_file_add(reference, entry.constData(), source, 0) < 0 || zip_close(reference) != 0) return {};
+  const QList<Entry> list = entries(name);
+  return list.size() == 1 ? list[0] : Entry{};
+}
+
+// Our entry of the file unpacks to text and has the name, CRC, time and
+// mode of libzip's own entry of it.
+void expectLibzipsOwnEntry(const Entry &ours, const QString &folder, const QString &file, const QByteArray &text) {
+  const Entry theirs = libzipsOwnEntry(folder, file);
+  EXPECT_EQ(ours.name, theirs.name);
+  EXPECT_EQ(ours.method, ZIP_CM_DEFLATE);
+  EXPECT_TRUE(ours.readWhole);
+  EXPECT_TRUE(ours.content == text);
+  EXPECT_EQ(ours.crc, theirs.crc);
+  EXPECT_EQ(ours.mtime, theirs.mtime);
+  EXPECT_EQ(ours.attributes, theirs.attributes);
+}
+
 TEST(ZipArchiveTest, ALargeFileUnpacksAsLibzipsOwnEntryOfIt) {
   QTemporaryDir dir;
   const QByteArray text = transportLikeText(220000);  // about 11 MB: more than one round of chunks
@@ -103,27 +131,66 @@ TEST(ZipArchiveTest, ALargeFileUnpacksAsLibzipsOwnEntryOfIt) {
   zip.FSpecArgs() << big << big + QStringLiteral(".md5");
   ASSERT_EQ(zip.Add(), 2) << zip.ErrorText().toStdString();
 
-  zip_t *reference = zip_open(QFile::encodeName(dir.filePath(QStringLiteral("ref.zip"))).constData(), ZIP_CREATE,
-                              nullptr);
-  ASSERT_NE(reference, nullptr);
-  zip_source_t *source = zip_source_file(reference, QFile::encodeName(big).constData(), 0, -1);
-  ASSERT_GE(zip_file_add(reference, "big.trp", source, 0), 0);
-  ASSERT_EQ(zip_close(reference), 0);
-
   const QList<Entry> ours = entries(zip.ArchiveName());
-  const QList<Entry> theirs = entries(dir.filePath(QStringLiteral("ref.zip")));
   ASSERT_EQ(ours.size(), 2);
-  ASSERT_EQ(theirs.size(), 1);
-  EXPECT_EQ(ours[0].name, theirs[0].name);
-  EXPECT_EQ(ours[0].method, ZIP_CM_DEFLATE);
-  EXPECT_TRUE(ours[0].readWhole);
-  EXPECT_TRUE(ours[0].content == text);
-  EXPECT_EQ(ours[0].crc, theirs[0].crc);
-  EXPECT_EQ(ours[0].mtime, theirs[0].mtime);
-  EXPECT_EQ(ours[0].attributes, theirs[0].attributes);
+  expectLibzipsOwnEntry(ours[0], dir.path(), big, text);
   EXPECT_EQ(ours[1].content, QByteArray("0123"));
   // Deflated about as tightly as one stream would be.
   EXPECT_LT(QFileInfo(zip.ArchiveName()).size(), QFileInfo(dir.filePath(QStringLiteral("ref.zip"))).size() * 11 / 10);
+}
+
+// The bytes handed to a streaming deflate in pieces of uneven sizes.
+std::unique_ptr<TStreamingDeflate> streamOf(const QByteArray &bytes) {
+  auto stream = std::make_unique<TStreamingDeflate>();
+  qsizetype piece = 1;
+  for (qsizetype at = 0; at < bytes.size(); at += piece, piece = piece * 7 % 70001 + 1)
+    stream->Append(bytes.constData() + at, std::min(piece, bytes.size() - at));
+  return stream;
+}
+
+TEST(ZipArchiveTest, AFileDeflatedWhileWrittenUnpacksAsLibzipsOwnEntryOfIt) {
+  QTemporaryDir dir;
+  // Several rounds of chunks; one chunk exactly; less than the size deflated in chunks.
+  for (const QByteArray &text : {transportLikeText(220000), QByteArray(1 << 20, 'k'), transportLikeText(300)}) {
+    const QString name = dir.filePath(QStringLiteral("w.trp"));
+    write(name, text);
+    keepDeflatedStream(name, streamOf(text));
+    TZipArchive zip(dir.filePath(QStringLiteral("w.zip")));
+    QFile::remove(zip.ArchiveName());
+    zip.FSpecArgs() << name;
+    ASSERT_EQ(zip.Add(), 1) << zip.ErrorText().toStdString();
+    const QList<Entry> ours = entries(zip.ArchiveName());
+    ASSERT_EQ(ours.size(), 1);
+    expectLibzipsOwnEntry(ours[0], dir.path(), name, text);
+  }
+}
+
+TEST(ZipArchiveTest, AStreamMadeWhileWritingServesOnlyTheUnchangedFileOnce) {
+  QTemporaryDir dir;
+  const QString name = dir.filePath(QStringLiteral("s.trp"));
+  const QByteArray onDisk(5000, 'x'), streamed(5000, 'y');
+  write(name, onDisk);
+  const auto packed = [&](const char *archive) {
+    TZipArchive zip(dir.filePath(QLatin1String(archive)));
+    zip.FSpecArgs() << name;
+    const QList<Entry> list = zip.Add() == 1 ? entries(zip.ArchiveName()) : QList<Entry>{};
+    return list.size() == 1 && list[0].readWhole ? list[0].content : QByteArray();
+  };
+  // The stream stands in for the file's bytes (here other bytes of the same
+  // size, to show which one the archive took), once.
+  keepDeflatedStream(name, streamOf(streamed));
+  EXPECT_EQ(packed("1.zip"), streamed);
+  EXPECT_EQ(packed("2.zip"), onDisk);
+  // Not for a file whose time changed after the stream was kept.
+  keepDeflatedStream(name, streamOf(streamed));
+  QFile file(name);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-100), QFileDevice::FileModificationTime));
+  file.close();
+  EXPECT_EQ(packed("3.zip"), onDisk);
+  // Not kept at all for a file of another size.
+  keepDeflatedStream(name, streamOf(streamed + "y"));
+  EXPECT_EQ(packed("4.zip"), onDisk);
 }
 
 TEST(ZipArchiveTest, AMissingFileChangesNothing) {

@@ -16,33 +16,90 @@
 #include "foundation/prot_file.h"
 #include "foundation/txt_file.h"
 #include "platform/ansi_codec.h"
+#include "platform/dataset/client_dataset.h"
+#include "platform/dataset/field.h"
 #include "platform/date_time_format.h"
 #include "platform/ui_service.h"
 #include "platform/variant.h"
+#include "replication/dataset_record_source.h"
 #include "replication/transport_file.h"
 
 namespace {
 
-// Rows of values; a QByteArray value is a BLOB.
+// A value that travels as NULL: none, or an empty text or byte array.
+bool travelsEmpty(const QVariant &value) {
+  return !value.isValid() || value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isEmpty()) ||
+         (value.typeId() == QMetaType::QByteArray && value.toByteArray().isEmpty());
+}
+
+TFieldType fieldTypeOf(const QVariant &value) {
+  switch (value.typeId()) {
+    case QMetaType::QByteArray: return ftBlob;
+    case QMetaType::QDate: return ftDate;
+    case QMetaType::QTime: return ftTime;
+    case QMetaType::QDateTime: return ftDateTime;
+    case QMetaType::Bool: return ftBoolean;
+    case QMetaType::Double: return ftFloat;
+    case QMetaType::Int: return ftInteger;
+    default: return ftMemo;
+  }
+}
+
+void setValue(TField &field, const QVariant &value) {
+  if (travelsEmpty(value)) return;
+  switch (value.typeId()) {
+    case QMetaType::QByteArray: field.SetAsBytes(value.toByteArray()); return;
+    case QMetaType::QDate: field.SetAsDateTime(TDateTime::FromQDate(value.toDate())); return;
+    case QMetaType::QTime: field.SetAsDateTime(TDateTime::FromQTime(value.toTime())); return;
+    case QMetaType::QDateTime: field.SetAsDateTime(TDateTime::FromQDateTime(value.toDateTime())); return;
+    case QMetaType::Bool: field.SetAsBoolean(value.toBool()); return;
+    case QMetaType::Double: field.SetAsFloat(value.toDouble()); return;
+    case QMetaType::Int: field.SetAsInteger(value.toInt()); return;
+    default: field.SetAsString(value.toString());
+  }
+}
+
+// Rows of values in an in-memory dataset, read through the writer's own
+// record source. A column takes the field type of its first value that
+// does not travel empty (a byte array a BLOB, a text a memo).
 class RowSource : public TTransportRecordSource {
  public:
-  RowSource(QStringList names, QList<QVariantList> rows)
-      : names_(std::move(names)), rows_(std::move(rows)) {}
-  bool Eof() const override { return current_ >= rows_.size(); }
-  int FieldCount() const override { return static_cast<int>(names_.size()); }
-  QString FieldName(int index) const override { return names_[index]; }
-  QByteArray FieldBytes(int index) const override {
-    return transportValueBytes(rows_[current_][index]);
+  RowSource(QStringList names, const QList<QVariantList> &rows) : names_(std::move(names)) {
+    for (int c = 0; c < names_.size(); ++c) {
+      TFieldType type = ftMemo;
+      for (const QVariantList &row : rows)
+        if (!travelsEmpty(row[c])) {
+          type = fieldTypeOf(row[c]);
+          break;
+        }
+      data_.FieldDefs().Add(names_[c], type);
+    }
+    data_.CreateDataSet();
+    for (const QVariantList &row : rows) {
+      data_.Append();
+      for (int c = 0; c < row.size(); ++c) setValue(*data_.Fields()[c], row[c]);
+      data_.Post();
+    }
+    data_.First();
   }
-  void Next() { ++current_; }
+  bool Eof() const override { return source_.Eof(); }
+  int FieldCount() const override { return source_.FieldCount(); }
+  QString FieldName(int index) const override { return source_.FieldName(index); }
+  QByteArray FieldBytes(int index) const override { return source_.FieldBytes(index); }
+  void Next() { data_.Next(); }
   QString Names() const { return names_.join(QLatin1Char(';')); }
-  int Count() const { return static_cast<int>(rows_.size()); }
+  int Count() const { return data_.RecordCount(); }
 
  private:
   QStringList names_;
-  QList<QVariantList> rows_;
-  qsizetype current_ = 0;
+  TClientDataSet data_;
+  TDataSetRecordSource source_{data_};
 };
+
+// The bytes the writer makes of one value.
+QByteArray travelling(const QVariant &value) {
+  return RowSource({QStringLiteral("V")}, {{value}}).FieldBytes(0);
+}
 
 // One block: prefix, header and (unless mode 5) every row.
 void writeBlock(TTxtFile &file, RowSource &source, const QString &sql, int mode, int count,
@@ -176,7 +233,7 @@ TEST_F(TransportFileTest, SmallPiecesOfTheFormat) {
 
   const std::pair<QVariant, QByteArray> values[] = {
       {QDate(2026, 3, 1), "01.03.2026"},
-      {QDateTime(QDate(2026, 3, 1), QTime(0, 0)), "01.03.2026 00:00:00"},
+      {QDateTime(QDate(2026, 3, 1), QTime(0, 0)), "01.03.2026"},  // a date-time at midnight: its date
       {QDateTime(QDate(2026, 3, 1), QTime(7, 8, 9)), "01.03.2026 07:08:09"},
       {QTime(7, 8, 9), "07:08:09"},
       {QTime(23, 59, 59, 999), "23:59:59"},
@@ -192,14 +249,14 @@ TEST_F(TransportFileTest, SmallPiecesOfTheFormat) {
       {QStringLiteral("Maß €"), "Ma\xDF \x80"},
       {QVariant(QMetaType(QMetaType::QString)), ""}};
   for (const auto &[value, expected] : values)
-    EXPECT_EQ(transportValueBytes(value), expected) << value.toString().toStdString();
+    EXPECT_EQ(travelling(value), expected) << value.toString().toStdString();
 
   // Times and Booleans travel as the system's own readers take them back.
   TDateTime time;
-  ASSERT_TRUE(TryStrToTime(fromAnsi(transportValueBytes(QTime(7, 8, 9))), time));
+  ASSERT_TRUE(TryStrToTime(fromAnsi(travelling(QTime(7, 8, 9))), time));
   EXPECT_EQ(time.ToQTime(), QTime(7, 8, 9));
   for (bool flag : {true, false})
-    EXPECT_EQ(Variant(fromAnsi(transportValueBytes(flag))).ToBool(), flag);
+    EXPECT_EQ(Variant(fromAnsi(travelling(flag))).ToBool(), flag);
 }
 
 // A source whose second field cannot be read.
