@@ -14,7 +14,7 @@
 #include "data/server_procedures.h"
 #include "foundation/context.h"
 #include "foundation/context_values.h"
-#include "foundation/form_placement.h"
+#include "foundation/ui/form_placement.h"
 #include "foundation/message_output.h"
 #include "foundation/small_text_routines.h"
 #include "platform/image_list.h"

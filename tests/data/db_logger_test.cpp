@@ -6,7 +6,7 @@
 #include "data/datasource.h"
 #include "data/db_logger.h"
 #include "data/ora_session.h"
-#include "foundation/debug_window.h"
+#include "foundation/ui/debug_window.h"
 #include "foundation/message_output.h"
 #include "platform/exceptions.h"
 

@@ -12,7 +12,7 @@
 #include "data/db_logger.h"
 #include "data/odac_connection.h"
 #include "data/ora_session.h"
-#include "foundation/choice_dialog.h"
+#include "foundation/ui/choice_dialog.h"
 #include "foundation/md5_hex.h"
 #include "foundation/txt_file.h"
 #include "replication/md5_sidecar.h"
