@@ -51,17 +51,71 @@ function(nmq_test_suite name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
-# nmq_headless(NAME): the static library NAME links no UI library and uses no
-# symbol of Qt Widgets; the build fails otherwise (the check runs after each
-# build of the library).
+# nmq_headless(NAME): the static library NAME is headless. Neither it nor
+# any library it reaches through the link libraries of the targets it links
+# is Qt Widgets or a UI library (checked once the whole tree is configured,
+# so later links count too), and its archive uses no symbol of Qt Widgets
+# (checked after each build of the library). The build fails otherwise.
 function(nmq_headless name)
-  get_target_property(libs ${name} LINK_LIBRARIES)
-  foreach(ui Qt6::Widgets Qt6::PrintSupport nmq_forms nmq_replication_ui)
-    if(ui IN_LIST libs)
-      message(FATAL_ERROR "${name} is headless but links ${ui}")
-    endif()
-  endforeach()
+  set_property(GLOBAL APPEND PROPERTY NMQ_HEADLESS_TARGETS ${name})
+  get_property(scheduled GLOBAL PROPERTY NMQ_HEADLESS_SCHEDULED)
+  if(NOT scheduled)
+    set_property(GLOBAL PROPERTY NMQ_HEADLESS_SCHEDULED ON)
+    cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL nmq_check_headless_targets)
+  endif()
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_SOURCE_DIR}/cmake/check_no_widgets.sh $<TARGET_FILE:${name}> $<TARGET_FILE:Qt6::Widgets>
     VERBATIM)
+endfunction()
+
+# nmq_linked_targets(OUT TARGET): the libraries that TARGET links directly,
+# its private and its interface links alike; a library linked only at link
+# time ($<LINK_ONLY:...>) counts, other generator expressions do not.
+function(nmq_linked_targets out target)
+  set(found)
+  foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+    get_target_property(libs ${target} ${property})
+    foreach(lib IN LISTS libs)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.+)>$" "\\1" lib "${lib}")
+      if(lib AND NOT lib MATCHES "NOTFOUND$" AND NOT lib MATCHES "^\\$<")
+        list(APPEND found ${lib})
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# nmq_check_headless(NAME): walks the link closure of NAME breadth first and
+# fails at the first library that shows windows, naming the chain to it.
+function(nmq_check_headless name)
+  set(ui_libraries Qt6::Widgets nmq_platform_ui nmq_foundation_ui nmq_controls nmq_forms
+      nmq_replication_ui nmq_manager)
+  set(queue ${name})
+  set(seen ${name})
+  set(chain_${name} ${name})
+  while(queue)
+    list(POP_FRONT queue current)
+    if(NOT TARGET ${current})
+      continue()
+    endif()
+    nmq_linked_targets(linked ${current})
+    foreach(lib IN LISTS linked)
+      if(lib IN_LIST seen)
+        continue()
+      endif()
+      list(APPEND seen ${lib})
+      list(APPEND queue ${lib})
+      set(chain_${lib} "${chain_${current}} -> ${lib}")
+      if(lib IN_LIST ui_libraries)
+        message(FATAL_ERROR "${name} is headless but reaches ${lib}: ${chain_${lib}}")
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
+
+function(nmq_check_headless_targets)
+  get_property(targets GLOBAL PROPERTY NMQ_HEADLESS_TARGETS)
+  foreach(name IN LISTS targets)
+    nmq_check_headless(${name})
+  endforeach()
 endfunction()

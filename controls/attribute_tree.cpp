@@ -27,10 +27,10 @@
 #include "foundation/message_output.h"
 #include "foundation/nmq_exceptions.h"
 #include "foundation/string_routines.h"
-#include "platform/control_align.h"
+#include "platform/ui/control_align.h"
 #include "platform/date_time_format.h"
 #include "platform/image_list.h"
-#include "platform/tcolor.h"
+#include "platform/ui/tcolor.h"
 
 namespace {
 

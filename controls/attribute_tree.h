@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/tcolor.h"
+#include "platform/ui/tcolor.h"
 #include "platform/variant.h"
 
 class QAction;

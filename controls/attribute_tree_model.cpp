@@ -22,7 +22,7 @@
 #include "controls/match_edit.h"
 #include "foundation/context_values.h"
 #include "platform/date_time_format.h"
-#include "platform/tcolor.h"
+#include "platform/ui/tcolor.h"
 
 namespace {
 

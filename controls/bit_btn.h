@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "platform/tcolor.h"
+#include "platform/ui/tcolor.h"
 
 class TnmqBitBtn : public QPushButton {
   Q_OBJECT

@@ -36,7 +36,7 @@
 #include "foundation/small_text_routines.h"
 #include "platform/exceptions.h"
 #include "platform/image_list.h"
-#include "platform/screen_focus.h"
+#include "platform/ui/screen_focus.h"
 
 // --- Tab sheets and helpers ---------------------------------------------------
 

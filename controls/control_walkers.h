@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "platform/tcolor.h"
+#include "platform/ui/tcolor.h"
 #include "platform/variant.h"
 
 class QAction;

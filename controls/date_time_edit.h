@@ -12,7 +12,7 @@
 #include "controls/date_edit.h"
 #include "controls/date_time_layout.h"
 #include "controls/time_edit.h"
-#include "platform/tcolor.h"
+#include "platform/ui/tcolor.h"
 #include "platform/variant.h"
 
 class QKeyEvent;

@@ -28,7 +28,7 @@
 #include "controls/grid_column.h"
 #include "controls/grid_types.h"
 #include "controls/grid_view_settings.h"
-#include "platform/tcolor.h"
+#include "platform/ui/tcolor.h"
 
 class QHeaderView;
 class QTreeView;

@@ -23,7 +23,7 @@
 #include "controls/grid_tree_lib.h"
 #include "controls/grid_types.h"
 #include "controls/tree_options.h"
-#include "platform/tcolor.h"
+#include "platform/ui/tcolor.h"
 #include "platform/variant.h"
 
 class QMimeData;

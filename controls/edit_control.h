@@ -14,7 +14,7 @@
 #include <functional>
 
 #include "platform/dataset/data_source.h"
-#include "platform/tcolor.h"
+#include "platform/ui/tcolor.h"
 #include "platform/variant.h"
 
 class TnmqEditControl : public QObject {

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "controls/grid_column.h"
-#include "platform/tcolor.h"
+#include "platform/ui/tcolor.h"
 #include "platform/variant.h"
 
 class TDataSet;

@@ -7,7 +7,7 @@
 #include "controls/db_grid.h"
 #include "controls/grid_parts.h"
 #include "data/datasource.h"
-#include "foundation/form_placement.h"
+#include "foundation/ui/form_placement.h"
 #include "foundation/message_output.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"

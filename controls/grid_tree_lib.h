@@ -5,8 +5,8 @@
 
 #include <QString>
 
-#include "platform/control_align.h"
-#include "platform/tcolor.h"
+#include "platform/ui/control_align.h"
+#include "platform/ui/tcolor.h"
 
 class QAction;
 class QWidget;

@@ -5,7 +5,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 
-#include "platform/beep.h"
+#include "platform/ui/beep.h"
 
 TnmqMaskEdit::TnmqMaskEdit(QWidget *parent) : TnmqEditBase(parent) {}
 

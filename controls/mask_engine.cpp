@@ -3,7 +3,7 @@
 #include "controls/mask_engine.h"
 
 #include "platform/ansi_codec.h"
-#include "platform/beep.h"
+#include "platform/ui/beep.h"
 #include "platform/clock.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "controls/form_hooks.h"
 #include "platform/image_list.h"
-#include "platform/tcolor.h"
+#include "platform/ui/tcolor.h"
 
 namespace {
 

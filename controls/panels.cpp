@@ -8,7 +8,7 @@
 
 #include "controls/edit_control.h"
 #include "controls/form_hooks.h"
-#include "platform/control_align.h"
+#include "platform/ui/control_align.h"
 
 TnmqPanel::TnmqPanel(QWidget *parent) : QFrame(parent), editControl_(new TnmqEditControl(this)) {}
 

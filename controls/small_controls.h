@@ -8,8 +8,8 @@
 #include <QMenuBar>
 
 #include "platform/image_list.h"
-#include "platform/status_bar.h"
-#include "platform/tcolor.h"
+#include "platform/ui/status_bar.h"
+#include "platform/ui/tcolor.h"
 
 enum TTextLayout { tlTop, tlCenter, tlBottom };
 

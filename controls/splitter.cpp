@@ -9,7 +9,7 @@
 #include "foundation/message_output.h"
 #include "platform/exceptions.h"
 #include "platform/ini_file.h"
-#include "platform/tcolor.h"
+#include "platform/ui/tcolor.h"
 
 namespace {
 

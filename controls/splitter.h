@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "controls/control_interfaces.h"
-#include "platform/control_align.h"
+#include "platform/ui/control_align.h"
 
 class TnmqCustomProfile;
 

@@ -8,7 +8,7 @@
 #include "data/dataset_routines.h"
 #include "data/datasource.h"
 #include "data/db_utils.h"
-#include "foundation/choice_dialog.h"
+#include "foundation/choice_question.h"
 #include "foundation/context.h"
 #include "foundation/context_values.h"
 #include "foundation/date_routines.h"

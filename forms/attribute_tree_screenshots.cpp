@@ -6,7 +6,7 @@
 #include "controls/attribute_tree.h"
 #include "controls/panels.h"
 #include "forms/screenshot_registry.h"
-#include "platform/control_align.h"
+#include "platform/ui/control_align.h"
 
 namespace {
 

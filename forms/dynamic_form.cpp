@@ -23,8 +23,8 @@
 #include "foundation/file_routines.h"
 #include "foundation/message_output.h"
 #include "foundation/process_routines.h"
-#include "platform/control_align.h"
-#include "platform/control_anchors.h"
+#include "platform/ui/control_align.h"
+#include "platform/ui/control_anchors.h"
 #include "platform/string_list.h"
 #include "platform/ui_service.h"
 

@@ -17,9 +17,9 @@
 #include "foundation/message_output.h"
 #include "foundation/string_routines.h"
 #include "platform/clock.h"
-#include "platform/control_anchors.h"
+#include "platform/ui/control_anchors.h"
 #include "platform/date_time_format.h"
-#include "platform/tcolor.h"
+#include "platform/ui/tcolor.h"
 
 namespace {
 

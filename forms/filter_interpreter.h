@@ -26,7 +26,7 @@
 #include <QRect>
 #include <QString>
 
-#include "platform/tcolor.h"
+#include "platform/ui/tcolor.h"
 
 class TDynamicControl;
 class TDynamicControlList;

@@ -17,7 +17,7 @@
 #include "foundation/date_parsing.h"
 #include "foundation/date_routines.h"
 #include "controls/control_interfaces.h"
-#include "platform/tcolor.h"
+#include "platform/ui/tcolor.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "foundation/context.h"
 #include "foundation/context_values.h"
-#include "foundation/form_placement.h"
+#include "foundation/ui/form_placement.h"
 #include "foundation/message_output.h"
-#include "platform/screen_focus.h"
+#include "platform/ui/screen_focus.h"
 #include "platform/ui_service.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "foundation/internal_warning.h"
 #include "foundation/message_output.h"
 #include "foundation/string_routines.h"
-#include "platform/control_align.h"
+#include "platform/ui/control_align.h"
 #include "platform/dataset/dataset.h"
 #include "platform/ui_service.h"
 

@@ -14,7 +14,7 @@
 #include "data/data_request.h"
 #include "data/datasource.h"
 #include "forms/screenshot_registry.h"
-#include "platform/control_align.h"
+#include "platform/ui/control_align.h"
 #include "platform/image_list.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "foundation/context_values.h"
 #include "foundation/controls_services.h"
 #include "foundation/file_info.h"
-#include "foundation/form_placement.h"
+#include "foundation/ui/form_placement.h"
 #include "foundation/message_output.h"
 #include "foundation/path_routines.h"
 #include "foundation/process_routines.h"

@@ -19,7 +19,7 @@
 #include "controls/spin_edit.h"
 #include "data/match_control.h"
 #include "forms/input_dialog.h"
-#include "platform/control_anchors.h"
+#include "platform/ui/control_anchors.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "forms/input_dialog_editors.h"
 #include "foundation/context.h"
 #include "foundation/message_output.h"
-#include "platform/control_align.h"
-#include "platform/control_anchors.h"
+#include "platform/ui/control_align.h"
+#include "platform/ui/control_anchors.h"
 
 namespace {
 

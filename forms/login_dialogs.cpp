@@ -15,9 +15,9 @@
 #include "data/match_control.h"
 #include "forms/login_user.h"
 #include "foundation/context_values.h"
-#include "foundation/form_placement.h"
+#include "foundation/ui/form_placement.h"
 #include "foundation/message_output.h"
-#include "platform/control_align.h"
+#include "platform/ui/control_align.h"
 #include "platform/ui_service.h"
 
 namespace {

@@ -37,15 +37,15 @@
 #include "foundation/context.h"
 #include "foundation/context_values.h"
 #include "foundation/file_names.h"
-#include "foundation/form_placement.h"
+#include "foundation/ui/form_placement.h"
 #include "foundation/internal_warning.h"
 #include "foundation/message_output.h"
 #include "foundation/sql_search.h"
-#include "platform/control_align.h"
+#include "platform/ui/control_align.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
 #include "platform/rtf_codec.h"
-#include "platform/tcolor.h"
+#include "platform/ui/tcolor.h"
 #include "platform/ui_service.h"
 
 // --- Unit state and rules -------------------------------------------------------

@@ -32,11 +32,11 @@
 #include "forms/help_texts.h"
 #include "forms/memo_edit_form.h"
 #include "foundation/message_output.h"
-#include "platform/control_align.h"
+#include "platform/ui/control_align.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
 #include "platform/rtf_codec.h"
-#include "platform/tcolor.h"
+#include "platform/ui/tcolor.h"
 
 // --- Statements -------------------------------------------------------------------------
 

@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 #include "data/reconcile_error.h"
-#include "foundation/named_button.h"
+#include "foundation/ui/named_button.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
 #include "platform/ui_service.h"

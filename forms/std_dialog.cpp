@@ -8,9 +8,9 @@
 #include "forms/std_form.h"
 #include "foundation/clipboard.h"
 #include "foundation/context_values.h"
-#include "foundation/form_placement.h"
+#include "foundation/ui/form_placement.h"
 #include "foundation/message_output.h"
-#include "platform/control_align.h"
+#include "platform/ui/control_align.h"
 #include "platform/image_list.h"
 #include "platform/ui_service.h"
 

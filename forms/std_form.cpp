@@ -15,7 +15,7 @@
 #include "data/temp_datasource.h"
 #include "foundation/context.h"
 #include "foundation/context_values.h"
-#include "foundation/form_placement.h"
+#include "foundation/ui/form_placement.h"
 #include "foundation/message_output.h"
 #include "foundation/small_text_routines.h"
 #include "platform/image_list.h"

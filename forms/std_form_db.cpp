@@ -25,15 +25,15 @@
 #include "foundation/context_values.h"
 #include "foundation/date_routines.h"
 #include "foundation/file_routines.h"
-#include "foundation/form_placement.h"
+#include "foundation/ui/form_placement.h"
 #include "foundation/glo_ini_options.h"
 #include "foundation/message_output.h"
 #include "foundation/process_routines.h"
 #include "foundation/standard_filters.h"
-#include "platform/control_align.h"
+#include "platform/ui/control_align.h"
 #include "platform/dataset/dataset.h"
 #include "platform/scope_exit.h"
-#include "platform/status_bar.h"
+#include "platform/ui/status_bar.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "data/remote_connection.h"
 #include "foundation/ini_routines.h"
 #include "foundation/message_output.h"
-#include "platform/control_align.h"
+#include "platform/ui/control_align.h"
 #include "platform/dataset/field.h"
 #include "platform/image_list.h"
 

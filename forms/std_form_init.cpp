@@ -20,7 +20,7 @@
 #include "foundation/message_output.h"
 #include "foundation/small_text_routines.h"
 #include "platform/image_list.h"
-#include "platform/screen_focus.h"
+#include "platform/ui/screen_focus.h"
 
 namespace {
 

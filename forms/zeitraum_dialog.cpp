@@ -12,7 +12,7 @@
 #include "foundation/calendar_routines.h"
 #include "foundation/date_routines.h"
 #include "platform/clock.h"
-#include "platform/tcolor.h"
+#include "platform/ui/tcolor.h"
 #include "platform/ui_service.h"
 
 namespace {

@@ -3,17 +3,20 @@
 #include "foundation/message_output.h"
 
 #include <QByteArray>
-#include <QPlainTextEdit>
 #include <cstdio>
 #include <memory>
 
-#include "foundation/debug_window.h"
 #include "platform/exceptions.h"
 #include "platform/ui_service.h"
 
 namespace {
 
 std::unique_ptr<TnmqWinIO> globalIO;
+
+TMessageWindowProcs &installedWindow() {
+  static TMessageWindowProcs procs;
+  return procs;
+}
 
 TMsgDlgType questionKind(int mode) {
   switch (mode) {
@@ -148,27 +151,29 @@ int TnmqWinIO::AskYesNoCancel(const QString &text, const QString &, int mode) {
 }
 
 void TnmqWinIO::MessageWindowLine(const QString &text, int) {
-  ShowDebugLine(text, DebugFolder, true, StopOnDebugLine, ShowWindowEachLine);
+  if (messageWindowProcs().showLine)
+    messageWindowProcs().showLine(text, DebugFolder, true, StopOnDebugLine, ShowWindowEachLine);
 }
 
 void TnmqWinIO::ClearMessageWindow() {
-  if (TfrmDebugDlg *window = debugWindow()) {
-    window->Memo1->clear();
-    return;
-  }
+  if (messageWindowProcs().clear && messageWindowProcs().clear()) return;
   InternalWarning(QStringLiteral("TnmqWinIO.ClearMessageWindow : Message-Fenster ist nicht aktiv"),
                   QStringLiteral("ClearMessageWindow"), QStringLiteral("ClearMessageWindow"), this);
 }
 
 void TnmqWinIO::ShowMessageWindow() {
-  if (!debugWindow()) MessageWindowLine(QString(), mmInfo);
-  if (TfrmDebugDlg *window = debugWindow()) {
-    uiService().showModeless(*window);
-    return;
-  }
+  const auto shown = [] { return messageWindowProcs().show && messageWindowProcs().show(); };
+  if (shown()) return;
+  // An empty line opens the window.
+  MessageWindowLine(QString(), mmInfo);
+  if (shown()) return;
   InternalWarning(QStringLiteral("TnmqWinIO.ShowMessageWindow : Message-Fenster ist nicht aktiv"),
                   QStringLiteral("ShowMessageWindow"), QStringLiteral("ShowMessageWindow"), this);
 }
+
+void setMessageWindowProcs(TMessageWindowProcs procs) { installedWindow() = std::move(procs); }
+
+const TMessageWindowProcs &messageWindowProcs() { return installedWindow(); }
 
 // ---- global instance ----
 

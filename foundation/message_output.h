@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 #include "foundation/internal_warning.h"
 #include "platform/screen_cursor.h"
@@ -86,6 +87,22 @@ class TnmqWinIO : public TnmqCustomIO {
   // Batch or mode 3: a debug-window line; otherwise a box of the mode's kind.
   virtual void MessageIntern(int mode, const QString &text);
 };
+
+// The debug window behind TnmqWinIO's message window: the widget library's
+// (foundation/ui/debug_window.h), installed at start-up. Without it lines
+// are shown nowhere and clearing or showing the window reports that it is
+// not active.
+struct TMessageWindowProcs {
+  // Appends a line (the contract is ShowDebugLine's).
+  std::function<void(const QString &text, const QString &folder, bool forcedDisplay,
+                     bool stopEachLine, bool showEachLine)>
+      showLine;
+  // Clear or show the window; False when there is none.
+  std::function<bool()> clear;
+  std::function<bool()> show;
+};
+void setMessageWindowProcs(TMessageWindowProcs procs);
+const TMessageWindowProcs &messageWindowProcs();
 
 // The global instance: created first thing in the program's main block,
 // freed after the message loop. nmqWinIO() is null before and after.

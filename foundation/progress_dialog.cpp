@@ -30,7 +30,7 @@ bool hasDisplay() {
 }
 
 std::unique_ptr<TProgressView> makeView(TfrmProgressDlg &dialog) {
-  const bool qtService = dynamic_cast<QtUiService *>(&uiService()) != nullptr;
+  const bool qtService = uiService().showsWindows();
   if (viewFactory && (viewFactoryAlways || (qtService && hasDisplay()))) return viewFactory(dialog);
   return std::make_unique<TProgressHeadlessView>();
 }

@@ -3,7 +3,7 @@
 #include "foundation/message_output.h"
 #include "manager/program_services.h"
 #include "manager/syncomat_program.h"
-#include "platform/exception_barrier.h"
+#include "platform/ui/application.h"
 
 int main(int argc, char **argv) {
   const bool display = qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");

@@ -26,8 +26,13 @@
 #include "forms/reconcile_dialog.h"
 #include "forms/std_form_db.h"
 #include "forms/std_form_db_custom.h"
+#include "foundation/choice_question.h"
 #include "foundation/controls_services.h"
+#include "foundation/message_output.h"
+#include "foundation/ui/foundation_ui.h"
 #include "platform/exception_barrier.h"
+#include "platform/input_query.h"
+#include "platform/ui/qt_ui_service.h"
 #include "replication/export_ds_logic.h"
 #include "replication/last_file_dialogs.h"
 #include "replication/ui/export_dialogs.h"
@@ -35,6 +40,8 @@
 #include "syslib/table_export.h"
 
 void installProgramServices(bool displayAvailable) {
+  installPlatformUi();
+  installFoundationUi();
   installDataMacroServices();
   installDBProfiles();
   setCacheClearAllHandler([] {
@@ -60,6 +67,10 @@ void installProgramServices(bool displayAvailable) {
 
 QList<TProgramSeam> programSeams() {
   return {
+      {QStringLiteral("window routines"), [] { return bool(windowProcs().object); }},
+      {QStringLiteral("input box"), [] { return bool(inputQueryProc()); }},
+      {QStringLiteral("choice dialog"), [] { return bool(choiceDialogProc()); }},
+      {QStringLiteral("debug window"), [] { return bool(messageWindowProcs().showLine); }},
       {QStringLiteral("information dialog"), [] { return bool(informationDialogProc()); }},
       {QStringLiteral("memo cells' text editor"), [] { return bool(editMemoTextProc()); }},
       {QStringLiteral("memo controls' text editor"), [] { return bool(controlDialogProcs().editMemoText); }},

@@ -26,7 +26,7 @@
 #include "foundation/call_params.h"
 #include "foundation/context_values.h"
 #include "manager/syncomat_core.h"
-#include "platform/control_align.h"
+#include "platform/ui/control_align.h"
 #include "platform/dataset/dataset.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "manager/syncomat_core.h"
 #include "manager/syncomat_form.h"
 #include "platform/exception_barrier.h"
-#include "platform/ui_service.h"
+#include "platform/ui/qt_ui_service.h"
 
 namespace {
 
@@ -82,7 +82,8 @@ class UnhandledReport {
 int runSyncomat(bool displayAvailable) {
   QString value;
   const bool terminate = getParamValue(QStringLiteral("terminate"), value);
-  if (!displayAvailable || terminate) installUiService(std::make_unique<UnattendedUiService>());
+  if (displayAvailable && !terminate) installUiService(std::make_unique<QtUiService>());
+  else installUiService(std::make_unique<UnattendedUiService>());
   installStopSignals();
   return displayAvailable && !terminate ? syncomatWindowRun() : syncomatRun();
 }

@@ -41,7 +41,3 @@ bool deliverGuarded(const std::function<bool()> &delivery) {
   }
   return false;
 }
-
-bool TApplication::notify(QObject *receiver, QEvent *event) {
-  return deliverGuarded([&] { return QApplication::notify(receiver, event); });
-}

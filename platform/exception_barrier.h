@@ -1,10 +1,9 @@
 // The last line against exceptions leaving an event handler: the
-// application's event delivery catches them and hands them to an
-// installable reporter, so one failed handler neither ends the program
-// nor unwinds through Qt. EAbort is silent.
+// application's event delivery (TApplication, platform/ui/application.h)
+// catches them and hands them to an installable reporter, so one failed
+// handler neither ends the program nor unwinds through Qt. EAbort is silent.
 #pragma once
 
-#include <QApplication>
 #include <functional>
 
 class Exception;
@@ -19,13 +18,3 @@ bool exceptionReporterInstalled();
 // Runs the delivery; an exception leaving it is reported (a foreign one as
 // an Exception with its text; EAbort not at all) and answered as False.
 bool deliverGuarded(const std::function<bool()> &delivery);
-
-// The program's application object: QApplication with the barrier around
-// every event delivery.
-class TApplication : public QApplication {
-  Q_OBJECT
-
- public:
-  TApplication(int &argc, char **argv) : QApplication(argc, argv) {}
-  bool notify(QObject *receiver, QEvent *event) override;
-};

@@ -1,7 +1,7 @@
 // Image lists and the program's own drawn images.
 #include "platform/image_list.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPen>
 #include <QPolygonF>

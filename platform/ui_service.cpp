@@ -1,16 +1,8 @@
-// The installed UI service and its three implementations: Qt widgets,
-// unattended (nothing shown, defaults taken) and scripted (tests).
+// The installed UI service, the unattended (nothing shown, defaults taken)
+// and the scripted (tests) services, and the window routines' seam.
 #include "platform/ui_service.h"
 
-#include <QCheckBox>
-#include <QCoreApplication>
-#include <QDialog>
-#include <QFileDialog>
 #include <QGuiApplication>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QScreen>
-#include <QWidget>
 #include <cstdio>
 
 namespace {
@@ -20,51 +12,34 @@ std::unique_ptr<UiService> &installed() {
   return service;
 }
 
+TWindowProcs &installedWindowProcs() {
+  static TWindowProcs procs;
+  return procs;
+}
+
 struct ButtonInfo {
   TMsgDlgBtn button;
   int result;
-  QMessageBox::StandardButton qt;
 };
 
 // In the order the class library places them.
 const ButtonInfo kButtons[] = {
-    {mbYes, mrYes, QMessageBox::Yes},          {mbNo, mrNo, QMessageBox::No},
-    {mbOK, mrOk, QMessageBox::Ok},             {mbCancel, mrCancel, QMessageBox::Cancel},
-    {mbAbort, mrAbort, QMessageBox::Abort},    {mbRetry, mrRetry, QMessageBox::Retry},
-    {mbIgnore, mrIgnore, QMessageBox::Ignore}, {mbAll, mrAll, QMessageBox::NoButton},
-    {mbNoToAll, mrNoToAll, QMessageBox::NoToAll},
-    {mbYesToAll, mrYesToAll, QMessageBox::YesToAll},
-    {mbHelp, mrNone, QMessageBox::Help},
+    {mbYes, mrYes},       {mbNo, mrNo},         {mbOK, mrOk},           {mbCancel, mrCancel},
+    {mbAbort, mrAbort},   {mbRetry, mrRetry},   {mbIgnore, mrIgnore},   {mbAll, mrAll},
+    {mbNoToAll, mrNoToAll}, {mbYesToAll, mrYesToAll}, {mbHelp, mrNone},
 };
 
-QMessageBox::Icon iconOf(TMsgDlgType kind) {
-  switch (kind) {
-    case mtWarning: return QMessageBox::Warning;
-    case mtError: return QMessageBox::Critical;
-    case mtInformation: return QMessageBox::Information;
-    case mtConfirmation: return QMessageBox::Question;
-    default: return QMessageBox::NoIcon;
-  }
+QWidget *asWindow(QDialog &dialog) {
+  return windowProcs().dialogWindow ? windowProcs().dialogWindow(&dialog) : nullptr;
 }
 
-// "desc|mask|desc|mask" -> "desc (mask1 mask2);;desc (mask)".
-QString qtFilter(const QString &filter) {
-  const QStringList parts = filter.split(QLatin1Char('|'));
-  QStringList entries;
-  for (int i = 0; i + 1 < parts.size(); i += 2) {
-    QString masks = parts[i + 1];
-    masks.replace(QLatin1Char(';'), QLatin1Char(' '));
-    entries << parts[i] + QStringLiteral(" (") + masks + QLatin1Char(')');
-  }
-  return entries.join(QStringLiteral(";;"));
+QString windowCaption(const QWidget *window) {
+  return window && windowProcs().caption ? windowProcs().caption(window) : QString();
 }
 
-void placeDetailView(QFileDialog &dialog) {
-  dialog.setViewMode(QFileDialog::Detail);
-  const QScreen *screen = QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QRect area = screen->geometry();
-  dialog.setGeometry(area.width() / 2 - 370, area.height() / 2 - 200, 740, 400);
+QString windowName(const QWidget *window) {
+  const QObject *object = windowObject(window);
+  return object ? object->objectName() : QString();
 }
 
 MessageAnswer unattendedAnswer(const MessageRequest &request) {
@@ -97,14 +72,20 @@ int safeDefaultResult(TMsgDlgButtons buttons) {
 }
 
 void repaintWindow(QWidget *window) {
-  if (window) window->repaint();
+  if (window && windowProcs().repaint) windowProcs().repaint(window);
 }
 
-const QObject *windowObject(const QWidget *window) { return window; }
+const QObject *windowObject(const QWidget *window) {
+  return window && windowProcs().object ? windowProcs().object(window) : nullptr;
+}
+
+void setWindowProcs(const TWindowProcs &procs) { installedWindowProcs() = procs; }
+
+const TWindowProcs &windowProcs() { return installedWindowProcs(); }
 
 UiService &uiService() {
   std::unique_ptr<UiService> &service = installed();
-  if (!service) service = std::make_unique<QtUiService>();
+  if (!service) service = std::make_unique<UnattendedUiService>();
   return *service;
 }
 
@@ -112,60 +93,6 @@ std::unique_ptr<UiService> installUiService(std::unique_ptr<UiService> service) 
   std::unique_ptr<UiService> previous = std::move(installed());
   installed() = std::move(service);
   return previous;
-}
-
-// ---- Qt widgets ----
-
-MessageAnswer QtUiService::messageBox(const MessageRequest &request) {
-  QMessageBox box(iconOf(request.kind), request.caption.isEmpty()
-                                            ? standardMessageCaption(request.kind)
-                                            : request.caption,
-                  request.text);
-  QMap<QAbstractButton *, int> results;
-  for (const ButtonInfo &info : kButtons) {
-    if (!(request.buttons & info.button)) continue;
-    // "All" has no standard button of its own.
-    QPushButton *button = info.qt == QMessageBox::NoButton
-                              ? box.addButton(QStringLiteral("&All"), QMessageBox::YesRole)
-                              : box.addButton(info.qt);
-    if (request.buttonCaptions.contains(info.result) && info.button != mbHelp)
-      button->setText(request.buttonCaptions.value(info.result));
-    if (info.result == request.defaultResult && info.result != mrNone) box.setDefaultButton(button);
-    results.insert(button, info.result);
-  }
-  QCheckBox *check = nullptr;
-  if (!request.checkCaption.isEmpty()) {
-    check = new QCheckBox(request.checkCaption, &box);
-    check->setChecked(request.checked);
-    box.setCheckBox(check);
-  }
-  box.exec();
-  const int result = results.value(box.clickedButton(), request.buttons & mbCancel ? mrCancel : mrNone);
-  return {result, check ? check->isChecked() : request.checked};
-}
-
-QStringList QtUiService::fileDialog(const FileDialogRequest &request) {
-  QFileDialog dialog(nullptr, request.title, request.folder, qtFilter(request.filter));
-  dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(request.chooseFolder  ? QFileDialog::Directory
-                     : request.save        ? QFileDialog::AnyFile
-                     : request.multiSelect ? QFileDialog::ExistingFiles
-                                           : QFileDialog::ExistingFile);
-  if (request.chooseFolder) dialog.setOption(QFileDialog::ShowDirsOnly, true);
-  // Overwriting is asked by the caller, not by the dialog.
-  dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-  dialog.setDefaultSuffix(request.defaultExt);
-  if (!request.fileName.contains(QLatin1Char('*'))) dialog.selectFile(request.fileName);
-  if (request.detailView) placeDetailView(dialog);
-  if (dialog.exec() != QDialog::Accepted) return {};
-  return dialog.selectedFiles();
-}
-
-int QtUiService::execDialog(QDialog &dialog) { return dialog.exec(); }
-
-void QtUiService::showModeless(QWidget &window) {
-  window.show();
-  window.raise();
 }
 
 // ---- unattended ----
@@ -194,7 +121,7 @@ QStringList UnattendedUiService::fileDialog(const FileDialogRequest &request) {
 }
 
 int UnattendedUiService::execDialog(QDialog &dialog) {
-  emitLine(dialog.windowTitle() + QStringLiteral(": (Dialog im unbeaufsichtigten Lauf abgebrochen)"));
+  emitLine(windowCaption(asWindow(dialog)) + QStringLiteral(": (Dialog im unbeaufsichtigten Lauf abgebrochen)"));
   return mrNone;
 }
 
@@ -243,21 +170,21 @@ QStringList ScriptedUiService::fileDialog(const FileDialogRequest &request) {
 int ScriptedUiService::execDialog(QDialog &dialog) {
   Record record;
   record.kind = Record::Dialog;
-  record.objectName = dialog.objectName();
-  record.caption = dialog.windowTitle();
+  record.objectName = windowName(asWindow(dialog));
+  record.caption = windowCaption(asWindow(dialog));
   record.unanswered = dialogs_.isEmpty();
   records_.append(record);
   if (dialogs_.isEmpty()) return mrNone;
   const int result = dialogs_.takeFirst()(dialog);
-  dialog.setResult(result);
+  if (windowProcs().setDialogResult) windowProcs().setDialogResult(&dialog, result);
   return result;
 }
 
 void ScriptedUiService::showModeless(QWidget &window) {
   Record record;
   record.kind = Record::Modeless;
-  record.objectName = window.objectName();
-  record.caption = window.windowTitle();
+  record.objectName = windowName(&window);
+  record.caption = windowCaption(&window);
   records_.append(record);
 }
 

@@ -1,7 +1,9 @@
 // The seam through which the system shows message boxes, file dialogs and
 // modal forms. The system's code never calls a box or exec() itself: it asks
 // the installed UiService, so a test can script the answers and an
-// unattended run can take the documented defaults without waiting.
+// unattended run can take the documented defaults without waiting. This
+// part links no widgets: the Qt service (platform/ui/qt_ui_service.h) is
+// installed by the program's start-up.
 #pragma once
 
 #include <QMap>
@@ -94,9 +96,13 @@ class UiService {
   // for a decision take their documented default without building the
   // dialog when nobody can answer.
   virtual bool canPersonAnswer() const { return true; }
+  // Whether boxes and dialogs appear on a screen (the Qt service).
+  virtual bool showsWindows() const { return false; }
 };
 
-// The installed service. Until one is installed, the Qt widgets service.
+// The installed service. Until one is installed, the unattended service
+// writing to standard error: a program with windows installs the Qt
+// service (platform/ui/qt_ui_service.h) at start-up.
 UiService &uiService();
 // Paints a window now (a long loop's owner form between its steps); null
 // paints nothing. Callers below the UI keep the window as an opaque pointer.
@@ -108,14 +114,18 @@ const QObject *windowObject(const QWidget *window);
 // default). Passing null reinstates the built-in default.
 std::unique_ptr<UiService> installUiService(std::unique_ptr<UiService> service);
 
-// Real boxes and dialogs on the screen.
-class QtUiService : public UiService {
- public:
-  MessageAnswer messageBox(const MessageRequest &request) override;
-  QStringList fileDialog(const FileDialogRequest &request) override;
-  int execDialog(QDialog &dialog) override;
-  void showModeless(QWidget &window) override;
+// What this part asks of a window it holds only as a pointer. The widget
+// library sets the routines at start-up (installPlatformUi); until then no window
+// exists to ask about, and the answers are null, empty or nothing done.
+struct TWindowProcs {
+  const QObject *(*object)(const QWidget *window) = nullptr;
+  QWidget *(*dialogWindow)(QDialog *dialog) = nullptr;
+  QString (*caption)(const QWidget *window) = nullptr;
+  void (*repaint)(QWidget *window) = nullptr;
+  void (*setDialogResult)(QDialog *dialog, int result) = nullptr;
 };
+void setWindowProcs(const TWindowProcs &procs);
+const TWindowProcs &windowProcs();
 
 // Nobody is watching: nothing is shown and nothing waits. Each box's caption
 // and text go to the sink (standard error when none is given); boxes answer

@@ -18,7 +18,7 @@
 #include "data/sql_surgery.h"
 #include "data/statements.h"
 #include "data/temp_datasource.h"
-#include "foundation/choice_dialog.h"
+#include "foundation/choice_question.h"
 #include "foundation/context.h"
 #include "foundation/context_values.h"
 #include "foundation/file_names.h"

@@ -1,5 +1,6 @@
-// Test entry point: one QApplication for the whole test program, and a run
-// that stays inside its own temporary folder. The home folder, the runtime
+// Test entry point: one QApplication for the whole test program with the Qt
+// UI service and the foundation's dialogs installed as at the program's
+// start-up, and a run that stays inside its own temporary folder. The home folder, the runtime
 // folder and the ODBC configuration point into that folder, the SQL-log
 // viewer's name is the run's own, internal warnings take the program's
 // road (debug window or viewer), and no debugger is seen, so that nothing
@@ -16,7 +17,9 @@
 #include "foundation/internal_warning.h"
 #include "foundation/message_output.h"
 #include "foundation/sql_log_viewer.h"
+#include "foundation/ui/foundation_ui.h"
 #include "platform/debugger_check.h"
+#include "platform/ui/qt_ui_service.h"
 
 namespace {
 
@@ -54,6 +57,9 @@ int main(int argc, char **argv) {
   const FixedDebuggerCheck noDebugger(false);
   ScopedDebuggerCheck debuggerCheck(noDebugger);
   QApplication app(argc, argv);
+  installUiService(std::make_unique<QtUiService>());
+  installPlatformUi();
+  installFoundationUi();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -16,7 +16,8 @@
 #include "foundation/context.h"
 #include "foundation/context_storer.h"
 #include "foundation/global_params.h"
-#include "platform/ui_service.h"
+#include "foundation/ui/foundation_ui.h"
+#include "platform/ui/qt_ui_service.h"
 #include "replication/ui/export_dialogs.h"
 #ifdef NMQ_MANAGER_SCREENSHOTS
 #include "manager/syncomat_form.h"
@@ -53,6 +54,10 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "Ordner kann nicht angelegt werden: %s\n", argv[1]);
     return 2;
   }
+  // The windows' routines and the foundation's dialogs as at start-up;
+  // nothing waits for an answer.
+  installPlatformUi();
+  installFoundationUi();
   installUiService(std::make_unique<UnattendedUiService>([](const QString &) {}));
   TnmqContextStorer storer;
   CreateNmqContext(&storer);

@@ -5,7 +5,7 @@
 #include <QItemSelectionModel>
 #include <QTreeView>
 
-#include "platform/grid_export.h"
+#include "platform/ui/grid_export.h"
 
 bool TItemViewExportRows::isTree() const { return qobject_cast<QTreeView *>(view_) != nullptr; }
 

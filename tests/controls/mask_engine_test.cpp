@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/mask_engine.h"
-#include "platform/beep.h"
+#include "platform/ui/beep.h"
 #include "platform/clock.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "controls/bit_btn.h"
 #include "controls/page_control.h"
 #include "controls/panels.h"
-#include "platform/control_align.h"
+#include "platform/ui/control_align.h"
 #include "platform/image_list.h"
 #include "tests/controls/controls_fixture.h"
 

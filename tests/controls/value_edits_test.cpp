@@ -10,7 +10,7 @@
 #include "controls/currency_edit.h"
 #include "controls/mask_edit.h"
 #include "controls/spin_edit.h"
-#include "platform/beep.h"
+#include "platform/ui/beep.h"
 #include "platform/edit_mask.h"
 #include "tests/controls/controls_fixture.h"
 #include "tests/controls/edit_events.h"

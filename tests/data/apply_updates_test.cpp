@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "data/apply_updates.h"
-#include "foundation/choice_dialog.h"
+#include "foundation/ui/choice_dialog.h"
 #include "tests/data/data_request_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "data/data_request.h"
 #include "data/datasource.h"
 #include "foundation/controls_services.h"
-#include "foundation/debug_window.h"
+#include "foundation/ui/debug_window.h"
 #include "foundation/message_output.h"
 #include "tests/data/connection_test_fixture.h"
 

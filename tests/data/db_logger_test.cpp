@@ -7,7 +7,7 @@
 #include "data/db_logger.h"
 #include "data/ora_session.h"
 #include "data/temp_datasource.h"
-#include "foundation/debug_window.h"
+#include "foundation/ui/debug_window.h"
 #include "foundation/message_output.h"
 #include "platform/exceptions.h"
 

@@ -23,7 +23,7 @@
 #include "controls/panels.h"
 #include "foundation/nmq_exceptions.h"
 #include "platform/image_list.h"
-#include "platform/tcolor.h"
+#include "platform/ui/tcolor.h"
 #include "tests/forms/forms_fixture.h"
 #include "tests/raised_text.h"
 

@@ -7,7 +7,7 @@
 #include "data/datasource.h"
 #include "forms/date_cells.h"
 #include "forms/std_form.h"
-#include "platform/tcolor.h"
+#include "platform/ui/tcolor.h"
 #include "tests/forms/forms_db_fixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Form placement texts, the record-position text, fonts as text and the
 // mask search over a data source.
-#include "foundation/form_placement.h"
+#include "foundation/ui/form_placement.h"
 
 #include <gtest/gtest.h>
 

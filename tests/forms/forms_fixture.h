@@ -13,7 +13,7 @@
 #include "foundation/context_profile.h"
 #include "foundation/context_storer.h"
 #include "foundation/global_params.h"
-#include "platform/screen_focus.h"
+#include "platform/ui/screen_focus.h"
 #include "platform/ui_service.h"
 
 inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }

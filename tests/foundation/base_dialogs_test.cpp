@@ -6,7 +6,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 
-#include "foundation/choice_dialog.h"
+#include "foundation/ui/choice_dialog.h"
 #include "foundation/error_number_text.h"
 #include "foundation/file_dialogs.h"
 #include "foundation/message_dialog_check.h"

@@ -7,7 +7,7 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 
-#include "foundation/debug_window.h"
+#include "foundation/ui/debug_window.h"
 #include "foundation/message_output.h"
 #include "platform/exceptions.h"
 #include "platform/local_message.h"

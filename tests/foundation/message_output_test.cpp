@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
-#include "foundation/debug_window.h"
+#include "foundation/ui/debug_window.h"
 #include "foundation/message_output.h"
 #include "platform/exceptions.h"
 #include "platform/ui_service.h"

@@ -5,7 +5,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 
-#include "foundation/debug_window.h"
+#include "foundation/ui/debug_window.h"
 #include "foundation/message_output.h"
 #include "foundation/run_protocol.h"
 #include "platform/ui_service.h"

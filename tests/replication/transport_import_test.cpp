@@ -13,7 +13,7 @@
 #include "data/odac_connection.h"
 #include "data/ora_session.h"
 #include "data/temp_datasource.h"
-#include "foundation/choice_dialog.h"
+#include "foundation/ui/choice_dialog.h"
 #include "foundation/md5_hex.h"
 #include "foundation/txt_file.h"
 #include "replication/md5_sidecar.h"

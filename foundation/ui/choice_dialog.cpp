@@ -1,5 +1,5 @@
-// TfrmAbfrageDlg and ShowChoiceDialog.
-#include "foundation/choice_dialog.h"
+// TfrmAbfrageDlg and the run behind ShowChoiceDialog.
+#include "foundation/ui/choice_dialog.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -13,7 +13,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "foundation/named_button.h"
+#include "foundation/ui/named_button.h"
 #include "foundation/small_text_routines.h"
 #include "foundation/token_routines.h"
 #include "platform/string_list.h"
@@ -142,12 +142,9 @@ void fitScreen(TfrmAbfrageDlg &dialog) {
   dialog.Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
-}  // namespace
-
-int ShowChoiceDialog(QWidget *owner, const QString &caption, const QString &question,
-                     const QString &groupCaption, const QString &options,
-                     const QString &descriptions, int preselected, bool showCancel) {
-  if (isEmpty(options)) return 0;
+int runChoiceDialog(QWidget *owner, const QString &caption, const QString &question,
+                    const QString &groupCaption, const QString &options,
+                    const QString &descriptions, int preselected, bool showCancel) {
   const QStringList optionList = listOf(options);
   TfrmAbfrageDlg dialog(owner);
   dialog.setWindowTitle(caption);
@@ -161,3 +158,7 @@ int ShowChoiceDialog(QWidget *owner, const QString &caption, const QString &ques
   const int result = uiService().execDialog(dialog);
   return result == QDialog::Accepted ? dialog.checkedOption() : 0;
 }
+
+}  // namespace
+
+void installChoiceDialog() { setChoiceDialogProc(runChoiceDialog); }

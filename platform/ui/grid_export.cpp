@@ -1,5 +1,5 @@
 // Grid and tree-list export into spreadsheet, HTML and XML files.
-#include "platform/grid_export.h"
+#include "platform/ui/grid_export.h"
 
 #include <xlsxwriter.h>
 

@@ -1,9 +1,12 @@
-// The choice dialog: a question, a group of radio buttons with optional
-// descriptions below each, OK and (optionally) Cancel.
+// The choice dialog behind ShowChoiceDialog (foundation/choice_question.h):
+// a question, a group of radio buttons with optional descriptions below
+// each, OK and (optionally) Cancel.
 #pragma once
 
 #include <QDialog>
 #include <QStringList>
+
+#include "foundation/choice_question.h"
 
 class QGroupBox;
 class QLabel;
@@ -42,9 +45,5 @@ class TfrmAbfrageDlg : public QDialog {
   QList<QLabel *> labels_;
 };
 
-// Answers the 1-based number of the chosen option, 0 when cancelled or
-// when the options are blank (then nothing is shown). Options and
-// descriptions are ";"-separated; preselected is 1-based, 0 for none.
-int ShowChoiceDialog(QWidget *owner, const QString &caption, const QString &question,
-                     const QString &groupCaption, const QString &options,
-                     const QString &descriptions, int preselected, bool showCancel);
+// Makes the dialog ShowChoiceDialog's (the program's start-up does).
+void installChoiceDialog();

@@ -13,7 +13,7 @@
 #include <QTreeView>
 #include <QXmlStreamReader>
 
-#include "platform/grid_export.h"
+#include "platform/ui/grid_export.h"
 
 namespace {
 

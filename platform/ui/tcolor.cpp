@@ -1,5 +1,5 @@
 // TColor conversions and the colours kept on widgets.
-#include "platform/tcolor.h"
+#include "platform/ui/tcolor.h"
 
 #include <QApplication>
 #include <QVariant>

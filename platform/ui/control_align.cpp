@@ -1,5 +1,5 @@
 // Docking of aligned children.
-#include "platform/control_align.h"
+#include "platform/ui/control_align.h"
 
 #include <QEvent>
 #include <QObject>

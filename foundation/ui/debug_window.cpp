@@ -1,5 +1,5 @@
 // The debug window and ShowDebugLine.
-#include "foundation/debug_window.h"
+#include "foundation/ui/debug_window.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,9 +12,9 @@
 
 #include "foundation/error_number_text.h"
 #include "foundation/file_dialogs.h"
-#include "foundation/form_placement.h"
+#include "foundation/ui/form_placement.h"
 #include "foundation/message_output.h"
-#include "foundation/named_button.h"
+#include "foundation/ui/named_button.h"
 #include "foundation/small_text_routines.h"
 #include "platform/ui_service.h"
 
@@ -146,4 +146,20 @@ void ShowDebugLine(const QString &text, const QString &folder, bool forcedDispla
   if (TfrmDebugDlg::Shown && !showEachLine) return;
   TfrmDebugDlg::Shown = true;
   uiService().showModeless(*instance);
+}
+
+void installDebugWindow() {
+  TMessageWindowProcs procs;
+  procs.showLine = ShowDebugLine;
+  procs.clear = [] {
+    if (!instance) return false;
+    instance->Memo1->clear();
+    return true;
+  };
+  procs.show = [] {
+    if (!instance) return false;
+    uiService().showModeless(*instance);
+    return true;
+  };
+  setMessageWindowProcs(std::move(procs));
 }

@@ -1,5 +1,5 @@
 // The active form and control: Qt's answers unless a provider is installed.
-#include "platform/screen_focus.h"
+#include "platform/ui/screen_focus.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -8,7 +8,7 @@
 
 #include "foundation/date_routines.h"
 #include "foundation/folder_routines.h"
-#include "foundation/form_placement.h"
+#include "foundation/ui/form_placement.h"
 #include "foundation/message_output.h"
 #include "foundation/temp_folder.h"
 #include "platform/ui_service.h"

@@ -1,6 +1,6 @@
 // Form placement, fonts as text, the record-position text and the mask
 // search over a data source.
-#include "foundation/form_placement.h"
+#include "foundation/ui/form_placement.h"
 
 #include <QApplication>
 #include <QFontMetrics>

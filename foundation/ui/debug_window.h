@@ -56,3 +56,6 @@ void ShowDebugLine(const QString &text, const QString &folder, bool forcedDispla
                    bool stopEachLine, bool showEachLine);
 // Frees the window (end of the program, tests).
 void FreeDebugWindow();
+// Makes the window the message output's (TMessageWindowProcs); the
+// program's start-up does.
+void installDebugWindow();

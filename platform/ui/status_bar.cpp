@@ -1,5 +1,5 @@
 // The status bar's panels: labels of fixed width in a row.
-#include "platform/status_bar.h"
+#include "platform/ui/status_bar.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -7,8 +7,8 @@
 
 #include "platform/exception_barrier.h"
 #include "platform/exceptions.h"
-#include "platform/status_bar.h"
-#include "platform/tcolor.h"
+#include "platform/ui/status_bar.h"
+#include "platform/ui/tcolor.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Anchored children following their parent's size.
-#include "platform/control_anchors.h"
+#include "platform/ui/control_anchors.h"
 
 #include <QEvent>
 #include <QObject>

@@ -1,5 +1,5 @@
 // makeButton.
-#include "foundation/named_button.h"
+#include "foundation/ui/named_button.h"
 
 #include <QPushButton>
 

@@ -1,5 +1,5 @@
 // The beep: QApplication's beep unless a handler is installed.
-#include "platform/beep.h"
+#include "platform/ui/beep.h"
 
 #include <QApplication>
 

@@ -3,7 +3,7 @@
 
 #include <QWidget>
 
-#include "platform/control_anchors.h"
+#include "platform/ui/control_anchors.h"
 
 namespace {
 
