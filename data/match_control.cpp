@@ -75,6 +75,7 @@ TMatchControl::TMatchControl()
 }
 
 TMatchControl::~TMatchControl() {
+  if (matchDialogProcs().forget) matchDialogProcs().forget(this);
   if (pickDataSource_) pickDataSource_->SetDataSet(nullptr);
   if (ownResultDataSource_) ownResultDataSource_->SetDataSet(nullptr);
 }

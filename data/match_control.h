@@ -58,6 +58,9 @@ struct TMatchDialogProcs {
   std::function<bool(const QString &searchText)> show;
   // Frees the dialog (the definitions forget its data source).
   std::function<void()> free;
+  // The control is going: the dialog, which outlives the runs, lets go of
+  // it so that none of its handlers reaches a freed control.
+  std::function<void(TMatchControl *)> forget;
   // Unbinds the dialog's views; binds them again for the definition.
   std::function<void()> detachViews;
   std::function<void(TMatchControl *)> attachViews;

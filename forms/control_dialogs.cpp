@@ -15,6 +15,10 @@ TMatchDialogProcs selectionDialog() {
   procs.prepare = PrepareDialog;
   procs.show = ShowMatchDialog;
   procs.free = FreeMatchDialog;
+  procs.forget = [](TMatchControl *control) {
+    TfrmMatchDlg *dialog = MatchDialog();
+    if (dialog && dialog->MatchControl() == control) dialog->SetMatchControlOnly(nullptr);
+  };
   procs.detachViews = DetachDialogViews;
   procs.attachViews = AttachDialogViews;
   procs.dataSource = GetMatchDataSource;

@@ -6,11 +6,13 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QTreeView>
+#include <memory>
 
 #include "controls/db_grid.h"
 #include "controls/db_tree_list.h"
@@ -421,6 +423,21 @@ TEST_F(MatchDialogTest, FreeingTheDialogClearsTheResultDataSource) {
   EXPECT_FALSE(mc.HasActiveInactiveColumn());
   EXPECT_EQ(GetMatchGrid(), nullptr);
   EXPECT_ANY_THROW(GetMatchDataSource());
+}
+
+TEST_F(MatchDialogTest, TheDialogLetsGoOfAControlThatIsGone) {
+  // The dialog outlives the runs; its handlers must not reach a freed control.
+  auto other = std::make_unique<TMatchControl>();
+  other->Assign(&mc);
+  other->FieldList = QStringLiteral("BEZ");
+  FreeMatchDialog();
+  PrepareDialog(other.get());
+  ASSERT_EQ(MatchDialog()->MatchControl(), other.get());
+  other.reset();
+  EXPECT_EQ(MatchDialog()->MatchControl(), nullptr);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(MatchDialog()->gMatch->View()->viewport(), &release);
 }
 
 TEST_F(MatchDialogTest, TheFilterGridStandsAboveTheListAndNarrowsTheCandidates) {
