@@ -135,6 +135,10 @@ TfrmMatchDlg::TfrmMatchDlg(QWidget *owner) : TfrmnmqStdFormDB(owner) {
 }
 
 TfrmMatchDlg::~TfrmMatchDlg() {
+  // Controls among the children that go after this body must not find a
+  // dialog that is half destroyed.
+  if (instance().data() == this) instance().clear();
+  matchControl_ = nullptr;
   // The filter rows' conditions leave dsMatch, whose rows may be a pick
   // list's; then the views let go of dsMatch before it goes.
   filterStrip_->Unbind();
