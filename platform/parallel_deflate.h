@@ -61,8 +61,9 @@ class TStreamingDeflate {
 };
 
 // Keeps the stream for the file that was written through it, now closed
-// and whole on disk; first waits for the chunks still under way. The next archive that adds the file while its size
-// and modification time are still those of now takes the stream (once);
-// a file whose size differs from the bytes appended keeps nothing. A few
-// streams are kept at most; the oldest gives way.
+// and whole on disk; first waits for the chunks still under way. The next
+// archive that adds the file while its size and modification time are
+// still those of now takes the stream (once); a file whose size differs
+// from the bytes appended keeps nothing. A few streams are kept at most;
+// the oldest gives way.
 void keepDeflatedStream(const QString &fileName, std::unique_ptr<TStreamingDeflate> stream);
