@@ -353,13 +353,15 @@ class RepliDefRun {
       return false;
     }
     const TTempPathCopy workingCopy(file, requested);
+    // The run packs the file: it is deflated on other cores while it is
+    // written. Made before the file, so that it outlives the file's last
+    // flush even when the export throws.
+    auto deflated = std::make_unique<TStreamingDeflate>();
     std::unique_ptr<TTxtFile> text;
     if (!OpenTxtFile(text, file, true, false, false, false, false, false)) {
       failBox(QStringLiteral("Datei ") + file + QStringLiteral(" konnte nicht erstellt werden") + kCrLf + file);
       return false;
     }
-    // The run packs the file: it is deflated on other cores while it is written.
-    auto deflated = std::make_unique<TStreamingDeflate>();
     text->SetWriteTap([stream = deflated.get()](const char *data, qint64 size) { stream->Append(data, size); });
     QString protName;
     BuildProtocolFileName(file, gloParamStr(QStringLiteral("GloProtPath")), protName);
