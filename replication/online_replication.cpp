@@ -274,8 +274,7 @@ class TOnlineReplication::Line {
  public:
   // The server side takes from the replication database, a client gives to it.
   Line(TOnlineReplication &o, TProtFile &protocol, TnmqProgressBar *bar)
-      : o_(o),
-        r_(o.replica_),
+      : r_(o.replica_),
         p_(protocol),
         bar_(bar),
         source_(r_.ServerSide ? o.direct_.get() : o.own_),
@@ -312,7 +311,6 @@ class TOnlineReplication::Line {
   }
   bool copyInto(bool exists, const QString &key);
 
-  TOnlineReplication &o_;
   TTransReplica &r_;
   TProtFile &p_;
   TnmqProgressBar *bar_;
