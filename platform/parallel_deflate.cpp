@@ -10,6 +10,7 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryFile>
@@ -33,7 +34,8 @@ struct Chunk {
   uLong crc = 0;
   bool last = false;
   bool ok = false;
-  bool done = false;  // deflated (streaming deflate)
+  bool done = false;    // deflated (streaming deflate)
+  bool summed = false;  // added to the MD5 (streaming deflate)
 };
 
 // A raw deflate of one chunk. A chunk that is not the file's last ends on a
@@ -74,7 +76,8 @@ int deflateWorkers(unsigned others, unsigned most) {
 // --- The streaming deflate -------------------------------------------------------
 
 // Chunks go to the workers in file order and reach the spool in that order;
-// the writer thread spools the finished ones at the front.
+// the writer thread spools the finished ones at the front. One more thread
+// adds them to the MD5 in that order.
 struct StreamingDeflateState {
   int level = zipDeflateLevel;
   int workers = 1;
@@ -82,8 +85,8 @@ struct StreamingDeflateState {
   QByteArray window;               // the 32 KiB before it
   qint64 appended = 0;
   std::mutex mutex;
-  std::condition_variable workReady, chunkDone;
-  std::deque<Chunk *> todo;
+  std::condition_variable workReady, sumReady, chunkDone;
+  std::deque<Chunk *> todo, toSum;
   std::deque<std::unique_ptr<Chunk>> inFlight;
   std::vector<std::unique_ptr<Chunk>> spare;  // spooled chunks, their buffers kept for the next ones
   std::vector<std::thread> threads;
@@ -93,22 +96,40 @@ struct StreamingDeflateState {
   QTemporaryFile spool{QDir::tempPath() + QStringLiteral("/nmq_deflate_XXXXXX")};
   uLong crc = 0;
   qint64 compressed = 0;
+  QCryptographicHash md5{QCryptographicHash::Md5};
+  qint64 summedBytes = 0;  // only the summing thread adds, until it is joined
+  QString md5Hex;          // once finished: the MD5 of the bytes summed
 
   ~StreamingDeflateState() { stop(); }
 
-  void work() {
+  // Does the job on the queue's chunks in turn, outside the lock, and marks
+  // each with the flag.
+  template <class Job>
+  void serve(std::deque<Chunk *> &queue, std::condition_variable &ready, bool Chunk::*flag, Job job) {
     std::unique_lock lock(mutex);
     for (;;) {
-      workReady.wait(lock, [this] { return stopping || !todo.empty(); });
+      ready.wait(lock, [&] { return stopping || !queue.empty(); });
       if (stopping) return;
-      Chunk *chunk = todo.front();
-      todo.pop_front();
+      Chunk *chunk = queue.front();
+      queue.pop_front();
       lock.unlock();
-      deflateChunk(*chunk, level);
+      job(*chunk);
       lock.lock();
-      chunk->done = true;
+      chunk->*flag = true;
       chunkDone.notify_all();
     }
+  }
+
+  void startThreads() {
+    const auto deflate = [this](Chunk &chunk) { deflateChunk(chunk, level); };
+    for (int i = 0; i < workers; ++i)
+      threads.emplace_back([this, deflate] { serve(todo, workReady, &Chunk::done, deflate); });
+    threads.emplace_back([this] {
+      serve(toSum, sumReady, &Chunk::summed, [this](Chunk &chunk) {
+        md5.addData(chunk.input);
+        summedBytes += chunk.input.size();
+      });
+    });
   }
 
   void stop() {
@@ -117,6 +138,7 @@ struct StreamingDeflateState {
       stopping = true;
     }
     workReady.notify_all();
+    sumReady.notify_all();
     for (std::thread &thread : threads) thread.join();
     threads.clear();
   }
@@ -124,8 +146,9 @@ struct StreamingDeflateState {
   // Writes the finished chunks at the front into the spool; with wait, the
   // front one is waited for first.
   void spoolFinished(std::unique_lock<std::mutex> &lock, bool wait) {
-    if (wait) chunkDone.wait(lock, [this] { return inFlight.front()->done; });
-    while (!inFlight.empty() && inFlight.front()->done) {
+    const auto through = [this] { return inFlight.front()->done && inFlight.front()->summed; };
+    if (wait) chunkDone.wait(lock, through);
+    while (!inFlight.empty() && through()) {
       std::unique_ptr<Chunk> chunk = std::move(inFlight.front());
       inFlight.pop_front();
       lock.unlock();
@@ -144,13 +167,14 @@ struct StreamingDeflateState {
     chunk->last = last;
     window = chunk->input.right(kWindowSize);
     std::unique_lock lock(mutex);
-    if (threads.empty())
-      for (int i = 0; i < workers; ++i) threads.emplace_back(&StreamingDeflateState::work, this);
+    if (threads.empty()) startThreads();
     spoolFinished(lock, false);
     while (inFlight.size() >= size_t(2 * workers)) spoolFinished(lock, true);
     todo.push_back(chunk.get());
+    toSum.push_back(chunk.get());
     inFlight.push_back(std::move(chunk));
     workReady.notify_one();
+    sumReady.notify_one();
     startChunk();
   }
 
@@ -164,7 +188,7 @@ struct StreamingDeflateState {
     filling = std::move(spare.back());
     spare.pop_back();
     filling->input.resize(0);  // keeps the buffer
-    filling->ok = filling->done = filling->last = false;
+    filling->ok = filling->done = filling->summed = filling->last = false;
   }
 
   // Deflates the rest and waits for every chunk; whether the whole stream
@@ -177,6 +201,7 @@ struct StreamingDeflateState {
     while (!inFlight.empty()) spoolFinished(lock, true);
     lock.unlock();
     stop();
+    md5Hex = QString::fromLatin1(md5.result().toHex());
     return !failed && spool.flush();
   }
 };
@@ -219,6 +244,7 @@ struct KeptStream {
   off_t size;
   timespec mtime;
   std::unique_ptr<TStreamingDeflate> stream;
+  QString md5;  // of every byte of the file; empty when not all were summed
 };
 
 constexpr size_t kMaxKeptStreams = 16;
@@ -250,6 +276,8 @@ void keepDeflatedStream(const QString &fileName, std::unique_ptr<TStreamingDefla
   if (!stream || !StreamingDeflateAccess::state(*stream).finish()) return;
   struct stat info {};
   if (::stat(QFile::encodeName(fileName).constData(), &info) != 0 || info.st_size != stream->Size()) return;
+  const StreamingDeflateState &state = StreamingDeflateAccess::state(*stream);
+  QString md5 = state.summedBytes == stream->Size() ? state.md5Hex : QString();
   std::vector<std::unique_ptr<TStreamingDeflate>> dropped;  // their threads end outside the lock
   const std::lock_guard lock(keptMutex);
   for (auto it = keptStreams.begin(); it != keptStreams.end(); ++it)
@@ -262,7 +290,16 @@ void keepDeflatedStream(const QString &fileName, std::unique_ptr<TStreamingDefla
     dropped.push_back(std::move(keptStreams.front().stream));
     keptStreams.pop_front();
   }
-  keptStreams.push_back({info.st_dev, info.st_ino, info.st_size, info.st_mtim, std::move(stream)});
+  keptStreams.push_back({info.st_dev, info.st_ino, info.st_size, info.st_mtim, std::move(stream), std::move(md5)});
+}
+
+QString keptStreamMd5(const QString &fileName) {
+  struct stat info {};
+  if (::stat(QFile::encodeName(fileName).constData(), &info) != 0) return {};
+  const std::lock_guard lock(keptMutex);
+  for (const KeptStream &kept : keptStreams)
+    if (sameFile(kept, info)) return kept.md5;
+  return {};
 }
 
 namespace {

@@ -7,6 +7,8 @@
 // The same stream can be made while the file is written (TStreamingDeflate):
 // the writer hands over its bytes, worker threads deflate the chunks as they
 // fill, and the stream waits in a spool file until an archive adds the file.
+// One more thread sums the bytes' MD5 meanwhile, so that the file's sidecar
+// need not read it again.
 #pragma once
 
 #include <QString>
@@ -40,7 +42,8 @@ struct StreamingDeflateState;
 // The deflate stream of a file that is being written, made on worker
 // threads while the writer goes on. Append the file's bytes in order from
 // its first; the writer waits only when the workers are behind by more than
-// two chunks each, so memory stays flat. A failure (a chunk that does not
+// two chunks each, so memory stays flat. The bytes' MD5 is summed on a
+// thread of its own, chunk by chunk in order. A failure (a chunk that does not
 // deflate, a spool write that fails) only makes the stream unusable: an
 // archive then deflates the file itself.
 class TStreamingDeflate {
@@ -67,3 +70,8 @@ class TStreamingDeflate {
 // from the bytes appended keeps nothing. A few streams are kept at most;
 // the oldest gives way.
 void keepDeflatedStream(const QString &fileName, std::unique_ptr<TStreamingDeflate> stream);
+// The MD5 (32 lower-case hex digits) summed from the bytes of the stream kept
+// for the file while the file is unchanged since (the same identity as
+// above); empty when none is kept or its sum did not take every byte
+// appended (a stream that failed). Leaves the stream kept.
+QString keptStreamMd5(const QString &fileName);

@@ -8,6 +8,7 @@
 
 #include "foundation/md5_hex.h"
 #include "foundation/message_output.h"
+#include "platform/parallel_deflate.h"
 
 namespace {
 
@@ -37,7 +38,10 @@ QString md5FileName(const QString &fileName) {
 
 bool writeMd5File(const QString &fileName) {
   const QString sidecar = md5FileName(fileName);
-  const QString digest = readableFileMd5(fileName);
+  // A file written through a deflate stream that is kept for it, unchanged
+  // since, was summed while it was written; any other is read.
+  QString digest = keptStreamMd5(fileName);
+  if (digest.isEmpty()) digest = readableFileMd5(fileName);
   if (!digest.isEmpty() && writeWhole(sidecar, digest.toLatin1())) return true;
   QFile::remove(sidecar);
   return false;

@@ -389,10 +389,12 @@ class RepliDefRun {
     if (!text->Close()) ok = false;
     if (prot && !prot->CloseProtocol(false)) ok = false;
     if (ok) ok = moveFromTempPath(file, requested);
+    // Kept before the sidecar is written, which then takes the MD5 summed
+    // while the file was written instead of reading the file again.
+    if (ok) keepDeflatedStream(file, std::move(deflated));
     faultPoint("export-sidecar");
     if (ok) ok = writeMd5File(file);
     faultPoint("export-done");
-    if (ok) keepDeflatedStream(file, std::move(deflated));
     // A partial file without a sidecar must not reach an importer.
     if (!ok) {
       QFile::remove(file);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "foundation/md5_hex.h"
 #include "platform/parallel_deflate.h"
 #include "platform/zip_archive.h"
 
@@ -163,6 +164,18 @@ TEST(ZipArchiveTest, AFileDeflatedWhileWrittenUnpacksAsLibzipsOwnEntryOfIt) {
     ASSERT_EQ(ours.size(), 1);
     expectLibzipsOwnEntry(ours[0], dir.path(), name, text);
   }
+}
+
+TEST(ZipArchiveTest, AKeptStreamSumsTheMd5ReadFromItsFile) {
+  QTemporaryDir dir;
+  const QString name = dir.filePath(QStringLiteral("m.trp"));
+  for (const QByteArray &text :
+       {transportLikeText(220000), QByteArray(1 << 20, 'k'), transportLikeText(300), QByteArray()}) {
+    write(name, text);
+    keepDeflatedStream(name, streamOf(text));
+    EXPECT_EQ(keptStreamMd5(name), Md5FileHex(name)) << text.size();
+  }
+  EXPECT_EQ(keptStreamMd5(dir.filePath(QStringLiteral("other.trp"))), QString());
 }
 
 TEST(ZipArchiveTest, AStreamMadeWhileWritingServesOnlyTheUnchangedFileOnce) {

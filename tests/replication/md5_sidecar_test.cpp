@@ -1,12 +1,17 @@
-// The checksum sidecar: its name, its exact bytes, the check against it and
-// the refusal to leave a sidecar that speaks for nothing.
+// The checksum sidecar: its name, its exact bytes, the check against it,
+// the sum taken from a kept stream only for its unchanged file, and the
+// refusal to leave a sidecar that speaks for nothing.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "../data/qstring_printer.h"
 #include "foundation/md5_hex.h"
+#include "platform/parallel_deflate.h"
 #include "platform/ui_service.h"
 #include "replication/md5_sidecar.h"
 
@@ -52,6 +57,39 @@ TEST(Md5SidecarTest, WrittenAsThirtyTwoLowerCaseDigitsAndChecked) {
             QStringLiteral("Die Datei-Überprüfung von \r\n") + name + QStringLiteral(" mit\r\n") + name +
                 QStringLiteral(".md5 ist fehlgeschlagen.\r\n\r\nDie Datei ist beschädigt. Der Import "
                                "kann nicht durchgeführt werden."));
+}
+
+// A file kept with the stream it was written through gets the MD5 summed
+// from the stream; a file changed since, or written without one, is read.
+TEST(Md5SidecarTest, TheSumOfAKeptStreamStandsOnlyForTheUnchangedFile) {
+  QTemporaryDir dir;
+  const QString name = dir.filePath(QStringLiteral("x.trp"));
+  // Other bytes of the same size in the stream, to show which sum is taken.
+  const QByteArray onDisk(5000, 'x'), streamed(5000, 'y');
+  const auto md5 = [](const QByteArray &bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
+  };
+  const auto keep = [&](const QByteArray &bytes) {
+    auto stream = std::make_unique<TStreamingDeflate>();
+    stream->Append(bytes.constData(), bytes.size());
+    keepDeflatedStream(name, std::move(stream));
+  };
+  const auto sidecar = [&] { return writeMd5File(name) ? readAll(name + QStringLiteral(".md5")) : QByteArray(); };
+  write(name, onDisk);
+  EXPECT_EQ(sidecar(), md5(onDisk));  // no stream
+  keep(streamed);
+  EXPECT_EQ(sidecar(), md5(streamed));
+  EXPECT_EQ(sidecar(), md5(streamed));  // kept until an archive takes the stream
+  QFile file(name);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-100), QFileDevice::FileModificationTime));
+  file.close();
+  EXPECT_EQ(sidecar(), md5(onDisk));  // rewritten since
+  keep(streamed);
+  write(name, onDisk + "x");
+  EXPECT_EQ(sidecar(), md5(onDisk + "x"));  // appended to since
+  keep(streamed);
+  EXPECT_EQ(sidecar(), md5(onDisk + "x"));  // the stream holds fewer bytes than the file
 }
 
 TEST(Md5SidecarTest, NothingWrittenForAMissingFileAndNoStaleSidecarLeft) {

@@ -12,6 +12,7 @@
 #include "foundation/date_routines.h"
 #include "foundation/progress_dialog.h"
 #include "foundation/temp_folder.h"
+#include "platform/parallel_deflate.h"
 #include "tests/replication/repli_fixture.h"
 #include "tests/replication/test_progress_controls.h"
 
@@ -70,6 +71,19 @@ TEST_F(RepliDef, SkippedLineKeepsNumberingAndFileHasSidecar) {
   EXPECT_EQ(contents(file + ".md5"), md5Of(file));
   EXPECT_EQ(blocks(file), QStringList{"kvd_s06 8 id = 1"});
   EXPECT_TRUE(repliProtocolText.contains(QStringLiteral("Keine Daten übertragen wegen TOCLIENT")));
+}
+
+// The sidecar takes the MD5 summed while the file was written; it is the
+// file's, also over several chunks of 1 MiB.
+TEST_F(RepliDef, TheSidecarHoldsTheMd5SummedWhileTheFileWasWritten) {
+  run(QStringLiteral("insert into kvd_s06 (id, name, mandant) with recursive n(i) as (select 1 union all "
+                     "select i + 1 from n where i < 30000) select 'k' || i, printf('%040d', i * 7919), i % 97 from n"));
+  addLine(1, QStringLiteral("select * from kvd_s06"), QString());
+  ASSERT_TRUE(runDef(QStringLiteral("3")));
+  const QString file = path(QStringLiteral("out/REPLI_081124_103000_S_003_001.trp"));
+  EXPECT_GT(QFileInfo(file).size(), 3 << 20);
+  EXPECT_EQ(keptStreamMd5(file).toLatin1(), md5Of(file));
+  EXPECT_EQ(contents(file + ".md5"), md5Of(file));
 }
 
 TEST_F(RepliDef, ALineThatIsNoSingleSelectFailsAndRunsNothing) {
