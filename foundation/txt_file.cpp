@@ -266,21 +266,41 @@ int TTxtFile::ReadInt(int n) {
   return value;
 }
 
-QByteArray TTxtFile::ReadCountedBytes() {
+int TTxtFile::readCount() {
   const int width = ReadInt(1);
-  if (HasError()) return {};
+  if (HasError()) return -1;
   const int length = ReadInt(width);
-  if (HasError()) return {};
+  if (HasError()) return -1;
   if (width < 1 || length < 0) {
     setFormatError();
-    return {};
+    return -1;
   }
+  return length;
+}
+
+QByteArray TTxtFile::ReadCountedBytes() {
+  const int length = readCount();
+  if (length < 0) return {};
   QByteArray bytes = ReadBytes(length);
   if (bytes.size() < length) {
     setFormatError();
     return {};
   }
   return bytes;
+}
+
+void TTxtFile::SkipCountedBytes() {
+  // Read through a small buffer: a seek per value would cost a system call
+  // and the file's read buffer.
+  char scratch[4096];
+  for (qint64 left = readCount(); left > 0;) {
+    const qint64 got = readInto(scratch, qMin<qint64>(left, qint64(sizeof scratch)));
+    if (got <= 0) {
+      setFormatError();  // the data ends before the value
+      return;
+    }
+    left -= got;
+  }
 }
 
 QString TTxtFile::ReadCountedString() { return fromAnsi(ReadCountedBytes()); }
@@ -299,7 +319,14 @@ QString TTxtFile::GetErrorText() {
   return sErrorText;
 }
 
-bool TTxtFile::HasError() { return !isEmpty(GetErrorText()); }
+bool TTxtFile::HasError() {
+  // The common answer without GetErrorText's trimmed copy of the text.
+  if (ioResult_ == 0 && sErrorText.isEmpty()) {
+    iErrorCode = 0;
+    return false;
+  }
+  return !isEmpty(GetErrorText());
+}
 
 qint64 TTxtFile::streamPosition() const { return device_ ? device_->pos() : 0; }
 

@@ -67,6 +67,9 @@ class TTxtFile {
   // ending before L characters are format errors.
   QString ReadCountedString();
   QByteArray ReadCountedBytes();
+  // Passes over what ReadCountedBytes would answer without reading it, with
+  // the same errors and the same position after it.
+  void SkipCountedBytes();
 
   // Reads and clears the pending I/O result into iErrorCode; a result above
   // 0 replaces sErrorText. Answers sErrorText.
@@ -100,6 +103,8 @@ class TTxtFile {
   qint64 streamPosition() const;
   qint64 dataSize(qint64 wanted) const;
   qint64 readInto(char *data, qint64 n);
+  // The length of the next counted value; -1 after an error.
+  int readCount();
   int takeIoResult();
   bool closeDevice();
 

@@ -2,6 +2,7 @@
 #include "foundation/uu_code.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -35,7 +36,7 @@ char *encodeLine(char *out, const unsigned char *in, int n) {
   return out;
 }
 
-// Decodes one collected line into out; false when it is the end line.
+// Decodes one line into out; false when it is the end line.
 bool decodeLine(const char *line, int size, QByteArray &out) {
   int remaining = uuValue(line[0]);
   if (remaining == 0)
@@ -43,8 +44,17 @@ bool decodeLine(const char *line, int size, QByteArray &out) {
   const qsizetype start = out.size();
   out.resize(start + remaining);
   char *p = out.data() + start;
-  auto valueAt = [line, size](int i) { return i < size ? uuValue(line[i]) : 0; };
-  for (int i = 1; remaining > 0; i += 4, remaining -= 3) {
+  int i = 1;
+  // Whole groups whose four characters all stand in the line.
+  for (; remaining >= 3 && i + 3 < size; i += 4, remaining -= 3) {
+    const int c0 = uuValue(line[i]), c1 = uuValue(line[i + 1]), c2 = uuValue(line[i + 2]),
+              c3 = uuValue(line[i + 3]);
+    *p++ = static_cast<char>((c0 << 2) | (c1 >> 4));
+    *p++ = static_cast<char>((c1 << 4) | (c2 >> 2));
+    *p++ = static_cast<char>((c2 << 6) | c3);
+  }
+  auto valueAt = [line, size](int at) { return at < size ? uuValue(line[at]) : 0; };
+  for (; remaining > 0; i += 4, remaining -= 3) {
     const int c0 = valueAt(i), c1 = valueAt(i + 1), c2 = valueAt(i + 2), c3 = valueAt(i + 3);
     const char bytes[3] = {static_cast<char>((c0 << 2) | (c1 >> 4)),
                            static_cast<char>((c1 << 4) | (c2 >> 2)),
@@ -84,21 +94,25 @@ QByteArray UUDecodeText(const QByteArray &text) {
   QByteArray out;
   out.reserve(text.size() * 3 / 4);
   char line[kMaxLineChars];
-  int length = 0;
   const char *data = text.constData();
   const qsizetype size = text.size();
-  for (qsizetype pos = 0; pos <= size; ++pos) {
-    const char c = pos < size ? data[pos] : '\r';
-    if (c == '\n')
-      continue;
-    if (c != '\r') {
-      if (length < kMaxLineChars)
-        line[length++] = c;
-      continue;
+  // Each line ends at a CR or at the end of the text. A line without line
+  // feeds that fits is decoded where it stands; another is collected first.
+  for (qsizetype pos = 0; pos <= size;) {
+    const void *cr = size > pos ? std::memchr(data + pos, '\r', size_t(size - pos)) : nullptr;
+    const qsizetype stop = cr ? static_cast<const char *>(cr) - data : size;
+    const char *chars = data + pos;
+    const qsizetype span = stop - pos;
+    int length = int(std::min<qsizetype>(span, kMaxLineChars));
+    if (span > kMaxLineChars || std::memchr(chars, '\n', size_t(span))) {
+      length = 0;
+      for (qsizetype i = pos; i < stop; ++i)
+        if (data[i] != '\n' && length < kMaxLineChars) line[length++] = data[i];
+      chars = line;
     }
-    if (length > 0 && !decodeLine(line, length, out))
+    if (length > 0 && !decodeLine(chars, length, out))
       break;
-    length = 0;
+    pos = stop + 1;
   }
   return out;
 }

@@ -150,7 +150,7 @@ namespace {
 bool skipRows(TTxtFile &file, int rows, int fields) {
   for (int r = 0; r < rows; ++r) {
     for (int f = 0; f < fields; ++f) {
-      file.ReadCountedBytes();
+      file.SkipCountedBytes();
       if (file.HasError()) return false;
     }
     if (file.ReadBytes(2).size() != 2) return false;

@@ -1,6 +1,7 @@
 // The text file: line and byte counts on disk, appending, memory copies,
-// counted strings and their format errors, 64-bit positions, the one-line
-// appends; writes that never reach the disk failing Close.
+// counted strings (read or skipped) and their format errors, 64-bit
+// positions, the one-line appends; writes that never reach the disk failing
+// Close.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -160,12 +161,21 @@ TEST_F(TxtFileTest, CountedStringsAndTheirFormatErrors) {
       {"15ab", QString(), true},    // data ends before the length
       {"3", QString(), true},       // length digits missing
       {"", QString(), true},        // nothing left
+      {"13abc12xy", QStringLiteral("abc"), false},  // a second value follows
   };
   for (const auto &c : cases) {
     put("cs.txt", c.data);
     TTxtFile f(path("cs.txt"), false, true, false, false, false);
     EXPECT_EQ(f.ReadCountedString(), c.first) << c.data.constData();
     EXPECT_EQ(f.HasError(), c.error) << c.data.constData();
+    // Skipping the value leaves the same error and the same position.
+    TTxtFile skipped(path("cs.txt"), false, true, false, false, false);
+    skipped.SkipCountedBytes();
+    EXPECT_EQ(skipped.HasError(), c.error) << c.data.constData();
+    EXPECT_EQ(skipped.sErrorText, f.sErrorText) << c.data.constData();
+    EXPECT_EQ(skipped.iBytePos, f.iBytePos) << c.data.constData();
+    EXPECT_EQ(skipped.ReadBytes(100), f.ReadBytes(100)) << c.data.constData();
+    EXPECT_TRUE(skipped.Close());
     if (c.error) {
       EXPECT_EQ(f.sErrorText, format);
       EXPECT_TRUE(f.HasError());  // sticky

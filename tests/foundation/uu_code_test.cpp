@@ -91,6 +91,12 @@ TEST(UUDecodeText, LenientReading) {
   EXPECT_EQ(UUDecodeText("#86)C\r\n`\r\n#86)C\r\n"), QByteArray("abc"));
   // Line feeds are skipped wherever they stand.
   EXPECT_EQ(UUDecodeText("#8\n6)\nC\r\n`\r\n"), QByteArray("abc"));
+  // The count rules over the characters: fewer bytes than a group holds,
+  // or more than the line carries (the missing ones read as 0).
+  EXPECT_EQ(UUDecodeText("\"86)C\r\n"), QByteArray("ab"));
+  EXPECT_EQ(UUDecodeText("&86)C86)C"), QByteArray("abcabc"));
+  EXPECT_EQ(UUDecodeText("&86)C\r\n"), QByteArray("abc") + QByteArray(3, '\0'));
+  EXPECT_EQ(UUDecodeText("&86)C8\r\n"), QByteArray("abc`") + QByteArray(2, '\0'));
 }
 
 TEST(UUDecodeText, OnlyTheFirst80CharactersOfALineCount) {
