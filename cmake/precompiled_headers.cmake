@@ -1,10 +1,10 @@
-# Precompiled headers: the Qt headers most of the sources include, parsed
-# once per library or program instead of once per source file. Targets that
-# reach Qt Widgets get the widget set, the other Qt targets the core set,
-# the test programs GoogleTest and GoogleMock besides.
-# Only C++ targets take them (the C sources are test plugins, built as
-# modules). ccache caches compilations that use them only with the
-# sloppiness that the top-level file sets for its launcher.
+# Precompiled headers for the test programs: their sources are large and
+# each includes GoogleTest, GoogleMock and most of the Qt headers below, so
+# these are parsed once per program instead of once per source. The
+# libraries' sources include few of them: there, loading the large header
+# image measured slower than parsing what each source includes.
+# ccache caches compilations that use them only with the sloppiness that
+# the top-level file sets for its launcher.
 
 set(NMQ_PCH_CORE <QString> <QStringList> <QByteArray> <QList> <QHash> <QMap> <QSet>
     <QVariant> <QDateTime> <QFile> <QFileInfo> <QDir> <QRegularExpression> <QObject>
@@ -52,31 +52,18 @@ function(nmq_precompile_headers)
   _nmq_targets_below(targets ${CMAKE_SOURCE_DIR})
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
-    get_target_property(sources ${target} SOURCES)
-    list(FILTER sources INCLUDE REGEX "\\.cpp$")
-    list(LENGTH sources count)
-    # A header parsed once pays only where several sources share it.
-    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|EXECUTABLE)$" OR count LESS 3)
+    if(NOT type STREQUAL "EXECUTABLE")
+      continue()
+    endif()
+    _nmq_reaches(mock ${target} GTest::gmock)
+    if(NOT mock)
       continue()
     endif()
     _nmq_reaches(widgets ${target} Qt6::Widgets)
-    _nmq_reaches(core ${target} Qt6::Core)
-    _nmq_reaches(mock ${target} GTest::gmock)
-    set(headers)
     if(widgets)
-      set(headers ${NMQ_PCH_WIDGETS})
-    elseif(core)
-      set(headers ${NMQ_PCH_CORE})
-    endif()
-    if(mock)
-      list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
-    endif()
-    if(headers)
-      target_precompile_headers(${target} PRIVATE ${headers})
-      if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-        # Without the included files' times in it, ccache can share it.
-        target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
-      endif()
+      target_precompile_headers(${target} PRIVATE ${NMQ_PCH_WIDGETS} <gtest/gtest.h> <gmock/gmock.h>)
+    else()
+      target_precompile_headers(${target} PRIVATE ${NMQ_PCH_CORE} <gtest/gtest.h> <gmock/gmock.h>)
     endif()
   endforeach()
 endfunction()
