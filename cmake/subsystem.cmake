@@ -49,6 +49,19 @@ function(nmq_test_suite name)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock nmq_test_main)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # Qt Test defines its build folder for every source of a program that
+  # links it; no test finds data through it, and a value that is the same
+  # in every configuration keeps the objects shareable (see tests/).
+  set_target_properties(${name} PROPERTIES QT_TESTCASE_BUILDDIR ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()
+
+# nmq_build_paths(FILES sources... DEFINITIONS definitions...): definitions
+# that name a path of this build, given only to the sources that use them,
+# so that the other sources of a test program compile alike in every
+# configuration (see tests/).
+function(nmq_build_paths)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "" "FILES;DEFINITIONS")
+  set_property(SOURCE ${arg_FILES} APPEND PROPERTY COMPILE_DEFINITIONS ${arg_DEFINITIONS})
 endfunction()
 
 # nmq_headless(NAME): the static library NAME is headless. Neither it nor
