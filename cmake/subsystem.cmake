@@ -47,8 +47,15 @@ function(nmq_test_suite name)
     NMQ_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
     NMQ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock nmq_test_main)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # Each test starts the program anew: linked at a fixed address, the loader
+  # has no relocations to apply to it (a tenth of the sanitizer run's time).
+  target_link_options(${name} PRIVATE -no-pie)
+  # NMQ_TEST_COST, set by a folder whose tests run long, starts them first.
+  set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(NMQ_TEST_COST)
+    list(APPEND properties COST ${NMQ_TEST_COST})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
   # Qt Test defines its build folder for every source of a program that
   # links it; no test finds data through it, and a value that is the same
   # in every configuration keeps the objects shareable (see tests/).
