@@ -35,7 +35,8 @@ function(nmq_subsystem name)
 endfunction()
 
 # nmq_test_suite(NAME LIBS...): one GoogleTest program from the sources of
-# the current folder; each test becomes a CTest entry.
+# the current folder; each test becomes a CTest entry, or with
+# NMQ_TEST_GROUPED each group of tests (see nmq_test_groups).
 function(nmq_test_suite name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
@@ -55,11 +56,46 @@ function(nmq_test_suite name)
   if(NMQ_TEST_COST)
     list(APPEND properties COST ${NMQ_TEST_COST})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
+  if(NMQ_TEST_GROUPED)
+    nmq_test_groups(${name} ${properties})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
+  endif()
   # Qt Test defines its build folder for every source of a program that
   # links it; no test finds data through it, and a value that is the same
   # in every configuration keeps the objects shareable (see tests/).
   set_target_properties(${name} PROPERTIES QT_TESTCASE_BUILDDIR ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()
+
+# nmq_test_groups(NAME PROPERTIES...): the tests of program NAME as
+# NMQ_TEST_GROUPS CTest entries (2 unless the folder sets it), each a
+# process running every Nth test, where starting a process per test costs
+# more than the tests (under the sanitizers, about a second each). The
+# tests a folder names in NMQ_OWN_PROCESS_TESTS run alone and the groups
+# leave them out: those that need a fresh process, and long ones that
+# would hold up a group. Only failures are printed.
+function(nmq_test_groups name)
+  set(groups 2)
+  if(NMQ_TEST_GROUPS)
+    set(groups ${NMQ_TEST_GROUPS})
+  endif()
+  set(filter "")
+  foreach(test IN LISTS NMQ_OWN_PROCESS_TESTS)
+    add_test(NAME ${name}.${test} COMMAND ${name} --gtest_filter=${test} --gtest_brief=1)
+    set_tests_properties(${name}.${test} PROPERTIES ${ARGN})
+  endforeach()
+  if(NMQ_OWN_PROCESS_TESTS)
+    list(JOIN NMQ_OWN_PROCESS_TESTS ":" own)
+    set(filter --gtest_filter=-${own})
+  endif()
+  math(EXPR last "${groups} - 1")
+  foreach(index RANGE ${last})
+    set(test ${name}.group${index})
+    add_test(NAME ${test} COMMAND ${name} ${filter} --gtest_brief=1)
+    set_tests_properties(${test} PROPERTIES ${ARGN})
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
+                 GTEST_TOTAL_SHARDS=${groups} GTEST_SHARD_INDEX=${index})
+  endforeach()
 endfunction()
 
 # nmq_build_paths(FILES sources... DEFINITIONS definitions...): definitions
