@@ -230,12 +230,18 @@ qint64 TTxtFile::WriteLogLine(const QString &text) {
 // How many of the next n bytes the data holds. Never more than is left: a
 // damaged length must not allocate beyond the data.
 qint64 TTxtFile::countOf(qint64 n) const {
+  if (n > 0 && n <= buffered()) return n;
   if (n <= 0 || !device_ || !device_->isOpen()) return 0;
-  if (n <= buffered()) return n;
   return qMin(n, dataSize(n) - streamPosition());
 }
 
 qint64 TTxtFile::readInto(char *data, qint64 n) {
+  if (n > 0 && n <= buffered()) {  // most values: read ahead whole
+    std::memcpy(data, ahead_.get() + aheadAt_, size_t(n));
+    aheadAt_ += n;
+    iBytePos += n;
+    return n;
+  }
   const qint64 count = countOf(n);
   if (count <= 0) return 0;
   const qint64 got = takeBytes(data, count);
