@@ -1,8 +1,9 @@
 // The import of an input folder holding one archive of a ten-column table,
 // half of whose keys are already in the target with older rows, against the
 // same rows as CSV: unzip, .import into a staging table of the sqlite3
-// shell and one newer-wins INSERT ... ON CONFLICT; times, the ratio and
-// memory at 100,000 and NMQ_BENCH_ROWS rows. Both targets must end equal.
+// shell and one newer-wins INSERT ... ON CONFLICT; times (wall clock and
+// processor), the ratio and memory at 100,000 and NMQ_BENCH_ROWS rows.
+// Both targets must end equal.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,6 +15,7 @@
 #include <algorithm>
 
 #include "bench/bench_table.h"
+#include "bench/engine_setup.h"
 #include "bench/repli_bench_setup.h"
 #include "data/db_utils.h"
 #include "data/odac_connection.h"
@@ -62,7 +64,7 @@ void prepareFiles(const QString &folder, int count) {
                                                .arg(folder, QLatin1String(kColumns))});
 }
 
-double peerMs(const QString &folder) {
+double peerMs(const QString &folder, double &cpuMs) {
   QFile script(folder + QStringLiteral("/peer.sql"));
   if (!script.open(QIODevice::WriteOnly)) std::abort();
   QByteArray updates;
@@ -74,11 +76,14 @@ double peerMs(const QString &folder) {
                updates + " WHERE excluded.upd_date > kvd_bench.upd_date;\nDROP TABLE staging;\n");
   script.close();
   QElapsedTimer timer;
+  const double cpu = bench::cpuMs(RUSAGE_CHILDREN);
   timer.start();
   QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cd '%1' && unzip -o -q peer.zip -d unpacked "
                                                                                "&& sqlite3 peer.db < peer.sql")
                                                                     .arg(folder)});
-  return double(timer.nsecsElapsed()) / 1e6;
+  const double ms = double(timer.nsecsElapsed()) / 1e6;
+  cpuMs = bench::cpuMs(RUSAGE_CHILDREN) - cpu;
+  return ms;
 }
 
 long peakKb() {
@@ -88,7 +93,7 @@ long peakKb() {
 }
 
 struct Figures {
-  double importMs = 0, peerMs = 0;
+  double importMs = 0, peerMs = 0, importCpuMs = 0, peerCpuMs = 0;
   long rssBeforeKb = 0, rssAfterKb = 0, peakKb = 0;
   QByteArray ours, peer;
 };
@@ -105,10 +110,12 @@ Figures measure(const QString &folder, int count) {
   nmqContext()->SetGloParamStr(QStringLiteral("GloSSID"), GetSessionID(&connection));
   f.rssBeforeKb = bench::residentKb();
   QElapsedTimer timer;
+  const double cpu = bench::cpuMs(RUSAGE_SELF);
   timer.start();
   const bool ok = transportImportDir(nullptr, &connection, folder + QStringLiteral("/in/"), nullptr, nullptr, nullptr,
                                      nullptr, false, false);
   f.importMs = double(timer.nsecsElapsed()) / 1e6;
+  f.importCpuMs = bench::cpuMs(RUSAGE_SELF) - cpu;
   f.rssAfterKb = bench::residentKb();
   f.peakKb = peakKb();
   if (!ok) {
@@ -116,7 +123,7 @@ Figures measure(const QString &folder, int count) {
     std::abort();
   }
   connection.disconnect();
-  f.peerMs = peerMs(folder);
+  f.peerMs = peerMs(folder, f.peerCpuMs);
   f.ours = digest(target);
   f.peer = digest(folder + QStringLiteral("/peer.db"));
   return f;
@@ -131,7 +138,8 @@ int main(int argc, char **argv) {
   initGloVars();
   installUiService(std::make_unique<UnattendedUiService>([](const QString &) {}));
   SetUnattendedImport(true);
-  std::printf("%10s %10s %10s %7s %10s %10s  %s\n", "rows", "import ms", "peer ms", "ratio", "rss +KB", "peak KB",
+  std::printf("%10s %10s %10s %10s %10s %7s %10s %10s  %s\n", "rows", "import ms", "cpu ms", "peer ms", "cpu ms",
+              "ratio", "rss +KB", "peak KB",
               "targets (rows, text digest, newer rows)");
   for (const int count : {std::min(100000, bench::benchRows()), bench::benchRows()}) {
     QTemporaryDir dir;
@@ -139,7 +147,8 @@ int main(int argc, char **argv) {
     nmqContext()->SetGloParamStr(QStringLiteral("GloUserPath"), dir.path() + QStringLiteral("/"));
     setTempFolder(dir.path() + QStringLiteral("/"));
     const Figures f = measure(dir.path(), count);
-    std::printf("%10d %10.0f %10.0f %7.2f %10ld %10ld  %s %s %s\n", count, f.importMs, f.peerMs,
+    std::printf("%10d %10.0f %10.0f %10.0f %10.0f %7.2f %10ld %10ld  %s %s %s\n", count, f.importMs,
+                f.importCpuMs, f.peerMs, f.peerCpuMs,
                 f.importMs / f.peerMs, f.rssAfterKb - f.rssBeforeKb, f.peakKb, f.ours.constData(),
                 f.ours == f.peer ? "==" : "!=", f.peer.constData());
     std::fflush(stdout);

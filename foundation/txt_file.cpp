@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <cstring>
 
 #include "foundation/error_number_text.h"
 #include "foundation/message_output.h"
@@ -23,6 +24,9 @@ namespace {
 // Run-time I/O results the stream can leave pending.
 constexpr int ioReadError = 100;
 constexpr int ioWriteError = 101;
+
+// Bytes read ahead at a time from a file that is only read.
+constexpr qint64 aheadSize = 64 * 1024;
 
 const QString formatErrorText =
     QStringLiteral("Die Importdatei hat nicht das richtige Format oder ist beschädigt.");
@@ -167,6 +171,8 @@ bool TTxtFile::Close() {
     ioResult_ = ioWriteError;
   }
   device_.reset();
+  ahead_.reset();
+  aheadAt_ = aheadEnd_ = 0;
   knownSize_ = 0;
   memoryCopy_ = false;
   writeFailed_ = false;
@@ -177,11 +183,13 @@ bool TTxtFile::Close() {
 // for its size costs a system call, and rows are read a few bytes at a time.
 qint64 TTxtFile::dataSize(qint64 wanted) const {
   if (!device_) return 0;
-  if (device_->pos() + wanted > knownSize_) knownSize_ = device_->size();
+  if (streamPosition() + wanted > knownSize_) knownSize_ = device_->size();
   return knownSize_;
 }
 
-bool TTxtFile::Eof() const { return !device_ || device_->pos() >= dataSize(1); }
+bool TTxtFile::Eof() const {
+  return !device_ || (buffered() == 0 && streamPosition() >= dataSize(1));
+}
 
 // --- Writing ----------------------------------------------------------------------
 
@@ -219,22 +227,56 @@ qint64 TTxtFile::WriteLogLine(const QString &text) {
 
 // --- Reading ----------------------------------------------------------------------
 
-qint64 TTxtFile::readInto(char *data, qint64 n) {
+// How many of the next n bytes the data holds. Never more than is left: a
+// damaged length must not allocate beyond the data.
+qint64 TTxtFile::countOf(qint64 n) const {
+  if (n > 0 && n <= buffered()) return n;
   if (n <= 0 || !device_ || !device_->isOpen()) return 0;
-  // Never ask for more than is left: a damaged length must not allocate
-  // beyond the data.
-  const qint64 count = qMin(n, dataSize(n) - device_->pos());
+  return qMin(n, dataSize(n) - streamPosition());
+}
+
+qint64 TTxtFile::readInto(char *data, qint64 n) {
+  if (n > 0 && n <= buffered()) {  // most values: read ahead whole
+    std::memcpy(data, ahead_.get() + aheadAt_, size_t(n));
+    aheadAt_ += n;
+    iBytePos += n;
+    return n;
+  }
+  const qint64 count = countOf(n);
   if (count <= 0) return 0;
-  const qint64 read = device_->read(data, count);
-  if (read != count) ioResult_ = ioReadError;
-  const qint64 got = qMax<qint64>(read, 0);
+  const qint64 got = takeBytes(data, count);
   iBytePos += got;
   return got;
 }
 
+// Hands out count bytes that the data holds: first what was read ahead,
+// the rest from the device. Values are a few bytes each, and a device read
+// per value costs more than the value; so a device that is only read is
+// read in large pieces. One that is also written is read as asked, where
+// the next write expects its position.
+qint64 TTxtFile::takeBytes(char *data, qint64 count) {
+  const qint64 early = qMin(count, buffered());
+  if (early > 0) std::memcpy(data, ahead_.get() + aheadAt_, size_t(early));
+  aheadAt_ += early;
+  const qint64 rest = count - early;
+  if (rest == 0) return count;
+  if (device_->isWritable() || rest >= aheadSize) {
+    const qint64 read = device_->read(data + early, rest);
+    if (read != rest) ioResult_ = ioReadError;
+    return early + qMax<qint64>(read, 0);
+  }
+  if (!ahead_) ahead_.reset(new char[aheadSize]);
+  // knownSize_ covers this value, so at least rest bytes are asked for.
+  const qint64 wanted = qMax(rest, qMin(aheadSize, knownSize_ - device_->pos()));
+  aheadEnd_ = qMax<qint64>(device_->read(ahead_.get(), wanted), 0);
+  aheadAt_ = qMin(rest, aheadEnd_);
+  if (aheadAt_ != rest) ioResult_ = ioReadError;
+  std::memcpy(data + early, ahead_.get(), size_t(aheadAt_));
+  return early + aheadAt_;
+}
+
 QByteArray TTxtFile::ReadBytes(qint64 n) {
-  if (n <= 0 || !device_ || !device_->isOpen()) return {};
-  const qint64 count = qMin(n, dataSize(n) - device_->pos());
+  const qint64 count = countOf(n);
   if (count <= 0) return {};
   QByteArray bytes(count, Qt::Uninitialized);
   bytes.truncate(readInto(bytes.data(), count));
@@ -328,7 +370,7 @@ bool TTxtFile::HasError() {
   return !isEmpty(GetErrorText());
 }
 
-qint64 TTxtFile::streamPosition() const { return device_ ? device_->pos() : 0; }
+qint64 TTxtFile::streamPosition() const { return device_ ? device_->pos() - buffered() : 0; }
 
 qint64 TTxtFile::txtPos() {
   const qint64 position = streamPosition();

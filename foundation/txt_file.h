@@ -102,7 +102,10 @@ class TTxtFile {
   bool refuseMemoryWrite();
   qint64 streamPosition() const;
   qint64 dataSize(qint64 wanted) const;
+  qint64 countOf(qint64 n) const;
   qint64 readInto(char *data, qint64 n);
+  qint64 takeBytes(char *data, qint64 count);
+  qint64 buffered() const { return aheadEnd_ - aheadAt_; }
   // The length of the next counted value; -1 after an error.
   int readCount();
   int takeIoResult();
@@ -115,6 +118,12 @@ class TTxtFile {
   bool writeFailed_ = false;  // sticky: a write was refused or cut short
   mutable qint64 knownSize_ = 0;  // the device's size when last asked
   std::function<void(const char *, qint64)> tap_;
+  // Read-ahead of a device that is only read: ahead_[aheadAt_, aheadEnd_)
+  // was taken from the device and not yet handed out, so the position in
+  // the data lies that many bytes before the device's.
+  std::unique_ptr<char[]> ahead_;
+  qint64 aheadAt_ = 0;
+  qint64 aheadEnd_ = 0;
 };
 
 // Creates a TTxtFile into F. True when it opened without an I/O error;

@@ -231,6 +231,80 @@ TEST_F(TxtFileTest, ReadingFollowsAFileThatGrowsWhileOpen) {
   EXPECT_TRUE(f.Close());
 }
 
+QByteArray counted(const QByteArray &value) {
+  const QByteArray length = QByteArray::number(value.size());
+  return QByteArray::number(length.size()) + length + value;
+}
+
+// Each step: Eof before it, the value read (or skipped), the position and
+// the error after it; reads past the end or after an error included.
+QStringList readTrace(TTxtFile &f, bool skip) {
+  QStringList trace;
+  for (int step = 0; step < 5; ++step) {
+    const bool eof = f.Eof();
+    QByteArray value;
+    if (skip)
+      f.SkipCountedBytes();
+    else
+      value = f.ReadCountedBytes();
+    trace << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                 .arg(eof)
+                 .arg(value.size())
+                 .arg(QString::fromLatin1(value.right(3)))
+                 .arg(f.txtPos())
+                 .arg(f.HasError())
+                 .arg(f.sErrorText);
+  }
+  trace << QString::fromLatin1(f.ReadBytes(8)) << QString::number(f.txtPos());
+  return trace;
+}
+
+// Around 64 KiB, the piece a file that is only read is read ahead in: a
+// file opened to read only and a memory copy read and skip exactly as a
+// file opened to read and write, which is read as asked.
+TEST_F(TxtFileTest, ReadingAheadKeepsValuesPositionsEofAndErrors) {
+  const auto filler = [](int total) { return counted(QByteArray(total - 6, 'f')); };
+  struct Case {
+    const char *name;
+    QByteArray data;
+    QList<int> sizes;  // the values read
+    bool error;
+  } cases[] = {
+      {"ends at the boundary", filler(65536), {65530}, false},
+      {"value after the boundary", filler(65536) + counted("fg"), {65530, 2}, false},
+      {"value across it", filler(65532) + counted("0123456789"), {65526, 10}, false},
+      {"length digits across it", filler(65535) + counted(QByteArray(100, 'b')), {65529, 100}, false},
+      {"data ends after it inside a value", filler(65532) + "3100" + QByteArray(50, 'e'), {65526}, true},
+      {"damaged length", counted("x") + "9999999999" + QByteArray(70000, 'd'), {1}, true},
+      {"value longer than a piece", counted("abc") + counted(QByteArray(70000, 'c')) + counted("de"),
+       {3, 70000, 2}, false},
+  };
+  WarningLines warnings;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    put("ahead.txt", c.data);
+    for (bool skip : {false, true}) {
+      TTxtFile asked(path("ahead.txt"), false, false, false, false, false);
+      TTxtFile readOnly(path("ahead.txt"), false, true, false, false, false);
+      TTxtFile memory(c.data);
+      const QStringList expected = readTrace(asked, skip);
+      EXPECT_EQ(readTrace(readOnly, skip), expected) << skip;
+      EXPECT_EQ(readTrace(memory, skip), expected) << skip;
+      EXPECT_TRUE(asked.Close() && readOnly.Close() && memory.Close());
+    }
+    TTxtFile f(path("ahead.txt"), false, true, false, false, false);
+    QList<int> sizes;
+    while (!f.Eof() && !f.HasError()) {
+      const QByteArray value = f.ReadCountedBytes();
+      if (!f.HasError()) sizes << value.size();
+    }
+    EXPECT_EQ(sizes, c.sizes);
+    EXPECT_EQ(f.HasError(), c.error);
+    EXPECT_TRUE(f.Close());
+  }
+  EXPECT_EQ(warnings.lines, QStringList());
+}
+
 TEST_F(TxtFileTest, OneLineAppendsCreateTheFileAndStampLogLines) {
   PinnedClock clock(EncodeDate(2026, 12, 10) + EncodeTime(14, 5, 9, 0));
   ScopedClock scope(clock);
