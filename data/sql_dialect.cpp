@@ -87,6 +87,9 @@ QString resolveDialectMarkers(const QString &sql, bool msSql, const QString &dbV
                                                    &kOra, &kOra9,    &kOra10};
   static const MarkerFamily *const oracleOrder[] = {&kOra, &kOra9,    &kOra10,
                                                     &kSql, &kSql2000, &kSql2005};
+  // Every marker holds "::"; most statements hold none and are passed on
+  // without the families' case-free searches.
+  if (!sql.contains(QLatin1String("::"))) return sql;
   QString s = sql;
   for (const MarkerFamily *family : msSql ? msSqlOrder : oracleOrder)
     s = resolveFamily(s, *family, family->use(msSql, dbVersionMain));

@@ -57,12 +57,16 @@ QByteArray toAnsi(const QString &text) {
 
 bool isAnsiChar(QChar c) { return ansiByte(c.unicode()) >= 0; }
 
+// ASCII folds alike in both tables, without Unicode's look-up: SQL texts
+// and names are folded a character at a time.
 QChar ansiUpperChar(QChar c) {
+  if (c.unicode() < 0x80) return asciiUpperChar(c);
   const QChar u = c.toUpper();
   return isAnsiChar(u) ? u : c;
 }
 
 QChar ansiLowerChar(QChar c) {
+  if (c.unicode() < 0x80) return asciiLowerChar(c);
   const QChar l = c.toLower();
   return isAnsiChar(l) ? l : c;
 }

@@ -18,6 +18,10 @@ TEST(AnsiCodec, MapsTheHighRowAndUmlauts) {
 
 TEST(AnsiCodec, CaseFoldings) {
   EXPECT_EQ(ansiUpperCase(QString::fromUtf8("äöüßÿµa")), QString::fromUtf8("ÄÖÜßŸµA"));
+  // The ASCII row's edges: only the letters fold.
+  EXPECT_EQ(ansiUpperCase("@az[`{~AZ09_:"), "@AZ[`{~AZ09_:");
+  EXPECT_EQ(ansiLowerCase("@AZ[`{~az09_:"), "@az[`{~az09_:");
+  EXPECT_EQ(ansiLowerCase(QString::fromUtf8("ÄŸŠ")), QString::fromUtf8("äÿš"));
   EXPECT_EQ(asciiUpperCase(QString::fromUtf8("äa")), QString::fromUtf8("äA"));
   EXPECT_TRUE(sameTextAnsi(QString::fromUtf8("Ä"), QString::fromUtf8("ä")));
   EXPECT_FALSE(sameTextAscii(QString::fromUtf8("Ä"), QString::fromUtf8("ä")));
