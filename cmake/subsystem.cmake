@@ -82,7 +82,9 @@ function(nmq_test_groups name)
   set(filter "")
   foreach(test IN LISTS NMQ_OWN_PROCESS_TESTS)
     add_test(NAME ${name}.${test} COMMAND ${name} --gtest_filter=${test} --gtest_brief=1)
-    set_tests_properties(${name}.${test} PROPERTIES ${ARGN})
+    # A name that matches no test (misspelt, or the test renamed) fails.
+    set_tests_properties(${name}.${test} PROPERTIES ${ARGN}
+                         FAIL_REGULAR_EXPRESSION "\\] 0 tests from 0 test suites ran")
   endforeach()
   if(NMQ_OWN_PROCESS_TESTS)
     list(JOIN NMQ_OWN_PROCESS_TESTS ":" own)
