@@ -236,12 +236,6 @@ qint64 TTxtFile::countOf(qint64 n) const {
 }
 
 qint64 TTxtFile::readInto(char *data, qint64 n) {
-  if (n > 0 && n <= buffered()) {  // most values: read ahead whole
-    std::memcpy(data, ahead_.get() + aheadAt_, size_t(n));
-    aheadAt_ += n;
-    iBytePos += n;
-    return n;
-  }
   const qint64 count = countOf(n);
   if (count <= 0) return 0;
   const qint64 got = takeBytes(data, count);
