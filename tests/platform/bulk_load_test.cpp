@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <stdexcept>
 
 inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
@@ -215,6 +216,40 @@ TEST_F(BulkLoadTest, RowsHandedInLoadAsTheirDataFileLoads) {
   EXPECT_THROW(loader.loadRows(QStringLiteral("WKD_IMP_7_2"), columns, throwing, error), std::runtime_error);
   EXPECT_EQ(rows(QStringLiteral("select count(*) from WKD_IMP_7_2")), QStringLiteral("0"));
   EXPECT_FALSE(db.inTransaction());
+}
+
+// A number text handed in reads as the same text read from the data file
+// (comma as point): the same kind and, for decimals, the same double to
+// the last bit, on the short road's shapes and on those next to them.
+TEST(BulkLoadFiles, NumberTextsHandedInReadAsTheirFieldText) {
+  const BulkLoadColumn number{QStringLiteral("BETRAG"), BulkLoadColumn::Kind::Number, 0};
+  QStringList texts{QStringLiteral("0"), QStringLiteral("-0"), QStringLiteral("007"), QStringLiteral("-12"),
+                    QStringLiteral("123456789012345678"), QStringLiteral("1234567890123456789"),
+                    QStringLiteral("99999999999999999999"), QStringLiteral("-0,0"), QStringLiteral("0,1"),
+                    QStringLiteral("12.50"), QStringLiteral("-1234,75"), QStringLiteral("999999999999,999"),
+                    QStringLiteral("1,23456789012345"), QStringLiteral("1,234567890123456"),
+                    QStringLiteral("0,000000000000001"), QStringLiteral("12,"), QStringLiteral(",5"),
+                    QStringLiteral("1,2,3"), QStringLiteral("+5"), QStringLiteral(" 5"), QStringLiteral("5 "),
+                    QStringLiteral("1e3"), QStringLiteral("--1"), QStringLiteral("-"), QStringLiteral("abc")};
+  for (qint64 i = 1; i < 30000; i += 7) {
+    QString text = QString::number(i * 7919 * (i % 2 ? 1 : -1));
+    texts << text.insert(text.size() - 1 - i % 4, QLatin1Char(i % 3 ? ',' : '.'));
+  }
+  for (const QString &text : texts) {
+    DbValue direct, read;
+    QString failed;
+    const bool ok = bulkDirectValue(number, DbValue(text), direct, failed);
+    QString fileText = text;
+    ASSERT_EQ(ok, bulkFieldValue(number, BulkField{false, fileText.replace(QLatin1Char(','), QLatin1Char('.'))}, read))
+        << text.toStdString();
+    ASSERT_EQ(direct.kind(), read.kind()) << text.toStdString();
+    const double a = direct.toDouble(), b = read.toDouble();
+    if (read.kind() == DbValue::Kind::Integer) {
+      EXPECT_EQ(direct.toInt(), read.toInt()) << text.toStdString();
+    } else if (read.kind() == DbValue::Kind::Double) {
+      EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << text.toStdString();
+    }
+  }
 }
 
 TEST_F(BulkLoadTest, LoaderProgramGetsNoPasswordOnItsArgumentsAndAPrivateParameterFile) {
