@@ -252,6 +252,42 @@ TEST(BulkLoadFiles, NumberTextsHandedInReadAsTheirFieldText) {
   }
 }
 
+// Full batches go in statements of several rows: rows of many batches end
+// as loaded one by one, and a duplicate key deep in a later batch is named
+// by its row with nothing of the load left.
+TEST_F(BulkLoadTest, ManyBatchesLoadWholeOrNotAtAll) {
+  writeLoad(QByteArray());
+  constexpr int count = 2345;
+  const auto source = [](int &next, int duplicateAt) {
+    return [&next, duplicateAt](std::vector<DbValue> &values) {
+      if (next == count) return false;
+      ++next;
+      const int key = next == duplicateAt ? 7 : next;
+      values = {DbValue(QStringLiteral("K%1").arg(key)), DbValue(QString::number(next * 0.5, 'f', 1)),
+                DbValue(DbDateTime{QDate(2024, 1, 1).addDays(next % 300), QTime(1, 2, 3)}),
+                next % 2 ? DbValue(QByteArray(1, char(next))) : DbValue()};
+      return true;
+    };
+  };
+  EmbeddedBulkLoader loader(db);
+  BulkLoadError error;
+  int next = 0;
+  ASSERT_TRUE(loader.loadRows(QStringLiteral("WKD_IMP_7_1"), columns, source(next, 0), error)) << error.message.toStdString();
+  EXPECT_EQ(rows(QStringLiteral("select count(*), count(distinct id), sum(betrag), sum(length(bild)), "
+                                "min(upd_date), max(upd_date) from WKD_IMP_7_1")),
+            QStringLiteral("2345|2345|1375342.5|1173|2024-01-01 01:02:03|2024-10-26 01:02:03"));
+  EXPECT_EQ(rows(QStringLiteral("select id, betrag, hex(bild) from WKD_IMP_7_1 where id in ('K1', 'K1000', 'K1001', 'K2345')"
+                                " order by id")),
+            QStringLiteral("K1|0.5|01 K1000|500| K1001|500.5|E9 K2345|1172.5|29"));
+
+  run(QStringLiteral("delete from WKD_IMP_7_1"));
+  next = 0;
+  ASSERT_FALSE(loader.loadRows(QStringLiteral("WKD_IMP_7_1"), columns, source(next, 1700), error));
+  EXPECT_EQ(error.row, 1700);
+  EXPECT_TRUE(error.message.startsWith(QLatin1String("ORA-00001"))) << error.message.toStdString();
+  EXPECT_EQ(rows(QStringLiteral("select count(*) from WKD_IMP_7_1")), QStringLiteral("0"));
+}
+
 TEST_F(BulkLoadTest, LoaderProgramGetsNoPasswordOnItsArgumentsAndAPrivateParameterFile) {
   const QString record = dir.filePath(QStringLiteral("record.txt"));
   const QString script = dir.filePath(QStringLiteral("fake_loader.sh"));
