@@ -278,6 +278,11 @@ TEST_F(TxtFileTest, ReadingAheadKeepsValuesPositionsEofAndErrors) {
       {"damaged length", counted("x") + "9999999999" + QByteArray(70000, 'd'), {1}, true},
       {"value longer than a piece", counted("abc") + counted(QByteArray(70000, 'c')) + counted("de"),
        {3, 70000, 2}, false},
+      {"signed and blank lengths from the read-ahead", counted("x") + "2+3abc" + "2 2de" + counted("f"), {1, 3, 2, 1},
+       false},
+      {"negative length from the read-ahead", counted("x") + "2-5abcde", {1}, true},
+      {"width zero from the read-ahead", counted("x") + "0abc", {1}, true},
+      {"width past the data", counted("x") + "3", {1}, true},
   };
   WarningLines warnings;
   for (const auto &c : cases) {
