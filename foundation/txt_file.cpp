@@ -327,14 +327,23 @@ int TTxtFile::readCount() {
 }
 
 QByteArray TTxtFile::ReadCountedBytes() {
+  QByteArray bytes;
+  return ReadCountedBytes(bytes) && !bytes.isEmpty() ? bytes : QByteArray();
+}
+
+bool TTxtFile::ReadCountedBytes(QByteArray &bytes) {
+  bytes.resize(0);
   const int length = readCount();
-  if (length < 0) return {};
-  QByteArray bytes = ReadBytes(length);
+  if (length < 0) return false;
+  const qint64 count = countOf(length);
+  bytes.resize(count);
+  bytes.resize(count > 0 ? readInto(bytes.data(), count) : 0);
   if (bytes.size() < length) {
     setFormatError();
-    return {};
+    bytes.resize(0);
+    return false;
   }
-  return bytes;
+  return true;
 }
 
 void TTxtFile::SkipCountedBytes() {

@@ -168,6 +168,14 @@ TEST_F(TxtFileTest, CountedStringsAndTheirFormatErrors) {
     TTxtFile f(path("cs.txt"), false, true, false, false, false);
     EXPECT_EQ(f.ReadCountedString(), c.first) << c.data.constData();
     EXPECT_EQ(f.HasError(), c.error) << c.data.constData();
+    // Reading into a used buffer gives the same bytes, error and position.
+    TTxtFile into(path("cs.txt"), false, true, false, false, false);
+    QByteArray reused("left over");
+    EXPECT_EQ(into.ReadCountedBytes(reused), !c.error) << c.data.constData();
+    EXPECT_EQ(QString::fromLatin1(reused), c.first) << c.data.constData();
+    EXPECT_EQ(into.sErrorText, f.sErrorText) << c.data.constData();
+    EXPECT_EQ(into.iBytePos, f.iBytePos) << c.data.constData();
+    EXPECT_TRUE(into.Close());
     // Skipping the value leaves the same error and the same position.
     TTxtFile skipped(path("cs.txt"), false, true, false, false, false);
     skipped.SkipCountedBytes();
