@@ -303,6 +303,18 @@ int TTxtFile::ReadInt(int n) {
 }
 
 int TTxtFile::readCount() {
+  // The common count taken straight from the read-ahead: a width digit and
+  // that many plain digits; anything else goes the long way from the start.
+  if (!HasError() && buffered() >= 2) {
+    const char *at = ahead_.get() + aheadAt_;
+    const int width = at[0] - '0';
+    int length = -1;
+    if (width >= 1 && width <= 9 && buffered() > width && plainDigits(at + 1, width, length) && length >= 0) {
+      aheadAt_ += 1 + width;
+      iBytePos += 1 + width;
+      return length;
+    }
+  }
   const int width = ReadInt(1);
   if (HasError()) return -1;
   const int length = ReadInt(width);
@@ -315,14 +327,23 @@ int TTxtFile::readCount() {
 }
 
 QByteArray TTxtFile::ReadCountedBytes() {
+  QByteArray bytes;
+  return ReadCountedBytes(bytes) && !bytes.isEmpty() ? bytes : QByteArray();
+}
+
+bool TTxtFile::ReadCountedBytes(QByteArray &bytes) {
+  bytes.resize(0);
   const int length = readCount();
-  if (length < 0) return {};
-  QByteArray bytes = ReadBytes(length);
+  if (length < 0) return false;
+  const qint64 count = countOf(length);
+  bytes.resize(count);
+  bytes.resize(count > 0 ? readInto(bytes.data(), count) : 0);
   if (bytes.size() < length) {
     setFormatError();
-    return {};
+    bytes.resize(0);
+    return false;
   }
-  return bytes;
+  return true;
 }
 
 void TTxtFile::SkipCountedBytes() {

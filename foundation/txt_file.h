@@ -67,6 +67,9 @@ class TTxtFile {
   // ending before L characters are format errors.
   QString ReadCountedString();
   QByteArray ReadCountedBytes();
+  // The same into bytes, which keeps its room for the next value; false
+  // (bytes empty) when ReadCountedBytes would answer empty for an error.
+  bool ReadCountedBytes(QByteArray &bytes);
   // Passes over what ReadCountedBytes would answer without reading it, with
   // the same errors and the same position after it.
   void SkipCountedBytes();

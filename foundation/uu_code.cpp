@@ -92,6 +92,12 @@ QByteArray UUEncodeText(const QByteArray &text) {
 
 QByteArray UUDecodeText(const QByteArray &text) {
   QByteArray out;
+  UUDecodeInto(text, out);
+  return out;
+}
+
+void UUDecodeInto(const QByteArray &text, QByteArray &out) {
+  out.resize(0);
   out.reserve(text.size() * 3 / 4);
   char line[kMaxLineChars];
   const char *data = text.constData();
@@ -114,5 +120,4 @@ QByteArray UUDecodeText(const QByteArray &text) {
       break;
     pos = stop + 1;
   }
-  return out;
 }

@@ -19,3 +19,5 @@ void UUEncodeAppend(QByteArray &out, const char *data, qsizetype size);
 // and only the first 80 characters of a line count. Empty lines are skipped;
 // characters missing from a short line read as 0. Never fails.
 QByteArray UUDecodeText(const QByteArray &text);
+// The same into out, which keeps its room for the next value.
+void UUDecodeInto(const QByteArray &text, QByteArray &out);

@@ -250,12 +250,17 @@ bool readTransportBlockHeader(TTxtFile &file, QString &header, QString &error, i
 }
 
 bool readTransportValue(TTxtFile &file, QByteArray &value) {
-  const QByteArray encoded = file.ReadCountedBytes();
+  QByteArray encoded;
+  return readTransportValue(file, value, encoded);
+}
+
+bool readTransportValue(TTxtFile &file, QByteArray &value, QByteArray &encoded) {
+  file.ReadCountedBytes(encoded);
   if (file.HasError()) {
     value.clear();
     return false;
   }
-  value = UUDecodeText(encoded);
+  UUDecodeInto(encoded, value);
   return true;
 }
 

@@ -113,6 +113,9 @@ bool readTransportBlockHeader(TTxtFile &file, QString &header, QString &error,
 // One counted, uuencoded value; empty means NULL. False when the file's
 // error text is set.
 bool readTransportValue(TTxtFile &file, QByteArray &value);
+// The same with the encoded text read into encoded; both keep their room
+// for the next value.
+bool readTransportValue(TTxtFile &file, QByteArray &value, QByteArray &encoded);
 // One row of fieldCount values and its row end (read unchecked). False
 // with the file's error text, CR LF, "Feld ", the field number, "/" and the
 // count in error; the row is abandoned.

@@ -207,6 +207,7 @@ class TnmqTransportImport::Impl {
   TfrmProgressDlg *progress = nullptr;
   TnmqTransImpHeader header;
   std::vector<TnmqValue> fields;
+  QByteArray valueBytes, encodedBytes;  // of the value being read, their room kept
   std::vector<int> blobFields;  // indexes into fields
   int idValue = -1;
   std::unique_ptr<DbStatement> blobInsert;
@@ -408,8 +409,8 @@ void TnmqTransportImport::Impl::CreateBlobTable() {
 
 void TnmqTransportImport::Impl::ReadDataBlock() {
   for (TnmqValue &v : fields) {
-    QByteArray bytes;
-    if (!readTransportValue(*file, bytes))
+    QByteArray &bytes = valueBytes;
+    if (!readTransportValue(*file, bytes, encodedBytes))
       Fail(QStringLiteral("Fehler in ReadDataBlock: ") + file->sErrorText);
     v.value = DbValue();
     v.length = 0;

@@ -191,6 +191,44 @@ bool readBulkDataRecord(QIODevice &device, int columnCount, std::vector<BulkFiel
   return true;
 }
 
+namespace {
+
+// A number text of the common shape: an optional minus, digits and at
+// most one decimal point or comma followed by digits. Read without the
+// text conversions where the result is exact: a whole number of up to 18
+// digits, or a decimal of up to 15 digits, whose one division by a power
+// of ten rounds as any correct reading does. False leaves the long way.
+bool readPlainNumber(QStringView text, DbValue &value) {
+  static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
+                                      1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const bool negative = text.startsWith(QLatin1Char('-'));
+  qint64 digits = 0;
+  int count = 0, decimals = -1;
+  for (qsizetype i = negative ? 1 : 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (c >= u'0' && c <= u'9') {
+      digits = digits * 10 + (c - u'0');
+      if (++count > 18) return false;
+      if (decimals >= 0) ++decimals;
+    } else if ((c == u'.' || c == u',') && decimals < 0 && count > 0) {
+      decimals = 0;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0 || decimals == 0) return false;
+  if (decimals < 0) {
+    value = DbValue(negative ? -digits : digits);
+    return true;
+  }
+  if (count > 15) return false;
+  const double real = double(digits) / powers[decimals];
+  value = DbValue(negative ? -real : real);
+  return true;
+}
+
+}  // namespace
+
 bool bulkFieldValue(const BulkLoadColumn &column, const BulkField &field, DbValue &value) {
   value = DbValue();
   if (field.null) return true;
@@ -237,6 +275,9 @@ bool bulkDirectValue(const BulkLoadColumn &column, const DbValue &in, DbValue &v
     if (!in.toText().isEmpty()) value = in;
     return true;
   }
+  if (in.kind() == DbValue::Kind::Text && column.kind == BulkLoadColumn::Kind::Number &&
+      readPlainNumber(in.toText(), value))
+    return true;
   if (in.kind() == DbValue::Kind::DateTime && column.kind == BulkLoadColumn::Kind::Date) {
     const DbDateTime d = in.toWallClock();
     if (d.date.isValid() && d.date.year() >= 1 && d.date.year() <= 9999 && d.time.isValid()) {

@@ -21,14 +21,26 @@ bool failWith(BulkLoadError &error, const QString &message, int row = 0, const Q
   return false;
 }
 
-QString insertStatement(const QString &table, const std::vector<BulkLoadColumn> &columns) {
+// An INSERT of rows rows at once.
+QString insertStatement(const QString &table, const std::vector<BulkLoadColumn> &columns, int rows) {
   QStringList names, marks;
   for (const BulkLoadColumn &c : columns) {
     names << c.name;
     marks << QStringLiteral("?");
   }
+  const QString row = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
   return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
-         QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+         QStringLiteral(") VALUES ") + QStringList(rows, row).join(QStringLiteral(", "));
+}
+
+// Rows per statement of a full batch: each statement run costs the engine
+// its start and end, so several rows go in one, within the 999 parameters
+// that every engine version takes; a divisor of the batch, so that a full
+// batch leaves no rest.
+int rowsPerStatement(size_t columns) {
+  for (const int rows : {50, 40, 25, 20, 10, 8, 5, 4, 2})
+    if (columns > 0 && size_t(rows) * columns <= 999) return rows;
+  return 1;
 }
 
 // Fills the next row's values, one per column; 1 a row, 0 the end, -1 a
@@ -44,8 +56,13 @@ class EmbeddedLoad {
       : connection_(connection), table_(table), columns_(columns), locateRows_(locateRows) {}
 
   bool run(const RowSource &source, BulkLoadError &error) {
-    statement_ = connection_.prepare(insertStatement(table_, columns_));
+    statement_ = connection_.prepare(insertStatement(table_, columns_, 1));
     if (!statement_) return failWith(error, connection_.lastError().text);
+    if (const int rows = rowsPerStatement(columns_.size()); rows > 1) {
+      batchStatement_ = connection_.prepare(insertStatement(table_, columns_, rows));
+      if (!batchStatement_) return failWith(error, connection_.lastError().text);
+      batchRowsPerStatement_ = rows;
+    }
     batch_.columnCount = int(columns_.size());
     batch_.values.reserve(size_t(batchRows) * columns_.size());
     std::vector<DbValue> values(columns_.size());
@@ -65,11 +82,12 @@ class EmbeddedLoad {
   // one by one (the caller undoes them with the transaction).
   bool flush(int firstRow, BulkLoadError &error) {
     if (batch_.rowCount() == 0) return true;
-    if (statement_->executeBatch(batch_)) {
+    DbStatement *used = nullptr;
+    if (executeBatch(used)) {
       batch_.values.clear();
       return true;
     }
-    const QString message = statement_->lastError().text;
+    const QString message = used->lastError().text;
     if (!locateRows_) return failWith(error, message);
     for (int r = 0; r < batch_.rowCount(); ++r) {
       for (int c = 0; c < batch_.columnCount; ++c)
@@ -79,11 +97,24 @@ class EmbeddedLoad {
     return failWith(error, message);
   }
 
+  // A full batch goes through the statement of several rows, its values
+  // read as rows of that many columns; any other through the one of a row.
+  bool executeBatch(DbStatement *&used) {
+    const int rows = batch_.rowCount() == batchRows ? batchRowsPerStatement_ : 1;
+    used = rows > 1 ? batchStatement_.get() : statement_.get();
+    batch_.columnCount *= rows;
+    const bool ok = used->executeBatch(batch_);
+    batch_.columnCount /= rows;
+    return ok;
+  }
+
   DbConnection &connection_;
   const QString &table_;
   const std::vector<BulkLoadColumn> &columns_;
   bool locateRows_;
   std::unique_ptr<DbStatement> statement_;
+  std::unique_ptr<DbStatement> batchStatement_;
+  int batchRowsPerStatement_ = 1;
   DbBatch batch_;
   int firstRow_ = 1;
 };

@@ -168,6 +168,14 @@ TEST_F(TxtFileTest, CountedStringsAndTheirFormatErrors) {
     TTxtFile f(path("cs.txt"), false, true, false, false, false);
     EXPECT_EQ(f.ReadCountedString(), c.first) << c.data.constData();
     EXPECT_EQ(f.HasError(), c.error) << c.data.constData();
+    // Reading into a used buffer gives the same bytes, error and position.
+    TTxtFile into(path("cs.txt"), false, true, false, false, false);
+    QByteArray reused("left over");
+    EXPECT_EQ(into.ReadCountedBytes(reused), !c.error) << c.data.constData();
+    EXPECT_EQ(QString::fromLatin1(reused), c.first) << c.data.constData();
+    EXPECT_EQ(into.sErrorText, f.sErrorText) << c.data.constData();
+    EXPECT_EQ(into.iBytePos, f.iBytePos) << c.data.constData();
+    EXPECT_TRUE(into.Close());
     // Skipping the value leaves the same error and the same position.
     TTxtFile skipped(path("cs.txt"), false, true, false, false, false);
     skipped.SkipCountedBytes();
@@ -278,6 +286,11 @@ TEST_F(TxtFileTest, ReadingAheadKeepsValuesPositionsEofAndErrors) {
       {"damaged length", counted("x") + "9999999999" + QByteArray(70000, 'd'), {1}, true},
       {"value longer than a piece", counted("abc") + counted(QByteArray(70000, 'c')) + counted("de"),
        {3, 70000, 2}, false},
+      {"signed and blank lengths from the read-ahead", counted("x") + "2+3abc" + "2 2de" + counted("f"), {1, 3, 2, 1},
+       false},
+      {"negative length from the read-ahead", counted("x") + "2-5abcde", {1}, true},
+      {"width zero from the read-ahead", counted("x") + "0abc", {1}, true},
+      {"width past the data", counted("x") + "3", {1}, true},
   };
   WarningLines warnings;
   for (const auto &c : cases) {

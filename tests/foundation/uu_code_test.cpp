@@ -80,6 +80,18 @@ TEST(UUDecodeText, RoundTripsEveryLength) {
   }
 }
 
+// A buffer decoded into again holds the new value alone, longer or shorter.
+TEST(UUDecodeText, DecodingIntoAUsedBufferLeavesNothingOfTheLastValue) {
+  QByteArray reused("left over from before");
+  for (int n : {200, 46, 3, 0, 91, 1}) {
+    const QByteArray data = bytesOf(n);
+    UUDecodeInto(UUEncodeText(data), reused);
+    EXPECT_EQ(reused, data) << n;
+  }
+  UUDecodeInto("#86)C\r\n \r\n#86)C\r\n", reused);
+  EXPECT_EQ(reused, QByteArray("abc"));
+}
+
 TEST(UUDecodeText, LenientReading) {
   // Without an end line the text decodes up to its last line.
   EXPECT_EQ(UUDecodeText("#86)C"), QByteArray("abc"));

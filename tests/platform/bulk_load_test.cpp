@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <stdexcept>
 
 inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
@@ -215,6 +216,76 @@ TEST_F(BulkLoadTest, RowsHandedInLoadAsTheirDataFileLoads) {
   EXPECT_THROW(loader.loadRows(QStringLiteral("WKD_IMP_7_2"), columns, throwing, error), std::runtime_error);
   EXPECT_EQ(rows(QStringLiteral("select count(*) from WKD_IMP_7_2")), QStringLiteral("0"));
   EXPECT_FALSE(db.inTransaction());
+}
+
+// A number text handed in reads as the same text read from the data file
+// (comma as point): the same kind and, for decimals, the same double to
+// the last bit, on the short road's shapes and on those next to them.
+TEST(BulkLoadFiles, NumberTextsHandedInReadAsTheirFieldText) {
+  const BulkLoadColumn number{QStringLiteral("BETRAG"), BulkLoadColumn::Kind::Number, 0};
+  QStringList texts{QStringLiteral("0"), QStringLiteral("-0"), QStringLiteral("007"), QStringLiteral("-12"),
+                    QStringLiteral("123456789012345678"), QStringLiteral("1234567890123456789"),
+                    QStringLiteral("99999999999999999999"), QStringLiteral("-0,0"), QStringLiteral("0,1"),
+                    QStringLiteral("12.50"), QStringLiteral("-1234,75"), QStringLiteral("999999999999,999"),
+                    QStringLiteral("1,23456789012345"), QStringLiteral("1,234567890123456"),
+                    QStringLiteral("0,000000000000001"), QStringLiteral("12,"), QStringLiteral(",5"),
+                    QStringLiteral("1,2,3"), QStringLiteral("+5"), QStringLiteral(" 5"), QStringLiteral("5 "),
+                    QStringLiteral("1e3"), QStringLiteral("--1"), QStringLiteral("-"), QStringLiteral("abc")};
+  for (qint64 i = 1; i < 30000; i += 7) {
+    QString text = QString::number(i * 7919 * (i % 2 ? 1 : -1));
+    texts << text.insert(text.size() - 1 - i % 4, QLatin1Char(i % 3 ? ',' : '.'));
+  }
+  for (const QString &text : texts) {
+    DbValue direct, read;
+    QString failed;
+    const bool ok = bulkDirectValue(number, DbValue(text), direct, failed);
+    QString fileText = text;
+    ASSERT_EQ(ok, bulkFieldValue(number, BulkField{false, fileText.replace(QLatin1Char(','), QLatin1Char('.'))}, read))
+        << text.toStdString();
+    ASSERT_EQ(direct.kind(), read.kind()) << text.toStdString();
+    const double a = direct.toDouble(), b = read.toDouble();
+    if (read.kind() == DbValue::Kind::Integer) {
+      EXPECT_EQ(direct.toInt(), read.toInt()) << text.toStdString();
+    } else if (read.kind() == DbValue::Kind::Double) {
+      EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << text.toStdString();
+    }
+  }
+}
+
+// Full batches go in statements of several rows: rows of many batches end
+// as loaded one by one, and a duplicate key deep in a later batch is named
+// by its row with nothing of the load left.
+TEST_F(BulkLoadTest, ManyBatchesLoadWholeOrNotAtAll) {
+  writeLoad(QByteArray());
+  constexpr int count = 2345;
+  const auto source = [](int &next, int duplicateAt) {
+    return [&next, duplicateAt](std::vector<DbValue> &values) {
+      if (next == count) return false;
+      ++next;
+      const int key = next == duplicateAt ? 7 : next;
+      values = {DbValue(QStringLiteral("K%1").arg(key)), DbValue(QString::number(next * 0.5, 'f', 1)),
+                DbValue(DbDateTime{QDate(2024, 1, 1).addDays(next % 300), QTime(1, 2, 3)}),
+                next % 2 ? DbValue(QByteArray(1, char(next))) : DbValue()};
+      return true;
+    };
+  };
+  EmbeddedBulkLoader loader(db);
+  BulkLoadError error;
+  int next = 0;
+  ASSERT_TRUE(loader.loadRows(QStringLiteral("WKD_IMP_7_1"), columns, source(next, 0), error)) << error.message.toStdString();
+  EXPECT_EQ(rows(QStringLiteral("select count(*), count(distinct id), sum(betrag), sum(length(bild)), "
+                                "min(upd_date), max(upd_date) from WKD_IMP_7_1")),
+            QStringLiteral("2345|2345|1375342.5|1173|2024-01-01 01:02:03|2024-10-26 01:02:03"));
+  EXPECT_EQ(rows(QStringLiteral("select id, betrag, hex(bild) from WKD_IMP_7_1 where id in ('K1', 'K1000', 'K1001', 'K2345')"
+                                " order by id")),
+            QStringLiteral("K1|0.5|01 K1000|500| K1001|500.5|E9 K2345|1172.5|29"));
+
+  run(QStringLiteral("delete from WKD_IMP_7_1"));
+  next = 0;
+  ASSERT_FALSE(loader.loadRows(QStringLiteral("WKD_IMP_7_1"), columns, source(next, 1700), error));
+  EXPECT_EQ(error.row, 1700);
+  EXPECT_TRUE(error.message.startsWith(QLatin1String("ORA-00001"))) << error.message.toStdString();
+  EXPECT_EQ(rows(QStringLiteral("select count(*) from WKD_IMP_7_1")), QStringLiteral("0"));
 }
 
 TEST_F(BulkLoadTest, LoaderProgramGetsNoPasswordOnItsArgumentsAndAPrivateParameterFile) {
