@@ -54,6 +54,11 @@ class TTransportRecordSource {
 // and the length): written empty it would arrive as NULL.
 qsizetype transportEncodedLength(qsizetype size, const TTransportRecordSource &dataset, int index);
 
+// Appends one value as a row holds it: the digits of its encoded length,
+// that length and the uuencoded bytes. The length must have passed
+// transportEncodedLength.
+void appendTransportValue(QByteArray &row, const char *data, qsizetype size);
+
 // Writes fields 0 to lastFieldIndex of the current record as one row and
 // counts it in the protocol's LinesProcessed when one is given. False,
 // writing nothing, when the dataset is at its end; an exception while
