@@ -40,8 +40,18 @@ QString fromAnsi(const QByteArray &bytes) {
 QByteArray toAnsi(const QString &text, bool &complete) {
   QByteArray out(text.size(), Qt::Uninitialized);
   char *dst = out.data();
-  const QChar *src = text.constData();
   complete = true;
+  // Most texts are ASCII: one pass without branches narrows them (the
+  // compiler vectorises it), and only a text with other characters is
+  // looked up a character at a time.
+  const auto *units = reinterpret_cast<const char16_t *>(text.constData());
+  char16_t all = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    all |= units[i];
+    dst[i] = static_cast<char>(units[i]);
+  }
+  if (all < 0x80) return out;
+  const QChar *src = text.constData();
   for (qsizetype i = 0; i < text.size(); ++i) {
     const int b = ansiByte(src[i].unicode());
     if (b < 0) complete = false;

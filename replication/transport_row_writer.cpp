@@ -83,6 +83,7 @@ void TTransportRowWriter::submit() {
   lock.unlock();
   changed_.notify_all();
   filling_.clear();
+  filling_.values.reserve(kBatchBytes * 2);  // a batch ends after the row that passes kBatchBytes
 }
 
 void TTransportRowWriter::run() {
