@@ -30,14 +30,8 @@ void reportRowException(const std::exception_ptr &error) {
 
 TTransportRowWriter::~TTransportRowWriter() { Close(); }
 
-bool TTransportRowWriter::failed() {
-  if (!thread_.joinable()) return writeFailed_;
-  const std::lock_guard lock(mutex_);
-  return writeFailed_;
-}
-
 bool TTransportRowWriter::Add(const TTransportRecordSource &dataset, int lastFieldIndex) {
-  if (dataset.Eof() || valueError_ || failed()) return false;
+  if (dataset.Eof() || valueError_) return false;
   const qsizetype valuesMark = filling_.values.size();
   const size_t sizesMark = filling_.sizes.size();
   const int last = std::min(lastFieldIndex, dataset.FieldCount() - 1);
@@ -56,15 +50,14 @@ bool TTransportRowWriter::Add(const TTransportRecordSource &dataset, int lastFie
   }
   filling_.fieldsPerRow = last + 1;
   ++filling_.rows;
-  if (filling_.values.size() >= kBatchBytes) submit();
-  return true;
+  return filling_.values.size() < kBatchBytes || submit();
 }
 
 // Hands the filled batch to the writing thread, started with the first;
 // waits while kQueued batches wait. Without a thread the batch is written
-// here.
-void TTransportRowWriter::submit() {
-  if (filling_.rows == 0) return;
+// here. False once a row has failed: the rows read since are dropped.
+bool TTransportRowWriter::submit() {
+  if (filling_.rows == 0) return true;
   if (!thread_.joinable() && !writeFailed_) {
     try {
       thread_ = std::thread([this] { run(); });
@@ -72,18 +65,20 @@ void TTransportRowWriter::submit() {
       QByteArray row;
       writeFailed_ = !writeBatch(filling_, row);
       filling_.clear();
-      return;
+      return !writeFailed_;
     }
   }
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return queue_.size() < kQueued || writeFailed_; });
-  if (!writeFailed_) queue_.push_back(std::move(filling_));
+  const bool queued = !writeFailed_;
+  if (queued) queue_.push_back(std::move(filling_));
   filling_ = spare_.empty() ? Batch{} : std::move(spare_.back());
   if (!spare_.empty()) spare_.pop_back();
   lock.unlock();
   changed_.notify_all();
   filling_.clear();
   filling_.values.reserve(kBatchBytes * 2);  // a batch ends after the row that passes kBatchBytes
+  return queued;
 }
 
 void TTransportRowWriter::run() {
@@ -109,11 +104,13 @@ void TTransportRowWriter::run() {
 }
 
 // Encodes and writes the batch's rows one by one; false at the first row
-// that is not written whole (its exception, if any, kept).
+// that is not written whole (its exception, if any, kept). Counted once a
+// batch: the count shares no cache line with the reading side per row.
 bool TTransportRowWriter::writeBatch(const Batch &batch, QByteArray &row) {
   const char *value = batch.values.constData();
   size_t field = 0;
-  for (int r = 0; r < batch.rows; ++r) {
+  int r = 0;
+  for (; r < batch.rows; ++r) {
     try {
       row.resize(0);
       for (int f = 0; f < batch.fieldsPerRow; ++f, ++field) {
@@ -121,14 +118,14 @@ bool TTransportRowWriter::writeBatch(const Batch &batch, QByteArray &row) {
         value += batch.sizes[field];
       }
       row += "\r\n";
-      if (file_.WriteBytes(row) != row.size()) return false;
+      if (file_.WriteBytes(row) != row.size()) break;
     } catch (...) {
       writeError_ = std::current_exception();
-      return false;
+      break;
     }
-    ++written_;
   }
-  return true;
+  written_ += r;
+  return r == batch.rows;
 }
 
 void TTransportRowWriter::Close() {

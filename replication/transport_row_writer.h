@@ -26,9 +26,9 @@ class TTransportRowWriter {
   TTransportRowWriter(const TTransportRowWriter &) = delete;
   TTransportRowWriter &operator=(const TTransportRowWriter &) = delete;
 
-  // Queues fields 0 to lastFieldIndex of the current record. False, when a
-  // row written before has failed or a value cannot travel (its exception
-  // is kept for Finish); the row is then not queued.
+  // Queues fields 0 to lastFieldIndex of the current record. False when a
+  // value cannot travel (its exception is kept for Finish; the row is not
+  // queued) or a row written before has failed.
   bool Add(const TTransportRecordSource &dataset, int lastFieldIndex);
   // Writes what is queued, in order up to a row that fails, and ends the
   // thread; no row is written after a failure. Reports nothing.
@@ -55,10 +55,9 @@ class TTransportRowWriter {
     }
   };
 
-  void submit();
+  bool submit();
   void run();
   bool writeBatch(const Batch &batch, QByteArray &row);
-  bool failed();
 
   TTxtFile &file_;
   Batch filling_;
