@@ -37,9 +37,10 @@ QString fromAnsi(const QByteArray &bytes) {
   return fromAnsi(bytes.constData(), bytes.size());
 }
 
-QByteArray toAnsi(const QString &text, bool &complete) {
-  QByteArray out(text.size(), Qt::Uninitialized);
-  char *dst = out.data();
+void appendAnsi(QByteArray &out, const QString &text, bool &complete) {
+  const qsizetype start = out.size();
+  out.resize(start + text.size());
+  char *dst = out.data() + start;
   complete = true;
   // Most texts are ASCII: one pass without branches narrows them (the
   // compiler vectorises it), and only a text with other characters is
@@ -50,13 +51,17 @@ QByteArray toAnsi(const QString &text, bool &complete) {
     all |= units[i];
     dst[i] = static_cast<char>(units[i]);
   }
-  if (all < 0x80) return out;
-  const QChar *src = text.constData();
+  if (all < 0x80) return;
   for (qsizetype i = 0; i < text.size(); ++i) {
-    const int b = ansiByte(src[i].unicode());
+    const int b = ansiByte(units[i]);
     if (b < 0) complete = false;
     dst[i] = static_cast<char>(b < 0 ? '?' : b);
   }
+}
+
+QByteArray toAnsi(const QString &text, bool &complete) {
+  QByteArray out;
+  appendAnsi(out, text, complete);
   return out;
 }
 

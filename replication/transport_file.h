@@ -47,6 +47,8 @@ class TTransportRecordSource {
   // "hh:nn:ss", the decimal comma); empty for NULL. The dataset's source
   // (TDataSetRecordSource) is the one definition of that text.
   virtual QByteArray FieldBytes(int index) const = 0;
+  // FieldBytes appended to out; a source may spare the copy.
+  virtual void AppendFieldBytes(int index, QByteArray &out) const { out += FieldBytes(index); }
 };
 
 // The length of a value of size bytes once encoded. One that needs more

@@ -37,10 +37,11 @@ bool TTransportRowWriter::Add(const TTransportRecordSource &dataset, int lastFie
   const int last = std::min(lastFieldIndex, dataset.FieldCount() - 1);
   try {
     for (int i = 0; i <= last; ++i) {
-      const QByteArray value = dataset.FieldBytes(i);
-      transportEncodedLength(value.size(), dataset, i);
-      filling_.values += value;
-      filling_.sizes.push_back(value.size());
+      const qsizetype start = filling_.values.size();
+      dataset.AppendFieldBytes(i, filling_.values);
+      const qsizetype size = filling_.values.size() - start;
+      transportEncodedLength(size, dataset, i);
+      filling_.sizes.push_back(size);
     }
   } catch (const Exception &) {
     filling_.values.truncate(valuesMark);
