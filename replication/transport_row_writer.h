@@ -26,9 +26,9 @@ class TTransportRowWriter {
   TTransportRowWriter(const TTransportRowWriter &) = delete;
   TTransportRowWriter &operator=(const TTransportRowWriter &) = delete;
 
-  // Queues fields 0 to lastFieldIndex of the current record. False when a
-  // value cannot travel (its exception is kept for Finish; the row is not
-  // queued) or a row written before has failed.
+  // Queues fields 0 to lastFieldIndex of the current record. False at the
+  // dataset's end, when a value cannot travel (its exception is kept for
+  // Finish; the row is not queued) or when a row written before has failed.
   bool Add(const TTransportRecordSource &dataset, int lastFieldIndex);
   // Writes what is queued, in order up to a row that fails, and ends the
   // thread; no row is written after a failure. Reports nothing.
@@ -37,7 +37,7 @@ class TTransportRowWriter {
   // is reported as TransportExportRecord reports it (a failed write leaves
   // its text in the file).
   bool Finish();
-  // The rows written whole; valid after Finish.
+  // The rows written whole; valid after Close or Finish.
   int Written() const { return written_; }
 
  private:
