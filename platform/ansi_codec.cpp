@@ -37,16 +37,31 @@ QString fromAnsi(const QByteArray &bytes) {
   return fromAnsi(bytes.constData(), bytes.size());
 }
 
-QByteArray toAnsi(const QString &text, bool &complete) {
-  QByteArray out(text.size(), Qt::Uninitialized);
-  char *dst = out.data();
-  const QChar *src = text.constData();
+void appendAnsi(QByteArray &out, const QString &text, bool &complete) {
+  const qsizetype start = out.size();
+  out.resize(start + text.size());
+  char *dst = out.data() + start;
   complete = true;
+  // Most texts are ASCII: one pass without branches narrows them (the
+  // compiler vectorises it), and only a text with other characters is
+  // looked up a character at a time.
+  const auto *units = reinterpret_cast<const char16_t *>(text.constData());
+  char16_t all = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {
-    const int b = ansiByte(src[i].unicode());
+    all |= units[i];
+    dst[i] = static_cast<char>(units[i]);
+  }
+  if (all < 0x80) return;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const int b = ansiByte(units[i]);
     if (b < 0) complete = false;
     dst[i] = static_cast<char>(b < 0 ? '?' : b);
   }
+}
+
+QByteArray toAnsi(const QString &text, bool &complete) {
+  QByteArray out;
+  appendAnsi(out, text, complete);
   return out;
 }
 

@@ -18,6 +18,8 @@ QString fromAnsi(const char *data, qsizetype size);
 QByteArray toAnsi(const QString &text);
 // The same; complete is set false when a character had to become '?'.
 QByteArray toAnsi(const QString &text, bool &complete);
+// The same bytes appended to out.
+void appendAnsi(QByteArray &out, const QString &text, bool &complete);
 
 // True when the character has a Windows-1252 byte.
 bool isAnsiChar(QChar c);

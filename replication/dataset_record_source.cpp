@@ -31,11 +31,19 @@ QString TDataSetRecordSource::FieldName(int index) const {
 }
 
 QByteArray TDataSetRecordSource::FieldBytes(int index) const {
-  const TField &field = *dataSet_.Fields()[index];
-  if (field.IsNull()) return {};
-  if (travelsRaw(field)) return field.AsBytes();
-  bool complete = true;
-  QByteArray bytes = toAnsi(field.AsString(), complete);
-  if (!complete && OnReplacedChars) OnReplacedChars(index);
+  QByteArray bytes;
+  AppendFieldBytes(index, bytes);
   return bytes;
+}
+
+void TDataSetRecordSource::AppendFieldBytes(int index, QByteArray &out) const {
+  const TField &field = *dataSet_.Fields()[index];
+  if (field.IsNull()) return;
+  if (travelsRaw(field)) {
+    out += field.AsBytes();
+    return;
+  }
+  bool complete = true;
+  appendAnsi(out, field.AsString(), complete);
+  if (!complete && OnReplacedChars) OnReplacedChars(index);
 }

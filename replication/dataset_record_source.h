@@ -19,6 +19,7 @@ class TDataSetRecordSource : public TTransportRecordSource {
   // NULL empty; binary fields (blob, graphic, bytes) their raw bytes; any
   // other field the Windows-1252 bytes of its AsString.
   QByteArray FieldBytes(int index) const override;
+  void AppendFieldBytes(int index, QByteArray &out) const override;
 
   // Called with the field's index when its text held characters outside
   // Windows-1252, which travel as "?".

@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "data/datasource.h"
 #include "data/sql_surgery.h"
@@ -33,6 +35,7 @@
 #include "replication/dataset_record_source.h"
 #include "replication/md5_sidecar.h"
 #include "replication/transport_file.h"
+#include "replication/transport_row_writer.h"
 
 QStringList transportExportReplacedChars;
 
@@ -69,11 +72,14 @@ class TransportExportRun {
   void beginProgress();
   QString writeBlock();
   QString writeRows(TDataSetRecordSource &source);
+  QString queueRows(TDataSetRecordSource &source, TTransportRowWriter &rows, bool &rowFailed);
+  void endRows(const TTransportRowWriter &rows);
   int recordCount() const;
   bool moveToRecord(int written);
   QString rowFailure();
   bool stepProgress(int recordNumber, int recordCount);
   void noteReplacedChars(int fieldIndex);
+  void addNote(const QString &line);
   QString finish();
   QString deliver();
 
@@ -88,6 +94,11 @@ class TransportExportRun {
   TOutputFileRestorer restorer_;
   std::optional<TTempPathCopy> workingCopy_;
   bool controlsDisabled_ = false;
+  // While rows are queued, their notes wait with their row's index until
+  // the rows are written, so a row never written adds none.
+  bool holdNotes_ = false;
+  int noteRow_ = 0;
+  std::vector<std::pair<int, QString>> heldNotes_;
 };
 
 QString TransportExportRun::checkSource() {
@@ -188,6 +199,25 @@ bool TransportExportRun::moveToRecord(int written) {
 }
 
 QString TransportExportRun::writeRows(TDataSetRecordSource &source) {
+  TTransportRowWriter rows(*file_);
+  holdNotes_ = true;
+  bool rowFailed = false;
+  QString reason;
+  try {
+    reason = queueRows(source, rows, rowFailed);
+  } catch (...) {
+    rows.Close();
+    endRows(rows);
+    throw;
+  }
+  const bool written = rows.Finish();
+  endRows(rows);
+  return !written || rowFailed ? rowFailure() : reason;
+}
+
+// Reads the block's rows into the writer; a reason when a cancel stops it.
+QString TransportExportRun::queueRows(TDataSetRecordSource &source, TTransportRowWriter &rows,
+                                      bool &rowFailed) {
   const int recordCount = this->recordCount();
   int recordNumber = 0;
   // The global cancel flag is a named look-up: read after each step of a
@@ -197,8 +227,11 @@ QString TransportExportRun::writeRows(TDataSetRecordSource &source) {
   QElapsedTimer sinceCancelCheck;
   sinceCancelCheck.start();
   while (moveToRecord(recordNumber)) {
-    if (!TransportExportRecord(source, source.FieldCount() - 1, *file_, protocol_))
-      return rowFailure();
+    noteRow_ = recordNumber;
+    if (!rows.Add(source, source.FieldCount() - 1)) {
+      rowFailed = true;
+      return {};
+    }
     if (!stepProgress(++recordNumber, recordCount)) return cancelReason;
     if (steppedControls || sinceCancelCheck.hasExpired(50)) {
       if (gloCancel()) return cancelReason;
@@ -206,6 +239,16 @@ QString TransportExportRun::writeRows(TDataSetRecordSource &source) {
     }
   }
   return gloCancel() ? cancelReason : QString();
+}
+
+// Counts the rows written and adds the notes of rows up to the one that
+// failed.
+void TransportExportRun::endRows(const TTransportRowWriter &rows) {
+  if (protocol_) protocol_->LinesProcessed += rows.Written();
+  holdNotes_ = false;
+  for (const auto &[row, line] : heldNotes_)
+    if (row <= rows.Written()) addNote(line);
+  heldNotes_.clear();
 }
 
 QString TransportExportRun::rowFailure() {
@@ -230,6 +273,11 @@ void TransportExportRun::noteReplacedChars(int fieldIndex) {
                        QStringLiteral(", Schlüssel ") + keyText + QStringLiteral(", Spalte ") +
                        data.Fields()[fieldIndex]->FieldName() +
                        QStringLiteral(": Zeichen außerhalb von Windows-1252 wurden durch \"?\" ersetzt");
+  if (holdNotes_) heldNotes_.emplace_back(noteRow_, line);
+  else addNote(line);
+}
+
+void TransportExportRun::addNote(const QString &line) {
   transportExportReplacedChars << line;
   if (protocol_) protocol_->AddMessage(line, 0);
 }

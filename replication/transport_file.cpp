@@ -46,12 +46,8 @@ bool toInteger(const QString &text, int &value) {
 // Appends a field's width, length and encoded value to the row.
 void appendEncodedField(QByteArray &row, const TTransportRecordSource &dataset, int index,
                         const QByteArray &value) {
-  const qsizetype encodedLength = transportEncodedLength(value.size(), dataset, index);
-  char digits[16];
-  const auto end = std::to_chars(digits, digits + sizeof digits, encodedLength).ptr;
-  row += char('0' + (end - digits));
-  row.append(digits, end - digits);
-  UUEncodeAppend(row, value.constData(), value.size());
+  transportEncodedLength(value.size(), dataset, index);
+  appendTransportValue(row, value.constData(), value.size());
 }
 
 }  // namespace
@@ -74,6 +70,14 @@ QString transportHeaderText(int count, const QString &sql, const QString &fieldN
 
 qint64 writeTransportBlockHeader(TTxtFile &file, const QString &header) {
   return file.Write(blockPrefix + prefixLength10(header));
+}
+
+void appendTransportValue(QByteArray &row, const char *data, qsizetype size) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, UUEncodedLength(size)).ptr;
+  row += char('0' + (end - digits));
+  row.append(digits, end - digits);
+  UUEncodeAppend(row, data, size);
 }
 
 qsizetype transportEncodedLength(qsizetype size, const TTransportRecordSource &dataset, int index) {

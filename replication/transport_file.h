@@ -47,12 +47,19 @@ class TTransportRecordSource {
   // "hh:nn:ss", the decimal comma); empty for NULL. The dataset's source
   // (TDataSetRecordSource) is the one definition of that text.
   virtual QByteArray FieldBytes(int index) const = 0;
+  // FieldBytes appended to out; a source may spare the copy.
+  virtual void AppendFieldBytes(int index, QByteArray &out) const { out += FieldBytes(index); }
 };
 
 // The length of a value of size bytes once encoded. One that needs more
 // than nine digits raises EnmqException (the field's name, " Datenlänge "
 // and the length): written empty it would arrive as NULL.
 qsizetype transportEncodedLength(qsizetype size, const TTransportRecordSource &dataset, int index);
+
+// Appends one value as a row holds it: the digits of its encoded length,
+// that length and the uuencoded bytes. The length must have passed
+// transportEncodedLength.
+void appendTransportValue(QByteArray &row, const char *data, qsizetype size);
 
 // Writes fields 0 to lastFieldIndex of the current record as one row and
 // counts it in the protocol's LinesProcessed when one is given. False,

@@ -16,6 +16,27 @@ TEST(AnsiCodec, MapsTheHighRowAndUmlauts) {
   EXPECT_EQ(toAnsi(QString::fromUtf8("Ω")), QByteArray("?"));
 }
 
+// Long texts, where one character outside ASCII may stand anywhere: among
+// them one whose low byte is an ASCII letter ("Ł" is U+0141).
+TEST(AnsiCodec, LongTextsWithOneCharacterOutsideAscii) {
+  const QString ascii(100, QLatin1Char('x'));
+  struct Case {
+    const char *utf8;
+    const char *ansi;
+    bool complete;
+  } cases[] = {{"", "", true}, {"\xc3\x84", "\xc4", true}, {"\xe2\x82\xac", "\x80", true},
+               {"\xc5\x81", "?", false}, {"\xce\xa9", "?", false}};
+  for (const Case &c : cases) {
+    for (const qsizetype at : {0, 37, 100}) {
+      SCOPED_TRACE(std::string(c.utf8) + " at " + std::to_string(at));
+      bool complete = !c.complete;
+      EXPECT_EQ(toAnsi(QString(ascii).insert(at, QString::fromUtf8(c.utf8)), complete),
+                QByteArray(ascii.toLatin1()).insert(at, c.ansi));
+      EXPECT_EQ(complete, c.complete);
+    }
+  }
+}
+
 TEST(AnsiCodec, CaseFoldings) {
   EXPECT_EQ(ansiUpperCase(QString::fromUtf8("äöüßÿµa")), QString::fromUtf8("ÄÖÜßŸµA"));
   // The ASCII row's edges: only the letters fold.

@@ -3,7 +3,8 @@
 // rows appended with the sidecar recomputed (with and without the
 // temporary folder), an open target, the refusal of a join; the failures
 // that must leave the target as it was (a row, a cancel, a full disk, a
-// sidecar that cannot be written); and texts outside the code page.
+// sidecar that cannot be written); texts outside the code page; and blocks
+// whose rows are written on a thread of their own.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -26,6 +27,8 @@
 #include "foundation/txt_file.h"
 #include "foundation/uu_code.h"
 #include "platform/ansi_codec.h"
+#include "platform/dataset/field.h"
+#include "replication/dataset_record_source.h"
 #include "platform/ui_service.h"
 #include "replication/md5_sidecar.h"
 #include "replication/transport_export.h"
@@ -56,8 +59,8 @@ class CancellingView : public TProgressView {
   bool ConfirmCancel() override { return true; }
 };
 
-// The caller's bar; sets GloCancel at its second step, as a caller's own
-// Cancel does.
+// The caller's bar; sets GloCancel at its second step (or cancelAt), as a
+// caller's own Cancel does.
 class CancellingBar : public TnmqProgressBar {
  public:
   int Min() const override { return 0; }
@@ -66,10 +69,10 @@ class CancellingBar : public TnmqProgressBar {
   int Position() const override { return position; }
   void SetPosition(int value) override { position = value; }
   void StepIt() override {
-    if (++position == 2) nmqContext()->SetGloParamBool(QStringLiteral("GloCancel"), true);
+    if (++position == cancelAt) nmqContext()->SetGloParamBool(QStringLiteral("GloCancel"), true);
   }
   void SetHint(const QString &text) override { hints << text; }
-  int max = 0, position = 0;
+  int max = 0, position = 0, cancelAt = 2;
   QStringList hints;
 };
 
@@ -366,6 +369,160 @@ TEST_F(TransportExportTest, TextsOutsideTheCodePageAreNamed) {
   QString protocolName;
   BuildProtocolFileName(name, dir.path(), protocolName);
   EXPECT_TRUE(readAll(protocolName).contains(toAnsi(line)));
+}
+
+// Blocks large enough that their rows are encoded and written on a thread
+// of their own, against the same rows written one by one with
+// TransportExportRecord: the bytes, the protocol's count, and the end of a
+// block that fails (a value that cannot be read, a disk that fills) or is
+// cancelled after thousands of rows; texts outside the code page are named
+// only for rows up to the one that failed, though the rows after it were
+// read.
+
+constexpr int kRows = 6000;  // about 1 MB of values: several batches
+const QString rowsSql = QStringLiteral("select * from kvd_rows order by nr");
+
+// A date that cannot be read in the row whose NR is failRow; the row's
+// other fields are read before it.
+class UnreadableDate : public TStringField {
+ public:
+  using TStringField::TStringField;
+  static inline int failRow = -1;
+
+ protected:
+  QString GetAsString() const override {
+    if (DataSet()->FieldByName(QStringLiteral("NR"))->AsInteger() == failRow)
+      throw EnmqException(QStringLiteral("Datum nicht lesbar"));
+    return TStringField::GetAsString();
+  }
+};
+
+class TransportRowsTest : public TransportExportTest {
+ protected:
+  void SetUp() override {
+    TransportExportTest::SetUp();
+    env.exec(QStringLiteral("create table kvd_rows (nr number(10), name varchar2(200), datum date)"));
+    ASSERT_TRUE(env.db.beginTransaction());
+    auto insert = env.db.prepare(QStringLiteral(
+        "insert into kvd_rows values (:nr, :name, to_date('01.03.2024 08:30:00', 'dd.mm.yyyy hh24:mi:ss'))"));
+    ASSERT_TRUE(insert);
+    for (int i = 0; i < kRows; ++i) {
+      insert->bindValue(0, DbValue(qint64(i)));
+      // Every hundredth row holds a character outside Windows-1252.
+      const QString mark = i % 100 == 10 ? QStringLiteral("Ω") : QString();
+      insert->bindValue(1, DbValue(QStringLiteral("Name %1 ").arg(i) + mark + QString(150, QLatin1Char('x'))));
+      ASSERT_TRUE(insert->execute()) << insert->lastError().text.toStdString();
+    }
+    ASSERT_TRUE(env.db.commit());
+    transportExportReplacedChars.clear();
+  }
+
+  void addFieldsWithUnreadableDate() {
+    for (const char *name : {"NR", "NAME", "DATUM"}) {
+      TField *field = QLatin1String(name) == QLatin1String("DATUM") ? new UnreadableDate(&cds) : new TStringField(&cds);
+      field->SetFieldName(QLatin1String(name));
+      field->SetDataSet(&cds);
+    }
+  }
+
+  // The export into an open file; its protocol counts the rows.
+  bool exportTo(const QString &name, TProtFile &protocol, TnmqProgressBar *bar = nullptr) {
+    TTxtFile file(name, true, false, false, false, false);
+    const bool ok = transportExport({.datasource = &ds,
+                                     .fileName = name,
+                                     .mode = 3,
+                                     .keyField = QStringLiteral("nr"),
+                                     .progressBar = bar,
+                                     .openTarget = &file,
+                                     .targetProtocol = &protocol});
+    EXPECT_TRUE(file.Close() || !ok);
+    return ok;
+  }
+
+  // The first rows rows written one by one after the block's header as the
+  // export wrote it; the rows TransportExportRecord took before it failed.
+  int expectedFile(const QString &exported, const QString &name, int rows) {
+    const QByteArray block = readAll(exported);
+    const int headerEnd = 30 + block.mid(20, 10).toInt();
+    TTxtFile file(name, true, false, false, false, false);
+    file.WriteBytes(block.left(headerEnd));
+    TDataSetRecordSource source(cds);
+    int written = 0;
+    for (cds.First(); written < rows && TransportExportRecord(source, 2, file, nullptr); cds.Next()) ++written;
+    (void)file.Close();  // fails with the disk that fills
+    return written;
+  }
+
+  const QString name = path(QStringLiteral("rows.trp"));
+  const QString expected = path(QStringLiteral("expected.trp"));
+  const QString protocolName = path(QStringLiteral("prot.txt"));
+
+  // The notes of the rows up to lastRow.
+  static QStringList notesUpTo(int lastRow) {
+    QStringList notes;
+    for (int row = 10; row <= lastRow; row += 100)
+      notes << QStringLiteral("Tabelle kvd_rows, Schlüssel %1, Spalte NAME: Zeichen außerhalb von "
+                              "Windows-1252 wurden durch \"?\" ersetzt").arg(row);
+    return notes;
+  }
+};
+
+TEST_F(TransportRowsTest, ManyRowsAreWrittenAsRowByRow) {
+  request(rowsSql);
+  TProtFile protocol(protocolName, true, false);
+  ASSERT_TRUE(exportTo(name, protocol));
+  EXPECT_EQ(protocol.LinesProcessed, kRows);
+  EXPECT_EQ(expectedFile(name, expected, kRows), kRows);
+  EXPECT_EQ(readAll(name), readAll(expected));
+  EXPECT_EQ(transportExportReplacedChars, notesUpTo(kRows));
+}
+
+// The rows before the failing one are in the file, counted, and only their
+// texts (and the failing row's) are named.
+TEST_F(TransportRowsTest, AValueThatCannotBeReadEndsTheBlockAfterTheRowsBefore) {
+  addFieldsWithUnreadableDate();
+  for (const int row : {kRows - 100, kRows - 90}) {
+    SCOPED_TRACE(row);
+    transportExportReplacedChars.clear();
+    UnreadableDate::failRow = row;
+    request(rowsSql);
+    TProtFile protocol(protocolName, true, false);
+    EXPECT_FALSE(exportTo(name, protocol));
+    EXPECT_EQ(gloError(), QStringLiteral("Der Export konnte nicht durchgeführt werden.\r\n(Datum nicht lesbar)"));
+    EXPECT_EQ(protocol.LinesProcessed, row);
+    EXPECT_EQ(expectedFile(name, expected, kRows), row);
+    EXPECT_EQ(readAll(name), readAll(expected));
+    EXPECT_EQ(transportExportReplacedChars, notesUpTo(row));
+  }
+  UnreadableDate::failRow = -1;
+}
+
+// A disk that fills halfway: the block stops at the same row as row by
+// row, with the file's error, and the rows after it name nothing.
+TEST_F(TransportRowsTest, AFullDiskStopsTheBlockWhereRowByRowStops) {
+  request(rowsSql);
+  FileSizeLimit full(500 * 1024);
+  TProtFile protocol(protocolName, true, false);
+  EXPECT_FALSE(exportTo(name, protocol));
+  const int expectedRows = expectedFile(name, expected, kRows);
+  EXPECT_LT(expectedRows, kRows / 2);
+  EXPECT_EQ(protocol.LinesProcessed, expectedRows);
+  EXPECT_EQ(readAll(name), readAll(expected));
+  EXPECT_TRUE(gloError().startsWith(QStringLiteral("Der Export konnte nicht durchgeführt werden.\r\n(")));
+  // The failing row's own note, none after it.
+  EXPECT_EQ(transportExportReplacedChars, notesUpTo(expectedRows));
+}
+
+TEST_F(TransportRowsTest, ACancelWritesTheRowsSteppedBeforeIt) {
+  request(rowsSql);
+  CancellingBar bar;
+  bar.cancelAt = kRows / 2;
+  TProtFile protocol(protocolName, true, false);
+  EXPECT_FALSE(exportTo(name, protocol, &bar));
+  EXPECT_EQ(gloError(), QStringLiteral("Der Export konnte nicht durchgeführt werden.\r\n(Abbruch durch Benutzer)"));
+  EXPECT_EQ(protocol.LinesProcessed, kRows / 2);
+  EXPECT_EQ(expectedFile(name, expected, kRows / 2), kRows / 2);
+  EXPECT_EQ(readAll(name), readAll(expected));
 }
 
 }  // namespace
