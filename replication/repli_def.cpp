@@ -309,7 +309,8 @@ class RepliDefRun {
       ds->setDatasetOption(QStringLiteral("CursorLocation"), QStringLiteral("UseServer"));
       ds->setSQL(query);
       ds->open();  // answers a failed client filter, not whether rows came
-      hasRows = ds->DataSet()->Active() && ds->RecordCount() > 0;
+      // No first row after the open: no rows, without the count's statement.
+      hasRows = ds->DataSet()->Active() && !ds->eof() && ds->RecordCount() > 0;
     } else {
       hasRows = data_request(a_.remoteServer, ds.get(), query, comment) == 0 && ds->RecordCount() > 0;
     }
