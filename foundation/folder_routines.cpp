@@ -8,6 +8,7 @@
 #include "foundation/message_output.h"
 #include "foundation/path_routines.h"
 #include "foundation/safe_delete.h"
+#include "platform/file_listing.h"
 #include "platform/string_list.h"
 
 namespace {
@@ -22,8 +23,8 @@ QStringList matchingFiles(const QString &mask, const QString &folder) {
   const QString dir = maskHasFolder ? getFilePath(mask) : includeBackslash(folder);
   const QString pattern = unixMask(maskHasFolder ? getFileName(mask) : unixPath(mask));
   if (pattern.isEmpty()) return {};
-  QDir d(dir.isEmpty() ? QStringLiteral(".") : dir);
-  return d.entryList({pattern}, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+  const QDir d(dir.isEmpty() ? QStringLiteral(".") : dir);
+  return filesMatching(d, pattern, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
 }
 
 QString folderOf(const QString &mask, const QString &folder) {

@@ -1,6 +1,7 @@
 // Comment removal in SQL texts, the query test and the plain-name test.
 #include "foundation/sql_text_tests.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include "foundation/sql_search.h"
@@ -43,13 +44,36 @@ QString storeResult(QString &sql, QString &result, const QString &text) {
 
 }  // namespace
 
-QString removeSqlCommentsEx(QString &sql, bool blockComments, bool keepLineEndComments,
-                            bool removeHints, QString &result) {
+namespace {
+
+QString withoutComments(const QString &sql, bool blockComments, bool keepLineEndComments, bool removeHints) {
   const QString text = blockComments ? removeBlockComments(sql, removeHints) : sql;
   TStringList lines;
   lines.SetText(text);
   replaceLineByKey(lines, QStringLiteral("--"), QString(), keepLineEndComments);
-  return storeResult(sql, result, expandLineBreakLiterals(joinLines(lines)));
+  return expandLineBreakLiterals(joinLines(lines));
+}
+
+// The data layer cleans the same few statements for every request, and a
+// pass sends them for every participant: the texts cleaned last are kept,
+// by the three switches.
+constexpr qsizetype kKeptCleanTexts = 64;
+constexpr qsizetype kLongestKeptText = 8192;
+
+}  // namespace
+
+QString removeSqlCommentsEx(QString &sql, bool blockComments, bool keepLineEndComments,
+                            bool removeHints, QString &result) {
+  if (sql.size() > kLongestKeptText)
+    return storeResult(sql, result, withoutComments(sql, blockComments, keepLineEndComments, removeHints));
+  thread_local QHash<QString, QString> kept[8];
+  QHash<QString, QString> &cleaned = kept[int(blockComments) | int(keepLineEndComments) << 1 | int(removeHints) << 2];
+  auto it = cleaned.constFind(sql);
+  if (it == cleaned.constEnd()) {
+    if (cleaned.size() >= kKeptCleanTexts) cleaned.clear();
+    it = cleaned.insert(sql, withoutComments(sql, blockComments, keepLineEndComments, removeHints));
+  }
+  return storeResult(sql, result, *it);
 }
 
 QString removeSqlComments(QString &sql, bool blockComments, bool keepLineEndComments,

@@ -8,6 +8,7 @@
 #include "foundation/file_routines.h"
 #include "foundation/path_routines.h"
 #include "platform/fault_point.h"
+#include "platform/file_listing.h"
 #include "replication/archives.h"
 
 namespace {
@@ -94,7 +95,7 @@ bool TArchiveOutbox::Settle(const QString &outFolder, const QString &code, TDate
   const QString folder = includeBackslash(unixPath(outFolder));
   // A stamp holds whole seconds; half a second spares the rounding.
   const TDateTime stamped = lastRepli > 0.0 ? lastRepli + 0.5 / 86400.0 : -1.0;
-  const QStringList names = QDir(folder).entryList({QStringLiteral("*.part")}, QDir::Files, QDir::Name);
+  const QStringList names = filesMatching(QDir(folder), QStringLiteral("*.part"), QDir::Files, QDir::Name);
   for (const QString &name : names) {
     const TDateTime runTime = stagedRunTime(name, code);
     if (runTime < 0.0) continue;

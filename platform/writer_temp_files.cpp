@@ -2,6 +2,8 @@
 // ones a killed writer left.
 #include "platform/writer_temp_files.h"
 
+#include "platform/file_listing.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -45,7 +47,7 @@ bool lockWriterTempFile(int handle) { return ::flock(handle, LOCK_EX | LOCK_NB) 
 QStringList removeDeadWritersFiles(const QString &folder, const QDateTime &before) {
   QStringList removed;
   const QDir dir(folder);
-  const QStringList names = dir.entryList({QStringLiteral("$*.tmp")}, QDir::Files | QDir::Hidden | QDir::System);
+  const QStringList names = filesMatching(dir, QStringLiteral("$*.tmp"), QDir::Files | QDir::Hidden | QDir::System);
   for (const QString &name : names) {
     if (isWriterTempName(name) && removeWhenDead(QFile::encodeName(dir.filePath(name)), before))
       removed << name;

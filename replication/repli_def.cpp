@@ -101,10 +101,8 @@ class RepliDefRun {
   RepliDefRun(const Args &args, TTransReplica &replica) : a_(args), rep_(replica) {}
 
   bool Run() {
-    const QString bez = dbLookup(a_.remoteServer, QStringLiteral("kvd_s1711"), QString(), a_.sid,
-                                 QStringLiteral("sid"), QStringLiteral("bez"), QStringLiteral(";"));
-    const QString s17Sid = dbLookup(a_.remoteServer, QStringLiteral("kvd_s1711"), QString(), a_.sid,
-                                    QStringLiteral("sid"), QStringLiteral("s17_sid"), QStringLiteral(";"));
+    QString bez, s17Sid;
+    readDefinition(bez, s17Sid);
     rep_.Title = QStringLiteral("TransRepli ") + bez;
     if (rep_.OnlineMode) {
       rep_.ProtocolFileName = protocolName(rep_.Title);
@@ -137,6 +135,18 @@ class RepliDefRun {
 
  private:
   static bool isNumber(const QString &text) { return isInteger(text.trimmed(), false); }
+
+  // The definition's name and group in one look-up. The group, a number,
+  // comes last; a name holding the separator comes quoted.
+  void readDefinition(QString &bez, QString &s17Sid) {
+    const QString both = dbLookup(a_.remoteServer, QStringLiteral("kvd_s1711"), QString(), a_.sid,
+                                  QStringLiteral("sid"), QStringLiteral("bez;s17_sid"), QStringLiteral(";"));
+    const int split = int(both.lastIndexOf(QLatin1Char(';')));
+    if (split < 0) return;
+    bez = both.left(split);
+    if (bez.contains(QLatin1Char(';'))) bez = bez.mid(1, bez.size() - 2);
+    s17Sid = both.mid(split + 1);
+  }
 
   void log(const QString &text) { AppendLogLine(rep_.ProtocolFileName, text); }
   void line(const QString &text) { AppendTextLine(rep_.ProtocolFileName, text); }
@@ -309,7 +319,8 @@ class RepliDefRun {
       ds->setDatasetOption(QStringLiteral("CursorLocation"), QStringLiteral("UseServer"));
       ds->setSQL(query);
       ds->open();  // answers a failed client filter, not whether rows came
-      hasRows = ds->DataSet()->Active() && ds->RecordCount() > 0;
+      // No first row after the open: no rows, without the count's statement.
+      hasRows = ds->DataSet()->Active() && !ds->eof() && ds->RecordCount() > 0;
     } else {
       hasRows = data_request(a_.remoteServer, ds.get(), query, comment) == 0 && ds->RecordCount() > 0;
     }

@@ -13,6 +13,7 @@
 #include "platform/db/oracle_dictionary.h"
 #include "platform/db/sqlite_schema_cache.h"
 #include "platform/db/sqlite_statement.h"
+#include "platform/db/sqlite_statement_pool.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -154,6 +155,7 @@ bool SqliteConnection::setUpSession(const QString &path, int busyTimeoutMs, bool
     return false;
   }
   schema_ = std::make_unique<SqliteSchemaCache>(db_);
+  statements_ = std::make_shared<SqliteStatementPool>();
   return true;
 }
 
@@ -161,6 +163,8 @@ void SqliteConnection::close() {
   if (!db_) return;
   if (!sqlite3_get_autocommit(db_)) runRaw(db_, "ROLLBACK");
   schema_.reset();
+  statements_.reset();
+  rewrites_.clear();
   sqlite3_close_v2(db_);
   db_ = nullptr;
   openSessions().remove(session_.sessionId);
@@ -236,11 +240,15 @@ std::unique_ptr<DbStatement> SqliteConnection::prepare(const QString &sql) {
 OracleStatement SqliteConnection::rewrite(const QString &sql) {
   OracleRewriteContext context;
   context.user = session_.user;
-  if (schema_) {
-    schema_->refresh();
-    context.schema = schema_.get();
-  }
-  return rewriteOracleStatement(sql, context);
+  if (!schema_) return rewriteOracleStatement(sql, context);
+  // A rewrite reads the schema; one that changed makes every kept one stale.
+  if (schema_->refresh()) rewrites_.clear();
+  if (auto kept = rewrites_.constFind(sql); kept != rewrites_.constEnd()) return *kept;
+  context.schema = schema_.get();
+  OracleStatement rewritten = rewriteOracleStatement(sql, context);
+  if (rewrites_.size() >= kKeptRewrites) rewrites_.clear();
+  rewrites_.insert(sql, rewritten);
+  return rewritten;
 }
 
 bool SqliteConnection::runTransactionCommand(const char *sql) {

@@ -10,9 +10,13 @@
 #include "platform/db/oracle_rewrite.h"
 #include "platform/db/oracle_session.h"
 
+#include <QHash>
+#include <memory>
+
 struct sqlite3;
 class ProcedureRegistry;
 class SqliteSchemaCache;
+class SqliteStatementPool;
 
 class SqliteConnection : public DbConnection {
  public:
@@ -59,6 +63,9 @@ class SqliteConnection : public DbConnection {
 
   // The statement as SQLite runs it, rewritten against the current schema.
   OracleStatement rewrite(const QString &sql);
+  // The prepared statements that wait for their text to come again; none
+  // while the connection is closed.
+  std::shared_ptr<SqliteStatementPool> statementPool() const { return statements_; }
 
  private:
   bool setUpSession(const QString &path, int busyTimeoutMs, bool file);
@@ -68,5 +75,9 @@ class SqliteConnection : public DbConnection {
   ProcedureRegistry *procedures_;
   OracleSession session_;
   std::unique_ptr<SqliteSchemaCache> schema_;
+  std::shared_ptr<SqliteStatementPool> statements_;
+  // Rewrites by the statement as sent, valid while the schema is the same.
+  QHash<QString, OracleStatement> rewrites_;
+  static constexpr qsizetype kKeptRewrites = 256;
   DbError error_;
 };

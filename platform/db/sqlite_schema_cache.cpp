@@ -14,17 +14,36 @@ bool isDateType(const QString &declared) {
 }  // namespace
 
 SqliteSchemaCache::SqliteSchemaCache(sqlite3 *db) : db_(db) {
-  sqlite3_prepare_v3(db_, "PRAGMA schema_version", -1, SQLITE_PREPARE_PERSISTENT, &version_, nullptr);
+  sqlite3_prepare_v3(db_, "PRAGMA main.schema_version", -1, SQLITE_PREPARE_PERSISTENT, &version_, nullptr);
+  sqlite3_prepare_v3(db_, "PRAGMA temp.schema_version", -1, SQLITE_PREPARE_PERSISTENT, &tempVersion_, nullptr);
 }
 
-SqliteSchemaCache::~SqliteSchemaCache() { sqlite3_finalize(version_); }
+SqliteSchemaCache::~SqliteSchemaCache() {
+  sqlite3_finalize(version_);
+  sqlite3_finalize(tempVersion_);
+}
 
-void SqliteSchemaCache::refresh() {
+namespace {
+
+int schemaVersion(sqlite3_stmt *pragma) {
   int version = -1;
-  if (version_ && sqlite3_step(version_) == SQLITE_ROW) version = sqlite3_column_int(version_, 0);
-  if (version_) sqlite3_reset(version_);
-  if (version != knownVersion_ || version < 0) tables_.clear();
+  if (pragma && sqlite3_step(pragma) == SQLITE_ROW) version = sqlite3_column_int(pragma, 0);
+  if (pragma) sqlite3_reset(pragma);
+  return version;
+}
+
+}  // namespace
+
+// A session's temporary tables hide the file's of the same name, so their
+// schema counts as well.
+bool SqliteSchemaCache::refresh() {
+  const int version = schemaVersion(version_);
+  const int tempVersion = schemaVersion(tempVersion_);
+  const bool changed = version != knownVersion_ || tempVersion != knownTempVersion_ || version < 0 || tempVersion < 0;
+  if (changed) tables_.clear();
   knownVersion_ = version;
+  knownTempVersion_ = tempVersion;
+  return changed;
 }
 
 const std::vector<OracleSchemaColumn> *SqliteSchemaCache::columns(const QString &table) const {

@@ -17,14 +17,16 @@ class SqliteSchemaCache : public OracleSchema {
   SqliteSchemaCache &operator=(const SqliteSchemaCache &) = delete;
 
   // Forgets what was read when the schema changed since; call before a
-  // statement is rewritten.
-  void refresh();
+  // statement is rewritten. True when it forgot.
+  bool refresh();
   const std::vector<OracleSchemaColumn> *columns(const QString &table) const override;
 
  private:
   sqlite3 *db_;
-  sqlite3_stmt *version_ = nullptr;  // PRAGMA schema_version, kept prepared
+  sqlite3_stmt *version_ = nullptr;      // PRAGMA main.schema_version, kept prepared
+  sqlite3_stmt *tempVersion_ = nullptr;  // and the session's temporary schema's
   int knownVersion_ = -1;
+  int knownTempVersion_ = -1;
   // Lower-case table name to its columns; an empty list marks a name that
   // is no table.
   mutable QHash<QString, std::vector<OracleSchemaColumn>> tables_;

@@ -5,6 +5,7 @@
 #include "platform/db/oracle_errors.h"
 #include "platform/db/stored_date.h"
 #include "platform/db/sqlite_driver.h"
+#include "platform/db/sqlite_statement_pool.h"
 
 #include <QRegularExpression>
 #include <cstring>
@@ -119,7 +120,12 @@ bool isDml(const QString &statement) {
 
 std::unique_ptr<SqliteStatement> SqliteStatement::create(SqliteConnection &connection, const QString &original,
                                                          const OracleStatement &rewritten, DbError &error) {
-  const QByteArray utf8 = rewritten.sql.toUtf8();
+  QByteArray utf8 = rewritten.sql.toUtf8();
+  std::shared_ptr<SqliteStatementPool> pool = connection.statementPool();
+  // A statement from the pool passed the checks below when it was prepared.
+  if (sqlite3_stmt *waiting = pool ? pool->take(utf8) : nullptr)
+    return std::unique_ptr<SqliteStatement>(
+        new SqliteStatement(connection, original, rewritten, SqliteStmtHandle(waiting), pool, std::move(utf8)));
   sqlite3_stmt *raw = nullptr;
   const char *tail = nullptr;
   const int rc = sqlite3_prepare_v3(connection.handle(), utf8.constData(), int(utf8.size()), 0, &raw, &tail);
@@ -145,15 +151,19 @@ std::unique_ptr<SqliteStatement> SqliteStatement::create(SqliteConnection &conne
     error = oracleError(900, QStringLiteral("invalid SQL statement"), 0);
     return nullptr;
   }
-  return std::unique_ptr<SqliteStatement>(new SqliteStatement(connection, original, rewritten, std::move(handle)));
+  return std::unique_ptr<SqliteStatement>(
+      new SqliteStatement(connection, original, rewritten, std::move(handle), pool, std::move(utf8)));
 }
 
 SqliteStatement::SqliteStatement(SqliteConnection &connection, const QString &original,
-                                 const OracleStatement &rewritten, SqliteStmtHandle stmt)
+                                 const OracleStatement &rewritten, SqliteStmtHandle stmt,
+                                 const std::shared_ptr<SqliteStatementPool> &pool, QByteArray sql)
     : connection_(connection),
       original_(original),
       rewritten_(rewritten),
       stmt_(std::move(stmt)),
+      pool_(pool),
+      sql_(std::move(sql)),
       changesMade_(isDml(original)) {
   const int n = sqlite3_bind_parameter_count(stmt_.get());
   for (int i = 1; i <= n; ++i) {
@@ -162,6 +172,12 @@ SqliteStatement::SqliteStatement(SqliteConnection &connection, const QString &or
     parameterNames_.push_back(text.startsWith(QLatin1Char('?')) ? QString() : text.mid(1));
   }
   utf8Buffers_.resize(size_t(n));
+}
+
+// Back to the connection's pool while the texts it reads are still here;
+// a connection closed meanwhile took its pool along, and it is finalised.
+SqliteStatement::~SqliteStatement() {
+  if (std::shared_ptr<SqliteStatementPool> pool = pool_.lock()) pool->give(sql_, stmt_.release());
 }
 
 int SqliteStatement::parameterCount() const { return int(parameterNames_.size()); }

@@ -11,6 +11,7 @@
 
 struct sqlite3_stmt;
 class SqliteConnection;
+class SqliteStatementPool;
 
 // Finalises the statement when it goes out of scope.
 struct SqliteStmtDeleter {
@@ -24,6 +25,9 @@ class SqliteStatement : public DbStatement {
   // nullptr and fills error (position in the original text).
   static std::unique_ptr<SqliteStatement> create(SqliteConnection &connection, const QString &original,
                                                  const OracleStatement &rewritten, DbError &error);
+  ~SqliteStatement() override;
+  SqliteStatement(const SqliteStatement &) = delete;
+  SqliteStatement &operator=(const SqliteStatement &) = delete;
 
   int parameterCount() const override;
   QString parameterName(int index) const override;
@@ -43,7 +47,7 @@ class SqliteStatement : public DbStatement {
 
  private:
   SqliteStatement(SqliteConnection &connection, const QString &original, const OracleStatement &rewritten,
-                  SqliteStmtHandle stmt);
+                  SqliteStmtHandle stmt, const std::shared_ptr<SqliteStatementPool> &pool, QByteArray sql);
   int bindAt(int index, const DbValue &value);
   int bindText(int index, const QString &text);
   int bindUtf8(int index, const char *text, size_t size);
@@ -65,6 +69,8 @@ class SqliteStatement : public DbStatement {
   // Declared before the statement, which must go first.
   std::vector<std::vector<char>> utf8Buffers_;
   SqliteStmtHandle stmt_;
+  std::weak_ptr<SqliteStatementPool> pool_;  // where the statement goes when done
+  QByteArray sql_;                           // its text as prepared, the pool's key
   std::vector<QString> parameterNames_;
   std::vector<DbColumn> columns_;
   bool described_ = false;

@@ -91,17 +91,21 @@ TEST(SqlTextTestsTest, CommentRemoval) {
       "\r\n"
       "  -- whole line\r\n"
       "from t where c = '--x' || '#$d#$a'");
-  QString text = sql, result;
-  removeSqlCommentsEx(text, true, false, false, result);
-  EXPECT_EQ(result, QStringLiteral("select /*+ index(t) */ a, \r\n   b\r\nfrom t where c = '--x' || \r\n\r\n"));
-  EXPECT_EQ(text, result);
-  text = sql;
-  removeSqlCommentsEx(text, true, true, true, result);
-  EXPECT_EQ(result,
-            QStringLiteral("select  a, -- first\r\n   b\r\nfrom t where c = '--x' || \r\n\r\n"));
-  text = sql;
-  removeSqlComments(text, false, true, result);
-  EXPECT_TRUE(result.contains(QStringLiteral("/* block */")));
+  QString text, result;
+  // The second round gets the texts cleaned in the first.
+  for (int round = 0; round < 2; ++round) {
+    text = sql;
+    removeSqlCommentsEx(text, true, false, false, result);
+    EXPECT_EQ(result, QStringLiteral("select /*+ index(t) */ a, \r\n   b\r\nfrom t where c = '--x' || \r\n\r\n"));
+    EXPECT_EQ(text, result);
+    text = sql;
+    removeSqlCommentsEx(text, true, true, true, result);
+    EXPECT_EQ(result,
+              QStringLiteral("select  a, -- first\r\n   b\r\nfrom t where c = '--x' || \r\n\r\n"));
+    text = sql;
+    removeSqlComments(text, false, true, result);
+    EXPECT_TRUE(result.contains(QStringLiteral("/* block */")));
+  }
   text = sql;
   removeSqlLineComments(text, result);
   EXPECT_EQ(result, QStringLiteral("select /*+ index(t) */ a, -- first\r\n   b\r\n\r\n"

@@ -125,6 +125,27 @@ INSTANTIATE_TEST_SUITE_P(RepliDef, ClientFilter,
                                            ClientCase{"7", "MANDANT", 1}, ClientCase{"7", "other", 3},
                                            ClientCase{"-1", "1", 3}));
 
+// The definition's name and group come in one look-up; a name may hold
+// the look-up's separator and quotes.
+TEST_F(RepliDef, TheDefinitionsNameNamesTheLinesProtocol) {
+  QDir(dir.path()).mkdir(QStringLiteral("prot"));
+  nmqContext()->SetGloParamStr(QStringLiteral("GloProtPath"), path(QStringLiteral("prot/")));
+  addLine(1, QStringLiteral("select * from kvd_s06"), QString());
+  for (const QString &name : {QStringLiteral("Kunden"), QStringLiteral("'Kunden; Nord' ;West;")}) {
+    SCOPED_TRACE(name.toStdString());
+    run(QStringLiteral("update kvd_s1711 set bez = '%1' where sid = 3").arg(QString(name).replace("'", "''")));
+    QDir(path(QStringLiteral("prot"))).removeRecursively();
+    QDir(dir.path()).mkdir(QStringLiteral("prot"));
+    ASSERT_TRUE(runDef(QStringLiteral("3")));
+    EXPECT_EQ(repliResultText, QStringLiteral("1 Export-Abfragen, Ok"));
+    QString protocols;
+    for (const QString &file : QDir(path(QStringLiteral("prot"))).entryList(QDir::Files))
+      protocols += contents(path(QStringLiteral("prot/")) + file);
+    EXPECT_TRUE(protocols.contains(QStringLiteral("TransRepli ") + name + QStringLiteral(" (1)"))) << protocols.toStdString();
+  }
+  nmqContext()->SetGloParamStr(QStringLiteral("GloProtPath"), QString());
+}
+
 TEST_F(RepliDef, ResultsWithoutLines) {
   EXPECT_TRUE(runDef(QStringLiteral("4")));
   EXPECT_EQ(repliResultText, QStringLiteral("0 Export-Abfragen, Ok"));

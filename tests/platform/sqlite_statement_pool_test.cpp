@@ -1,0 +1,125 @@
+// The embedded engine's kept statements: a statement that comes back for
+// its text again carries nothing of its last use, two uses of one text at
+// once each get their own, and a schema that changed in between is seen.
+#include "platform/db/sqlite_driver.h"
+#include "platform/db/sqlite_statement_pool.h"
+
+#include <gtest/gtest.h>
+#include <QTemporaryDir>
+
+namespace {
+
+class SqliteStatementPoolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    DbConnectParams p;
+    p.database = dir_.filePath(QStringLiteral("pool.db"));
+    p.createIfMissing = true;
+    ASSERT_TRUE(db_.open(p)) << db_.lastError().text.toStdString();
+    run("CREATE TABLE t (k NUMBER(10,0) PRIMARY KEY, a VARCHAR2(40))");
+    run("INSERT INTO t VALUES (1, 'eins')");
+    run("INSERT INTO t VALUES (2, 'zwei')");
+  }
+
+  void run(const char *sql) {
+    ASSERT_TRUE(db_.execute(QString::fromLatin1(sql))) << sql << ": " << db_.lastError().text.toStdString();
+  }
+
+  // The first column of every row, as text ("<null>" for NULL).
+  QStringList column(const QString &sql) {
+    QStringList values;
+    auto st = db_.prepare(sql);
+    EXPECT_TRUE(st && st->execute()) << sql.toStdString() << ": " << db_.lastError().text.toStdString();
+    while (st && st->next()) values << (st->value(0).isNull() ? QStringLiteral("<null>") : st->value(0).toText());
+    return values;
+  }
+
+  QTemporaryDir dir_;
+  SqliteConnection db_;
+};
+
+TEST_F(SqliteStatementPoolTest, OneTextUsedTwiceAtOnceReadsTwice) {
+  const QString sql = QStringLiteral("SELECT k FROM t ORDER BY k");
+  ASSERT_EQ(column(sql), (QStringList{"1", "2"}));  // now waits in the pool
+  const int waiting = db_.statementPool()->waiting();
+  auto first = db_.prepare(sql);
+  auto second = db_.prepare(sql);
+  ASSERT_TRUE(first && second && first->execute() && first->next());
+  EXPECT_EQ(first->value(0).toInt(), 1);
+  ASSERT_TRUE(second->execute() && second->next() && second->next());
+  EXPECT_EQ(second->value(0).toInt(), 2);
+  ASSERT_TRUE(first->next());
+  EXPECT_EQ(first->value(0).toInt(), 2);
+  first.reset();
+  second.reset();
+  EXPECT_EQ(db_.statementPool()->waiting(), waiting + 1);
+  EXPECT_EQ(column(sql), (QStringList{"1", "2"}));
+}
+
+TEST_F(SqliteStatementPoolTest, ComesBackWithoutItsBindingsReadOrError) {
+  const QString insert = QStringLiteral("INSERT INTO t (k, a) VALUES (:k, :a)");
+  auto st = db_.prepare(insert);
+  ASSERT_TRUE(st && st->bindValue(0, DbValue(3)) && st->bindValue(1, DbValue(QStringLiteral("drei"))));
+  ASSERT_TRUE(st->execute());
+  st.reset();  // back into the pool before the next one is asked for
+  st = db_.prepare(insert);
+  ASSERT_TRUE(st && st->bindValue(0, DbValue(4)));
+  ASSERT_TRUE(st->execute()) << "a stays unbound: NULL";
+  // A failed step leaves nothing behind for the next use.
+  st.reset();
+  st = db_.prepare(insert);
+  ASSERT_TRUE(st && st->bindValue(0, DbValue(4)));
+  EXPECT_FALSE(st->execute());
+  st.reset();
+  st = db_.prepare(insert);
+  ASSERT_TRUE(st && st->bindValue(0, DbValue(5)) && st->execute()) << st->lastError().text.toStdString();
+  st.reset();
+  EXPECT_EQ(column(QStringLiteral("SELECT nvl(a, '<null>') FROM t ORDER BY k")),
+            (QStringList{"eins", "zwei", "drei", "<null>", "<null>"}));
+  // A read left halfway holds the table no longer once given back.
+  auto read = db_.prepare(QStringLiteral("SELECT k FROM t"));
+  ASSERT_TRUE(read && read->execute() && read->next());
+  read.reset();
+  run("DROP TABLE t");
+}
+
+// Which columns hold dates decides the rewrite of "d + 1"; the table of a
+// name may change between two uses, in the file or among the session's
+// temporary tables.
+TEST_F(SqliteStatementPoolTest, SchemaChangedBetweenUsesIsSeen) {
+  const QString sql = QStringLiteral("SELECT d + 1 FROM u");
+  for (const char *temp : {"", "TEMP "}) {
+    SCOPED_TRACE(temp);
+    run(QByteArray("CREATE ").append(temp).append("TABLE u (d DATE)").constData());
+    run("INSERT INTO u VALUES (TO_DATE('2024-01-31', 'YYYY-MM-DD'))");
+    EXPECT_EQ(column(sql), QStringList{"2024-02-01 00:00:00"});
+    run("DROP TABLE u");
+    run(QByteArray("CREATE ").append(temp).append("TABLE u (d NUMBER(10,0))").constData());
+    run("INSERT INTO u VALUES (41)");
+    EXPECT_EQ(column(sql), QStringList{"42"});
+    run("DROP TABLE u");
+  }
+  // A column added after the statement was prepared.
+  const QString all = QStringLiteral("SELECT * FROM t WHERE k = 1");
+  ASSERT_EQ(column(all), QStringList{"1"});
+  run("ALTER TABLE t ADD x VARCHAR2(10) DEFAULT 'neu'");
+  auto st = db_.prepare(all);
+  ASSERT_TRUE(st && st->execute() && st->next());
+  ASSERT_EQ(st->columnCount(), 3);
+  EXPECT_EQ(st->value(2).toText(), QStringLiteral("neu"));
+}
+
+TEST_F(SqliteStatementPoolTest, StatementOutlivesItsConnection) {
+  auto st = db_.prepare(QStringLiteral("SELECT k FROM t"));
+  ASSERT_TRUE(st && st->execute() && st->next());
+  db_.close();
+  st.reset();  // finalised, not given to a pool that is gone
+  EXPECT_EQ(db_.statementPool(), nullptr);
+  DbConnectParams p;
+  p.database = dir_.filePath(QStringLiteral("pool.db"));
+  ASSERT_TRUE(db_.open(p));
+  EXPECT_EQ(column(QStringLiteral("SELECT k FROM t")), (QStringList{"1", "2"}));
+}
+
+}  // namespace
