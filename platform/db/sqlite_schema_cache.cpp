@@ -11,20 +11,33 @@ bool isDateType(const QString &declared) {
   return t == QLatin1String("DATE") || t == QLatin1String("DATETIME") || t.startsWith(QLatin1String("TIMESTAMP"));
 }
 
-}  // namespace
-
-SqliteSchemaCache::SqliteSchemaCache(sqlite3 *db) : db_(db) {
-  sqlite3_prepare_v3(db_, "PRAGMA schema_version", -1, SQLITE_PREPARE_PERSISTENT, &version_, nullptr);
+// The version a schema version statement reads, -1 when none.
+int readVersion(sqlite3_stmt *statement) {
+  int version = -1;
+  if (statement && sqlite3_step(statement) == SQLITE_ROW) version = sqlite3_column_int(statement, 0);
+  if (statement) sqlite3_reset(statement);
+  return version;
 }
 
-SqliteSchemaCache::~SqliteSchemaCache() { sqlite3_finalize(version_); }
+}  // namespace
+
+// The connection's temporary tables count too: the rewrites ask for them by
+// the same names.
+SqliteSchemaCache::SqliteSchemaCache(sqlite3 *db) : db_(db) {
+  sqlite3_prepare_v3(db_, "PRAGMA main.schema_version", -1, SQLITE_PREPARE_PERSISTENT, &version_, nullptr);
+  sqlite3_prepare_v3(db_, "PRAGMA temp.schema_version", -1, SQLITE_PREPARE_PERSISTENT, &tempVersion_, nullptr);
+}
+
+SqliteSchemaCache::~SqliteSchemaCache() {
+  sqlite3_finalize(version_);
+  sqlite3_finalize(tempVersion_);
+}
 
 void SqliteSchemaCache::refresh() {
-  int version = -1;
-  if (version_ && sqlite3_step(version_) == SQLITE_ROW) version = sqlite3_column_int(version_, 0);
-  if (version_) sqlite3_reset(version_);
-  if (version != knownVersion_ || version < 0) tables_.clear();
+  const int version = readVersion(version_), tempVersion = readVersion(tempVersion_);
+  if (version != knownVersion_ || tempVersion != knownTempVersion_ || version < 0 || tempVersion < 0) tables_.clear();
   knownVersion_ = version;
+  knownTempVersion_ = tempVersion;
 }
 
 const std::vector<OracleSchemaColumn> *SqliteSchemaCache::columns(const QString &table) const {

@@ -23,8 +23,9 @@ class SqliteSchemaCache : public OracleSchema {
 
  private:
   sqlite3 *db_;
-  sqlite3_stmt *version_ = nullptr;  // PRAGMA schema_version, kept prepared
-  int knownVersion_ = -1;
+  // PRAGMA schema_version of the database and of the temporary schema, kept prepared
+  sqlite3_stmt *version_ = nullptr, *tempVersion_ = nullptr;
+  int knownVersion_ = -1, knownTempVersion_ = -1;
   // Lower-case table name to its columns; an empty list marks a name that
   // is no table.
   mutable QHash<QString, std::vector<OracleSchemaColumn>> tables_;
