@@ -238,21 +238,27 @@ TEST_F(BulkImportTest, LobsUpTo4000GoThroughTheLoaderLongerOnesAndBlobsThroughTh
 }
 
 // On the embedded engine the loader tables and their keys are the
-// connection's own: at the merge they and their rows are in its temporary
-// schema, none in the database, and the target ends as it would. Kept
-// tables are ordinary ones and stay.
+// connection's own: during the load and at the merge they and their rows
+// are in its temporary schema, none in the database, and the target ends as
+// it would. Kept tables, and those a loader program of its own session
+// fills, are ordinary ones.
 TEST_F(BulkImportTest, LoaderTablesOfTheSessionNeverReachTheDatabase) {
   QString table;
-  QStringList atMerge;  // the database's loader tables / the session's / the loader table's rows
+  // Per step: the database's loader tables / the session's / the loader table's rows.
+  QStringList seen;
   setProgressViewFactory(
       [&](TfrmProgressDlg &) {
         return std::make_unique<TProgressHeadlessView>([&](const QString &line) {
-          if (!line.endsWith(QStringLiteral("Führe Merge-Befehl aus"))) return;
-          atMerge << rows(QStringLiteral("select name from sqlite_master where name like 'WKD%' order by name")) + '/' +
-                         sessionTables() + '/' + rows(QStringLiteral("select count(*) from ") + table);
+          if (!line.endsWith(QStringLiteral("Rohdatenimport")) && !line.endsWith(QStringLiteral("Führe Merge-Befehl aus")))
+            return;
+          seen << rows(QStringLiteral("select name from sqlite_master where name like 'WKD%' order by name")) + '/' +
+                      sessionTables() + '/' + rows(QStringLiteral("select count(*) from ") + table);
         });
       },
       true);
+  const auto names = [](int n) {
+    return QStringLiteral("WKD_IMP_77_%1 WKD_IMP_77_%1_BLOB WKD_IMP_77_%1_BLOB_PK WKD_IMP_77_%1_PK").arg(n);
+  };
   const QString file = write({{sql, {"ID", "NAME", "DOC"}, 9, {{"2", "neu", QByteArray(4001, 'd')}, {"3", "neu", ""}}}});
   const QString result = QStringLiteral("1:ziel:- 2:neu:4001 3:neu:-");
   table = QStringLiteral("WKD_IMP_77_1");
@@ -262,10 +268,19 @@ TEST_F(BulkImportTest, LoaderTablesOfTheSessionNeverReachTheDatabase) {
   run(QStringLiteral("delete from KVD_B01 where id = '3';\r\nupdate KVD_B01 set name = 'ziel', doc = null where id = '2'"));
   table = QStringLiteral("WKD_IMP_77_2");
   ASSERT_EQ(execute(file, true), 0) << protocol().toStdString();
-  setProgressViewFactory({});
   EXPECT_EQ(rows(QStringLiteral("select id, name, length(doc) from KVD_B01 order by id")), result);
-  EXPECT_EQ(atMerge, QStringList({"/WKD_IMP_77_1 WKD_IMP_77_1_BLOB WKD_IMP_77_1_BLOB_PK WKD_IMP_77_1_PK/2",
-                                  "WKD_IMP_77_2 WKD_IMP_77_2_BLOB WKD_IMP_77_2_BLOB_PK WKD_IMP_77_2_PK//2"}));
+  EXPECT_EQ(tables(), QStringLiteral("WKD_IMP_77_2 WKD_IMP_77_2_BLOB"));
+  // A loader program that fails: its table stood in the database, and is gone.
+  table = QStringLiteral("WKD_IMP_77_3");
+  TnmqTransportImport import;
+  import.SetConnection(connection.get());
+  import.FileName = file;
+  import.KeepLoaderTables = false;
+  import.LoaderProgram = QStringLiteral("false");
+  EXPECT_EQ(import.Execute(), 1);
+  setProgressViewFactory({});
+  EXPECT_EQ(seen, QStringList({"/" + names(1) + "/0", "/" + names(1) + "/2", names(2) + "//0", names(2) + "//2",
+                               names(2) + ' ' + names(3) + "//0"}));
   EXPECT_EQ(tables(), QStringLiteral("WKD_IMP_77_2 WKD_IMP_77_2_BLOB"));
   EXPECT_EQ(sessionTables(), QString());
 }
