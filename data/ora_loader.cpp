@@ -92,13 +92,13 @@ void TnmqOraLoader::writeFiles(const QString &control, const QString &data) {
   }
 }
 
-bool TnmqOraLoader::usesBuiltInLoader() const {
-  return LoaderProgram.isEmpty() && isEmbeddedAlias(session_->Server);
+bool TnmqOraLoader::UsesBuiltInLoader() const {
+  return session_ && LoaderProgram.isEmpty() && isEmbeddedAlias(session_->Server);
 }
 
 bool TnmqOraLoader::runLoader(const QString &control) {
   std::unique_ptr<BulkLoader> loader;
-  if (usesBuiltInLoader())
+  if (UsesBuiltInLoader())
     loader = std::make_unique<EmbeddedBulkLoader>(session_->Connection());
   else
     loader = std::make_unique<ProgramBulkLoader>(LoaderProgram.isEmpty() ? QStringLiteral("sqlldr") : LoaderProgram,
@@ -139,7 +139,7 @@ bool TnmqOraLoader::loadDirect() {
 void TnmqOraLoader::Load() {
   if (!session_) throw Exception(QStringLiteral("TnmqOraLoader: keine Connection gesetzt"));
   if (columns_.empty()) CreateColumns();
-  if (usesBuiltInLoader()) {
+  if (UsesBuiltInLoader()) {
     loadDirect();
     return;
   }

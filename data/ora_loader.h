@@ -68,8 +68,11 @@ class TnmqOraLoader : public QObject {
   // undone its rows). The two files are removed afterwards.
   void Load();
 
+  // Whether the rows go in through this connection's session (the embedded
+  // engine's built-in loader), not through a loader program's own session.
+  bool UsesBuiltInLoader() const;
+
  private:
-  bool usesBuiltInLoader() const;
   void writeFiles(const QString &control, const QString &data);
   bool runLoader(const QString &control);
   bool loadDirect();

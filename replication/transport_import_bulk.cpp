@@ -45,9 +45,12 @@ QString quoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Ch
 
 // ---- Statement texts --------------------------------------------------------------
 
-QString bulkCreateTempTableSql(const QString &tempTable, const QString &table, const QStringList &columns) {
-  QString sql = QStringLiteral("CREATE TABLE ") + tempTable + QStringLiteral(" ::ORA_TBS_KAVOR_TMP:: as ") + crlf +
-                QStringLiteral("  SELECT ") + crlf;
+QString bulkCreateTempTableSql(const QString &tempTable, const QString &table, const QStringList &columns,
+                               bool ofSession) {
+  QString sql = ofSession ? QStringLiteral("CREATE GLOBAL TEMPORARY TABLE ") + tempTable +
+                                QStringLiteral(" ON COMMIT PRESERVE ROWS as ")
+                          : QStringLiteral("CREATE TABLE ") + tempTable + QStringLiteral(" ::ORA_TBS_KAVOR_TMP:: as ");
+  sql += crlf + QStringLiteral("  SELECT ") + crlf;
   for (int i = 0; i < columns.size(); ++i) sql += (i ? QStringLiteral("  ,") : QStringLiteral("  ")) + columns[i] + crlf;
   return sql + QStringLiteral("  FROM ") + table + crlf + QStringLiteral("  WHERE 1 = 2;") + crlf;
 }
@@ -57,12 +60,12 @@ QString bulkPrimaryKeySql(const QString &table) {
          table + QStringLiteral("_PK PRIMARY KEY (ID)") + crlf;
 }
 
-QString bulkCreateBlobTableSql(const QString &blobTable, const QList<TBulkLobColumn> &columns) {
-  QString sql = QStringLiteral("CREATE TABLE ") + blobTable + QStringLiteral(" (") + crlf +
-                QStringLiteral(" ID  VARCHAR2  (32) NOT NULL ") + crlf;
+QString bulkCreateBlobTableSql(const QString &blobTable, const QList<TBulkLobColumn> &columns, bool ofSession) {
+  QString sql = (ofSession ? QStringLiteral("CREATE GLOBAL TEMPORARY TABLE ") : QStringLiteral("CREATE TABLE ")) +
+                blobTable + QStringLiteral(" (") + crlf + QStringLiteral(" ID  VARCHAR2  (32) NOT NULL ") + crlf;
   for (const TBulkLobColumn &c : columns)
     sql += QStringLiteral(" ,") + c.name + QLatin1Char(' ') + (c.clob ? QStringLiteral("CLOB") : QStringLiteral("BLOB")) + crlf;
-  return sql + QStringLiteral(" );");
+  return sql + (ofSession ? QStringLiteral(" ) ON COMMIT PRESERVE ROWS;") : QStringLiteral(" );"));
 }
 
 QString bulkBlobInsertSql(const QString &blobTable, const QStringList &columns) {
@@ -223,6 +226,7 @@ class TnmqTransportImport::Impl {
   bool duplicateKey = false;  // the load met one key twice
   bool cancelled = false, failed = false, rowHasBlobs = false, blockHasBlobs = false, blobTableCreated = false;
   bool keepLoaderTables = false;
+  bool sessionTables = false;  // the loader tables are this session's own
   std::unique_ptr<TManagerTableGuard> guard;  // for the file being imported
 
   void Log(const QString &text);
@@ -381,7 +385,7 @@ void TnmqTransportImport::Impl::CreateTempTable(const std::vector<DbColumn> &tar
     if (v.type == DbColumnType::Blob || v.type == DbColumnType::Clob) blobFields.push_back(int(i));
     if (v.name.trimmed().compare(QStringLiteral("ID"), Qt::CaseInsensitive) == 0) idValue = int(i);
   }
-  ExecSql(bulkCreateTempTableSql(tempTable, header.TableName, columns),
+  ExecSql(bulkCreateTempTableSql(tempTable, header.TableName, columns, sessionTables),
           QStringLiteral("Lege Temp-Tabelle ") + quoted(tempTable) + QStringLiteral(" an"));
 }
 
@@ -401,7 +405,7 @@ void TnmqTransportImport::Impl::CreateBlobTable() {
     names << v.column;
   }
   dropLeftover(blobTable);
-  ExecSql(bulkCreateBlobTableSql(blobTable, lobs), QStringLiteral("Erzeuge Blob-Temp-Tabelle"));
+  ExecSql(bulkCreateBlobTableSql(blobTable, lobs, sessionTables), QStringLiteral("Erzeuge Blob-Temp-Tabelle"));
   ExecSql(bulkPrimaryKeySql(blobTable), QStringLiteral("Erzeuge Primärkey für Blob-Temp-Tabelle"));
   blobInsert = db().prepare(bulkBlobInsertSql(blobTable, names));
   if (!blobInsert) Fail(db().lastError().text);
@@ -697,6 +701,17 @@ int TnmqTransportImport::Impl::ImportBlocks() {
 
 // ---- TnmqTransportImport ----------------------------------------------------------
 
+namespace {
+
+bool loaderInSession(TnmqODACConnection *connection, const QString &program) {
+  TnmqOraLoader loader;
+  loader.SetConnection(connection);
+  loader.LoaderProgram = program;
+  return loader.UsesBuiltInLoader();
+}
+
+}  // namespace
+
 TnmqTransportImport::TnmqTransportImport() : d_(std::make_unique<Impl>()) {
   const QString ini = gloParamStr("GloInifile");
   KeepLoaderTables = !ini.isEmpty() && readIniBool(ini, QStringLiteral("Options"), QStringLiteral("KeepLoaderTables"), false);
@@ -726,6 +741,9 @@ int TnmqTransportImport::Execute() {
   try {
     if (!d.connection) SetConnection(nullptr);
     d.guard = std::make_unique<TManagerTableGuard>(d.connection);
+    // A loader in this session fills tables of the session's own: their
+    // rows never go to the database's files. Kept tables must outlive it.
+    d.sessionTables = !KeepLoaderTables && loaderInSession(d.connection, LoaderProgram);
     if (!OpenTxtFile(d.file, FileName, false, true, false, false, false, false))
       d.Fail(QStringLiteral("Fehler beim Öffnen der Transport-Datei: ") + quoted(FileName));
     d.Log(QStringLiteral("Beginne TransportImport der Datei ") + quoted(FileName));

@@ -38,9 +38,13 @@ struct TBulkLobColumn {
   bool clob = false;
 };
 
-QString bulkCreateTempTableSql(const QString &tempTable, const QString &table, const QStringList &columns);
+// ofSession: a global temporary table, whose rows are the session's own
+// and never written to the database's files; for a loader that works in
+// this session.
+QString bulkCreateTempTableSql(const QString &tempTable, const QString &table, const QStringList &columns,
+                               bool ofSession = false);
 QString bulkPrimaryKeySql(const QString &table);
-QString bulkCreateBlobTableSql(const QString &blobTable, const QList<TBulkLobColumn> &columns);
+QString bulkCreateBlobTableSql(const QString &blobTable, const QList<TBulkLobColumn> &columns, bool ofSession = false);
 QString bulkBlobInsertSql(const QString &blobTable, const QStringList &columns);
 QString bulkBlobMergeSql(const QString &tempTable, const QString &blobTable, const QStringList &columns);
 // columns: the block's columns that the target has, in file order;

@@ -120,17 +120,29 @@ QString typedColumns(Walk &w, size_t selectAt, const OracleSchema *schema) {
   return defs.isEmpty() ? QString() : QStringLiteral(" (") + defs.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
-QString createTableAsSelect(Walk &w, const OracleSchema *schema) {
+// A global temporary table whose rows outlast commits becomes a temporary
+// table of the connection: its rows are the session's own, as Oracle's
+// are, and its definition goes with the connection as well.
+bool preserveRows(Walk &w) { return w.words({"on", "commit", "preserve", "rows"}); }
+
+QString createTable(Walk &w, const OracleSchema *schema) {
   QString table;
-  if (!w.words({"create", "table"}) || !w.name(table)) return QString();
+  if (!w.word("create")) return QString();
+  const bool temporary = w.words({"global", "temporary"});
+  if (!w.word("table") || !w.name(table)) return QString();
+  const QString head = (temporary ? QStringLiteral("CREATE TEMP TABLE ") : QStringLiteral("CREATE TABLE ")) + table;
+  size_t from = 0, to = 0;
+  if (temporary && w.group(from, to))
+    return preserveRows(w) && w.atEnd() ? head + QStringLiteral(" (") + w.text(from, to) + QLatin1Char(')') : QString();
   const size_t clauseFrom = w.pos();
+  if (temporary && !preserveRows(w)) return QString();
   w.skipTo({"as"});
   const size_t clauseTo = w.pos();
   if (!w.word("as") || w.atEnd() || !w.at(w.pos()).isName("select")) return QString();
   const QString typed = typedColumns(w, w.pos(), schema);
-  if (!typed.isEmpty()) return QStringLiteral("CREATE TABLE ") + table + typed;
+  if (!typed.isEmpty()) return head + typed;
   if (clauseFrom == clauseTo) return QString();  // nothing to drop
-  return QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" AS ") + w.text(w.pos(), w.end());
+  return head + QStringLiteral(" AS ") + w.text(w.pos(), w.end());
 }
 
 // ---- ALTER TABLE ... ADD CONSTRAINT ... PRIMARY KEY ---------------------------
@@ -312,7 +324,7 @@ QString rewriteBulkStatement(const QString &sql, const QString &mask, const Orac
   const Tokens tokens = tokenizeOracle(sql, mask);
   if (tokens.empty() || tokens[0].kind != OracleToken::Name) return QString();
   Walk w(sql, tokens);
-  if (tokens[0].isName("create")) return createTableAsSelect(w, schema);
+  if (tokens[0].isName("create")) return createTable(w, schema);
   if (tokens[0].isName("alter")) return primaryKeyConstraint(w);
   if (tokens[0].isName("merge")) return merge(w, refusal);
   return QString();

@@ -4,6 +4,10 @@
 //   becomes "CREATE TABLE t (a <type>, b <type>)" with the declared types of
 //   s, so the new table keeps the sizes and date columns of its model; any
 //   other "CREATE TABLE t <clause> AS SELECT" just loses its clause;
+// - "CREATE GLOBAL TEMPORARY TABLE t ON COMMIT PRESERVE ROWS AS SELECT ..."
+//   and "CREATE GLOBAL TEMPORARY TABLE t (...) ON COMMIT PRESERVE ROWS"
+//   become a TEMP table of the connection in the same way: its rows never
+//   reach the database file, and it vanishes with the connection;
 // - "ALTER TABLE t ADD CONSTRAINT n PRIMARY KEY (c)" becomes
 //   "CREATE UNIQUE INDEX n ON t (c)";
 // - "MERGE INTO t [d] USING s|(query) [x] ON (cond) [WHEN MATCHED THEN

@@ -362,6 +362,14 @@ TEST(BulkRewrite, StatementsBecomeSqliteShapes) {
        "0);\nINSERT INTO t (id, a) SELECT x.id, x.a FROM s AS x WHERE NOT EXISTS (SELECT 1 FROM t AS d WHERE (d.id = "
        "x.id)) AND (x.a < 5);\nDELETE FROM t AS d WHERE d.rowid IN (SELECT r FROM nmq_merge_rows) AND EXISTS (SELECT 1 "
        "FROM s AS x WHERE (d.id = x.id) AND (d.a = 9));\nDROP TABLE nmq_merge_rows;\nEND;"},
+      // Rows kept over commits: a table of the connection's own.
+      {"CREATE GLOBAL TEMPORARY TABLE T4 ON COMMIT PRESERVE ROWS as \r\n  SELECT \r\n  A\r\n  FROM (select 1 a from dual)\r\n",
+       "CREATE TEMP TABLE T4 AS SELECT \r\n  A\r\n  FROM (select 1 a from dual)"},
+      {"CREATE GLOBAL TEMPORARY TABLE T5 (\r\n ID  VARCHAR2  (32) NOT NULL \r\n ,DOC CLOB\r\n ) ON COMMIT PRESERVE ROWS;",
+       "CREATE TEMP TABLE T5 (ID  VARCHAR2  (32) NOT NULL \r\n ,DOC CLOB)"},
+      {"create global temporary table t6 (a int)", ""},
+      {"create global temporary table t7 on commit delete rows as select a from t", ""},
+      {"create global temporary table t8 (a int) on commit preserve rows tablespace x", ""},
       {"create table t3 as select * from t", ""},
       {"merge into t using", ""},
       // Oracle never updates a column the ON condition reads.
@@ -399,6 +407,38 @@ TEST_F(BulkLoadTest, RewrittenStatementsRunOnTheEngine) {
   run(QStringLiteral("MERGE INTO w1 DEST USING w1_BLOB TEMP ON ( DEST.ID = TEMP.ID ) WHEN MATCHED THEN UPDATE SET "
                      "DEST.DOC = TEMP.DOC"));
   EXPECT_EQ(rows(QStringLiteral("select doc from w1")), QStringLiteral("lang"));
+}
+
+// The session's own loader table: its rows, key index and definition stay
+// out of the database file, and the statements after it see its columns.
+TEST_F(BulkLoadTest, GlobalTemporaryTablesAreTheConnections) {
+  run(QStringLiteral("create table kvd_t (id varchar2(32) primary key, name varchar2(5), upd_date date)"));
+  // Asked for before it exists, the name must not stay unknown.
+  EXPECT_TRUE(rows(QStringLiteral("select * from w2 where 1 = 2")).startsWith(QLatin1String("ORA-00942")));
+  run(QStringLiteral("CREATE GLOBAL TEMPORARY TABLE w2 ON COMMIT PRESERVE ROWS as \r\n  SELECT \r\n  ID\r\n  ,NAME\r\n"
+                     "  ,UPD_DATE\r\n  FROM kvd_t\r\n  WHERE 1 = 2;\r\n"));
+  run(QStringLiteral("ALTER TABLE w2 ADD \r\nCONSTRAINT w2_PK PRIMARY KEY (ID)\r\n"));
+  run(QStringLiteral("CREATE GLOBAL TEMPORARY TABLE w2_BLOB (\r\n ID  VARCHAR2  (32) NOT NULL \r\n ,DOC CLOB\r\n ) "
+                     "ON COMMIT PRESERVE ROWS;"));
+  EXPECT_EQ(rows(QStringLiteral("select type, name from sqlite_temp_master where name like 'w2%' order by name")),
+            QStringLiteral("table|w2 table|w2_BLOB index|w2_PK"));
+  EXPECT_EQ(rows(QStringLiteral("select count(*) from sqlite_master where name like 'w2%'")), QStringLiteral("0"));
+  auto st = db.prepare(QStringLiteral("select * from w2"));
+  ASSERT_TRUE(st && st->execute());
+  EXPECT_EQ(st->column(1).size, 5);
+  EXPECT_EQ(st->column(2).type, DbColumnType::DateTime);
+  run(QStringLiteral("insert into w2 (id, name, upd_date) values ('1', 'neu', to_date('02.01.2024', 'dd.mm.yyyy'))"));
+  // A date text meets the column as a date only where the column is known.
+  EXPECT_EQ(rows(QStringLiteral("select id from w2 where upd_date = '02.01.2024'")), QStringLiteral("1"));
+  EXPECT_FALSE(db.execute(QStringLiteral("insert into w2 (id) values ('1')")));
+  EXPECT_TRUE(db.lastError().text.startsWith(QLatin1String("ORA-00001"))) << db.lastError().text.toStdString();
+  run(QStringLiteral("MERGE INTO kvd_t DEST USING w2 TEMP ON ( DEST.ID = TEMP.ID ) WHEN NOT MATCHED THEN INSERT (ID, NAME, "
+                     "UPD_DATE) values (TEMP.ID, TEMP.NAME, TEMP.UPD_DATE)"));
+  EXPECT_EQ(rows(QStringLiteral("select id, name, to_char(upd_date, 'dd.mm.yyyy') from kvd_t")),
+            QStringLiteral("1|neu|02.01.2024"));
+  run(QStringLiteral("DROP TABLE w2"));
+  run(QStringLiteral("DROP TABLE w2_BLOB"));
+  EXPECT_EQ(rows(QStringLiteral("select count(*) from sqlite_temp_master where name like 'w2%'")), QStringLiteral("0"));
 }
 
 // MERGE on a target without key or index, from a table or a query, in the

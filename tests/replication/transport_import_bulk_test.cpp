@@ -109,6 +109,10 @@ class BulkImportTest : public RepliTest {
   QString tables() {
     return rows(QStringLiteral("select name from sqlite_master where type = 'table' and name like 'WKD%' order by name"));
   }
+  // The connection's own tables and indexes of the import.
+  QString sessionTables() {
+    return rows(QStringLiteral("select name from sqlite_temp_master where name like 'WKD%' order by name"));
+  }
 
   const QString sql = QStringLiteral("select * from KVD_B01 where 1 = 1");
   const QStringList fields{"ID", "NAME", "UPD_DATE", "DEL_DATE"};
@@ -122,6 +126,12 @@ TEST(BulkStatements, TextsAsSent) {
             "ALTER TABLE WKD_IMP_77_1 ADD \r\nCONSTRAINT WKD_IMP_77_1_PK PRIMARY KEY (ID)\r\n");
   EXPECT_EQ(bulkCreateBlobTableSql("W_BLOB", {{"DOC", true}, {"BILD", false}}),
             "CREATE TABLE W_BLOB (\r\n ID  VARCHAR2  (32) NOT NULL \r\n ,DOC CLOB\r\n ,BILD BLOB\r\n );");
+  // For a loader in this session: tables of the session's own.
+  EXPECT_EQ(bulkCreateTempTableSql("WKD_IMP_77_1", "KVD_B01", {"ID"}, true),
+            "CREATE GLOBAL TEMPORARY TABLE WKD_IMP_77_1 ON COMMIT PRESERVE ROWS as \r\n  SELECT \r\n  ID\r\n"
+            "  FROM KVD_B01\r\n  WHERE 1 = 2;\r\n");
+  EXPECT_EQ(bulkCreateBlobTableSql("W_BLOB", {{"DOC", true}}, true),
+            "CREATE GLOBAL TEMPORARY TABLE W_BLOB (\r\n ID  VARCHAR2  (32) NOT NULL \r\n ,DOC CLOB\r\n ) ON COMMIT PRESERVE ROWS;");
   EXPECT_EQ(bulkBlobInsertSql("W_BLOB", {"DOC", "BILD"}),
             "insert into W_BLOB (\r\n  ID \r\n ,DOC  ,BILD  ) values ( \r\n :ID \r\n , :DOC  , :BILD  )");
   EXPECT_EQ(bulkBlobMergeSql("W", "W_BLOB", {"DOC", "BILD"}),
@@ -227,6 +237,54 @@ TEST_F(BulkImportTest, LobsUpTo4000GoThroughTheLoaderLongerOnesAndBlobsThroughTh
   EXPECT_TRUE(protocol().contains(QStringLiteral("Merge Datens\xe4tze aus der Blob-Tabelle in die Temp-Tabelle")));
 }
 
+// On the embedded engine the loader tables and their keys are the
+// connection's own: during the load and at the merge they and their rows
+// are in its temporary schema, none in the database, and the target ends as
+// it would. Kept tables, and those a loader program of its own session
+// fills, are ordinary ones.
+TEST_F(BulkImportTest, LoaderTablesOfTheSessionNeverReachTheDatabase) {
+  QString table;
+  // Per step: the database's loader tables / the session's / the loader table's rows.
+  QStringList seen;
+  setProgressViewFactory(
+      [&](TfrmProgressDlg &) {
+        return std::make_unique<TProgressHeadlessView>([&](const QString &line) {
+          if (!line.endsWith(QStringLiteral("Rohdatenimport")) && !line.endsWith(QStringLiteral("Führe Merge-Befehl aus")))
+            return;
+          seen << rows(QStringLiteral("select name from sqlite_master where name like 'WKD%' order by name")) + '/' +
+                      sessionTables() + '/' + rows(QStringLiteral("select count(*) from ") + table);
+        });
+      },
+      true);
+  const auto names = [](int n) {
+    return QStringLiteral("WKD_IMP_77_%1 WKD_IMP_77_%1_BLOB WKD_IMP_77_%1_BLOB_PK WKD_IMP_77_%1_PK").arg(n);
+  };
+  const QString file = write({{sql, {"ID", "NAME", "DOC"}, 9, {{"2", "neu", QByteArray(4001, 'd')}, {"3", "neu", ""}}}});
+  const QString result = QStringLiteral("1:ziel:- 2:neu:4001 3:neu:-");
+  table = QStringLiteral("WKD_IMP_77_1");
+  ASSERT_EQ(execute(file), 0) << protocol().toStdString();
+  EXPECT_EQ(rows(QStringLiteral("select id, name, length(doc) from KVD_B01 order by id")), result);
+  EXPECT_EQ(tables() + sessionTables(), QString());
+  run(QStringLiteral("delete from KVD_B01 where id = '3';\r\nupdate KVD_B01 set name = 'ziel', doc = null where id = '2'"));
+  table = QStringLiteral("WKD_IMP_77_2");
+  ASSERT_EQ(execute(file, true), 0) << protocol().toStdString();
+  EXPECT_EQ(rows(QStringLiteral("select id, name, length(doc) from KVD_B01 order by id")), result);
+  EXPECT_EQ(tables(), QStringLiteral("WKD_IMP_77_2 WKD_IMP_77_2_BLOB"));
+  // A loader program that fails: its table stood in the database, and is gone.
+  table = QStringLiteral("WKD_IMP_77_3");
+  TnmqTransportImport import;
+  import.SetConnection(connection.get());
+  import.FileName = file;
+  import.KeepLoaderTables = false;
+  import.LoaderProgram = QStringLiteral("false");
+  EXPECT_EQ(import.Execute(), 1);
+  setProgressViewFactory({});
+  EXPECT_EQ(seen, QStringList({"/" + names(1) + "/0", "/" + names(1) + "/2", names(2) + "//0", names(2) + "//2",
+                               names(2) + ' ' + names(3) + "//0"}));
+  EXPECT_EQ(tables(), QStringLiteral("WKD_IMP_77_2 WKD_IMP_77_2_BLOB"));
+  EXPECT_EQ(sessionTables(), QString());
+}
+
 TEST_F(BulkImportTest, SeveralBlocksUseARisingCounterThatRestartsBeforeThirtyCharacters) {
   const QString file = write({{sql, fields, 9, {{"3", "a", "", ""}}}, {sql, fields, 9, {{"4", "b", "", ""}}}});
   ASSERT_EQ(execute(file, true), 0) << protocol().toStdString();
@@ -268,6 +326,7 @@ TEST_F(BulkImportTest, FailuresEndTheFileAndLeaveTheTargetAsItWas) {
     EXPECT_TRUE(protocol().contains(QString::fromLatin1(c.protocolText))) << protocol().toStdString();
     EXPECT_EQ(rows(), QStringLiteral("1:ziel:- 2:ziel:01.06.2024"));
     EXPECT_EQ(tables(), QString()) << c.protocolText;
+    EXPECT_EQ(sessionTables(), QString()) << c.protocolText;
   }
   // A sort by the block's columns passes.
   EXPECT_EQ(execute(write({{sql + QStringLiteral(" order by NAME DESC, id"), fields, 9, {{"1", "x", "", ""}}}})), 0)
