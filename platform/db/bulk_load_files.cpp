@@ -207,8 +207,8 @@ bool readPlainNumber(QStringView text, DbValue &value) {
   for (qsizetype i = negative ? 1 : 0; i < text.size(); ++i) {
     const char16_t c = text[i].unicode();
     if (c >= u'0' && c <= u'9') {
+      if (++count > 18) return false;  // before the product could overflow
       digits = digits * 10 + (c - u'0');
-      if (++count > 18) return false;
       if (decimals >= 0) ++decimals;
     } else if ((c == u'.' || c == u',') && decimals < 0 && count > 0) {
       decimals = 0;
