@@ -92,8 +92,8 @@ void TnmqOraLoader::writeFiles(const QString &control, const QString &data) {
   }
 }
 
-bool TnmqOraLoader::UsesBuiltInLoader() const {
-  return session_ && LoaderProgram.isEmpty() && isEmbeddedAlias(session_->Server);
+bool TnmqOraLoader::UsesBuiltInLoader(const TOraSession *session, const QString &loaderProgram) {
+  return session && loaderProgram.isEmpty() && isEmbeddedAlias(session->Server);
 }
 
 bool TnmqOraLoader::runLoader(const QString &control) {

@@ -70,7 +70,9 @@ class TnmqOraLoader : public QObject {
 
   // Whether the rows go in through this connection's session (the embedded
   // engine's built-in loader), not through a loader program's own session.
-  bool UsesBuiltInLoader() const;
+  bool UsesBuiltInLoader() const { return UsesBuiltInLoader(session_, LoaderProgram); }
+  // The same for a session and the loader program that would be set.
+  static bool UsesBuiltInLoader(const TOraSession *session, const QString &loaderProgram);
 
  private:
   void writeFiles(const QString &control, const QString &data);

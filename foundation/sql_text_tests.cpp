@@ -1,12 +1,12 @@
 // Comment removal in SQL texts, the query test and the plain-name test.
 #include "foundation/sql_text_tests.h"
 
-#include <QHash>
 #include <QRegularExpression>
 
 #include "foundation/sql_search.h"
 #include "foundation/string_routines.h"
 #include "foundation/token_routines.h"
+#include "platform/kept_results.h"
 #include "platform/string_list.h"
 
 namespace {
@@ -42,10 +42,6 @@ QString storeResult(QString &sql, QString &result, const QString &text) {
   return text;
 }
 
-}  // namespace
-
-namespace {
-
 QString withoutComments(const QString &sql, bool blockComments, bool keepLineEndComments, bool removeHints) {
   const QString text = blockComments ? removeBlockComments(sql, removeHints) : sql;
   TStringList lines;
@@ -66,14 +62,12 @@ QString removeSqlCommentsEx(QString &sql, bool blockComments, bool keepLineEndCo
                             bool removeHints, QString &result) {
   if (sql.size() > kLongestKeptText)
     return storeResult(sql, result, withoutComments(sql, blockComments, keepLineEndComments, removeHints));
-  thread_local QHash<QString, QString> kept[8];
-  QHash<QString, QString> &cleaned = kept[int(blockComments) | int(keepLineEndComments) << 1 | int(removeHints) << 2];
-  auto it = cleaned.constFind(sql);
-  if (it == cleaned.constEnd()) {
-    if (cleaned.size() >= kKeptCleanTexts) cleaned.clear();
-    it = cleaned.insert(sql, withoutComments(sql, blockComments, keepLineEndComments, removeHints));
-  }
-  return storeResult(sql, result, *it);
+  thread_local TKeptResults<QString, QString, kKeptCleanTexts> kept[8];
+  TKeptResults<QString, QString, kKeptCleanTexts> &cleaned =
+      kept[int(blockComments) | int(keepLineEndComments) << 1 | int(removeHints) << 2];
+  return storeResult(sql, result, cleaned.get(sql, [&] {
+    return withoutComments(sql, blockComments, keepLineEndComments, removeHints);
+  }));
 }
 
 QString removeSqlComments(QString &sql, bool blockComments, bool keepLineEndComments,

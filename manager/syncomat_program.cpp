@@ -3,15 +3,9 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QSocketNotifier>
 #include <QTextStream>
 #include <QTimer>
-#include <atomic>
-#include <cerrno>
-#include <csignal>
-#include <fcntl.h>
 #include <functional>
-#include <unistd.h>
 
 #include "data/custom_connection.h"
 #include "foundation/command_line.h"
@@ -21,32 +15,10 @@
 #include "manager/syncomat_core.h"
 #include "manager/syncomat_form.h"
 #include "platform/exception_barrier.h"
+#include "platform/stop_signals.h"
 #include "platform/ui/qt_ui_service.h"
 
 namespace {
-
-std::atomic<bool> stopRequested{false};
-// The signal handler's byte wakes the event loop: no timer polls for it
-// while passes wait.
-int stopPipe[2] = {-1, -1};
-
-void onStopSignal(int) {
-  stopRequested = true;
-  const int saved = errno;
-  if (stopPipe[1] >= 0 && ::write(stopPipe[1], "x", 1) < 0) {
-    // A full pipe wakes the loop all the same.
-  }
-  errno = saved;
-}
-
-void installStopSignals() {
-  if (stopPipe[0] < 0 && ::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) stopPipe[0] = stopPipe[1] = -1;
-  struct sigaction action = {};
-  action.sa_handler = onStopSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
-}
 
 // A stop signal cancels the running pass; once none runs, stop() ends
 // the loop's owner. After the signal the watch looks every 100 ms whether
@@ -54,23 +26,16 @@ void installStopSignals() {
 void watchStopSignals(QTimer &watch, QObject *context, TSyncomatCore &core, const std::function<void()> &stop) {
   watch.setInterval(100);
   const auto look = [&core, stop] {
-    if (!stopRequested) return;
+    if (!stopSignalArrived()) return;
     nmqContext()->SetGloParamBool(QStringLiteral("GloCancel"), true);
     if (!core.PassRunning()) stop();
   };
   QObject::connect(&watch, &QTimer::timeout, context, look);
-  if (stopPipe[0] < 0) {
-    watch.start();
-    return;
-  }
-  auto *woken = new QSocketNotifier(stopPipe[0], QSocketNotifier::Read, &watch);
-  QObject::connect(woken, &QSocketNotifier::activated, context, [&watch, look] {
-    char drained[16];
-    while (::read(stopPipe[0], drained, sizeof drained) > 0) {
-    }
+  const bool woken = callOnStopSignal(&watch, [&watch, look] {
     if (!watch.isActive()) watch.start();
     look();
   });
+  if (!woken) watch.start();
 }
 
 // Runs passes until the terminate pass closes the program, a stop signal

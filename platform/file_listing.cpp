@@ -1,21 +1,15 @@
 // Listing the files of a folder by a wildcard mask.
 #include "platform/file_listing.h"
 
-#include <QHash>
 #include <QRegularExpression>
+
+#include "platform/kept_results.h"
 
 namespace {
 
-constexpr qsizetype kKeptMasks = 32;
-
 const QRegularExpression &compiledMask(const QString &mask) {
-  thread_local QHash<QString, QRegularExpression> kept;
-  auto it = kept.constFind(mask);
-  if (it == kept.constEnd()) {
-    if (kept.size() >= kKeptMasks) kept.clear();
-    it = kept.insert(mask, QRegularExpression::fromWildcard(mask, Qt::CaseInsensitive));
-  }
-  return *it;
+  thread_local TKeptResults<QString, QRegularExpression, 32> kept;
+  return kept.get(mask, [&mask] { return QRegularExpression::fromWildcard(mask, Qt::CaseInsensitive); });
 }
 
 }  // namespace

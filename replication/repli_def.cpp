@@ -28,6 +28,7 @@
 #include "foundation/progress_dialog.h"
 #include "foundation/prot_file.h"
 #include "foundation/small_text_routines.h"
+#include "foundation/string_routines.h"
 #include "foundation/sql_text_tests.h"
 #include "foundation/text_values.h"
 #include "foundation/txt_file.h"
@@ -144,7 +145,7 @@ class RepliDefRun {
     const int split = int(both.lastIndexOf(QLatin1Char(';')));
     if (split < 0) return;
     bez = both.left(split);
-    if (bez.contains(QLatin1Char(';'))) bez = bez.mid(1, bez.size() - 2);
+    if (bez.contains(QLatin1Char(';'))) bez = stripQuotes(bez, QStringLiteral("'"), true);
     s17Sid = both.mid(split + 1);
   }
 

@@ -701,17 +701,6 @@ int TnmqTransportImport::Impl::ImportBlocks() {
 
 // ---- TnmqTransportImport ----------------------------------------------------------
 
-namespace {
-
-bool loaderInSession(TnmqODACConnection *connection, const QString &program) {
-  TnmqOraLoader loader;
-  loader.SetConnection(connection);
-  loader.LoaderProgram = program;
-  return loader.UsesBuiltInLoader();
-}
-
-}  // namespace
-
 TnmqTransportImport::TnmqTransportImport() : d_(std::make_unique<Impl>()) {
   const QString ini = gloParamStr("GloInifile");
   KeepLoaderTables = !ini.isEmpty() && readIniBool(ini, QStringLiteral("Options"), QStringLiteral("KeepLoaderTables"), false);
@@ -743,7 +732,7 @@ int TnmqTransportImport::Execute() {
     d.guard = std::make_unique<TManagerTableGuard>(d.connection);
     // A loader in this session fills tables of the session's own: their
     // rows never go to the database's files. Kept tables must outlive it.
-    d.sessionTables = !KeepLoaderTables && loaderInSession(d.connection, LoaderProgram);
+    d.sessionTables = !KeepLoaderTables && TnmqOraLoader::UsesBuiltInLoader(d.connection->Session(), LoaderProgram);
     if (!OpenTxtFile(d.file, FileName, false, true, false, false, false, false))
       d.Fail(QStringLiteral("Fehler beim Öffnen der Transport-Datei: ") + quoted(FileName));
     d.Log(QStringLiteral("Beginne TransportImport der Datei ") + quoted(FileName));

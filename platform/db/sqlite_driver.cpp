@@ -243,12 +243,8 @@ OracleStatement SqliteConnection::rewrite(const QString &sql) {
   if (!schema_) return rewriteOracleStatement(sql, context);
   // A rewrite reads the schema; one that changed makes every kept one stale.
   if (schema_->refresh()) rewrites_.clear();
-  if (auto kept = rewrites_.constFind(sql); kept != rewrites_.constEnd()) return *kept;
   context.schema = schema_.get();
-  OracleStatement rewritten = rewriteOracleStatement(sql, context);
-  if (rewrites_.size() >= kKeptRewrites) rewrites_.clear();
-  rewrites_.insert(sql, rewritten);
-  return rewritten;
+  return rewrites_.get(sql, [&] { return rewriteOracleStatement(sql, context); });
 }
 
 bool SqliteConnection::runTransactionCommand(const char *sql) {

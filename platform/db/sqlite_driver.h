@@ -10,8 +10,9 @@
 #include "platform/db/oracle_rewrite.h"
 #include "platform/db/oracle_session.h"
 
-#include <QHash>
 #include <memory>
+
+#include "platform/kept_results.h"
 
 struct sqlite3;
 class ProcedureRegistry;
@@ -77,7 +78,6 @@ class SqliteConnection : public DbConnection {
   std::unique_ptr<SqliteSchemaCache> schema_;
   std::shared_ptr<SqliteStatementPool> statements_;
   // Rewrites by the statement as sent, valid while the schema is the same.
-  QHash<QString, OracleStatement> rewrites_;
-  static constexpr qsizetype kKeptRewrites = 256;
+  TKeptResults<QString, OracleStatement, 256> rewrites_;
   DbError error_;
 };
