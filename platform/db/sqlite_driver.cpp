@@ -150,6 +150,10 @@ bool SqliteConnection::setUpSession(const QString &path, int busyTimeoutMs, bool
                             release.toUtf8() + "' AS value";
     rc = runRaw(db_, view.constData());
   }
+  // The temporary file is the session's own and gone with it: freed pages
+  // need not be overwritten, which would write every page of a dropped
+  // loader table once more. Set once the views have opened the schema.
+  if (rc == SQLITE_OK) rc = runRaw(db_, "PRAGMA temp.secure_delete=OFF");
   if (rc != SQLITE_OK) {
     error_ = connectError(rc, QString::fromUtf8(sqlite3_errmsg(db_)));
     return false;

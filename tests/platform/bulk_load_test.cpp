@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstring>
 #include <stdexcept>
@@ -23,6 +24,16 @@ namespace {
 QByteArray readFile(const QString &name) {
   QFile f(name);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A pragma's value on a raw engine handle.
+int pragmaValue(sqlite3 *handle, const char *pragma) {
+  sqlite3_stmt *st = nullptr;
+  int value = -1;
+  if (sqlite3_prepare_v2(handle, pragma, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    value = sqlite3_column_int(st, 0);
+  sqlite3_finalize(st);
+  return value;
 }
 
 QString fixture(const char *name) { return QStringLiteral(NMQ_FIXTURES "/bulk_load/") + QLatin1String(name); }
@@ -439,6 +450,13 @@ TEST_F(BulkLoadTest, GlobalTemporaryTablesAreTheConnections) {
   run(QStringLiteral("DROP TABLE w2"));
   run(QStringLiteral("DROP TABLE w2_BLOB"));
   EXPECT_EQ(rows(QStringLiteral("select count(*) from sqlite_temp_master where name like 'w2%'")), QStringLiteral("0"));
+  // Dropping them leaves their freed pages in the session's own file as
+  // they are; the database file keeps the engine's setting.
+  sqlite3 *bare = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &bare), SQLITE_OK);
+  EXPECT_EQ(pragmaValue(db.handle(), "PRAGMA temp.secure_delete"), 0);
+  EXPECT_EQ(pragmaValue(db.handle(), "PRAGMA main.secure_delete"), pragmaValue(bare, "PRAGMA main.secure_delete"));
+  sqlite3_close(bare);
 }
 
 // MERGE on a target without key or index, from a table or a query, in the
