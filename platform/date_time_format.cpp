@@ -343,6 +343,16 @@ TDateTime StrToDate(const QString &text, const QString &shortDateFormat) {
   return result;
 }
 
+int FixedDigitsAt(QStringView text, qsizetype pos, int count) {
+  int value = 0;
+  for (qsizetype i = pos; i < pos + count; ++i) {
+    const char16_t c = text[i].unicode();
+    if (c < u'0' || c > u'9') return -1;
+    value = value * 10 + (c - u'0');
+  }
+  return value;
+}
+
 bool TryStrToTime(const QString &text, TDateTime &result) {
   Scanner sc(text);
   TDateTime value;

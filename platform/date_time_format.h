@@ -47,6 +47,10 @@ bool TryStrToDate(const QString &text, TDateTime &result,
                   const QString &shortDateFormat = ShortDateFormat);
 TDateTime StrToDate(const QString &text, const QString &shortDateFormat = ShortDateFormat);
 
+// The count ASCII digits at pos as a number, for the fixed forms read
+// without the scanner; -1 for any other character.
+int FixedDigitsAt(QStringView text, qsizetype pos, int count);
+
 // Reads a time: hour, optionally ":" minute, optionally ":" second and
 // "," milliseconds. StrToTime raises EConvertError
 // "'<text>' ist keine gültige Zeit".

@@ -424,7 +424,7 @@ void TnmqTransportImport::Impl::ReadDataBlock() {
       v.length = int(bytes.size());
       continue;
     }
-    const QString text = fromAnsi(bytes);
+    QString text = fromAnsi(bytes);
     v.length = int(text.size());
     if (v.type == DbColumnType::DateTime) {
       const TDateTime when = TextToDateTime(text);  // raises for a text that is no date
@@ -433,7 +433,7 @@ void TnmqTransportImport::Impl::ReadDataBlock() {
       DecodeTime(when, h, n, s, ms);
       v.value = DbValue(DbDateTime{QDate(y, m, d), QTime(h, n, s)});
     } else {
-      v.value = DbValue(text);
+      v.value = DbValue(std::move(text));
     }
   }
   file->ReadBytes(2);

@@ -58,7 +58,28 @@ double TextToFloat(const QString &text) {
   return v;
 }
 
+namespace {
+
+// "dd.mm.yyyy hh:nn:ss", the form files carry, read without the scanner
+// to the same value; 0 for a text of that form that is no date, -1 for any
+// other text.
+int readFullDateTime(QStringView t, TDateTime &result) {
+  if (t.size() != 19 || t[2] != DateSeparator || t[5] != DateSeparator || t[10] != u' ' || t[13] != TimeSeparator ||
+      t[16] != TimeSeparator)
+    return -1;
+  const int d = FixedDigitsAt(t, 0, 2), m = FixedDigitsAt(t, 3, 2), y = FixedDigitsAt(t, 6, 4);
+  const int h = FixedDigitsAt(t, 11, 2), n = FixedDigitsAt(t, 14, 2), s = FixedDigitsAt(t, 17, 2);
+  if (d < 0 || m < 0 || y < 0 || h < 0 || n < 0 || s < 0) return -1;
+  TDateTime date, time;
+  if (!TryEncodeDate(y, m, d, date) || !TryEncodeTime(h, n, s, 0, time)) return 0;
+  result = TDateTime::Compose(date.DayNumber(), time.Value());
+  return 1;
+}
+
+}  // namespace
+
 bool TryTextToDateTime(const QString &text, TDateTime &result) {
+  if (const int full = readFullDateTime(text, result); full >= 0) return full == 1;
   const QString t = text.trimmed();
   const qsizetype blank = t.indexOf(u' ');
   TDateTime date;

@@ -1,6 +1,8 @@
 // The control and data files of a bulk load: writing and reading.
 #include "platform/db/bulk_load_files.h"
 
+#include "platform/date_time_format.h"
+
 #include <QIODevice>
 #include <QRegularExpression>
 #include <QStringList>
@@ -76,25 +78,13 @@ void appendEnclosed(QByteArray &record, const QByteArray &text) {
   record += '"';
 }
 
-// Two-digit and four-digit numbers of a date text at pos; -1 for anything
-// but digits.
-int digitsAt(const QString &text, int pos, int count) {
-  int value = 0;
-  for (int i = pos; i < pos + count; ++i) {
-    const char16_t c = text[i].unicode();
-    if (c < '0' || c > '9') return -1;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
-
 // A date text of exactly the mask's shape, read without the general parser.
 bool readPlainDate(const QString &text, DbDateTime &value) {
   if (text.size() != 19 || text[2] != QLatin1Char('.') || text[5] != QLatin1Char('.') || text[10] != QLatin1Char(' ') ||
       text[13] != QLatin1Char(':') || text[16] != QLatin1Char(':'))
     return false;
-  const int day = digitsAt(text, 0, 2), month = digitsAt(text, 3, 2), year = digitsAt(text, 6, 4);
-  const int hour = digitsAt(text, 11, 2), minute = digitsAt(text, 14, 2), second = digitsAt(text, 17, 2);
+  const int day = FixedDigitsAt(text, 0, 2), month = FixedDigitsAt(text, 3, 2), year = FixedDigitsAt(text, 6, 4);
+  const int hour = FixedDigitsAt(text, 11, 2), minute = FixedDigitsAt(text, 14, 2), second = FixedDigitsAt(text, 17, 2);
   if (day < 0 || month < 0 || year < 0 || hour < 0 || minute < 0 || second < 0) return false;
   value = DbDateTime{QDate(year, month, day), QTime(hour, minute, second)};
   return true;
@@ -271,13 +261,12 @@ bool bulkDirectValue(const BulkLoadColumn &column, const DbValue &in, DbValue &v
   // The common pairs: a text for a text column and a date of the mask's
   // range come back as they went (an empty text as NULL, a date without
   // its milliseconds).
-  if (in.kind() == DbValue::Kind::Text && column.kind == BulkLoadColumn::Kind::Text) {
-    if (!in.toText().isEmpty()) value = in;
+  const QString *text = in.textIf();
+  if (text && column.kind == BulkLoadColumn::Kind::Text) {
+    if (!text->isEmpty()) value = in;
     return true;
   }
-  if (in.kind() == DbValue::Kind::Text && column.kind == BulkLoadColumn::Kind::Number &&
-      readPlainNumber(in.toText(), value))
-    return true;
+  if (text && column.kind == BulkLoadColumn::Kind::Number && readPlainNumber(*text, value)) return true;
   if (in.kind() == DbValue::Kind::DateTime && column.kind == BulkLoadColumn::Kind::Date) {
     const DbDateTime d = in.toWallClock();
     if (d.date.isValid() && d.date.year() >= 1 && d.date.year() <= 9999 && d.time.isValid()) {
@@ -286,9 +275,9 @@ bool bulkDirectValue(const BulkLoadColumn &column, const DbValue &in, DbValue &v
     }
   }
   // Anything else the way the file takes.
-  const QByteArray text = fieldText(column, in);
-  if (text.isEmpty()) return true;
-  const BulkField field{false, QString::fromUtf8(text)};
+  const QByteArray asFile = fieldText(column, in);
+  if (asFile.isEmpty()) return true;
+  const BulkField field{false, QString::fromUtf8(asFile)};
   if (bulkFieldValue(column, field, value)) return true;
   failedText = field.text;
   return false;

@@ -53,6 +53,9 @@ class DbValue {
   // The date and time of day of a date-time value without going through
   // the time zone; converts like toDateTime() otherwise.
   DbDateTime toWallClock() const;
+  // The text of a Text value without a copy, for the per-value paths; null
+  // for any other kind.
+  const QString *textIf() const { return std::get_if<QString>(&data_); }
 
   // Date-times compare as the QDateTimes they stand for.
   bool operator==(const DbValue &other) const;

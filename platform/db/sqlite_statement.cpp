@@ -241,7 +241,7 @@ int SqliteStatement::bindAt(int index, const DbValue &value) {
     case DbValue::Kind::Null: return sqlite3_bind_null(s, i);
     case DbValue::Kind::Integer: return sqlite3_bind_int64(s, i, value.toInt());
     case DbValue::Kind::Double: return sqlite3_bind_double(s, i, value.toDouble());
-    case DbValue::Kind::Text: return bindText(index, value.toText());
+    case DbValue::Kind::Text: return bindText(index, *value.textIf());
     case DbValue::Kind::DateTime: {
       const DbDateTime d = value.toWallClock();
       char text[19];

@@ -1,5 +1,6 @@
 // TDateTime, its encode/decode routines, the clock and the German text forms.
 #include "platform/clock.h"
+#include "platform/dataset/cell_convert.h"
 #include "platform/date_time.h"
 #include "platform/date_time_format.h"
 #include "platform/exceptions.h"
@@ -167,6 +168,30 @@ TEST(DateTimeFormat, FixedFormsAgreeWithTheFormatter) {
     ASSERT_EQ(DateTimeToStr(value), FormatDateTime(QStringLiteral("c"), value)) << value;
     ASSERT_EQ(DateToStr(value), FormatDateTime(ShortDateFormat, value)) << value;
     ASSERT_EQ(TimeToStr(value), FormatDateTime(LongTimeFormat, value)) << value;
+  }
+}
+
+// Date-times of the files' full form take a short way; it must read them
+// as the date and the time read apart do, and refuse what they refuse.
+TEST(DateTimeFormat, FullDateTimeTextsReadAsTheirParts) {
+  QStringList texts = {QStringLiteral("29.02.2024 23:59:59"), QStringLiteral("29.02.2023 10:00:00"),
+                       QStringLiteral("01.01.0001 00:00:00"), QStringLiteral("31.12.9999 23:59:59"),
+                       QStringLiteral("00.01.2024 10:00:00"), QStringLiteral("05.13.2024 10:00:00"),
+                       QStringLiteral("05.03.2024 24:00:00"), QStringLiteral("05.03.2024 12:60:00"),
+                       QStringLiteral("05.03.2024 12:00:60"), QStringLiteral("05.03.0000 12:00:00"),
+                       QStringLiteral(" 5.03.2024 12:00:00"), QStringLiteral("05.03.2024 12:00:0 "),
+                       QStringLiteral("05.03.2024x12:00:00"), QStringLiteral("05-03-2024 12:00:00")};
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 2000; ++i)
+    texts << FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"),
+                            std::uniform_real_distribution<>(-693593, 2958466)(random));
+  for (const QString &text : texts) {
+    TDateTime date, time, full;
+    const bool parts = TryStrToDate(text.left(10), date) && TryStrToTime(text.mid(11), time) && text[10] == u' ';
+    ASSERT_EQ(TryTextToDateTime(text, full), parts) << text.toStdString();
+    if (parts) {
+      ASSERT_EQ(full.Value(), TDateTime::Compose(date.DayNumber(), time.Value()).Value()) << text.toStdString();
+    }
   }
 }
 
