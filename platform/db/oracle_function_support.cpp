@@ -90,9 +90,11 @@ double decimalRound(double d, int places, bool truncate) {
       ++kept[size_t(k)];
     else
       kept.insert(kept.begin(), '1');
-    if (keep == 0) kept = "1";
+    if (keep == 0) kept.assign(1, '1');
   }
-  const std::string result = kept + "e" + std::to_string(keep > 0 ? exponent - keep + 1 : -places);
+  std::string result = std::move(kept);
+  result += 'e';
+  result += std::to_string(keep > 0 ? exponent - keep + 1 : -places);
   const double magnitude = std::strtod(result.c_str(), nullptr);
   return d < 0 ? -magnitude : magnitude;
 }
