@@ -656,15 +656,16 @@ TEST(SqliteSchemaCache, KeysAndRulesDecideTheUpsert) {
   sqlite3 *db = nullptr;
   ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
   const char *tables[] = {
-      "CREATE TABLE keyed (id VARCHAR2(32) PRIMARY KEY, a VARCHAR2(10) COLLATE NOCASE, u DATE)",
+      "CREATE TABLE keyed (id VARCHAR2(32) PRIMARY KEY, a VARCHAR2(10), u DATE)",
+      "CREATE TABLE folded (id VARCHAR2(32) PRIMARY KEY, a VARCHAR2(10) COLLATE NOCASE, u DATE)",
       "CREATE TABLE partial (id VARCHAR2(32), a VARCHAR2(10), u DATE); CREATE UNIQUE INDEX p1 ON partial (id) WHERE id > '0'",
       "CREATE TABLE expr (id VARCHAR2(32), a VARCHAR2(10), u DATE); CREATE UNIQUE INDEX e1 ON expr (lower(id))",
       "CREATE TABLE nocase (id VARCHAR2(32), a VARCHAR2(10), u DATE); CREATE UNIQUE INDEX n1 ON nocase (id COLLATE NOCASE)",
       "CREATE TABLE checked (id VARCHAR2(32) PRIMARY KEY, a VARCHAR2(10) CHECK (a <> 'x'), u DATE)",
       "CREATE TABLE triggered (id VARCHAR2(32) PRIMARY KEY, a VARCHAR2(10), u DATE);"
       "CREATE TEMP TRIGGER tr AFTER INSERT ON triggered BEGIN SELECT 1; END",
-      "CREATE TABLE strict (id VARCHAR2(32) NOT NULL PRIMARY KEY, a VARCHAR2(10) NOT NULL, u DATE)",
-      "CREATE TEMP TABLE w (id VARCHAR2(32), a VARCHAR2(10) COLLATE NOCASE, u DATE); CREATE UNIQUE INDEX w_pk ON w (id)",
+      "CREATE TABLE required (id VARCHAR2(32) NOT NULL PRIMARY KEY, a VARCHAR2(10) NOT NULL, u DATE)",
+      "CREATE TEMP TABLE w (id VARCHAR2(32), a VARCHAR2(10), u DATE); CREATE UNIQUE INDEX w_pk ON w (id)",
   };
   for (const char *sql : tables) ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
   {
@@ -675,14 +676,18 @@ TEST(SqliteSchemaCache, KeysAndRulesDecideTheUpsert) {
     ASSERT_EQ(keyed->unique.size(), 1u);
     EXPECT_EQ(keyed->unique[0].columns, QStringList{QStringLiteral("id")});
     EXPECT_EQ(keyed->unique[0].collations, QStringList{QStringLiteral("BINARY")});
-    EXPECT_EQ(keyed->collations.value(QStringLiteral("a")), QStringLiteral("NOCASE"));
-    EXPECT_EQ(schema.rules(QStringLiteral("strict"))->notNull, QStringList({QStringLiteral("id"), QStringLiteral("a")}));
+    EXPECT_EQ(keyed->collations.value(QStringLiteral("a")), QStringLiteral("BINARY"));
+    EXPECT_EQ(schema.rules(QStringLiteral("folded"))->collations.value(QStringLiteral("a")), QStringLiteral("NOCASE"));
+    EXPECT_EQ(schema.rules(QStringLiteral("required"))->notNull, QStringList({QStringLiteral("id"), QStringLiteral("a")}));
+    EXPECT_FALSE(schema.rules(QStringLiteral("required"))->rowChecks);
+    EXPECT_TRUE(schema.rules(QStringLiteral("checked"))->rowChecks);
+    EXPECT_TRUE(schema.rules(QStringLiteral("triggered"))->rowChecks);
     EXPECT_EQ(schema.rules(QStringLiteral("nowhere")), nullptr);
     const struct {
       const char *table;
       bool upsert;
-    } cases[] = {{"keyed", true},    {"partial", false},   {"expr", false},   {"nocase", false},
-                 {"checked", false}, {"triggered", false}, {"strict", false}};
+    } cases[] = {{"keyed", true},     {"folded", false},  {"partial", false},   {"expr", false},
+                 {"nocase", false},   {"checked", false}, {"triggered", false}, {"required", false}};
     for (const auto &c : cases) {
       const QString sql = QStringLiteral(
           "MERGE INTO %1 DEST USING w TEMP ON ( DEST.ID = TEMP.ID ) WHEN MATCHED THEN UPDATE SET DEST.A = TEMP.A "
