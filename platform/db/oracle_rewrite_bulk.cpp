@@ -4,6 +4,7 @@
 #include "platform/db/oracle_schema.h"
 #include "platform/db/oracle_tokens.h"
 
+#include <QHash>
 #include <QStringList>
 #include <algorithm>
 #include <vector>
@@ -62,6 +63,8 @@ class Walk {
     }
     return start;
   }
+  // The statement's text between two offsets.
+  QString span(int from, int to) const { return sql_.mid(from, to - from); }
   // The text of tokens [from, to) as written.
   QString text(size_t from, size_t to) const {
     if (from >= to) return QString();
@@ -261,19 +264,188 @@ QString mergeUpdate(const Walk &w, const Merge &m) {
          QStringLiteral(" FROM ") + sourceAs(m) + QStringLiteral(" WHERE ") + joined(w, m, m.whereFrom, m.whereTo);
 }
 
-// The source rows that no target row matches, inserted.
-QString mergeInsert(const Walk &w, const Merge &m) {
-  QString sql = QStringLiteral("INSERT INTO ") + m.target;
+// "INSERT INTO into (cols) SELECT vals FROM s AS x WHERE ".
+QString insertSelect(const Walk &w, const Merge &m, const QString &into) {
+  QString sql = QStringLiteral("INSERT INTO ") + into;
   if (m.colsTo > m.colsFrom) {
     QStringList columns;
     for (const auto &[from, to] : w.items(m.colsFrom, m.colsTo)) columns << unqualified(w.text(from, to));
     sql += QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QLatin1Char(')');
   }
-  sql += QStringLiteral(" SELECT ") + w.text(m.valsFrom, m.valsTo) + QStringLiteral(" FROM ") + sourceAs(m) +
-         QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM ") + targetAs(m) + QStringLiteral(" WHERE (") +
-         w.text(m.onFrom, m.onTo) + QStringLiteral("))");
+  return sql + QStringLiteral(" SELECT ") + w.text(m.valsFrom, m.valsTo) + QStringLiteral(" FROM ") + sourceAs(m) +
+         QStringLiteral(" WHERE ");
+}
+
+// The source rows that no target row matches, inserted.
+QString mergeInsert(const Walk &w, const Merge &m) {
+  QString sql = insertSelect(w, m, m.target) + QStringLiteral("NOT EXISTS (SELECT 1 FROM ") + targetAs(m) +
+                QStringLiteral(" WHERE (") + w.text(m.onFrom, m.onTo) + QStringLiteral("))");
   if (m.insertWhereTo > m.insertWhereFrom)
     sql += QStringLiteral(" AND (") + w.text(m.insertWhereFrom, m.insertWhereTo) + QLatin1Char(')');
+  return sql;
+}
+
+// ---- MERGE as one upsert -------------------------------------------------------
+//
+// "INSERT INTO t AS d (cols) SELECT vals FROM s AS x WHERE true ON CONFLICT
+// (key) DO UPDATE SET a = <expr> WHERE <cond>" passes over the source once.
+// It gives the update-then-insert result only where it is proven: the ON
+// condition compares a key of the target, its only unique one, with the
+// same source columns, which the insert writes into it unchanged; the
+// source holds each key once (a unique index); the target has no NOT NULL
+// column outside the key, no CHECK, no STRICT types and no trigger, which
+// the trial insert of a matched row would meet; and every source column
+// the update reads is inserted unchanged into a column of the same type
+// and collation, so excluded.<column> is the same value. "WHERE true"
+// keeps SQLite from reading the ON of ON CONFLICT as a join's.
+
+struct Upsert {
+  QString targetPrefix, sourcePrefix;   // "d.", "x."
+  QHash<QString, QString> insertedAs;   // source column: the insert column it fills unchanged, as written
+  QStringList keyTarget, keySource;     // the ON's columns, lower case
+  QStringList conflict;                 // the ON's target columns as written
+};
+
+// "d.a = x.a AND d.b = x.b" in either order of each pair.
+bool onKey(const Walk &w, const Merge &m, Upsert &u) {
+  for (size_t k = m.onFrom; k < m.onTo; k += 4) {
+    if (k + 3 > m.onTo || w.at(k).kind != OracleToken::Name || !w.at(k + 1).isOperator("=") ||
+        w.at(k + 2).kind != OracleToken::Name || (k + 3 < m.onTo && !w.at(k + 3).isName("and")))
+      return false;
+    const bool targetFirst = w.at(k).text.startsWith(u.targetPrefix);
+    const size_t t = targetFirst ? k : k + 2, x = targetFirst ? k + 2 : k;
+    const QString target = w.at(t).text.mid(u.targetPrefix.size()), source = w.at(x).text.mid(u.sourcePrefix.size());
+    if (!w.at(t).text.startsWith(u.targetPrefix) || !w.at(x).text.startsWith(u.sourcePrefix) ||
+        target.contains(QLatin1Char('.')) || source.contains(QLatin1Char('.')) || u.keyTarget.contains(target))
+      return false;
+    u.keyTarget << target;
+    u.keySource << source;
+    u.conflict << unqualified(w.text(t, t + 1));
+  }
+  return !u.keyTarget.isEmpty();
+}
+
+// The declared type and collation of a column, to compare two columns by.
+QString columnKind(const std::vector<OracleSchemaColumn> &columns, const OracleSchemaRules &rules, const QString &name) {
+  for (const OracleSchemaColumn &c : columns)
+    if (c.name == name) return c.declaredType.simplified().toUpper() + QLatin1Char('/') + rules.collations.value(name);
+  return QString();
+}
+
+// The source columns the insert writes unchanged into a column of the
+// same type and collation.
+bool insertCopies(const Walk &w, const Merge &m, const OracleSchema &schema, Upsert &u) {
+  const auto columns = w.items(m.colsFrom, m.colsTo), values = w.items(m.valsFrom, m.valsTo);
+  const auto *targetColumns = schema.columns(m.target), *sourceColumns = schema.columns(m.source);
+  const OracleSchemaRules *targetRules = schema.rules(m.target), *sourceRules = schema.rules(m.source);
+  if (columns.empty() || columns.size() != values.size() || !targetColumns || !sourceColumns || !targetRules ||
+      !sourceRules)
+    return false;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const auto [cf, ct] = columns[i];
+    const auto [vf, vt] = values[i];
+    if (ct != cf + 1 || w.at(cf).kind != OracleToken::Name) return false;
+    if (vt != vf + 1 || !w.at(vf).text.startsWith(u.sourcePrefix) || w.at(vf).kind != OracleToken::Name) continue;
+    const QString source = w.at(vf).text.mid(u.sourcePrefix.size());
+    const QString kind = columnKind(*sourceColumns, *sourceRules, source);
+    if (!kind.isEmpty() && kind == columnKind(*targetColumns, *targetRules, unqualified(w.at(cf).text)) &&
+        !u.insertedAs.contains(source))
+      u.insertedAs.insert(source, unqualified(w.text(cf, cf + 1)));
+  }
+  return true;
+}
+
+// The key columns with their collations, sorted, to compare as sets.
+QStringList keyOf(const QStringList &columns, const QStringList &collations) {
+  QStringList key;
+  for (qsizetype i = 0; i < columns.size(); ++i) key << columns[i] + QLatin1Char('/') + collations.value(i);
+  key.sort();
+  return key;
+}
+
+// The target's only unique key is the ON's, compared as the ON compares;
+// a unique key of the source within the ON's columns holds each key once.
+bool keysHold(const Merge &m, const OracleSchema &schema, const Upsert &u) {
+  const OracleSchemaRules &target = *schema.rules(m.target), &source = *schema.rules(m.source);
+  QStringList collations;
+  for (qsizetype i = 0; i < u.keyTarget.size(); ++i) {
+    if (u.insertedAs.value(u.keySource[i]).toLower() != u.keyTarget[i]) return false;
+    collations << target.collations.value(u.keyTarget[i]);
+  }
+  if (target.unique.size() != 1 || keyOf(target.unique[0].columns, target.unique[0].collations) !=
+                                       keyOf(u.keyTarget, collations))
+    return false;
+  if (target.rowChecks) return false;
+  for (const QString &column : target.notNull)
+    if (!u.keyTarget.contains(column)) return false;
+  return std::any_of(source.unique.begin(), source.unique.end(), [&](const OracleSchemaKey &key) {
+    for (qsizetype i = 0; i < key.columns.size(); ++i) {
+      const qsizetype at = u.keySource.indexOf(key.columns[i]);
+      if (at < 0 || key.collations[i] != collations[at]) return false;
+    }
+    return true;
+  });
+}
+
+// An expression of the update with each source column read as excluded.<the
+// insert column>; empty when it reads a source column otherwise (not
+// inserted unchanged, unqualified, in a subquery) or names another table.
+QString excludedExpression(const Walk &w, size_t from, size_t to, const Upsert &u,
+                           const std::vector<OracleSchemaColumn> &sourceColumns) {
+  QString out;
+  int offset = w.at(from).start;
+  for (size_t k = from; k < to; ++k) {
+    const OracleToken &t = w.at(k);
+    out += w.span(offset, t.start);
+    offset = t.end;
+    QString text = w.text(k, k + 1);
+    if (t.kind == OracleToken::QuotedName || t.isName("select")) return QString();
+    if (t.kind == OracleToken::Name && t.text.startsWith(u.sourcePrefix)) {
+      text = u.insertedAs.value(t.text.mid(u.sourcePrefix.size()));
+      if (text.isEmpty()) return QString();
+      text = QStringLiteral("excluded.") + text;
+    } else if (t.kind == OracleToken::Name && t.text.contains(QLatin1Char('.'))) {
+      if (!t.text.startsWith(u.targetPrefix)) return QString();
+    } else if (t.kind == OracleToken::Name && std::any_of(sourceColumns.begin(), sourceColumns.end(), [&](const auto &c) {
+                 return c.name == t.text;
+               })) {
+      return QString();
+    }
+    out += text;
+  }
+  return out;
+}
+
+// The MERGE as one upsert, or an empty text when it is not proven the same.
+QString mergeUpsert(const Walk &w, const Merge &m, const OracleSchema *schema) {
+  if (!schema || !m.matched || !m.notMatched || m.deleteTo > m.deleteFrom || m.insertWhereTo > m.insertWhereFrom ||
+      m.source.startsWith(QLatin1Char('(')))
+    return QString();
+  Upsert u;
+  u.targetPrefix = targetName(m).toLower() + QLatin1Char('.');
+  u.sourcePrefix = (m.sourceAlias.isEmpty() ? m.source : m.sourceAlias).toLower() + QLatin1Char('.');
+  const QString excluded = QStringLiteral("excluded.");
+  if (u.targetPrefix == u.sourcePrefix || u.targetPrefix == excluded || u.sourcePrefix == excluded ||
+      !onKey(w, m, u) || !insertCopies(w, m, *schema, u) || !keysHold(m, *schema, u))
+    return QString();
+  const std::vector<OracleSchemaColumn> &sourceColumns = *schema->columns(m.source);
+  QStringList sets;
+  for (const auto &[from, to] : m.assignments) {
+    const OracleToken &column = w.at(from);
+    if (to < from + 3 || column.kind != OracleToken::Name || !w.at(from + 1).isOperator("=") ||
+        (column.text.contains(QLatin1Char('.')) && !column.text.startsWith(u.targetPrefix)))
+      return QString();
+    const QString value = excludedExpression(w, from + 2, to, u, sourceColumns);
+    if (value.isEmpty()) return QString();
+    sets << unqualified(w.text(from, from + 1)) + QStringLiteral(" = ") + value;
+  }
+  QString sql = insertSelect(w, m, targetAs(m)) + QStringLiteral("true ON CONFLICT (") +
+                u.conflict.join(QStringLiteral(", ")) + QStringLiteral(") DO UPDATE SET ") + sets.join(QStringLiteral(", "));
+  if (m.whereTo > m.whereFrom) {
+    const QString condition = excludedExpression(w, m.whereFrom, m.whereTo, u, sourceColumns);
+    if (condition.isEmpty()) return QString();
+    sql += QStringLiteral(" WHERE ") + condition;
+  }
   return sql;
 }
 
@@ -295,7 +467,7 @@ QString deleteUpdatedRows(const Walk &w, const Merge &m) {
 
 // The statements in Oracle's order: the matched rows are updated before
 // the unmatched ones are inserted, so no inserted row is updated too.
-QString merge(Walk &w, BulkRewriteRefusal *refusal) {
+QString merge(Walk &w, const OracleSchema *schema, BulkRewriteRefusal *refusal) {
   Merge m;
   if (!parseMergeHead(w, m) || !parseMergeBranches(w, m)) return QString();
   if (const int at = assignedOnColumn(w, m); at >= 0) {
@@ -305,6 +477,7 @@ QString merge(Walk &w, BulkRewriteRefusal *refusal) {
                   w.at(size_t(at)).start};
     return QString();
   }
+  if (const QString upsert = mergeUpsert(w, m, schema); !upsert.isEmpty()) return upsert;
   QStringList parts;
   const bool deletes = m.deleteTo > m.deleteFrom;
   if (deletes) parts << noteUpdatedRows(w, m);
@@ -326,6 +499,6 @@ QString rewriteBulkStatement(const QString &sql, const QString &mask, const Orac
   Walk w(sql, tokens);
   if (tokens[0].isName("create")) return createTable(w, schema);
   if (tokens[0].isName("alter")) return primaryKeyConstraint(w);
-  if (tokens[0].isName("merge")) return merge(w, refusal);
+  if (tokens[0].isName("merge")) return merge(w, schema, refusal);
   return QString();
 }

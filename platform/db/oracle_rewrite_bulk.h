@@ -21,6 +21,13 @@
 //   their new values. Several statements run as one anonymous block, so
 //   the MERGE stays all or nothing. An assignment to a column that the ON
 //   condition reads is refused with ORA-38104, as Oracle refuses it.
+//   Where the schema proves the result the same (the ON compares the
+//   target's only unique key with a source that holds each key once, and
+//   the update reads only source columns the insert copies unchanged), a
+//   MERGE with both branches and neither DELETE WHERE nor an insert's
+//   WHERE becomes one "INSERT INTO t AS d (...) SELECT ... FROM s AS x
+//   WHERE true ON CONFLICT (key) DO UPDATE SET a = excluded.a ... WHERE
+//   c1", which passes over the source once.
 // The texts are moved, never evaluated: the result still goes through the
 // engine's other rewrites.
 #pragma once
@@ -39,6 +46,6 @@ struct BulkRewriteRefusal {
 // The rewritten statement, or an empty text when the statement is none of
 // the shapes above (or is refused: then refusal, when given, says why).
 // mask is maskOracleStatement(sql); schema may be nullptr (then a CREATE
-// TABLE keeps SQLite's own column types).
+// TABLE keeps SQLite's own column types and a MERGE is never an upsert).
 QString rewriteBulkStatement(const QString &sql, const QString &mask, const OracleSchema *schema,
                              BulkRewriteRefusal *refusal = nullptr);

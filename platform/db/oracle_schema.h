@@ -1,8 +1,11 @@
 // What the statement rewrites of the embedded engine ask of the database's
-// schema: the columns of a table or view, and which of them hold dates.
+// schema: the columns of a table or view, which of them hold dates, and
+// what a table enforces on its rows.
 #pragma once
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 struct OracleSchemaColumn {
@@ -11,10 +14,28 @@ struct OracleSchemaColumn {
   QString declaredType;  // as the table declares it ("VARCHAR2(40)"), may be empty
 };
 
+// A set of columns no two rows of a table share (NULLs never clash): a
+// UNIQUE index or PRIMARY KEY without WHERE and without expressions.
+struct OracleSchemaKey {
+  QStringList columns;     // lower case
+  QStringList collations;  // as the index compares each column, upper case
+};
+
+// What a table enforces on its rows beyond their columns' types.
+struct OracleSchemaRules {
+  std::vector<OracleSchemaKey> unique;
+  QHash<QString, QString> collations;  // lower-case column name to its collation, upper case
+  QStringList notNull;                 // lower-case names of the NOT NULL columns
+  bool rowChecks = false;              // a CHECK, a STRICT type check or a trigger acts on its rows
+};
+
 class OracleSchema {
  public:
   virtual ~OracleSchema() = default;
   // The columns of a table or view in their order (name compared without
   // regard to case); nullptr when there is no such table.
   virtual const std::vector<OracleSchemaColumn> *columns(const QString &table) const = 0;
+  // The rules of a table; nullptr when there is no such table or they are
+  // unknown.
+  virtual const OracleSchemaRules *rules(const QString &) const { return nullptr; }
 };

@@ -1,6 +1,7 @@
 // The schema of an SQLite database for the statement rewrites.
 #include "platform/db/sqlite_schema_cache.h"
 
+#include <QRegularExpression>
 #include <sqlite3.h>
 
 namespace {
@@ -40,31 +41,99 @@ bool SqliteSchemaCache::refresh() {
   const int version = schemaVersion(version_);
   const int tempVersion = schemaVersion(tempVersion_);
   const bool changed = version != knownVersion_ || tempVersion != knownTempVersion_ || version < 0 || tempVersion < 0;
-  if (changed) tables_.clear();
+  if (changed) {
+    tables_.clear();
+    rules_.clear();
+  }
   knownVersion_ = version;
   knownTempVersion_ = tempVersion;
   return changed;
 }
+
+namespace {
+
+QString columnText(sqlite3_stmt *st, int c) {
+  return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+}
+
+// Runs a query whose ?1 is the name, handing each row on.
+template <typename Row>
+void eachRow(sqlite3 *db, const char *sql, const QString &name, Row row) {
+  sqlite3_stmt *st = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
+    const QByteArray text = name.toUtf8();
+    sqlite3_bind_text(st, 1, text.constData(), int(text.size()), SQLITE_STATIC);
+    while (sqlite3_step(st) == SQLITE_ROW) row(st);
+  }
+  sqlite3_finalize(st);
+}
+
+// The unique indexes of a table, in either schema, over plain columns only:
+// a partial index or one on an expression (cid -2) or the rowid (cid -1)
+// never counts.
+std::vector<OracleSchemaKey> uniqueKeys(sqlite3 *db, const QString &table) {
+  std::vector<OracleSchemaKey> keys;
+  QString index;
+  bool plain = false;
+  eachRow(db,
+          "SELECT il.name, ii.cid, ii.name, upper(ii.coll) FROM pragma_index_list(?1) il, "
+          "pragma_index_xinfo(il.name) ii WHERE il.\"unique\" AND NOT il.partial AND ii.key ORDER BY il.seq, ii.seqno",
+          table, [&](sqlite3_stmt *st) {
+            if (const QString name = columnText(st, 0); name != index) {
+              if (!plain && !keys.empty()) keys.pop_back();
+              index = name;
+              plain = true;
+              keys.emplace_back();
+            }
+            plain = plain && sqlite3_column_int(st, 1) >= 0;
+            keys.back().columns << columnText(st, 2).toLower();
+            keys.back().collations << columnText(st, 3);
+          });
+  if (!plain && !keys.empty()) keys.pop_back();
+  return keys;
+}
+
+}  // namespace
 
 const std::vector<OracleSchemaColumn> *SqliteSchemaCache::columns(const QString &table) const {
   const QString key = table.toLower();
   auto it = tables_.constFind(key);
   if (it == tables_.constEnd()) {
     std::vector<OracleSchemaColumn> list;
-    sqlite3_stmt *info = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT name, type FROM pragma_table_info(?1)", -1, &info, nullptr) == SQLITE_OK) {
-      const QByteArray name = key.toUtf8();
-      sqlite3_bind_text(info, 1, name.constData(), int(name.size()), SQLITE_STATIC);
-      while (sqlite3_step(info) == SQLITE_ROW) {
-        const auto text = [&](int c) {
-          return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(info, c)),
-                                   sqlite3_column_bytes(info, c));
-        };
-        list.push_back({text(0).toLower(), isDateType(text(1)), text(1)});
-      }
-    }
-    sqlite3_finalize(info);
+    eachRow(db_, "SELECT name, type FROM pragma_table_info(?1)", key, [&](sqlite3_stmt *st) {
+      list.push_back({columnText(st, 0).toLower(), isDateType(columnText(st, 1)), columnText(st, 1)});
+    });
     it = tables_.insert(key, std::move(list));
   }
   return it->empty() ? nullptr : &*it;
+}
+
+// CHECK and STRICT are looked for in the table's text as words: a column
+// or text of that name counts as well, which only costs the rewrites that
+// rely on there being none.
+const OracleSchemaRules *SqliteSchemaCache::rules(const QString &table) const {
+  const QString key = table.toLower();
+  if (auto it = rules_.constFind(key); it != rules_.constEnd()) return &*it;
+  const std::vector<OracleSchemaColumn> *list = columns(key);
+  if (!list) return nullptr;
+  OracleSchemaRules r;
+  r.unique = uniqueKeys(db_, key);
+  const QByteArray name = key.toUtf8();
+  for (const OracleSchemaColumn &c : *list) {
+    const char *collation = nullptr;
+    int notNull = 0;
+    if (sqlite3_table_column_metadata(db_, nullptr, name.constData(), c.name.toUtf8().constData(), nullptr,
+                                      &collation, &notNull, nullptr, nullptr) != SQLITE_OK)
+      return nullptr;  // a view
+    r.collations.insert(c.name, QString::fromUtf8(collation).toUpper());
+    if (notNull) r.notNull << c.name;
+  }
+  static const QRegularExpression check(QStringLiteral("\\b(check|strict)\\b"), QRegularExpression::CaseInsensitiveOption);
+  eachRow(db_,
+          "SELECT type, sql FROM sqlite_temp_master WHERE tbl_name = ?1 COLLATE NOCASE AND type IN ('table', 'trigger') "
+          "UNION ALL SELECT type, sql FROM sqlite_master WHERE tbl_name = ?1 COLLATE NOCASE AND type IN ('table', 'trigger')",
+          key, [&](sqlite3_stmt *st) {
+            r.rowChecks = r.rowChecks || columnText(st, 0) == QLatin1String("trigger") || columnText(st, 1).contains(check);
+          });
+  return &*rules_.insert(key, std::move(r));
 }

@@ -20,6 +20,7 @@ class SqliteSchemaCache : public OracleSchema {
   // statement is rewritten. True when it forgot.
   bool refresh();
   const std::vector<OracleSchemaColumn> *columns(const QString &table) const override;
+  const OracleSchemaRules *rules(const QString &table) const override;
 
  private:
   sqlite3 *db_;
@@ -30,4 +31,6 @@ class SqliteSchemaCache : public OracleSchema {
   // Lower-case table name to its columns; an empty list marks a name that
   // is no table.
   mutable QHash<QString, std::vector<OracleSchemaColumn>> tables_;
+  // Lower-case table name to its rules, read when first asked for.
+  mutable QHash<QString, OracleSchemaRules> rules_;
 };

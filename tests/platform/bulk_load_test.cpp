@@ -5,7 +5,9 @@
 #include "platform/db/bulk_loader.h"
 #include "platform/db/oracle_rewrite.h"
 #include "platform/db/oracle_rewrite_bulk.h"
+#include "platform/db/oracle_schema.h"
 #include "platform/db/sqlite_driver.h"
+#include "platform/db/sqlite_schema_cache.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -15,6 +17,7 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
@@ -392,6 +395,106 @@ TEST(BulkRewrite, StatementsBecomeSqliteShapes) {
   }
 }
 
+// Two tables as the bulk import has them: t and its loader table w, both
+// (id VARCHAR2(32), a VARCHAR2(10), b NUMBER, u DATE), unique on id.
+class KeySchema : public OracleSchema {
+ public:
+  KeySchema() {
+    const std::vector<OracleSchemaColumn> columns{{QStringLiteral("id"), false, QStringLiteral("VARCHAR2(32)")},
+                                                  {QStringLiteral("a"), false, QStringLiteral("VARCHAR2(10)")},
+                                                  {QStringLiteral("b"), false, QStringLiteral("NUMBER")},
+                                                  {QStringLiteral("u"), true, QStringLiteral("DATE")}};
+    OracleSchemaRules rules;
+    rules.unique.push_back({{QStringLiteral("id")}, {QStringLiteral("BINARY")}});
+    for (const OracleSchemaColumn &c : columns) rules.collations.insert(c.name, QStringLiteral("BINARY"));
+    for (const char *table : {"t", "w"}) {
+      tables[QLatin1String(table)] = columns;
+      keys[QLatin1String(table)] = rules;
+    }
+  }
+  const std::vector<OracleSchemaColumn> *columns(const QString &table) const override {
+    auto it = tables.constFind(table.toLower());
+    return it == tables.constEnd() ? nullptr : &*it;
+  }
+  const OracleSchemaRules *rules(const QString &table) const override {
+    auto it = keys.constFind(table.toLower());
+    return it == keys.constEnd() ? nullptr : &*it;
+  }
+  QHash<QString, std::vector<OracleSchemaColumn>> tables;
+  QHash<QString, OracleSchemaRules> keys;
+};
+
+// The newer-wins MERGE runs as one upsert only where its result is proven
+// the same; every other shape keeps the update and the insert.
+TEST(BulkRewrite, MergeBecomesOneUpsertOnlyWhereProven) {
+  const QString update = QStringLiteral("WHEN MATCHED THEN UPDATE SET DEST.A = TEMP.A , DEST.U = TEMP.U ");
+  const QString newer = QStringLiteral("WHERE nvl(DEST.U, '31.12.1920') < nvl(TEMP.U, '31.12.1920') ");
+  const QString insert = QStringLiteral("WHEN NOT MATCHED THEN INSERT (ID, A, U) values (TEMP.ID, TEMP.A, TEMP.U)");
+  const QString head = QStringLiteral("MERGE INTO T DEST USING W TEMP ON ( DEST.ID = TEMP.ID ) ");
+  const QString merge = head + update + newer + insert;
+  const QString upsert = QStringLiteral(
+      "INSERT INTO T AS DEST (ID, A, U) SELECT TEMP.ID, TEMP.A, TEMP.U FROM W AS TEMP WHERE true ON CONFLICT (ID) "
+      "DO UPDATE SET A = excluded.A, U = excluded.U");
+  using Change = std::function<void(KeySchema &)>;
+  const Change none = [](KeySchema &) {};
+  const struct {
+    const char *what;
+    QString sql;
+    Change change;
+    QString expected;  // empty: the update and the insert
+  } cases[] = {
+      {"newer wins", merge, none, upsert + QStringLiteral(" WHERE nvl(DEST.U, '31.12.1920') < nvl(excluded.U, '31.12.1920')")},
+      {"always", head + update + insert, none, upsert},
+      {"key named second, no aliases",
+       QStringLiteral("merge into t using w on (w.id = t.id) when matched then update set t.a = upper(w.a) || t.a "
+                      "when not matched then insert (id, a) values (w.id, w.a)"),
+       none,
+       QStringLiteral("INSERT INTO t (id, a) SELECT w.id, w.a FROM w WHERE true ON CONFLICT (id) DO UPDATE SET a = "
+                      "upper(excluded.a) || t.a")},
+      {"a two-column key", head.left(head.size() - 2) + QStringLiteral("AND DEST.B = TEMP.B ) ") + update +
+                               QStringLiteral("WHEN NOT MATCHED THEN INSERT (ID, B, A, U) values (TEMP.ID, TEMP.B, TEMP.A, TEMP.U)"),
+       [](KeySchema &s) {
+         s.keys[QStringLiteral("t")].unique[0] = {{QStringLiteral("b"), QStringLiteral("id")},
+                                                  {QStringLiteral("BINARY"), QStringLiteral("BINARY")}};
+       },
+       QStringLiteral("INSERT INTO T AS DEST (ID, B, A, U) SELECT TEMP.ID, TEMP.B, TEMP.A, TEMP.U FROM W AS TEMP WHERE "
+                      "true ON CONFLICT (ID, B) DO UPDATE SET A = excluded.A, U = excluded.U")},
+      // Shapes the upsert cannot take.
+      {"not an equality", QString(merge).replace(QStringLiteral("DEST.ID = TEMP.ID"), QStringLiteral("DEST.ID >= TEMP.ID")), none, {}},
+      {"or", QString(merge).replace(QStringLiteral("DEST.ID = TEMP.ID"), QStringLiteral("DEST.ID = TEMP.ID OR DEST.B = TEMP.B")), none, {}},
+      {"not the key", QString(merge).replace(QStringLiteral("DEST.ID = TEMP.ID"), QStringLiteral("DEST.B = TEMP.B")), none, {}},
+      {"delete where", head + update + newer + QStringLiteral("DELETE WHERE DEST.A = 'x' ") + insert, none, {}},
+      {"insert where", merge + QStringLiteral(" WHERE TEMP.A <> 'x'"), none, {}},
+      {"update only", head + update + newer, none, {}},
+      {"from a query", QString(merge).replace(QStringLiteral("USING W"), QStringLiteral("USING (SELECT * FROM W order by A)")), none, {}},
+      {"key from another column", QString(merge).replace(QStringLiteral("values (TEMP.ID, TEMP.A"), QStringLiteral("values (TEMP.A, TEMP.ID")), none, {}},
+      {"reads a column not inserted", QString(merge).replace(QStringLiteral("DEST.A = TEMP.A"), QStringLiteral("DEST.A = TEMP.B")), none, {}},
+      {"reads a column inserted changed", QString(merge).replace(QStringLiteral("values (TEMP.ID, TEMP.A"), QStringLiteral("values (TEMP.ID, upper(TEMP.A)")), none, {}},
+      {"reads a column unqualified", QString(merge).replace(QStringLiteral("DEST.A = TEMP.A"), QStringLiteral("DEST.A = A")), none, {}},
+      {"reads in a subquery", QString(merge).replace(QStringLiteral("DEST.A = TEMP.A"), QStringLiteral("DEST.A = (SELECT max(TEMP.A) FROM dual)")), none, {}},
+      {"another type", merge, [](KeySchema &s) { s.tables[QStringLiteral("w")][3].declaredType = QStringLiteral("VARCHAR2(20)"); }, {}},
+      {"another collation", merge, [](KeySchema &s) { s.keys[QStringLiteral("w")].collations[QStringLiteral("u")] = QStringLiteral("NOCASE"); }, {}},
+      {"target without key", merge, [](KeySchema &s) { s.keys[QStringLiteral("t")].unique.clear(); }, {}},
+      {"key compared otherwise", merge, [](KeySchema &s) { s.keys[QStringLiteral("t")].unique[0].collations[0] = QStringLiteral("NOCASE"); }, {}},
+      {"a second unique key", merge, [](KeySchema &s) { s.keys[QStringLiteral("t")].unique.push_back({{QStringLiteral("a")}, {QStringLiteral("BINARY")}}); }, {}},
+      {"source may repeat a key", merge, [](KeySchema &s) { s.keys[QStringLiteral("w")].unique.clear(); }, {}},
+      {"source key compared otherwise", merge, [](KeySchema &s) { s.keys[QStringLiteral("w")].unique[0].collations[0] = QStringLiteral("NOCASE"); }, {}},
+      {"not null outside the key", merge, [](KeySchema &s) { s.keys[QStringLiteral("t")].notNull << QStringLiteral("b"); }, {}},
+      {"check or trigger", merge, [](KeySchema &s) { s.keys[QStringLiteral("t")].rowChecks = true; }, {}},
+  };
+  for (const auto &c : cases) {
+    KeySchema schema;
+    c.change(schema);
+    const QString sql = rewriteBulkStatement(c.sql, maskOracleStatement(c.sql), &schema);
+    if (c.expected.isEmpty()) {
+      EXPECT_EQ(sql, rewriteBulkStatement(c.sql, maskOracleStatement(c.sql), nullptr)) << c.what;
+      EXPECT_FALSE(sql.contains(QLatin1String("CONFLICT"))) << c.what;
+    } else {
+      EXPECT_EQ(sql, c.expected) << c.what;
+    }
+  }
+}
+
 TEST_F(BulkLoadTest, RewrittenStatementsRunOnTheEngine) {
   run(QStringLiteral("create table kvd_t (id varchar2(32) primary key, name varchar2(5), upd_date date, del_date date, doc clob)"));
   run(QStringLiteral("insert into kvd_t (id, name, upd_date) values ('1', 'alt', to_date('01.01.2024', 'dd.mm.yyyy'))"));
@@ -514,6 +617,109 @@ TEST_F(BulkLoadTest, MergeWorksOnAnyTargetAndSource) {
   }
   EXPECT_EQ(rows(QStringLiteral("select count(*) from sqlite_temp_master where name = 'nmq_merge_rows'")),
             QStringLiteral("0"));
+}
+
+// The import's newer-wins MERGE on the engine, where it runs as one upsert
+// and where it may not: a target whose ON column is no key, a source that
+// may hold a key twice.
+TEST_F(BulkLoadTest, MergeAsOneUpsertKeepsItsResult) {
+  const QString merge = QStringLiteral(
+      "MERGE INTO %1 DEST USING %2 TEMP ON ( DEST.ID = TEMP.ID ) WHEN MATCHED THEN UPDATE SET DEST.NAME = TEMP.NAME, "
+      "DEST.UPD_DATE = TEMP.UPD_DATE WHERE nvl(DEST.UPD_DATE, '31.12.1920') < nvl(TEMP.UPD_DATE, '31.12.1920') WHEN "
+      "NOT MATCHED THEN INSERT (ID, NAME, UPD_DATE) values (TEMP.ID, TEMP.NAME, TEMP.UPD_DATE)");
+  const QString columns = QStringLiteral("(id varchar2(32), name varchar2(10), upd_date date)");
+  // A unique key that takes NULLs, unlike a primary key.
+  run(QStringLiteral("create table keyed ") + columns);
+  run(QStringLiteral("create unique index keyed_id on keyed (id)"));
+  run(QStringLiteral("create table plain ") + columns);
+  run(QStringLiteral("CREATE GLOBAL TEMPORARY TABLE w ON COMMIT PRESERVE ROWS as SELECT ID, NAME, UPD_DATE FROM keyed "
+                     "WHERE 1 = 2"));
+  run(QStringLiteral("ALTER TABLE w ADD CONSTRAINT w_PK PRIMARY KEY (ID)"));
+  run(QStringLiteral("create table twice ") + columns);
+  for (const char *table : {"w", "twice"}) {
+    const QString insert = QStringLiteral("insert into %1 values ").arg(QLatin1String(table));
+    run(insert + QStringLiteral("('1', 'neu', to_date('02.01.2024', 'dd.mm.yyyy'))"));  // newer: wins
+    run(insert + QStringLiteral("('2', 'neu', to_date('01.01.2023', 'dd.mm.yyyy'))"));  // older: loses
+    run(insert + QStringLiteral("('3', 'neu', null)"));                                 // new: inserted
+    run(insert + QStringLiteral("(null, 'neu', to_date('02.01.2024', 'dd.mm.yyyy'))")); // no key: matches nothing
+  }
+  run(QStringLiteral("insert into twice values ('3', 'zwei', null)"));
+  const struct {
+    const char *target, *source, *expected;
+  } cases[] = {
+      {"keyed", "w", "-|leer -|neu 1|neu 2|alt 3|neu"},
+      // Both rows of a key that is none are updated.
+      {"plain", "w", "-|leer -|neu 1|neu 1|neu 2|alt 3|neu"},
+      {"keyed", "twice", "ORA-00001"},
+  };
+  for (const auto &c : cases) {
+    const QString target = QLatin1String(c.target);
+    run(QStringLiteral("delete from ") + target);
+    for (const char *row : {"('1', 'alt', to_date('01.01.2024', 'dd.mm.yyyy'))",
+                            "('2', 'alt', to_date('01.01.2024', 'dd.mm.yyyy'))",
+                            "(null, 'leer', to_date('01.01.2024', 'dd.mm.yyyy'))"})
+      run(QStringLiteral("insert into %1 values %2").arg(target, QLatin1String(row)));
+    if (target == QLatin1String("plain")) run(QStringLiteral("insert into plain select * from plain where id = '1'"));
+    const bool ok = db.execute(merge.arg(target, QLatin1String(c.source)));
+    const QString result = ok ? rows(QStringLiteral("select id, name from %1 order by id, name").arg(target))
+                              : db.lastError().text.left(9);
+    EXPECT_EQ(result, QLatin1String(c.expected)) << c.target << " " << c.source;
+  }
+}
+
+// What the schema tells the rewrites of a table's keys and rules, and so
+// where the MERGE runs as one upsert.
+TEST(SqliteSchemaCache, KeysAndRulesDecideTheUpsert) {
+  sqlite3 *db = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+  const char *tables[] = {
+      "CREATE TABLE keyed (id VARCHAR2(32) PRIMARY KEY, a VARCHAR2(10), u DATE)",
+      "CREATE TABLE folded (id VARCHAR2(32) PRIMARY KEY, a VARCHAR2(10) COLLATE NOCASE, u DATE)",
+      "CREATE TABLE partial (id VARCHAR2(32), a VARCHAR2(10), u DATE); CREATE UNIQUE INDEX p1 ON partial (id) WHERE id > '0'",
+      "CREATE TABLE expr (id VARCHAR2(32), a VARCHAR2(10), u DATE); CREATE UNIQUE INDEX e1 ON expr (lower(id))",
+      "CREATE TABLE nocase (id VARCHAR2(32), a VARCHAR2(10), u DATE); CREATE UNIQUE INDEX n1 ON nocase (id COLLATE NOCASE)",
+      "CREATE TABLE checked (id VARCHAR2(32) PRIMARY KEY, a VARCHAR2(10) CHECK (a <> 'x'), u DATE)",
+      "CREATE TABLE triggered (id VARCHAR2(32) PRIMARY KEY, a VARCHAR2(10), u DATE);"
+      "CREATE TEMP TRIGGER tr AFTER INSERT ON triggered BEGIN SELECT 1; END",
+      "CREATE TABLE required (id VARCHAR2(32) NOT NULL PRIMARY KEY, a VARCHAR2(10) NOT NULL, u DATE)",
+      "CREATE TEMP TABLE w (id VARCHAR2(32), a VARCHAR2(10), u DATE); CREATE UNIQUE INDEX w_pk ON w (id)",
+  };
+  for (const char *sql : tables) ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+  {
+    SqliteSchemaCache schema(db);
+    schema.refresh();
+    const OracleSchemaRules *keyed = schema.rules(QStringLiteral("KEYED"));
+    ASSERT_TRUE(keyed);
+    ASSERT_EQ(keyed->unique.size(), 1u);
+    EXPECT_EQ(keyed->unique[0].columns, QStringList{QStringLiteral("id")});
+    EXPECT_EQ(keyed->unique[0].collations, QStringList{QStringLiteral("BINARY")});
+    EXPECT_EQ(keyed->collations.value(QStringLiteral("a")), QStringLiteral("BINARY"));
+    EXPECT_EQ(schema.rules(QStringLiteral("folded"))->collations.value(QStringLiteral("a")), QStringLiteral("NOCASE"));
+    EXPECT_EQ(schema.rules(QStringLiteral("required"))->notNull, QStringList({QStringLiteral("id"), QStringLiteral("a")}));
+    EXPECT_FALSE(schema.rules(QStringLiteral("required"))->rowChecks);
+    EXPECT_TRUE(schema.rules(QStringLiteral("checked"))->rowChecks);
+    EXPECT_TRUE(schema.rules(QStringLiteral("triggered"))->rowChecks);
+    EXPECT_EQ(schema.rules(QStringLiteral("nowhere")), nullptr);
+    const struct {
+      const char *table;
+      bool upsert;
+    } cases[] = {{"keyed", true},     {"folded", false},  {"partial", false},   {"expr", false},
+                 {"nocase", false},   {"checked", false}, {"triggered", false}, {"required", false}};
+    for (const auto &c : cases) {
+      const QString sql = QStringLiteral(
+          "MERGE INTO %1 DEST USING w TEMP ON ( DEST.ID = TEMP.ID ) WHEN MATCHED THEN UPDATE SET DEST.A = TEMP.A "
+          "WHERE DEST.U < TEMP.U WHEN NOT MATCHED THEN INSERT (ID, A, U) values (TEMP.ID, TEMP.A, TEMP.U)")
+                              .arg(QLatin1String(c.table));
+      EXPECT_EQ(rewriteBulkStatement(sql, maskOracleStatement(sql), &schema).contains(QLatin1String("ON CONFLICT")),
+                c.upsert)
+          << c.table;
+    }
+    // A key added later is seen once the schema is read again.
+    ASSERT_EQ(sqlite3_exec(db, "CREATE UNIQUE INDEX k2 ON keyed (a)", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_TRUE(schema.refresh());
+    EXPECT_EQ(schema.rules(QStringLiteral("keyed"))->unique.size(), 2u);
+  }
+  sqlite3_close(db);
 }
 
 }  // namespace
