@@ -642,14 +642,15 @@ TEST_F(BulkLoadTest, MergeAsOneUpsertKeepsItsResult) {
     run(insert + QStringLiteral("('2', 'neu', to_date('01.01.2023', 'dd.mm.yyyy'))"));  // older: loses
     run(insert + QStringLiteral("('3', 'neu', null)"));                                 // new: inserted
     run(insert + QStringLiteral("(null, 'neu', to_date('02.01.2024', 'dd.mm.yyyy'))")); // no key: matches nothing
+    run(insert + QStringLiteral("('4', 'neu', null)"));  // no date against a dated row: loses
   }
   run(QStringLiteral("insert into twice values ('3', 'zwei', null)"));
   const struct {
     const char *target, *source, *expected;
   } cases[] = {
-      {"keyed", "w", "-|leer -|neu 1|neu 2|alt 3|neu"},
+      {"keyed", "w", "-|leer -|neu 1|neu 2|alt 3|neu 4|alt"},
       // Both rows of a key that is none are updated.
-      {"plain", "w", "-|leer -|neu 1|neu 1|neu 2|alt 3|neu"},
+      {"plain", "w", "-|leer -|neu 1|neu 1|neu 2|alt 3|neu 4|alt"},
       {"keyed", "twice", "ORA-00001"},
   };
   for (const auto &c : cases) {
@@ -657,6 +658,7 @@ TEST_F(BulkLoadTest, MergeAsOneUpsertKeepsItsResult) {
     run(QStringLiteral("delete from ") + target);
     for (const char *row : {"('1', 'alt', to_date('01.01.2024', 'dd.mm.yyyy'))",
                             "('2', 'alt', to_date('01.01.2024', 'dd.mm.yyyy'))",
+                            "('4', 'alt', to_date('01.01.2024', 'dd.mm.yyyy'))",
                             "(null, 'leer', to_date('01.01.2024', 'dd.mm.yyyy'))"})
       run(QStringLiteral("insert into %1 values %2").arg(target, QLatin1String(row)));
     if (target == QLatin1String("plain")) run(QStringLiteral("insert into plain select * from plain where id = '1'"));
