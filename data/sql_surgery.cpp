@@ -209,14 +209,26 @@ bool sqlSelectHasField(const QString &sql, const QString &name) {
   return posWord(name, sqlGetClause(sql, QStringLiteral("select"))) > 0;
 }
 
+namespace {
+
+QString addWhere(const QString &s, const QString &cond) {
+  const QString work = workingCopy(s);
+  if (posSqlKeyword(QStringLiteral("where"), work) == 0) return addFirstCondition(s, work, cond);
+  return addToWhereClause(s, cond);
+}
+
+}  // namespace
+
 QString sqlAddWhere(const QString &sql, const QString &condition, bool removeComments) {
   QString s = applyDefaultConnectionMarkers(sql);
   if (removeComments) s = removeSqlCommentsKeepHints(s);
-  const QString work = workingCopy(s);
   const QString cond = condition.trimmed();
   if (cond.isEmpty()) return s;
-  if (posSqlKeyword(QStringLiteral("where"), work) == 0) return addFirstCondition(s, work, cond);
-  return addToWhereClause(s, cond);
+  // The clause search resolves markers for the default connection again: a
+  // statement still holding one is not kept, its result may change with it.
+  if (hasDialectMarkers(s)) return addWhere(s, cond);
+  thread_local TKeptResults<std::pair<QString, QString>, QString, 64> kept;
+  return kept.get({s, cond}, [&] { return addWhere(s, cond); });
 }
 
 bool sqlSearchPattern(const QString &search, QString &pattern, bool &equals) {
