@@ -40,8 +40,9 @@ void SetDefaultConnection(TnmqCustomConnection *connection) {
     return;
   }
   d.watch = QObject::connect(connection, &QObject::destroyed, [] { SetDefaultConnection(nullptr); });
+  // Without a marker the dialect and the version are not asked for.
   setDefaultConnectionMarkers([connection](const QString &sql) {
-    return resolveDialectMarkers(sql, connection->IsMSSQL(), dbVersionMain());
+    return hasDialectMarkers(sql) ? resolveDialectMarkers(sql, connection->IsMSSQL(), dbVersionMain()) : sql;
   });
   // The macro language expands for the default connection's dialect.
   setDefaultConnectionDialect([connection] { return connection->IsMSSQL(); });

@@ -82,14 +82,17 @@ const ConverterEntry &converterEntry() {
 
 }  // namespace
 
+// Every marker holds "::".
+bool hasDialectMarkers(const QString &sql) { return sql.contains(QLatin1String("::")); }
+
 QString resolveDialectMarkers(const QString &sql, bool msSql, const QString &dbVersionMain) {
   static const MarkerFamily *const msSqlOrder[] = {&kSql, &kSql2000, &kSql2005,
                                                    &kOra, &kOra9,    &kOra10};
   static const MarkerFamily *const oracleOrder[] = {&kOra, &kOra9,    &kOra10,
                                                     &kSql, &kSql2000, &kSql2005};
-  // Every marker holds "::"; most statements hold none and are passed on
-  // without the families' case-free searches.
-  if (!sql.contains(QLatin1String("::"))) return sql;
+  // Most statements hold no marker and are passed on without the families'
+  // case-free searches.
+  if (!hasDialectMarkers(sql)) return sql;
   QString s = sql;
   for (const MarkerFamily *family : msSql ? msSqlOrder : oracleOrder)
     s = resolveFamily(s, *family, family->use(msSql, dbVersionMain));

@@ -13,6 +13,9 @@
 // as it is for an unknown version. msSql chooses MS SQL Server over Oracle;
 // dbVersionMain is compared as exact text ("8", "9", "10").
 QString resolveDialectMarkers(const QString &sql, bool msSql, const QString &dbVersionMain);
+// Whether sql holds a dialect marker at all; without one, resolving leaves
+// it as it is whatever the dialect.
+bool hasDialectMarkers(const QString &sql);
 
 // A text-to-text service borrowed from elsewhere.
 using TSqlTextService = std::function<QString(const QString &)>;

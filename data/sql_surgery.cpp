@@ -7,17 +7,23 @@
 #include "foundation/string_routines.h"
 #include "foundation/token_routines.h"
 #include "platform/ansi_codec.h"
+#include "platform/kept_results.h"
 #include "platform/string_list.h"
 
 #include <QStringList>
 #include <functional>
+#include <utility>
 
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// Line breaks to blanks and lower case, offsets unchanged.
-QString workingCopy(const QString &sql) { return ansiLowerCase(replaceLineBreaks(sql, QLatin1Char(' '))); }
+// Line breaks to blanks and lower case, offsets unchanged. Kept for the few
+// statements that each pass takes apart again and again.
+QString workingCopy(const QString &sql) {
+  thread_local TKeptResults<QString, QString, 64> kept;
+  return kept.get(sql, [&] { return ansiLowerCase(replaceLineBreaks(sql, QLatin1Char(' '))); });
+}
 
 bool isWordClause(const QString &keyword) {
   return keyword == QLatin1String("into") || keyword == QLatin1String("update") ||
@@ -113,14 +119,20 @@ QString addToWhereClause(const QString &sql, const QString &condition) {
 
 }  // namespace
 
-QString sqlFindClause(const QString &sql, const QString &keyword, int &start, int &length) {
-  start = 0;
-  length = 0;
+namespace {
+
+struct FoundClause {
+  QString clause;
+  int start = 0;
+  int length = 0;
+};
+
+FoundClause findClause(const QString &sql, const QString &keyword) {
   const QString work = workingCopy(sql);
   const QString key = ansiLowerCase(keyword.trimmed());
-  if (isWordClause(key)) return wordAfterKeyword(sql, key);
+  if (isWordClause(key)) return {wordAfterKeyword(sql, key)};
   const int a = posSqlKeyword(key, work);
-  if (a == 0) return QString();
+  if (a == 0) return {};
   const int s = a + static_cast<int>(key.size());
   int e = static_cast<int>(work.size()) + 1;
   for (const QString &ending : {QStringLiteral("from"), QStringLiteral("where"),
@@ -128,9 +140,17 @@ QString sqlFindClause(const QString &sql, const QString &keyword, int &start, in
     const int p = posSqlKeyword(ending, work);
     if (p >= s && p < e) e = p;
   }
-  start = s;
-  length = e - s;
-  return sql.mid(s - 1, e - s).trimmed();
+  return {sql.mid(s - 1, e - s).trimmed(), s, e - s};
+}
+
+}  // namespace
+
+QString sqlFindClause(const QString &sql, const QString &keyword, int &start, int &length) {
+  thread_local TKeptResults<std::pair<QString, QString>, FoundClause, 64> kept;
+  const FoundClause &found = kept.get({sql, keyword}, [&] { return findClause(sql, keyword); });
+  start = found.start;
+  length = found.length;
+  return found.clause;
 }
 
 QString sqlGetClause(const QString &sql, const QString &keyword) {
@@ -189,14 +209,26 @@ bool sqlSelectHasField(const QString &sql, const QString &name) {
   return posWord(name, sqlGetClause(sql, QStringLiteral("select"))) > 0;
 }
 
+namespace {
+
+QString addWhere(const QString &s, const QString &cond) {
+  const QString work = workingCopy(s);
+  if (posSqlKeyword(QStringLiteral("where"), work) == 0) return addFirstCondition(s, work, cond);
+  return addToWhereClause(s, cond);
+}
+
+}  // namespace
+
 QString sqlAddWhere(const QString &sql, const QString &condition, bool removeComments) {
   QString s = applyDefaultConnectionMarkers(sql);
   if (removeComments) s = removeSqlCommentsKeepHints(s);
-  const QString work = workingCopy(s);
   const QString cond = condition.trimmed();
   if (cond.isEmpty()) return s;
-  if (posSqlKeyword(QStringLiteral("where"), work) == 0) return addFirstCondition(s, work, cond);
-  return addToWhereClause(s, cond);
+  // The clause search resolves markers for the default connection again: a
+  // statement still holding one is not kept, its result may change with it.
+  if (hasDialectMarkers(s)) return addWhere(s, cond);
+  thread_local TKeptResults<std::pair<QString, QString>, QString, 64> kept;
+  return kept.get({s, cond}, [&] { return addWhere(s, cond); });
 }
 
 bool sqlSearchPattern(const QString &search, QString &pattern, bool &equals) {

@@ -18,15 +18,23 @@ TGloParam *TGloParams::Add() {
 
 // The forms read the active role as GloUserRole; both names are one entry.
 static QString canonicalName(const QString &name) {
-  return ansiLowerCase(name) == QLatin1String("glouserrole") ? QStringLiteral("GloUserActiveRole") : name;
+  return name.size() == 11 && ansiLowerCase(name) == QLatin1String("glouserrole") ? QStringLiteral("GloUserActiveRole")
+                                                                                   : name;
+}
+
+// name lower-cased equals wanted, which is lower case already; folded a
+// character at a time, without a copy of each name looked at.
+static bool equalsLowered(const QString &name, const QString &wanted) {
+  if (name.size() != wanted.size()) return false;
+  for (qsizetype i = 0; i < name.size(); ++i)
+    if (ansiLowerChar(name[i]) != wanted[i]) return false;
+  return true;
 }
 
 TGloParam *TGloParams::FindParam(const QString &name) const {
-  // The case mapping keeps the length: the length sorts out nearly every
-  // name before a lower-cased copy is made.
   const QString wanted = ansiLowerCase(canonicalName(name));
   for (const auto &item : items_)
-    if (item->Name.size() == wanted.size() && ansiLowerCase(item->Name) == wanted) return item.get();
+    if (equalsLowered(item->Name, wanted)) return item.get();
   return nullptr;
 }
 

@@ -3,16 +3,37 @@
 #include "platform/clock.h"
 
 #include <QDateTime>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <ctime>
 
 namespace {
 
+// The zone's rules are taken in again once per wall-clock second at most:
+// tzset, which a Qt conversion calls each time, looks at the zone file on
+// every call, and a pass reads the time many times a second.
+void refreshZoneRules(time_t second) {
+  static std::atomic<time_t> refreshed{-1};
+  if (refreshed.exchange(second, std::memory_order_relaxed) != second) tzset();
+}
+
+TDateTime localNow() {
+  timespec ts{};
+  tm local{};
+  if (clock_gettime(CLOCK_REALTIME, &ts) != 0) return TDateTime::FromQDateTime(QDateTime::currentDateTime());
+  refreshZoneRules(ts.tv_sec);
+  if (!localtime_r(&ts.tv_sec, &local)) return TDateTime::FromQDateTime(QDateTime::currentDateTime());
+  const QDate day(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  // A leap second counts as the second before it, as Qt's time has no 60.
+  const QTime time(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), int(ts.tv_nsec / 1000000));
+  return TDateTime::Compose(static_cast<qint64>(double(TDateTime::FromQDate(day))),
+                            double(TDateTime::FromQTime(time)));
+}
+
 class SystemClock : public Clock {
  public:
-  TDateTime now() const override {
-    return TDateTime::FromQDateTime(QDateTime::currentDateTime());
-  }
+  TDateTime now() const override { return localNow(); }
   quint32 tickCount() const override {
     // The monotonic clock counts from system start on Linux.
     const auto since = std::chrono::steady_clock::now().time_since_epoch();

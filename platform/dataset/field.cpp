@@ -333,8 +333,10 @@ TField *TFields::Fields(int index) const {
 }
 
 TField *TFields::FindField(const QString &name) const {
+  // Qt folds case a code unit at a time: names of another length never match.
   for (TField *field : fields_)
-    if (field->FieldName().compare(name, Qt::CaseInsensitive) == 0) return field;
+    if (field->FieldName().size() == name.size() && field->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+      return field;
   return nullptr;
 }
 

@@ -366,6 +366,7 @@ void SqliteStatement::describeColumns(bool haveRow) {
   sqlite3_stmt *s = stmt_.get();
   const int n = sqlite3_column_count(s);
   columns_.assign(size_t(n), DbColumn());
+  bool typesOpen = false;
   for (int i = 0; i < n; ++i) {
     DbColumn &c = columns_[size_t(i)];
     c.name = QString::fromUtf8(sqlite3_column_name(s, i)).toUpper();
@@ -373,6 +374,8 @@ void SqliteStatement::describeColumns(bool haveRow) {
       typeFromDeclared(QString::fromUtf8(declared), c);
     } else if (haveRow) {
       c.type = typeFromValue(s, i);
+    } else {
+      typesOpen = true;
     }
     const char *table = sqlite3_column_table_name(s, i);
     const char *origin = sqlite3_column_origin_name(s, i);
@@ -382,8 +385,10 @@ void SqliteStatement::describeColumns(bool haveRow) {
                                       nullptr, nullptr, &notNull, &primaryKey, nullptr) == SQLITE_OK)
       c.nullable = notNull || primaryKey ? DbNullable::No : DbNullable::Yes;
   }
-  // Without a first row, expression types stay open until there is one.
-  described_ = haveRow || n == 0;
+  // Without a first row, expression types stay open until there is one;
+  // table columns are known without one, so a kept statement that finds no
+  // rows is not described again on each run.
+  described_ = !typesOpen;
 }
 
 DbColumn SqliteStatement::column(int index) const {

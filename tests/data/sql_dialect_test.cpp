@@ -60,6 +60,22 @@ TEST(DialectMarkersTest, TextRoutinesUseTheDefaultConnection) {
   EXPECT_FALSE(hasDefaultConnection());
 }
 
+// A condition is added to the statement as the markers in force read it,
+// also when the same statement was extended under other markers before.
+TEST(DialectMarkersTest, AddedConditionsFollowTheMarkersInForce) {
+  const QString sql = QStringLiteral("select a from t ::sql:: where b = 1");
+  const auto addedUnder = [&](bool msSql) {
+    setDefaultConnectionMarkers([msSql](const QString &text) { return resolveDialectMarkers(text, msSql, "10"); });
+    return sqlAddWhere(sql, QStringLiteral("x = 1"), true).toStdString();
+  };
+  const std::string oracle = addedUnder(false), msSql = addedUnder(true);
+  EXPECT_EQ(msSql, "select a from t  where b = 1\r\n and   x = 1\r\n ");
+  EXPECT_NE(oracle, msSql);
+  EXPECT_EQ(addedUnder(false), oracle);
+  EXPECT_EQ(addedUnder(true), msSql);
+  setDefaultConnectionMarkers(nullptr);
+}
+
 TEST(SqlConvertBySysDllTest, MissingLibraryRaisesTheLoaderError) {
   QTemporaryDir empty;
   setSysDllFolder(empty.path());

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 std::string s(const QString &text) { return text.toStdString(); }
 }  // namespace
@@ -25,6 +27,35 @@ TEST(SqlSurgeryTest, FindClause) {
   EXPECT_EQ(start, 0);
   EXPECT_EQ(length, 0);
   EXPECT_EQ(s(sqlFindClause("update\r\nT1 set a = 1", "update", start, length)), "T1");
+}
+
+// Clauses are kept by statement and keyword: asked again, in another order
+// and after more statements than are kept, each answers as the first time.
+TEST(SqlSurgeryTest, FindClauseAnswersAlikeWhenAskedAgain) {
+  struct Case {
+    QString sql, keyword, clause;
+    int start, length;
+  };
+  const std::vector<Case> cases = {
+      {"select a from t where x = 1", "where", "x = 1", 22, 6},
+      {"select a from t where x = 1", "from", "t", 14, 3},
+      {"select a from t where x = 1", "WHERE", "x = 1", 22, 6},
+      {"SELECT a FROM t WHERE x = 1", "where", "x = 1", 22, 6},
+      {"select a from t", "where", "", 0, 0},
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (const Case &c : cases) {
+      int start = -1, length = -1;
+      EXPECT_EQ(s(sqlFindClause(c.sql, c.keyword, start, length)), s(c.clause)) << s(c.sql) << " " << s(c.keyword);
+      EXPECT_EQ(start, c.start) << s(c.sql) << " " << s(c.keyword);
+      EXPECT_EQ(length, c.length) << s(c.sql) << " " << s(c.keyword);
+    }
+    for (int i = 0; i < 100; ++i) {
+      int start = 0, length = 0;
+      const QString sql = QStringLiteral("select a from t%1 where x = %1").arg(i);
+      EXPECT_EQ(sqlFindClause(sql, QStringLiteral("from"), start, length), QStringLiteral("t%1").arg(i));
+    }
+  }
 }
 
 TEST(SqlSurgeryTest, GetClauseAndReplaceInClause) {

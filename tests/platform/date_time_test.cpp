@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 #include <random>
 #include <vector>
 
+#include <QDateTime>
 #include <QVariant>
 
 namespace {
@@ -88,6 +90,28 @@ TEST(Clock, PinnedClockDrivesNowDateTimeAndTicks) {
     EXPECT_EQ(currentClock().utcBiasMinutes(), -60);
   }
   EXPECT_NE(&currentClock(), &pinned);
+}
+
+// The system clock's local time agrees with Qt's in every zone, minutes of
+// the offset included.
+TEST(Clock, SystemClockReadsTheLocalTimeOfTheZoneInForce) {
+  const QByteArray oldZone = qgetenv("TZ");
+  const auto qtNow = [] { return double(TDateTime::FromQDateTime(QDateTime::currentDateTime())); };
+  for (const char *zone : {"UTC", "Asia/Kathmandu", "America/St_Johns", "Europe/Berlin"}) {
+    SCOPED_TRACE(zone);
+    qputenv("TZ", zone);
+    tzset();
+    const double before = qtNow();
+    const double now = Now();
+    const double after = qtNow();
+    EXPECT_LE(before, now);
+    EXPECT_LE(now, after);
+  }
+  if (oldZone.isNull())
+    qunsetenv("TZ");
+  else
+    qputenv("TZ", oldZone);
+  tzset();
 }
 
 TEST(DateTimeFormat, FormatLetters) {

@@ -88,6 +88,21 @@ TEST_F(SqliteBinding, ABatchLeavesItsLastRowBound) {
   EXPECT_EQ(r[4], (QStringList{"4", QString(150, 'd'), "Zeile 3", "2020-01-03 03:00:00"}));
 }
 
+// A statement run again keeps its table columns' description from a run
+// without rows; an expression's type waits for the first row of a later run.
+TEST_F(SqliteBinding, ARunWithoutRowsLeavesOnlyExpressionTypesOpen) {
+  auto st = db_.prepare(QStringLiteral("SELECT k, d, max(k) + 0.5 AS e FROM t WHERE k > :k GROUP BY k, d"));
+  ASSERT_TRUE(st && st->bindValue(0, DbValue(0)) && st->execute());
+  EXPECT_FALSE(st->next());
+  EXPECT_EQ(st->column(0).type, DbColumnType::Integer);
+  EXPECT_EQ(st->column(1).type, DbColumnType::DateTime);
+  ASSERT_TRUE(db_.execute(QStringLiteral("INSERT INTO t (k, d) VALUES (7, '2024-01-02 03:04:05')")));
+  ASSERT_TRUE(st->execute() && st->next());
+  EXPECT_EQ(st->column(0).type, DbColumnType::Integer);
+  EXPECT_EQ(st->column(2).type, DbColumnType::Double);
+  EXPECT_EQ(st->value(2).toText(), QStringLiteral("7.5"));
+}
+
 TEST_F(SqliteBinding, ColumnsGiveBackWhatWasStored) {
   ASSERT_TRUE(db_.execute(QStringLiteral(
       "INSERT INTO t VALUES (1, 'Grüße', '', '2024-02-29 23:59:59')")));
