@@ -372,7 +372,7 @@ bool keysHold(const Merge &m, const OracleSchema &schema, const Upsert &u) {
     if (u.insertedAs.value(u.keySource[i]).toLower() != u.keyTarget[i]) return false;
     collations << target.collations.value(u.keyTarget[i]);
   }
-  if (target.unique.size() != 1 || keyOf(target.unique[0].columns, target.unique[0].collations) !=
+  if (target.unique.size() != 1 || target.otherUnique || keyOf(target.unique[0].columns, target.unique[0].collations) !=
                                        keyOf(u.keyTarget, collations))
     return false;
   if (target.rowChecks) return false;

@@ -24,6 +24,7 @@ struct OracleSchemaKey {
 // What a table enforces on its rows beyond their columns' types.
 struct OracleSchemaRules {
   std::vector<OracleSchemaKey> unique;
+  bool otherUnique = false;            // a partial or expression unique index, or an INTEGER PRIMARY KEY
   QHash<QString, QString> collations;  // lower-case column name to its collation, upper case
   QStringList notNull;                 // lower-case names of the NOT NULL columns
   bool rowChecks = false;              // a CHECK, a STRICT type check or a trigger acts on its rows

@@ -56,41 +56,56 @@ QString columnText(sqlite3_stmt *st, int c) {
   return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
 }
 
-// Runs a query whose ?1 is the name, handing each row on.
+// Runs a query whose ?1 is the name, handing each row on; false when it
+// failed, so that the rows handed on may be only some.
 template <typename Row>
-void eachRow(sqlite3 *db, const char *sql, const QString &name, Row row) {
+bool eachRow(sqlite3 *db, const char *sql, const QString &name, Row row) {
   sqlite3_stmt *st = nullptr;
-  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
+  int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+  if (rc == SQLITE_OK) {
     const QByteArray text = name.toUtf8();
     sqlite3_bind_text(st, 1, text.constData(), int(text.size()), SQLITE_STATIC);
-    while (sqlite3_step(st) == SQLITE_ROW) row(st);
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) row(st);
   }
   sqlite3_finalize(st);
+  return rc == SQLITE_DONE;
 }
 
-// The unique indexes of a table, in either schema, over plain columns only:
-// a partial index or one on an expression (cid -2) or the rowid (cid -1)
-// never counts.
-std::vector<OracleSchemaKey> uniqueKeys(sqlite3 *db, const QString &table) {
-  std::vector<OracleSchemaKey> keys;
+// The unique indexes of a table, in either schema, into r: those over
+// plain columns as keys; a partial one, one on an expression (cid -2) and
+// an INTEGER PRIMARY KEY, which lists no index, as other unique rules.
+// False when the schema could not be read.
+bool readUniqueKeys(sqlite3 *db, const QString &table, OracleSchemaRules &r) {
   QString index;
   bool plain = false;
-  eachRow(db,
-          "SELECT il.name, ii.cid, ii.name, upper(ii.coll) FROM pragma_index_list(?1) il, "
-          "pragma_index_xinfo(il.name) ii WHERE il.\"unique\" AND NOT il.partial AND ii.key ORDER BY il.seq, ii.seqno",
-          table, [&](sqlite3_stmt *st) {
-            if (const QString name = columnText(st, 0); name != index) {
-              if (!plain && !keys.empty()) keys.pop_back();
-              index = name;
-              plain = true;
-              keys.emplace_back();
-            }
-            plain = plain && sqlite3_column_int(st, 1) >= 0;
-            keys.back().columns << columnText(st, 2).toLower();
-            keys.back().collations << columnText(st, 3);
-          });
-  if (!plain && !keys.empty()) keys.pop_back();
-  return keys;
+  const auto close = [&] {
+    if (!plain && !r.unique.empty()) r.unique.pop_back();
+  };
+  const bool read = eachRow(
+      db,
+      "SELECT il.name, ii.cid, ii.name, upper(ii.coll), il.partial FROM pragma_index_list(?1) il, "
+      "pragma_index_xinfo(il.name) ii WHERE il.\"unique\" AND ii.key ORDER BY il.seq, ii.seqno",
+      table, [&](sqlite3_stmt *st) {
+        if (const QString name = columnText(st, 0); name != index) {
+          close();
+          index = name;
+          plain = true;
+          r.unique.emplace_back();
+        }
+        if (sqlite3_column_int(st, 1) < 0 || sqlite3_column_int(st, 4)) {
+          plain = false;
+          r.otherUnique = true;
+        }
+        r.unique.back().columns << columnText(st, 2).toLower();
+        r.unique.back().collations << columnText(st, 3);
+      });
+  close();
+  const bool rowidKey = eachRow(
+      db,
+      "SELECT 1 FROM pragma_table_info(?1) WHERE pk > 0 AND NOT EXISTS "
+      "(SELECT 1 FROM pragma_index_list(?1) WHERE origin = 'pk')",
+      table, [&](sqlite3_stmt *) { r.otherUnique = true; });
+  return read && rowidKey;
 }
 
 }  // namespace
@@ -117,7 +132,7 @@ const OracleSchemaRules *SqliteSchemaCache::rules(const QString &table) const {
   const std::vector<OracleSchemaColumn> *list = columns(key);
   if (!list) return nullptr;
   OracleSchemaRules r;
-  r.unique = uniqueKeys(db_, key);
+  const bool keysRead = readUniqueKeys(db_, key, r);
   const QByteArray name = key.toUtf8();
   for (const OracleSchemaColumn &c : *list) {
     const char *collation = nullptr;
@@ -129,11 +144,12 @@ const OracleSchemaRules *SqliteSchemaCache::rules(const QString &table) const {
     if (notNull) r.notNull << c.name;
   }
   static const QRegularExpression check(QStringLiteral("\\b(check|strict)\\b"), QRegularExpression::CaseInsensitiveOption);
-  eachRow(db_,
+  const bool read = eachRow(db_,
           "SELECT type, sql FROM sqlite_temp_master WHERE tbl_name = ?1 COLLATE NOCASE AND type IN ('table', 'trigger') "
           "UNION ALL SELECT type, sql FROM sqlite_master WHERE tbl_name = ?1 COLLATE NOCASE AND type IN ('table', 'trigger')",
           key, [&](sqlite3_stmt *st) {
             r.rowChecks = r.rowChecks || columnText(st, 0) == QLatin1String("trigger") || columnText(st, 1).contains(check);
           });
+  if (!read || !keysRead) return nullptr;  // unknown: the rewrites that rely on the rules stay away
   return &*rules_.insert(key, std::move(r));
 }

@@ -685,6 +685,12 @@ TEST(SqliteSchemaCache, KeysAndRulesDecideTheUpsert) {
       "CREATE TEMP TRIGGER tr AFTER INSERT ON triggered BEGIN SELECT 1; END",
       "CREATE TABLE required (id VARCHAR2(32) NOT NULL PRIMARY KEY, a VARCHAR2(10) NOT NULL, u DATE)",
       "CREATE TEMP TABLE w (id VARCHAR2(32), a VARCHAR2(10), u DATE); CREATE UNIQUE INDEX w_pk ON w (id)",
+      // A second unique rule beside the key, of a kind that lists no plain key.
+      "CREATE TABLE sidepart (id VARCHAR2(32) PRIMARY KEY, a VARCHAR2(10), u DATE);"
+      "CREATE UNIQUE INDEX s1 ON sidepart (a) WHERE a > '0'",
+      "CREATE TABLE sideexpr (id VARCHAR2(32) PRIMARY KEY, a VARCHAR2(10), u DATE);"
+      "CREATE UNIQUE INDEX s2 ON sideexpr (lower(a))",
+      "CREATE TABLE rowkey (n INTEGER PRIMARY KEY, id VARCHAR2(32) UNIQUE, a VARCHAR2(10), u DATE)",
   };
   for (const char *sql : tables) ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
   {
@@ -706,7 +712,8 @@ TEST(SqliteSchemaCache, KeysAndRulesDecideTheUpsert) {
       const char *table;
       bool upsert;
     } cases[] = {{"keyed", true},     {"folded", false},  {"partial", false},   {"expr", false},
-                 {"nocase", false},   {"checked", false}, {"triggered", false}, {"required", false}};
+                 {"nocase", false},   {"checked", false}, {"triggered", false}, {"required", false},
+                 {"sidepart", false}, {"sideexpr", false}, {"rowkey", false}};
     for (const auto &c : cases) {
       const QString sql = QStringLiteral(
           "MERGE INTO %1 DEST USING w TEMP ON ( DEST.ID = TEMP.ID ) WHEN MATCHED THEN UPDATE SET DEST.A = TEMP.A "
