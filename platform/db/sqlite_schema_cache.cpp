@@ -1,6 +1,8 @@
 // The schema of an SQLite database for the statement rewrites.
 #include "platform/db/sqlite_schema_cache.h"
 
+#include "platform/db/sqlite_statement.h"
+
 #include <QRegularExpression>
 #include <sqlite3.h>
 
@@ -52,10 +54,6 @@ bool SqliteSchemaCache::refresh() {
 
 namespace {
 
-QString columnText(sqlite3_stmt *st, int c) {
-  return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
-}
-
 // Runs a query whose ?1 is the name, handing each row on; false when it
 // failed, so that the rows handed on may be only some.
 template <typename Row>
@@ -86,7 +84,7 @@ bool readUniqueKeys(sqlite3 *db, const QString &table, OracleSchemaRules &r) {
       "SELECT il.name, ii.cid, ii.name, upper(ii.coll), il.partial FROM pragma_index_list(?1) il, "
       "pragma_index_xinfo(il.name) ii WHERE il.\"unique\" AND ii.key ORDER BY il.seq, ii.seqno",
       table, [&](sqlite3_stmt *st) {
-        if (const QString name = columnText(st, 0); name != index) {
+        if (const QString name = sqliteColumnText(st, 0); name != index) {
           close();
           index = name;
           plain = true;
@@ -96,8 +94,8 @@ bool readUniqueKeys(sqlite3 *db, const QString &table, OracleSchemaRules &r) {
           plain = false;
           r.otherUnique = true;
         }
-        r.unique.back().columns << columnText(st, 2).toLower();
-        r.unique.back().collations << columnText(st, 3);
+        r.unique.back().columns << sqliteColumnText(st, 2).toLower();
+        r.unique.back().collations << sqliteColumnText(st, 3);
       });
   close();
   const bool rowidKey = eachRow(
@@ -116,7 +114,7 @@ const std::vector<OracleSchemaColumn> *SqliteSchemaCache::columns(const QString 
   if (it == tables_.constEnd()) {
     std::vector<OracleSchemaColumn> list;
     eachRow(db_, "SELECT name, type FROM pragma_table_info(?1)", key, [&](sqlite3_stmt *st) {
-      list.push_back({columnText(st, 0).toLower(), isDateType(columnText(st, 1)), columnText(st, 1)});
+      list.push_back({sqliteColumnText(st, 0).toLower(), isDateType(sqliteColumnText(st, 1)), sqliteColumnText(st, 1)});
     });
     it = tables_.insert(key, std::move(list));
   }
@@ -148,7 +146,7 @@ const OracleSchemaRules *SqliteSchemaCache::rules(const QString &table) const {
           "SELECT type, sql FROM sqlite_temp_master WHERE tbl_name = ?1 COLLATE NOCASE AND type IN ('table', 'trigger') "
           "UNION ALL SELECT type, sql FROM sqlite_master WHERE tbl_name = ?1 COLLATE NOCASE AND type IN ('table', 'trigger')",
           key, [&](sqlite3_stmt *st) {
-            r.rowChecks = r.rowChecks || columnText(st, 0) == QLatin1String("trigger") || columnText(st, 1).contains(check);
+            r.rowChecks = r.rowChecks || sqliteColumnText(st, 0) == QLatin1String("trigger") || sqliteColumnText(st, 1).contains(check);
           });
   if (!read || !keysRead) return nullptr;  // unknown: the rewrites that rely on the rules stay away
   return &*rules_.insert(key, std::move(r));

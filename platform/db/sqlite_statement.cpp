@@ -75,11 +75,6 @@ DbColumnType typeFromValue(sqlite3_stmt *stmt, int i) {
   }
 }
 
-QString columnText(sqlite3_stmt *stmt, int i) {
-  const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-  return QString::fromUtf8(p, sqlite3_column_bytes(stmt, i));
-}
-
 // The value of a text column. Only a NULL has no text, so the storage type
 // is asked for only then: one call less into the engine for every text.
 DbValue textValue(sqlite3_stmt *stmt, int i) {
@@ -93,7 +88,7 @@ DbValue storedValue(sqlite3_stmt *stmt, int i) {
   switch (sqlite3_column_type(stmt, i)) {
     case SQLITE_INTEGER: return DbValue(qint64(sqlite3_column_int64(stmt, i)));
     case SQLITE_FLOAT: return DbValue(sqlite3_column_double(stmt, i));
-    case SQLITE_TEXT: return DbValue(columnText(stmt, i));
+    case SQLITE_TEXT: return DbValue(sqliteColumnText(stmt, i));
     case SQLITE_BLOB: {
       const int n = sqlite3_column_bytes(stmt, i);
       return DbValue(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)), n));
@@ -115,6 +110,11 @@ bool isDml(const QString &statement) {
 }
 
 }  // namespace
+
+QString sqliteColumnText(sqlite3_stmt *stmt, int column) {
+  const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+  return QString::fromUtf8(p, sqlite3_column_bytes(stmt, column));
+}
 
 // ---- Creation and binding --------------------------------------------------
 

@@ -19,6 +19,10 @@ struct SqliteStmtDeleter {
 };
 using SqliteStmtHandle = std::unique_ptr<sqlite3_stmt, SqliteStmtDeleter>;
 
+// The text of a result column as the engine holds it (UTF-8), for every
+// reader of the engine's rows.
+QString sqliteColumnText(sqlite3_stmt *stmt, int column);
+
 class SqliteStatement : public DbStatement {
  public:
   // Prepares the rewritten statement on the connection. On failure returns
