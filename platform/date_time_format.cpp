@@ -343,7 +343,10 @@ TDateTime StrToDate(const QString &text, const QString &shortDateFormat) {
   return result;
 }
 
-int FixedDigitsAt(QStringView text, qsizetype pos, int count) {
+namespace {
+
+// The count ASCII digits at pos as a number; -1 for any other character.
+int fixedDigitsAt(QStringView text, qsizetype pos, int count) {
   int value = 0;
   for (qsizetype i = pos; i < pos + count; ++i) {
     const char16_t c = text[i].unicode();
@@ -351,6 +354,17 @@ int FixedDigitsAt(QStringView text, qsizetype pos, int count) {
     value = value * 10 + (c - u'0');
   }
   return value;
+}
+
+}  // namespace
+
+bool ReadFixedDateTime(QStringView t, FixedDateTime &p) {
+  if (t.size() != 19 || t[2] != DateSeparator || t[5] != DateSeparator || t[10] != u' ' || t[13] != TimeSeparator ||
+      t[16] != TimeSeparator)
+    return false;
+  p = {fixedDigitsAt(t, 0, 2), fixedDigitsAt(t, 3, 2),  fixedDigitsAt(t, 6, 4),
+       fixedDigitsAt(t, 11, 2), fixedDigitsAt(t, 14, 2), fixedDigitsAt(t, 17, 2)};
+  return p.day >= 0 && p.month >= 0 && p.year >= 0 && p.hour >= 0 && p.minute >= 0 && p.second >= 0;
 }
 
 bool TryStrToTime(const QString &text, TDateTime &result) {

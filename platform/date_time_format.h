@@ -47,9 +47,13 @@ bool TryStrToDate(const QString &text, TDateTime &result,
                   const QString &shortDateFormat = ShortDateFormat);
 TDateTime StrToDate(const QString &text, const QString &shortDateFormat = ShortDateFormat);
 
-// The count ASCII digits at pos as a number, for the fixed forms read
-// without the scanner; -1 for any other character.
-int FixedDigitsAt(QStringView text, qsizetype pos, int count);
+// The numbers of a text of exactly the form "dd.mm.yyyy hh:nn:ss", which
+// files carry, read without the scanner; false for any other text. The
+// numbers are not checked as a date.
+struct FixedDateTime {
+  int day, month, year, hour, minute, second;
+};
+bool ReadFixedDateTime(QStringView text, FixedDateTime &parts);
 
 // Reads a time: hour, optionally ":" minute, optionally ":" second and
 // "," milliseconds. StrToTime raises EConvertError

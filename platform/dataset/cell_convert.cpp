@@ -64,14 +64,10 @@ namespace {
 // to the same value; 0 for a text of that form that is no date, -1 for any
 // other text.
 int readFullDateTime(QStringView t, TDateTime &result) {
-  if (t.size() != 19 || t[2] != DateSeparator || t[5] != DateSeparator || t[10] != u' ' || t[13] != TimeSeparator ||
-      t[16] != TimeSeparator)
-    return -1;
-  const int d = FixedDigitsAt(t, 0, 2), m = FixedDigitsAt(t, 3, 2), y = FixedDigitsAt(t, 6, 4);
-  const int h = FixedDigitsAt(t, 11, 2), n = FixedDigitsAt(t, 14, 2), s = FixedDigitsAt(t, 17, 2);
-  if (d < 0 || m < 0 || y < 0 || h < 0 || n < 0 || s < 0) return -1;
+  FixedDateTime p;
+  if (!ReadFixedDateTime(t, p)) return -1;
   TDateTime date, time;
-  if (!TryEncodeDate(y, m, d, date) || !TryEncodeTime(h, n, s, 0, time)) return 0;
+  if (!TryEncodeDate(p.year, p.month, p.day, date) || !TryEncodeTime(p.hour, p.minute, p.second, 0, time)) return 0;
   result = TDateTime::Compose(date.DayNumber(), time.Value());
   return 1;
 }

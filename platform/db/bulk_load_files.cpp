@@ -80,13 +80,9 @@ void appendEnclosed(QByteArray &record, const QByteArray &text) {
 
 // A date text of exactly the mask's shape, read without the general parser.
 bool readPlainDate(const QString &text, DbDateTime &value) {
-  if (text.size() != 19 || text[2] != QLatin1Char('.') || text[5] != QLatin1Char('.') || text[10] != QLatin1Char(' ') ||
-      text[13] != QLatin1Char(':') || text[16] != QLatin1Char(':'))
-    return false;
-  const int day = FixedDigitsAt(text, 0, 2), month = FixedDigitsAt(text, 3, 2), year = FixedDigitsAt(text, 6, 4);
-  const int hour = FixedDigitsAt(text, 11, 2), minute = FixedDigitsAt(text, 14, 2), second = FixedDigitsAt(text, 17, 2);
-  if (day < 0 || month < 0 || year < 0 || hour < 0 || minute < 0 || second < 0) return false;
-  value = DbDateTime{QDate(year, month, day), QTime(hour, minute, second)};
+  FixedDateTime p;
+  if (!ReadFixedDateTime(text, p)) return false;
+  value = DbDateTime{QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second)};
   return true;
 }
 
