@@ -13,6 +13,7 @@
 #include "platform/db/db_value.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -81,6 +82,18 @@ struct DbBatch {
 
   int rowCount() const { return columnCount ? int(values.size() / size_t(columnCount)) : 0; }
   void append(const DbValue &v) { values.push_back(v); }
+};
+
+// What a statement built from text that arrived from outside (a transport
+// file's header) may touch while these limits are set on its connection.
+// Table and function names are plain and lower case.
+struct DbUntrustedLimits {
+  enum class Write { None, Update, Delete };
+  QStringList readTables;  // the only tables it may read
+  QStringList functions;   // the only functions it may call
+  QString writeTable;      // the one table it may write, empty for none
+  Write write = Write::None;
+  int timeoutMs = 0;       // budget of each execution, 0 none
 };
 
 // A prepared statement. Execute, then fetch rows forward-only with next().
@@ -180,4 +193,26 @@ class DbConnection {
   virtual bool inTransaction() const = 0;
 
   virtual const DbError &lastError() const = 0;
+
+  // Sets the limits that every statement prepared and executed on this
+  // connection obeys until they are lifted with nullptr; the caller keeps
+  // the object alive meanwhile. A statement reaching beyond them fails at
+  // prepare, one that overruns the budget fails at execute, each with
+  // lastError(). A driver that cannot enforce a limit leaves it to the
+  // caller's own check.
+  virtual void setUntrustedLimits(const DbUntrustedLimits *limits) { (void)limits; }
+};
+
+// Sets limits on a connection for the lifetime of the scope.
+class DbUntrustedScope {
+ public:
+  DbUntrustedScope(DbConnection &connection, const DbUntrustedLimits &limits) : connection_(connection) {
+    connection_.setUntrustedLimits(&limits);
+  }
+  ~DbUntrustedScope() { connection_.setUntrustedLimits(nullptr); }
+  DbUntrustedScope(const DbUntrustedScope &) = delete;
+  DbUntrustedScope &operator=(const DbUntrustedScope &) = delete;
+
+ private:
+  DbConnection &connection_;
 };
