@@ -60,3 +60,9 @@ QString TManagerTableGuard::Refusal(const QString &fileName, int block, const QS
                         "Replikationsdefinitionen genannt. Der Block wird nicht importiert.\r\nDatei: ") +
          QFileInfo(fileName).fileName() + QStringLiteral(", Block ") + QString::number(block);
 }
+
+bool TManagerTableGuard::MayRead(const QString &table) const {
+  const QString name = plainTableName(table);
+  return !name.isEmpty() && !isManagerTable(name) && !name.startsWith(QLatin1String("sqlite_")) &&
+         !name.startsWith(QLatin1String("pragma_"));
+}

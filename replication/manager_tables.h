@@ -38,6 +38,10 @@ class TManagerTableGuard {
   // the block and the table.
   QString Refusal(const QString &fileName, int block, const QString &table);
 
+  // True when a subquery in a block's header may read table: not one of
+  // the installation's own tables nor the engine's catalogue.
+  bool MayRead(const QString &table) const;
+
  private:
   TnmqCustomConnection *connection_;
   bool read_ = false;
