@@ -581,7 +581,7 @@ void TfrmMatchDlg::BuildColumns() {
     } else {
       TnmqGridColumn *column = gMatch->AddColumn(field, QStringLiteral(" "), 24);
       gMatch->SetFocusedColumn(column);
-      gMatch->View()->setItemDelegateForColumn(checkColumn_, checkDelegate_);
+      column->SetCellDelegate(checkDelegate_);
     }
   }
   if (tree) {

@@ -3,11 +3,13 @@
 // that may not be chosen, multi-select with its implicit selection, the
 // active/inactive display filter, the drop-down keys, the filter grid
 // above the list and the freeing of the one instance.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -248,6 +250,36 @@ TEST_F(MatchDialogTest, MultiSelectStartsWithTheFocusedRowAsImplicitSelection) {
   });
   EXPECT_TRUE(ShowMatchDialog(QString()));
   EXPECT_EQ(marks(dialog), QStringLiteral("0001"));
+}
+
+// Counts the check boxes drawn through the application's style.
+class CheckBoxCounter : public QProxyStyle {
+ public:
+  void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                   const QWidget *widget) const override {
+    if (element == CE_CheckBox) ++count;
+    QProxyStyle::drawControl(element, option, painter, widget);
+  }
+  mutable int count = 0;
+};
+
+TEST_F(MatchDialogTest, MultiSelectShowsACheckBoxInTheCheckCellOfEveryRow) {
+  mc.FieldList = QStringLiteral("BEZ;AUSWAHL");
+  multi();
+  const QString previous = QApplication::style()->name();
+  auto *counter = new CheckBoxCounter;
+  QApplication::setStyle(counter);
+  open(kAllRows);
+  int drawn = -1;
+  runShown([&](TfrmMatchDlg *d) {
+    // A sorted column rebuilds the rows and the columns' editors.
+    d->gMatch->ToggleSortOrder(d->gMatch->Columns(0), false);
+    counter->count = 0;
+    d->gMatch->View()->viewport()->grab();
+    drawn = counter->count;
+  });
+  QApplication::setStyle(previous);
+  EXPECT_EQ(drawn, 4);
 }
 
 TEST_F(MatchDialogTest, TheFirstToggleEndsTheImplicitSelection) {
