@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "controls/date_text.h"
+#include "controls/edit_width.h"
 #include "controls/edit_control.h"
 #include "controls/program_bitmaps.h"
 #include "foundation/date_routines.h"
@@ -55,6 +56,7 @@ TnmqDateEdit::TnmqDateEdit(QWidget *parent)
   button_->setObjectName(QStringLiteral("DropDownButton"));
   connect(button_, &QAction::triggered, this, &TnmqDateEdit::DropDown);
   connect(this, &QLineEdit::textEdited, this, &TnmqDateEdit::textEdited);
+  keepDateWhole();
 }
 
 TnmqDateEdit::~TnmqDateEdit() = default;
@@ -81,6 +83,16 @@ void TnmqDateEdit::textEdited() {
 void TnmqDateEdit::enable(bool value, bool lock) {
   editControl_->enable(this, value, lock);
   button_->setVisible(editControl_->Enabled());
+  keepDateWhole();
+}
+
+void TnmqDateEdit::keepDateWhole() {
+  setMinimumWidth(lineEditWidthFor(*this, widestDigitText(fontMetrics(), QStringLiteral("00.00.0000"))));
+}
+
+void TnmqDateEdit::changeEvent(QEvent *event) {
+  QLineEdit::changeEvent(event);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) keepDateWhole();
 }
 
 void TnmqDateEdit::Clear() {

@@ -107,8 +107,11 @@ class TnmqDateEdit : public QLineEdit, public TnmqEnableControl {
  protected:
   void keyPressEvent(QKeyEvent *event) override;
   void focusOutEvent(QFocusEvent *event) override;
+  void changeEvent(QEvent *event) override;
 
  private:
+  // The minimum width that shows any date whole beside the button.
+  void keepDateWhole();
   bool handleKey(QKeyEvent *event);
   void pickDate();
   void showDate(TDateTime date);
