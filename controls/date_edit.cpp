@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 #include "controls/date_text.h"
@@ -115,12 +116,16 @@ bool TnmqDateEdit::SetDateValue(TDateTime date) {
 }
 
 bool TnmqDateEdit::ValidateEdit(bool report) {
+  if (reporting_) return false;
   Variant display(text());
   QString errorText;
   bool error = false;
   properties_.ValidateDisplayValue(this, display, errorText, error);
   if (error) {
-    if (report) showError(errorText.isEmpty() ? dateHelpText() : errorText);
+    if (report) {
+      const QScopedValueRollback<bool> reporting(reporting_, true);
+      showError(errorText.isEmpty() ? dateHelpText() : errorText);
+    }
     return false;
   }
   TDateTime date = NullDate;
@@ -133,7 +138,7 @@ bool TnmqDateEdit::ValidateEdit(bool report) {
 }
 
 void TnmqDateEdit::focusOutEvent(QFocusEvent *event) {
-  if (!isReadOnly() && isModified()) {
+  if (!reporting_ && !isReadOnly() && isModified()) {
     ValidateEdit();
     setModified(false);
   }
