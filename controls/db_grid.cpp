@@ -56,9 +56,10 @@ TnmqDBGrid::TnmqDBGrid(QWidget *parent)
   setFocusProxy(view);
   view->installEventFilter(this);
   connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex &current) {
+          [this](const QModelIndex &current, const QModelIndex &previous) {
             parts_->CursorFromFocus(current);
             if (!parts_->syncing) CheckActions();
+            if (current.row() != previous.row() || current.parent() != previous.parent()) emit focusedRecordChanged();
           });
   connect(view->header(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
     if (TnmqGridColumn *c = Columns(logical); c && !parts_->applying) c->width_ = size;

@@ -280,6 +280,9 @@ void TfrmMatchDlg::connectComponents() {
   connect(rbAlleEintraege, &QRadioButton::toggled, this, [this](bool on) {
     if (on) VIPChoiceChanged();
   });
+  connect(gMatch, &TnmqDBGrid::focusedRecordChanged, this, [this] {
+    if (!dsMatch->ControlsDisabled()) refreshRecordInfo();
+  });
   cdsMatch->AfterScroll = [this](TDataSet *) {
     if (panel_Beschreibung->isVisible() && !dsMatch->ControlsDisabled()) LoadDescription();
     if (!dsMatch->ControlsDisabled()) refreshRecordInfo();
@@ -824,9 +827,11 @@ void TfrmMatchDlg::LoadDescription() {
 
 // ---- Showing, keys, closing ------------------------------------------------------
 
+// The position as the list shows its rows (sorted by the search field),
+// not the data set's record number.
 void TfrmMatchDlg::refreshRecordInfo() {
-  const QString text = TreeMode() && tvMatch->isVisible() ? tvMatch->GetStatusText()
-                                                          : recordPositionText(dsMatch->DataSet());
+  QString text = TreeMode() && tvMatch->isVisible() ? tvMatch->GetStatusText() : gMatch->GetStatusText();
+  if (text.isEmpty()) text = recordPositionText(dsMatch->DataSet());
   statusbar1->SetPanelText(0, text);
   filterStrip_->UpdateSpacer();
 }

@@ -282,6 +282,20 @@ TEST_F(MatchDialogTest, MultiSelectShowsACheckBoxInTheCheckCellOfEveryRow) {
   EXPECT_EQ(drawn, 4);
 }
 
+TEST_F(MatchDialogTest, TheRecordPositionFollowsTheFocusedRowOfTheSortedList) {
+  mc.FieldList = QStringLiteral("BEZ;KURZB");
+  TfrmMatchDlg *dialog = open(QStringLiteral("select SID, BEZ, KURZB from KVD_A0101 order by SID desc"));
+  dialog->gMatch->SetSortOrderByField(QStringLiteral("BEZ"), soAscending, false);
+  QTreeView *view = dialog->gMatch->View();
+  view->setCurrentIndex(view->model()->index(0, 0));
+  EXPECT_EQ(dialog->dsMatch->asString(QStringLiteral("BEZ")), "Anton");
+  EXPECT_EQ(status(dialog, 0), "1/4 Sätze") << "Anton is the data set's last record";
+  view->setCurrentIndex(view->model()->index(2, 0));
+  EXPECT_EQ(status(dialog, 0), "3/4 Sätze");
+  dialog->gMatch->SetSortOrderByField(QStringLiteral("BEZ"), soDescending, false);
+  EXPECT_EQ(status(dialog, 0), "2/4 Sätze") << "Caesar, second from the end";
+}
+
 TEST_F(MatchDialogTest, TheFirstToggleEndsTheImplicitSelection) {
   mc.FieldList = QStringLiteral("BEZ;AUSWAHL");
   multi();
