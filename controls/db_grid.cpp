@@ -151,6 +151,9 @@ void TnmqDBGrid::ApplySettingsToView() {
   if (settings_.data.Editing && settings_.behaviour.ImmediateEditor)
     triggers |= QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked;
   view->setEditTriggers(triggers);
+  // Tab goes from cell to cell where cells are edited; elsewhere it leaves
+  // the grid for the form's next control.
+  view->setTabKeyNavigation(settings_.data.Editing);
   view->SetIncrementalSearch(settings_.behaviour.IncSearch);
   view->SetEntryDragging(nmqGridOptions().Contains(nmqCanMove));
   view->setUniformRowHeights(!settings_.view.CellAutoHeight);

@@ -157,6 +157,42 @@ TEST_F(GridCellEditors, ACheckBoxClickStoresOneOrZeroAndPostsAtOnce) {
   EXPECT_EQ(posted(2, "AKTIV"), "1");
 }
 
+TEST_F(GridCellEditors, TheKeysReachEveryCellAndSpaceSwitchesACheckBoxCell) {
+  grid = makeGrid();
+  grid->activateWindow();
+  QTreeView *view = grid->View();
+  view->setFocus();
+  // From a date cell's editor, Backtab goes back to the check box, which
+  // opens no editor: the view keeps the keys.
+  auto *date = openEditor<TnmqDateEdit>(2, cGeboren);
+  ASSERT_NE(date, nullptr);
+  QTest::keyClick(date, Qt::Key_Backtab);
+  QApplication::processEvents();
+  EXPECT_EQ(view->currentIndex(), index(2, cAktiv));
+  QTest::keyClick(view, Qt::Key_Space);
+  EXPECT_EQ(posted(3, "AKTIV"), "1");
+  // Right goes on to the next cell, Left back; Tab from an editor too.
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Right);
+  EXPECT_EQ(view->currentIndex(), index(2, cGeboren));
+  QApplication::processEvents();
+  view->setCurrentIndex(index(2, cAktiv));
+  grid->Columns(cGeboren)->SetVisible(false);
+  QTest::keyClick(view, Qt::Key_Right);
+  EXPECT_EQ(view->currentIndex(), index(2, cStempel)) << "a hidden column is passed over";
+  grid->Columns(cGeboren)->SetVisible(true);
+  // Tab after a row's last cell goes to the next row's first; Backtab back.
+  QWidget *editor = openEditor<QWidget>(0, cKunde);
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClick(editor, Qt::Key_Tab);
+  QApplication::processEvents();
+  EXPECT_EQ(view->currentIndex(), index(1, cAktiv));
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Backtab);
+  QApplication::processEvents();
+  EXPECT_EQ(view->currentIndex(), index(0, cKunde));
+}
+
 TEST_F(GridCellEditors, DateCellsEditWithTheDateEditAndRefuseWhatIsNoDate) {
   grid = makeGrid();
   // Leaving the day as it was keeps the time the field holds, and posts nothing.
