@@ -145,15 +145,24 @@ Qt::ItemFlags TnmqGridDataModel::flags(const QModelIndex &index) const {
 }
 
 // Writes through the cursor: the row becomes current, is edited and posted.
+// A value or a post that raises leaves the row as it was before (an edit
+// begun here is cancelled); the error goes on to whoever reports it.
 bool TnmqGridDataModel::setData(const QModelIndex &index, const QVariant &value, int role) {
   TField *field = Field(index.column());
   if (role != Qt::EditRole || !field || !editable_) return false;
+  bool editing = false;
   if (!IsInsertRow(index.row())) {
     dataSet_->SetRecNo(index.row() + 1);
+    editing = dataSet_->State() == dsBrowse;
     dataSet_->Edit();
   }
-  field->SetAsString(value.toString());
-  dataSet_->Post();
+  try {
+    field->SetAsString(value.toString());
+    dataSet_->Post();
+  } catch (...) {
+    if (editing && dataSet_->State() == dsEdit) dataSet_->Cancel();
+    throw;
+  }
   return true;
 }
 

@@ -606,6 +606,24 @@ TEST_F(GridDb, AmountsShowByTheirFieldsDisplayFormatUnderARightAlignedCaption) {
   EXPECT_EQ(cell(0, cAmount), "99,90");
 }
 
+TEST_F(GridDb, AValueOrAPostThatRaisesLeavesTheRowAsItWas) {
+  grid->SetnmqGridModus(nmqEditGrid);
+  QAbstractItemModel *model = grid->View()->model();
+  EXPECT_ANY_THROW(model->setData(model->index(0, cAmount), QStringLiteral("abc"), Qt::EditRole));
+  EXPECT_EQ(cds.State(), dsBrowse);
+  EXPECT_EQ(cell(0, cAmount), "1,5");
+
+  cds.BeforePost = [](TDataSet *) { throw EDatabaseError(QStringLiteral("Nicht erlaubt")); };
+  EXPECT_ANY_THROW(model->setData(model->index(1, cName), QStringLiteral("Xaver"), Qt::EditRole));
+  EXPECT_EQ(cds.State(), dsBrowse);
+  EXPECT_EQ(cell(1, cName), "Änne");
+  EXPECT_EQ(cds.ChangeCount(), 0);
+  cds.BeforePost = nullptr;
+  // The row takes the next value.
+  ASSERT_TRUE(model->setData(model->index(1, cName), QStringLiteral("Xaver"), Qt::EditRole));
+  EXPECT_EQ(cell(1, cName), "Xaver");
+}
+
 TEST_F(GridDb, AGridWithoutDatasourceIsNotUsable) {
   TnmqDBGrid bare;
   bare.AddColumn(QStringLiteral("NAME"));
