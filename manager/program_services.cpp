@@ -62,6 +62,7 @@ void installProgramServices(bool displayAvailable) {
                           bool firstFieldAsKey, bool keepTable) {
     return CreateTableFromDatasource(table, keyFields, source, firstFieldAsKey, keepTable);
   });
+  setExportTableExistsProc(TableOfDatasourceExists);
   if (displayAvailable) installQtProgressView();
 }
 
@@ -85,6 +86,7 @@ QList<TProgramSeam> programSeams() {
       {QStringLiteral("help texts' blob loading"), [] { return bool(helpTextServices().loadBlob); }},
       {QStringLiteral("grid export dialog"), [] { return bool(showExportDialogProc()); }},
       {QStringLiteral("export into a table"), [] { return bool(exportToTableProc()); }},
+      {QStringLiteral("export into a table: whether it is there"), [] { return bool(exportTableExistsProc()); }},
       {QStringLiteral("lookup filter dialog"), [] { return bool(matchFilterDialog()); }},
       {QStringLiteral("file choosers' last-file dialogs"), [] { return fileMatchDialogsInstalled(); }},
       {QStringLiteral("exception reporter"), [] { return exceptionReporterInstalled(); }},
