@@ -95,8 +95,15 @@ class TMatchCheckDelegate : public QStyledItemDelegate {
 
   void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
     const bool focusedRow = option.state & QStyle::State_Selected;
-    if (dialog_->ImplicitSelection() && focusedRow)
+    if (dialog_->ImplicitSelection() && focusedRow) {
       painter->fillRect(option.rect, QColor(dialog_->TreeMode() ? 0xC0C0C0 : 0xCFCFCF));
+    } else {
+      // The cell's background as the row's other cells have it.
+      QStyleOptionViewItem cell(option);
+      initStyleOption(&cell, index);
+      cell.text.clear();
+      QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
+    }
     QStyleOptionButton box;
     box.rect = QApplication::style()->subElementRect(QStyle::SE_CheckBoxIndicator, &box);
     box.rect.moveCenter(option.rect.center());
