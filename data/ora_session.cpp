@@ -45,6 +45,9 @@ class TOraSession::Forwarder : public DbConnection {
   bool rollback() override { return live() ? live()->rollback() : fail(); }
   bool inTransaction() const override { return live() && live()->inTransaction(); }
   const DbError &lastError() const override { return live() ? live()->lastError() : error_; }
+  void setUntrustedLimits(const DbUntrustedLimits *limits) override {
+    if (live()) live()->setUntrustedLimits(limits);
+  }
 
  private:
   DbConnection *live() const { return session_.Connected() ? session_.driver_.get() : nullptr; }
