@@ -60,6 +60,17 @@ class TOraSession::Forwarder : public DbConnection {
   DbError error_;
 };
 
+namespace {
+
+TOraDriverFactory &driverFactory() {
+  static TOraDriverFactory factory;
+  return factory;
+}
+
+}  // namespace
+
+void setOraDriverFactory(TOraDriverFactory factory) { driverFactory() = std::move(factory); }
+
 bool isEmbeddedAlias(const QString &alias) {
   return alias == QLatin1String(":memory:") || alias.contains(QLatin1Char('/')) ||
          alias.endsWith(QLatin1String(".db"), Qt::CaseInsensitive);
@@ -81,6 +92,8 @@ bool TOraSession::Connect() {
   std::unique_ptr<DbConnection> driver;
   if (isEmbeddedAlias(Server))
     driver = std::make_unique<SqliteConnection>();
+  else if (driverFactory())
+    driver = driverFactory()();
   else
     driver = std::make_unique<OdbcConnection>();
   if (!driver->open(params)) {

@@ -517,7 +517,7 @@ class HeaderParser {
     }
   }
   void factor() {
-    if (isSymbol("-") || isSymbol("+")) take(THeaderToken::Symbol, at().text);
+    if (isSymbol("-") || isSymbol("+")) take(THeaderToken::Sign, at().text);
     primary();
   }
 
@@ -702,8 +702,8 @@ QString headerWhereText(const THeaderStatement &statement) {
   QString text;
   const THeaderToken *previous = nullptr;
   for (const THeaderToken &t : statement.where) {
-    const bool call = previous && previous->kind == THeaderToken::Function;
-    if (previous && !call) text += QLatin1Char(' ');
+    const bool glued = previous && (previous->kind == THeaderToken::Function || previous->kind == THeaderToken::Sign);
+    if (previous && !glued) text += QLatin1Char(' ');
     switch (t.kind) {
       case THeaderToken::Literal:
         text += QLatin1Char('\'') + QString(t.text).replace(QLatin1Char('\''), QStringLiteral("''")) +

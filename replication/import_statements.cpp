@@ -29,6 +29,16 @@ bool aliasedOnMsSql(TnmqCustomConnection *connection, const THeaderStatement &he
 
 }  // namespace
 
+QString headerReadRefusal(const THeaderStatement &header, const TManagerTableGuard &guard, const QString &fileName,
+                          int block) {
+  const QString own = plainTableName(header.table);
+  for (const QString &table : header.whereTables)
+    if (table != own && !guard.MayRead(table))
+      return QStringLiteral("Die Bedingung im Kopf der Transportdatei darf die Tabelle ") + table +
+             QStringLiteral(" nicht lesen.") + crlf + headerBlockLine(fileName, block);
+  return QString();
+}
+
 QString importShapeSql(const QString &table) {
   return QStringLiteral("select * from ") + table + QStringLiteral(" where 1 = 2");
 }

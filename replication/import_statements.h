@@ -10,7 +10,15 @@
 #include "platform/db/db_driver.h"
 
 struct THeaderStatement;
+class TManagerTableGuard;
 class TnmqCustomConnection;
+
+// Empty when the subqueries of a header's WHERE read only the block's own
+// table and tables the guard lets a header read (both roads ask it for
+// every block, whether its WHERE runs or not); otherwise the German
+// refusal naming the table, the file and the block.
+QString headerReadRefusal(const THeaderStatement &header, const TManagerTableGuard &guard, const QString &fileName,
+                          int block);
 
 // "select * from <table> where 1 = 2": the table's columns, no rows.
 QString importShapeSql(const QString &table);

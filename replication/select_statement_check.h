@@ -23,7 +23,8 @@ struct THeaderToken {
     Literal,   // the value of a text literal, without its quotes
     Number,    // digits, with an optional fraction
     Bind,      // a bind value (":name", "@name"): the file cannot supply it
-    Symbol     // an operator, a bracket, a comma or "*"
+    Symbol,    // an operator, a bracket, a comma or "*"
+    Sign       // "-" or "+" before a value
   };
   Kind kind = Symbol;
   QString text;

@@ -533,6 +533,11 @@ bool TTransportImporter::nextBlock(bool &more) {
     fail(headerStatementRefusal(fault, args_.fileName, blockNumber_, block.sql));
     return false;
   }
+  if (const QString refusal = headerReadRefusal(block.header, guard_, args_.fileName, blockNumber_);
+      !refusal.isEmpty()) {
+    fail(refusal);
+    return false;
+  }
   for (const QString &name : {block.keyField, block.linkField}) {
     if (!name.isEmpty() && !isColumnOf(block.table, name)) {
       fail(QStringLiteral("Ungültiger Spaltenname im Kopf der Transportdatei: ") + name);
@@ -661,17 +666,9 @@ bool TTransportImporter::previewBlock(Block &block) {
   return true;
 }
 
-// Before a statement carries the header's WHERE: its subqueries read
-// only the block's own table or tables the guard opens, and each column it
-// names is a column of a table in its reach.
+// Before a statement carries the header's WHERE: each column it names is
+// a column of a table in its reach (no pseudo-column of either server).
 bool TTransportImporter::admitWhere(const Block &block) {
-  const QString own = plainTableName(block.table);
-  for (const QString &table : block.header.whereTables) {
-    if (table == own || guard_.MayRead(table)) continue;
-    fail(QStringLiteral("Die Bedingung im Kopf der Transportdatei darf die Tabelle ") + table +
-         QStringLiteral(" nicht lesen.") + crlf + blockLine());
-    return false;
-  }
   for (const THeaderColumn &column : block.header.whereColumns) {
     const auto has = [&](const QString &table) { return isColumnOf(table, column.column); };
     if (std::any_of(column.tables.begin(), column.tables.end(), has)) continue;

@@ -27,6 +27,7 @@
 #include "platform/date_time_format.h"
 #include "platform/db/db_driver.h"
 #include "platform/ui_service.h"
+#include "replication/import_statements.h"
 #include "replication/manager_tables.h"
 #include "replication/select_statement_check.h"
 #include "replication/transport_file.h"
@@ -629,6 +630,8 @@ void TnmqTransportImport::Impl::importBlock() {
   ReadHeader();
   CheckHeader();
   if (const QString refusal = guard->Refusal(fileName, blockNumber, header.TableName); !refusal.isEmpty())
+    Fail(refusal);
+  if (const QString refusal = headerReadRefusal(header.Statement, *guard, fileName, blockNumber); !refusal.isEmpty())
     Fail(refusal);
   ShowStep(QStringLiteral("Vorbereitung"), false);
   tempTable = tempTableName();
