@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <optional>
@@ -329,6 +330,38 @@ INSTANTIATE_TEST_SUITE_P(RoadsAndWriters, ImportTrustBoundaryTest, ::testing::Co
                                   (std::get<1>(info.param) ? "Independent" : "ProjectWriter");
                          });
 
+// A WHERE of admitted shape that would run for ever (a cross join of an
+// application table with itself) is stopped by the statement budget of
+// the program ini: the block is refused with the engine's reason, its
+// statement is undone, the file stays and the run comes to its end.
+class ImportStatementBudgetTest : public ImportTrustBoundaryTest {};
+
+TEST_P(ImportStatementBudgetTest, AWhereThatNeverEndsIsStoppedAndTheBlockRefused) {
+  ASSERT_EQ(s(c->exec_script(QStringLiteral("create table KVD_BIG (id varchar2(32) primary key, n number(5))"))), "");
+  auto insert = c->Session()->Connection().prepare(QStringLiteral("insert into KVD_BIG (id, n) values (?, ?)"));
+  for (int n = 0; n < 100; ++n)
+    ASSERT_TRUE(insert->bindValue(0, DbValue(QString::number(n))) && insert->bindValue(1, DbValue(qint64(n))) &&
+                insert->execute());
+  const QString ini = path(QStringLiteral("syncomat.ini"));
+  QFile f(ini);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("[Options]\r\nImportStatementTimeout=1\r\n");
+  f.close();
+  setGlo(QStringLiteral("GloInifile"), ini);
+  const QString never = QStringLiteral(
+      "select * from KVD_T01 where exists (select 1 from KVD_BIG a, KVD_BIG b, KVD_BIG c, KVD_BIG d, KVD_BIG e "
+      "where a.n + b.n + c.n + d.n + e.n < 0)");
+  for (const int mode : {5, 2}) {
+    SCOPED_TRACE(mode);
+    QElapsedTimer took;
+    took.start();
+    expectRefused({never, mode, rowsOfMode(mode), QString()}, QStringLiteral("ORA-01013"));
+    EXPECT_LT(took.elapsed(), 20000);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(RowWise, ImportStatementBudgetTest, ::testing::Values(std::tuple(false, false)));
+
 // ---- The recording driver ----------------------------------------------------------
 
 enum class Server { MsSql, Oracle, OracleBulk };
@@ -523,9 +556,25 @@ TEST_P(ImportTrustBoundaryServerTest, AnAdmittedWhereReachesTheServerRebuilt) {
     const QString file = write({header, c.mode, rowsOfMode(c.mode), c.mode == 4 ? QStringLiteral("1") : QString()});
     ASSERT_TRUE(importDir()) << s(repliProtocolText);
     EXPECT_FALSE(QFile::exists(file));
-    QStringList sent;
-    for (const QString &statement : db->statements()) sent << statement.trimmed();
-    EXPECT_TRUE(sent.contains(c.statement)) << s(sent.join("\n"));
+    // That statement alone runs under the limits: reading the block's
+    // table and the subquery's, calling upper (and the soft delete's
+    // to_date), writing the block's table, within the default budget.
+    QStringList sent, limited;
+    for (const DbRecordedCall &call : db->calls()) {
+      if (call.kind != DbRecordedCall::Kind::Execute) continue;
+      sent << call.sql.trimmed();
+      if (!call.limits) continue;
+      limited << call.sql.trimmed();
+      const DbUntrustedLimits &l = *call.limits;
+      EXPECT_EQ(l.readTables, (QStringList{"kvd_t01", "kvd_t02"}));
+      const QStringList functions = c.mode == 2 ? QStringList{"upper", "like"} : QStringList{"upper", "like", "to_date"};
+      EXPECT_EQ(l.functions, functions);
+      EXPECT_EQ(s(l.writeTable), "kvd_t01");
+      EXPECT_EQ(l.write, c.mode == 2 ? DbUntrustedLimits::Write::Delete : DbUntrustedLimits::Write::Update);
+      EXPECT_EQ(l.timeoutMs, 60000);
+      EXPECT_EQ(call.queryTimeout, msSql ? 30 : 60);  // the MS SQL connection's own time-out is shorter
+    }
+    EXPECT_EQ(limited, QStringList{c.statement}) << s(sent.join("\n"));
     EXPECT_EQ(foreignWords(db->statements(), {headerWhereText(checked)}), QStringList())
         << s(db->statements().join("\n"));
   }
