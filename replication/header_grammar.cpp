@@ -30,23 +30,33 @@ struct HeaderFault {
 };
 [[noreturn]] void refuse(const QString &text) { throw HeaderFault{text}; }
 
-// Words that are never a name of a column, a table or an alias: the
-// grammar's own and the statement words of both server dialects.
+// Words that are never a name of a column, a table or an alias: Oracle's
+// reserved words (its pseudo-columns among them), the grammar's own, and
+// the reserved statement and session words of MS SQL Server.
 bool isReservedWord(const QString &lower) {
   static const QSet<QString> words = [] {
     QSet<QString> set;
     for (const char *w :
-         {"select", "from", "where", "and", "or", "not", "in", "is", "null", "like", "escape", "between", "exists",
-          "case", "when", "then", "else", "end", "order", "by", "asc", "desc", "nulls", "group", "having", "union",
-          "intersect", "minus", "except", "with", "as", "on", "join", "inner", "left", "right", "outer", "full",
-          "cross", "natural", "using", "distinct", "unique", "all", "any", "some", "prior", "connect", "start",
-          "for", "into", "values", "set", "insert", "update", "delete", "merge", "upsert", "create", "alter",
-          "drop", "truncate", "rename", "grant", "revoke", "deny", "begin", "declare", "exec", "execute", "call",
-          "commit", "rollback", "savepoint", "print", "use", "go", "if", "while", "return", "goto", "waitfor",
-          "setuser", "reconfigure", "shutdown", "kill", "backup", "restore", "dbcc", "bulk", "openrowset",
-          "opendatasource", "openquery", "openxml", "top", "pivot", "unpivot", "over", "apply", "fetch", "offset",
-          "limit", "returning", "pragma", "attach", "detach", "vacuum", "reindex", "analyze", "lock", "table",
-          "view", "index", "procedure", "function", "trigger", "default", "collate", "model", "date", "sysdate"})
+         {// Oracle
+          "access", "add", "all", "alter", "and", "any", "as", "asc", "audit", "between", "by", "char", "check",
+          "cluster", "column", "comment", "compress", "connect", "create", "current", "date", "decimal", "default",
+          "delete", "desc", "distinct", "drop", "else", "exclusive", "exists", "file", "float", "for", "from",
+          "grant", "group", "having", "identified", "immediate", "in", "increment", "index", "initial", "insert",
+          "integer", "intersect", "into", "is", "level", "like", "lock", "long", "maxextents", "minus", "mlslabel",
+          "mode", "modify", "noaudit", "nocompress", "not", "nowait", "null", "number", "of", "offline", "on",
+          "online", "option", "or", "order", "pctfree", "prior", "privileges", "public", "raw", "rename",
+          "resource", "revoke", "row", "rowid", "rownum", "rows", "select", "session", "set", "share", "size",
+          "smallint", "start", "successful", "synonym", "sysdate", "table", "then", "to", "trigger", "uid",
+          "union", "unique", "update", "user", "validate", "values", "varchar", "varchar2", "view", "whenever",
+          "where", "with",
+          // the grammar's and the joins'
+          "case", "when", "end", "escape", "nulls", "join", "inner", "left", "right", "outer", "full", "cross",
+          "natural", "using", "except", "some",
+          // MS SQL Server
+          "begin", "commit", "rollback", "declare", "exec", "execute", "print", "waitfor", "deny", "truncate",
+          "merge", "use", "if", "while", "return", "goto", "kill", "backup", "restore", "dbcc", "bulk",
+          "openrowset", "opendatasource", "openquery", "openxml", "shutdown", "reconfigure", "setuser", "top",
+          "pivot", "unpivot", "current_user", "session_user", "system_user", "current_timestamp"})
       set.insert(QString::fromLatin1(w));
     return set;
   }();
@@ -544,10 +554,6 @@ class HeaderParser {
     if (lower == QLatin1String("sysdate")) {
       noteFunction(lower);
       return takeWord("sysdate");
-    }
-    if (lower == QLatin1String("date") && at(1).kind == Lexeme::Literal) {
-      takeWord("date");
-      return take(THeaderToken::Literal, at().text);
     }
     if (lower == QLatin1String("case")) return caseExpression();
     if (isSymbol("(", 1)) return functionCall();

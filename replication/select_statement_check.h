@@ -15,7 +15,7 @@
 struct THeaderToken {
   enum Kind {
     Word,      // a word of the grammar: and, or, not, in, is, null, like, escape, between, exists,
-               // case, when, then, else, end, select, from, where, date, sysdate, datetime
+               // case, when, then, else, end, select, from, where, sysdate, datetime
     Function,  // a function of the admitted list, lower case
     Column,    // a column, plain or qualified ("t.name"), as written
     Table,     // a table of a subquery's FROM, as written

@@ -299,11 +299,28 @@ TEST_P(ImportTrustBoundaryTest, AnAdmittedWhereRunsOverTheBlocksOwnRows) {
   }
 }
 
+// Every function of the grammar's Oracle list, sysdate, CASE and the
+// operators pass the engine's second check as well.
+TEST_P(ImportTrustBoundaryTest, TheAdmittedFunctionsRunOnTheEngine) {
+  const QString where = QStringLiteral(
+      "select * from KVD_T01 t where t.upd_date < to_date('01.01.2000', 'dd.mm.yyyy') or to_char(t.upd_date, "
+      "'yyyy') = '1999' or to_number(t.id) = -5 or nvl(t.name, 'x') || nvl2(t.del_user, 'a', 'b') = 'q' or "
+      "decode(t.id, '1', 'a', 'b') = 'c' or coalesce(t.del_user, 'z') = 'y' or upper(t.name) = lower(t.name) || "
+      "'!' or trim(t.name) = 'x' or ltrim(t.name) = 'x' or rtrim(t.name) = 'x' or substr(t.name, 1, 2) = 'x' or "
+      "length(t.name) = 99 or instr(t.name, 'q') = 7 or replace(t.name, 'e', 'a') = 'q' or lpad(t.name, 5, '0') = "
+      "'x' or rpad(t.name, 5) = 'x' or trunc(t.upd_date) = sysdate + 1 or round(2.5) = 7 or abs(-1) = 2 or "
+      "greatest(1, 2) = least(3, 4) or case when t.id = '1' then 1 else 0 end "
+      "= 5 or t.id between 'x' and 'y' or t.name like 'q%' escape '!' or t.del_date is not null or 7 / 2 = 1");
+  write({where, 5, {}, QString()});
+  ASSERT_TRUE(importDir()) << s(repliProtocolText);
+  EXPECT_EQ(rows(QStringLiteral("KVD_T01")), QStringLiteral("1:eins:0 2:zwei:0"));
+}
+
 // Where the WHERE runs, each name in it is a column of a table in its
-// reach: no pseudo-column or function of a server without brackets.
+// reach: no pseudo-column of a server.
 TEST_P(ImportTrustBoundaryTest, AWhereThatRunsNamesOnlyColumns) {
-  for (const char *sql : {"select * from KVD_T01 where user = 'NMQ'", "select * from KVD_T01 t where t.rowid > 0",
-                          "select * from KVD_T01 where exists (select 1 from KVD_T02 where level = 1)"})
+  for (const char *sql : {"select * from KVD_T01 where nosuch = 'NMQ'", "select * from KVD_T01 t where t.ora_rowscn > 0",
+                          "select * from KVD_T01 where exists (select 1 from KVD_T02 where zahl = 1)"})
     for (const int mode : {2, 4, 5}) {
       SCOPED_TRACE(std::to_string(mode) + " " + sql);
       expectRefused({QString::fromLatin1(sql), mode, rowsOfMode(mode), mode == 4 ? QStringLiteral("1") : QString()},

@@ -41,7 +41,7 @@ TEST(HeaderStatementCheck, ExportedHeadersPass) {
       {"SELECT * FROM KVD_S04\r\nWHERE EXISTS ( SELECT NULL from kvd_s0440, kvd_s1711\r\n  where kvd_s1711.id = "
        "kvd_s0440.obj_id\r\n  and kvd_s1711.sid = :sid\r\n  and kvd_s0440.s04_id = kvd_s04.id )",
        ""},
-      {"select * from kvd_t01 where sid = @sid and d = date '2024-01-01' and x is not null", ""},
+      {"select * from kvd_t01 where sid = @sid and x is not null", ""},
       {"select * from kvd_t01 where case when a = 1 then 'x' else 'y' end = 'x' and n like 'a%' escape '!'", ""},
       {"select * from kvd_t01 where a = 'x' order by name desc nulls last, 2", ""},
       // The exporters' date and client conditions in both dialects, a
@@ -103,6 +103,7 @@ TEST(HeaderStatementCheck, RefusesEverythingElse) {
       {"select * from KVD_T01 where name\u00a0= 'x'", "Unzulässiges Zeichen in der Anweisung: \"\u00a0\""},
       {"select * from KVD_T01 where nämlich = 'x'", "Unzulässiges Zeichen in der Anweisung: \"ä\""},
       {"select * from KVD_T01 where 0x1f = 31", "Unzulässige Zahl"},
+      {"select * from KVD_T01 where d = date '2024-01-01'", "Die WHERE-Bedingung ist kein zulässiger"},
       {"update KVD_T01 set name = 'x'", "Die Anweisung ist keine einzelne SELECT"},
       {"with v as (select 1 from dual) select * from KVD_T01", "Die Anweisung ist keine einzelne SELECT"},
       {"select * from KVD_T01 where exists (with c (x) as (select 1 from dual union all select x + 1 from c) "
@@ -116,6 +117,8 @@ TEST(HeaderStatementCheck, RefusesEverythingElse) {
       {"select * from KVD_T01 where dbo.fn(1) = 1", "Unbekannte Funktion in der Bedingung: dbo.fn"},
       {"select * from KVD_T01 where x.name = 'a'", "Unbekannter Tabellenbezug in der Bedingung: x"},
       {"select * from KVD_T01 where name = 'a' or exec = 1", "Die WHERE-Bedingung ist kein zulässiger"},
+      {"select * from KVD_T01 where user = 'NMQ' or rownum < 2", "Die WHERE-Bedingung ist kein zulässiger"},
+      {"select * from KVD_T01 where system_user = 'sa'", "Die WHERE-Bedingung ist kein zulässiger"},
       {"select * from KVD_T01 where name in (select * from kvd_t01 union select 1 from x)",
        "Die WHERE-Bedingung ist kein zulässiger"},
       {"select * from KVD_T01 where id = any (select id from kvd_t01)", "Unbekannte Funktion in der Bedingung: any"},
