@@ -264,8 +264,9 @@ TEST_P(GuardedImport, TheServersDefinitionsTravelOneWayOnly) {
 
   const QString before = value(QStringLiteral("select count(*) || max(upd_date) from kvd_s1710"));
   EXPECT_FALSE(import({customers(), lines("FREMD", "select * from kvd_s1722 s1722")}, "K01"));
-  EXPECT_TRUE(error().contains(QStringLiteral("Die Tabelle kvd_s1710 gehört zur Verwaltung dieser Installation, und "
-                                              "keine ihrer Replikationsdefinitionen übernimmt sie vom Teilnehmer K01")) &&
+  EXPECT_TRUE(error().contains(QStringLiteral("Die Tabelle kvd_s1710 gehört zur Verwaltung dieser Installation, "
+                                              "und keine ihrer Replikationsdefinitionen übernimmt sie vom Teilnehmer "
+                                              "K01")) &&
               error().contains(QStringLiteral("Datei: m.trp, Block 2")))
       << error().toStdString();
   EXPECT_TRUE(protocol().contains(QStringLiteral("Die Tabelle kvd_s1710")));

@@ -90,7 +90,8 @@ TEST_F(RepliDef, AllDirectionsHoldForApplicationTablesOnly) {
                                       lastDate));
   EXPECT_EQ(outFiles(), (QStringList{"REPLI_081124_103000_S_003_001.trp", "REPLI_081124_103000_S_003_001.trp.md5",
                                      "REPLI_081124_103000_S_003_003.trp", "REPLI_081124_103000_S_003_003.trp.md5"}));
-  EXPECT_TRUE(repliProtocolText.contains(QStringLiteral("Keine Daten übertragen wegen TOCLIENT\r\nselect * from kvd_s17")));
+  EXPECT_TRUE(
+      repliProtocolText.contains(QStringLiteral("Keine Daten übertragen wegen TOCLIENT\r\nselect * from kvd_s17")));
 }
 
 // The sidecar takes the MD5 summed while the file was written; it is the
