@@ -24,6 +24,7 @@
 #include "manager/syncomat_view.h"
 #include "platform/clock.h"
 #include "platform/zip_archive.h"
+#include "replication/manager_tables.h"
 #include "replication/repli_def.h"
 #include "replication/transport_import.h"
 
@@ -210,8 +211,7 @@ bool TSyncomatCore::OpenManagerData(bool reopen) {
 // current participant's user.
 void TSyncomatCore::loadDefinitionsTree() {
   get_S17_Rep_Layouts(connection_.get(), &dsS1711_, dsS1722_.asString(QStringLiteral("s50_sid")),
-                      QStringLiteral("upper(s1711.suchb) = 'SYNCOMAT' and s1711.sid in (") + definitionFilter_ +
-                          QStringLiteral(")"));
+                      managerDefinitionsCondition(definitionFilter_));
 }
 
 void TSyncomatCore::cdsS1722AfterScroll() {

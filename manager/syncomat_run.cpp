@@ -25,6 +25,7 @@
 #include "replication/archives.h"
 #include "replication/md5_sidecar.h"
 #include "replication/repli_def.h"
+#include "replication/replication_direction.h"
 #include "replication/transport_export.h"
 #include "replication/transport_import_dir.h"
 
@@ -112,7 +113,8 @@ bool TSyncomatCore::runImport(bool information, const QString &inputFolder, cons
   setStatus(importText + QStringLiteral("..."));
   const bool result =
       transportImportDir(nullptr, connection_.get(), inputFolder, &pb2, &pb3, &label2, &label3, information,
-                         getParam(QStringLiteral("OpenRelations")) != QLatin1String("0"));
+                         getParam(QStringLiteral("OpenRelations")) != QLatin1String("0"),
+                         {dsS1722_.asString(QStringLiteral("code")), definitionFilter_});
   if (information) return result;
   // Keeps the import row's time ahead of the export row's. The window
   // stays served meanwhile; the loop sleeps until an event or the end.
@@ -128,7 +130,7 @@ bool TSyncomatCore::runImport(bool information, const QString &inputFolder, cons
 bool TSyncomatCore::runExport(bool information, TDateTime passTime, const QString &tempFolder,
                               const QString &exportText) {
   const QString code = dsS1722_.asString(QStringLiteral("code"));
-  const bool serverParticipant = code.startsWith(u'S');
+  const bool serverParticipant = isServerParticipant(code);
   setStatus(exportText + QStringLiteral("..."));
   const int definitions = qMax(dsS1711_.RecordCount(), 0);
   pb1.SetMax(definitions);

@@ -38,8 +38,10 @@
 #include "platform/dataset/field.h"
 #include "platform/fault_point.h"
 #include "platform/parallel_deflate.h"
+#include "replication/manager_tables.h"
 #include "replication/md5_sidecar.h"
 #include "replication/online_replication.h"
+#include "replication/replication_direction.h"
 #include "replication/select_statement_check.h"
 #include "replication/trans_replica.h"
 #include "replication/transport_export.h"
@@ -63,6 +65,12 @@ bool isSidValue(const QString &value) {
 QString sidLiteral(const QString &value) {
   if (isInteger(value, false)) return value;
   return QLatin1Char('\'') + QString(value).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+// The line's export writes rows of one of the installation's own tables.
+bool writesManagerTable(const QString &lineSql) {
+  const QStringList tables = definitionLineTables(lineSql);
+  return std::any_of(tables.begin(), tables.end(), [](const QString &table) { return isManagerTable(table); });
 }
 
 int writeModeOf(const QString &text, int otherwise) {
@@ -240,9 +248,10 @@ class RepliDefRun {
   bool runLine(TnmqDatasource *lines, int number, int lineCount) {
     QString sql = lines->asString(QStringLiteral("inhalt"));
     const QString params = lines->asString(QStringLiteral("params"));
-    const QString direction = lineParam(params, QStringLiteral("DIRECTION"), QStringLiteral("BOTH")).toUpper();
-    if (!a_.allDirections && ((direction == QStringLiteral("TOSERVER") && a_.serverSide) ||
-                              (direction == QStringLiteral("TOCLIENT") && !a_.serverSide))) {
+    const QString direction = lineDirection(params);
+    // All directions hold for application tables; the installation's own
+    // go only where the line sends them, as the receiver takes them only so.
+    if ((!a_.allDirections || writesManagerTable(sql)) && !lineLeavesSide(direction, a_.serverSide)) {
       line(QStringLiteral("Keine Daten übertragen wegen ") + direction + kCrLf + sql);
       return true;
     }

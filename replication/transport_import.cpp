@@ -216,7 +216,7 @@ class TTransportImporter {
  public:
   TTransportImporter(const TTransportImportArgs &args, bool optimized)
       : args_(args), optimized_(optimized), cache_(args.connection), transaction_(args.connection, commitEvery),
-        guard_(args.connection) {}
+        guard_(args.connection, args.participant) {}
 
   bool run();
 
@@ -366,7 +366,8 @@ bool TTransportImporter::run() {
   const TTempPathCopy workingCopy(fileName_, requested);  // removed when the import ends
   bool bulk = !optimized_ && args_.modeOverride != -1 && transportImportUsesBulk(args_.connection, fileName_);
   bool duplicateKey = false;
-  bool ok = bulk ? transportImportBulk(args_.connection, fileName_, args_.withProtocol, protocolName_, &duplicateKey)
+  bool ok = bulk ? transportImportBulk(args_.connection, fileName_, args_.withProtocol, protocolName_,
+                                       args_.participant, &duplicateKey)
                  : importRows();
   if (bulk && !ok && duplicateKey) {
     // A key twice in a block: its rows go one after the other, as the

@@ -723,7 +723,7 @@ int TnmqTransportImport::Execute() {
   int result = -1;
   try {
     if (!d.connection) SetConnection(nullptr);
-    d.guard = std::make_unique<TManagerTableGuard>(d.connection);
+    d.guard = std::make_unique<TManagerTableGuard>(d.connection, Participant);
     // A loader in this session fills tables of the session's own: their
     // rows never go to the database's files. Kept tables must outlive it.
     d.sessionTables = !KeepLoaderTables && TnmqOraLoader::UsesBuiltInLoader(d.connection->Session(), LoaderProgram);
@@ -755,8 +755,10 @@ int TnmqTransportImport::Execute() {
 // ---- Entry ------------------------------------------------------------------------
 
 bool transportImportBulk(TnmqCustomConnection *connection, const QString &fileName, bool withProtocol,
-                         const QString &protocolFileName, bool *duplicateKey) {
+                         const QString &protocolFileName, const TImportParticipant &participant,
+                         bool *duplicateKey) {
   TnmqTransportImport import;
+  import.Participant = participant;
   QString protocol;
   if (withProtocol) {
     protocol = protocolFileName;

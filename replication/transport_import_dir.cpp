@@ -68,9 +68,9 @@ class TImportDirRun {
  public:
   TImportDirRun(QWidget *form, TnmqCustomConnection *server, const QString &folder,
                 TnmqProgressBar *fileBar, TnmqProgressBar *recordBar, TnmqProgressLabel *countLabel,
-                TnmqProgressLabel *messageLabel)
+                TnmqProgressLabel *messageLabel, const TImportParticipant &participant)
       : form_(form), server_(server), folder_(includeBackslash(unixPath(folder))), fileBar_(fileBar),
-        recordBar_(recordBar), countLabel_(countLabel), messageLabel_(messageLabel) {}
+        recordBar_(recordBar), countLabel_(countLabel), messageLabel_(messageLabel), participant_(participant) {}
 
   bool Unpack(const QString &archiveFolder) {
     const QStringList archives = sortedNames(QStringLiteral("*.zip"), folder_);
@@ -159,6 +159,7 @@ class TImportDirRun {
     args.checksumInsteadOfLog = true;
     args.protocolFile = repliProtocolFileName(name);
     args.progressBar = recordBar_;
+    args.participant = participant_;
     const bool imported = transportImport(args);
     repliProtocolText += framedFileText(args.protocolFile);
     setLabel(countLabel_, QString::number(done) + QLatin1Char('/') + QString::number(count));
@@ -183,6 +184,7 @@ class TImportDirRun {
   TnmqProgressBar *recordBar_;
   TnmqProgressLabel *countLabel_;
   TnmqProgressLabel *messageLabel_;
+  TImportParticipant participant_;
 };
 
 }  // namespace
@@ -191,7 +193,8 @@ bool transportImportDir(QWidget *form, TnmqCustomConnection *remoteServer,
                         const QString &inputFolder, TnmqProgressBar *fileBar,
                         TnmqProgressBar *recordBar, TnmqProgressLabel *countLabel,
                         TnmqProgressLabel *messageLabel, bool infoMode,
-                        [[maybe_unused]] bool openRelations) {  // an import opens no relations
+                        [[maybe_unused]] bool openRelations,  // an import opens no relations
+                        const TImportParticipant &participant) {
   const QDateTime start = QDateTime::currentDateTime();
   const QString folder = includeBackslash(unixPath(inputFolder));
   const QString archiveFolder = folder + QStringLiteral("Archiv/");
@@ -209,7 +212,7 @@ bool transportImportDir(QWidget *form, TnmqCustomConnection *remoteServer,
   // What copies and unpacking that were killed left there.
   removeDeadWritersFiles(archiveFolder, start);
   removeDeadWritersFiles(folder, start);
-  TImportDirRun run(form, remoteServer, folder, fileBar, recordBar, countLabel, messageLabel);
+  TImportDirRun run(form, remoteServer, folder, fileBar, recordBar, countLabel, messageLabel, participant);
   const bool ok = run.Unpack(archiveFolder) && run.Import(archiveFolder);
   if (ok)
     repliResultText += QStringLiteral("Ok");

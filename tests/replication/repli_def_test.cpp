@@ -73,6 +73,27 @@ TEST_F(RepliDef, SkippedLineKeepsNumberingAndFileHasSidecar) {
   EXPECT_TRUE(repliProtocolText.contains(QStringLiteral("Keine Daten übertragen wegen TOCLIENT")));
 }
 
+// Towards the server every line goes, whatever its direction, except a
+// line over the installation's own tables: the server takes those only in
+// their direction.
+TEST_F(RepliDef, AllDirectionsHoldForApplicationTablesOnly) {
+  run(QStringLiteral("insert into kvd_s17 values (30, 'Satz')"));
+  addLine(1, QStringLiteral("select * from kvd_s06"), QStringLiteral("DIRECTION=TOCLIENT"));
+  addLine(2, QStringLiteral("select * from kvd_s17 s17"), QStringLiteral("DIRECTION=TOCLIENT"));
+  addLine(3, QStringLiteral("select * from kvd_s17 s17"), QStringLiteral("DIRECTION=BOTH"));
+  ASSERT_TRUE(transportExportRepliDef({.remoteServer = connection.get(),
+                                       .sid = QStringLiteral("3"),
+                                       .outputFolder = path(QStringLiteral("out")),
+                                       .filePart = QStringLiteral("081124_103000_S"),
+                                       .defNumber = QStringLiteral("003"),
+                                       .allDirections = true},
+                                      lastDate));
+  EXPECT_EQ(outFiles(), (QStringList{"REPLI_081124_103000_S_003_001.trp", "REPLI_081124_103000_S_003_001.trp.md5",
+                                     "REPLI_081124_103000_S_003_003.trp", "REPLI_081124_103000_S_003_003.trp.md5"}));
+  EXPECT_TRUE(
+      repliProtocolText.contains(QStringLiteral("Keine Daten übertragen wegen TOCLIENT\r\nselect * from kvd_s17")));
+}
+
 // The sidecar takes the MD5 summed while the file was written; it is the
 // file's, also over several chunks of 1 MiB.
 TEST_F(RepliDef, TheSidecarHoldsTheMd5SummedWhileTheFileWasWritten) {

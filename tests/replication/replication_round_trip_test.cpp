@@ -77,7 +77,8 @@ class RoundTripTest : public RepliTest {
       ASSERT_TRUE(zipFile(packed, false, true, false, true));
       ASSERT_TRUE(QFile::rename(packed, in + QFileInfo(packed).fileName()));
     }
-    ASSERT_TRUE(transportImportDir(nullptr, to, in, nullptr, nullptr, nullptr, nullptr, false, false))
+    ASSERT_TRUE(
+        transportImportDir(nullptr, to, in, nullptr, nullptr, nullptr, nullptr, false, false, TImportParticipant{}))
         << repliProtocolText.toStdString();
     EXPECT_EQ(repliResultText, QStringLiteral("Import-Dateien: %1, Dauer: 00:00:00 - Ok").arg(fileCount));
     EXPECT_EQ(QDir(in).entryList(QDir::Files), QStringList());

@@ -80,7 +80,7 @@ class TransportImportDirTest : public DataRequestTest {
 
   bool importDir(bool infoMode = false) {
     return transportImportDir(nullptr, c.get(), in + QLatin1Char('/'), &fileBar, &recordBar, &countLabel,
-                              &messageLabel, infoMode, false);
+                              &messageLabel, infoMode, false, TImportParticipant{});
   }
   // A transport file packed with its sidecar, as peers send them.
   void writeArchive(const QString &name, const QList<QStringList> &rows) {
