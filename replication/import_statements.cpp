@@ -29,11 +29,14 @@ bool aliasedOnMsSql(TnmqCustomConnection *connection, const THeaderStatement &he
 
 }  // namespace
 
-QString headerReadRefusal(const THeaderStatement &header, const TManagerTableGuard &guard, const QString &fileName,
+QString headerReadRefusal(const THeaderStatement &header, TManagerTableGuard &guard, const QString &fileName,
                           int block) {
   const QString own = plainTableName(header.table);
+  const auto fills = [&](const QString &table) {
+    return isManagerTable(table) && guard.Refusal(fileName, block, table).isEmpty();
+  };
   for (const QString &table : header.whereTables)
-    if (table != own && !guard.MayRead(table))
+    if (table != own && !guard.MayRead(table) && !fills(table))
       return QStringLiteral("Die Bedingung im Kopf der Transportdatei darf die Tabelle ") + table +
              QStringLiteral(" nicht lesen.") + crlf + headerBlockLine(fileName, block);
   return QString();

@@ -14,10 +14,12 @@ class TManagerTableGuard;
 class TnmqCustomConnection;
 
 // Empty when the subqueries of a header's WHERE read only the block's own
-// table and tables the guard lets a header read (both roads ask it for
-// every block, whether its WHERE runs or not); otherwise the German
-// refusal naming the table, the file and the block.
-QString headerReadRefusal(const THeaderStatement &header, const TManagerTableGuard &guard, const QString &fileName,
+// table, tables the guard lets a header read, and tables of the
+// installation's own that the guard lets this file fill (a record tree of
+// definitions reads its definitions in the headers of their descriptions);
+// otherwise the German refusal naming the table, the file and the block.
+// Both roads ask it for every block, whether its WHERE runs or not.
+QString headerReadRefusal(const THeaderStatement &header, TManagerTableGuard &guard, const QString &fileName,
                           int block);
 
 // "select * from <table> where 1 = 2": the table's columns, no rows.
