@@ -71,8 +71,9 @@ struct THeaderStatement {
 // over plain tables, and the functions of admittedHeaderFunctions. ORDER BY
 // lists columns or positions with ASC/DESC and NULLS FIRST/LAST.
 // Anything else is refused: quoted names, comments, WITH, UNION, a second
-// statement, unknown functions, characters outside ASCII (but inside a
-// literal), control characters, ";", "\" and macro markers.
+// statement, unknown functions, reserved words of either server as names,
+// characters outside ASCII anywhere but in a literal, and anywhere control
+// characters, ";", "\" and macro markers.
 QString parseHeaderStatement(const QString &sql, THeaderStatement &statement);
 
 // The functions a header's WHERE may call, lower case: pure functions of

@@ -347,13 +347,15 @@ INSTANTIATE_TEST_SUITE_P(RoadsAndWriters, ImportTrustBoundaryTest, ::testing::Co
                                   (std::get<1>(info.param) ? "Independent" : "ProjectWriter");
                          });
 
+// The engine checks again what the grammar admitted, on the row-wise road
+// where a WHERE runs.
+class ImportEngineLimitsTest : public ImportTrustBoundaryTest {};
+
 // A WHERE of admitted shape that would run for ever (a cross join of an
 // application table with itself) is stopped by the statement budget of
 // the program ini: the block is refused with the engine's reason, its
 // statement is undone, the file stays and the run comes to its end.
-class ImportStatementBudgetTest : public ImportTrustBoundaryTest {};
-
-TEST_P(ImportStatementBudgetTest, AWhereThatNeverEndsIsStoppedAndTheBlockRefused) {
+TEST_P(ImportEngineLimitsTest, AWhereThatNeverEndsIsStoppedAndTheBlockRefused) {
   ASSERT_EQ(s(c->exec_script(QStringLiteral("create table KVD_BIG (id varchar2(32) primary key, n number(5))"))), "");
   auto insert = c->Session()->Connection().prepare(QStringLiteral("insert into KVD_BIG (id, n) values (?, ?)"));
   for (int n = 0; n < 100; ++n)
@@ -377,7 +379,21 @@ TEST_P(ImportStatementBudgetTest, AWhereThatNeverEndsIsStoppedAndTheBlockRefused
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(RowWise, ImportStatementBudgetTest, ::testing::Values(std::tuple(false, false)));
+// A write that reaches beyond the block's table (here through a trigger
+// of the database's schema) is refused by the engine: the block with it.
+TEST_P(ImportEngineLimitsTest, AWriteBeyondTheBlocksTableIsRefusedByTheEngine) {
+  ASSERT_TRUE(c->Session()->Connection().execute(QStringLiteral(
+      "create trigger KVD_T01_DEL after update of deleted on KVD_T01 begin "
+      "insert into KVD_VICTIM (id, name) values (new.id, 'geschrieben'); end")));
+  for (const int mode : {5, 4}) {
+    SCOPED_TRACE(mode);
+    expectRefused({QStringLiteral("select * from KVD_T01 where name = 'eins'"), mode, rowsOfMode(mode),
+                   mode == 4 ? QStringLiteral("1") : QString()},
+                  QStringLiteral("ORA-01031"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(RowWise, ImportEngineLimitsTest, ::testing::Values(std::tuple(false, false)));
 
 // ---- The recording driver ----------------------------------------------------------
 
