@@ -18,6 +18,7 @@
 #include "foundation/date_routines.h"
 #include "foundation/file_text.h"
 #include "foundation/macro_language.h"
+#include "foundation/macro_values_only.h"
 #include "foundation/message_output.h"
 #include "foundation/small_text_routines.h"
 #include "foundation/sql_search.h"
@@ -336,6 +337,7 @@ void DataRequestRun::prepare() {
   sql_ = datasource_->PrepareSQL(sql_);
   strReplaceGloVar(sql_, false, nullptr, true, true, false, result);
   expandClob2Str(sql_, result);
+  checkValuesOnlyStatement(sql_);
   if (!isEmpty(comment_)) sql_ = commentBlock(comment_) + sql_;
 }
 
