@@ -276,6 +276,7 @@ void DataRequestRun::setCursorLocation() {
 // must run.
 bool DataRequestRun::repeatRequest() {
   if (cds_->InternLastInfo() != sql_ || !paramFlag_) return false;
+  checkValuesOnlyStatement(cds_->InternLastSQL());  // prepared maybe before a scope was opened
   connection_->AddRequestParam(QString(), QString());
   datasource_->lockDataset();
   bool done = false;
