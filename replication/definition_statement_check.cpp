@@ -123,10 +123,13 @@ class SelectShape {
     }
   }
 
-  // [AS] name after a column or a table.
+  // [AS] name after a column or a table; START WITH and NATURAL JOIN begin
+  // the next part instead, though their first words are no keywords.
   void alias(size_t &i, size_t end) const {
     if (is(i, end, "as") && i + 1 < end && isNameValue(t_[i + 1])) i += 2;
-    else if (i < end && isNameValue(t_[i])) ++i;
+    else if (i < end && isNameValue(t_[i]) && !(is(i, end, "start") && is(i + 1, end, "with")) &&
+             afterJoinWords(i, end) == i)
+      ++i;
   }
 
   // FROM table [alias] {, table [alias] | join table [alias] [ON expr | USING (...)]}.
@@ -148,7 +151,8 @@ class SelectShape {
     return fault;
   }
 
-  // A table's name or a bracketed statement, with its alias.
+  // A table's name or a bracketed statement, with its alias and the MS SQL
+  // table hints WITH (...).
   QString table(size_t &i, size_t end) {
     if (i < end && t_[i].kind == OracleToken::Open) {
       QString fault = queryBlock(i, end);
@@ -159,6 +163,7 @@ class SelectShape {
       return missing(i, end);
     }
     alias(i, end);
+    if (is(i, end, "with") && i + 1 < end && t_[i + 1].kind == OracleToken::Open) return bracketed(++i, end);
     return QString();
   }
 

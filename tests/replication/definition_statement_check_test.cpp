@@ -43,6 +43,14 @@ TEST(DefinitionStatementCheck, SelectsOfDefinitionsPass) {
       {"select id from kvd_a union all select id from kvd_b minus (select id from kvd_c) order by 1", ""},
       {"select s1711.* from kvd_s1711 s1711 where s1711.sid = :sid and s1711.typ = @typ", ""},
       {"select * from kvd_t connect by prior id = parent start with parent is null order siblings by name", ""},
+      {"select t.*, rowid, (select count(*) from kvd_u u where u.t = t.id) n from kvd_t t where (t.a, t.b) in "
+       "(select a, b from kvd_u) and t.x = n'x' and t.y <> 'it''s' and rownum <= 10 and t.z = ?",
+       ""},
+      {"select count(*) from (select distinct a from kvd_t) x", ""},
+      {"select * from kvd_t start with parent is null connect by prior id = parent", ""},
+      {"select * from kvd_t natural join kvd_u", ""},
+      {"select * from kvd_t t with (nolock) where t.id = @id", ""},
+      {"select * from \"Tabelle\" t where t.a = 1", ""},
   };
   expectFaults(std::begin(cases), std::end(cases));
 }
