@@ -1,14 +1,14 @@
-// Checking header and definition statements token by token.
+// Checking header statements token by token.
 #include "replication/select_statement_check.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <vector>
 
 #include "platform/db/oracle_rewrite.h"
 #include "platform/db/oracle_tokens.h"
+#include "replication/sql_expression_words.h"
 
 namespace {
 
@@ -136,30 +136,6 @@ class HeaderShape {
     return i;
   }
 
-  static bool isOperand(const OracleToken &t) {
-    switch (t.kind) {
-      case OracleToken::Literal:
-      case OracleToken::Number:
-      case OracleToken::QuotedName:
-      case OracleToken::Parameter: return true;
-      case OracleToken::Name: return !isOracleKeyword(t.text);
-      default: return false;
-    }
-  }
-  // Two values in a row that still make one value: date '...', n'...',
-  // interval '1' day.
-  static bool joinsValues(const OracleToken &a, const OracleToken &b) {
-    static const QSet<QString> before = {"date", "timestamp", "interval", "n"};
-    static const QSet<QString> after = {"day", "month", "year", "hour", "minute", "second"};
-    if (b.kind == OracleToken::Literal && a.kind == OracleToken::Name && before.contains(a.text)) return true;
-    return a.kind == OracleToken::Literal && b.kind == OracleToken::Name && after.contains(b.text);
-  }
-  static bool isExpressionWord(const OracleToken &t) {
-    static const QSet<QString> words = {"and", "or",   "not",  "in",   "is",    "like", "between", "escape", "exists",
-                                        "case", "when", "then", "else", "end",  "any",  "some",    "all",    "prior"};
-    return words.contains(t.text);
-  }
-
   // Walks the WHERE from i to ORDER BY or the end: at depth 0 only values,
   // operators, bracketed parts and the words of an expression, never two
   // values in a row (that is a second statement on MS SQL Server).
@@ -179,8 +155,8 @@ class HeaderShape {
       }
       if (t.kind == OracleToken::Comma) return kNotOneExpression;
       if (t.kind == OracleToken::Name && isOracleKeyword(t.text) && !isExpressionWord(t)) return kNotOneExpression;
-      const bool value = isOperand(t);
-      if (value && previousValue && !joinsValues(*previous, t)) return kNotOneExpression;
+      const bool value = isExpressionValue(t);
+      if (value && previousValue && !joinsExpressionValues(*previous, t)) return kNotOneExpression;
       previousValue = value || t.isName("end");
     }
     return any ? QString() : kNotOneExpression;
@@ -224,18 +200,4 @@ QString headerStatementRefusal(const QString &fault, const QString &fileName, in
   return QStringLiteral("Ungültige SQL-Anweisung im Kopf der Transportdatei: ") + fault +
          QStringLiteral("\r\nDatei: ") + QFileInfo(fileName).fileName() + QStringLiteral(", Block ") +
          QString::number(block) + QStringLiteral("\r\n") + sql;
-}
-
-QString definitionStatementFault(const QString &sql) {
-  // A macro token stands for a value; what it expands to is the
-  // installation's own.
-  static const QRegularExpression macro(QStringLiteral("::.*?::|<:.*?:>"),
-                                        QRegularExpression::DotMatchesEverythingOption);
-  QString text = sql;
-  text.replace(macro, QStringLiteral(" 0 "));
-  const Tokens tokens = tokenizeOracle(text, maskOracleStatement(text));
-  if (tokens.empty() || !tokens[0].isName("select")) return kNotSelect;
-  for (const OracleToken &t : tokens)
-    if (t.kind == OracleToken::Semicolon) return QStringLiteral("Unzulässiges Zeichen in der Anweisung: \";\"");
-  return runningWordFault(tokens);
 }

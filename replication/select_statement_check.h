@@ -1,8 +1,7 @@
-// The checks a statement passes before the engine runs text that it did not
-// write itself: the header statement of a transport block (it arrives in a
-// file) and the statement of a replication definition line. Both read the
-// statement with the SQL tokenizer, so a word inside a literal or a quoted
-// name is never taken for code.
+// The check a transport block's header statement passes before the engine
+// runs text that it did not write itself (it arrives in a file). It reads
+// the statement with the SQL tokenizer, so a word inside a literal or a
+// quoted name is never taken for code.
 #pragma once
 
 #include <QString>
@@ -25,10 +24,3 @@ QString headerStatementBody(const QString &sql);
 // The protocol text of a refused header statement: the reason, the file's
 // name (without its folder), the block's number (from 1) and the statement.
 QString headerStatementRefusal(const QString &fault, const QString &fileName, int block, const QString &sql);
-
-// Empty when a definition line's statement may run; otherwise the German
-// reason. It must be one SELECT: no ";" outside literals and no word that
-// writes or runs something. Macro tokens ("::...::", "<:...:>") count as
-// values. The caller passes the text as the data layer will send it:
-// dialect markers resolved and comments removed.
-QString definitionStatementFault(const QString &sql);
