@@ -28,6 +28,7 @@
 #include "foundation/ui/form_placement.h"
 #include "foundation/glo_ini_options.h"
 #include "foundation/message_output.h"
+#include "foundation/nmq_exceptions.h"
 #include "foundation/process_routines.h"
 #include "foundation/standard_filters.h"
 #include "platform/ui/control_align.h"
@@ -182,7 +183,11 @@ int TfrmnmqStdFormDB::InitFromCallRecord(TnmqCallParams &record) {
     QString iniName = optionValue(record.Params, QStringLiteral("IniFile"));
     if (iniName.isEmpty()) iniName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     QString iniFile;
-    loadGloIniOptions(iniName, false, false, iniFile);
+    try {
+      loadGloIniOptions(iniName, false, false, iniFile);
+    } catch (const EnmqStartUp &) {
+      return -1;  // its box has said why the program cannot run
+    }
     context->SetGloParamStr(QStringLiteral("GloInifile"), iniFile);
     for (const char *name : {"GloIsAdmin", "GloIsSuperAdmin", "GloIsKAVORAdmin"})
       context->SetGloParamBool(QString::fromLatin1(name), true);

@@ -66,7 +66,7 @@ void TSyncomatCore::setupDatasource(TnmqDatasource &ds, TnmqClientDataSet &cds, 
 
 int TSyncomatCore::Start() {
   frmnmqStdFormCreate();
-  if (contextCreated_ && !iniMissing_) standAloneStart();
+  if (contextCreated_ && !iniMissing_ && !standAloneStart()) return -1;
   int result = 0;
   bool done = false;
   frmnmqStdFormForminit(result, done);
@@ -132,12 +132,18 @@ bool TSyncomatCore::createConnection(const QString &connectionFile) {
   return connection_->Connected();
 }
 
-void TSyncomatCore::standAloneStart() {
+bool TSyncomatCore::standAloneStart() {
   QString userIni;
-  loadGloIniOptions(QLatin1String(kIniFile), true, true, userIni);
+  try {
+    loadGloIniOptions(QLatin1String(kIniFile), true, true, userIni);
+  } catch (const EnmqStartUp &) {
+    startFailed_ = true;
+    return false;
+  }
   ctx().SetGloParamStr(QStringLiteral("GloInifile"), userIni);
   for (const char *flag : {"GloIsAdmin", "GloIsSuperAdmin", "GloIsKAVORAdmin"})
     ctx().SetGloParamBool(QLatin1String(flag), true);
+  return true;
 }
 
 void TSyncomatCore::frmnmqStdFormForminit(int &result, bool &done) {

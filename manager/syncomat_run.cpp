@@ -21,6 +21,7 @@
 #include "platform/clock.h"
 #include "platform/exceptions.h"
 #include "platform/fault_point.h"
+#include "platform/own_folder.h"
 #include "platform/string_list.h"
 #include "replication/archives.h"
 #include "replication/md5_sidecar.h"
@@ -32,6 +33,9 @@
 namespace {
 
 TnmqContext &ctx() { return *nmqContext(); }
+
+// The folder of a run's own files below its output folder.
+const QString kTempName = QStringLiteral("Temp");
 
 }  // namespace
 
@@ -83,21 +87,29 @@ void TSyncomatCore::resetRunDisplay() {
   label3.SetCaption(QString());
 }
 
-// The folders of a real run: its input folder, its Temp folder emptied of
-// what an earlier run left (one pass runs at a time), and the archives that
-// a killed run left staged in the output folder settled by its stamp.
-bool TSyncomatCore::prepareFolders(bool importOn, bool exportOn, bool information, const QString &inputFolder,
-                                   const QString &tempFolder) {
-  for (const QString &folder : {importOn ? inputFolder : QString(), exportOn ? tempFolder : QString()}) {
-    if (folder.isEmpty() || ensureDirectory(folder)) continue;
-    const QString text = QStringLiteral("Das Verzeichnis ") + folder + QStringLiteral(" konnte nicht angelegt werden.");
+// The folders of a run: its input folder, its output folder's Temp (in a
+// real run emptied of what an earlier run left; one pass runs at a time),
+// and the archives that a killed run left staged in the output folder
+// settled by its stamp. Each folder is made when missing and opened
+// without following a symbolic link in its place: a link refuses the run,
+// and nothing is deleted through it.
+bool TSyncomatCore::prepareFolders(bool importOn, bool exportOn, bool information, const QString &inputFolder) {
+  const auto refuse = [this](const TOwnFolder &folder) {
+    const QString text = folder.Fault() == TFolderFault::Link
+                             ? folder.Refusal()
+                             : QStringLiteral("Das Verzeichnis ") + folder.Path() +
+                                   QStringLiteral(" konnte nicht angelegt werden.");
     showError(text);
     WriteProtocol(text, QString(), true, QString());
     return false;
-  }
-  if (information) return true;
-  if (exportOn) deleteFiles(tempFolder, QStringLiteral("*.*"));
+  };
+  TOwnFolder input, output, temp;
+  if (importOn && !input.Open(inputFolder, TFolderMake::All)) return refuse(input);
   const QString outPath = dsS1722_.asString(QStringLiteral("out_path"));
+  if (exportOn && !output.Open(outPath, TFolderMake::All)) return refuse(output);
+  if (exportOn && !temp.OpenSub(output, kTempName, true)) return refuse(temp);
+  if (information) return true;
+  if (exportOn) temp.RemoveFiles();
   QString error;
   if (outPath.isEmpty() ||
       TArchiveOutbox::Settle(outPath, dsS1722_.asString(QStringLiteral("code")),
@@ -262,9 +274,9 @@ bool TSyncomatCore::doRepli(int &errorState, bool information, TDateTime passTim
   const bool importOn = !inPath.isEmpty() && kind != rkExportOnly;
   const bool exportOn = !outPath.isEmpty() && kind != rkImportOnly;
   const QString inputFolder = includeBackslash(inPath);
-  const QString tempFolder = includeBackslash(outPath) + QStringLiteral("Temp/");
+  const QString tempFolder = includeBackslash(outPath) + kTempName + QLatin1Char('/');
   bool exported = false;
-  if (!prepareFolders(importOn, exportOn, information, inputFolder, tempFolder)) {
+  if (!prepareFolders(importOn, exportOn, information, inputFolder)) {
     result = false;
   } else {
     try {

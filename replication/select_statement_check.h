@@ -1,10 +1,8 @@
-// The checks a statement passes before the engine takes text that it did
-// not write itself: the header statement of a transport block (it arrives
-// in a file) and the statement of a replication definition line.
-//
-// A header statement is read by a grammar that admits known shapes and
-// nothing else; what the import runs is built from the parts the grammar
-// handed back (THeaderStatement), never from the header's text.
+// The check a transport block's header statement passes before the
+// engine takes text that it did not write itself (it arrives in a file):
+// a grammar that admits known shapes and nothing else. What the import
+// runs is built from the parts the grammar handed back (THeaderStatement),
+// never from the header's text.
 #pragma once
 
 #include <QString>
@@ -95,10 +93,3 @@ QString headerStatementRefusal(const QString &fault, const QString &fileName, in
 // "Datei: <name without folder>, Block <n>": the line that names the
 // block in a refusal.
 QString headerBlockLine(const QString &fileName, int block);
-
-// Empty when a definition line's statement may run; otherwise the German
-// reason. It must be one SELECT: no ";" outside literals and no word that
-// writes or runs something. Macro tokens ("::...::", "<:...:>") count as
-// values. The caller passes the text as the data layer will send it:
-// dialect markers resolved and comments removed.
-QString definitionStatementFault(const QString &sql);

@@ -138,9 +138,9 @@ struct Failure {
 
 class FailedRun : public EndToEnd, public ::testing::WithParamInterface<Failure> {};
 
-// A line whose SQL fails is a failed run with its error row; without its
-// connection file the program cannot start and writes no protocol row.
-// Neither leaves an archive for the client.
+// A line whose SQL fails, or that would set a parameter, is a failed run
+// with its error row; without its connection file the program cannot start
+// and writes no protocol row. None leaves an archive for the client.
 TEST_P(FailedRun, EndsWithItsExitCode) {
   const QString fault = QString::fromUtf8(GetParam().fault);
   if (fault.isEmpty()) {
@@ -161,6 +161,10 @@ INSTANTIATE_TEST_SUITE_P(
     EndToEnd, FailedRun,
     ::testing::Values(Failure{"FailingLine", "update kvd_s1710 set inhalt = 'select * from kvd_fehlt'", 1,
                               "APP 2,FEHLER 1,OK 1"},
+                      Failure{"SetterInLine",
+                              "update kvd_s1710 set inhalt = 'select * from kvd_d20 d20 where d20.name <> "
+                              "''::set_glo_param(GloSQLtraceOn, True)::'''",
+                              1, "APP 2,FEHLER 1,OK 1"},
                       Failure{"NoConnectionFile", "", 2, ""}),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -1,5 +1,5 @@
-// The checks of header and definition statements: what exporters write
-// passes, and each way of making a statement do more than read is named.
+// The check of header statements: what exporters write passes, and each
+// way of making a statement do more than read is named.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -177,21 +177,6 @@ TEST(HeaderStatementCheck, RefusalNamesFileBlockAndStatement) {
   EXPECT_EQ(s(headerStatementRefusal(QStringLiteral("Grund"), QStringLiteral("/in/a;b.trp"), 2,
                                      QStringLiteral("select 1"))),
             "Ungültige SQL-Anweisung im Kopf der Transportdatei: Grund\r\nDatei: a;b.trp, Block 2\r\nselect 1");
-}
-
-TEST(DefinitionStatementCheck, OneSelectWithMacrosPassesAnythingElseIsNamed) {
-  const Case cases[] = {
-      {"select d.* from kvd_d30 d, kvd_d01 x where d.x = x.id and d.mandant = ::GloMandantSID::", ""},
-      {"select * from kvd_d30 where name = '::GloUser::' group by id", ""},
-      {"select * from kvd_d30 where bez = 'a;b'", ""},
-      {"begin delete from kvd_d30; end;", "Die Anweisung ist keine einzelne SELECT"},
-      {"select * from kvd_d30; delete from kvd_d30", "Unzulässiges Zeichen in der Anweisung: \";\""},
-      {"select * from kvd_d30 where id in (select id from kvd_d31) union select * from x for update",
-       "Die Anweisung darf nichts schreiben"},
-      {"select * into kvd_copy from kvd_d30", "Die Anweisung darf nichts schreiben"},
-      {"select * from kvd_d30 exec xp_cmdshell 'x'", "Die Anweisung darf nichts schreiben"},
-  };
-  expectFaults(std::begin(cases), std::end(cases), definitionStatementFault);
 }
 
 }  // namespace
