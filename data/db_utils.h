@@ -8,6 +8,7 @@
 
 #include <QString>
 
+class DbConnection;
 class TnmqCustomConnection;
 
 // A new GUID as 32 hex characters, without braces and dashes.
@@ -53,6 +54,9 @@ QString CacheLookup(TnmqCustomConnection *connection, const QString &table, cons
 bool SoftDeleteSql(TnmqCustomConnection *connection, const QString &table, const QString &condition);
 // The update statement of SoftDeleteSql, for a caller that runs it itself.
 QString softDeleteStatement(TnmqCustomConnection *connection, const QString &table, const QString &condition);
+// The driver connection the connection's statements run on: the Oracle
+// session's or the MS SQL connection's; null for any other and for none.
+DbConnection *connectionDriver(TnmqCustomConnection *connection);
 // The database session id as 8 hexadecimal digits; "00000000" when it
 // could not be read.
 QString GetSessionID(TnmqCustomConnection *connection);

@@ -288,6 +288,19 @@ TEST_P(GuardedImport, NoFileReplacesTheRunSettings) {
   }
 }
 
+// A header's subquery may read a table of the installation's own only
+// where the file may fill that table: the server's definitions, sent to a
+// client, are read in the headers of the blocks that travel with them.
+TEST_P(GuardedImport, AHeaderReadsAnInstallationTableOnlyWhereTheFileMayFillIt) {
+  BlockSpec block = customers();
+  block.sql = QStringLiteral("select * from kvd_d20 where exists (select null from kvd_s1711 where kvd_s1711.sid = 21)");
+  EXPECT_TRUE(import({block}, "S")) << error().toStdString();
+  EXPECT_FALSE(import({block}, "K01"));
+  EXPECT_TRUE(error().contains(QStringLiteral("Die Bedingung im Kopf der Transportdatei darf die Tabelle kvd_s1711 "
+                                              "nicht lesen.\r\nDatei: m.trp, Block 1")))
+      << error().toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(BothRoads, GuardedImport, ::testing::Values(Road{"RowWise", 3}, Road{"Bulk", 8}),
                          [](const auto &info) { return std::string(info.param.name); });
 
