@@ -229,9 +229,10 @@ QString TnmqDBTreeList::FocusedKey() const {
   return node < 0 ? QString() : model_->Forest().Node(node).key;
 }
 
-void TnmqDBTreeList::SetImageList(TImageList *images) {
-  model_->SetImageList(images);
-  TreeActions()->SetImageList(images);
+void TnmqDBTreeList::SetImageList(TImageList *images) { TreeActions()->SetImageList(images); }
+
+void TnmqDBTreeList::SetNodeImages(TImageList *images) {
+  model_->SetNodeImages(images);
   view_->viewport()->update();
 }
 
