@@ -79,7 +79,7 @@ TnmqMatchEdit::TnmqMatchEdit(QWidget *parent)
 
 TnmqMatchEdit::~TnmqMatchEdit() {
   if (popup_) CloseDropDown(false);
-  binding_->SetDataSource(nullptr);
+  binding_->Release();
 }
 
 TDataSource *TnmqMatchEdit::DataSource() const { return binding_->DataSource(); }
