@@ -286,6 +286,11 @@ class TnmqDBTreeList : public QWidget, public TnmqListControl {
   TnmqTreeView *view_;
   std::unique_ptr<TnmqTreeListLink> link_;
   bool syncing_ = false;  // the focus and the cursor do not chase each other
+  // Per column: it sizes itself to its caption and cells (column_widths.h)
+  // until the user or a layout sizes it; sizing_ while the tree sizes it.
+  QList<bool> autoWidth_;
+  bool sizing_ = false;
+  void SizeColumnsToContents();
   TnmqGridModus modus_ = nmqUnspecified;
   TNmqGridOptions options_;
   TnmqTreeViewSettings settings_;
