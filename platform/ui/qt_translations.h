@@ -10,6 +10,6 @@
 
 // Loads Qt's translation "qtbase" of the folder Qt names for translations
 // and installs it in the application (which must exist), in place of one
-// this routine installed before. Answers the language loaded ("de" ...),
+// this routine installed before. Answers the language loaded ("de_DE" ...),
 // or an empty text when no translation was found (Qt then writes English).
 QString installQtTranslations(const QLocale &system = QLocale::system());

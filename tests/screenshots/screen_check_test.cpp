@@ -138,6 +138,8 @@ class ScreenCheck {
   void Menu(const QMenu *menu) {
     for (QAction *item : menu->actions()) {
       if (item->menu()) Menu(item->menu());
+      if (item->isSeparator() && !item->text().isEmpty())
+        fault(menu, item->text(), QStringLiteral("stands before a separator line"));
       auto *action = qobject_cast<TnmqAction *>(item);
       if (action && item->isVisible() && action->ImageIndex >= 0 && item->icon().isNull())
         fault(menu, item->text(), QStringLiteral("has no picture"));
