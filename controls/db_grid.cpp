@@ -100,6 +100,7 @@ TnmqDBGrid::TnmqDBGrid(QWidget *parent)
 }
 
 TnmqDBGrid::~TnmqDBGrid() {
+  parts_->applying = true;  // nothing is sized while the grid goes
   actions_.reset();
   parts_->link.SetDataSource(nullptr);
   delete parts_->view;

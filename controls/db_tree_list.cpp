@@ -177,7 +177,11 @@ void TnmqDBTreeList::ClearSortOrder() {
   EnsureSortFieldOrder();
 }
 
-TnmqDBTreeList::~TnmqDBTreeList() { link_->SetDataSource(nullptr); }
+TnmqDBTreeList::~TnmqDBTreeList() {
+  // The header outlives the members; its signals must not reach them.
+  view_->header()->disconnect(this);
+  link_->SetDataSource(nullptr);
+}
 
 void TnmqDBTreeList::SetDatasource(TnmqDatasource *datasource) {
   datasource_ = datasource;
