@@ -51,6 +51,12 @@ QToolButton *toolButton(TnmqToolBar *bar, const char *name, QAction *action) {
   return button;
 }
 
+// A button the bar keeps but does not show: its place on the bar goes too.
+void hideToolButton(TnmqToolBar *bar, QToolButton *button) {
+  for (QAction *place : bar->actions())
+    if (bar->widgetForAction(place) == button) place->setVisible(false);
+}
+
 TnmqToolBar *newToolBar(QWidget *parent, const char *name) {
   auto *bar = new TnmqToolBar(parent);
   bar->setObjectName(QString::fromLatin1(name));
@@ -105,11 +111,11 @@ void TfrmnmqStdFormDB::buildToolbars() {
   toolButton(toolbarEdit, "tbSave", Action(QStringLiteral("actSave")));
   toolButton(toolbarEdit, "tbCancel", Action(QStringLiteral("actCancel")));
   toolButton(toolbarEdit, "tbReport", Action(QStringLiteral("actReport")));
-  toolButton(toolbarEdit, "tbImportExport", nullptr)->hide();
+  hideToolButton(toolbarEdit, toolButton(toolbarEdit, "tbImportExport", nullptr));
   toolButton(toolbarEdit, "tbRefresh", Action(QStringLiteral("actRefresh")));
   toolButton(toolbarEdit, "tbFilter", Action(QStringLiteral("actFilter")))->setMenu(popFilter);
   toolButton(toolbarEdit, "tbFilterDel", Action(QStringLiteral("actFilterDel")));
-  toolButton(toolbarEdit, "tbListeditor", nullptr)->hide();
+  hideToolButton(toolbarEdit, toolButton(toolbarEdit, "tbListeditor", nullptr));
   toolButton(toolbarEdit, "tbFind", Action(QStringLiteral("actFind")))->setMenu(popFind);
   for (auto [name, action] : {std::pair{"tbFirst", "actFirst"}, {"tbPrior", "actPrior"}, {"tbNext", "actNext"},
                               {"tbLast", "actLast"}})
@@ -493,7 +499,17 @@ bool TfrmnmqStdFormDB::KeyDown(int key, Qt::KeyboardModifiers shift) {
 
 void TfrmnmqStdFormDB::DoShow() {
   TfrmnmqStdFormDBCustom::DoShow();
+  WidenForToolBars();
   RefreshAll(false);
+}
+
+void TfrmnmqStdFormDB::WidenForToolBars() {
+  if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+  int need = 0;
+  for (const QToolBar *bar : findChildren<QToolBar *>())
+    if (bar->isVisibleTo(this) && bar->parentWidget() && bar->parentWidget()->layout())
+      need = std::max(need, bar->parentWidget()->sizeHint().width());
+  if (need > width()) resize(need, height());
 }
 
 void TfrmnmqStdFormDB::resizeEvent(QResizeEvent *event) {
