@@ -194,8 +194,9 @@ QString softDeleteStatement(TnmqCustomConnection *connection, const QString &tab
   return sql;
 }
 
-bool SoftDeleteSql(TnmqCustomConnection *connection, const QString &table, const QString &condition) {
-  return ExecSqlScriptEx(connection, softDeleteStatement(connection, table, condition)) == 0;
+bool SoftDeleteSql(TnmqCustomConnection *connection, const QString &table, const QString &condition,
+                   const QStringList &values) {
+  return execSqlCommit(connection, softDeleteStatement(connection, table, condition), values);
 }
 
 DbConnection *connectionDriver(TnmqCustomConnection *connection) {
