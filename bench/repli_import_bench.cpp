@@ -113,7 +113,7 @@ Figures measure(const QString &folder, int count) {
   const double cpu = bench::cpuMs(RUSAGE_SELF);
   timer.start();
   const bool ok = transportImportDir(nullptr, &connection, folder + QStringLiteral("/in/"), nullptr, nullptr, nullptr,
-                                     nullptr, false, false);
+                                     nullptr, false, false, TImportParticipant{});
   f.importMs = double(timer.nsecsElapsed()) / 1e6;
   f.importCpuMs = bench::cpuMs(RUSAGE_SELF) - cpu;
   f.rssAfterKb = bench::residentKb();

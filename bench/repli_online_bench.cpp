@@ -117,7 +117,8 @@ Timing transport(const QString &folder) {
   TnmqODACConnection target;
   bench::connectTo(target, folder, folder + QStringLiteral("/transport.db"));
   nmqContext()->SetGloParamStr(QStringLiteral("GloSSID"), GetSessionID(&target));
-  if (!transportImportDir(nullptr, &target, in, nullptr, nullptr, nullptr, nullptr, false, false)) {
+  if (!transportImportDir(nullptr, &target, in, nullptr, nullptr, nullptr, nullptr, false, false,
+                          TImportParticipant{})) {
     std::fprintf(stderr, "import failed: %s\n%s\n", qPrintable(repliResultText), qPrintable(repliProtocolText));
     std::abort();
   }

@@ -126,6 +126,15 @@ function(nmq_headless name)
     VERBATIM)
 endfunction()
 
+# nmq_includes_nothing_of(NAME FOLDERS...): no source or header of the
+# folder that builds NAME includes a header of the named folders (checked
+# after each build of NAME); the build fails otherwise.
+function(nmq_includes_nothing_of name)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_SOURCE_DIR}/cmake/check_includes.sh ${CMAKE_CURRENT_SOURCE_DIR} ${ARGN}
+    VERBATIM)
+endfunction()
+
 # nmq_linked_targets(OUT TARGET): the libraries that TARGET links directly,
 # its private and its interface links alike; a library linked only at link
 # time ($<LINK_ONLY:...>) counts, other generator expressions do not.

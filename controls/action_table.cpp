@@ -1,8 +1,6 @@
 // Actions from table rows, their states and their icons.
 #include "controls/action_table.h"
 
-#include <QIcon>
-#include <QPixmap>
 #include <QWidget>
 
 #include "controls/control_walkers.h"
@@ -47,9 +45,5 @@ void ApplyActionStates(const std::vector<TnmqActionState> &states, const QHash<Q
 }
 
 void ApplyActionImages(const QHash<QString, QAction *> &actions, TImageList *images) {
-  for (QAction *action : actions) {
-    QPixmap image;
-    const int index = static_cast<TnmqAction *>(action)->ImageIndex;
-    action->setIcon(images && images->GetBitmap(index, image) ? QIcon(image) : QIcon());
-  }
+  for (QAction *action : actions) ApplyActionImage(static_cast<TnmqAction *>(action), images);
 }

@@ -27,5 +27,5 @@ TnmqAction *NewTableAction(QWidget *owner, TnmqActionList *list, const TnmqGridA
 // Names that match nothing are skipped.
 void ApplyActionStates(const std::vector<TnmqActionState> &states, const QHash<QString, QAction *> &actions,
                        const QList<QAction *> &menuItems);
-// Gives every action the icon of its image index in images (none without).
+// Gives every action its icon (ApplyActionImage, actions.h).
 void ApplyActionImages(const QHash<QString, QAction *> &actions, TImageList *images);

@@ -6,6 +6,7 @@
 
 #include "foundation/controls_services.h"
 #include "platform/image_list.h"
+#include "platform/theme_icons.h"
 
 TnmqAction::TnmqAction(QObject *owner) : QAction(owner) {
   connect(this, &QAction::triggered, this, [this] {
@@ -32,7 +33,7 @@ void TnmqAction::SetActionList(TnmqActionList *list) {
   if (list_) list_->Remove(this);
   list_ = list;
   if (list) list->Add(this);
-  if (list && list->Images() && ImageIndex >= 0) ApplyActionImage(this, list->Images());
+  if (list) ApplyActionImage(this, list->Images());
 }
 
 bool TnmqAction::Execute() {
@@ -56,7 +57,7 @@ TnmqAction *TnmqActionList::FindAction(const QString &name) const {
 void TnmqActionList::SetImages(TImageList *images) {
   images_ = images;
   for (const QPointer<TnmqAction> &action : actions_)
-    if (action && action->ImageIndex >= 0) ApplyActionImage(action, images);
+    if (action) ApplyActionImage(action, images);
 }
 
 bool TnmqActionList::UpdateAction(TnmqAction *action) {
@@ -66,15 +67,16 @@ bool TnmqActionList::UpdateAction(TnmqAction *action) {
 
 void ApplyActionImage(TnmqAction *action, TImageList *images) {
   QPixmap image;
-  const bool found = images && action->ImageIndex >= 0 && images->GetBitmap(action->ImageIndex, image);
-  action->setIcon(found ? QIcon(image) : QIcon());
+  if (images && action->ImageIndex >= 0 && images->GetBitmap(action->ImageIndex, image))
+    action->setIcon(QIcon(image));
+  else
+    action->setIcon(themeIcon(TIconKind::Action, action->objectName()));
 }
 
 void ApplyMenuImages(QMenu *menu, TImageList *images) {
   if (!menu) return;
   for (QAction *item : menu->actions()) {
-    if (auto *action = qobject_cast<TnmqAction *>(item); action && action->ImageIndex >= 0)
-      ApplyActionImage(action, images);
+    if (auto *action = qobject_cast<TnmqAction *>(item)) ApplyActionImage(action, images);
     ApplyMenuImages(item->menu(), images);
   }
 }

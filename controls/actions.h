@@ -63,7 +63,7 @@ class TnmqActionList : public QObject {
   explicit TnmqActionList(QObject *owner = nullptr) : QObject(owner) {}
 
   TImageList *Images() const { return images_; }
-  // Every listed action with an image index gets its icon from images.
+  // Every listed action gets its icon from images (ApplyActionImage).
   void SetImages(TImageList *images);
   const QList<QPointer<TnmqAction>> &Actions() const { return actions_; }
   void Add(TnmqAction *action);
@@ -80,11 +80,12 @@ class TnmqActionList : public QObject {
   QList<QPointer<TnmqAction>> actions_;
 };
 
-// The icon of action's image index in images; none without images or
-// index.
+// The icon of action's image index in images; without images or index,
+// the icon theme's picture of the action's name (none when the icon table
+// names none).
 void ApplyActionImage(TnmqAction *action, TImageList *images);
-// Every framework action with an image index in the menu and its
-// sub-menus gets its icon from images (a popup menu's images).
+// Every framework action in the menu and its sub-menus gets its icon as
+// ApplyActionImage gives it with images (a popup menu's images).
 void ApplyMenuImages(QMenu *menu, TImageList *images);
 
 class TnmqToolBar : public QToolBar {

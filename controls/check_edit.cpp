@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "controls/small_controls.h"
+
 namespace {
 
 // Sets a flag for the lifetime of the object and gives it back its value
@@ -63,7 +65,13 @@ bool TnmqCheckEdit::event(QEvent *event) {
     });
     return true;
   }
+  if (isCaption(text())) fitCaptionOnEvent(this, event, Qt::AlignLeft);
   return TnmqEditBase::event(event);
+}
+
+void TnmqCheckEdit::paintEvent(QPaintEvent *event) {
+  TnmqEditBase::paintEvent(event);
+  if (isCaption(text())) fitCaptionAfterPaint(this, Qt::AlignLeft);
 }
 
 void TnmqCheckEdit::keyPressEvent(QKeyEvent *event) {

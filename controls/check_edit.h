@@ -41,7 +41,9 @@ class TnmqCheckEdit : public TnmqEditBase<QCheckBox> {
 
  protected:
   void enableControl(bool value, bool) override { enable(value); }
+  // The caption stays whole (fitCaptionOnEvent, small_controls.h).
   bool event(QEvent *event) override;
+  void paintEvent(QPaintEvent *event) override;
   void nextCheckState() override;
   void keyPressEvent(QKeyEvent *event) override;
   void keyReleaseEvent(QKeyEvent *event) override;

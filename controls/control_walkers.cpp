@@ -494,9 +494,11 @@ void SetFormConnection(QWidget *form, QObject *connection) {
 namespace {
 
 QAction *newItem(QWidget *owner, const QString &caption, int tag, int imageIndex, const TMenuClick &onClick) {
-  auto *item = new QAction(caption, owner);
+  // The caption "-" is a separator line, drawn without text.
+  const bool separator = caption == QLatin1String("-");
+  auto *item = new QAction(separator ? QString() : caption, owner);
   item->setProperty("Tag", tag);
-  if (caption == QLatin1String("-")) {
+  if (separator) {
     item->setSeparator(true);
     return item;
   }

@@ -13,6 +13,11 @@ void TnmqDBBinding::SetDataSource(TDataSource *source) {
   link_.DataEvent(deDataSetChange, nullptr);
 }
 
+void TnmqDBBinding::Release() {
+  link_.OnDataChange = nullptr;
+  link_.SetDataSource(nullptr);
+}
+
 QString TnmqDBBinding::FieldText() const {
   TField *field = link_.Field();
   return link_.Active() && field ? field->AsString() : QString();

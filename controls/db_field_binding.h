@@ -22,6 +22,9 @@ class TnmqDBBinding {
   TDataSource *DataSource() const { return link_.DataSource(); }
   // Attaches the link and refreshes the control (OnDataChange).
   void SetDataSource(TDataSource *source);
+  // Detaches the link without refreshing the control: for a control being
+  // destroyed, which must not show (nor look up) an empty field.
+  void Release();
   QString DataField() const { return link_.FieldName(); }
   void SetDataField(const QString &name) { link_.SetFieldName(name); }
   TFieldDataLink &Link() { return link_; }

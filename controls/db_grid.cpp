@@ -46,7 +46,11 @@ TnmqDBGrid::TnmqDBGrid(QWidget *parent)
   // opened again after the view has taken the new rows.
   connect(parts_->groupModel, &QAbstractItemModel::modelAboutToBeReset, this, [this] { parts_->RememberOpenGroups(); });
   view->setModel(parts_->groupModel);
-  connect(parts_->groupModel, &QAbstractItemModel::modelReset, this, [this] { parts_->ReopenGroups(); });
+  connect(parts_->groupModel, &QAbstractItemModel::modelReset, this, [this] {
+    parts_->ReopenGroups();
+    // Columns that size themselves follow the new rows.
+    if (!parts_->applying) parts_->ApplyHeader();
+  });
   view->setSelectionBehavior(QAbstractItemView::SelectRows);
   view->setUniformRowHeights(true);
   view->setRootIsDecorated(false);
@@ -62,7 +66,10 @@ TnmqDBGrid::TnmqDBGrid(QWidget *parent)
             if (current.row() != previous.row() || current.parent() != previous.parent()) emit focusedRecordChanged();
           });
   connect(view->header(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
-    if (TnmqGridColumn *c = Columns(logical); c && !parts_->applying) c->width_ = size;
+    if (TnmqGridColumn *c = Columns(logical); c && !parts_->applying) {
+      c->width_ = size;
+      c->autoWidth_ = false;
+    }
   });
   connect(view->header(), &QHeaderView::sectionClicked, this, [this](int logical) {
     if (!settings_.customize.ColumnSorting) return;
@@ -88,11 +95,13 @@ TnmqDBGrid::TnmqDBGrid(QWidget *parent)
   view->OnDragOver = [this] { return actions_->DragOver(); };
   view->OnEndDrag = [this] { actions_->DoEndDrag(); };
   view->OnFilterEdited = [this](int, const QString &) { ColumnsChanged(true); };
+  view->OnResized = [this] { parts_->FitColumns(); };
   actions_ = std::make_unique<TnmqGridActions>(*this);
   ResetGridViewOptions();
 }
 
 TnmqDBGrid::~TnmqDBGrid() {
+  parts_->applying = true;  // nothing is sized while the grid goes
   actions_.reset();
   parts_->link.SetDataSource(nullptr);
   delete parts_->view;
@@ -142,7 +151,7 @@ void TnmqDBGrid::ApplySettingsToView() {
   header->setSectionsClickable(settings_.customize.ColumnSorting && !settings_.controller.GridMode);
   header->setSectionsMovable(settings_.customize.ColumnMoving);
   header->setVisible(settings_.view.Header);
-  header->setSectionResizeMode(settings_.view.ColumnAutoWidth ? QHeaderView::Stretch : QHeaderView::Interactive);
+  header->setSectionResizeMode(QHeaderView::Interactive);
   view->setSelectionMode(settings_.selection.MultiSelect ? QAbstractItemView::ExtendedSelection
                                                          : QAbstractItemView::SingleSelection);
   parts_->dataModel->SetEditable(settings_.data.Editing);
@@ -166,6 +175,7 @@ void TnmqDBGrid::ApplySettingsToView() {
   }
   parts_->UpdateFooter();
   parts_->UpdateGroupByBox();
+  parts_->ApplyHeader();
 }
 
 void TnmqDBGrid::BeginUpdate() { ++parts_->updateLock; }
@@ -238,7 +248,8 @@ int TnmqDBGrid::IsGridOk() const { return parts_->datasource ? 0 : -1; }
 TnmqGridColumn *TnmqDBGrid::AddColumn(const QString &fieldName, const QString &caption, int width) {
   auto *column = new TnmqGridColumn(this, fieldName);
   if (!caption.isEmpty()) column->caption_ = caption;
-  column->width_ = width;
+  if (width > 0) column->width_ = width;
+  column->autoWidth_ = width <= 0;
   parts_->columns.push_back(column);
   ColumnsChanged(true);
   return column;

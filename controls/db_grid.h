@@ -112,7 +112,8 @@ class TnmqDBGrid : public QWidget, public TnmqListControl, public TnmqFieldBound
 
   // ---- Columns --------------------------------------------------------------
   // A new last column bound to the field; the caption defaults to the name.
-  TnmqGridColumn *AddColumn(const QString &fieldName, const QString &caption = {}, int width = 64);
+  // A column without a width (0) sizes itself to its caption and cells.
+  TnmqGridColumn *AddColumn(const QString &fieldName, const QString &caption = {}, int width = 0);
   int ColumnCount() const;
   // The column at position index (0-based), nullptr outside.
   TnmqGridColumn *Columns(int index) const;

@@ -9,6 +9,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "controls/column_widths.h"
 #include "controls/tree_actions.h"
 #include "controls/tree_models.h"
 #include "controls/tree_view.h"
@@ -64,6 +65,9 @@ TnmqDBTreeList::TnmqDBTreeList(QWidget *parent)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(view_);
   connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { OnCurrentChanged(); });
+  connect(view_->header(), &QHeaderView::sectionResized, this, [this](int logical) {
+    if (!sizing_ && logical < autoWidth_.size()) autoWidth_[logical] = false;
+  });
   connect(view_->header(), &QHeaderView::sectionClicked, this, [this](int logical) {
     if (!settings_.behaviour.Sorting) return;
     view_->selectionModel()->setCurrentIndex(view_->currentIndex().siblingAtColumn(logical),
@@ -173,7 +177,11 @@ void TnmqDBTreeList::ClearSortOrder() {
   EnsureSortFieldOrder();
 }
 
-TnmqDBTreeList::~TnmqDBTreeList() { link_->SetDataSource(nullptr); }
+TnmqDBTreeList::~TnmqDBTreeList() {
+  // The header outlives the members; its signals must not reach them.
+  view_->header()->disconnect(this);
+  link_->SetDataSource(nullptr);
+}
 
 void TnmqDBTreeList::SetDatasource(TnmqDatasource *datasource) {
   datasource_ = datasource;
@@ -194,6 +202,7 @@ void TnmqDBTreeList::SetParentField(const QString &name) {
 void TnmqDBTreeList::AddColumn(const QString &fieldName, const QString &caption) {
   fields_ << fieldName;
   captions_ << (caption.isEmpty() ? fieldName : caption);
+  autoWidth_ << true;
   Rebuild();
 }
 
@@ -206,6 +215,7 @@ void TnmqDBTreeList::SetColumnCaption(int index, const QString &caption) {
 void TnmqDBTreeList::ClearColumns() {
   fields_.clear();
   captions_.clear();
+  autoWidth_.clear();
   Rebuild();
 }
 
@@ -229,22 +239,35 @@ QString TnmqDBTreeList::FocusedKey() const {
   return node < 0 ? QString() : model_->Forest().Node(node).key;
 }
 
-void TnmqDBTreeList::SetImageList(TImageList *images) {
-  model_->SetImageList(images);
-  TreeActions()->SetImageList(images);
+void TnmqDBTreeList::SetImageList(TImageList *images) { TreeActions()->SetImageList(images); }
+
+void TnmqDBTreeList::SetNodeImages(TImageList *images) {
+  model_->SetNodeImages(images);
   view_->viewport()->update();
 }
 
 void TnmqDBTreeList::Rebuild() {
   if (datasource_ && datasource_->DataSet() && datasource_->DataSet()->ControlsDisabled()) return;
   syncing_ = true;
+  sizing_ = true;
   model_->SetTreeFields(keyField_, parentField_, QStringLiteral("TV_IMG"));
   model_->Rows()->SetDataSet(datasource_ ? datasource_->DataSet() : nullptr);
   model_->Rows()->SetColumns(fields_, captions_);
   model_->Rebuild();
+  sizing_ = false;
   syncing_ = false;
+  SizeColumnsToContents();
   FocusFromCursor();
   EnsureSortFieldOrder();
+}
+
+void TnmqDBTreeList::SizeColumnsToContents() {
+  if (settings_.view.ColumnAutoWidth) return;
+  QHeaderView *header = view_->header();
+  sizing_ = true;
+  for (int i = 0; i < autoWidth_.size() && i < header->count(); ++i)
+    if (autoWidth_[i]) header->resizeSection(i, captionAndContentWidth(view_, i));
+  sizing_ = false;
 }
 
 void TnmqDBTreeList::FocusFromCursor() {

@@ -205,7 +205,11 @@ class TnmqDBTreeList : public QWidget, public TnmqListControl {
   void SetFlat(bool flat) override;
   void CopyFocusedCell() override { GetFocusedCellText(true); }
   void CheckActions() override;
+  // The images of the actions, the popup menu and the tool buttons.
   void SetImageList(TImageList *images) override;
+  // The pictures of the nodes by their image field (TV_IMG); the shared
+  // tree node images (a folder and an entry) until a form sets its own.
+  void SetNodeImages(TImageList *images);
   void InitForForm(bool) override {}
   // Layouts as ini text under the tree's name (the grid's format);
   // restoring from the ini file may add and remove columns, from a list not.
@@ -282,6 +286,11 @@ class TnmqDBTreeList : public QWidget, public TnmqListControl {
   TnmqTreeView *view_;
   std::unique_ptr<TnmqTreeListLink> link_;
   bool syncing_ = false;  // the focus and the cursor do not chase each other
+  // Per column: it sizes itself to its caption and cells (column_widths.h)
+  // until the user or a layout sizes it; sizing_ while the tree sizes it.
+  QList<bool> autoWidth_;
+  bool sizing_ = false;
+  void SizeColumnsToContents();
   TnmqGridModus modus_ = nmqUnspecified;
   TNmqGridOptions options_;
   TnmqTreeViewSettings settings_;

@@ -33,6 +33,7 @@ void TnmqGridColumn::SetVisible(bool visible) {
 
 void TnmqGridColumn::SetWidth(int width) {
   width_ = width;
+  autoWidth_ = false;
   Changed(false);
 }
 

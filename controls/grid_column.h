@@ -32,7 +32,11 @@ class TnmqGridColumn : public QObject {
   bool Visible() const { return visible_; }
   void SetVisible(bool visible);
   int Width() const { return width_; }
+  // Sets the width; the column no longer sizes itself.
   void SetWidth(int width);
+  // A column added without a width sizes itself to its caption and cells
+  // (column_widths.h) until a width is set or the user drags it.
+  bool AutoWidth() const { return autoWidth_; }
   // The position among the grid's columns (0-based); setting moves it.
   int Index() const;
   void SetIndex(int index);
@@ -78,6 +82,7 @@ class TnmqGridColumn : public QObject {
 
  private:
   friend class TnmqDBGrid;
+  friend class TnmqGridParts;
   void Changed(bool rowsChange);
 
   TnmqDBGrid *grid_;
@@ -85,6 +90,7 @@ class TnmqGridColumn : public QObject {
   QString caption_;
   bool visible_ = true;
   int width_ = 64;
+  bool autoWidth_ = false;
   TnmqSortOrder sortOrder_ = soNone;
   int sortIndex_ = -1;
   int groupIndex_ = -1;

@@ -90,7 +90,8 @@ std::vector<TnmqSummaryItem> readSummaries(const TnmqDBGrid &grid, const TMemIni
 void applyColumn(TnmqGridColumn *c, const TMemIniFile &ini, const QString &s) {
   if (!ini.SectionExists(s)) return;
   c->SetVisible(ini.ReadString(s, QStringLiteral("Visible"), c->Visible() ? "1" : "0") == QLatin1String("1"));
-  c->SetWidth(readInt(ini, s, "Width", c->Width()));
+  // A column that sizes itself keeps doing so unless the layout gives a width.
+  if (ini.ValueExists(s, QStringLiteral("Width"))) c->SetWidth(readInt(ini, s, "Width", c->Width()));
   c->SetCaption(ini.ReadString(s, QStringLiteral("Caption"), c->Caption()));
   const int order = readInt(ini, s, "SortOrder", soNone);
   c->SetSortOrder(order == soAscending || order == soDescending ? TnmqSortOrder(order) : soNone);

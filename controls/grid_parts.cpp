@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <algorithm>
 
+#include "controls/column_widths.h"
 #include "controls/db_grid.h"
 #include "controls/grid_cell_delegates.h"
 #include "data/datasource.h"
@@ -180,14 +181,17 @@ void TnmqGridParts::SpanGroupRows(const QModelIndex &parent) {
 }
 
 void TnmqGridParts::ApplyHeader() {
+  const bool wasApplying = applying;
+  applying = true;
   QHeaderView *header = view->header();
   const bool hideGrouped = grid.ViewSettings().customize.ColumnHidingOnGrouping;
   TnmqGridColumn *firstSorted = nullptr;
+  const bool fit = grid.ViewSettings().view.ColumnAutoWidth;
   for (int i = 0; i < int(columns.size()) && i < header->count(); ++i) {
     TnmqGridColumn *c = columns[size_t(i)];
     header->setSectionHidden(i, !c->Visible() || (hideGrouped && c->GroupIndex() >= 0));
-    if (!grid.ViewSettings().view.ColumnAutoWidth && header->sectionSize(i) != c->Width())
-      header->resizeSection(i, c->Width());
+    if (c->autoWidth_) c->width_ = captionAndContentWidth(view, i);
+    if (!fit && header->sectionSize(i) != c->Width()) header->resizeSection(i, c->Width());
     if (c->SortOrder() != soNone && (!firstSorted || c->SortIndex() < firstSorted->SortIndex())) firstSorted = c;
   }
   header->setSortIndicatorShown(firstSorted != nullptr);
@@ -195,6 +199,21 @@ void TnmqGridParts::ApplyHeader() {
     header->setSortIndicator(ModelColumn(firstSorted),
                              firstSorted->SortOrder() == soDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
   if (!columns.empty()) emit dataModel->headerDataChanged(Qt::Horizontal, 0, int(columns.size()) - 1);
+  FitColumns();
+  applying = wasApplying;
+}
+
+void TnmqGridParts::FitColumns() {
+  if (!grid.ViewSettings().view.ColumnAutoWidth) return;
+  std::vector<int> widths, least;
+  for (const TnmqGridColumn *c : columns) {
+    widths.push_back(c->Width());
+    least.push_back(c->AutoWidth() ? c->Width() : 0);
+  }
+  const bool wasApplying = applying;
+  applying = true;
+  fitColumnsToWidth(view->header(), widths, least, view->viewport()->width());
+  applying = wasApplying;
 }
 
 void TnmqGridParts::FocusFromCursor(int column) {

@@ -85,9 +85,14 @@ class TnmqGridParts {
   void CursorFromFocus(const QModelIndex &current);
   void UpdateFooter();
   void UpdateGroupByBox();
+  // The sections' visibility, widths (a column without a width of its own
+  // sized to its caption and cells) and sort indicator.
+  void ApplyHeader();
+  // With fitting on, shares the view's width among the shown columns in
+  // proportion to their widths (column_widths.h); nothing otherwise.
+  void FitColumns();
 
  private:
-  void ApplyHeader();
   // The columns' editors: the model's view of the columns and each
   // column's delegate.
   void ApplyCellEditors();

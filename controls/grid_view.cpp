@@ -88,6 +88,11 @@ void TnmqGridView::SyncFilterEdits() {
 
 // The base places the header in the top margin; the filter row goes
 // between header and rows, the footer into the bottom margin.
+void TnmqGridView::resizeEvent(QResizeEvent *event) {
+  QTreeView::resizeEvent(event);
+  if (OnResized) OnResized();
+}
+
 void TnmqGridView::updateGeometries() {
   if (inGeometries_) return;
   inGeometries_ = true;

@@ -32,6 +32,8 @@ class TnmqGridView : public QTreeView {
   void keyboardSearch(const QString &search) override;
   // Called for a press with the mouse (before the view handles it).
   std::function<void()> OnMousePress;
+  // Called after the view changed its size.
+  std::function<void()> OnResized;
   // Dragging a row onto another inside the view (on with SetEntryDragging):
   // the hooks run when the drag starts, while it is over a row (the answer
   // accepts the drop) and at the drop, with the row under the mouse focused.
@@ -50,6 +52,7 @@ class TnmqGridView : public QTreeView {
   // that the keys' way from cell to cell shows.
   void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
   void updateGeometries() override;
+  void resizeEvent(QResizeEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
   void startDrag(Qt::DropActions supportedActions) override;
   void dragEnterEvent(QDragEnterEvent *event) override;

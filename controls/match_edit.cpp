@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "controls/db_field_binding.h"
@@ -79,7 +80,21 @@ TnmqMatchEdit::TnmqMatchEdit(QWidget *parent)
 
 TnmqMatchEdit::~TnmqMatchEdit() {
   if (popup_) CloseDropDown(false);
-  binding_->SetDataSource(nullptr);
+  binding_->Release();
+}
+
+int TnmqMatchEdit::PickListWidth() const {
+  const TMatchControl *mc = matchControl_.get();
+  if (!mc->IsPickList()) return 0;
+  const QStringList fields = mc->PickFields.split(u';');
+  const QString display = (mc->DisplayFields.isEmpty() ? mc->ResultFields : mc->DisplayFields).section(u';', 0, 0);
+  const int shown = std::max<qsizetype>(0, fields.indexOf(display.trimmed()));
+  int widest = 0;
+  for (int i = 0; i < mc->PickItems.Count(); ++i)
+    widest = std::max(widest, fontMetrics().horizontalAdvance(mc->PickItems[i].section(u';', shown, shown)));
+  // The frame, the text's margins and the button (a 16-pixel picture with
+  // its margins) beside it.
+  return widest + 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 2 * 2 + 4 + 16 + 8;
 }
 
 TDataSource *TnmqMatchEdit::DataSource() const { return binding_->DataSource(); }

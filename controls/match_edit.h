@@ -75,6 +75,10 @@ class TnmqMatchEdit : public TnmqEditBase<QLineEdit>, public TMatchDropDownHost 
   // their "_ACCEPT" forms).
   QString ButtonGlyph() const { return glyph_; }
   QAction *Button() const { return button_; }
+  // The width at which the longest display text of the pick list shows
+  // whole beside the button, as a combo box is as wide as its longest
+  // item; 0 without a pick list.
+  int PickListWidth() const;
   void enable(bool enabled, bool lock);
   // The text was changed by typing since the edit was entered.
   bool TextTyped() const { return typed_; }

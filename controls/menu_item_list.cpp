@@ -6,8 +6,10 @@
 
 #include "foundation/message_output.h"
 
+// The caption "-" stands for the separator line; the menu draws a line
+// alone only for a separator without text.
 QAction *NewSeparatorItem(QObject *owner) {
-  auto *item = new QAction(QStringLiteral("-"), owner);
+  auto *item = new QAction(owner);
   item->setSeparator(true);
   return item;
 }

@@ -51,7 +51,8 @@ class TnmqPageTabBar : public QTabBar {
       shape.text.clear();
       shape.icon = QIcon();
       painter.drawControl(QStyle::CE_TabBarTabShape, shape);
-      drawTab(painter, i, tabRect(i).adjusted(2, 2, -2, 0), i == currentIndex());
+      // Inside the shape's border, so the active tab stays joined to its page.
+      drawTab(painter, i, tabRect(i).adjusted(2, 2, -2, -1), i == currentIndex());
     }
   }
 

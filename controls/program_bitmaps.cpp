@@ -1,11 +1,13 @@
-// Drawing of the program's named bitmaps.
+// The program's named bitmaps: the icon theme's pictures, and the few
+// drawn here where the theme has none of the same meaning.
 #include "controls/program_bitmaps.h"
 
 #include <QPainter>
 #include <QPixmap>
-#include <QPolygon>
 #include <QPolygonF>
 #include <cmath>
+
+#include "platform/theme_icons.h"
 
 namespace {
 
@@ -15,47 +17,11 @@ QPixmap emptyPicture() {
   return picture;
 }
 
-// A small calendar sheet: a dark header band and a grid of days.
-QPixmap calendarSheet() {
-  QPixmap sheet = emptyPicture();
-  QPainter painter(&sheet);
-  painter.setPen(QColor(64, 64, 64));
-  painter.setBrush(Qt::white);
-  painter.drawRect(1, 2, 13, 12);
-  painter.fillRect(2, 3, 12, 3, QColor(160, 32, 32));
-  for (int y = 8; y <= 12; y += 2)
-    for (int x = 3; x <= 12; x += 3) painter.fillRect(x, y, 2, 1, QColor(64, 64, 64));
-  return sheet;
-}
-
-// A small sheet of ruled lines with a folded corner: a memo's text.
-QPixmap memoSheet() {
-  QPixmap sheet = emptyPicture();
-  QPainter painter(&sheet);
-  painter.setPen(QColor(64, 64, 64));
-  painter.setBrush(Qt::white);
-  painter.drawPolygon(QPolygon({QPoint(2, 1), QPoint(10, 1), QPoint(13, 4), QPoint(13, 14), QPoint(2, 14)}));
-  painter.drawLine(10, 1, 10, 4);
-  painter.drawLine(10, 4, 13, 4);
-  for (int y = 6; y <= 12; y += 2) painter.drawLine(4, y, 11, y);
-  return sheet;
-}
-
 // Three dots on the base line: a choice from a list in a dialog.
 QPixmap ellipsis() {
   QPixmap picture = emptyPicture();
   QPainter painter(&picture);
   for (int x : {2, 7, 12}) painter.fillRect(x, 10, 2, 2, Qt::black);
-  return picture;
-}
-
-// A black triangle pointing down: a list that drops down.
-QPixmap dropArrow() {
-  QPixmap picture = emptyPicture();
-  QPainter painter(&picture);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(Qt::black);
-  painter.drawPolygon(QPolygon({QPoint(4, 6), QPoint(12, 6), QPoint(8, 10)}));
   return picture;
 }
 
@@ -69,29 +35,16 @@ QPixmap accepting(QPixmap picture) {
   return picture;
 }
 
-// An open folder: a file to choose.
-QPixmap openFolder() {
-  QPixmap picture = emptyPicture();
-  QPainter painter(&picture);
-  painter.setPen(QColor(96, 72, 16));
-  painter.setBrush(QColor(240, 200, 90));
-  painter.drawPolygon(QPolygon({QPoint(1, 3), QPoint(6, 3), QPoint(7, 5), QPoint(13, 5), QPoint(13, 7), QPoint(1, 7)}));
-  painter.setBrush(QColor(250, 220, 120));
-  painter.drawPolygon(QPolygon({QPoint(1, 13), QPoint(3, 7), QPoint(15, 7), QPoint(13, 13)}));
-  return picture;
-}
-
 }  // namespace
 
 QPixmap programBitmap(const QString &name) {
-  if (name == QStringLiteral("MATCH_DATEEDIT")) return calendarSheet();
-  if (name == QStringLiteral("MATCH_MEMOEDIT")) return memoSheet();
   if (name == QStringLiteral("MATCH_ELLIPSEN")) return ellipsis();
   if (name == QStringLiteral("MATCH_ELLIPSEN_ACCEPT")) return accepting(ellipsis());
-  if (name == QStringLiteral("MATCH_PFEIL")) return dropArrow();
-  if (name == QStringLiteral("MATCH_PFEIL_ACCEPT")) return accepting(dropArrow());
-  if (name == QStringLiteral("MATCH_FILEOPEN")) return openFolder();
-  return {};
+  if (name == QStringLiteral("MATCH_PFEIL_ACCEPT")) {
+    const QPixmap arrow = themePixmap(TIconKind::Bitmap, QStringLiteral("MATCH_PFEIL"));
+    return arrow.isNull() ? arrow : accepting(arrow);
+  }
+  return themePixmap(TIconKind::Bitmap, name);
 }
 
 QPixmap favouritesSymbol() {

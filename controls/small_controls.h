@@ -37,9 +37,23 @@ class TnmqLabel : public QLabel {
   Qt::LayoutDirection BIDIMode() const { return Qt::LeftToRight; }
   bool ParentBIDIMode() const { return true; }
 
+ protected:
+  bool event(QEvent *event) override;
+  void paintEvent(QPaintEvent *event) override;
+
  private:
   QFont font_;
 };
+
+// Keeps a caption of one line whole, as the class library sizes labels and
+// check boxes to their text: the control widens to its size hint when it
+// is polished and when its font changes (fitCaptionOnEvent), and after a
+// paint that found its new text cut (fitCaptionAfterPaint). Only a text
+// with a letter or digit is a caption (isCaption): a box captioned "." is a
+// spacer of its form.
+bool isCaption(const QString &text);
+void fitCaptionOnEvent(QWidget *control, const QEvent *event, Qt::Alignment alignment);
+void fitCaptionAfterPaint(QWidget *control, Qt::Alignment alignment);
 
 class TnmqMainMenu : public QMenuBar {
   Q_OBJECT

@@ -15,7 +15,10 @@
 #include "platform/image_list.h"
 
 TnmqTreeModel::TnmqTreeModel(QObject *parent)
-    : QAbstractItemModel(parent), rows_(new TnmqGridDataModel(this)), order_(new TnmqGridSortProxy(rows_, this)) {}
+    : QAbstractItemModel(parent),
+      rows_(new TnmqGridDataModel(this)),
+      order_(new TnmqGridSortProxy(rows_, this)),
+      images_(sharedTreeNodeImages()) {}
 
 void TnmqTreeModel::SetTreeFields(const QString &keyField, const QString &parentField, const QString &imageField) {
   keyField_ = keyField;

@@ -22,7 +22,8 @@ class TnmqTreeModel : public QAbstractItemModel {
   TnmqGridSortProxy *Order() const { return order_; }
   const TnmqTreeForest &Forest() const { return forest_; }
   void SetTreeFields(const QString &keyField, const QString &parentField, const QString &imageField);
-  void SetImageList(TImageList *images) { images_ = images; }
+  // The pictures of the nodes by their image field; null shows none.
+  void SetNodeImages(TImageList *images) { images_ = images; }
   void SetSortKeys(std::vector<TnmqGridSortKey> keys);
   // Re-reads the rows and rebuilds the forest (a model reset).
   void Rebuild();
@@ -64,7 +65,7 @@ class TnmqTreeModel : public QAbstractItemModel {
   std::vector<int> nodeOfRow_;
   QString keyField_ = QStringLiteral("SID"), parentField_ = QStringLiteral("TV_OWN"),
           imageField_ = QStringLiteral("TV_IMG");
-  TImageList *images_ = nullptr;
+  TImageList *images_;
   QString clipKey_, dropKey_;
   bool clipCut_ = false;
 };

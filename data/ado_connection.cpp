@@ -433,7 +433,7 @@ QString TnmqADOConnection::getDatasetSql(TDataSet *dataSet) const {
 
 QString TnmqADOConnection::open_sql(const QString &sql) { return openSqlOn(openSqlQuery_, sql); }
 
-QString TnmqADOConnection::exec_sql(const QString &sql) {
+QString TnmqADOConnection::exec_sql(const QString &sql, const QStringList &values) {
   setLastError(QString());
   startStopWatch();
   logSql(QStringLiteral("exec_sql: ") + sql, true);
@@ -458,7 +458,7 @@ QString TnmqADOConnection::exec_sql(const QString &sql) {
     logSql(QStringLiteral("CommandTimeout: ") + QString::number(openSqlQuery_->QueryTimeout()) + QStringLiteral(" (") +
                QString::number(ado_->CommandTimeout) + QLatin1Char(')'),
            true);
-    openSqlQuery_->SetSQLText(statement);
+    setExecStatement(openSqlQuery_, statement, values);
     openSqlQuery_->ExecSQL();
     logSql(QStringLiteral("exec_sql: ") + elapsed() + QStringLiteral(" Ok"), false);
     return QString();

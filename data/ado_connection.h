@@ -58,7 +58,7 @@ class TnmqADOConnection : public TnmqCustomConnection {
   QObject *GetDBConnection() const override;
   QString exec_script(const QString &script) override;
   int exec_script_file(const QString &fileName) override;
-  QString exec_sql(const QString &sql) override;
+  QString exec_sql(const QString &sql, const QStringList &values = {}) override;
   // Stored procedures are not called on MS SQL Server: does nothing.
   QString storedProcWrite(const QString &name, const QString &value) override;
   void setDatasetConnection(TDataSet *dataSet) override;

@@ -163,7 +163,7 @@ int TnmqCustomConnection::rollback() { return 1; }
 QString TnmqCustomConnection::getErrorPosition(const QString &) { return QString(); }
 QString TnmqCustomConnection::exec_script(const QString &) { return QString(); }
 int TnmqCustomConnection::exec_script_file(const QString &) { return -1; }
-QString TnmqCustomConnection::exec_sql(const QString &) { return QString(); }
+QString TnmqCustomConnection::exec_sql(const QString &, const QStringList &) { return QString(); }
 QString TnmqCustomConnection::storedProcWrite(const QString &, const QString &) { return QString(); }
 
 void TnmqCustomConnection::SetConnected(bool connected) {
@@ -523,6 +523,20 @@ QString TnmqCustomConnection::GetInfoText() const {
          getAlias() + kCrLf + kCrLf + version + kCrLf +
          (IsOracle() ? QStringLiteral("OCI ") + kCrLf + kCrLf : QString()) + QString(50, QLatin1Char('-')) +
          kCrLf + kCrLf + GetSystemInfo(2) + kCrLf;
+}
+
+void TnmqCustomConnection::setExecStatement(TDriverQuery *query, const QString &sql, const QStringList &values) {
+  query->SetSQLText(sql);
+  TParams &params = query->Params();
+  if (!values.isEmpty() && values.size() != params.Count())
+    throw Exception(QStringLiteral("exec_sql: abweichende Parameterzahl: ") + QString::number(values.size()) +
+                    QStringLiteral(" Werte für ") + QString::number(params.Count()) + QStringLiteral(" Parameter"));
+  // A value of an earlier call of the same statement must not stay bound.
+  for (int i = 0; i < params.Count(); ++i)
+    if (i < values.size())
+      params[i].SetAsString(values[i]);
+    else
+      params[i].Clear();
 }
 
 QString TnmqCustomConnection::openSqlOn(TDriverQuery *query, const QString &sql) {

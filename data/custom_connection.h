@@ -98,7 +98,13 @@ class TnmqCustomConnection : public TLocalConnection {
   virtual QString exec_script(const QString &script);
   // 0, or -1 with the reason in LastErrorText().
   virtual int exec_script_file(const QString &fileName);
-  virtual QString exec_sql(const QString &sql);
+  // Runs one statement without rows: empty on success, else the error
+  // text (also in LastErrorText()). values are bound, as texts, to the
+  // statement's ":name" parameters by position (one per distinct name, in
+  // the order of first appearance); without values every parameter binds
+  // NULL, and a number of values other than the number of parameters is an
+  // error.
+  virtual QString exec_sql(const QString &sql, const QStringList &values = {});
   // Calls a stored procedure with one parameter; raises on failure.
   virtual QString storedProcWrite(const QString &name, const QString &value);
   virtual void setDatasetConnection(TDataSet *dataSet) = 0;
@@ -210,6 +216,9 @@ class TnmqCustomConnection : public TLocalConnection {
   // open_sql on the connection's query: "" when it opened, else the error
   // ("open_sql: ", the error text, CR LF, the statement), kept and reported.
   QString openSqlOn(TDriverQuery *query, const QString &sql);
+  // Sets the statement of exec_sql and binds values as exec_sql says;
+  // raises Exception for a number of values that does not fit.
+  static void setExecStatement(TDriverQuery *query, const QString &sql, const QStringList &values);
   void setErrorPosition(int line, int col) {
     errorLine_ = line;
     errorCol_ = col;

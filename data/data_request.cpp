@@ -18,6 +18,7 @@
 #include "foundation/date_routines.h"
 #include "foundation/file_text.h"
 #include "foundation/macro_language.h"
+#include "foundation/macro_values_only.h"
 #include "foundation/message_output.h"
 #include "foundation/small_text_routines.h"
 #include "foundation/sql_search.h"
@@ -275,6 +276,7 @@ void DataRequestRun::setCursorLocation() {
 // must run.
 bool DataRequestRun::repeatRequest() {
   if (cds_->InternLastInfo() != sql_ || !paramFlag_) return false;
+  checkValuesOnlyStatement(cds_->InternLastSQL());  // prepared maybe before a scope was opened
   connection_->AddRequestParam(QString(), QString());
   datasource_->lockDataset();
   bool done = false;
@@ -336,6 +338,7 @@ void DataRequestRun::prepare() {
   sql_ = datasource_->PrepareSQL(sql_);
   strReplaceGloVar(sql_, false, nullptr, true, true, false, result);
   expandClob2Str(sql_, result);
+  checkValuesOnlyStatement(sql_);
   if (!isEmpty(comment_)) sql_ = commentBlock(comment_) + sql_;
 }
 

@@ -13,6 +13,7 @@
 #include "foundation/context_values.h"
 #include "foundation/internal_warning.h"
 #include "foundation/macro_language.h"
+#include "foundation/macro_values_only.h"
 #include "foundation/string_routines.h"
 #include "foundation/token_routines.h"
 #include "platform/clock.h"
@@ -74,7 +75,6 @@ void TnmqDatasource::SetDataMode(quint8 mode) {
 
 void TnmqDatasource::setSQL(const QString &sql) {
   if (sql == directSql_ && !sqlFilterChanged_) return;
-  directSql_ = sql;
   statementNumber_ = 0;
   rowCountCache_ = -1;
   if (DataSet()) DataSet()->Close();
@@ -90,6 +90,9 @@ void TnmqDatasource::setSQL(const QString &sql) {
     strReplaceGloVar(prepared, false, nullptr, true, true, false, result);
     expandClob2Str(prepared, result);
   }
+  checkValuesOnlyStatement(prepared);
+  // Taken only once prepared: a statement refused there is prepared anew.
+  directSql_ = sql;
   preparedSql_ = prepared;
   if (connection_) {
     connection_->logSql(GetStatementTag() + QStringLiteral(" prepare(intern): ") + msToTimeStr(qint64(GetTickCount() - started), true),

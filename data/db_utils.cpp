@@ -5,9 +5,11 @@
 #include <QUuid>
 #include <cmath>
 
+#include "data/ado_statements.h"
 #include "data/custom_connection.h"
 #include "data/data_request.h"
 #include "data/datasource.h"
+#include "data/ora_session.h"
 #include "data/sql_surgery.h"
 #include "data/statements.h"
 #include "data/table_cache.h"
@@ -192,8 +194,16 @@ QString softDeleteStatement(TnmqCustomConnection *connection, const QString &tab
   return sql;
 }
 
-bool SoftDeleteSql(TnmqCustomConnection *connection, const QString &table, const QString &condition) {
-  return ExecSqlScriptEx(connection, softDeleteStatement(connection, table, condition)) == 0;
+bool SoftDeleteSql(TnmqCustomConnection *connection, const QString &table, const QString &condition,
+                   const QStringList &values) {
+  return execSqlCommit(connection, softDeleteStatement(connection, table, condition), values);
+}
+
+DbConnection *connectionDriver(TnmqCustomConnection *connection) {
+  QObject *db = connection ? connection->GetDBConnection() : nullptr;
+  if (auto *session = qobject_cast<TOraSession *>(db)) return &session->Connection();
+  if (auto *ado = qobject_cast<TADOConnection *>(db)) return &ado->Driver();
+  return nullptr;
 }
 
 QString GetSessionID(TnmqCustomConnection *connection) {

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
+class DbConnection;
 class TnmqCustomConnection;
 
 // A new GUID as 32 hex characters, without braces and dashes.
@@ -49,10 +51,17 @@ QString CacheLookup(TnmqCustomConnection *connection, const QString &table, cons
 // Marks the rows of table that meet condition (all when blank) deleted by
 // an update statement: deleted -2, the deletion time and GloUserSID (-1 when
 // blank). On MS SQL only the table's first word is used (no alias). True
-// when the statement ran.
-bool SoftDeleteSql(TnmqCustomConnection *connection, const QString &table, const QString &condition);
+// when the statement ran (execSqlCommit: a "commit" follows on Oracle).
+// The condition is cut from stored statements, so it is sent as it
+// stands, never through the macro language or the script runner; values
+// are bound to its ":name" parameters by position.
+bool SoftDeleteSql(TnmqCustomConnection *connection, const QString &table, const QString &condition,
+                   const QStringList &values = {});
 // The update statement of SoftDeleteSql, for a caller that runs it itself.
 QString softDeleteStatement(TnmqCustomConnection *connection, const QString &table, const QString &condition);
+// The driver connection the connection's statements run on: the Oracle
+// session's or the MS SQL connection's; null for any other and for none.
+DbConnection *connectionDriver(TnmqCustomConnection *connection);
 // The database session id as 8 hexadecimal digits; "00000000" when it
 // could not be read.
 QString GetSessionID(TnmqCustomConnection *connection);

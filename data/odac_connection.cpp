@@ -183,13 +183,13 @@ QString TnmqODACConnection::getErrorPosition(const QString &operation) {
 
 QString TnmqODACConnection::open_sql(const QString &sql) { return openSqlOn(openSqlQuery_, sql); }
 
-QString TnmqODACConnection::exec_sql(const QString &sql) {
+QString TnmqODACConnection::exec_sql(const QString &sql, const QStringList &values) {
   setLastError(QString());
   startStopWatch();
   logSql(QStringLiteral("exec_sql: ") + sql, true);
   try {
     if (openSqlQuery_->Active()) openSqlQuery_->Close();
-    openSqlQuery_->SetSQLText(sql);
+    setExecStatement(openSqlQuery_, sql, values);
     openSqlQuery_->ExecSQL();
     logSql(QStringLiteral("exec_sql: ") + elapsed() + QStringLiteral(" Ok"), false);
     return QString();

@@ -54,7 +54,7 @@ class TnmqODACConnection : public TnmqCustomConnection {
   QString getErrorPosition(const QString &operation) override;
   QString exec_script(const QString &script) override;
   int exec_script_file(const QString &fileName) override;
-  QString exec_sql(const QString &sql) override;
+  QString exec_sql(const QString &sql, const QStringList &values = {}) override;
   QString storedProcWrite(const QString &name, const QString &value) override;
   void setDatasetConnection(TDataSet *dataSet) override;
   bool GetConnected() const override;

@@ -45,6 +45,9 @@ class TOraSession::Forwarder : public DbConnection {
   bool rollback() override { return live() ? live()->rollback() : fail(); }
   bool inTransaction() const override { return live() && live()->inTransaction(); }
   const DbError &lastError() const override { return live() ? live()->lastError() : error_; }
+  void setUntrustedLimits(const DbUntrustedLimits *limits) override {
+    if (live()) live()->setUntrustedLimits(limits);
+  }
 
  private:
   DbConnection *live() const { return session_.Connected() ? session_.driver_.get() : nullptr; }
@@ -56,6 +59,17 @@ class TOraSession::Forwarder : public DbConnection {
   const TOraSession &session_;
   DbError error_;
 };
+
+namespace {
+
+TOraDriverFactory &driverFactory() {
+  static TOraDriverFactory factory;
+  return factory;
+}
+
+}  // namespace
+
+void setOraDriverFactory(TOraDriverFactory factory) { driverFactory() = std::move(factory); }
 
 bool isEmbeddedAlias(const QString &alias) {
   return alias == QLatin1String(":memory:") || alias.contains(QLatin1Char('/')) ||
@@ -78,6 +92,8 @@ bool TOraSession::Connect() {
   std::unique_ptr<DbConnection> driver;
   if (isEmbeddedAlias(Server))
     driver = std::make_unique<SqliteConnection>();
+  else if (driverFactory())
+    driver = driverFactory()();
   else
     driver = std::make_unique<OdbcConnection>();
   if (!driver->open(params)) {

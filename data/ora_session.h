@@ -6,12 +6,20 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "platform/db/db_driver.h"
 
 // True when the alias names a database of the embedded engine.
 bool isEmbeddedAlias(const QString &alias);
+
+// Makes the driver connection of a session whose alias names a data source.
+using TOraDriverFactory = std::function<std::unique_ptr<DbConnection>()>;
+// The driver of such sessions connecting from now on: ODBC, or what the
+// factory makes (tests give the recording driver in the Oracle dialect).
+// An empty factory goes back to ODBC.
+void setOraDriverFactory(TOraDriverFactory factory);
 
 class TOraSession : public QObject {
   Q_OBJECT

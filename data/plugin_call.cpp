@@ -31,8 +31,9 @@ bool ExecPlugin(TStringList &params, bool batch) {
   QString expanded;
   strReplaceGloVar(text, false, nullptr, true, true, false, expanded);
   params.SetText(expanded);
-  QString file;
-  getListValue(params, QStringLiteral("plugin_name"), QString(), QStringLiteral("="), file);
+  QString name;
+  getListValue(params, QStringLiteral("plugin_name"), QString(), QStringLiteral("="), name);
+  const QString file = pluginLibraryFile(name);
   if (!checkFileExists(file)) return false;
   removeCallLines(params);
   if (batch) params.Add(QStringLiteral("exec_batch=1"));

@@ -4,10 +4,14 @@
 #include "data/custom_connection.h"
 #include "foundation/context.h"
 #include "foundation/context_interfaces.h"
+#include "foundation/context_values.h"
+#include "foundation/path_routines.h"
+#include "foundation/small_text_routines.h"
 #include "foundation/sys_dll_loader.h"
 #include "platform/plugin_host.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QUuid>
 
@@ -94,10 +98,19 @@ QString TnmqDLL::componentName() const { return objectName(); }
 
 void TnmqDLL::raise(const QString &text) const { throw EnmqDLLError(text); }
 
+QString pluginLibraryFile(const QString &name) {
+  const QString file = unixPath(name.trimmed());
+  if (file.isEmpty() || QDir::isAbsolutePath(file)) return file;
+  QString folder = unixPath(gloParamStr("GloPlugPath"));
+  if (isEmpty(folder)) folder = QStringLiteral("Plugins/");
+  if (!QDir::isAbsolutePath(folder)) folder = applicationPath() + folder;
+  return joinPath(folder, file);
+}
+
 void TnmqDLL::Open() {
   if (handle_) return;
-  const QFileInfo file(FileName);
-  if (FileName.isEmpty() || !file.isFile())
+  const QFileInfo file(pluginLibraryFile(FileName));
+  if (file.fileName().isEmpty() || !file.isFile())
     raise(QStringLiteral("Die Funktionsbibliothek %1 konnte nicht gefunden werden.").arg(file.fileName()));
   // By its absolute path: a bare name would let the loader search elsewhere.
   handle_ = loadSharedLibrary(file.absoluteFilePath());

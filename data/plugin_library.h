@@ -16,6 +16,13 @@ struct InmqDLLCallback;
 
 NMQ_DECLARE_EXCEPTION(EnmqDLLError, Exception)
 
+// The file of a plug-in library name: an absolute name as it is, any other
+// name (also a drive name "C:\...") in the program's plug-in folder,
+// GloPlugPath ("Plugins/" while blank; a relative one in the program's
+// folder); never in the current folder. A "\" reads as "/"; a blank name
+// stays blank.
+QString pluginLibraryFile(const QString &name);
+
 class TnmqDLL : public QObject {
  public:
   explicit TnmqDLL(QObject *owner = nullptr);
@@ -26,7 +33,7 @@ class TnmqDLL : public QObject {
   // Cleared when the connection is destroyed.
   TnmqCustomConnection *Connection() const { return connection_; }
   void SetConnection(TnmqCustomConnection *connection);
-  QString FileName;
+  QString FileName;  // the library, found as pluginLibraryFile says
   TStringList Params;
 
   // Loads the library, calls its "Execute" with Params as one text and

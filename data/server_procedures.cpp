@@ -32,7 +32,7 @@ bool initDBSessionGlobals(TnmqCustomConnection *connection) {
 bool setDBObjCode(TnmqCustomConnection *connection, const QString &code) {
   if (gloParamStr(QStringLiteral("GloDB_ObjCode")) == code) return true;
   if (!connection || !connection->Connected()) return false;
-  if (ExecSqlScriptEx(connection, objCodeStatement(connection->IsMSSQL(), code)) != 0) return false;
+  if (!execSqlCommit(connection, objCodeStatement(connection->IsMSSQL()), {code})) return false;
   nmqContext()->SetGloParamStr(QStringLiteral("GloDB_ObjCode"), code);
   return true;
 }
@@ -48,10 +48,10 @@ QString initGlobalsStatement(bool msSql) {
          kCrLf + QStringLiteral("END;");
 }
 
-QString objCodeStatement(bool msSql, const QString &code) {
-  if (msSql) return QStringLiteral("EXEC dbo.set_objcode '") + quoted(code) + QLatin1Char('\'');
-  return QStringLiteral("BEGIN") + kCrLf + QStringLiteral("  Nmq_sys.set_objcode( '") + quoted(code) +
-         QStringLiteral("' );") + kCrLf + QStringLiteral("END;");
+QString objCodeStatement(bool msSql) {
+  if (msSql) return QStringLiteral("EXEC dbo.set_objcode :code");
+  return QStringLiteral("BEGIN") + kCrLf + QStringLiteral("  Nmq_sys.set_objcode( :code );") + kCrLf +
+         QStringLiteral("END;");
 }
 
 QString histTriggerStatement(bool msSql, bool enabled) {

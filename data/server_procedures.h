@@ -7,18 +7,21 @@
 
 class TnmqCustomConnection;
 
-// The server procedures, run through the script runner (which expands the
-// macros and reports a database error). False when the connection is down
-// or the statement failed. setDBObjCode answers True at once, connected or
-// not, when GloDB_ObjCode already holds the code; on success it sets it.
+// The server procedures. False when the connection is down or the
+// statement failed (its error in GloReconcileText and the statement log).
+// initDBSessionGlobals and setDBHistTrigger run through the script runner,
+// which expands the client and user tokens. setDBObjCode's code comes from
+// call records and stored objects: it is bound, and the call reaches no
+// macro pass (execSqlCommit). It answers True at once, connected or not,
+// when GloDB_ObjCode already holds the code; on success it sets it.
 bool initDBSessionGlobals(TnmqCustomConnection *connection);
 bool setDBObjCode(TnmqCustomConnection *connection, const QString &code);
 bool setDBHistTrigger(TnmqCustomConnection *connection, bool enabled);
 
 // The statements, in the dialect of the connection (msSql: MS SQL Server).
 QString initGlobalsStatement(bool msSql);
-// code goes in as a literal with its quotes doubled.
-QString objCodeStatement(bool msSql, const QString &code);
+// The code is the statement's one parameter ":code".
+QString objCodeStatement(bool msSql);
 QString histTriggerStatement(bool msSql, bool enabled);
 QString roleObjectStatement(const QString &code);
 

@@ -3,12 +3,15 @@
 
 #include "foundation/connect_ini.h"
 #include "foundation/date_routines.h"
+#include "foundation/internal_warning.h"
 #include "foundation/mail_routines.h"
+#include "foundation/path_routines.h"
 #include "foundation/small_text_routines.h"
 #include "foundation/sql_log_viewer.h"
 #include "foundation/string_routines.h"
 #include "foundation/txt_file.h"
 #include "platform/exceptions.h"
+#include "platform/own_folder.h"
 
 namespace {
 
@@ -35,8 +38,39 @@ void TnmqSqlLog::write(const QString &line, bool counted, bool raise) {
                       tag_, true);
   if (isEmpty(line) && !settings_->Prot2File) return;
   const QString fileLine = isEmpty(line) ? line : prefixed(line, counted);
-  if (settings_->Prot2File) AppendTextLine(fileName(), fileLine);
+  if (settings_->Prot2File) appendToFile(fileLine);
   if (raise) throw Exception(QStringLiteral("Fehler im PondoServer:") + kCrLf + kCrLf + line);
+}
+
+void TnmqSqlLog::appendToFile(const QString &line) {
+  const QString file = fileName();
+  if (!fileFolderReady(file)) return;
+  bool written = false;
+  try {
+    written = AppendTextLine(file, line);
+  } catch (const Exception &) {  // the file cannot be opened or made: said below
+    written = false;
+  }
+  if (!written)
+    reportFileTrouble(QStringLiteral("Die Datei ") + file + QStringLiteral(" konnte nicht geschrieben werden."));
+}
+
+// The folder of the file, made when missing, looked at once per folder; a
+// symbolic link in its place is not written through.
+bool TnmqSqlLog::fileFolderReady(const QString &file) {
+  const QString folder = getFilePath(file);
+  if (folder == checkedFolder_) return folderReady_;
+  checkedFolder_ = folder;
+  TOwnFolder own;
+  folderReady_ = own.Open(folder, TFolderMake::All, 0700);
+  if (!folderReady_) reportFileTrouble(own.Refusal());
+  return folderReady_;
+}
+
+void TnmqSqlLog::reportFileTrouble(const QString &text) {
+  if (text == reportedTrouble_) return;
+  reportedTrouble_ = text;
+  LogInternalWarning(text + QStringLiteral(" Das SQL-Protokoll wird nur an das SQL-Log-Fenster gesendet."));
 }
 
 void TnmqSqlLog::sendCommand(const QString &command, const QString &text) const {

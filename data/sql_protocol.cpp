@@ -1,11 +1,10 @@
 // The SQL protocol of data requests: the KVD_D92 row and the plan.
 #include "data/sql_protocol.h"
 
-#include "data/ado_statements.h"
 #include "data/custom_connection.h"
 #include "data/data_request.h"
+#include "data/db_utils.h"
 #include "data/default_connection.h"
-#include "data/ora_session.h"
 #include "data/sql_dialect.h"
 #include "data/sql_protocol_source.h"
 #include "foundation/context.h"
@@ -57,15 +56,6 @@ QString withoutTrailingLineBreaks(QString text) {
   return text;
 }
 
-// The statement driver of the connection: the Oracle session's or the MS
-// SQL connection's; null for any other.
-DbConnection *driverOf(TnmqCustomConnection *connection) {
-  QObject *db = connection ? connection->GetDBConnection() : nullptr;
-  if (auto *session = qobject_cast<TOraSession *>(db)) return &session->Connection();
-  if (auto *ado = qobject_cast<TADOConnection *>(db)) return &ado->Driver();
-  return nullptr;
-}
-
 void reportFailure(TnmqCustomConnection *connection, const QString &text) {
   LogDebugLine(QStringLiteral("SQL-Protokoll: ") + text, connection);
 }
@@ -74,7 +64,7 @@ void reportFailure(TnmqCustomConnection *connection, const QString &text) {
 // macros, no commit, no change of the error state. False with the reason
 // on the debug channel.
 bool runBound(TnmqCustomConnection *connection, const QString &sql, const QHash<QString, DbValue> &values) {
-  DbConnection *db = driverOf(connection);
+  DbConnection *db = connectionDriver(connection);
   if (!db) {
     reportFailure(connection, QStringLiteral("keine Datenbankverbindung"));
     return false;
@@ -92,7 +82,7 @@ bool runBound(TnmqCustomConnection *connection, const QString &sql, const QHash<
 
 // The plan rows for GloSSID: "plan_plus_exp" per row, in order.
 QStringList planRows(TnmqCustomConnection *connection) {
-  DbConnection *db = driverOf(connection);
+  DbConnection *db = connectionDriver(connection);
   if (!db) return {};
   std::unique_ptr<DbStatement> st = db->prepare(planTableSql().replace(QStringLiteral("'::SSID::'"), QStringLiteral(":SSID")));
   if (!st) return (reportFailure(connection, db->lastError().text), QStringList());

@@ -87,7 +87,7 @@ bool appendStatementLog(const QString &statement, const QString &errorText) {
   return errorText.isEmpty();
 }
 
-bool execSql(TnmqCustomConnection *connection, const QString &statement) {
+bool execSql(TnmqCustomConnection *connection, const QString &statement, const QStringList &values) {
   if (isEmpty(statement)) return true;
   const QString sql = statement.trimmed();
   QString error;
@@ -97,12 +97,17 @@ bool execSql(TnmqCustomConnection *connection, const QString &statement) {
   } else if (!connection) {
     error = QStringLiteral("Keine Datenbankverbindung");
   } else {
-    error = connection->exec_sql(sql);
+    error = connection->exec_sql(sql, values);
     if (!error.isEmpty() && isMissingObjectOfDrop(connection, sql, error)) error.clear();
   }
   if (!error.isEmpty()) setGloParamStr("GloReconcileText", error);
   setGloParamStr("GloReconcileTextLast", databaseMessage(error));
   return appendStatementLog(sql, error);
+}
+
+bool execSqlCommit(TnmqCustomConnection *connection, const QString &statement, const QStringList &values) {
+  if (!execSql(connection, statement, values)) return false;
+  return !connection || connection->IsMSSQL() || execSql(connection, QStringLiteral("commit"));
 }
 
 bool execScript(TnmqCustomConnection *connection, const QString &script) {
@@ -119,8 +124,7 @@ std::pair<bool, QString> execStoredProc(TnmqCustomConnection *connection, const 
   bool ok = false;
   if (connection->IsMSSQL()) {
     procedure.replace(QLatin1String("nmq_sys."), QLatin1String("dbo."), Qt::CaseInsensitive);
-    ok = ExecSqlScriptEx(connection, QStringLiteral("EXEC ") + procedure + QLatin1Char(' ') +
-                                         execArguments(parameters)) == 0;
+    ok = execSql(connection, QStringLiteral("EXEC ") + procedure + QLatin1Char(' ') + execArguments(parameters));
   } else {
     ok = connection->storedProcWrite(procedure, parameters).isEmpty();
   }

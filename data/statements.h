@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -21,7 +22,14 @@ class TempDatasource;
 // missing object is no error. A failure leaves the error in
 // GloReconcileText and the database's own message (its second line) in
 // GloReconcileTextLast, which success empties.
-bool execSql(TnmqCustomConnection *connection, const QString &statement);
+// values are bound to the statement's ":name" parameters by position
+// (exec_sql of the connection). The statement is sent as it stands: no
+// macro pass, no split into statements. This is the route for statements
+// built from database text, which must not run a macro's side effects.
+bool execSql(TnmqCustomConnection *connection, const QString &statement, const QStringList &values = {});
+// execSql, and after success a "commit" unless on MS SQL, as ExecSqlScriptEx
+// ends a script; false when either failed.
+bool execSqlCommit(TnmqCustomConnection *connection, const QString &statement, const QStringList &values);
 // Hands the whole script to the connection's script execution; true on
 // success and for a blank script. GloReconcileText := its error text.
 bool execScript(TnmqCustomConnection *connection, const QString &script);
@@ -30,7 +38,9 @@ bool execScript(TnmqCustomConnection *connection, const QString &script);
 // stored-procedure call raises its errors.
 bool exec_proc(TnmqCustomConnection *connection, const QString &statement);
 // The stored-procedure call behind exec_proc: success and its message.
-// parameters are the ","-separated values without their quotes.
+// parameters are the ","-separated values without their quotes. On MS SQL
+// the "EXEC" statement is sent as it stands (execSql): its values were
+// expanded with their script and are not expanded a second time.
 std::pair<bool, QString> execStoredProc(TnmqCustomConnection *connection, const QString &name,
                                         const QString &parameters);
 // Appends the statement's entry to GloError (and sets GloLastSQL); true

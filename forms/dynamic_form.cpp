@@ -70,7 +70,9 @@ TDynamicForm::TDynamicForm(QWidget *owner)
   cbxKeepResult = bottomBox(pnBottom, "cbxKeepResult", "Filterergebnis &hinzufügen", 16, 0, 190);
   cbxAndQuery = bottomBox(pnBottom, "cbxAndQuery", "Filterergebnis weiter &einschränken", 16, 17, 190);
   chkFavoriten = bottomBox(pnBottom, "chkFavoriten", "Filter auf &Favoriten", 16, 34, 121);
-  cbxNotFav = bottomBox(pnBottom, "cbxNotFav", "&Nicht in Favoriten", 135, 34, 138);
+  // Its neighbour stands after its caption, which shows whole in any font.
+  const int notFavLeft = std::max(135, chkFavoriten->x() + chkFavoriten->sizeHint().width() + 2);
+  cbxNotFav = bottomBox(pnBottom, "cbxNotFav", "&Nicht in Favoriten", notFavLeft, 34, 138);
   imgFavoriten = placeWidget(new QLabel(pnBottom), "imgFavoriten", 0, 37, 16, 16);
   imgFavoriten->setPixmap(favouritesSymbol());
   setAnchors(imgFavoriten, akLeft | akBottom);

@@ -65,6 +65,11 @@ TfCompareeditFrame::TfCompareeditFrame(QWidget *parent) : QFrame(parent) {
   edOperator->MatchControl()->PickFields = QStringLiteral("Code;Bezeichnung");
   edOperator->MatchControl()->ResultFields = QStringLiteral("Code");
   edOperator->MatchControl()->DisplayFields = QStringLiteral("Bezeichnung");
+  // The operator shows whole ("ist größer gleich"); the value gives way.
+  const int operatorWidth = std::min(std::max(edOperator->width(), edOperator->PickListWidth()), 150);
+  edOperator->resize(operatorWidth, edOperator->height());
+  const int valueLeft = edOperator->geometry().right() + 2;
+  edValue->setGeometry(valueLeft, edValue->y(), width() - valueLeft, edValue->height());
   edValue->Properties().AllowNull = false;
   edValue->Properties().ValueType = vtFloat;
   edValue->OnChange = [this](TnmqSpinEdit *) {

@@ -22,10 +22,10 @@ QString partAfter(const QString &text, const QString &op) {
 
 }  // namespace
 
-QString expandFilterMacros(const QString &text, bool executeFunctions) {
+QString expandStoredFilterText(const QString &text) {
   if (!text.contains(QStringLiteral("::")) && !text.contains(QStringLiteral("<:"))) return text;
   QString copy = text, result;
-  strReplaceGloVar(copy, false, nullptr, false, true, executeFunctions, result);
+  strReplaceGloVar(copy, false, nullptr, false, true, false, result);
   while (result.endsWith(kCrLf)) result.chop(2);
   return result;
 }
@@ -41,7 +41,7 @@ QString matchSpecLookup(TnmqCustomConnection *server, const QString &spec, const
 QString filterEditMask(const QString &editmask, const QString &editmaskMatchd, TnmqCustomConnection *server) {
   QString mask = editmaskMatchd.isEmpty() ? editmask : matchSpecLookup(server, editmaskMatchd, editmask);
   if (!mask.contains(QLatin1Char(';'))) mask += QStringLiteral(";1;.");
-  return expandFilterMacros(mask, true);
+  return expandStoredFilterText(mask);
 }
 
 // --- Rules -------------------------------------------------------------------------------------
@@ -94,9 +94,9 @@ void TPropertyModifier::Evaluate() {
   TDynamicControl *target = Form->ResolveTarget(getToken(RuleText, QStringLiteral("="), 1), property);
   if (!target) return;
   QString value = getToken(RuleText, QStringLiteral("="), 2);
-  // A referenced property may hold typed text: it was expanded once
-  // without side effects and is not expanded again.
-  if (!Form->ResolveReference(value, value)) value = expandFilterMacros(value, true);
+  // A referenced property may hold typed text: it was expanded once as it
+  // was read and is not expanded again.
+  if (!Form->ResolveReference(value, value)) value = expandStoredFilterText(value);
   TSqlParams params(value, QStringLiteral("::"));
   if (params.Parse() == 1) {
     QString name = params.Name(0);
@@ -204,7 +204,7 @@ bool TDynamicControlList::ResolveReference(const QString &reference, QString &va
   QString property;
   const TDynamicControl *control = ResolveTarget(reference, property);
   if (!control) return false;
-  value = expandFilterMacros(control->PropertyText(property), false);
+  value = expandStoredFilterText(control->PropertyText(property));
   return true;
 }
 

@@ -21,10 +21,12 @@ class TDynamicControl;
 class TDynamicControlList;
 class TnmqCustomConnection;
 
-// Expands the macro language of a text (variables and dates; functions
-// with side effects only with executeFunctions) and drops the line end the
-// expansion adds.
-QString expandFilterMacros(const QString &text, bool executeFunctions);
+// Expands the macro language of a text stored in a filter definition
+// (variables, dates, lookups) and drops the line end the expansion adds.
+// Functions with side effects never run: definitions travel between
+// installations with the replication definitions, so their texts are
+// data; such a token is left as written.
+QString expandStoredFilterText(const QString &text);
 
 // The result fields of a lookup text "table;skz;keyfield;resultfields..."
 // of the row whose key field holds key, joined by ";"; empty when the text

@@ -320,12 +320,12 @@ bool fieldSpec(const Section &s, int typ, int line, const QString &d, TnmqCustom
 
 QString Build::startValue(const Section &s, int typ) const {
   const QString def = typ == 6 ? s.Plain(QStringLiteral("default")) : s.Text(QStringLiteral("default"));
-  QString value = expandFilterMacros(def, true);
+  QString value = expandStoredFilterText(def);
   const QString matchd = s.Text(QStringLiteral("default_matchd"));
   if (!matchd.isEmpty()) value = matchSpecLookup(server_, matchd, value);
   const QString select = s.Text(QStringLiteral("default_select"));
   const QString field = s.Text(QStringLiteral("default_selectfield"));
-  if (!select.isEmpty() && !field.isEmpty()) value = LookupValueStr(server_ ? server_ : DefaultConnection(), expandFilterMacros(select, true), field);
+  if (!select.isEmpty() && !field.isEmpty()) value = LookupValueStr(server_ ? server_ : DefaultConnection(), expandStoredFilterText(select), field);
   return value;
 }
 

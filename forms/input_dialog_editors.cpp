@@ -133,6 +133,23 @@ int editorLeft(const TnmqInputControl &item) {
   }
 }
 
+}  // namespace
+
+int inputCaptionWidth(const TnmqInputControl &item, const QFont &font) {
+  if (item.Width() != 0) return 0;
+  QFont shown = font;
+  shown.setBold(item.ControlType == dctLabel);
+  const int text = QFontMetrics(shown).horizontalAdvance(item.Caption);
+  switch (item.ControlType) {
+    case dctLabel: return editorLeft(item) + text + 4;
+    case dctCheckBox: return editorLeft(item) + text + 25;
+    case dctRadioButton: return editorLeft(item) + text + 20;
+    default: return 0;
+  }
+}
+
+namespace {
+
 void addLabel(const TnmqInputControl &item, QWidget *group, int top) {
   auto *label = new QLabel(group);
   label->setObjectName(QStringLiteral("lbl") + item.Name());

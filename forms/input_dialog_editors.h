@@ -5,6 +5,7 @@
 
 #include <QString>
 
+class QFont;
 class QWidget;
 class TnmqInputControl;
 class TnmqInputDialog;
@@ -12,6 +13,11 @@ class TnmqInputDialog;
 // The row height an item takes: 16 for labels, the memo's Height from 22
 // on, 21 otherwise.
 int inputItemHeight(const TnmqInputControl &item);
+
+// The width a caption item (label, check box, radio button) without a
+// width of its own needs from its group's left edge to show its caption
+// whole in font (labels bold); 0 for every other item.
+int inputCaptionWidth(const TnmqInputControl &item, const QFont &font);
 
 // Creates the item's editor (with its label for the editing kinds) in the
 // group at row top; usableWidth is the group's usable width before the

@@ -59,6 +59,22 @@ int buttonStackHeight(const TnmqInputDialog &dialog) {
   return buttons * kRightButtonStep + kButtonMargin;
 }
 
+// The dialog's width at which no caption of a label, check box or radio
+// button is cut: the widest column's need in every column, and the button
+// bar at the right.
+int widthForCaptions(const TnmqInputDialog &dialog, const TInputPlacement &placement, const QFont &font) {
+  const auto need = [&](const TInputColumnPlace &column) {
+    int widest = 0;
+    for (const TInputGroupPlace &group : column.groups)
+      for (int index : group.items)
+        widest = std::max(widest, inputCaptionWidth(*dialog.Controls().Items(index), font));
+    return widest == 0 ? 0 : widest + kInputColumnMargin;
+  };
+  const int columns = dialog.ColumnStyle == dcsDouble ? 2 : 1;
+  return columns * std::max(need(placement.left), need(placement.right)) +
+         (dialog.ButtonStyle == dbsRight ? kInputButtonBarWidth : 0);
+}
+
 }  // namespace
 
 TnmqInputDialogForm::TnmqInputDialogForm(TnmqInputDialog &dialog) : dialog_(dialog) {
@@ -71,7 +87,7 @@ TnmqInputDialogForm::TnmqInputDialogForm(TnmqInputDialog &dialog) : dialog_(dial
   const TInputPlacement placement =
       placeInputItems(itemPlaces(dialog.Controls()), dialog.ColumnStyle, dialog.ButtonStyle);
   const int clientHeight = std::max(placement.clientHeight, buttonStackHeight(dialog));
-  resize(dialog.Width, clientHeight);
+  resize(std::max(dialog.Width, widthForCaptions(dialog, placement, font())), clientHeight);
   buildButtons();
   buildColumns(clientHeight);
   fillColumn(panelLeft, placement.left, clientHeight);

@@ -454,7 +454,7 @@ void TfrmMatchDlg::setUpListAndActions() {
   if (TreeMode()) {
     tvMatch->SetParentField(mc->ParentField);
     tvMatch->SetKeyField(mc->RefKeyField);
-    tvMatch->SetImageList(FormImageList());
+    tvMatch->SetNodeImages(imgTree);
     tvMatch->Rebuild();
     tvMatch->View()->collapseAll();
   } else {

@@ -302,7 +302,8 @@ void TfrmnmqMemoEditForm::buildToolBars() {
   };
   ToolBar1 = bar("ToolBar1", {"actFileOpen", "actSaveAs", "actPrintList", "actWordWrap", "actNew", "actSave",
                               "actDel", "actFirst", "actPrior", "actNext", "actLast", "actManual", "actPreview"});
-  ToolBar1->setFixedWidth(290);
+  // 290 pixels, or what its commands need where the style's buttons are wider.
+  ToolBar1->setMinimumWidth(290);
   ToolBar2 = bar("ToolBar2", {"actCut", "actCopy", "actPaste", "actUndo", "actSelectAll"});
   FormatControls = new QWidget(ToolBar2);
   FormatControls->setObjectName(QStringLiteral("FormatControls"));

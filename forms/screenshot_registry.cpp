@@ -1,6 +1,7 @@
 // The list of windows to render, and the framework's own entries.
 #include "forms/screenshot_registry.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -9,12 +10,17 @@
 #include "data/custom_connection.h"
 #include "data/data_request.h"
 #include "data/datasource.h"
+#include "data/default_connection.h"
+#include "data/odac_connection.h"
 #include "forms/input_dialog_form.h"
 #include "controls/db_grid.h"
 #include "controls/grid_column.h"
 #include "forms/grid_options_dialog.h"
 #include "forms/std_dialog.h"
 #include "forms/std_form_db.h"
+#include "foundation/context.h"
+#include "foundation/context_storer.h"
+#include "foundation/global_params.h"
 
 namespace {
 
@@ -63,7 +69,35 @@ QWidget *gridOptionsDialog(TnmqCustomConnection *) {
 
 }  // namespace
 
-void registerScreenshot(const TScreenshotEntry &entry) { entries().append(entry); }
+void registerScreenshot(const TScreenshotEntry &entry) {
+  for (const TScreenshotEntry &known : entries())
+    if (known.name == entry.name) return;
+  entries().append(entry);
+}
+
+std::unique_ptr<TnmqODACConnection> screenshotDemoConnection(const QString &folder) {
+  const QString file = folder + QStringLiteral("/demo.ini");
+  QFile ini(file);
+  if (!ini.open(QIODevice::WriteOnly)) return nullptr;
+  ini.write("[login]\r\nuser=nmq\r\nalias=:memory:\r\n[Debug]\r\nProtPath=" + folder.toUtf8() + "\r\n");
+  ini.close();
+  auto connection = std::make_unique<TnmqODACConnection>();
+  connection->setObjectName(QStringLiteral("connDemo"));
+  connection->LoadFromConnectionFile(file);
+  if (!connection->openConnection(true, false) || !connection->exec_script(screenshotDemoSchema()).isEmpty())
+    return nullptr;
+  return connection;
+}
+
+TScreenshotScope::TScreenshotScope() : storer_(std::make_unique<TnmqContextStorer>()) {
+  CreateNmqContext(storer_.get());
+  initGloVars();
+}
+
+TScreenshotScope::~TScreenshotScope() {
+  FreeNmqContext();
+  SetDefaultConnection(nullptr);
+}
 
 TnmqDatasource *demoDatasource(QWidget *window, const QString &name) {
   auto *ds = new TnmqDatasource(window);

@@ -7,9 +7,12 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QWidget;
+class TnmqContextStorer;
 class TnmqCustomConnection;
+class TnmqODACConnection;
 
 struct TScreenshotEntry {
   QString name;  // file name without ".png"
@@ -18,8 +21,30 @@ struct TScreenshotEntry {
   std::function<QWidget *(TnmqCustomConnection *connection)> build;
 };
 
+// Adds the entry; a name registered before keeps its first entry.
 void registerScreenshot(const TScreenshotEntry &entry);
 const QList<TScreenshotEntry> &registeredScreenshots();
+
+// The demonstration database: an embedded database in memory with the
+// table KVD_DEMO (screenshotDemoSchema), over a connection file written
+// into folder; null when it cannot be made.
+std::unique_ptr<TnmqODACConnection> screenshotDemoConnection(const QString &folder);
+
+// What one window is built and drawn in: a global context of its own on a
+// storer of its own, its global parameters registered anew; at the end the
+// context and the default connection that the window left are taken down.
+// So no window depends on those built before it (the manager's window, for
+// one, frees the context it works on). The window must be freed first.
+class TScreenshotScope {
+ public:
+  TScreenshotScope();
+  ~TScreenshotScope();
+  TScreenshotScope(const TScreenshotScope &) = delete;
+  TScreenshotScope &operator=(const TScreenshotScope &) = delete;
+
+ private:
+  std::unique_ptr<TnmqContextStorer> storer_;
+};
 // Registers the framework's own: a data form over KVD_DEMO and the
 // standard dialog.
 void registerFrameworkScreenshots();

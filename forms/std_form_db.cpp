@@ -29,6 +29,7 @@
 #include "foundation/ui/form_placement.h"
 #include "foundation/glo_ini_options.h"
 #include "foundation/message_output.h"
+#include "foundation/nmq_exceptions.h"
 #include "foundation/process_routines.h"
 #include "foundation/standard_filters.h"
 #include "platform/ui/control_align.h"
@@ -49,6 +50,12 @@ QToolButton *toolButton(TnmqToolBar *bar, const char *name, QAction *action) {
   if (action) button->setDefaultAction(action);
   bar->addWidget(button);
   return button;
+}
+
+// A button the bar keeps but does not show: its place on the bar goes too.
+void hideToolButton(TnmqToolBar *bar, QToolButton *button) {
+  for (QAction *place : bar->actions())
+    if (bar->widgetForAction(place) == button) place->setVisible(false);
 }
 
 TnmqToolBar *newToolBar(QWidget *parent, const char *name) {
@@ -105,11 +112,11 @@ void TfrmnmqStdFormDB::buildToolbars() {
   toolButton(toolbarEdit, "tbSave", Action(QStringLiteral("actSave")));
   toolButton(toolbarEdit, "tbCancel", Action(QStringLiteral("actCancel")));
   toolButton(toolbarEdit, "tbReport", Action(QStringLiteral("actReport")));
-  toolButton(toolbarEdit, "tbImportExport", nullptr)->hide();
+  hideToolButton(toolbarEdit, toolButton(toolbarEdit, "tbImportExport", nullptr));
   toolButton(toolbarEdit, "tbRefresh", Action(QStringLiteral("actRefresh")));
   toolButton(toolbarEdit, "tbFilter", Action(QStringLiteral("actFilter")))->setMenu(popFilter);
   toolButton(toolbarEdit, "tbFilterDel", Action(QStringLiteral("actFilterDel")));
-  toolButton(toolbarEdit, "tbListeditor", nullptr)->hide();
+  hideToolButton(toolbarEdit, toolButton(toolbarEdit, "tbListeditor", nullptr));
   toolButton(toolbarEdit, "tbFind", Action(QStringLiteral("actFind")))->setMenu(popFind);
   for (auto [name, action] : {std::pair{"tbFirst", "actFirst"}, {"tbPrior", "actPrior"}, {"tbNext", "actNext"},
                               {"tbLast", "actLast"}})
@@ -183,7 +190,11 @@ int TfrmnmqStdFormDB::InitFromCallRecord(TnmqCallParams &record) {
     QString iniName = optionValue(record.Params, QStringLiteral("IniFile"));
     if (iniName.isEmpty()) iniName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     QString iniFile;
-    loadGloIniOptions(iniName, false, false, iniFile);
+    try {
+      loadGloIniOptions(iniName, false, false, iniFile);
+    } catch (const EnmqStartUp &) {
+      return -1;  // its box has said why the program cannot run
+    }
     context->SetGloParamStr(QStringLiteral("GloInifile"), iniFile);
     for (const char *name : {"GloIsAdmin", "GloIsSuperAdmin", "GloIsKAVORAdmin"})
       context->SetGloParamBool(QString::fromLatin1(name), true);
@@ -503,7 +514,17 @@ bool TfrmnmqStdFormDB::KeyDown(int key, Qt::KeyboardModifiers shift) {
 
 void TfrmnmqStdFormDB::DoShow() {
   TfrmnmqStdFormDBCustom::DoShow();
+  WidenForToolBars();
   RefreshAll(false);
+}
+
+void TfrmnmqStdFormDB::WidenForToolBars() {
+  if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+  int need = 0;
+  for (const QToolBar *bar : findChildren<QToolBar *>())
+    if (bar->isVisibleTo(this) && bar->parentWidget() && bar->parentWidget()->layout())
+      need = std::max(need, bar->parentWidget()->sizeHint().width());
+  if (need > width()) resize(need, height());
 }
 
 void TfrmnmqStdFormDB::resizeEvent(QResizeEvent *event) {

@@ -92,6 +92,9 @@ class TfrmnmqStdFormDB : public TfrmnmqStdFormDBCustom {
  protected:
   void GridFocusChanged(QWidget *grid) override;
   void DoShow() override;
+  // The window widens to what its shown rows of tool bars need, so that no
+  // command hides behind a bar's extension button.
+  void WidenForToolBars();
   void resizeEvent(QResizeEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
 

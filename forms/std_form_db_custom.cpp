@@ -109,19 +109,16 @@ TfrmnmqStdFormDBCustom::TfrmnmqStdFormDBCustom(QWidget *owner) : TfrmnmqStdForm(
   buildTitleAndStatus();
   connForm = new TnmqConnection(this);
   connForm->setObjectName(QStringLiteral("connForm"));
+  // The tree nodes' pictures: a folder and an entry.
   imgTree = new TnmqImageList(this);
   imgTree->setObjectName(QStringLiteral("imgTree"));
+  imgTree->AddImages(*sharedTreeNodeImages());
   ImgList1 = new TnmqImageList(this);
   ImgList1->setObjectName(QStringLiteral("ImgList1"));
   // The form's small icons (the framework's shared images) are its design
   // value of IconsSmall: menus, actions, grids and tree lists show them
   // unless the caller hands over images of its own.
-  TImageList *shared = sharedSmallImages();
-  for (int i = 0; i < shared->Count(); ++i) {
-    QPixmap image;
-    shared->GetBitmap(i, image);
-    ImgList1->Add(image);
-  }
+  ImgList1->AddImages(*sharedSmallImages());
   nmqStdFormParamsObj().IconsSmall = ImgList1;
   timerScroll = new QTimer(this);
   timerScroll->setObjectName(QStringLiteral("timerScroll"));

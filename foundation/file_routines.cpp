@@ -17,19 +17,13 @@
 #include "foundation/path_routines.h"
 #include "foundation/safe_delete.h"
 #include "platform/fault_point.h"
+#include "platform/file_descriptor.h"
 #include "platform/io_result.h"
 #include "platform/writer_temp_files.h"
 
 namespace {
 
 constexpr qint64 kCopyChunk = 64 * 1024;
-
-// Closes a descriptor on every path.
-struct Fd {
-  int fd = -1;
-  ~Fd() { if (fd >= 0) ::close(fd); }
-  int release() { const int f = fd; fd = -1; return f; }
-};
 
 QByteArray nativeName(const QString &path) { return QFile::encodeName(unixPath(path)); }
 
@@ -73,13 +67,13 @@ int copyBytes(int in, int out) {
 
 // Gives the open temporary file the source's permissions and times, syncs
 // and closes it and renames it over the target; answers 0 or the file error number.
-int finishCopy(Fd &out, const struct stat &st, const QByteArray &temp, const QByteArray &target) {
+int finishCopy(TFileDescriptor &out, const struct stat &st, const QByteArray &temp, const QByteArray &target) {
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
-  if (::fchmod(out.fd, st.st_mode & 07777) != 0 || ::futimens(out.fd, times) != 0)
+  if (::fchmod(out.get(), st.st_mode & 07777) != 0 || ::futimens(out.get(), times) != 0)
     return fileErrorCode(errno, true);
   // On disk before the rename, so a crash never leaves a short target; the
   // rename comes while the temporary file is still open and locked.
-  if (::fsync(out.fd) != 0) return fileErrorCode(errno, true);
+  if (::fsync(out.get()) != 0) return fileErrorCode(errno, true);
   if (::rename(temp.constData(), target.constData()) != 0) return fileErrorCode(errno, true);
   if (::close(out.release()) != 0) return fileErrorCode(errno, true);
   return 0;
@@ -88,14 +82,14 @@ int finishCopy(Fd &out, const struct stat &st, const QByteArray &temp, const QBy
 // The whole copy through a temporary file; answers 0 or the file error
 // number, and leaves no temporary file behind on failure.
 int replaceByCopy(const QString &source, const QString &target) {
-  Fd in{::open(nativeName(source).constData(), O_RDONLY | O_CLOEXEC)};
+  const TFileDescriptor in(::open(nativeName(source).constData(), O_RDONLY | O_CLOEXEC));
   struct stat st;
-  if (in.fd < 0 || ::fstat(in.fd, &st) != 0) return fileErrorCode(errno);
+  if (!in.valid() || ::fstat(in.get(), &st) != 0) return fileErrorCode(errno);
   QByteArray temp = nativeName(writerTempTemplate(getFilePath(target)));
-  Fd out{::mkstemps(temp.data(), 4)};
-  if (out.fd < 0) return fileErrorCode(errno, true);
+  TFileDescriptor out(::mkstemps(temp.data(), 4));
+  if (!out.valid()) return fileErrorCode(errno, true);
   // Locked while it lives: what a killed copy leaves can be told apart.
-  int code = lockWriterTempFile(out.fd) ? copyBytes(in.fd, out.fd) : fileErrorCode(errno, true);
+  int code = lockWriterTempFile(out.get()) ? copyBytes(in.get(), out.get()) : fileErrorCode(errno, true);
   if (code == 0) code = finishCopy(out, st, temp, nativeName(target));
   if (code != 0) ::unlink(temp.constData());
   return code;

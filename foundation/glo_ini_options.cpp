@@ -11,9 +11,12 @@
 #include "foundation/folder_routines.h"
 #include "foundation/path_routines.h"
 #include "foundation/ini_routines.h"
+#include "foundation/message_output.h"
+#include "foundation/nmq_exceptions.h"
 #include "foundation/program_ini.h"
 #include "foundation/system_information.h"
 #include "foundation/temp_folder.h"
+#include "platform/own_folder.h"
 #include "platform/string_list.h"
 
 namespace {
@@ -170,6 +173,20 @@ void readKey(const QString &ini, const Key &k, TnmqContext &ctx) {
   }
 }
 
+// A folder the program writes into because the ini names it, made when
+// missing. A symbolic link in its place ends the start: nothing may be
+// written through it.
+void ensureOwnDirectory(const QString &folder) {
+  TOwnFolder own;
+  if (own.Open(folder, TFolderMake::All)) return;
+  if (own.Fault() != TFolderFault::Link) {
+    ensureDirectory(folder);  // says why it cannot be made
+    return;
+  }
+  showError(own.Refusal());
+  throw EnmqStartUp(QString());
+}
+
 void setFolders(TnmqContext &ctx, const QString &userFolder, const QString &temp) {
   const QString app = applicationPath();
   const QString user = includeBackslash(userFolder);
@@ -191,8 +208,8 @@ void setFolders(TnmqContext &ctx, const QString &userFolder, const QString &temp
                               ? readIni(kavor, QStringLiteral("path"), QLatin1String(p[1]), QString()) : QString();
     ctx.SetGloParamStr(QLatin1String(p[0]), includeBackslash(value));
   }
-  for (const QString &folder : {user + QStringLiteral("Protokolle/"), user + QStringLiteral("Dateien/")})
-    ensureDirectory(folder);
+  for (const QString &folder : {user, user + QStringLiteral("Protokolle/"), user + QStringLiteral("Dateien/")})
+    ensureOwnDirectory(folder);
 }
 
 void readColours(TnmqContext &ctx, const QString &ini, const QString &userIni) {
@@ -226,7 +243,7 @@ void loadGloIniOptions(const QString &iniName, bool onlyIfExists, bool userFolde
   TnmqContext *ctx = nmqContext();
   if (!ctx) return;
   const QString temp = CreateTempWorkFolder();
-  if (temp.isEmpty()) return;
+  if (temp.isEmpty()) throw EnmqStartUp(QString());  // the box said so
   const QString iniFile = programIniFile(iniName);
   if (!ensureDirectory(QFileInfo(iniFile).absolutePath())) return;
   const QString baseName = QFileInfo(iniFile).completeBaseName();
@@ -247,10 +264,7 @@ void loadGloIniOptions(const QString &iniName, bool onlyIfExists, bool userFolde
     ApplyEnvironmentSection(iniFile, QStringLiteral("Env"), QStringLiteral("Run"));
     if (getEnvVar(QStringLiteral("temp")).isEmpty()) setEnvVar(QStringLiteral("temp"), temp);
   }
-  if (useUserFolder) {
-    userFolder += getUserName() + QLatin1Char('/');
-    ensureDirectory(userFolder);
-  }
+  if (useUserFolder) userFolder += getUserName() + QLatin1Char('/');
   setFolders(*ctx, userFolder, temp);
   userIniFile = includeBackslash(userFolder) + baseName + QStringLiteral(".ini");
   ctx->SetGloParamInt(QStringLiteral("GloConnSequence"), 0);

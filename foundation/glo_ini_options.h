@@ -7,7 +7,10 @@
 // Reads the application ini (found by programIniFile) into global
 // parameters, the action-list switch, the application title, the
 // environment and the folder parameters, and answers the user's own ini
-// file through userIniFile (empty when the start failed early).
+// file through userIniFile (empty when the ini's folder cannot be made).
+// Raises EnmqStartUp, after its error box, when no temporary working
+// folder can be made or a symbolic link stands in place of the user
+// folder or a folder below it: the program must not run on.
 void loadGloIniOptions(const QString &iniName, bool onlyIfExists, bool userFolderDefault,
                        QString &userIniFile);
 

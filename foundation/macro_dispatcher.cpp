@@ -8,6 +8,7 @@
 #include "foundation/default_dialect.h"
 #include "foundation/macro_language.h"
 #include "foundation/macro_services.h"
+#include "foundation/macro_values_only.h"
 #include "foundation/message_output.h"
 #include "foundation/small_text_routines.h"
 #include "foundation/sql_search.h"
@@ -27,9 +28,6 @@ const QString kDash = QStringLiteral("--");
 // A stored statement may hold get_sql again; deeper nesting stays unexpanded.
 constexpr int kMaxGetSqlDepth = 5;
 int g_getSqlDepth = 0;
-
-enum class When { Always, Expand, Execute, Datasource };
-using Handler = QString (TMacroDispatcher::*)(const TMacroToken &);
 
 struct MappedParam {
   const char *token;
@@ -52,7 +50,12 @@ bool isNamed(const TMacroToken &t, const char *name) {
   return t.name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
-bool isSetter(const TMacroToken &t) { return isNamed(t, "set_glo_var") || isNamed(t, "set_glo_param"); }
+bool isSetterName(const QString &name) {
+  return name.compare(QLatin1String("set_glo_var"), Qt::CaseInsensitive) == 0 ||
+         name.compare(QLatin1String("set_glo_param"), Qt::CaseInsensitive) == 0;
+}
+
+bool isSetter(const TMacroToken &t) { return isSetterName(t.name); }
 
 QString withoutQuotePair(const QString &value) {
   if (value.size() >= 2 && value.startsWith(QLatin1Char('\'')) && value.endsWith(QLatin1Char('\'')))
@@ -113,6 +116,11 @@ TMacroDispatcher::TMacroDispatcher(QString &text, const TMacroOptions &options)
 TMacroDispatcher::~TMacroDispatcher() = default;
 
 bool TMacroDispatcher::Run() {
+  // Refused before any token is evaluated, so not even a setter has run.
+  if (TMacroValuesOnly::Active()) {
+    const QString fault = macroSideEffectFault(text_);
+    if (!fault.isEmpty()) TMacroValuesOnly::Refuse(fault);
+  }
   getMainAlias(text_, mainAlias_);
   setterPass();
   valuePass();
@@ -152,13 +160,14 @@ void TMacroDispatcher::valuePass() {
   }
 }
 
-QString TMacroDispatcher::evaluate(const TMacroToken &t) {
-  struct Row {
-    const char *names;  // ";"-separated, compared ignoring case
-    When when;
-    Handler handler;
-  };
-  // The first row whose names hold the token's name computes its value.
+struct TMacroDispatcher::Row {
+  const char *names;  // ";"-separated, compared ignoring case
+  When when;
+  QString (TMacroDispatcher::*handler)(const TMacroToken &);
+};
+
+// The first row whose names hold the token's name computes its value.
+std::span<const TMacroDispatcher::Row> TMacroDispatcher::rows() {
   static const Row kRows[] = {
       {"GloMandant;GloMandantSID;GloUserSID;GloGroupSID;GloMD_D0101_ID;GloMP_D0101_ID;"
        "GloMD_D0101_SKZ;GloD010200_ID;GloD0102_ID;GloFBMenu;GloFBData;GloLand;GloLastTransRepliDate",
@@ -203,7 +212,18 @@ QString TMacroDispatcher::evaluate(const TMacroToken &t) {
       {"GloUserActiveRole;GloUserRoles", When::Always, &TMacroDispatcher::globalParam},
       {"Check_GloUserRoles", When::Always, &TMacroDispatcher::checkUserRoles},
   };
-  for (const Row &row : kRows) {
+  return kRows;
+}
+
+bool TMacroDispatcher::HasSideEffects(const QString &name) {
+  if (isSetterName(name)) return true;
+  for (const Row &row : rows())
+    if (inTextList(name, QLatin1String(row.names))) return row.when == When::Execute;
+  return false;
+}
+
+QString TMacroDispatcher::evaluate(const TMacroToken &t) {
+  for (const Row &row : rows()) {
     if (row.when == When::Expand && !options_.expandVariables) continue;
     if (row.when == When::Datasource && !options_.datasource) continue;
     if (!inTextList(t.name, QLatin1String(row.names))) continue;
@@ -442,8 +462,17 @@ QString TMacroDispatcher::getSql(const TMacroToken &t) {
   QString cleaned;
   removeSqlCommentsEx(text, true, false, false, cleaned);
   GetSqlDepth nested;
+  // The stored statement is a definition line: its tokens give values only.
+  const bool insideValuesOnly = TMacroValuesOnly::Active();
+  TMacroValuesOnly valuesOnly;
   QString result;
-  return strReplaceGloVar(cleaned, false, nullptr, false, true, false, result);
+  try {
+    return strReplaceGloVar(cleaned, false, nullptr, false, true, false, result);
+  } catch (const EMacroValuesOnly &e) {
+    if (insideValuesOnly) throw;
+    endWithMessage(t.raw, e.Message());
+    return {};
+  }
 }
 
 // The stored statement of the token's kvd_s1710 row; ends the run with a

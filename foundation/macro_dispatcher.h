@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <memory>
+#include <span>
 
 #include "foundation/sql_params.h"
 
@@ -41,7 +42,17 @@ class TMacroDispatcher {
   bool Run();
   int TokenCount() const { return params_.Count(); }
 
+  // True for a token name that sets a parameter (set_glo_var,
+  // set_glo_param) or names a function that runs only with
+  // executeFunctions; compared ignoring case.
+  static bool HasSideEffects(const QString &name);
+
  private:
+  // The token table: a row's names, when it is tried, and its handler.
+  enum class When { Always, Expand, Execute, Datasource };
+  struct Row;
+  static std::span<const Row> rows();
+
   // The handlers of the token table (one per row kind).
   QString globalParam(const TMacroToken &t);
   QString today(const TMacroToken &t);

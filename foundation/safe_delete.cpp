@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -15,24 +14,9 @@
 #include <vector>
 
 #include "foundation/path_routines.h"
+#include "platform/file_listing.h"
 
 namespace {
-
-class SystemDeleter : public EntryDeleter {
- public:
-  int remove(int folderFd, const char *name, bool isFolder) const override {
-    return ::unlinkat(folderFd, name, isFolder ? AT_REMOVEDIR : 0);
-  }
-};
-
-const SystemDeleter systemDeleter;
-const EntryDeleter *installedDeleter = nullptr;
-
-// Closes a descriptor on every path.
-struct Fd {
-  int fd = -1;
-  ~Fd() { if (fd >= 0) ::close(fd); }
-};
 
 // The path with its symbolic links, "." and ".." resolved; empty when it
 // does not exist or cannot be read.
@@ -77,34 +61,17 @@ QString refusalText(const QString &given, const QString &target, const QString &
          QLatin1Char('.');
 }
 
-// The names in an open folder, "." and ".." left out. False when the
-// folder cannot be read.
-bool entryNames(int folderFd, std::vector<QByteArray> &names) {
-  const int copy = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
-  DIR *dir = copy >= 0 ? ::fdopendir(copy) : nullptr;
-  if (!dir) {
-    if (copy >= 0) ::close(copy);
-    return false;
-  }
-  while (const dirent *entry = ::readdir(dir)) {
-    const QByteArray name(entry->d_name);
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  ::closedir(dir);
-  return true;
-}
-
 bool removeEntry(int folderFd, const QByteArray &name);
 
 // Removes everything inside the sub-folder name of folderFd. The folder is
 // opened without following a symbolic link, and every entry below is
 // reached through the descriptor of its own folder.
 bool emptyFolder(int folderFd, const QByteArray &name) {
-  Fd folder{::openat(folderFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+  const TFileDescriptor folder(::openat(folderFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   std::vector<QByteArray> names;
-  if (folder.fd < 0 || !entryNames(folder.fd, names)) return false;
+  if (!folder.valid() || !folderEntryNames(folder.get(), names)) return false;
   bool all = true;
-  for (const QByteArray &entry : names) all = removeEntry(folder.fd, entry) && all;
+  for (const QByteArray &entry : names) all = removeEntry(folder.get(), entry) && all;
   return all;
 }
 
@@ -137,22 +104,12 @@ DeleteTarget checkDeleteTarget(const QString &path) {
   return {resolved.isEmpty() ? QString() : target, QString()};
 }
 
-const EntryDeleter &entryDeleter() {
-  return installedDeleter ? *installedDeleter : systemDeleter;
-}
-
-const EntryDeleter *installEntryDeleter(const EntryDeleter *deleter) {
-  const EntryDeleter *previous = installedDeleter;
-  installedDeleter = deleter;
-  return previous;
-}
-
 bool removeTree(const QString &target) {
   const QString &path = target;
   const int slash = static_cast<int>(path.lastIndexOf(QLatin1Char('/')));
   if (slash < 0 || slash == path.size() - 1) return false;
   const QString folder = slash == 0 ? QStringLiteral("/") : path.left(slash);
-  Fd parent{::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (parent.fd < 0) return false;
-  return removeEntry(parent.fd, QFile::encodeName(path.mid(slash + 1)));
+  const TFileDescriptor parent(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!parent.valid()) return false;
+  return removeEntry(parent.get(), QFile::encodeName(path.mid(slash + 1)));
 }

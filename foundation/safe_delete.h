@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include "platform/own_folder.h"  // EntryDeleter: every removal goes through it
+
 // What a delete would act on.
 struct DeleteTarget {
   // Absolute path: the parent folder resolved (symbolic links, ".", ".."),
@@ -25,25 +27,6 @@ struct DeleteTarget {
 // Resolves and checks the path ("\" counts as "/"; relative to the current
 // folder). Touches nothing on disk but reads. A blank path is refused.
 DeleteTarget checkDeleteTarget(const QString &path);
-
-// The step that removes one entry. Every removal of the deletes goes
-// through the installed deleter; tests install one that refuses to act
-// outside their own folder.
-class EntryDeleter {
- public:
-  virtual ~EntryDeleter() = default;
-  // Removes the entry name of the open folder folderFd (AT_FDCWD: name is
-  // a whole path), as unlinkat does: a folder (which must be empty) with
-  // isFolder, otherwise a file or a symbolic link itself. Answers 0, or -1
-  // with errno set.
-  virtual int remove(int folderFd, const char *name, bool isFolder) const = 0;
-};
-
-// The deleter in use: the operating system's unless a test installed one.
-const EntryDeleter &entryDeleter();
-// Installs a deleter (nullptr: the operating system's again) and answers
-// the one it replaces. The caller keeps it alive while it is installed.
-const EntryDeleter *installEntryDeleter(const EntryDeleter *deleter);
 
 // Removes a checked target (the path of checkDeleteTarget, not refused):
 // a file or symbolic link is removed itself; a folder with everything

@@ -16,6 +16,8 @@
 #include "foundation/process_lock.h"
 #include "foundation/string_routines.h"
 #include "foundation/system_information.h"
+#include "platform/own_folder.h"
+#include "platform/user_folders.h"
 
 namespace {
 
@@ -47,21 +49,20 @@ QString numbered(const QString &base, int n) { return base + QLatin1Char('.') + 
 
 QString getTempPath(bool system) {
   if (!system && !workFolder.isEmpty()) return workFolder;
-  QString path = QDir::tempPath();
-  // A temporary path that does not exist comes back empty: keep the named
-  // one, so that creating folders fails instead of landing in the current
-  // folder.
-  if (path.isEmpty()) path = QDir::cleanPath(qEnvironmentVariable("TMPDIR", QStringLiteral("/tmp")));
-  return includeBackslash(path);
+  return includeBackslash(systemTempRoot());
 }
 
 void setTempFolder(const QString &path) { workFolder = path; }
 
 QString CreateTempWorkFolder() {
-  const QString base = getTempPath(true) + applicationName();
-  if (IsConsoleSession())
+  // Under the user's own folder: no other user can take the names or
+  // reach what lies in them.
+  TOwnFolder parent;
+  if (!openUserTempFolder(parent)) showError(parent.Refusal());
+  const QString base = parent.Path() + applicationName();
+  if (parent.IsOpen() && IsConsoleSession())
     for (int n = 0; n < kFolderCount; ++n) removeLeftover(numbered(base, n));
-  for (int n = 0; n < kFolderCount; ++n) {
+  for (int n = 0; parent.IsOpen() && n < kFolderCount; ++n) {
     if (!claimFolder(numbered(base, n))) continue;
     setTempFolder(includeBackslash(numbered(base, n)));
     return workFolder;

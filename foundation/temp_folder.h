@@ -1,8 +1,10 @@
 // The program's own temporary working folder and temporary file names.
-// Each running instance works in its own numbered folder under the
-// system's temporary path (<temp>/<program>.000/ to .999/) and holds a lock
-// on it (the lock file <folder>.lock beside it) for its lifetime, so that
-// the clean-up of another instance never removes a folder in use.
+// Each running instance works in its own numbered folder in the user's
+// folder under the system's temporary path (<temp>/nmq-<user id>/<program>
+// .000/ to .999/; openUserTempFolder: the user's alone, so no other user
+// can take the names) and holds a lock on it (the lock file <folder>.lock
+// beside it) for its lifetime, so that the clean-up of another instance
+// never removes a folder in use.
 #pragma once
 
 #include <QString>
@@ -18,7 +20,7 @@ void setTempFolder(const QString &path);
 // 0700) and kept locked. Answers the folder with trailing "/", which also
 // becomes the working folder. When none of the 1000 can be made, the error
 // box "Es konnte kein temporärer Ordner angelegt werden: ..." and an empty
-// answer.
+// answer (after the user folder's refusal, when that could not be had).
 QString CreateTempWorkFolder();
 // Releases the working folder's lock and clears the working folder text
 // (end of the program; tests). The folder itself stays for the next

@@ -32,6 +32,7 @@
 #include "foundation/ui/foundation_ui.h"
 #include "platform/exception_barrier.h"
 #include "platform/input_query.h"
+#include "platform/ui/qt_translations.h"
 #include "platform/ui/qt_ui_service.h"
 #include "replication/export_ds_logic.h"
 #include "replication/last_file_dialogs.h"
@@ -40,6 +41,8 @@
 #include "syslib/table_export.h"
 
 void installProgramServices(bool displayAvailable) {
+  // What Qt itself writes (standard buttons, context menus) in German.
+  installQtTranslations();
   installPlatformUi();
   installFoundationUi();
   installDataMacroServices();

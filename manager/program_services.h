@@ -7,8 +7,9 @@
 #include <QString>
 #include <functional>
 
-// Sets every seam (the progress dialog's Qt view only with a display).
-// Called once by the program's main block, before the main form opens.
+// Loads Qt's translations (qt_translations.h) and sets every seam (the
+// progress dialog's Qt view only with a display). Called once by the
+// program's main block, before the main form opens.
 void installProgramServices(bool displayAvailable);
 
 // One seam: its name and whether it is set now.

@@ -25,6 +25,7 @@
 #include "manager/syncomat_view.h"
 #include "platform/clock.h"
 #include "platform/zip_archive.h"
+#include "replication/manager_tables.h"
 #include "replication/repli_def.h"
 #include "replication/transport_import.h"
 
@@ -66,7 +67,7 @@ void TSyncomatCore::setupDatasource(TnmqDatasource &ds, TnmqClientDataSet &cds, 
 
 int TSyncomatCore::Start() {
   frmnmqStdFormCreate();
-  if (contextCreated_ && !iniMissing_) standAloneStart();
+  if (contextCreated_ && !iniMissing_ && !standAloneStart()) return -1;
   int result = 0;
   bool done = false;
   frmnmqStdFormForminit(result, done);
@@ -132,12 +133,18 @@ bool TSyncomatCore::createConnection(const QString &connectionFile) {
   return connection_->Connected();
 }
 
-void TSyncomatCore::standAloneStart() {
+bool TSyncomatCore::standAloneStart() {
   QString userIni;
-  loadGloIniOptions(QLatin1String(kIniFile), true, true, userIni);
+  try {
+    loadGloIniOptions(QLatin1String(kIniFile), true, true, userIni);
+  } catch (const EnmqStartUp &) {
+    startFailed_ = true;
+    return false;
+  }
   ctx().SetGloParamStr(QStringLiteral("GloInifile"), userIni);
   for (const char *flag : {"GloIsAdmin", "GloIsSuperAdmin", "GloIsKAVORAdmin"})
     ctx().SetGloParamBool(QLatin1String(flag), true);
+  return true;
 }
 
 void TSyncomatCore::frmnmqStdFormForminit(int &result, bool &done) {
@@ -216,8 +223,7 @@ bool TSyncomatCore::OpenManagerData(bool reopen) {
 // current participant's user.
 void TSyncomatCore::loadDefinitionsTree() {
   get_S17_Rep_Layouts(connection_.get(), &dsS1711_, dsS1722_.asString(QStringLiteral("s50_sid")),
-                      QStringLiteral("upper(s1711.suchb) = 'SYNCOMAT' and s1711.sid in (") + definitionFilter_ +
-                          QStringLiteral(")"));
+                      managerDefinitionsCondition(definitionFilter_));
 }
 
 void TSyncomatCore::cdsS1722AfterScroll() {

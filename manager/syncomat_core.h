@@ -150,7 +150,8 @@ class TSyncomatCore : public QObject {
   void loadDefinitionsTree();
   bool createContextAndConnection();
   bool createConnection(const QString &connectionFile);
-  void standAloneStart();
+  // False when the start must end (the box has said why).
+  bool standAloneStart();
   bool dueTest(TDateTime lastRepli, TDateTime &next);
   void stampParticipant(TDateTime passTime);
   bool saveParticipant();
@@ -160,8 +161,7 @@ class TSyncomatCore : public QObject {
   QString runFileStem(TDateTime passTime);
   // doRepli's parts.
   bool resolveClient(bool information);
-  bool prepareFolders(bool importOn, bool exportOn, bool information, const QString &inputFolder,
-                      const QString &tempFolder);
+  bool prepareFolders(bool importOn, bool exportOn, bool information, const QString &inputFolder);
   bool runImport(bool information, const QString &inputFolder, const QString &importText);
   bool runExport(bool information, TDateTime passTime, const QString &tempFolder,
                  const QString &exportText);

@@ -214,7 +214,7 @@ void TfrmSyncomat::buildGrids() {
                  {"LAST_COUNT", "Export-Sätze", true},
                  {"LAST_FILES", "Import-Dateien", true}};
   for (const auto &c : columns)
-    gS1722->AddColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.caption), 100)->SetVisible(c.visible);
+    gS1722->AddColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.caption))->SetVisible(c.visible);
   gS1722->SetKeyField(QStringLiteral("SID"));
   gS1722->SetnmqGridOptions(listOptions);
   gS1722->SetDatasource(&core_->dsS1722());

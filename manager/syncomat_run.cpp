@@ -21,16 +21,21 @@
 #include "platform/clock.h"
 #include "platform/exceptions.h"
 #include "platform/fault_point.h"
+#include "platform/own_folder.h"
 #include "platform/string_list.h"
 #include "replication/archives.h"
 #include "replication/md5_sidecar.h"
 #include "replication/repli_def.h"
+#include "replication/replication_direction.h"
 #include "replication/transport_export.h"
 #include "replication/transport_import_dir.h"
 
 namespace {
 
 TnmqContext &ctx() { return *nmqContext(); }
+
+// The folder of a run's own files below its output folder.
+const QString kTempName = QStringLiteral("Temp");
 
 }  // namespace
 
@@ -82,21 +87,29 @@ void TSyncomatCore::resetRunDisplay() {
   label3.SetCaption(QString());
 }
 
-// The folders of a real run: its input folder, its Temp folder emptied of
-// what an earlier run left (one pass runs at a time), and the archives that
-// a killed run left staged in the output folder settled by its stamp.
-bool TSyncomatCore::prepareFolders(bool importOn, bool exportOn, bool information, const QString &inputFolder,
-                                   const QString &tempFolder) {
-  for (const QString &folder : {importOn ? inputFolder : QString(), exportOn ? tempFolder : QString()}) {
-    if (folder.isEmpty() || ensureDirectory(folder)) continue;
-    const QString text = QStringLiteral("Das Verzeichnis ") + folder + QStringLiteral(" konnte nicht angelegt werden.");
+// The folders of a run: its input folder, its output folder's Temp (in a
+// real run emptied of what an earlier run left; one pass runs at a time),
+// and the archives that a killed run left staged in the output folder
+// settled by its stamp. Each folder is made when missing and opened
+// without following a symbolic link in its place: a link refuses the run,
+// and nothing is deleted through it.
+bool TSyncomatCore::prepareFolders(bool importOn, bool exportOn, bool information, const QString &inputFolder) {
+  const auto refuse = [this](const TOwnFolder &folder) {
+    const QString text = folder.Fault() == TFolderFault::Link
+                             ? folder.Refusal()
+                             : QStringLiteral("Das Verzeichnis ") + folder.Path() +
+                                   QStringLiteral(" konnte nicht angelegt werden.");
     showError(text);
     WriteProtocol(text, QString(), true, QString());
     return false;
-  }
-  if (information) return true;
-  if (exportOn) deleteFiles(tempFolder, QStringLiteral("*.*"));
+  };
+  TOwnFolder input, output, temp;
+  if (importOn && !input.Open(inputFolder, TFolderMake::All)) return refuse(input);
   const QString outPath = dsS1722_.asString(QStringLiteral("out_path"));
+  if (exportOn && !output.Open(outPath, TFolderMake::All)) return refuse(output);
+  if (exportOn && !temp.OpenSub(output, kTempName, true)) return refuse(temp);
+  if (information) return true;
+  if (exportOn) temp.RemoveFiles();
   QString error;
   if (outPath.isEmpty() ||
       TArchiveOutbox::Settle(outPath, dsS1722_.asString(QStringLiteral("code")),
@@ -112,7 +125,8 @@ bool TSyncomatCore::runImport(bool information, const QString &inputFolder, cons
   setStatus(importText + QStringLiteral("..."));
   const bool result =
       transportImportDir(nullptr, connection_.get(), inputFolder, &pb2, &pb3, &label2, &label3, information,
-                         getParam(QStringLiteral("OpenRelations")) != QLatin1String("0"));
+                         getParam(QStringLiteral("OpenRelations")) != QLatin1String("0"),
+                         {dsS1722_.asString(QStringLiteral("code")), definitionFilter_});
   if (information) return result;
   // Keeps the import row's time ahead of the export row's. The window
   // stays served meanwhile; the loop sleeps until an event or the end.
@@ -128,7 +142,7 @@ bool TSyncomatCore::runImport(bool information, const QString &inputFolder, cons
 bool TSyncomatCore::runExport(bool information, TDateTime passTime, const QString &tempFolder,
                               const QString &exportText) {
   const QString code = dsS1722_.asString(QStringLiteral("code"));
-  const bool serverParticipant = code.startsWith(u'S');
+  const bool serverParticipant = isServerParticipant(code);
   setStatus(exportText + QStringLiteral("..."));
   const int definitions = qMax(dsS1711_.RecordCount(), 0);
   pb1.SetMax(definitions);
@@ -260,9 +274,9 @@ bool TSyncomatCore::doRepli(int &errorState, bool information, TDateTime passTim
   const bool importOn = !inPath.isEmpty() && kind != rkExportOnly;
   const bool exportOn = !outPath.isEmpty() && kind != rkImportOnly;
   const QString inputFolder = includeBackslash(inPath);
-  const QString tempFolder = includeBackslash(outPath) + QStringLiteral("Temp/");
+  const QString tempFolder = includeBackslash(outPath) + kTempName + QLatin1Char('/');
   bool exported = false;
-  if (!prepareFolders(importOn, exportOn, information, inputFolder, tempFolder)) {
+  if (!prepareFolders(importOn, exportOn, information, inputFolder)) {
     result = false;
   } else {
     try {

@@ -2,9 +2,13 @@
 #include "platform/local_message.h"
 
 #include "platform/ansi_codec.h"
+#include "platform/user_folders.h"
 
 #include <QLocalSocket>
 #include <QtEndian>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,7 +21,20 @@ void appendLe32(QByteArray &out, quint32 value) {
   out.append(bytes, 4);
 }
 
+// The listener runs as the user this program runs as.
+bool listenerIsOurs(const QLocalSocket &socket) {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  return ::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+         peer.uid == ::geteuid();
+}
+
 }  // namespace
+
+QString localMessageSocket(const QString &viewerCaption) {
+  const QString folder = userRuntimeFolder();
+  return folder.isEmpty() ? QString() : folder + viewerCaption;
+}
 
 QByteArray localMessageBytes(int dataTag, const QString &text) {
   QByteArray ansi = toAnsi(text);
@@ -30,9 +47,15 @@ QByteArray localMessageBytes(int dataTag, const QString &text) {
 }
 
 bool sendLocalMessage(const QString &viewerCaption, int dataTag, const QString &text) {
+  const QString name = localMessageSocket(viewerCaption);
+  if (name.isEmpty()) return false;
   QLocalSocket socket;
-  socket.connectToServer(viewerCaption, QIODevice::WriteOnly);
+  socket.connectToServer(name, QIODevice::WriteOnly);
   if (!socket.waitForConnected(kConnectMs)) return false;
+  if (!listenerIsOurs(socket)) {
+    socket.abort();
+    return false;
+  }
   const QByteArray bytes = localMessageBytes(dataTag, text);
   bool written = socket.write(bytes) == bytes.size();
   socket.flush();

@@ -2,14 +2,15 @@
 // ones a killed writer left.
 #include "platform/writer_temp_files.h"
 
+#include "platform/file_descriptor.h"
 #include "platform/file_listing.h"
+#include "platform/own_folder.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -20,18 +21,14 @@ bool isWriterTempName(const QString &name) {
   return pattern.match(name).hasMatch();
 }
 
-// Removes the file when it is a regular file written before `before`
+// Removes the entry when it is a regular file written before `before`
 // whose lock is free; the lock is held while it goes.
-bool removeWhenDead(const QByteArray &path, const QDateTime &before) {
-  const int handle = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (handle < 0) return false;
+bool removeWhenDead(int folderFd, const QByteArray &name, const QDateTime &before) {
+  const TFileDescriptor file(::openat(folderFd, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   struct stat st;
-  bool removed = false;
-  if (::fstat(handle, &st) == 0 && S_ISREG(st.st_mode) &&
-      QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec) < before && ::flock(handle, LOCK_EX | LOCK_NB) == 0)
-    removed = ::unlink(path.constData()) == 0;
-  ::close(handle);
-  return removed;
+  return file.valid() && ::fstat(file.get(), &st) == 0 && S_ISREG(st.st_mode) &&
+         QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec) < before && ::flock(file.get(), LOCK_EX | LOCK_NB) == 0 &&
+         entryDeleter().remove(folderFd, name.constData(), false) == 0;
 }
 
 }  // namespace
@@ -44,13 +41,19 @@ QString writerTempTemplate(const QString &folder) {
 
 bool lockWriterTempFile(int handle) { return ::flock(handle, LOCK_EX | LOCK_NB) == 0; }
 
-QStringList removeDeadWritersFiles(const QString &folder, const QDateTime &before) {
+QStringList removeDeadWritersFiles(int folderFd, const QDateTime &before) {
+  std::vector<QByteArray> names;
   QStringList removed;
-  const QDir dir(folder);
-  const QStringList names = filesMatching(dir, QStringLiteral("$*.tmp"), QDir::Files | QDir::Hidden | QDir::System);
-  for (const QString &name : names) {
-    if (isWriterTempName(name) && removeWhenDead(QFile::encodeName(dir.filePath(name)), before))
-      removed << name;
+  if (!folderEntryNames(folderFd, names)) return removed;
+  for (const QByteArray &entry : names) {
+    const QString name = QFile::decodeName(entry);
+    if (isWriterTempName(name) && removeWhenDead(folderFd, entry, before)) removed << name;
   }
+  removed.sort();
   return removed;
+}
+
+QStringList removeDeadWritersFiles(const QString &folder, const QDateTime &before) {
+  const TFileDescriptor dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return dir.valid() ? removeDeadWritersFiles(dir.get(), before) : QStringList();
 }

@@ -21,3 +21,5 @@ bool lockWriterTempFile(int handle);
 // may still be its). Answers the names removed. Folders, links and other
 // names are never touched.
 QStringList removeDeadWritersFiles(const QString &folder, const QDateTime &before);
+// The same in the open folder folderFd (names sorted).
+QStringList removeDeadWritersFiles(int folderFd, const QDateTime &before);

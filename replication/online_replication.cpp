@@ -59,7 +59,13 @@ QString protocolCode(bool serverSide) {
 // on the own database's "p0", standard filters on.
 struct TOnlineReplication::Datasources {
   Datasources(TnmqCustomConnection *direct, const QString &directProvider, TnmqCustomConnection *own)
-      : a(direct, false, directProvider), c(direct, false, directProvider), b(own, false), d(own, false) {}
+      : a(direct, false, directProvider), c(direct, false, directProvider), b(own, false), d(own, false) {
+    // A row copy overwrites the row of its key whatever its state: one
+    // marked deleted (import mode 4 marks the root rows first) or inactive
+    // must be found, or the copy would append its key a second time.
+    c->nmqStandardFieldParams()->SetShowDeleted(true);
+    c->nmqStandardFieldParams()->SetShowInactive(true);
+  }
   TempDatasource a, c, b, d;
 };
 
@@ -178,8 +184,9 @@ bool TOnlineReplication::CopyRows(TnmqDatasource *rows, const QString &table, co
   return true;
 }
 
-bool TOnlineReplication::SoftDeleteRoot(const QString &tableWithAlias, const QString &table, const QString &where) {
-  if (direct_ && SoftDeleteSql(direct_.get(), tableWithAlias, where)) return true;
+bool TOnlineReplication::SoftDeleteRoot(const QString &tableWithAlias, const QString &table, const QString &where,
+                                        const QStringList &values) {
+  if (direct_ && SoftDeleteSql(direct_.get(), tableWithAlias, where, values)) return true;
   showError(QStringLiteral("Fehler bei data_delete: ") + gloParamStr("GloReconcileText") + crlf +
             QStringLiteral("Table: ") + table + crlf + QStringLiteral("Where: ") + where);
   return false;

@@ -51,9 +51,12 @@ class TOnlineReplication {
   // row is saved on its own. False with GloReconcileText on a failure.
   bool CopyRows(TnmqDatasource *rows, const QString &table, const QString &keyColumn, bool singleRecord);
   // Marks the rows of the root table that the WHERE clause selects as
-  // deleted in the replication database; a failure shows "Fehler bei
-  // data_delete: " with the table and the clause and answers False.
-  bool SoftDeleteRoot(const QString &tableWithAlias, const QString &table, const QString &where);
+  // deleted in the replication database, values bound to the clause's
+  // parameters by position (SoftDeleteSql: no macro pass); a failure shows
+  // "Fehler bei data_delete: " with the table and the clause and answers
+  // False.
+  bool SoftDeleteRoot(const QString &tableWithAlias, const QString &table, const QString &where,
+                      const QStringList &values);
 
   // The start entry ("yyyymmdd" of the last date, count 4 = -1) and the end
   // entry (the counters; count 4 = 1 when every line passed) in KVD_D91 of

@@ -22,6 +22,7 @@
 #include "foundation/file_names.h"
 #include "foundation/file_text.h"
 #include "foundation/ini_routines.h"
+#include "foundation/macro_values_only.h"
 #include "foundation/message_output.h"
 #include "foundation/nmq_exceptions.h"
 #include "foundation/progress_controls.h"
@@ -38,9 +39,11 @@
 #include "platform/dataset/field.h"
 #include "platform/fault_point.h"
 #include "platform/parallel_deflate.h"
+#include "replication/definition_statement_check.h"
+#include "replication/manager_tables.h"
 #include "replication/md5_sidecar.h"
 #include "replication/online_replication.h"
-#include "replication/select_statement_check.h"
+#include "replication/replication_direction.h"
 #include "replication/trans_replica.h"
 #include "replication/transport_export.h"
 
@@ -63,6 +66,12 @@ bool isSidValue(const QString &value) {
 QString sidLiteral(const QString &value) {
   if (isInteger(value, false)) return value;
   return QLatin1Char('\'') + QString(value).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+// The line's export writes rows of one of the installation's own tables.
+bool writesManagerTable(const QString &lineSql) {
+  const QStringList tables = definitionLineTables(lineSql);
+  return std::any_of(tables.begin(), tables.end(), [](const QString &table) { return isManagerTable(table); });
 }
 
 int writeModeOf(const QString &text, int otherwise) {
@@ -240,13 +249,30 @@ class RepliDefRun {
   bool runLine(TnmqDatasource *lines, int number, int lineCount) {
     QString sql = lines->asString(QStringLiteral("inhalt"));
     const QString params = lines->asString(QStringLiteral("params"));
-    const QString direction = lineParam(params, QStringLiteral("DIRECTION"), QStringLiteral("BOTH")).toUpper();
-    if (!a_.allDirections && ((direction == QStringLiteral("TOSERVER") && a_.serverSide) ||
-                              (direction == QStringLiteral("TOCLIENT") && !a_.serverSide))) {
+    const QString direction = lineDirection(params);
+    // All directions hold for application tables; the installation's own
+    // go only where the line sends them, as the receiver takes them only so.
+    if ((!a_.allDirections || writesManagerTable(sql)) && !lineLeavesSide(direction, a_.serverSide)) {
       line(QStringLiteral("Keine Daten übertragen wegen ") + direction + kCrLf + sql);
       return true;
     }
     if (!lineStatementAllowed(sql)) return false;
+    // All the line's run expands gives values only, and every statement it
+    // prepares is one SELECT. A refusal fails the line, also where a caller
+    // on the way caught it.
+    TMacroValuesOnly valuesOnly(expandedStatementFault);
+    bool ok = false;
+    try {
+      ok = runAllowedLine(lines, sql, params, number, lineCount);
+    } catch (const EMacroValuesOnly &) {
+      // noted in the scope
+    }
+    if (valuesOnly.Fault().isEmpty()) return ok;
+    refuseLine(valuesOnly.Fault(), sql);
+    return false;
+  }
+
+  bool runAllowedLine(TnmqDatasource *lines, QString sql, const QString &params, int number, int lineCount) {
     rep_.WriteMode = writeModeOf(lineParam(params, QStringLiteral("WRITEMODE"), QString()), rep_.DefaultWriteMode);
     QString prefix;
     const bool dated = lineParam(params, QStringLiteral("ADD_LAST_TRANS_REPLI_DATE"), QString()).startsWith(QLatin1Char('1'));
@@ -279,11 +305,15 @@ class RepliDefRun {
     removeSqlComments(sent, true, false, result);
     const QString fault = definitionStatementFault(sent);
     if (fault.isEmpty()) return true;
+    refuseLine(fault, sql);
+    return false;
+  }
+
+  void refuseLine(const QString &fault, const QString &sql) {
     const QString text = QStringLiteral("Die SQL-Anweisung der Definitionszeile wird nicht ausgeführt: ") + fault +
                          kCrLf + sql;
     if (rep_.ReportErrors) showError(text);
     else log(text);
-    return false;
   }
 
   QString dateCondition(const QString &prefix, bool mssql) {
@@ -365,6 +395,14 @@ class RepliDefRun {
       return false;
     }
     const TTempPathCopy workingCopy(file, requested);
+    // A partial file without a sidecar must not reach an importer, also
+    // when the export throws.
+    bool done = false;
+    const TScopeExit removePartial([&] {
+      if (done) return;
+      QFile::remove(file);
+      if (file != requested) QFile::remove(requested);
+    });
     // The run packs the file: it is deflated on other cores while it is
     // written. Made before the file, so that it outlives the file's last
     // flush even when the export throws.
@@ -407,11 +445,7 @@ class RepliDefRun {
     faultPoint("export-sidecar");
     if (ok) ok = writeMd5File(file);
     faultPoint("export-done");
-    // A partial file without a sidecar must not reach an importer.
-    if (!ok) {
-      QFile::remove(file);
-      if (file != requested) QFile::remove(requested);
-    }
+    done = ok;
     return ok;
   }
 

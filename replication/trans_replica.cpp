@@ -22,6 +22,7 @@
 #include "foundation/small_text_routines.h"
 #include "foundation/text_values.h"
 #include "foundation/txt_file.h"
+#include "platform/dataset/client_dataset.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
 #include "platform/string_list.h"
@@ -87,6 +88,19 @@ QString fieldText(TnmqDatasource *ds, const QString &name, bool *isNull = nullpt
   TField *field = ds ? ds->FindField(name) : nullptr;
   if (isNull) *isNull = !field || field->IsNull();
   return field ? field->AsString() : QString();
+}
+
+// The values that the set's last request bound to the parameters of a
+// clause cut from its statement, in the clause's order; a parameter the
+// request did not bind gets an empty value.
+QStringList boundValues(TnmqDatasource *ds, const QString &clause) {
+  const auto *rows = dynamic_cast<const TClientDataSet *>(ds->DataSet());
+  QStringList values;
+  for (const QString &name : TParams::ParameterNames(clause)) {
+    const TParam *param = rows ? rows->Params().FindParam(name) : nullptr;
+    values << (param ? param->AsString() : QString());
+  }
+  return values;
 }
 
 }  // namespace
@@ -447,8 +461,9 @@ class TTransReplica::TreeWriter {
     const QString table = sqlGetFromTable(sql, 1, false);
     if (mode == 5) {
       const QString alias = sqlGetTableAlias(sql, table, false);
-      return online->SoftDeleteRoot((table + QLatin1Char(' ') + alias).trimmed(), table,
-                                    sqlGetClause(sql, QStringLiteral("where")));
+      const QString where = sqlGetClause(sql, QStringLiteral("where"));
+      return online->SoftDeleteRoot((table + QLatin1Char(' ') + alias).trimmed(), table, where,
+                                    boundValues(ds, where));
     }
     if (online->CopyRows(ds, table, keyField, singleRecord)) return true;
     setGloParamStr(QStringLiteral("GloError"), gloParamStr(QStringLiteral("GloReconcileText")));

@@ -7,7 +7,6 @@
 #include <charconv>
 #include <limits>
 
-#include "data/sql_surgery.h"
 #include "foundation/message_output.h"
 #include "foundation/nmq_exceptions.h"
 #include "foundation/prot_file.h"
@@ -185,6 +184,8 @@ void TnmqTransImpHeader::Clear() {
   LinkValue.clear();
   TableName.clear();
   OrderBy.clear();
+  Statement = THeaderStatement();
+  StatementFault.clear();
 }
 
 void TnmqTransImpHeader::Parse(const QString &header) {
@@ -200,8 +201,9 @@ void TnmqTransImpHeader::Parse(const QString &header) {
   KeyField = checkedItemAt(header, p);
   LinkField = checkedItemAt(header, p);
   LinkValue = checkedItemAt(header, p);
-  TableName = sqlGetFromTable(SQL, 1, false);
-  OrderBy = sqlGetClause(SQL, QStringLiteral("order by"));
+  StatementFault = parseHeaderStatement(SQL, Statement);
+  TableName = Statement.table;
+  OrderBy = headerOrderByText(Statement);
 }
 
 QStringList readTransportHeader(TTxtFile &file, TnmqTransImpHeader &header) {

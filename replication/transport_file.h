@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "replication/select_statement_check.h"
+
 class TTxtFile;
 class TProtFile;
 
@@ -90,14 +92,18 @@ class TnmqTransImpHeader {
   QString KeyField;
   QString LinkField;
   QString LinkValue;
-  QString TableName;     // of the first FROM entry, schema removed
-  QString OrderBy;       // the ORDER BY text, empty when none
+  QString TableName;     // the statement's table; empty when the grammar refused it
+  QString OrderBy;       // its ORDER BY items as text, empty when none
+  THeaderStatement Statement;  // the SQL as the grammar read it
+  QString StatementFault;      // why the grammar refused the SQL, empty when it did not
 
   // Numbers 0, Mode -2, texts empty.
   void Clear();
-  // Reads the items of a header text (without its length). Raises
-  // EnmqException "Transportdatei fehlerhaft: ungültige Integer-Angabe" or
-  // "... ungültige Längenangabe" for a damaged item.
+  // Reads the items of a header text (without its length) and the SQL
+  // with the header grammar (parseHeaderStatement). Raises EnmqException
+  // "Transportdatei fehlerhaft: ungültige Integer-Angabe" or "...
+  // ungültige Längenangabe" for a damaged item; a refused SQL only leaves
+  // its reason in StatementFault.
   void Parse(const QString &header);
 };
 

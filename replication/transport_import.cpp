@@ -15,7 +15,6 @@
 #include "data/dataset_routines.h"
 #include "data/datasource.h"
 #include "data/db_utils.h"
-#include "data/sql_surgery.h"
 #include "data/statements.h"
 #include "data/temp_datasource.h"
 #include "foundation/choice_question.h"
@@ -37,6 +36,7 @@
 #include "platform/variant.h"
 #include "platform/ui_service.h"
 #include "replication/manager_tables.h"
+#include "replication/import_statements.h"
 #include "replication/md5_sidecar.h"
 #include "foundation/progress_controls.h"
 #include "foundation/progress_dialog.h"
@@ -216,14 +216,16 @@ class TTransportImporter {
  public:
   TTransportImporter(const TTransportImportArgs &args, bool optimized)
       : args_(args), optimized_(optimized), cache_(args.connection), transaction_(args.connection, commitEvery),
-        guard_(args.connection) {}
+        guard_(args.connection, args.participant) {}
 
   bool run();
 
  private:
   struct Block {
     int count = 0;
-    QString sql, table, tableWithAlias, keyField, linkField, linkValue;
+    QString sql;  // the header's statement, for the protocol and error texts only
+    THeaderStatement header;  // what runs is built from these parts
+    QString table, keyField, linkField, linkValue;
     QString targetSql;  // the update path's look-up of one row by its key
     QStringList fields;
     int mode = 3;
@@ -239,7 +241,9 @@ class TTransportImporter {
   bool mapMode(const QString &modeItem, Block &block);
   bool importBlock(Block &block);
   bool previewBlock(Block &block);
-  bool runBlockStatement(const QString &sql);
+  bool admitWhere(const Block &block);
+  bool runWhereStatement(const Block &block, const QString &sql, DbUntrustedLimits::Write write);
+  QString blockLine() const { return headerBlockLine(args_.fileName, blockNumber_); }
   bool softDeleteBlock(Block &block);
   bool treeDelete(Block &block);
   bool updateBlock(Block &block);
@@ -362,7 +366,8 @@ bool TTransportImporter::run() {
   const TTempPathCopy workingCopy(fileName_, requested);  // removed when the import ends
   bool bulk = !optimized_ && args_.modeOverride != -1 && transportImportUsesBulk(args_.connection, fileName_);
   bool duplicateKey = false;
-  bool ok = bulk ? transportImportBulk(args_.connection, fileName_, args_.withProtocol, protocolName_, &duplicateKey)
+  bool ok = bulk ? transportImportBulk(args_.connection, fileName_, args_.withProtocol, protocolName_,
+                                       args_.participant, &duplicateKey)
                  : importRows();
   if (bulk && !ok && duplicateKey) {
     // A key twice in a block: its rows go one after the other, as the
@@ -510,9 +515,8 @@ bool TTransportImporter::nextBlock(bool &more) {
   ++blockNumber_;
   getTransportHeaderItem(header, 0, item);
   block.count = item.toInt();
-  const QString headerSql = block.sql;
-  block.sql = headerStatementBody(headerSql);
-  block.table = sqlGetFromTable(block.sql, 1, false);
+  const QString fault = parseHeaderStatement(block.sql, block.header);
+  block.table = block.header.table;
   if (args_.headerText && !headerTaken_ &&
       (args_.headerText->isEmpty() || args_.headerText->compare(block.table, Qt::CaseInsensitive) == 0)) {
     *args_.headerText = header;
@@ -526,8 +530,13 @@ bool TTransportImporter::nextBlock(bool &more) {
   getTransportHeaderItem(header, 6, block.linkField);
   getTransportHeaderItem(header, 7, block.linkValue);
   if (!mapMode(modeItem, block)) return false;
-  if (const QString fault = headerStatementFault(headerSql, block.table); !fault.isEmpty()) {
-    fail(headerStatementRefusal(fault, args_.fileName, blockNumber_, headerSql));
+  if (!fault.isEmpty()) {
+    fail(headerStatementRefusal(fault, args_.fileName, blockNumber_, block.sql));
+    return false;
+  }
+  if (const QString refusal = headerReadRefusal(block.header, guard_, args_.fileName, blockNumber_);
+      !refusal.isEmpty()) {
+    fail(refusal);
     return false;
   }
   for (const QString &name : {block.keyField, block.linkField}) {
@@ -543,8 +552,6 @@ bool TTransportImporter::nextBlock(bool &more) {
     }
   }
   block.keepExisting = block.tree && !block.linkField.isEmpty() && !changedBefore_;
-  const QString alias = sqlGetTableAlias(block.sql, block.table, false);
-  block.tableWithAlias = (block.table + QLatin1Char(' ') + alias).trimmed();
   if (progress_) progress_->SetMessage(block.sql);
   if (protocol_) {
     // The row-wise import names only the modes 0 to 3 in this line.
@@ -639,8 +646,7 @@ bool TTransportImporter::previewBlock(Block &block) {
     fail(QStringLiteral("Datasource für Vorschau-Modus ist nil"));
     return false;
   }
-  const QString sql = sqlReplaceWhere(block.sql, QStringLiteral("1 = 2"));
-  if (data_request(args_.connection, preview, sql) != 0) {
+  if (data_request(args_.connection, preview, importShapeSql(block.table)) != 0) {
     fail(QStringLiteral("Fehler bei data_request: ") + gloParamStr("GloReconcileText") + crlf + block.sql);
     return false;
   }
@@ -661,18 +667,32 @@ bool TTransportImporter::previewBlock(Block &block) {
   return true;
 }
 
-// The block's own statement over its table (the header's WHERE inside):
-// one statement in the import's transaction, as it stands.
-bool TTransportImporter::runBlockStatement(const QString &sql) {
+// Before a statement carries the header's WHERE: each column it names is
+// a column of a table in its reach (no pseudo-column of either server).
+bool TTransportImporter::admitWhere(const Block &block) {
+  for (const THeaderColumn &column : block.header.whereColumns) {
+    const auto has = [&](const QString &table) { return isColumnOf(table, column.column); };
+    if (std::any_of(column.tables.begin(), column.tables.end(), has)) continue;
+    fail(QStringLiteral("Die Bedingung im Kopf der Transportdatei nennt keine Spalte ihrer Tabellen: ") +
+         column.column + crlf + blockLine());
+    return false;
+  }
+  return true;
+}
+
+// A statement carrying the header's WHERE: one statement in the import's
+// transaction, inside the limits the driver enforces.
+bool TTransportImporter::runWhereStatement(const Block &block, const QString &sql, DbUntrustedLimits::Write write) {
   transaction_.begin();
-  return execSql(args_.connection, sql);
+  return execUntrustedSql(args_.connection, sql, importStatementLimits(block.header, write));
 }
 
 bool TTransportImporter::softDeleteBlock(Block &block) {
-  const QString where = sqlGetClause(block.sql, QStringLiteral("where"));
-  if (!runBlockStatement(softDeleteStatement(args_.connection, block.tableWithAlias, where))) {
+  if (!admitWhere(block)) return false;
+  if (!runWhereStatement(block, importSoftDeleteSql(args_.connection, block.header), DbUntrustedLimits::Write::Update)) {
     fail(QStringLiteral("Fehler bei data_delete: ") + gloParamStr("GloReconcileText") + crlf +
-         QStringLiteral("Table: ") + block.table + crlf + QStringLiteral("Where: ") + where);
+         QStringLiteral("Table: ") + block.table + crlf + QStringLiteral("Where: ") + headerWhereText(block.header) +
+         crlf + blockLine());
     return false;
   }
   changedBefore_ = true;
@@ -685,10 +705,11 @@ bool TTransportImporter::treeDelete(Block &block) {
   block.updateAlways = true;
   if (block.table.isEmpty() || isEmptyTransportKey(block.linkValue)) return true;
   if (block.linkField.isEmpty()) {
-    const QString where = sqlGetClause(block.sql, QStringLiteral("where"));
-    if (runBlockStatement(softDeleteStatement(args_.connection, block.tableWithAlias, where))) return true;
+    if (!admitWhere(block)) return false;
+    if (runWhereStatement(block, importSoftDeleteSql(args_.connection, block.header), DbUntrustedLimits::Write::Update))
+      return true;
     fail(QStringLiteral("Fehler bei exec_sql: ") + gloParamStr("GloReconcileText") + crlf + block.table +
-         QStringLiteral(", ") + where);
+         QStringLiteral(", ") + headerWhereText(block.header) + crlf + blockLine());
     return false;
   }
   const QString keyParam = tableKeyColumn(block.table) == QStringLiteral("sid") ? QStringLiteral(" = :sid")
@@ -725,14 +746,14 @@ bool TTransportImporter::updateBlock(Block &block) {
   if (block.tree && !block.keepExisting && !treeDelete(block)) return false;
   const QString lookupKey = block.key.compare(QStringLiteral("MAIN_ID"), Qt::CaseInsensitive) == 0
                                 ? QStringLiteral("ID") : block.key;
-  const QString sourceSql = sqlReplaceWhere(block.sql, QStringLiteral("(") + lookupKey + QStringLiteral(" = :ID)"));
-  if (data_request(args_.connection, source_, sourceSql, QStringLiteral("Transport-Import Source"),
+  // Source and target are read alike: every column of the table, by key.
+  block.targetSql = importKeySql(block.table, lookupKey);
+  if (data_request(args_.connection, source_, block.targetSql, QStringLiteral("Transport-Import Source"),
                    QStringList{QStringLiteral("-9999")}) != 0) {
     fail(QStringLiteral("Fehler bei data_request: ") + gloParamStr("GloReconcileText") + crlf + block.sql);
     return false;
   }
   source_->append();
-  block.targetSql = sqlSetSelectList(sourceSql, QStringLiteral("*"));
   for (int row = 1; row <= block.count + 1; ++row) {
     if (!updateRow(block, row)) return false;
   }
@@ -913,16 +934,15 @@ bool TTransportImporter::saveTarget(Block &block, int row, bool inserted) {
 }
 
 bool TTransportImporter::appendBlock(Block &block) {
-  const QString baseSql = block.mode == 2 ? block.sql : sqlReplaceWhere(block.sql, QStringLiteral("1 = 2"));
-  const QString sql = sqlSetSelectList(baseSql, QStringLiteral("*"));
+  // Mode 2 has deleted what its WHERE selects: the target holds no row of
+  // it either way.
+  const QString sql = importShapeSql(block.table);
   if (block.mode != 2) setGloParamBool("GloReconcileActive", false);
   if (block.mode == 2) {
     transaction_.holdBlock();
-    const QString where = sqlGetClause(block.sql, QStringLiteral("where"));
-    QString del = QStringLiteral("delete from ") + block.tableWithAlias;
-    if (!where.trimmed().isEmpty()) del += QStringLiteral(" where ") + where;
-    if (!runBlockStatement(del)) {
-      fail(gloParamStr("GloReconcileText") + crlf + block.sql);
+    if (!admitWhere(block)) return false;
+    if (!runWhereStatement(block, importDeleteSql(args_.connection, block.header), DbUntrustedLimits::Write::Delete)) {
+      fail(gloParamStr("GloReconcileText") + crlf + block.sql + crlf + blockLine());
       return false;
     }
   }

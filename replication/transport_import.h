@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "replication/replication_direction.h"
+
 class QWidget;
 class TDataSet;
 class TTxtFile;
@@ -64,6 +66,7 @@ struct TTransportImportArgs {
   QString protocolFile;                 // empty: GloProtPath + the file's name
   bool showProgress = false;
   TnmqProgressBar *progressBar = nullptr;
+  TImportParticipant participant;       // whose input folder holds the file; none: a file by hand
 };
 
 // Imports one transport file. True when imported, or skipped because the

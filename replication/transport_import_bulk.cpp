@@ -19,7 +19,6 @@
 #include "foundation/nmq_exceptions.h"
 #include "foundation/progress_dialog.h"
 #include "foundation/prot_file.h"
-#include "foundation/sql_text_tests.h"
 #include "foundation/txt_file.h"
 #include "platform/ansi_codec.h"
 #include "platform/clock.h"
@@ -28,6 +27,7 @@
 #include "platform/date_time_format.h"
 #include "platform/db/db_driver.h"
 #include "platform/ui_service.h"
+#include "replication/import_statements.h"
 #include "replication/manager_tables.h"
 #include "replication/select_statement_check.h"
 #include "replication/transport_file.h"
@@ -306,13 +306,12 @@ void TnmqTransportImport::Impl::ReadHeader() {
 
 void TnmqTransportImport::Impl::CheckHeader() {
   if (header.SQL.isEmpty()) Fail(QStringLiteral("Die SQL-Anweisung im Header ist leer"));
-  const QString fault = headerStatementFault(header.SQL, header.TableName);
-  if (!fault.isEmpty()) Fail(headerStatementRefusal(fault, file->sFileName, blockNumber, header.SQL));
+  // The table and the sort go into statements of their own as the grammar
+  // read them: plain names only.
+  if (!header.StatementFault.isEmpty())
+    Fail(headerStatementRefusal(header.StatementFault, fileName, blockNumber, header.SQL));
   if (header.TableName.isEmpty())
     Fail(QStringLiteral("Der Name der Zieltabelle kann nicht aus der Header-SQL ermittelt werden"));
-  // The name goes into statements of their own: a plain identifier only.
-  if (!isSqlIdentifier(header.TableName))
-    Fail(QStringLiteral("Ungültiger Tabellenname im Kopf der Transportdatei: ") + header.TableName);
 }
 
 void TnmqTransportImport::Impl::openTarget(std::vector<DbColumn> &columns) {
@@ -476,19 +475,12 @@ QStringList TnmqTransportImport::Impl::mergedColumns() const {
 }
 
 void TnmqTransportImport::Impl::MergeIntoTarget() {
-  // The sort goes into the statement: only the block's columns, each with
-  // ASC or DESC at most.
+  // The sort goes into the statement: only columns of the block.
   const QStringList columns = mergedColumns();
-  static const QRegularExpression item(QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_$#]*)(\\s+(asc|desc))?\\s*$"),
-                                       QRegularExpression::CaseInsensitiveOption);
-  if (!header.OrderBy.isEmpty())
-    for (const QString &part : header.OrderBy.split(QLatin1Char(','))) {
-      const auto m = item.match(part);
-      if (!m.hasMatch() || !columns.contains(m.captured(1), Qt::CaseInsensitive))
-        Fail(QStringLiteral("Ungültige Sortierung im Kopf der Transportdatei: ") + header.OrderBy);
-    }
-  const QString sql =
-      bulkMergeSql(header.TableName, tempTable, header.OrderBy.trimmed(), header.Mode, columns, targetColumns);
+  for (const THeaderOrderItem &item : header.Statement.orderBy)
+    if (item.position || !columns.contains(item.column, Qt::CaseInsensitive))
+      Fail(QStringLiteral("Ungültige Sortierung im Kopf der Transportdatei: ") + header.OrderBy);
+  const QString sql = bulkMergeSql(header.TableName, tempTable, header.OrderBy, header.Mode, columns, targetColumns);
   ShowStep(QStringLiteral("Führe Merge-Befehl aus"), true);
   ExecSql(sql, QStringLiteral("Merge Datensätze aus der Temp-Tabelle in die Zieltabelle"));
 }
@@ -639,6 +631,8 @@ void TnmqTransportImport::Impl::importBlock() {
   CheckHeader();
   if (const QString refusal = guard->Refusal(fileName, blockNumber, header.TableName); !refusal.isEmpty())
     Fail(refusal);
+  if (const QString refusal = headerReadRefusal(header.Statement, *guard, fileName, blockNumber); !refusal.isEmpty())
+    Fail(refusal);
   ShowStep(QStringLiteral("Vorbereitung"), false);
   tempTable = tempTableName();
   blobTable = tempTable + QStringLiteral("_BLOB");
@@ -729,7 +723,7 @@ int TnmqTransportImport::Execute() {
   int result = -1;
   try {
     if (!d.connection) SetConnection(nullptr);
-    d.guard = std::make_unique<TManagerTableGuard>(d.connection);
+    d.guard = std::make_unique<TManagerTableGuard>(d.connection, Participant);
     // A loader in this session fills tables of the session's own: their
     // rows never go to the database's files. Kept tables must outlive it.
     d.sessionTables = !KeepLoaderTables && TnmqOraLoader::UsesBuiltInLoader(d.connection->Session(), LoaderProgram);
@@ -761,8 +755,10 @@ int TnmqTransportImport::Execute() {
 // ---- Entry ------------------------------------------------------------------------
 
 bool transportImportBulk(TnmqCustomConnection *connection, const QString &fileName, bool withProtocol,
-                         const QString &protocolFileName, bool *duplicateKey) {
+                         const QString &protocolFileName, const TImportParticipant &participant,
+                         bool *duplicateKey) {
   TnmqTransportImport import;
+  import.Participant = participant;
   QString protocol;
   if (withProtocol) {
     protocol = protocolFileName;

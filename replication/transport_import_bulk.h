@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <memory>
 
+#include "replication/replication_direction.h"
+
 class TnmqCustomConnection;
 
 // True when the connection is an Oracle connection of version 10 or 11 and
@@ -22,12 +24,15 @@ class TnmqCustomConnection;
 bool transportImportUsesBulk(TnmqCustomConnection *connection, const QString &fileName);
 
 // Imports the file through TnmqTransportImport; with protocol, into
-// protocolFileName or, when empty, GloProtPath + the file's protocol name.
+// protocolFileName or, when empty, GloProtPath + the file's protocol name;
+// participant: whose input folder holds the file (for the guard of the
+// installation's own tables).
 // True when Execute answered 0; otherwise GloError holds the reason, and
 // duplicateKey (when given) says whether a block held one key twice, which
 // the temporary table's key refuses.
 bool transportImportBulk(TnmqCustomConnection *connection, const QString &fileName, bool withProtocol,
-                         const QString &protocolFileName, bool *duplicateKey = nullptr);
+                         const QString &protocolFileName, const TImportParticipant &participant,
+                         bool *duplicateKey = nullptr);
 
 // ---- The statements, as they are sent -------------------------------------------
 
@@ -70,6 +75,7 @@ class TnmqTransportImport {
   QString ProtocolFile;     // empty: no protocol
   bool KeepLoaderTables;    // from the configuration ini, Options/KeepLoaderTables
   QString LoaderProgram;    // empty: the loader that fits the connection
+  TImportParticipant Participant;  // whose input folder holds the file; none: a file by hand
 
   // 0 success; 1 failed; 2 cancelled; -1 after an exception (logged and
   // shown, or sent to the debug channel in an unattended run).

@@ -11,14 +11,13 @@
 #include "foundation/context.h"
 #include "foundation/context_values.h"
 #include "foundation/date_routines.h"
-#include "foundation/file_routines.h"
 #include "foundation/file_text.h"
 #include "foundation/folder_routines.h"
 #include "foundation/message_output.h"
 #include "foundation/path_routines.h"
 #include "foundation/progress_controls.h"
 #include "platform/clock.h"
-#include "platform/string_list.h"
+#include "platform/own_folder.h"
 #include "platform/ui_service.h"
 #include "platform/writer_temp_files.h"
 #include "platform/zip_extract.h"
@@ -44,14 +43,12 @@ void reportFailure(const QString &text) {
   repliProtocolText += text + kCrLf;
 }
 
-QStringList sortedNames(const QString &mask, const QString &folder) {
-  TStringList list;
-  QString joined;
-  listFiles(mask, folder, list, true, joined);
-  QStringList names;
-  for (int i = 0; i < list.Count(); ++i) names << list.Strings(i);
-  names.sort(Qt::CaseInsensitive);
-  return names;
+// The first archive, transport file or sidecar in the folder that is a
+// symbolic link; empty when there is none.
+QString firstLinkedFile(const TOwnFolder &folder) {
+  QStringList links;
+  for (const char *mask : {"*.zip", "*.trp", "*.trp.md5"}) folder.Files(QLatin1String(mask), &links);
+  return links.isEmpty() ? QString() : links.first();
 }
 
 void setBar(TnmqProgressBar *bar, int maximum, int position) {
@@ -66,14 +63,15 @@ void setLabel(TnmqProgressLabel *label, const QString &text) {
 
 class TImportDirRun {
  public:
-  TImportDirRun(QWidget *form, TnmqCustomConnection *server, const QString &folder,
+  // Works in the open folders input and its archive folder.
+  TImportDirRun(QWidget *form, TnmqCustomConnection *server, const TOwnFolder &input, const TOwnFolder &archive,
                 TnmqProgressBar *fileBar, TnmqProgressBar *recordBar, TnmqProgressLabel *countLabel,
-                TnmqProgressLabel *messageLabel)
-      : form_(form), server_(server), folder_(includeBackslash(unixPath(folder))), fileBar_(fileBar),
-        recordBar_(recordBar), countLabel_(countLabel), messageLabel_(messageLabel) {}
+                TnmqProgressLabel *messageLabel, const TImportParticipant &participant)
+      : form_(form), server_(server), input_(input), archive_(archive), folder_(input.Path()), fileBar_(fileBar),
+        recordBar_(recordBar), countLabel_(countLabel), messageLabel_(messageLabel), participant_(participant) {}
 
-  bool Unpack(const QString &archiveFolder) {
-    const QStringList archives = sortedNames(QStringLiteral("*.zip"), folder_);
+  bool Unpack() {
+    const QStringList archives = input_.Files(QStringLiteral("*.zip"));
     setBar(recordBar_, int(archives.size()), 0);
     setLabel(messageLabel_, QStringLiteral("Dateien dekomprimieren..."));
     refresh();
@@ -91,8 +89,8 @@ class TImportDirRun {
       }
       // An archive left in the folder would be unpacked and imported again
       // by the next run, over changes made since.
-      if (!moveFile(archive, archiveFolder + archives.at(i), false)) {
-        reportFailure(QStringLiteral("Die Datei ") + archive + QStringLiteral(" konnte nicht nach ") + archiveFolder +
+      if (!input_.MoveFile(archives.at(i), archive_)) {
+        reportFailure(QStringLiteral("Die Datei ") + archive + QStringLiteral(" konnte nicht nach ") + archive_.Path() +
                       QStringLiteral(" verschoben werden. Der Import wird abgebrochen."));
         return false;
       }
@@ -102,9 +100,9 @@ class TImportDirRun {
     return true;
   }
 
-  bool Import(const QString &archiveFolder) {
-    removeOrphanSidecars(archiveFolder);
-    const QStringList files = sortedNames(QStringLiteral("*.trp"), folder_);
+  bool Import() {
+    removeOrphanSidecars();
+    const QStringList files = input_.Files(QStringLiteral("*.trp"));
     const int count = int(files.size());
     repliFileCount = count;
     const TDateTime start = Now();
@@ -124,17 +122,17 @@ class TImportDirRun {
   // A sidecar without its transport file whose archive in "Archiv" holds
   // the very same sidecar: an earlier run imported and removed the file and
   // was stopped before the sidecar went. Any other lone sidecar stays.
-  void removeOrphanSidecars(const QString &archiveFolder) {
-    for (const QString &name : sortedNames(QStringLiteral("*.trp.md5"), folder_)) {
+  void removeOrphanSidecars() {
+    for (const QString &name : input_.Files(QStringLiteral("*.trp.md5"))) {
       const QString file = folder_ + name.chopped(4);
       if (QFileInfo::exists(file)) continue;
       QByteArray archived;
       QFile sidecar(folder_ + name);
-      if (!TZipExtract(archiveFolder + getFileName(zipFileName(file))).ReadEntry(name, archived, 64) ||
+      if (!TZipExtract(archive_.Path() + getFileName(zipFileName(file))).ReadEntry(name, archived, 64) ||
           !sidecar.open(QIODevice::ReadOnly) || sidecar.readAll() != archived)
         continue;
       sidecar.close();
-      deleteFileQuiet(folder_ + name);
+      input_.RemoveFile(name);
     }
   }
 
@@ -143,7 +141,7 @@ class TImportDirRun {
   bool importOne(const QString &name, int done, int count) {
     const QString file = folder_ + name;
     setLabel(messageLabel_, name);
-    if (!QFileInfo::exists(md5FileName(file))) {
+    if (!input_.HoldsFile(md5FileName(name))) {
       reportFailure(QStringLiteral("Die Datei ") + file + QStringLiteral(" wird nicht importiert: Die Prüfsummen-Datei ") +
                     md5FileName(file) + QStringLiteral(" fehlt. Der Import wird abgebrochen."));
       return false;
@@ -159,6 +157,7 @@ class TImportDirRun {
     args.checksumInsteadOfLog = true;
     args.protocolFile = repliProtocolFileName(name);
     args.progressBar = recordBar_;
+    args.participant = participant_;
     const bool imported = transportImport(args);
     repliProtocolText += framedFileText(args.protocolFile);
     setLabel(countLabel_, QString::number(done) + QLatin1Char('/') + QString::number(count));
@@ -166,8 +165,8 @@ class TImportDirRun {
     setBar(recordBar_, -1, done);
     refresh();
     if (gloCancel() || !imported) return false;
-    deleteFileQuiet(file);
-    deleteFileQuiet(md5FileName(file));
+    input_.RemoveFile(name);
+    input_.RemoveFile(md5FileName(name));
     return true;
   }
 
@@ -178,12 +177,33 @@ class TImportDirRun {
 
   QWidget *form_;
   TnmqCustomConnection *server_;
+  const TOwnFolder &input_;
+  const TOwnFolder &archive_;
   QString folder_;
   TnmqProgressBar *fileBar_;
   TnmqProgressBar *recordBar_;
   TnmqProgressLabel *countLabel_;
   TnmqProgressLabel *messageLabel_;
+  TImportParticipant participant_;
 };
+
+// The input folder and its archive folder, made when missing and opened
+// without following a symbolic link in their place; a folder that cannot
+// be had is reported.
+bool openImportFolders(const QString &inputFolder, TOwnFolder &input, TOwnFolder &archive) {
+  if (input.Open(unixPath(inputFolder), TFolderMake::All) &&
+      archive.OpenSub(input, QStringLiteral("Archiv"), true))
+    return true;
+  const TOwnFolder &refused = input.IsOpen() ? archive : input;
+  if (refused.Fault() == TFolderFault::Link) {
+    reportFailure(refused.Refusal());
+    return false;
+  }
+  ensureDirectoryEx(refused.Path(), false, !nobodyWatches());  // its own box for a person
+  reportFailure(QStringLiteral("Das Verzeichnis ") + refused.Path() +
+                QStringLiteral(" konnte nicht angelegt werden."));
+  return false;
+}
 
 }  // namespace
 
@@ -191,26 +211,32 @@ bool transportImportDir(QWidget *form, TnmqCustomConnection *remoteServer,
                         const QString &inputFolder, TnmqProgressBar *fileBar,
                         TnmqProgressBar *recordBar, TnmqProgressLabel *countLabel,
                         TnmqProgressLabel *messageLabel, bool infoMode,
-                        [[maybe_unused]] bool openRelations) {  // an import opens no relations
+                        [[maybe_unused]] bool openRelations,  // an import opens no relations
+                        const TImportParticipant &participant) {
   const QDateTime start = QDateTime::currentDateTime();
-  const QString folder = includeBackslash(unixPath(inputFolder));
-  const QString archiveFolder = folder + QStringLiteral("Archiv/");
   // No failure may leave an earlier run's summary behind.
   if (!infoMode) repliResultText.clear();
-  if (!ensureDirectoryEx(archiveFolder, false, !nobodyWatches())) {
-    reportFailure(QStringLiteral("Das Verzeichnis ") + archiveFolder + QStringLiteral(" konnte nicht angelegt werden."));
+  TOwnFolder input, archive;
+  if (!openImportFolders(inputFolder, input, archive)) {
     if (!infoMode) repliResultText = QStringLiteral("Fehler");
     return false;
   }
   if (infoMode) {
-    repliFileCount = countFiles(QStringLiteral("*.zip"), folder) + countFiles(QStringLiteral("*.trp"), folder);
+    repliFileCount = int(input.Files(QStringLiteral("*.zip")).size() + input.Files(QStringLiteral("*.trp")).size());
     return true;
   }
+  if (const QString linked = firstLinkedFile(input); !linked.isEmpty()) {
+    reportFailure(QStringLiteral("Die Datei ") + input.Path() + linked +
+                  QStringLiteral(" ist eine symbolische Verknüpfung und wird nicht gelesen. ") +
+                  QStringLiteral("Der Import wird abgebrochen."));
+    repliResultText = QStringLiteral("Fehler");
+    return false;
+  }
   // What copies and unpacking that were killed left there.
-  removeDeadWritersFiles(archiveFolder, start);
-  removeDeadWritersFiles(folder, start);
-  TImportDirRun run(form, remoteServer, folder, fileBar, recordBar, countLabel, messageLabel);
-  const bool ok = run.Unpack(archiveFolder) && run.Import(archiveFolder);
+  removeDeadWritersFiles(archive.Descriptor(), start);
+  removeDeadWritersFiles(input.Descriptor(), start);
+  TImportDirRun run(form, remoteServer, input, archive, fileBar, recordBar, countLabel, messageLabel, participant);
+  const bool ok = run.Unpack() && run.Import();
   if (ok)
     repliResultText += QStringLiteral("Ok");
   else

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include "replication/replication_direction.h"
+
 class QWidget;
 class TnmqCustomConnection;
 class TnmqProgressLabel;
@@ -24,7 +26,13 @@ class TnmqProgressBar;
 // killed runs left is removed: temporary files of dead writers in the
 // folder and in "Archiv", and a lone sidecar whose file was imported (its
 // archive in "Archiv" holds the same sidecar).
+//
+// participant: the participant whose input folder this is; its code and
+// the definitions this installation runs decide which of the
+// installation's own tables its files may fill. Without one (a folder
+// imported by hand) none.
 bool transportImportDir(QWidget *form, TnmqCustomConnection *remoteServer,
                         const QString &inputFolder, TnmqProgressBar *fileBar,
                         TnmqProgressBar *recordBar, TnmqProgressLabel *countLabel,
-                        TnmqProgressLabel *messageLabel, bool infoMode, bool openRelations);
+                        TnmqProgressLabel *messageLabel, bool infoMode, bool openRelations,
+                        const TImportParticipant &participant = {});

@@ -1,7 +1,8 @@
-// Test entry point: one QApplication for the whole test program with the Qt
-// UI service and the foundation's dialogs installed as at the program's
-// start-up, and a run that stays inside its own temporary folder. The home folder, the runtime
-// folder and the ODBC configuration point into that folder, the SQL-log
+// Test entry point: one QApplication for the whole test program with Qt's
+// translations, the Qt UI service and the foundation's dialogs installed
+// as at the program's start-up, and a run that stays inside its own
+// temporary folder. The home folder, the runtime folder and the ODBC
+// configuration point into that folder, the SQL-log
 // viewer's name is the run's own, internal warnings take the program's
 // road (debug window or viewer), and no debugger is seen, so that nothing
 // on the machine changes the results and no file outside is written.
@@ -19,6 +20,7 @@
 #include "foundation/sql_log_viewer.h"
 #include "foundation/ui/foundation_ui.h"
 #include "platform/debugger_check.h"
+#include "platform/ui/qt_translations.h"
 #include "platform/ui/qt_ui_service.h"
 
 namespace {
@@ -58,6 +60,7 @@ int main(int argc, char **argv) {
   ScopedDebuggerCheck debuggerCheck(noDebugger);
   QApplication app(argc, argv);
   installUiService(std::make_unique<QtUiService>());
+  installQtTranslations();
   installPlatformUi();
   installFoundationUi();
   ::testing::InitGoogleTest(&argc, argv);

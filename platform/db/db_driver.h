@@ -59,6 +59,9 @@ struct DbError {
   std::vector<DbDiagnostic> records;
 
   bool isError() const { return code != 0 || !text.isEmpty(); }
+  // Whether a time limit stopped the statement: a query timeout (SQLSTATE
+  // HYT00) or the embedded engine's budget (ORA-01013 with that SQLSTATE).
+  bool isTimeout() const { return sqlState == QLatin1String("HYT00"); }
   void clear() { *this = DbError(); }
 };
 
@@ -86,15 +89,30 @@ struct DbBatch {
 
 // What a statement built from text that arrived from outside (a transport
 // file's header) may touch while these limits are set on its connection.
-// Table and function names are plain and lower case.
+// Table and function names are plain and lower case (letter case and
+// blanks around them are ignored).
 struct DbUntrustedLimits {
   enum class Write { None, Update, Delete };
-  QStringList readTables;  // the only tables it may read
-  QStringList functions;   // the only functions it may call
+  // The only tables it may read; the write table and Oracle's dual may be
+  // read besides.
+  QStringList readTables;
+  // The only functions it may call, by their Oracle names ("nvl",
+  // "to_date", "dbms_lob.substr"); the operators LIKE, ||, / and date
+  // arithmetic need no entry.
+  QStringList functions;
   QString writeTable;      // the one table it may write, empty for none
-  Write write = Write::None;
+  Write write = Write::None;  // and how: UPDATE or DELETE, never INSERT
   int timeoutMs = 0;       // budget of each execution, 0 none
 };
+
+// The query timeout in seconds of a statement whose own is ownSeconds (0
+// none) executed under limits (nullptr none): the budget rounded up to whole
+// seconds, or the statement's own where that is shorter.
+inline int untrustedQueryTimeout(int ownSeconds, const DbUntrustedLimits *limits) {
+  const int budget = limits && limits->timeoutMs > 0 ? (limits->timeoutMs + 999) / 1000 : 0;
+  if (budget == 0) return ownSeconds;
+  return ownSeconds > 0 && ownSeconds < budget ? ownSeconds : budget;
+}
 
 // A prepared statement. Execute, then fetch rows forward-only with next().
 class DbStatement {
@@ -197,9 +215,13 @@ class DbConnection {
   // Sets the limits that every statement prepared and executed on this
   // connection obeys until they are lifted with nullptr; the caller keeps
   // the object alive meanwhile. A statement reaching beyond them fails at
-  // prepare, one that overruns the budget fails at execute, each with
-  // lastError(). A driver that cannot enforce a limit leaves it to the
-  // caller's own check.
+  // prepare (the embedded engine: ORA-01031); an execution started while
+  // they are set, of a statement prepared before too, fails when it
+  // overruns the budget (lastError().isTimeout()). On the embedded engine
+  // a write stopped by the budget rolls back the whole open transaction
+  // (inTransaction() turns false), so the caller counts its work as undone.
+  // ODBC enforces the budget only, as the statements' query timeout; a
+  // driver that cannot enforce a limit leaves it to the caller's own check.
   virtual void setUntrustedLimits(const DbUntrustedLimits *limits) { (void)limits; }
 };
 

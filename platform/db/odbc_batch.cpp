@@ -105,6 +105,7 @@ void OdbcColumnArray::fill(const DbBatch &batch, int column, int firstRow, int r
 
 bool OdbcStatement::executeBatch(const DbBatch &batch) {
   resetCursor();
+  applyQueryTimeout();
   rowsAffected_ = 0;
   if (batch.columnCount != parameterCount() || batch.values.size() % size_t(qMax(batch.columnCount, 1)))
     return failWith(QStringLiteral("batch has %1 values per row, the statement %2 parameters")

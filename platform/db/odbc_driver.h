@@ -49,6 +49,13 @@ class OdbcConnection : public DbConnection {
 
   const DbError &lastError() const override { return error_; }
 
+  // ODBC has no authorizer: the caller's own check of the statement is the
+  // guard. What it enforces is the budget, as the query timeout
+  // (untrustedQueryTimeout) of every statement executed while limits are
+  // set; the server reports an overrun as SQLSTATE HYT00.
+  void setUntrustedLimits(const DbUntrustedLimits *limits) override { limits_ = limits; }
+  const DbUntrustedLimits *untrustedLimits() const { return limits_; }
+
   // True when the driver accepts arrays of parameter values
   // (SQL_ATTR_PARAMSET_SIZE); tests switch it off to run the row-by-row path.
   bool arrayBinding() const { return arrayBinding_; }
@@ -75,5 +82,6 @@ class OdbcConnection : public DbConnection {
   DbDialect dialect_ = DbDialect::Sqlite;
   QString version_;
   qint64 sessionId_ = 0;
+  const DbUntrustedLimits *limits_ = nullptr;
   DbError error_;
 };

@@ -81,9 +81,13 @@ bool OdbcStatement::prepareOnServer() {
   return true;
 }
 
-void OdbcStatement::setQueryTimeout(int seconds) {
-  SQLSetStmtAttrW(stmt_.get(), SQL_ATTR_QUERY_TIMEOUT,
-                  reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(qMax(0, seconds))), 0);
+// The statement's own time-out, or the connection's budget while limits
+// are set; asked of the handle only when it changes.
+void OdbcStatement::applyQueryTimeout() {
+  const int seconds = untrustedQueryTimeout(ownTimeout_, connection_.untrustedLimits());
+  if (seconds == appliedTimeout_) return;
+  SQLSetStmtAttrW(stmt_.get(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(seconds)), 0);
+  appliedTimeout_ = seconds;
 }
 
 QString OdbcStatement::parameterName(int index) const {
@@ -108,6 +112,7 @@ bool OdbcStatement::bindValue(const QString &name, const DbValue &value) {
 
 bool OdbcStatement::execute() {
   if (!resetCursor()) return false;
+  applyQueryTimeout();
   return executeRow(params_.data()) && describeResult();
 }
 

@@ -36,9 +36,10 @@ class OdbcStatement : public DbStatement {
   DbValue value(int index) const override;
   qint64 rowsAffected() const override { return rowsAffected_; }
   std::vector<DbDiagnostic> warnings() const override { return warnings_; }
-  // SQL_ATTR_QUERY_TIMEOUT; a driver that refuses it leaves the statement
+  // SQL_ATTR_QUERY_TIMEOUT, set at each execution together with the
+  // connection's limits; a driver that refuses it leaves the statement
   // without a limit.
-  void setQueryTimeout(int seconds) override;
+  void setQueryTimeout(int seconds) override { ownTimeout_ = qMax(0, seconds); }
   const DbError &lastError() const override { return error_; }
 
  private:
@@ -55,6 +56,7 @@ class OdbcStatement : public DbStatement {
   bool resetCursor();
   bool fail(const QString &fallback);
   bool failWith(const QString &text);
+  void applyQueryTimeout();
 
   // Batches (odbc_batch.cpp).
   bool runBatchRows(const DbBatch &batch, qint64 &affected);
@@ -76,6 +78,8 @@ class OdbcStatement : public DbStatement {
   std::vector<DbValue> row_;
   bool cursorOpen_ = false;
   qint64 rowsAffected_ = -1;
+  int ownTimeout_ = 0;      // setQueryTimeout's seconds
+  int appliedTimeout_ = 0;  // what the handle has
   DbError error_;
   std::vector<DbDiagnostic> warnings_;
 };

@@ -19,6 +19,9 @@ struct Entry {
   int args;  // -1: any number
   bool deterministic;
   Body body;
+  // No side effect and nothing of the session revealed: the schema's views
+  // and triggers may call it (the schema is not trusted).
+  bool innocuous = true;
 };
 
 std::vector<Entry> dateFunctions();

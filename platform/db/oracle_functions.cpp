@@ -79,8 +79,8 @@ std::vector<Entry> generalFunctions() {
       {"greatest", -1, true, fnGreatest},
       {"least", -1, true, fnLeast},
       {"sysdate", 0, false, fnSysdate},
-      {"userenv", 1, false, fnUserenv},
-      {"nmq_session_user", 0, false, fnSessionUser},
+      {"userenv", 1, false, fnUserenv, false},
+      {"nmq_session_user", 0, false, fnSessionUser, false},
   };
 }
 
@@ -89,7 +89,8 @@ std::vector<Entry> generalFunctions() {
 int registerOracleFunctions(sqlite3 *db, const OracleSession *session) {
   for (const auto &list : {generalFunctions(), dateFunctions(), numberFunctions(), textFunctions()}) {
     for (const Entry &r : list) {
-      const int flags = SQLITE_UTF8 | (r.deterministic ? SQLITE_DETERMINISTIC : 0);
+      const int flags =
+          SQLITE_UTF8 | (r.deterministic ? SQLITE_DETERMINISTIC : 0) | (r.innocuous ? SQLITE_INNOCUOUS : 0);
       const int rc = sqlite3_create_function_v2(db, r.name, r.args, flags, const_cast<OracleSession *>(session),
                                                 r.body, nullptr, nullptr, nullptr);
       if (rc != SQLITE_OK) return rc;

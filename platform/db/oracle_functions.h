@@ -11,6 +11,8 @@ struct sqlite3;
 // lpad, rpad, trunc, round, substr, replace, trim, ltrim, rtrim, upper,
 // lower, userenv, greatest, least, dbms_lob_substr), the functions the
 // rewrites call (nmq_concat, nmq_div, nmq_add, nmq_sub), and
-// nmq_session_user() for the dictionary views. session must outlive the
+// nmq_session_user() for the dictionary views. Every one but userenv and
+// nmq_session_user, which tell of the session, is innocuous, so the
+// schema's views and triggers may call it. session must outlive the
 // connection. Returns an SQLite result code.
 int registerOracleFunctions(sqlite3 *db, const OracleSession *session);

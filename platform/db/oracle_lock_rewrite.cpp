@@ -5,11 +5,17 @@ namespace {
 
 using Tokens = std::vector<OracleToken>;
 
-// "update t x set": AS goes before the alias.
+// "update t x set" and "delete from t x where": AS goes before the alias.
 void aliasWithoutAs(const Tokens &t, std::vector<OracleEdit> &edits) {
-  if (t.size() < 4 || !t[0].isName("update") || t[1].kind != OracleToken::Name) return;
-  if (t[2].kind != OracleToken::Name || t[2].isName("set") || t[2].isName("as")) return;
-  if (t[3].isName("set")) edits.push_back({t[2].start, 0, QStringLiteral("AS ")});
+  const bool update = t.size() >= 4 && t[0].isName("update");
+  const bool remove = t.size() >= 4 && t[0].isName("delete") && t[1].isName("from");
+  const size_t table = remove ? 2 : 1;
+  if ((!update && !remove) || t[table].kind != OracleToken::Name) return;
+  const OracleToken &alias = t[table + 1];
+  if (alias.kind != OracleToken::Name || alias.isName("set") || alias.isName("where") || alias.isName("as")) return;
+  const bool ends = table + 2 == t.size() || t[table + 2].kind == OracleToken::Semicolon;
+  if ((update && t[table + 2].isName("set")) || (remove && (ends || t[table + 2].isName("where"))))
+    edits.push_back({alias.start, 0, QStringLiteral("AS ")});
 }
 
 // The end of the statement's code: before a trailing ";".

@@ -121,7 +121,8 @@ class RecordingStatement : public DbStatement {
     call.kind = kind;
     call.sql = sql_;
     call.parameterNames = markers_.names;
-    call.queryTimeout = queryTimeout_;
+    call.queryTimeout = untrustedQueryTimeout(queryTimeout_, connection_.limits_);
+    if (connection_.limits_) call.limits = *connection_.limits_;
     return call;
   }
 

@@ -8,6 +8,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <optional>
 
 // One call that reached the driver, in the order of arrival.
 struct DbRecordedCall {
@@ -17,7 +18,11 @@ struct DbRecordedCall {
   QStringList parameterNames;       // Execute and Batch: one per parameter ("" for "?")
   std::vector<DbValue> parameters;  // Execute: the bound value of each parameter
   DbBatch batch;                    // Batch: the rows sent
-  int queryTimeout = 0;             // Execute and Batch: the statement's time-out in seconds, 0 none
+  // Execute and Batch: the time-out in seconds the statement ran with, 0
+  // none; under limits the budget as ODBC sets it (untrustedQueryTimeout).
+  int queryTimeout = 0;
+  // Execute and Batch: the limits in force when it was executed.
+  std::optional<DbUntrustedLimits> limits;
 };
 
 // The script's answer to a statement.
@@ -75,6 +80,9 @@ class RecordingConnection : public DbConnection {
 
   const DbError &lastError() const override { return error_; }
 
+  // Recorded with each call executed while they are set.
+  void setUntrustedLimits(const DbUntrustedLimits *limits) override { limits_ = limits; }
+
  private:
   friend class RecordingStatement;
   struct Rule {
@@ -94,6 +102,7 @@ class RecordingConnection : public DbConnection {
   qint64 sessionId_ = 51;
   DbError openError_;
   DbConnectParams connectParams_;
+  const DbUntrustedLimits *limits_ = nullptr;
   DbError error_;
   std::vector<Rule> rules_;
   std::vector<DbRecordedCall> calls_;

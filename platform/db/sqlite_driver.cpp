@@ -14,6 +14,7 @@
 #include "platform/db/sqlite_schema_cache.h"
 #include "platform/db/sqlite_statement.h"
 #include "platform/db/sqlite_statement_pool.h"
+#include "platform/db/sqlite_untrusted.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -76,7 +77,8 @@ int runRaw(sqlite3 *db, const char *sql) { return sqlite3_exec(db, sql, nullptr,
 }  // namespace
 
 SqliteConnection::SqliteConnection(ProcedureRegistry *procedures)
-    : procedures_(procedures ? procedures : &ProcedureRegistry::global()) {}
+    : procedures_(procedures ? procedures : &ProcedureRegistry::global()),
+      fence_(std::make_unique<SqliteUntrustedFence>()) {}
 
 SqliteConnection::~SqliteConnection() { close(); }
 
@@ -121,6 +123,8 @@ bool SqliteConnection::setUpSession(const QString &path, int busyTimeoutMs, bool
   int rc = runRaw(db_, "SELECT count(*) FROM sqlite_master");
   if (rc == SQLITE_OK && file) rc = runRaw(db_, "PRAGMA journal_mode=WAL");
   if (rc == SQLITE_OK) rc = runRaw(db_, "PRAGMA foreign_keys=ON");
+  if (rc == SQLITE_OK) rc = applySqliteSafetySettings(db_);
+  if (rc == SQLITE_OK) rc = fence_->install(db_);
   if (rc != SQLITE_OK) {
     const int primary = rc & 0xff;
     const QString what = primary == SQLITE_NOTADB  ? QStringLiteral("file is not a database: %1")
@@ -231,6 +235,10 @@ std::unique_ptr<DbStatement> SqliteConnection::prepare(const QString &sql) {
     error_ = oracleError(rewritten.errorCode, rewritten.errorText, rewritten.errorPosition);
     return nullptr;
   }
+  if (fence_->limits() && rewritten.kind != OracleStatement::Kind::Sql) {
+    error_ = oracleError(1031, QStringLiteral("insufficient privileges (statement)"), 0);
+    return nullptr;
+  }
   std::unique_ptr<DbStatement> st;
   if (rewritten.kind == OracleStatement::Kind::Sql)
     st = SqliteStatement::create(*this, sql, rewritten, error_);
@@ -240,6 +248,8 @@ std::unique_ptr<DbStatement> SqliteConnection::prepare(const QString &sql) {
     st = OracleBlockStatement::create(*this, sql, rewritten, error_);
   return st;
 }
+
+void SqliteConnection::setUntrustedLimits(const DbUntrustedLimits *limits) { fence_->set(limits); }
 
 OracleStatement SqliteConnection::rewrite(const QString &sql) {
   OracleRewriteContext context;

@@ -18,6 +18,7 @@ struct sqlite3;
 class ProcedureRegistry;
 class SqliteSchemaCache;
 class SqliteStatementPool;
+class SqliteUntrustedFence;
 
 class SqliteConnection : public DbConnection {
  public:
@@ -53,6 +54,16 @@ class SqliteConnection : public DbConnection {
 
   const DbError &lastError() const override { return error_; }
 
+  // While limits are set, every statement prepared is judged by the
+  // engine's authorizer (sqlite_untrusted.h) and refused with ORA-01031
+  // when it reaches beyond them; only plain statements pass, no blocks or
+  // plans, and none is taken from the statement pool. Every execution
+  // started meanwhile, of statements prepared before too, runs under the
+  // time budget and fails with ORA-01013 (DbError::isTimeout()) when it
+  // overruns it; the authorizer judges only what is prepared in the scope.
+  void setUntrustedLimits(const DbUntrustedLimits *limits) override;
+  SqliteUntrustedFence &fence() const { return *fence_; }
+
   // The raw handle, for the driver's own statements and tests.
   sqlite3 *handle() const { return db_; }
   ProcedureRegistry &procedures() const { return *procedures_; }
@@ -79,5 +90,6 @@ class SqliteConnection : public DbConnection {
   std::shared_ptr<SqliteStatementPool> statements_;
   // Rewrites by the statement as sent, valid while the schema is the same.
   TKeptResults<QString, OracleStatement, 256> rewrites_;
+  std::unique_ptr<SqliteUntrustedFence> fence_;
   DbError error_;
 };

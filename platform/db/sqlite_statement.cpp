@@ -122,18 +122,25 @@ std::unique_ptr<SqliteStatement> SqliteStatement::create(SqliteConnection &conne
                                                          const OracleStatement &rewritten, DbError &error) {
   QByteArray utf8 = rewritten.sql.toUtf8();
   std::shared_ptr<SqliteStatementPool> pool = connection.statementPool();
-  // A statement from the pool passed the checks below when it was prepared.
-  if (sqlite3_stmt *waiting = pool ? pool->take(utf8) : nullptr)
+  SqliteUntrustedFence &fence = connection.fence();
+  // A statement from the pool passed the checks below when it was prepared,
+  // but not the authorizer of limits set since.
+  sqlite3_stmt *waiting = pool && !fence.limits() ? pool->take(utf8) : nullptr;
+  if (waiting)
     return std::unique_ptr<SqliteStatement>(
         new SqliteStatement(connection, original, rewritten, SqliteStmtHandle(waiting), pool, std::move(utf8)));
   sqlite3_stmt *raw = nullptr;
   const char *tail = nullptr;
-  const int rc = sqlite3_prepare_v3(connection.handle(), utf8.constData(), int(utf8.size()), 0, &raw, &tail);
+  const int rc = fence.prepare(connection.handle(), utf8, &raw, &tail);
   SqliteStmtHandle handle(raw);
   const auto originalPos = [&](int byteOffset) {
     if (byteOffset < 0) return -1;
     return rewritten.originalOffset(int(QString::fromUtf8(utf8.left(byteOffset)).size()));
   };
+  if (rc != SQLITE_OK && !fence.refusal().isEmpty()) {
+    error = oracleError(1031, QStringLiteral("insufficient privileges (%1)").arg(fence.refusal()), -1);
+    return nullptr;
+  }
   if (rc != SQLITE_OK) {
     error = oracleError(QString::fromUtf8(sqlite3_errmsg(connection.handle())), original,
                         originalPos(sqlite3_error_offset(connection.handle())));
@@ -274,19 +281,30 @@ bool SqliteStatement::bindValue(const QString &name, const DbValue &value) {
 
 bool SqliteStatement::fail(int rc) {
   sqlite3 *db = connection_.handle();
+  if ((rc & 0xff) == SQLITE_INTERRUPT && budget_.exceeded()) return failWith(sqliteBudgetError(budget_.budgetMs()));
   const QString message = rc == kNotADate ? QStringLiteral("ORA-01861: literal does not match format string")
                           : rc == SQLITE_RANGE || !db ? QString::fromUtf8(sqlite3_errstr(rc))
                                                       : QString::fromUtf8(sqlite3_errmsg(db));
-  error_ = oracleError(message, original_, -1);
+  return failWith(oracleError(message, original_, -1));
+}
+
+bool SqliteStatement::failWith(const DbError &error) {
+  error_ = error;
   done_ = true;
   onRow_ = pendingRow_ = false;
   sqlite3_reset(stmt_.get());
   return false;
 }
 
+// The budget of an execution started now: the limits' while they are set.
+void SqliteStatement::startBudget() {
+  const DbUntrustedLimits *limits = connection_.fence().limits();
+  budget_.start(limits ? limits->timeoutMs : 0);
+}
+
 bool SqliteStatement::step() {
   stepped_ = true;
-  const int rc = sqlite3_step(stmt_.get());
+  const int rc = budget_.step(connection_.handle(), stmt_.get());
   if (rc == SQLITE_ROW) return true;
   done_ = true;
   if (rc != SQLITE_DONE) return fail(rc);
@@ -295,6 +313,7 @@ bool SqliteStatement::step() {
 
 bool SqliteStatement::execute() {
   error_.clear();
+  startBudget();
   sqlite3_reset(stmt_.get());
   done_ = false;
   onRow_ = pendingRow_ = false;
@@ -308,6 +327,7 @@ bool SqliteStatement::execute() {
 
 bool SqliteStatement::executeBatch(const DbBatch &batch) {
   error_.clear();
+  startBudget();
   rowsAffected_ = 0;
   if (batch.columnCount != parameterCount()) {
     error_.code = 1008;

@@ -4,6 +4,7 @@
 
 #include "platform/db/db_driver.h"
 #include "platform/db/oracle_rewrite.h"
+#include "platform/db/sqlite_untrusted.h"
 
 #include <QStringEncoder>
 #include <memory>
@@ -58,6 +59,8 @@ class SqliteStatement : public DbStatement {
   bool step();
   bool runBatchRows(const DbBatch &batch);
   bool fail(int rc);
+  bool failWith(const DbError &error);
+  void startBudget();
   void describeColumns(bool haveRow);
   bool checkIndex(int index, int count, const char *what);
 
@@ -84,6 +87,7 @@ class SqliteStatement : public DbStatement {
   bool done_ = true;
   qint64 rowsAffected_ = -1;
   bool changesMade_ = false;  // INSERT, UPDATE, DELETE or MERGE
+  SqliteBudget budget_;  // of the execution under way
   DbError error_;
   QStringEncoder utf8Encoder_{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
 };

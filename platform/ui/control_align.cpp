@@ -2,9 +2,11 @@
 #include "platform/ui/control_align.h"
 
 #include <QEvent>
+#include <QLayout>
 #include <QObject>
 #include <QVariant>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 
@@ -95,4 +97,14 @@ void alignChildren(QWidget *parent) {
     }
   }
   busy = false;
+}
+
+void growToWidth(QWidget *control, int width, Qt::Alignment alignment) {
+  const QWidget *parent = control->parentWidget();
+  if (width <= control->width() || (parent && parent->layout() && parent->layout()->indexOf(control) >= 0)) return;
+  const QRect old = control->geometry();
+  int left = old.left();
+  if (alignment & Qt::AlignRight) left = std::max(0, old.right() + 1 - width);
+  else if (alignment & Qt::AlignHCenter) left = std::max(0, old.left() - (width - old.width()) / 2);
+  control->setGeometry(left, old.top(), width, old.height());
 }

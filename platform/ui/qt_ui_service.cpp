@@ -87,7 +87,7 @@ MessageAnswer QtUiService::messageBox(const MessageRequest &request) {
     const int result = modalResultOfButton(info.button);
     // "All" has no standard button of its own.
     QPushButton *button = info.qt == QMessageBox::NoButton
-                              ? box.addButton(QStringLiteral("&All"), QMessageBox::YesRole)
+                              ? box.addButton(QStringLiteral("&Alle"), QMessageBox::YesRole)
                               : box.addButton(info.qt);
     if (request.buttonCaptions.contains(result) && info.button != mbHelp)
       button->setText(request.buttonCaptions.value(result));

@@ -18,7 +18,9 @@ class TStatusBar : public QWidget {
   int PanelCount() const { return int(panels_.size()); }
   int PanelWidth(int index) const;
   void SetPanelWidth(int index, int width);
-  // The panel's text; empty (and nothing set) for an index outside.
+  // The panel's text; empty (and nothing set) for an index outside. A text
+  // wider than its panel shows shortened in the middle, whole in the
+  // panel's tooltip.
   QString PanelText(int index) const;
   void SetPanelText(int index, const QString &text);
   // The index of the panel under the x position (client coordinates), -1

@@ -22,29 +22,58 @@ QPalette::ColorRole textRole(const QWidget *widget) { return editsText(widget) ?
 
 }  // namespace
 
-QPalette::ColorRole systemColorRole(TColor color) {
-  if (!isSystem(color)) return QPalette::NoRole;
+namespace {
+
+// The palette role and colour group of each system colour: the role of the
+// same meaning (captions are highlighted, the inactive caption in the
+// inactive group; hints are tooltips).
+struct SystemColor {
+  QPalette::ColorGroup group;
+  QPalette::ColorRole role;
+};
+
+SystemColor systemColorOf(TColor color) {
+  constexpr QPalette::ColorGroup active = QPalette::Active, inactive = QPalette::Inactive;
   switch (color & 0xFF) {
-    case 2: return QPalette::Highlight;
-    case 3: return QPalette::Mid;
-    case 5: return QPalette::Base;
-    case 8: return QPalette::Text;
-    case 9: return QPalette::HighlightedText;
-    case 13: return QPalette::Highlight;
-    case 15: return QPalette::Button;
-    case 16: return QPalette::Dark;
-    case 17: return QPalette::PlaceholderText;
-    case 19: return QPalette::WindowText;
-    case 20: return QPalette::Light;
-    default: return QPalette::NoRole;
+    case 0: return {active, QPalette::Button};            // clScrollBar
+    case 1: return {active, QPalette::Dark};              // clBackground
+    case 2: return {active, QPalette::Highlight};         // clActiveCaption
+    case 3: return {inactive, QPalette::Highlight};       // clInactiveCaption
+    case 4: return {active, QPalette::Window};            // clMenu
+    case 5: return {active, QPalette::Base};              // clWindow
+    case 6: return {active, QPalette::Shadow};            // clWindowFrame
+    case 7: return {active, QPalette::WindowText};        // clMenuText
+    case 8: return {active, QPalette::Text};              // clWindowText
+    case 9: return {active, QPalette::HighlightedText};   // clCaptionText
+    case 10: case 11: return {active, QPalette::Window};  // clActiveBorder, clInactiveBorder
+    case 12: return {active, QPalette::Dark};             // clAppWorkSpace
+    case 13: return {active, QPalette::Highlight};        // clHighlight
+    case 14: return {active, QPalette::HighlightedText};  // clHighlightText
+    case 15: return {active, QPalette::Button};           // clBtnFace
+    case 16: return {active, QPalette::Dark};             // clBtnShadow
+    case 17: return {active, QPalette::PlaceholderText};  // clGrayText
+    case 18: return {active, QPalette::ButtonText};       // clBtnText
+    case 19: return {inactive, QPalette::HighlightedText};  // clInactiveCaptionText
+    case 20: return {active, QPalette::Light};            // clBtnHighlight
+    case 21: return {active, QPalette::Shadow};           // cl3DDkShadow
+    case 22: return {active, QPalette::Midlight};         // cl3DLight
+    case 23: return {active, QPalette::ToolTipText};      // clInfoText
+    case 24: return {active, QPalette::ToolTipBase};      // clInfoBk
+    default: return {active, QPalette::NoRole};
   }
+}
+
+}  // namespace
+
+QPalette::ColorRole systemColorRole(TColor color) {
+  return isSystem(color) ? systemColorOf(color).role : QPalette::NoRole;
 }
 
 QColor toQColor(TColor color) {
   if (isSystem(color)) {
-    const QPalette::ColorRole role = systemColorRole(color);
+    const SystemColor system = systemColorOf(color);
     const QPalette palette = QApplication::palette();
-    return role == QPalette::NoRole ? palette.color(QPalette::Window) : palette.color(role);
+    return system.role == QPalette::NoRole ? palette.color(QPalette::Window) : palette.color(system.group, system.role);
   }
   const quint32 bgr = quint32(color);
   return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));

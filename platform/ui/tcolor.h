@@ -45,8 +45,10 @@ TColor ColorToRGB(TColor color);
 QColor toQColor(TColor color);
 // The explicit TColor of a Qt colour (alpha dropped).
 TColor fromQColor(const QColor &color);
-// The palette role a system colour stands for; QPalette::NoRole for an
-// explicit colour or an index without a role.
+// The palette role a system colour stands for (clInfoBk the tooltip base,
+// clBtnText the button text ...; the inactive caption's colours are those
+// of the palette's inactive group); QPalette::NoRole for an explicit colour
+// or an index without a role.
 QPalette::ColorRole systemColorRole(TColor color);
 
 // A widget's background and text colours as TColor. The value set last is

@@ -53,7 +53,7 @@ TEST(MenuItemFactoriesTest, ItemsMirrorTheirActionAndClickItemsRunTheirHandler) 
   QObject owner;
   QAction *separator = NewSeparatorItem(&owner);
   EXPECT_TRUE(separator->isSeparator());
-  EXPECT_EQ(separator->text(), "-");
+  EXPECT_EQ(separator->text(), "") << "a menu draws the line alone, no \"-\" before it";
 
   QAction action(QStringLiteral("Drucken"));
   action.setCheckable(true);

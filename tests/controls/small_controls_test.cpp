@@ -9,8 +9,10 @@
 #include <QTest>
 
 #include "controls/bit_btn.h"
+#include "controls/check_edit.h"
 #include "controls/page_control.h"
 #include "controls/panels.h"
+#include "controls/small_controls.h"
 #include "platform/ui/control_align.h"
 #include "platform/image_list.h"
 #include "tests/controls/controls_fixture.h"
@@ -202,6 +204,37 @@ TEST_F(ControlsTest, TheScrollBoxMovesOneIncrementPerWheelMessageWithinItsRange)
   EXPECT_EQ(bar->value(), 20);
   box.DoMouseWheel(120);
   EXPECT_EQ(bar->value(), 0);
+}
+
+// Captions show whole: a label widens to its text (a right-aligned one to
+// the left), also for a text set after it was shown; a check box widens to
+// its caption; a box captioned "." is a spacer and keeps its width.
+TEST_F(ControlsTest, LabelsAndCheckBoxesWidenToTheirCaptionsButSpacersDoNot) {
+  auto *left = new TnmqLabel(&form);
+  left->setGeometry(10, 10, 20, 16);
+  left->setText(QStringLiteral("Werte gelten ab dem nächsten Lauf"));
+  auto *right = new TnmqLabel(&form);
+  right->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  right->setGeometry(100, 40, 30, 16);
+  right->setText(QStringLiteral("Zeitraum"));
+  auto *box = new TnmqCheckEdit(&form);
+  box->setGeometry(10, 70, 40, 17);
+  box->setText(QStringLiteral("Filterergebnis weiter &einschränken"));
+  auto *spacer = new TnmqCheckEdit(&form);
+  spacer->setGeometry(10, 100, 1, 17);
+  spacer->setText(QStringLiteral("."));
+  form.show();
+  QApplication::processEvents();
+  EXPECT_GE(left->width(), left->sizeHint().width());
+  EXPECT_EQ(left->x(), 10);
+  EXPECT_GE(right->width(), right->sizeHint().width());
+  EXPECT_EQ(right->geometry().right(), 129) << "the right edge stays";
+  EXPECT_GE(box->width(), box->sizeHint().width());
+  EXPECT_EQ(spacer->width(), 1);
+  left->setText(QStringLiteral("Ein später gesetzter, noch längerer Hinweistext"));
+  left->repaint();
+  QApplication::processEvents();
+  EXPECT_GE(left->width(), left->sizeHint().width());
 }
 
 }  // namespace

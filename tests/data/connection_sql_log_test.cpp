@@ -1,10 +1,12 @@
 // The SQL log file of a connection against a golden file (pinned clock):
 // login, a script, a failing statement, settings by name, and a data
-// request with two parameters through the provider.
+// request with two parameters through the provider; the file's folder.
+#include <QDir>
 #include <QFile>
 
 #include "platform/dataset/client_dataset.h"
 #include "tests/data/connection_test_fixture.h"
+#include "tests/warning_lines.h"
 
 namespace {
 
@@ -53,4 +55,33 @@ TEST_F(ConnectionTest, SqlLogIsSilentWithoutProtUse) {
   c->reportError(QStringLiteral("kaputt"));  // shown, not raised
   EXPECT_EQ(ui->records().size(), 1);
   EXPECT_TRUE(logFile().isEmpty());
+}
+
+// The log file's folder: a missing one is made for the user alone; a link
+// in its place is not written through and is said once. The statements
+// succeed either way.
+TEST_F(ConnectionTest, SqlLogFolderIsMadeOrSaidOnce) {
+  const QString missing = dir.filePath(QStringLiteral("log/deeper"));
+  const QString linked = dir.filePath(QStringLiteral("linked"));
+  ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("victim"))));
+  ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("victim")), linked));
+  for (const QString &folder : {missing, linked}) {
+    SCOPED_TRACE(folder.toStdString());
+    auto c = newConnection(QStringLiteral(":memory:"), "ProtUse=1\r\nProt2File=1\r\n");
+    c->Settings()->ProtFile = folder + QStringLiteral("/Pondo ");
+    WarningLines warnings;
+    ASSERT_TRUE(c->openConnection(true, false));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(c->exec_sql(QStringLiteral("select 1 from dual")), QString());
+    if (folder == missing) {
+      EXPECT_EQ(QFile::permissions(folder) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+      EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/Pondo 2024_03_07.txt")));
+      EXPECT_EQ(warnings.lines, QStringList());
+    } else {
+      EXPECT_EQ(warnings.lines, QStringList{QStringLiteral("Das Verzeichnis ") + linked +
+                                            QStringLiteral("/ ist eine symbolische Verknüpfung und wird nicht "
+                                                           "verwendet. Das SQL-Protokoll wird nur an das "
+                                                           "SQL-Log-Fenster gesendet.")});
+      EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("victim"))).isEmpty());
+    }
+  }
 }

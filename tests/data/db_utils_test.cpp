@@ -64,6 +64,22 @@ TEST_F(DbUtils, SoftDeleteMarksTheRowsOfTheCondition) {
   EXPECT_FALSE(SoftDeleteSql(oracle.get(), QStringLiteral("nosuch"), QString()));
 }
 
+// The condition comes from stored statements: its literals stay data (no
+// function runs, no ";" splits), and its parameters take the values given.
+TEST_F(DbUtils, SoftDeleteTakesTheConditionAsItStandsWithItsValuesBound) {
+  const QString ran = path(QStringLiteral("ran"));
+  const QString literal = QStringLiteral("'::execAndWait(/usr/bin/touch,") + ran + QStringLiteral(")::; x'");
+  EXPECT_TRUE(SoftDeleteSql(oracle.get(), QStringLiteral("kvd_s1722 t"),
+                            QStringLiteral("t.code = :code and t.code <> ") + literal, {QStringLiteral("Y")}));
+  EXPECT_FALSE(QFile::exists(ran));
+  EXPECT_EQ(s(value(QStringLiteral("select sid from kvd_s1722 where deleted = -2"))), "2");
+  EXPECT_FALSE(SoftDeleteSql(oracle.get(), QStringLiteral("kvd_s1722"), QStringLiteral("code = :a or code = :b"),
+                             {QStringLiteral("X")}));
+  EXPECT_TRUE(s(nmqContext()->GetGloParam(QStringLiteral("GloReconcileText"), QString()))
+                  .find("abweichende Parameterzahl") != std::string::npos);
+  EXPECT_EQ(s(value(QStringLiteral("select count(*) from kvd_s1722 where deleted = -2"))), "1");
+}
+
 TEST_F(DbUtils, GermanSessionSettingsAndClockCheckWithoutKey) {
   EXPECT_TRUE(SetOracleNlsSession(oracle.get()));
   EXPECT_EQ(s(nmqContext()->GetGloParam(QStringLiteral("GloError"), QString())),

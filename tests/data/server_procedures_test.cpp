@@ -26,15 +26,14 @@ TEST_F(ServerProcedures, StatementsOfBothDialects) {
   EXPECT_EQ(initGlobalsStatement(true), QStringLiteral("EXEC dbo.init_globalvars ::GloMandantSID::, ::GloUserSID::;"));
   EXPECT_EQ(initGlobalsStatement(false),
             QStringLiteral("BEGIN\r\n  nmq_sys.init_globalvars(::GloMandantSID::, ::GloUserSID::);\r\nEND;"));
-  EXPECT_EQ(objCodeStatement(true, QStringLiteral("D'01")), QStringLiteral("EXEC dbo.set_objcode 'D''01'"));
-  EXPECT_EQ(objCodeStatement(false, QStringLiteral("D01")),
-            QStringLiteral("BEGIN\r\n  Nmq_sys.set_objcode( 'D01' );\r\nEND;"));
+  EXPECT_EQ(objCodeStatement(true), QStringLiteral("EXEC dbo.set_objcode :code"));
+  EXPECT_EQ(objCodeStatement(false), QStringLiteral("BEGIN\r\n  Nmq_sys.set_objcode( :code );\r\nEND;"));
   EXPECT_EQ(histTriggerStatement(true, true), QStringLiteral("EXEC dbo. set_EnabledHistTrigger 1"));
   EXPECT_EQ(histTriggerStatement(false, false),
             QStringLiteral("BEGIN\r\n  Nmq_sys. set_EnabledHistTrigger( 0 );\r\nEND;"));
 }
 
-TEST_F(ServerProcedures, OracleStatementsReachTheSessionAndQuotesStayInTheLiteral) {
+TEST_F(ServerProcedures, OracleStatementsReachTheSessionAndTheCodeIsOneBoundValue) {
   SqliteConnection db;
   DbConnectParams p;
   p.database = QStringLiteral(":memory:");
@@ -42,7 +41,9 @@ TEST_F(ServerProcedures, OracleStatementsReachTheSessionAndQuotesStayInTheLitera
   QString init = initGlobalsStatement(false);
   init.replace(QStringLiteral("::GloMandantSID::"), QStringLiteral("5")).replace(QStringLiteral("::GloUserSID::"), QStringLiteral("17"));
   ASSERT_TRUE(db.execute(init)) << db.lastError().text.toStdString();
-  ASSERT_TRUE(db.execute(objCodeStatement(false, QStringLiteral("X' ); drop table t; --"))));
+  auto objCode = db.prepare(objCodeStatement(false));
+  ASSERT_TRUE(objCode && objCode->bindValue(0, DbValue(QStringLiteral("X' ); drop table t; --"))) &&
+              objCode->execute());
   ASSERT_TRUE(db.execute(histTriggerStatement(false, true)));
   const OracleSessionGlobals &g = db.sessionGlobals();
   EXPECT_EQ(g.mandantSid.toInt(), 5);
@@ -160,8 +161,15 @@ TEST_F(ServerProcedureCalls, OracleSessionGetsClientUserObjectAndTriggerSwitch) 
   EXPECT_TRUE(setDBObjCode(connection.get(), QStringLiteral("D01")));
   EXPECT_TRUE(setDBObjCode(connection.get(), QStringLiteral("O'K")));
   EXPECT_TRUE(setDBHistTrigger(connection.get(), false));
-  EXPECT_EQ(procedures.calls, (QStringList{"init_globalvars(5,17)", "set_objcode(O'K)", "set_EnabledHistTrigger(0)"}));
-  EXPECT_EQ(nmqContext()->GetGloParam(QStringLiteral("GloDB_ObjCode"), QString()), QStringLiteral("O'K"));
+  // A code from a call record or a stored object is data: a function in it
+  // runs no program and reaches the procedure as written.
+  const QString ran = path(QStringLiteral("ran"));
+  const QString code = QStringLiteral("X'::#execAndWait(/usr/bin/touch,") + ran + QStringLiteral(")::'");
+  EXPECT_TRUE(setDBObjCode(connection.get(), code));
+  EXPECT_FALSE(QFile::exists(ran));
+  EXPECT_EQ(procedures.calls, (QStringList{"init_globalvars(5,17)", "set_objcode(O'K)", "set_EnabledHistTrigger(0)",
+                                           "set_objcode(" + code + ")"}));
+  EXPECT_EQ(nmqContext()->GetGloParam(QStringLiteral("GloDB_ObjCode"), QString()), code);
 }
 
 TEST_F(ServerProcedureCalls, MsSqlStatementsAsSent) {
@@ -188,12 +196,20 @@ TEST_F(ServerProcedureCalls, MsSqlStatementsAsSent) {
     recorder->clearCalls();
     EXPECT_TRUE(initDBSessionGlobals(&connection));
     EXPECT_TRUE(setDBHistTrigger(&connection, true));
-    EXPECT_TRUE(setDBObjCode(&connection, QStringLiteral("D'1")));
-    // The script runner sends each statement without its ";".
+    const QString code = QStringLiteral("D'1::#execAndWait(/usr/bin/touch,") + path(QStringLiteral("ran")) +
+                         QStringLiteral(")::");
+    EXPECT_TRUE(setDBObjCode(&connection, code));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("ran"))));
+    // The script runner sends each statement without its ";"; the code
+    // travels as the call's bound value.
     QStringList sent;
     for (const QString &statement : recorder->statements()) sent << statement.trimmed();
     EXPECT_EQ(sent, (QStringList{"EXEC dbo.init_globalvars 5, 17", "EXEC dbo. set_EnabledHistTrigger 1",
-                                 "EXEC dbo.set_objcode 'D''1'"}));
+                                 "EXEC dbo.set_objcode :code"}));
+    ASSERT_FALSE(recorder->calls().empty());
+    const DbRecordedCall &call = recorder->calls().back();
+    ASSERT_EQ(call.parameters.size(), 1u);
+    EXPECT_EQ(call.parameters[0].toText(), code);
   }
   setAdoDriverFactory(nullptr);
   setSysDllFolder(QString());

@@ -125,13 +125,19 @@ TEST_F(SqlServerTest, ExecProcQuotesAnythingButPlainWordsAndNumbers) {
       {"exec_proc nmq_sys.p1( 'O''Neil' )", "EXEC dbo.p1 'O''Neil'"},
       {"exec_proc nmq_sys.p1( x'y )", "EXEC dbo.p1 'x''y'"},
       {"nmq_sys.p1( 'x; drop table t' )", "EXEC dbo.p1 'x; drop table t'"},
+      // Expanded with its script already: a function in a value is data.
+      {"nmq_sys.p1( '::#filedelete($F)::' )", "EXEC dbo.p1 '::#filedelete($F)::'"},
   };
+  const QString victim = path(QStringLiteral("victim"));
+  ASSERT_TRUE(QFile(victim).open(QIODevice::WriteOnly));
   for (const auto &[statement, sent] : cases) {
     db->clearCalls();
-    EXPECT_TRUE(exec_proc(mssql.get(), QString::fromUtf8(statement))) << statement;
+    EXPECT_TRUE(exec_proc(mssql.get(), QString::fromUtf8(statement).replace(QStringLiteral("$F"), victim)))
+        << statement;
     ASSERT_EQ(db->statements().size(), 1) << statement;
-    EXPECT_EQ(s(db->statements()[0].trimmed()), sent);
+    EXPECT_EQ(db->statements()[0].trimmed(), QString::fromUtf8(sent).replace(QStringLiteral("$F"), victim));
   }
+  EXPECT_TRUE(QFile::exists(victim));
 }
 
 TEST_F(SqlServerTest, NoFinalCommitAndDropOfMissingObjectIsNoError) {

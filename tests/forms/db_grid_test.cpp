@@ -120,10 +120,11 @@ class GridDb : public FormsDbTest {
     auto *g = new TnmqDBGrid;
     g->setObjectName(QStringLiteral("gGrt"));
     g->resize(500, 300);
-    g->AddColumn(QStringLiteral("ID"), QStringLiteral("Nr"));
-    g->AddColumn(QStringLiteral("NAME"), QStringLiteral("Name"));
-    g->AddColumn(QStringLiteral("CITY"), QStringLiteral("Ort"));
-    g->AddColumn(QStringLiteral("AMOUNT"), QStringLiteral("Betrag"));
+    // Widths of their own: the golden layout holds them.
+    g->AddColumn(QStringLiteral("ID"), QStringLiteral("Nr"), 64);
+    g->AddColumn(QStringLiteral("NAME"), QStringLiteral("Name"), 64);
+    g->AddColumn(QStringLiteral("CITY"), QStringLiteral("Ort"), 64);
+    g->AddColumn(QStringLiteral("AMOUNT"), QStringLiteral("Betrag"), 64);
     g->SetnmqGridModus(nmqShowGrid);
     g->SetDatasource(&ds);
     g->InitForForm(true);

@@ -4,6 +4,7 @@
 #include <QAbstractItemModelTester>
 #include <QDialog>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -16,6 +17,7 @@
 #include "foundation/internal_warning.h"
 #include "foundation/message_output.h"
 #include "platform/dataset/dataset.h"
+#include "platform/image_list.h"
 #include "platform/ini_file.h"
 #include "platform/string_list.h"
 #include "tests/forms/tree_db_fixture.h"
@@ -271,4 +273,22 @@ TEST_F(TreeDb, SearchOpensParentsAndOffersARestart) {
   scriptTreeSearch(ui.ui(), QStringLiteral("#"));
   tree->Search();
   EXPECT_EQ(focusedName(tree), QStringLiteral("Delta")) << "an empty word finds nothing";
+}
+
+// Tree nodes show a folder or an entry by their image field, whatever
+// images the tree's commands take from the form.
+TEST_F(TreeDb, NodesShowAFolderOrAnEntryByTheirImageFieldNotTheCommandsPictures) {
+  const auto picture = [](const QVariant &icon) { return icon.value<QIcon>().pixmap(16, 16).toImage(); };
+  const auto listed = [](TImageList *list, int index) {
+    QPixmap image;
+    list->GetBitmap(index, image);
+    return image.toImage();
+  };
+  tree->SetImageList(sharedSmallImages());
+  const QModelIndex alpha = tree->Model()->IndexOf(tree->Model()->NodeOfRow(0));
+  ASSERT_EQ(alpha.data().toString(), "Alpha");
+  const QImage shown = picture(alpha.data(Qt::DecorationRole));
+  EXPECT_EQ(shown, listed(sharedTreeNodeImages(), 1)) << "TV_IMG 1: an entry";
+  EXPECT_NE(shown, listed(sharedSmallImages(), 1)) << "not the red cross of the delete command";
+  EXPECT_NE(listed(sharedTreeNodeImages(), 0), listed(sharedTreeNodeImages(), 1)) << "a folder looks apart";
 }

@@ -275,6 +275,47 @@ TEST_F(FilterDefinitionDbTest, RunBuildsTheNamedDefinitionsAndWritesTheResults) 
   EXPECT_EQ(boxes(), QStringList());
 }
 
+// Keeps the mask each mask edit was built with.
+class MaskRecordingBuilder : public TPlainFilterBuilder {
+ public:
+  TDynamicControl *CreateControl(const TDynamicControlSpec &spec) override {
+    if (spec.kind == dkMaskEdit) masks << spec.editMask;
+    return TPlainFilterBuilder::CreateControl(spec);
+  }
+  QStringList masks;
+};
+
+// A definition travels with the replication definitions: none of its keys
+// may start a program, and the definition is built all the same.
+TEST_F(FilterDefinitionDbTest, StoredKeysRunNoProgram) {
+  const auto run = [this](const char *key) {
+    return QStringLiteral("::#execAndWait(/usr/bin/touch,") + dir.filePath(QLatin1String(key)) + QStringLiteral(")::");
+  };
+  const QString definition =
+      QStringLiteral("[sheets]\r\ncount=1\r\nsheet1=S\r\n[groups]\r\ncount=1\r\n[group1]\r\nowner=1\r\nfields=4\r\n"
+                     "[1field1]\r\nname=a\r\ndefault=") + run("default") +
+      QStringLiteral("\r\nset_property=\r\nset_property#1=b.hint=") + run("set_property") +
+      QStringLiteral("\r\nset_property#2=c.hint=::GloUserSID::\r\n"
+                     "[1field2]\r\nname=b\r\ndefault_selectfield=v\r\ndefault_select=\r\n"
+                     "default_select#1=select f as v from t where id = '3'\r\ndefault_select#2=and '") +
+      run("default_select") +
+      QStringLiteral("' is not null\r\n[1field3]\r\nname=c\r\neditmask=") + run("editmask") +
+      QStringLiteral("\r\n[1field4]\r\nname=d\r\neditmask=!99;0;_\r\n");
+  MaskRecordingBuilder builder;
+  ASSERT_TRUE(TIniFilterInterpreter(&model, &links, &builder, nullptr).Interpret(definition, QStringLiteral("D"), false));
+  const auto built = [&builder](const char *name) { return builder.Controls().FindByName(QLatin1String(name), false); };
+  setGlo("GloUserSID", QStringLiteral("4711"));
+  built("D.a")->SetProperty(QStringLiteral("value"), Variant(QStringLiteral("x")));
+  for (const char *key : {"default", "default_select", "editmask", "set_property"})
+    EXPECT_FALSE(QFile::exists(dir.filePath(QLatin1String(key)))) << key;
+  // The rest of the definition: the query's start value, the plain mask
+  // and the second rule; the unrun function is left as written.
+  EXPECT_EQ(built("D.b")->PropertyText(QStringLiteral("value")), "O'Brien");
+  EXPECT_EQ(built("D.c")->Hint(), "4711");
+  EXPECT_EQ(builder.masks, QStringList({run("editmask") + QStringLiteral(";1;."), QStringLiteral("!99;0;_")}));
+  EXPECT_EQ(model.Count(), 4);
+}
+
 TEST(FilterChoices, ValuesSetUpTheCheckBoxes) {
   const struct {
     const char *andOr, *favourites;

@@ -6,10 +6,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 #include "foundation/context.h"
 #include "foundation/context_storer.h"
 #include "foundation/controls_services.h"
 #include "foundation/global_params.h"
+#include "foundation/nmq_exceptions.h"
 #include "foundation/path_routines.h"
 #include "foundation/system_information.h"
 #include "foundation/temp_folder.h"
@@ -80,7 +83,7 @@ TEST(GloIniOptions, ReadsKeysFoldersAndColours) {
   EXPECT_EQ(userIni, user + "syncomat.ini");
   EXPECT_EQ(ctx->GetGloParam("GloUserPath", ""), user);
   EXPECT_EQ(ctx->GetGloParam("GloProtPath", ""), user + "Protokolle/");
-  const QString work = temp.path() + "/" + applicationName() + ".000/";
+  const QString work = temp.path() + "/nmq-" + QString::number(::geteuid()) + "/" + applicationName() + ".000/";
   EXPECT_EQ(ctx->GetGloParam("GloTempPath", ""), work);
   EXPECT_EQ(getTempPath(), work);
   EXPECT_TRUE(QFileInfo(work).isDir());
@@ -154,7 +157,9 @@ TEST(GloIniOptions, MissingIniWithOnlyIfExistsSetsOnlyFolders) {
   EXPECT_EQ(ctx->GetGloParamInt("GloColor_Ctrl_Active_Back", 0), 16776960);
 }
 
-TEST(GloIniOptions, NoWorkingFolderOrIniFolderStopsBeforeReading) {
+// Without a working folder the start ends: nothing further is read, and
+// the program must not run on.
+TEST(GloIniOptions, NoWorkingFolderEndsTheStartAndNoIniFolderStopsReading) {
   ScriptedUiGuard ui;
   QTemporaryDir dir;
   TnmqContextStorer storer;
@@ -163,12 +168,12 @@ TEST(GloIniOptions, NoWorkingFolderOrIniFolderStopsBeforeReading) {
   QString userIni = "x";
   {
     ScopedTempPath tempPath(dir.filePath("missing/deeper"));
-    loadGloIniOptions("syncomat.ini", false, false, userIni);
+    EXPECT_THROW(loadGloIniOptions("syncomat.ini", false, false, userIni), EnmqStartUp);
   }
   EXPECT_TRUE(userIni.isEmpty());
   EXPECT_EQ(ctx->GetGloParam("GloUserPath", "unset"), "unset");
-  ASSERT_EQ(ui->records().size(), 1);
-  EXPECT_TRUE(ui->records()[0].message.text.startsWith("Es konnte kein temporärer Ordner angelegt werden:"));
+  ASSERT_EQ(ui->records().size(), 2);  // why the user's temporary folder is missing, then the end
+  EXPECT_TRUE(ui->records()[1].message.text.startsWith("Es konnte kein temporärer Ordner angelegt werden:"));
 
   // A file where the ini folder should be: the folder cannot be made.
   QFile blocker(dir.filePath("blocker"));
@@ -179,6 +184,31 @@ TEST(GloIniOptions, NoWorkingFolderOrIniFolderStopsBeforeReading) {
   loadGloIniOptions("syncomat.ini", false, false, userIni);
   EXPECT_TRUE(userIni.isEmpty());
   EXPECT_EQ(ctx->GetGloParam("GloUserPath", "unset"), "unset");
-  ASSERT_EQ(ui->records().size(), 2);
-  EXPECT_EQ(ui->records()[1].message.text, "Verzeichnis '" + dir.filePath("blocker/sub") + "' kann nicht erstellt werden.");
+  ASSERT_EQ(ui->records().size(), 3);
+  EXPECT_EQ(ui->records()[2].message.text, "Verzeichnis '" + dir.filePath("blocker/sub") + "' kann nicht erstellt werden.");
+}
+
+// A symbolic link in place of a folder below the user folder ends the
+// start with the reason; nothing is made or written through it.
+TEST(GloIniOptions, ALinkInPlaceOfAUserFolderEndsTheStart) {
+  ScriptedUiGuard ui;
+  QTemporaryDir dir, temp;
+  ScopedTempPath tempPath(temp.path());
+  QFile f(dir.filePath("syncomat.ini"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("[userini]\r\ninipath=" + dir.path().toUtf8() + "/user\r\nuserfolder=0\r\n");
+  f.close();
+  ASSERT_TRUE(QDir().mkpath(dir.filePath("user")));
+  ASSERT_TRUE(QDir().mkpath(dir.filePath("elsewhere")));
+  ASSERT_TRUE(QFile::link(dir.filePath("elsewhere"), dir.filePath("user/Protokolle")));
+  TnmqContextStorer storer;
+  CreateNmqContext(&storer);
+  initGloVars();
+  ScopedCommandLine cmd({"prog", "inipath=" + dir.path()});
+  QString userIni;
+  EXPECT_THROW(loadGloIniOptions("syncomat.ini", true, false, userIni), EnmqStartUp);
+  ASSERT_EQ(ui->records().size(), 1);
+  EXPECT_EQ(ui->records()[0].message.text, "Das Verzeichnis " + dir.filePath("user/Protokolle/") +
+                                               " ist eine symbolische Verknüpfung und wird nicht verwendet.");
+  EXPECT_TRUE(QDir(dir.filePath("elsewhere")).isEmpty());
 }

@@ -1,6 +1,7 @@
 // The macro language: exact expansions, side effects in a temporary folder,
 // get_sql with its boxes and its nesting limit, the SQLPARAMS rows, the
-// argument resolution's limits and the password's absence.
+// argument resolution's limits, the password's absence, and expansions
+// that may only give values.
 #include "foundation/macro_language.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "foundation/context_storer.h"
 #include "foundation/default_dialect.h"
 #include "foundation/global_params.h"
+#include "foundation/macro_values_only.h"
 #include "foundation/message_output.h"
 #include "platform/clock.h"
 #include "platform/local_message.h"
@@ -260,6 +262,64 @@ TEST_F(MacroLanguageTest, SideEffectsRunOnlyWithExecute) {
   installShellStartHook(previousHook);
 }
 
+// Under a values-only scope a setter or a function with side effects ends
+// the expansion before any token is evaluated, whatever the options and
+// wherever it comes from (the nesting form, a parameter's value through a
+// fixed token): nothing is set, written, deleted or started, and the scope
+// keeps the reason. Value tokens expand as always.
+TEST_F(MacroLanguageTest, ValuesOnlyRefusesSettersAndSideEffectsBeforeAnythingRuns) {
+  QFile kept(path(QStringLiteral("c.txt")));
+  ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+  kept.close();
+  setParam("GloHelpPath", QStringLiteral("::set_glo_param(GloCancel, True)::"));
+  const QString d = dir.path();
+  const struct {
+    QString text;
+    QString token;
+    Options options;
+  } cases[] = {
+      {"m = ::GloMandantSID:: ::set_glo_param(GloTempPath, " + d + "/x/)::",
+       "::set_glo_param(GloTempPath, " + d + "/x/)::", kAllOff},
+      {"m = '<:#SET_GLO_VAR(Ansicht, Baum):>'", "::#SET_GLO_VAR(Ansicht, Baum)::", kRequest},
+      {"::#writeini(" + d + "/s.ini, S, K, v)::", "::#writeini(" + d + "/s.ini, S, K, v)::", kExecute},
+      {"x\r\n::#filedelete(" + d + "/c.txt)::", "::#filedelete(" + d + "/c.txt)::", kRequest},
+      {"::#execAndWait(/bin/true, x)::", "::#execAndWait(/bin/true, x)::", kRequest},
+      {"h = '::GloHelpPath::'", "::set_glo_param(GloCancel, True)::", kRequest},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    TMacroValuesOnly valuesOnly;
+    QString text = c.text, result;
+    EXPECT_THROW(strReplaceGloVar(text, c.options.dropLeftover, nullptr, c.options.dropFunctions,
+                                  c.options.expand, c.options.execute, result),
+                 EMacroValuesOnly);
+    EXPECT_EQ(valuesOnly.Fault(), "Makrofunktion mit Nebenwirkung ist hier nicht zulässig: " + c.token);
+  }
+  EXPECT_EQ(param("GloTempPath"), "");
+  EXPECT_EQ(param("GloCancel"), "False");
+  EXPECT_EQ(context->GetGloVar(QStringLiteral("Ansicht"), QStringLiteral("-")), "-");
+  EXPECT_FALSE(QFile::exists(path(QStringLiteral("s.ini"))));
+  EXPECT_TRUE(QFile::exists(path(QStringLiteral("c.txt"))));
+  TMacroValuesOnly valuesOnly;
+  EXPECT_EQ(expand(QStringLiteral("m = ::GloMandantSID:: ::get_glo_param(GloMandantSID):: ::Deleted_Filter(alias=d)::")),
+            "m = 7 7 (d.deleted > -2) \r\n");
+  EXPECT_EQ(valuesOnly.Fault(), "");
+}
+
+// Every open scope's check sees the statement; a refusal is noted in each
+// scope, and without a scope nothing is checked.
+TEST(MacroValuesOnly, StatementChecksOfOpenScopes) {
+  checkValuesOnlyStatement(QStringLiteral("delete from t"));
+  TMacroValuesOnly outer([](const QString &sql) {
+    return sql.startsWith(QStringLiteral("select")) ? QString() : QStringLiteral("keine Abfrage");
+  });
+  TMacroValuesOnly inner;
+  checkValuesOnlyStatement(QStringLiteral("select 1"));
+  EXPECT_THROW(checkValuesOnlyStatement(QStringLiteral("delete from t")), EMacroValuesOnly);
+  EXPECT_EQ(outer.Fault(), "keine Abfrage");
+  EXPECT_EQ(inner.Fault(), "keine Abfrage");
+}
+
 TEST_F(MacroLanguageTest, PasswordIsNeverReadIntoTheText) {
   setParam("GloPassw", QStringLiteral("geheim"));
   setParam("GloUser", QStringLiteral("anna"));
@@ -340,6 +400,23 @@ TEST_F(GetSqlTest, NestingStopsAtDepthFiveWithAWarning) {
   EXPECT_TRUE(viewer.received(localMessageBytes(
       1, QStringLiteral("interne Warnung: strReplaceGloVar : get_sql mehr als 5 Ebenen tief, "
                         "::get_sql(1,1):: bleibt stehen  "))));
+}
+
+// A stored statement is a definition line: its tokens give values only.
+// Outside a values-only scope get_sql shows why and replaces nothing; inside
+// one the refusal ends the expansion.
+TEST_F(GetSqlTest, AStoredStatementThatWouldSetSomethingIsRefused) {
+  stored(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("17"),
+         QStringLiteral("select 1 from dual where '::set_glo_param(GloX, 1)::' = 'x'"));
+  const QString text = QStringLiteral("a ::Deleted_Filter(alias=d):: ::get_sql(1, 2)::\r\n");
+  EXPECT_EQ(expand(text), text);
+  EXPECT_EQ(boxTexts(), QList<QString>{"Fehler beim Evaluieren von ::get_sql(1, 2)::, Makrofunktion mit Nebenwirkung "
+                                       "ist hier nicht zulässig: ::set_glo_param(GloX, 1)::"});
+  TMacroValuesOnly valuesOnly;
+  QString copy = text, result;
+  EXPECT_THROW(strReplaceGloVar(copy, false, nullptr, true, true, false, result), EMacroValuesOnly);
+  EXPECT_EQ(valuesOnly.Fault(), "Makrofunktion mit Nebenwirkung ist hier nicht zulässig: ::set_glo_param(GloX, 1)::");
+  EXPECT_EQ(param("GloX"), "");
 }
 
 class SqlParamsRowsTest : public MacroLanguageTest {

@@ -80,7 +80,7 @@ TEST(MailRoutinesTest, ViewerMessageOnlyWhenOneListens) {
   const QString name = QStringLiteral("KAVOR SQL Log test ") + QString::number(QCoreApplication::applicationPid());
   EXPECT_FALSE(SendCopyDataMessage(name, QStringLiteral("x"), 1, true));
   QLocalServer server;
-  ASSERT_TRUE(server.listen(name));
+  ASSERT_TRUE(server.listen(localMessageSocket(name)));
   EXPECT_TRUE(SendCopyDataMessage(name, QStringLiteral("interne Warnung: ä"), 1, true));
   ASSERT_TRUE(server.waitForNewConnection(1000));
   QLocalSocket *peer = server.nextPendingConnection();

@@ -1,6 +1,7 @@
-// A stand-in for the SQL-log viewer, listening under the viewer's name of
-// this run (the test main sets one of its own), for tests of messages that
-// only that viewer receives.
+// A stand-in for the SQL-log viewer, listening where the viewer listens
+// (the user's runtime folder) under the viewer's name of this run (the
+// test main sets one of its own), for tests of messages that only that
+// viewer receives.
 #pragma once
 
 #include <QByteArray>
@@ -9,13 +10,14 @@
 #include <QString>
 
 #include "foundation/sql_log_viewer.h"
+#include "platform/local_message.h"
 
 // Only one stub may listen at a time in a test program: a second one would
 // take the socket name from the first. The stub looks for the expected
 // message among those it receives.
 class ViewerStub {
  public:
-  ViewerStub() { server_.listen(sqlLogViewerName()); }
+  ViewerStub() { server_.listen(localMessageSocket(sqlLogViewerName())); }
   ~ViewerStub() { server_.close(); }
   ViewerStub(const ViewerStub &) = delete;
   ViewerStub &operator=(const ViewerStub &) = delete;

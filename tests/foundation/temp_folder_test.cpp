@@ -1,5 +1,5 @@
-// The temporary working folder, its lock against other instances, and
-// temporary file names.
+// The temporary working folder in the user's own folder, its lock against
+// other instances, and temporary file names.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -9,6 +9,11 @@
 #include <QProcess>
 #include <QSysInfo>
 #include <QTemporaryDir>
+
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "foundation/path_routines.h"
 #include "foundation/temp_folder.h"
@@ -31,10 +36,14 @@ class TempFolderTest : public ::testing::Test {
     if (savedSession_.isEmpty()) qunsetenv("SESSIONNAME");
     else qputenv("SESSIONNAME", savedSession_);
   }
+  // The user's folder below the temporary path, which holds the working
+  // folders.
+  QString userFolder() const { return dir_.path() + QStringLiteral("/nmq-") + QString::number(::geteuid()); }
   QString numbered(const char *n) const {
-    return dir_.path() + QLatin1Char('/') + applicationName() + QLatin1Char('.') + QLatin1String(n);
+    return userFolder() + QLatin1Char('/') + applicationName() + QLatin1Char('.') + QLatin1String(n);
   }
   void makeLeftover(const char *n) const {
+    ::mkdir(QFile::encodeName(userFolder()).constData(), 0700);
     ASSERT_TRUE(QDir().mkpath(numbered(n)));
     QFile f(numbered(n) + QStringLiteral("/$1.tmp"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -52,6 +61,7 @@ TEST_F(TempFolderTest, SystemPathUntilTheWorkingFolderExists) {
   const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                       QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
   EXPECT_EQ(QFile::permissions(folder) & others, 0);
+  EXPECT_EQ(QFile::permissions(userFolder()) & others, 0);
   EXPECT_TRUE(QFile::permissions(folder) & QFileDevice::WriteOwner);
   const QString temp = getTempFileName();
   EXPECT_TRUE(temp.startsWith(folder + QStringLiteral("$")));
@@ -112,18 +122,74 @@ TEST_F(TempFolderTest, RemoteLogonLeavesLeftoversAlone) {
   EXPECT_TRUE(QFile::exists(numbered("000") + QStringLiteral("/$1.tmp")));
 }
 
+// Every name taken (here by files, as by another instance's folders) and
+// no user folder to be had end alike: no working folder, and the error.
 TEST_F(TempFolderTest, NoFolderPossibleShowsTheError) {
-  ScriptedUiGuard ui;
-  qputenv("TMPDIR", (dir_.path() + QStringLiteral("/missing")).toLocal8Bit());
-  EXPECT_EQ(CreateTempWorkFolder(), QString());
-  ASSERT_EQ(ui->records().size(), 1);
-  EXPECT_EQ(ui->records()[0].message.kind, mtError);
-  EXPECT_EQ(ui->records()[0].message.text.toUtf8(),
-            (QStringLiteral("Es konnte kein temporärer Ordner angelegt werden:\r\n\r\n") + dir_.path() +
-             QStringLiteral("/missing/") + applicationName() +
-             QStringLiteral(".000 .. 999\r\n\r\nDas Programm wird beendet."))
-                .toUtf8());
-  EXPECT_EQ(getTempPath(), dir_.path() + QStringLiteral("/missing/"));
+  const QString missing = dir_.path() + QStringLiteral("/missing");
+  const QString taken = userFolder() + QLatin1Char('/') + applicationName();
+  const struct {
+    const char *what;
+    QString tempPath;
+    QString base;  // as the error names it
+    int boxes;     // the user folder's refusal comes first
+  } cases[] = {
+      {"every name taken", dir_.path(), taken, 1},
+      {"no temporary path", missing, missing + QStringLiteral("/nmq-") + QString::number(::geteuid()) +
+                                         QLatin1Char('/') + applicationName(), 2},
+  };
+  ::mkdir(QFile::encodeName(userFolder()).constData(), 0700);
+  for (int n = 0; n < 1000; ++n) {
+    QFile name(taken + QLatin1Char('.') + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')));
+    ASSERT_TRUE(name.open(QIODevice::WriteOnly));
+  }
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedUiGuard ui;
+    qputenv("TMPDIR", c.tempPath.toLocal8Bit());
+    EXPECT_EQ(CreateTempWorkFolder(), QString());
+    ASSERT_EQ(ui->records().size(), c.boxes);
+    EXPECT_EQ(ui->records().last().message.kind, mtError);
+    EXPECT_EQ(ui->records().last().message.text.toUtf8(),
+              (QStringLiteral("Es konnte kein temporärer Ordner angelegt werden:\r\n\r\n") + c.base +
+               QStringLiteral(".000 .. 999\r\n\r\nDas Programm wird beendet."))
+                  .toUtf8());
+    EXPECT_EQ(getTempPath(), c.tempPath + QLatin1Char('/'));
+  }
+}
+
+// A user folder that others may enter, that is a link, or (where the test
+// may give it away) that belongs to another user is not used: another user
+// could have taken its names or could reach the working folder.
+TEST_F(TempFolderTest, AUserFolderNotTheUsersAloneIsNotUsed) {
+  const QByteArray userName = QFile::encodeName(userFolder());
+  const QByteArray ownName = QFile::encodeName(dir_.path() + QStringLiteral("/own"));
+  const char *user = userName.constData();
+  const char *own = ownName.constData();
+  const char *notAlone = " gehört einem anderen Benutzer oder ist für andere zugänglich und wird nicht verwendet.";
+  const struct {
+    const char *what;
+    std::function<bool()> make;
+    const char *reason;
+  } cases[] = {
+      {"open to others", [&] { return ::mkdir(user, 0755) == 0 && ::chmod(user, 0755) == 0; }, notAlone},
+      {"a link", [&] { return ::mkdir(own, 0700) == 0 && ::symlink(own, user) == 0; },
+       " ist eine symbolische Verknüpfung und wird nicht verwendet."},
+      {"another user's", [&] { return ::geteuid() == 0 && ::mkdir(user, 0700) == 0 && ::chown(user, 65534, 65534) == 0; },
+       notAlone},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(userFolder()).removeRecursively();
+    QFile::remove(userFolder());
+    QDir(dir_.path() + QStringLiteral("/own")).removeRecursively();
+    if (!c.make()) continue;  // not possible for this user
+    ScriptedUiGuard ui;
+    EXPECT_EQ(CreateTempWorkFolder(), QString());
+    ASSERT_EQ(ui->records().size(), 2);
+    EXPECT_EQ(ui->records()[0].message.text, QStringLiteral("Das Verzeichnis ") + userFolder() + QLatin1Char('/') +
+                                                 QString::fromUtf8(c.reason));
+    EXPECT_TRUE(QDir(userFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+  }
 }
 
 }  // namespace

@@ -65,6 +65,32 @@ class EndToEnd : public ProgramTest {
                                        "to_date('07.03.2024 10:00', 'dd.mm.yyyy hh24:mi'))")
                             .arg(peer, path(in), path(out), row));
   }
+
+  // One block packed with its sidecar into an archive in an input folder,
+  // as a peer's export would write it.
+  void dropArchive(const QString &folder, const QString &table, const QString &fields, const QStringList &row,
+                   int mode) {
+    QDir().mkpath(path(QStringLiteral("peer")));
+    QString file = writeBlocks(path(QStringLiteral("peer/REPLI_240307_140000_K01_001_001.trp")),
+                               {{QStringLiteral("select * from ") + table + QStringLiteral(" where 1 = 1"),
+                                 fields.split(QLatin1Char(';')), mode, {row}}});
+    ASSERT_TRUE(writeMd5File(file));
+    ASSERT_TRUE(zipFile(file, false, true, false, true));
+    ASSERT_TRUE(QFile::rename(file, path(folder + QLatin1Char('/')) + QFileInfo(file).fileName()));
+  }
+
+  // The rows of the installation's own tables that a file must not change.
+  QString managerRows(const QString &name) {
+    return query(name, QStringLiteral("select code || ' ' || out_path from kvd_s1722 order by code")) +
+           QLatin1Char('|') + query(name, QStringLiteral("select sid || ' ' || inhalt from kvd_s1710 order by sid")) +
+           QLatin1Char('|') + query(name, QStringLiteral("select sid || ' ' || params from kvd_s172201 order by sid"));
+  }
+
+  QString errorRows(const QString &name, const QString &refusal) {
+    return query(name, QStringLiteral("select count(*) from kvd_d1722 where code = 'FEHLER' and bez like "
+                                      "'Import%Fehler' and prot like '%") +
+                           refusal + QStringLiteral("%'"));
+  }
 };
 
 TEST_F(EndToEnd, RowsTravelBothWaysAndTheProgramFolderStaysUntouched) {
@@ -112,9 +138,9 @@ struct Failure {
 
 class FailedRun : public EndToEnd, public ::testing::WithParamInterface<Failure> {};
 
-// A line whose SQL fails is a failed run with its error row; without its
-// connection file the program cannot start and writes no protocol row.
-// Neither leaves an archive for the client.
+// A line whose SQL fails, or that would set a parameter, is a failed run
+// with its error row; without its connection file the program cannot start
+// and writes no protocol row. None leaves an archive for the client.
 TEST_P(FailedRun, EndsWithItsExitCode) {
   const QString fault = QString::fromUtf8(GetParam().fault);
   if (fault.isEmpty()) {
@@ -135,16 +161,21 @@ INSTANTIATE_TEST_SUITE_P(
     EndToEnd, FailedRun,
     ::testing::Values(Failure{"FailingLine", "update kvd_s1710 set inhalt = 'select * from kvd_fehlt'", 1,
                               "APP 2,FEHLER 1,OK 1"},
+                      Failure{"SetterInLine",
+                              "update kvd_s1710 set inhalt = 'select * from kvd_d20 d20 where d20.name <> "
+                              "''::set_glo_param(GloSQLtraceOn, True)::'''",
+                              1, "APP 2,FEHLER 1,OK 1"},
                       Failure{"NoConnectionFile", "", 2, ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A block from a peer over a table of the manager's own that no definition
-// of the client names, as the peer's own export would write it (mode 8).
+// of the client names, as the peer's own export would write it.
 struct Intrusion {
   const char *name;
   const char *table;
   const char *fields;
   QStringList row;
+  int mode = 8;
 };
 void PrintTo(const Intrusion &intrusion, std::ostream *out) { *out << intrusion.name; }
 
@@ -156,30 +187,20 @@ class IntrusionRun : public EndToEnd, public ::testing::WithParamInterface<Intru
     ASSERT_TRUE(connection->openConnection(true, false));
     ASSERT_EQ(connection->exec_script(QStringLiteral(
                   "create table kvd_d30 (id varchar2(32) primary key, name varchar2(80));\r\n"
-                  "insert into kvd_d30 (id, name) values ('V1', 'bleibt');\r\n")),
+                  "insert into kvd_d30 (id, name) values ('V1', 'bleibt');\r\n"
+                  "insert into kvd_s172201 (id, sid, bez, params) values ('O1', 1, 'Optionen', 'prot_days=30');\r\n")),
               QString());
   }
 
-  // The block packed with its sidecar into an archive in the client's
-  // input folder; "<fremd>" stands for a folder of the sender's choosing.
+  // "<fremd>" in the row stands for a folder of the sender's choosing.
   void dropArchive(const Intrusion &intrusion) {
-    const QString table = QString::fromLatin1(intrusion.table);
     QStringList row = intrusion.row;
     row.replaceInStrings(QStringLiteral("<fremd>"), path(QStringLiteral("fremd")));
-    QDir().mkpath(path(QStringLiteral("peer")));
-    QString file = writeBlocks(path(QStringLiteral("peer/REPLI_240307_140000_K01_001_001.trp")),
-                               {{QStringLiteral("select * from ") + table + QStringLiteral(" where 1 = 1"),
-                                 QString::fromLatin1(intrusion.fields).split(QLatin1Char(';')), 8, {row}}});
-    ASSERT_TRUE(writeMd5File(file));
-    ASSERT_TRUE(zipFile(file, false, true, false, true));
-    ASSERT_TRUE(QFile::rename(file, path(QStringLiteral("to_client/")) + QFileInfo(file).fileName()));
+    EndToEnd::dropArchive(QStringLiteral("to_client"), QString::fromLatin1(intrusion.table),
+                          QString::fromLatin1(intrusion.fields), row, intrusion.mode);
   }
 
-  QString managerRows() {
-    return query(QStringLiteral("client"), QStringLiteral("select code || ' ' || out_path from kvd_s1722 order by code")) +
-           QLatin1Char('|') +
-           query(QStringLiteral("client"), QStringLiteral("select sid || ' ' || inhalt from kvd_s1710 order by sid"));
-  }
+  QString managerRows() { return EndToEnd::managerRows(QStringLiteral("client")); }
 };
 
 // The file is refused: the run fails with exit code 1 and says why in its
@@ -192,10 +213,8 @@ TEST_P(IntrusionRun, IsRefusedAndTheNextRunDoesNotFollowIt) {
   const QString before = managerRows();
   EXPECT_EQ(runProgram(QStringLiteral("client")), 1) << output.data();
   EXPECT_EQ(managerRows(), before);
-  EXPECT_EQ(query(QStringLiteral("client"),
-                  QStringLiteral("select count(*) from kvd_d1722 where code = 'FEHLER' and bez like 'Import%Fehler' "
-                                 "and prot like '%Die Tabelle %1 geh%Datei: %Block 1%'")
-                      .arg(QLatin1String(GetParam().table))),
+  EXPECT_EQ(errorRows(QStringLiteral("client"),
+                      QStringLiteral("Die Tabelle %1 geh%Datei: %Block 1").arg(QLatin1String(GetParam().table))),
             "1");
   const QStringList waiting = QDir(path(QStringLiteral("to_client"))).entryList({QStringLiteral("*.trp")}, QDir::Files);
   ASSERT_EQ(waiting.size(), 1);
@@ -214,7 +233,49 @@ INSTANTIATE_TEST_SUITE_P(
                   {"FREMD", "1002", "X", "Fremd", "<fremd>", "06:00", "-1", "0", "07.03.2024 09:00:00"}},
         Intrusion{"DefinitionLine", "kvd_s1710", "ID;SID;S17_SID;LFDNR;BEZ;INHALT;INAKTIV;DELETED;UPD_DATE",
                   {"FREMDZEILE", "23", "20", "2", "Leeren", "begin delete from kvd_d30; end;", "0", "0",
-                   "07.03.2024 09:00:00"}}),
+                   "07.03.2024 09:00:00"}},
+        // Replacing the run settings (mode 2) would make every later run
+        // end "Ok" with nothing sent.
+        Intrusion{"RunSettings", "kvd_s172201", "ID;SID;BEZ;PARAMS;UPD_DATE",
+                  {"FREMD", "1", "Optionen", "terminate=1\r\nmandant=fremd", "07.03.2024 09:00:00"}, 2}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The server sends its definitions to its clients (a TOCLIENT line over
+// kvd_s17): they reach the client, the client does not send them back,
+// and a client's file that brings definition lines to the server is
+// refused; its line would send the server's participants to that client.
+TEST_F(EndToEnd, TheServerTakesNoDefinitionLinesFromAClient) {
+  const auto exec = [this](const char *name, const char *sql) {
+    auto connection = newConnection(database(QLatin1String(name)));
+    return connection->openConnection(true, false) ? connection->exec_sql(QString::fromUtf8(sql))
+                                                   : QStringLiteral("<not connected>");
+  };
+  for (const char *name : {"server", "client"})
+    ASSERT_EQ(exec(name, "insert into kvd_s1710 (id, sid, s17_sid, lfdnr, bez, inhalt, params, inaktiv) values "
+                         "('S1710D', 24, 20, 2, 'Definitionen', 'select * from kvd_s17 s17', 'DIRECTION=TOCLIENT', 0)"),
+              QString());
+  // A line of the server's own that reaches the client (inactive: it runs nowhere).
+  ASSERT_EQ(exec("server", "insert into kvd_s1710 (id, sid, s17_sid, lfdnr, bez, inhalt, inaktiv) values "
+                           "('S1710N', 26, 20, 3, 'Neu vom Server', 'select * from kvd_d20', 1)"),
+            QString());
+  for (const char *name : {"server", "client", "server"}) EXPECT_EQ(runProgram(QLatin1String(name)), 0) << output.data();
+  EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select bez from kvd_s1710 where id = 'S1710N'")),
+            "Neu vom Server");
+  EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select id from kvd_d20 order by id")), "A1,B1");
+  EXPECT_EQ(query(QStringLiteral("server"), QStringLiteral("select id from kvd_d20 order by id")), "A1,B1");
+
+  dropArchive(QStringLiteral("to_server"), QStringLiteral("kvd_s1710"),
+              QStringLiteral("ID;SID;S17_SID;LFDNR;BEZ;INHALT;PARAMS;INAKTIV;DELETED;UPD_DATE"),
+              {"FREMDZEILE", "25", "20", "3", "Teilnehmer", "select * from kvd_s1722 s1722", "DIRECTION=BOTH", "0", "0",
+               "07.03.2024 15:00:00"},
+              8);
+  const QString before = managerRows(QStringLiteral("server"));
+  EXPECT_EQ(runProgram(QStringLiteral("server")), 1) << output.data();
+  EXPECT_EQ(managerRows(QStringLiteral("server")), before);
+  EXPECT_EQ(errorRows(QStringLiteral("server"),
+                      QStringLiteral("Die Tabelle kvd_s1710 geh%vom Teilnehmer K01_Nord%Datei: %Block 1")),
+            "1");
+  EXPECT_EQ(QDir(path(QStringLiteral("to_server"))).entryList({QStringLiteral("*.trp")}, QDir::Files).size(), 1);
+}
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <unistd.h>
+
 #include "controls/bit_btn.h"
 #include "controls/db_grid.h"
 #include "controls/db_tree_list.h"
@@ -143,6 +145,17 @@ TEST_F(ManagerForm, AFailedStartShowsNoWindow) {
   EXPECT_EQ(open(), nullptr);
   EXPECT_EQ(boxes(), QStringList{QStringLiteral(
                          "Es wurde keine Connection-Datei angegeben (Eintrag [App]Connection=<connfile> fehlt)")});
+  EXPECT_EQ(protocol(), QStringList());
+}
+
+// Without a temporary working folder (the user's folder for them is taken
+// by a file) the start ends: the window never shows.
+TEST_F(ManagerForm, NoTemporaryFolderShowsNoWindow) {
+  createDatabase();
+  writeFile(QStringLiteral("tmp/nmq-") + QString::number(::geteuid()), QStringLiteral("belegt"));
+  EXPECT_EQ(open(), nullptr);
+  ASSERT_FALSE(boxes().isEmpty());
+  EXPECT_TRUE(boxes().last().startsWith(QStringLiteral("Es konnte kein temporärer Ordner angelegt werden:")));
   EXPECT_EQ(protocol(), QStringList());
 }
 

@@ -192,8 +192,9 @@ class ProgramCrash : public ProgramTest {
     if (!peer->openConnection(true, false)) return {QStringLiteral("<keine Verbindung>")};
     nmqContext()->SetGloParamStr(QStringLiteral("GloProtPath"), path(QStringLiteral("prot/")));
     SetUnattendedImport(true);
+    // The peer is a client of the server that wrote the folder.
     const bool imported = transportImportDir(nullptr, peer.get(), folder + QLatin1Char('/'), nullptr, nullptr, nullptr,
-                                             nullptr, false, false);
+                                             nullptr, false, false, {QStringLiteral("S"), QStringLiteral("21")});
     SetUnattendedImport(false);
     EXPECT_TRUE(imported) << folder.toStdString() << "\n" << repliProtocolText.toStdString();
     auto st = peer->Session()->Connection().prepare(QStringLiteral("select name from kvd_d20 order by name"));

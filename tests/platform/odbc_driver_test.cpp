@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sqlext.h>
 
 namespace {
 
@@ -272,6 +273,47 @@ TEST_F(OdbcDriver, RollbackLosesOnlyUncommittedRows) {
   auto s = other.prepare(QStringLiteral("select count(*) from t"));
   ASSERT_TRUE(s && s->execute() && s->next());
   EXPECT_EQ(s->value(0).toInt(), 2);
+}
+
+// The values of SQL_ATTR_QUERY_TIMEOUT the driver manager's trace shows
+// set on statements of the connection, in order. The SQLite driver takes
+// the attribute without acting on it, so the trace is where it shows.
+QStringList tracedQueryTimeouts(const QString &traceFile) {
+  QFile file(traceFile);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QStringList values;
+  const QStringList lines = QString::fromLatin1(file.readAll()).split(u'\n');
+  for (int i = 0; i + 1 < lines.size(); ++i)
+    if (lines[i].trimmed() == QLatin1String("Attribute = SQL_ATTR_QUERY_TIMEOUT"))
+      values << lines[i + 1].trimmed().section(QLatin1String(" = "), 1);
+  return values;
+}
+
+// While limits are set each statement executed gets the budget as its
+// query timeout in whole seconds, rounded up; after them its own again.
+TEST_F(OdbcDriver, LimitsSetTheQueryTimeout) {
+  const QString trace = dir_.filePath(QStringLiteral("trace.log"));
+  ASSERT_TRUE(SQL_SUCCEEDED(SQLSetConnectAttr(db_.handle(), SQL_ATTR_TRACEFILE,
+                                              const_cast<char *>(QFile::encodeName(trace).constData()), SQL_NTS)));
+  ASSERT_TRUE(SQL_SUCCEEDED(SQLSetConnectAttr(db_.handle(), SQL_ATTR_TRACE, SQLPOINTER(SQL_OPT_TRACE_ON), 0)));
+  exec(QStringLiteral("create table t (a integer)"));
+  auto before = db_.prepare(QStringLiteral("select count(*) from t"));
+  ASSERT_TRUE(before && before->execute());
+  DbUntrustedLimits limits;
+  limits.timeoutMs = 1500;
+  {
+    DbUntrustedScope scope(db_, limits);
+    ASSERT_TRUE(before->execute());
+    auto inside = db_.prepare(QStringLiteral("select count(*) from t"));
+    ASSERT_TRUE(inside && inside->execute());
+  }
+  ASSERT_TRUE(before->execute());
+  SQLSetConnectAttr(db_.handle(), SQL_ATTR_TRACE, SQLPOINTER(SQL_OPT_TRACE_OFF), 0);
+  const QStringList values = tracedQueryTimeouts(trace);
+  ASSERT_EQ(values.size(), 3) << values.join(u',').toStdString();
+  EXPECT_EQ(values[0], QStringLiteral("0x2"));
+  EXPECT_EQ(values[1], QStringLiteral("0x2"));
+  EXPECT_NE(values[2], QStringLiteral("0x2"));  // back to none
 }
 
 // Rows with ids from firstId on; the row at index duplicateAt takes id 1.

@@ -68,6 +68,7 @@ TEST_F(OracleShapes, StatementsOfSavingNumberRangesAndSessions) {
       {"update kvd_s1722 t set deleted = -2, del_date = to_date('07.03.2024 14:05:09', 'dd.mm.yyyy hh24:mi:ss'), "
        "del_user = 5 where t.code = 'X'",
        "<no row>"},
+      {"delete from kvd_s1722 t where t.code = 'Z'", "<no row>"},
       {"select to_char(del_date, 'dd.mm.yyyy hh24:mi:ss') || ' ' || del_user from kvd_s1722 where deleted = -2",
        "07.03.2024 14:05:09 5"},
       // Locks.

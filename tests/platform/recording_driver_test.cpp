@@ -35,6 +35,47 @@ TEST_F(RecordingDriver, RecordsStatementsWithTheirParameters) {
   EXPECT_EQ(calls[3].parameters, (std::vector<DbValue>{t, QStringLiteral("C02")}));
 }
 
+// Each execution records the limits in force and the query timeout that
+// ODBC would set from them: the budget in whole seconds, or the
+// statement's own where that is shorter.
+TEST_F(RecordingDriver, RecordsTheLimitsAndTheirTimeout) {
+  DbUntrustedLimits limits;
+  limits.readTables = {QStringLiteral("kvd_t01")};
+  limits.writeTable = QStringLiteral("kvd_t01");
+  limits.write = DbUntrustedLimits::Write::Delete;
+  limits.timeoutMs = 2001;
+  auto own = db_.prepare(QStringLiteral("select 1"));
+  ASSERT_TRUE(own);
+  own->setQueryTimeout(1);
+  auto plain = db_.prepare(QStringLiteral("delete from kvd_t01 where id = :id"));
+  ASSERT_TRUE(plain && own->execute());
+  {
+    DbUntrustedScope scope(db_, limits);
+    ASSERT_TRUE(plain->execute() && own->execute());
+    DbBatch batch;
+    batch.columnCount = 1;
+    batch.append(DbValue(QStringLiteral("k1")));
+    ASSERT_TRUE(plain->executeBatch(batch));
+  }
+  ASSERT_TRUE(plain->execute());
+  const std::vector<DbRecordedCall> &calls = db_.calls();
+  ASSERT_EQ(calls.size(), 6u);
+  EXPECT_FALSE(calls[1].limits.has_value());
+  EXPECT_EQ(calls[1].queryTimeout, 1);
+  for (size_t i : {2u, 3u, 4u}) {
+    ASSERT_TRUE(calls[i].limits.has_value()) << i;
+    EXPECT_EQ(calls[i].limits->readTables, limits.readTables);
+    EXPECT_EQ(calls[i].limits->write, DbUntrustedLimits::Write::Delete);
+    EXPECT_EQ(calls[i].limits->timeoutMs, 2001);
+  }
+  EXPECT_EQ(calls[2].queryTimeout, 3);
+  EXPECT_EQ(calls[3].queryTimeout, 1);
+  EXPECT_EQ(calls[4].kind, DbRecordedCall::Kind::Batch);
+  EXPECT_EQ(calls[4].queryTimeout, 3);
+  EXPECT_FALSE(calls[5].limits.has_value());
+  EXPECT_EQ(calls[5].queryTimeout, 0);
+}
+
 TEST_F(RecordingDriver, AnswersFromTheScriptInOrder) {
   db_.addAnswer(QStringLiteral("^SELECT @@version$"),
                 DbScriptAnswer::withRows({QStringLiteral("v")}, {{QStringLiteral("Microsoft SQL Server 2019")}}));

@@ -129,7 +129,7 @@ class ImportDirCrash : public RepliTest {
     if (bar == QLatin1String("file")) fileBar.onPosition = killAtPosition;
     if (bar == QLatin1String("record")) recordBar.onPosition = killAtPosition;
     const bool ok = transportImportDir(nullptr, target.get(), run + QStringLiteral("/in/"), &fileBar, &recordBar,
-                                       nullptr, nullptr, false, false);
+                                       nullptr, nullptr, false, false, TImportParticipant{});
     SetUnattendedImport(false);
     QFile given(run + QStringLiteral("/given.txt"));
     if (given.open(QIODevice::WriteOnly))

@@ -7,7 +7,9 @@
 #include <QFile>
 
 #include "data/ado_statements.h"
+#include "data/data_request.h"
 #include "data/ora_session.h"
+#include "data/temp_datasource.h"
 #include "platform/db/recording_driver.h"
 #include "platform/db/sqlite_driver.h"
 #include "replication/online_replication.h"
@@ -356,6 +358,54 @@ TEST_F(OnlineTest, RecordTreesAreCopiedIntoTheReplicationDatabase) {
   QStringList children;
   while (st->next()) children << st->value(0).toText();
   EXPECT_EQ(children, (QStringList{"c1=neu", "c2=zwei"}));
+}
+
+// Import mode 4 first marks the root set's rows deleted in the replication
+// database, by the WHERE of the root set's statement: its key value bound,
+// its literals data that start no program.
+TEST_F(OnlineTest, ModeFourMarksTheRootSetDeletedWithoutRunningItsText) {
+  const QString own = QStringLiteral("create table kvd_t08 (id varchar2(40) primary key, name varchar2(80), "
+                                     "deleted number(3) default 0)");
+  run(own + QStringLiteral(";\r\ninsert into kvd_t08 values ('r1', 'eins', 0);\r\n"
+                           "insert into kvd_t08 values ('r2', 'zwei', 0)"));
+  // Only the replication database keeps who deleted a row, so the copy
+  // leaves that mark.
+  ASSERT_TRUE(server.execute(QString(own).replace(QStringLiteral("default 0)"),
+                                                  QStringLiteral("default 0, del_date date, del_user number(10))"))));
+  for (const char *row : {"('r1', 'alt')", "('r2', 'alt')", "('r9', 'alt')"})
+    ASSERT_TRUE(server.execute(QStringLiteral("insert into kvd_t08 (id, name) values ") + QLatin1String(row)));
+  const auto replicaRows = [this] {
+    auto st = server.prepare(QStringLiteral("select id, name, deleted, del_user from kvd_t08 order by id"));
+    QStringList out;
+    if (!st || !st->execute()) return QStringLiteral("<error>");
+    while (st->next())
+      out << QStringList{st->value(0).toText(), st->value(1).toText(), st->value(2).toText(), st->value(3).toText()}
+                 .join(QLatin1Char(':'));
+    return out.join(QLatin1Char(' '));
+  };
+  nmqContext()->SetGloParamStr(QStringLiteral("GloUserSID"), QStringLiteral("5"));
+  TTransReplica replica;
+  prepare(replica, false);
+  ASSERT_TRUE(replica.Parse(connection.get(), QStringLiteral("kvd_t08"), QStringLiteral("kvd_t08 id")));
+
+  // By the root's key: that row alone is marked, then copied anew.
+  ASSERT_TRUE(replica.transportExportReplica(nullptr, QString(), QStringLiteral("r1"), QStringLiteral("t"), false,
+                                             false, true, false, 4, nullptr))
+      << nmqContext()->GetGloParam(QStringLiteral("GloError"), QString()).toStdString();
+  EXPECT_EQ(replicaRows(), QStringLiteral("r1:eins:0:5 r2:alt:0: r9:alt:0:"));
+
+  // A given set whose statement names a program in a literal.
+  const QString ran = path(QStringLiteral("ran"));
+  TempDatasource given(connection.get());
+  const QString sql = QStringLiteral("select * from kvd_t08 t where t.name <> '::execAndWait(/usr/bin/touch,") +
+                      ran + QStringLiteral(")::'");
+  ASSERT_EQ(data_request(connection.get(), given.get(), sql), 0);
+  ASSERT_TRUE(replica.transportExportReplica(given.get(), QString(), QString(), QStringLiteral("t"), true, false, true,
+                                             false, 4, nullptr))
+      << nmqContext()->GetGloParam(QStringLiteral("GloError"), QString()).toStdString();
+  EXPECT_FALSE(QFile::exists(ran));
+  EXPECT_EQ(replicaRows(), QStringLiteral("r1:eins:0:5 r2:zwei:0:5 r9:alt:-2:5"));
+  replica.directConnectClose();
 }
 
 TEST_F(OnlineTest, ADefinitionRunWithoutOutputFolderReplicatesOnlineBetweenItsEntries) {

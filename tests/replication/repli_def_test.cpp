@@ -7,9 +7,16 @@
 #include <stdexcept>
 #include <QFileInfo>
 
+#include "data/data_macro_services.h"
+#include "data/data_request.h"
+#include "data/db_profile.h"
 #include "data/datasource.h"
+#include "data/default_connection.h"
 #include "data/temp_datasource.h"
+#include "foundation/context_profile.h"
+#include "foundation/context_storer.h"
 #include "foundation/date_routines.h"
+#include "foundation/macro_services.h"
 #include "foundation/progress_dialog.h"
 #include "foundation/temp_folder.h"
 #include "platform/parallel_deflate.h"
@@ -73,6 +80,27 @@ TEST_F(RepliDef, SkippedLineKeepsNumberingAndFileHasSidecar) {
   EXPECT_TRUE(repliProtocolText.contains(QStringLiteral("Keine Daten übertragen wegen TOCLIENT")));
 }
 
+// Towards the server every line goes, whatever its direction, except a
+// line over the installation's own tables: the server takes those only in
+// their direction.
+TEST_F(RepliDef, AllDirectionsHoldForApplicationTablesOnly) {
+  run(QStringLiteral("insert into kvd_s17 values (30, 'Satz')"));
+  addLine(1, QStringLiteral("select * from kvd_s06"), QStringLiteral("DIRECTION=TOCLIENT"));
+  addLine(2, QStringLiteral("select * from kvd_s17 s17"), QStringLiteral("DIRECTION=TOCLIENT"));
+  addLine(3, QStringLiteral("select * from kvd_s17 s17"), QStringLiteral("DIRECTION=BOTH"));
+  ASSERT_TRUE(transportExportRepliDef({.remoteServer = connection.get(),
+                                       .sid = QStringLiteral("3"),
+                                       .outputFolder = path(QStringLiteral("out")),
+                                       .filePart = QStringLiteral("081124_103000_S"),
+                                       .defNumber = QStringLiteral("003"),
+                                       .allDirections = true},
+                                      lastDate));
+  EXPECT_EQ(outFiles(), (QStringList{"REPLI_081124_103000_S_003_001.trp", "REPLI_081124_103000_S_003_001.trp.md5",
+                                     "REPLI_081124_103000_S_003_003.trp", "REPLI_081124_103000_S_003_003.trp.md5"}));
+  EXPECT_TRUE(
+      repliProtocolText.contains(QStringLiteral("Keine Daten übertragen wegen TOCLIENT\r\nselect * from kvd_s17")));
+}
+
 // The sidecar takes the MD5 summed while the file was written; it is the
 // file's, also over several chunks of 1 MiB.
 TEST_F(RepliDef, TheSidecarHoldsTheMd5SummedWhileTheFileWasWritten) {
@@ -102,6 +130,140 @@ TEST_F(RepliDef, ALineThatIsNoSingleSelectFailsAndRunsNothing) {
     EXPECT_EQ(customers(), QStringLiteral("3"));
     EXPECT_TRUE(outFiles().isEmpty());
   }
+}
+
+// A definition line's macro tokens give values only. With the data layer
+// serving the macro language (so lookup_sql and get_sql run for real), each
+// line below would set a parameter or write a file: directly, in the
+// nesting form, inside lookup_sql or get_sql, or through a parameter whose
+// value holds a macro. Each fails with the German refusal and changes
+// nothing; the same line built of value tokens exports.
+class DefinitionLineMacros : public RepliDef {
+ protected:
+  void SetUp() override {
+    RepliDef::SetUp();
+    SetDefaultConnection(connection.get());
+    installDataMacroServices();
+    // The user's parameters live in KVD_S50, saved when profiles close.
+    run(QStringLiteral("create table KVD_S50 (SID number(10) primary key, ID varchar2(32), DELETED number(5) "
+                       "default 0, PROFILEVERSION date, PROFILEDATA blob, PARAMVERSION date, PARAMDATA blob, "
+                       "UPD_USER varchar2(40), UPD_DATE date);\r\n"
+                       "insert into KVD_S50 (SID, ID) values (17, 'U17')"));
+    installDBProfiles();
+    profiles = std::make_unique<TnmqContextStorer>();
+    profiles->SetConnection(connection.get());
+    CreateNmqContext(profiles.get());
+    initGloVars();
+    profiles->OpenUserProfiles(17, 17);
+    nmqContext()->SetGloVar(QStringLiteral("Ansicht"), QStringLiteral("Liste"));
+    saveProfiles();
+    for (const char *folder : {"tmp", "evil", "user", "prot"}) QDir(dir.path()).mkdir(QLatin1String(folder));
+    setParam("GloTempPath", path(QStringLiteral("tmp/")));
+    setParam("GloProtPath", path(QStringLiteral("prot/")));
+    setParam("GloUserPath", path(QStringLiteral("user/")));
+    setParam("GloHelpPath", QStringLiteral("::set_glo_param(GloUserPath, ") + evil() + QStringLiteral(")::"));
+    setParam("GloHilfe", QStringLiteral("::set_glo_param(GloCancel, True)::"));
+    run(QStringLiteral("create table kvd_t05 (id varchar2(10), name varchar2(80), deleted number(3) default 0);\r\n"
+                       "insert into kvd_t05 (id, name) values ('z', '::set_glo_param(GloSQLtraceOn, True)::');\r\n"
+                       "insert into kvd_t05 (id, name) values ('y', 'Bert');\r\n"
+                       "insert into kvd_s1711 (sid, id, bez, s17_sid, typ) values (6, 'G6', 'Anweisungen', 60, 3)"));
+    stored(8, QStringLiteral("select id from kvd_s06 where mandant = 7"));
+    stored(9, QStringLiteral("select id from kvd_s06 where name <> '::set_glo_param(GloProtPath, ") + evil() +
+                  QStringLiteral(")::'"));
+    stored(10, QStringLiteral("select id from kvd_s06 where name <> '::#writeini(") + evil() +
+                   QStringLiteral("w.ini, S, K, v)::'"));
+  }
+  void TearDown() override {
+    profiles->CloseProfiles(true);
+    setContextProfileFactory({});
+    CreateNmqContext(&storer);
+    profiles.reset();
+    installMacroServices(nullptr);
+    SetDefaultConnection(nullptr);
+    RepliDef::TearDown();
+  }
+
+  QString evil() const { return path(QStringLiteral("evil/")); }
+  void setParam(const char *name, const QString &value) {
+    nmqContext()->SetGloParamStr(QLatin1String(name), value);
+  }
+  // Closing saves the profiles into KVD_S50, as the program does when it ends.
+  void saveProfiles() {
+    profiles->CloseProfiles(false);
+    profiles->OpenUserProfiles(17, 17);
+  }
+  // A line of set 60, which no run here exports: a statement that
+  // get_sql(sid, 6) fetches.
+  void stored(int sid, const QString &sql) {
+    run(QStringLiteral("insert into kvd_s1710 (sid, id, s17_sid, lfdnr, inhalt, inaktiv, deleted) values (%1, "
+                       "'S%1', 60, %1, '%2', 0, 0)")
+            .arg(sid)
+            .arg(QString(sql).replace("'", "''")));
+  }
+  // What a line must not change: the parameters, the user's parameters as
+  // saved, the files in the folders a line could have chosen.
+  QStringList state() {
+    QStringList values;
+    for (const char *name : {"GloSQLtraceOn", "GloTempPath", "GloProtPath", "GloUserPath", "GloCancel"})
+      values << nmqContext()->GetGloParam(QLatin1String(name), QString());
+    values << nmqContext()->GetGloVar(QStringLiteral("Ansicht"), QString());
+    saveProfiles();
+    auto st = connection->Session()->Connection().prepare(QStringLiteral("select PARAMDATA from KVD_S50"));
+    values << (st && st->execute() && st->next() ? QString::fromLatin1(st->value(0).toBytes().toHex())
+                                                 : QStringLiteral("<Fehler>"));
+    values << QDir(evil()).entryList(QDir::Files) << QDir(path(QStringLiteral("tmp"))).entryList(QDir::Files);
+    return values;
+  }
+
+  std::unique_ptr<TnmqContextStorer> profiles;
+};
+
+TEST_F(DefinitionLineMacros, ALineThatWouldSetOrWriteFailsAndChangesNothing) {
+  const QString lines[] = {
+      QStringLiteral("select * from kvd_s06 where name <> '::set_glo_param(GloSQLtraceOn, True)::'"),
+      QStringLiteral("select * from kvd_s06 where name <> '::#SET_GLO_VAR(Ansicht, Baum)::'"),
+      QStringLiteral("select * from kvd_s06 where id <> <:lookup_sql(select '<:set_glo_param(GloTempPath, ") + evil() +
+          QStringLiteral("):>' v from dual, v):>"),
+      QStringLiteral("select * from kvd_s06 where name <> '::#writeini(") + evil() + QStringLiteral("w.ini, S, K, v)::'"),
+      // Only the expansion meets these: a stored statement, a statement
+      // that lookup_sql runs, parameters whose values hold a macro, a value
+      // that lookup_sql reads from a row.
+      QStringLiteral("select * from kvd_s06 where id in (::get_sql(9, 6)::)"),
+      QStringLiteral("select * from kvd_s06 where id in (::get_sql(10, 6)::)"),
+      QStringLiteral("select * from kvd_s06 where id = '<:lookup_sql(select max(id) m from kvd_t05 where name <> "
+                     "'::get_glo_param(GloHilfe)::', m):>'"),
+      QStringLiteral("select * from kvd_s06 where name <> '::GloHelpPath::'"),
+      QStringLiteral("select * from kvd_s06 where name <> '::get_glo_param(GloHilfe)::'"),
+      QStringLiteral("select * from kvd_s06 where name <> '::lookup_sql(select name from kvd_t05 where id = 'z', "
+                     "name)::'"),
+  };
+  const QStringList before = state();
+  for (const QString &sql : lines) {
+    SCOPED_TRACE(sql.toStdString());
+    run(QStringLiteral("delete from kvd_s1710 where s17_sid = 30"));
+    addLine(1, sql, QString());
+    repliProtocolText.clear();
+    EXPECT_FALSE(runDef(QStringLiteral("3")));
+    EXPECT_TRUE(repliProtocolText.contains(
+        QStringLiteral("Die SQL-Anweisung der Definitionszeile wird nicht ausgeführt: Makrofunktion mit "
+                       "Nebenwirkung ist hier nicht zulässig: ::")))
+        << repliProtocolText.toStdString();
+    EXPECT_EQ(state(), before);
+    EXPECT_TRUE(outFiles().isEmpty());
+  }
+}
+
+TEST_F(DefinitionLineMacros, ValueTokensLookupsAndStoredStatementsExport) {
+  addLine(1,
+          QStringLiteral("select * from kvd_s06 s06 where s06.mandant in (::GloMandantSID::, 7) and s06.id in "
+                         "(::get_sql(8, 6)::) and s06.name <> '::lookup_sql(select name from kvd_t05 where id = "
+                         "'y', name)::' and s06.name <> '::get_glo_param(GloUser, x)::'"),
+          QString());
+  nmqContext()->SetGloParamStr(QStringLiteral("GloMandantSID"), QStringLiteral("-1"));
+  const QStringList before = state();
+  ASSERT_TRUE(runDef(QStringLiteral("3"))) << repliProtocolText.toStdString();
+  EXPECT_EQ(state(), before);
+  EXPECT_EQ(blocks(path(QStringLiteral("out/REPLI_081124_103000_S_003_001.trp"))), QStringList{"kvd_s06 8 id = 1"});
 }
 
 struct ClientCase {

@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include "data/odac_connection.h"
+#include "data/sql_surgery.h"
 #include "foundation/progress_dialog.h"
 #include "foundation/progress_headless_view.h"
 #include "foundation/txt_file.h"
@@ -43,9 +44,11 @@ class RepliTest : public ConnectionTest {
   void run(const QString &script) { ASSERT_EQ(connection->exec_script(script), QString()); }
 
   // One block as the tests compare it: table, mode, key, link field, link value, rows.
+  // The table as the export wrote it, also where the import's grammar
+  // would refuse the statement.
   static QString describe(const TnmqTransImpHeader &h) {
     return QStringLiteral("%1 %2 %3 %4=%5 %6")
-        .arg(h.TableName.toLower())
+        .arg(sqlGetFromTable(h.SQL, 1, false).toLower())
         .arg(h.Mode)
         .arg(h.KeyField, h.LinkField, h.LinkValue)
         .arg(h.RecordCount);

@@ -8,10 +8,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include "data/ora_session.h"
 #include "foundation/temp_folder.h"
 #include "platform/db/db_value.h"
+#include "platform/db/sqlite_driver.h"
 #include "replication/archives.h"
 #include "replication/repli_def.h"
 #include "replication/transport_import.h"
@@ -54,7 +56,7 @@ class RoundTripTest : public RepliTest {
 
   // Exports the definition on from, packs each file with its sidecar, hands
   // the archives to to's input folder and imports that folder.
-  void travel(TnmqCustomConnection *from, TnmqCustomConnection *to, const QString &name) {
+  void travel(TnmqCustomConnection *from, TnmqCustomConnection *to, const QString &name, int fileCount = 1) {
     const QString out = path(name + QStringLiteral("_out/"));
     const QString in = path(name + QStringLiteral("_in/"));
     QDir().mkpath(out);
@@ -69,15 +71,16 @@ class RoundTripTest : public RepliTest {
                                         last))
         << repliProtocolText.toStdString();
     const QStringList files = QDir(out).entryList({QStringLiteral("*.trp")}, QDir::Files);
-    ASSERT_EQ(files.size(), 1);
+    ASSERT_EQ(files.size(), fileCount);
     for (const QString &file : files) {
       QString packed = out + file;
       ASSERT_TRUE(zipFile(packed, false, true, false, true));
       ASSERT_TRUE(QFile::rename(packed, in + QFileInfo(packed).fileName()));
     }
-    ASSERT_TRUE(transportImportDir(nullptr, to, in, nullptr, nullptr, nullptr, nullptr, false, false))
+    ASSERT_TRUE(
+        transportImportDir(nullptr, to, in, nullptr, nullptr, nullptr, nullptr, false, false, TImportParticipant{}))
         << repliProtocolText.toStdString();
-    EXPECT_EQ(repliResultText, "Import-Dateien: 1, Dauer: 00:00:00 - Ok");
+    EXPECT_EQ(repliResultText, QStringLiteral("Import-Dateien: %1, Dauer: 00:00:00 - Ok").arg(fileCount));
     EXPECT_EQ(QDir(in).entryList(QDir::Files), QStringList());
   }
 
@@ -160,5 +163,101 @@ TEST_F(RoundTripTest, RowsTravelWholeBothWaysAndNewerRowsWin) {
   EXPECT_EQ(rowWith(a2, QStringLiteral("r9")), rowWith(a1, QStringLiteral("r9")));
   EXPECT_EQ(tableRows(connection.get(), QStringLiteral("KVD_T11")), tableRows(other.get(), QStringLiteral("KVD_T11")));
 }
+
+// Every import mode that a definition line can name travels: the line's
+// statement with its alias, the date and client conditions the export
+// adds, as a record tree and as a single table, on the bulk road (Oracle
+// 10 and 11 take modes 7 to 9 there) and the row-wise one. Where the
+// header's WHERE runs (modes 2, 4 and 5) it selects on the other side the
+// rows it selected here (a root block of a tree its one record, the
+// delete block before a tree and a single table's block the line's rows):
+// the row of this client changed in the window, never another client's.
+class EveryModeRoundTrip : public RoundTripTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    SqliteConnection::setReportedVersion(GetParam() ? QString() : QStringLiteral("12.1.0.2.0"));
+    RoundTripTest::SetUp();
+    nmqContext()->SetGloParamStr(QStringLiteral("GloSSID"), QStringLiteral("77"));
+  }
+  void TearDown() override {
+    RoundTripTest::TearDown();
+    SqliteConnection::setReportedVersion(QString());
+  }
+  // The two lines of the definition, both in the mode.
+  void linesInMode(int mode) {
+    run(QStringLiteral("delete from kvd_s1710"));
+    const QString params = QStringLiteral("ImportMode=%1\r\nADD_LAST_TRANS_REPLI_DATE=1\r\nmd_filter=MANDANT").arg(mode);
+    const QString lines[] = {QStringLiteral("select * from KVD_T10 t10"),
+                             QStringLiteral("select * from KVD_T11 t11 where t11.text is not null")};
+    for (int n = 1; n <= 2; ++n) {
+      auto line = connection->Session()->Connection().prepare(QStringLiteral(
+          "insert into kvd_s1710 (sid, id, s17_sid, lfdnr, inhalt, params, bez, inaktiv, deleted) values "
+          "(?, ?, 30, ?, ?, ?, 'Zeile', 0, 0)"));
+      ASSERT_TRUE(line);
+      for (const auto &[i, value] : {std::pair{0, DbValue(qint64(n))}, {1, DbValue(QStringLiteral("Z%1").arg(n))},
+                                     {2, DbValue(qint64(n))}, {3, DbValue(lines[n - 1])}, {4, DbValue(params)}})
+        ASSERT_TRUE(line->bindValue(i, value));
+      ASSERT_TRUE(line->execute()) << line->lastError().text.toStdString();
+    }
+  }
+  static QString ids(TnmqCustomConnection *connection, const QString &table) {
+    QStringList rows;
+    for (const QString &row : tableRows(connection, table)) {
+      const QString id = row.section(QLatin1Char('|'), 0, 0).mid(3);
+      const QString deleted = row.section(QStringLiteral("|DELETED="), 1).section(QLatin1Char('|'), 0, 0);
+      rows << id + QLatin1Char(':') + deleted;
+    }
+    return rows.join(QLatin1Char(' '));
+  }
+};
+
+TEST_P(EveryModeRoundTrip, EveryModeOfALineImports) {
+  run(QStringLiteral(
+      "insert into KVD_T10 (id, name, upd_date, deleted, mandant) values "
+      "('r1', 'eins', to_date('05.03.2024 13:14:15', 'dd.mm.yyyy hh24:mi:ss'), 0, 7);\r\n"
+      "insert into KVD_T10 (id, name, upd_date, deleted, mandant) values "
+      "('r2', 'zwei', to_date('06.03.2024 08:00:00', 'dd.mm.yyyy hh24:mi:ss'), 0, 7);\r\n"
+      "insert into KVD_T11 (id, t10_id, text, upd_date, deleted, mandant) values "
+      "('d1', 'r1', 'Kind', to_date('05.03.2024 13:14:15', 'dd.mm.yyyy hh24:mi:ss'), 0, 7);\r\n"));
+  const struct {
+    int mode;
+    const char *t10, *t11;  // id:deleted on the other side afterwards
+  } cases[] = {
+      {0, "<new>:0 <new>:0 x1:0 x9:0", "<new>:0 d1:0"},  // d1 arrives as a tree child
+      {1, "r1:0 r2:0 x1:0 x9:0", "d1:0"},
+      {2, "r1:0 r2:0 x1:0 x9:0", "d1:0"},  // a root block selects its one record
+      {3, "r1:0 r2:0 x1:0 x9:0", "d1:0"},
+      {4, "r1:0 r2:0 x1:-2 x9:0", "d1:0"},
+      {5, "x1:0 x9:0", "d1:-2"},  // the tree brings d1, its own line's block marks it
+      {6, "r1:0 r2:0 x1:0 x9:0", "d1:0"},
+      {7, "r1:0 r2:0 x1:0 x9:0", "d1:0"},
+      {8, "r1:0 r2:0 x1:0 x9:0", "d1:0"},
+      {9, "r1:0 r2:0 x1:0 x9:0", "d1:0"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.mode);
+    linesInMode(c.mode);
+    // On the other side: a row of this client in the window, another
+    // client's row.
+    ASSERT_EQ(other->exec_script(QStringLiteral(
+                  "delete from KVD_T10;\r\ndelete from KVD_T11;\r\n"
+                  "insert into KVD_T10 (id, name, upd_date, deleted, mandant) values "
+                  "('x1', 'dort', to_date('04.03.2024 10:00:00', 'dd.mm.yyyy hh24:mi:ss'), 0, 7);\r\n"
+                  "insert into KVD_T10 (id, name, upd_date, deleted, mandant) values "
+                  "('x9', 'fremd', to_date('04.03.2024 10:00:00', 'dd.mm.yyyy hh24:mi:ss'), 0, 9);\r\n")),
+              QString());
+    travel(connection.get(), other.get(), QStringLiteral("m%1").arg(c.mode), 2);
+    QString t10 = ids(other.get(), QStringLiteral("KVD_T10")), t11 = ids(other.get(), QStringLiteral("KVD_T11"));
+    // Mode 0 leaves the keys to the other side.
+    static const QRegularExpression guid(QStringLiteral("\\b[0-9A-F]{32}\\b"));
+    t10.replace(guid, QStringLiteral("<new>"));
+    t11.replace(guid, QStringLiteral("<new>"));
+    EXPECT_EQ(t10.toStdString(), c.t10);
+    EXPECT_EQ(t11.toStdString(), c.t11);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, EveryModeRoundTrip, ::testing::Bool(),
+                         [](const auto &info) { return std::string(info.param ? "Bulk" : "RowWise"); });
 
 }  // namespace

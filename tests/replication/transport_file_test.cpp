@@ -395,13 +395,20 @@ TEST_F(TransportFileTest, ValidatingHeaderReaderFillsTheRecord) {
   EXPECT_EQ(header.Mode, -2);
   EXPECT_TRUE(header.SQL.isEmpty());
 
-  QString text = transportHeaderText(3, QStringLiteral("select a from s.t x, u order by a, b"),
+  // Table and sort as the header grammar reads them; a statement it
+  // refuses leaves its reason and no table.
+  header.Parse(transportHeaderText(0, QStringLiteral("select a from s.t x, u"), QStringLiteral("A"), 9, false,
+                                   QString(), QString(), QString()));
+  EXPECT_EQ(header.TableName, QString());
+  EXPECT_EQ(header.StatementFault, QStringLiteral("Die Anweisung liest nicht eine einzelne Tabelle"));
+  QString text = transportHeaderText(3, QStringLiteral("select a from t x order by x.a, b desc"),
                                      QStringLiteral("A"), 9, false, QStringLiteral("sid"),
                                      QStringLiteral("p_sid"), QStringLiteral("5"));
   header.Parse(text);
   EXPECT_EQ(header.RecordCount, 4);
   EXPECT_EQ(header.TableName, QStringLiteral("t"));
-  EXPECT_EQ(header.OrderBy, QStringLiteral("a, b"));
+  EXPECT_EQ(header.OrderBy, QStringLiteral("a, b desc"));
+  EXPECT_EQ(header.StatementFault, QString());
   EXPECT_EQ(header.LinkValue, QStringLiteral("5"));
   const std::pair<int, QString> items[] = {
       {0, QStringLiteral("3")}, {2, QStringLiteral("A")}, {3, QStringLiteral("9")},

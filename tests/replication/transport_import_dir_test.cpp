@@ -80,7 +80,7 @@ class TransportImportDirTest : public DataRequestTest {
 
   bool importDir(bool infoMode = false) {
     return transportImportDir(nullptr, c.get(), in + QLatin1Char('/'), &fileBar, &recordBar, &countLabel,
-                              &messageLabel, infoMode, false);
+                              &messageLabel, infoMode, false, TImportParticipant{});
   }
   // A transport file packed with its sidecar, as peers send them.
   void writeArchive(const QString &name, const QList<QStringList> &rows) {
@@ -206,6 +206,52 @@ TEST_F(TransportImportDirTest, AnArchiveFolderThatCannotBeMadeFailsAndTouchesNot
   EXPECT_EQ(repliFileCount, -1);
   EXPECT_TRUE(boxes().isEmpty());
   EXPECT_TRUE(repliProtocolText.contains("Das Verzeichnis " + in + "/Archiv/ konnte nicht angelegt werden."));
+}
+
+// A symbolic link in place of the input folder, its archive folder, an
+// archive, a transport file or a sidecar refuses the import: nothing is
+// unpacked, moved, imported or deleted, and the protocol names it.
+TEST_F(TransportImportDirTest, ALinkInPlaceOfAFolderOrAFileRefusesTheImport) {
+  const QString victim = path(QStringLiteral("victim"));
+  const QString folderLink = QStringLiteral(" ist eine symbolische Verknüpfung und wird nicht verwendet.");
+  const QString fileLink =
+      QStringLiteral(" ist eine symbolische Verknüpfung und wird nicht gelesen. Der Import wird abgebrochen.");
+  const struct {
+    const char *what;
+    QString link;     // made to point at the victim folder or its file
+    QString target;
+    QString refusal;  // as the protocol text holds it
+  } cases[] = {
+      {"archive folder", in + "/Archiv", victim, "Das Verzeichnis " + in + "/Archiv/" + folderLink},
+      {"input folder", path("linked_in"), victim, "Das Verzeichnis " + path("linked_in/") + folderLink},
+      {"archive", in + "/l_trp.zip", victim + "/x_trp.zip", "Die Datei " + in + "/l_trp.zip" + fileLink},
+      {"transport file", in + "/l.trp", victim + "/x.trp", "Die Datei " + in + "/l.trp" + fileLink},
+      {"sidecar", in + "/l.trp.md5", victim + "/x.trp.md5", "Die Datei " + in + "/l.trp.md5" + fileLink},
+  };
+  for (const auto &item : cases) {
+    SCOPED_TRACE(item.what);
+    QDir(in).removeRecursively();
+    QDir(victim).removeRecursively();
+    QDir().mkpath(in);
+    QDir().mkpath(victim);
+    writeArchive(QStringLiteral("a.trp"), {{"1", "eins"}});
+    writeTransportFile(victim + QStringLiteral("/x.trp"), {{"2", "zwei"}});
+    QString packed = victim + QStringLiteral("/x.trp");
+    ASSERT_TRUE(zipFile(packed, false, false, false, true));
+    const QStringList victimFiles = files(victim);
+    ASSERT_TRUE(QFile::link(item.target, item.link));
+    repliProtocolText.clear();
+    const bool linkedIn = item.link == path(QStringLiteral("linked_in"));
+    EXPECT_FALSE(transportImportDir(nullptr, c.get(), (linkedIn ? item.link : in) + QLatin1Char('/'), &fileBar,
+                                    &recordBar, &countLabel, &messageLabel, false, false));
+    EXPECT_EQ(repliResultText, "Fehler");
+    EXPECT_TRUE(repliProtocolText.contains(item.refusal)) << repliProtocolText.toStdString();
+    EXPECT_EQ(files(victim), victimFiles);
+    EXPECT_TRUE(files(in).contains(QStringLiteral("a_trp.zip")));
+    if (linkedIn) QFile::remove(item.link);
+  }
+  EXPECT_EQ(rows(), "");
+  EXPECT_TRUE(boxes().isEmpty());
 }
 
 QByteArray readAll(const QString &name) {

@@ -1,5 +1,5 @@
 // scripts/screenshots renders one non-blank PNG per registered window into
-// the folder it is given.
+// the folder it is given, and writes no warning.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "forms/screenshot_registry.h"
+#include "manager/syncomat_form.h"
 #include "replication/ui/export_dialogs.h"
 
 namespace {
@@ -21,7 +22,7 @@ bool blank(const QImage &image) {
   return true;
 }
 
-TEST(Screenshots, EveryRegisteredWindowBecomesANonBlankPng) {
+TEST(Screenshots, EveryRegisteredWindowBecomesANonBlankPngWithoutAWarning) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   QProcess script;
@@ -30,12 +31,13 @@ TEST(Screenshots, EveryRegisteredWindowBecomesANonBlankPng) {
   script.setProcessEnvironment(environment);
   script.start(QStringLiteral(NMQ_SCREENSHOTS_SCRIPT), {folder.path()});
   ASSERT_TRUE(script.waitForFinished(60000));
-  EXPECT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
+  EXPECT_EQ(script.exitCode(), 0);
+  EXPECT_EQ(script.readAllStandardError().toStdString(), "");
   registerFrameworkScreenshots();
   registerExportDialogScreenshots();
+  registerManagerScreenshots();
   const QList<TScreenshotEntry> entries = registeredScreenshots();
   ASSERT_FALSE(entries.isEmpty());
-  // The program also renders the windows of the layers above the forms.
   const QStringList pictures = QDir(folder.path()).entryList({QStringLiteral("*.png")}, QDir::Files);
   for (const TScreenshotEntry &entry : entries)
     EXPECT_TRUE(pictures.contains(entry.name + QStringLiteral(".png"))) << entry.name.toStdString();

@@ -1,0 +1,180 @@
+// Folders held open by descriptor, and the deleter every removal uses.
+#include "platform/own_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "platform/file_listing.h"
+
+namespace {
+
+class SystemDeleter : public EntryDeleter {
+ public:
+  int remove(int folderFd, const char *name, bool isFolder) const override {
+    return ::unlinkat(folderFd, name, isFolder ? AT_REMOVEDIR : 0);
+  }
+};
+
+const SystemDeleter systemDeleter;
+const EntryDeleter *installedDeleter = nullptr;
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+QByteArray native(const QString &name) { return QFile::encodeName(name); }
+
+// The kind of the entry (S_IFREG, S_IFLNK ...) without following a link;
+// 0 when there is none (errno says why).
+mode_t entryKind(int folderFd, const QByteArray &name) {
+  struct stat st;
+  if (::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
+  return st.st_mode & S_IFMT;
+}
+
+QString withSlash(QString path) {
+  if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
+  return path;
+}
+
+QString refusalText(TFolderFault fault, const QString &path) {
+  const QString folder = QStringLiteral("Das Verzeichnis ") + path;
+  switch (fault) {
+    case TFolderFault::None: return {};
+    case TFolderFault::Missing: return folder + QStringLiteral(" wurde nicht gefunden.");
+    case TFolderFault::NotMade: return folder + QStringLiteral(" konnte nicht angelegt werden.");
+    case TFolderFault::Link:
+      return folder + QStringLiteral(" ist eine symbolische Verknüpfung und wird nicht verwendet.");
+    case TFolderFault::NotAFolder: return QStringLiteral("Der Pfad ") + path + QStringLiteral(" ist kein Verzeichnis.");
+    case TFolderFault::NotPrivate:
+      return folder + QStringLiteral(" gehört einem anderen Benutzer oder ist für andere zugänglich und wird nicht verwendet.");
+    case TFolderFault::Unreadable: return folder + QStringLiteral(" konnte nicht geöffnet werden.");
+  }
+  return {};
+}
+
+}  // namespace
+
+const EntryDeleter &entryDeleter() { return installedDeleter ? *installedDeleter : systemDeleter; }
+
+const EntryDeleter *installEntryDeleter(const EntryDeleter *deleter) {
+  const EntryDeleter *previous = installedDeleter;
+  installedDeleter = deleter;
+  return previous;
+}
+
+bool TOwnFolder::fail(TFolderFault fault) {
+  fd_.reset();
+  fault_ = fault;
+  refusal_ = refusalText(fault, path_);
+  return false;
+}
+
+// Opens the folder without following a link in its place, or says why not.
+bool TOwnFolder::openAt(int parentFd, const QByteArray &name) {
+  fd_.reset(::openat(parentFd, name.constData(), kFolderFlags));
+  if (fd_.valid()) {
+    fault_ = TFolderFault::None;
+    refusal_.clear();
+    return true;
+  }
+  switch (entryKind(parentFd, name)) {
+    case 0: return fail(errno == ENOENT ? TFolderFault::Missing : TFolderFault::Unreadable);
+    case S_IFLNK: return fail(TFolderFault::Link);
+    case S_IFDIR: return fail(TFolderFault::Unreadable);
+    default: return fail(TFolderFault::NotAFolder);
+  }
+}
+
+bool TOwnFolder::Open(const QString &path, TFolderMake make, mode_t mode) {
+  QString named = QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
+  path_ = withSlash(named);
+  while (named.size() > 1 && named.endsWith(QLatin1Char('/'))) named.chop(1);
+  if (named.isEmpty()) return fail(TFolderFault::Missing);
+  const QByteArray name = native(named);
+  if (make != TFolderMake::None && entryKind(AT_FDCWD, name) == 0 && errno == ENOENT) {
+    if (make == TFolderMake::All) QDir().mkpath(QFileInfo(named).path());
+    if (::mkdir(name.constData(), mode) != 0 && errno != EEXIST) return fail(TFolderFault::NotMade);
+  }
+  return openAt(AT_FDCWD, name);
+}
+
+bool TOwnFolder::OpenSub(const TOwnFolder &parent, const QString &name, bool make, mode_t mode) {
+  path_ = parent.Path() + name + QLatin1Char('/');
+  if (!parent.IsOpen() || name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") ||
+      name == QLatin1String(".."))
+    return fail(TFolderFault::Missing);
+  const QByteArray entry = native(name);
+  if (make && ::mkdirat(parent.Descriptor(), entry.constData(), mode) != 0 && errno != EEXIST)
+    return fail(TFolderFault::NotMade);
+  return openAt(parent.Descriptor(), entry);
+}
+
+bool TOwnFolder::RequirePrivate() {
+  struct stat st;
+  if (!IsOpen()) return false;
+  if (::fstat(fd_.get(), &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
+    return fail(TFolderFault::NotPrivate);
+  return true;
+}
+
+QStringList TOwnFolder::Files(const QString &mask, QStringList *links) const {
+  std::vector<QByteArray> names;
+  QStringList files;
+  if (!IsOpen() || !folderEntryNames(fd_.get(), names)) return files;
+  for (const QByteArray &entry : names) {
+    const QString name = QFile::decodeName(entry);
+    if (!nameMatchesMask(name, mask)) continue;
+    const mode_t kind = entryKind(fd_.get(), entry);
+    if (kind == S_IFREG) files << name;
+    else if (kind == S_IFLNK && links) *links << name;
+  }
+  files.sort(Qt::CaseInsensitive);
+  if (links) links->sort(Qt::CaseInsensitive);
+  return files;
+}
+
+bool TOwnFolder::HoldsFile(const QString &name) const {
+  return IsOpen() && entryKind(fd_.get(), native(name)) == S_IFREG;
+}
+
+bool TOwnFolder::RemoveFile(const QString &name) const {
+  if (!IsOpen()) return false;
+  const QByteArray entry = native(name);
+  const mode_t kind = entryKind(fd_.get(), entry);
+  if (kind == 0) return errno == ENOENT;
+  if (kind == S_IFDIR) {
+    errno = EISDIR;
+    return false;
+  }
+  return entryDeleter().remove(fd_.get(), entry.constData(), false) == 0 || errno == ENOENT;
+}
+
+bool TOwnFolder::RemoveFiles() const {
+  std::vector<QByteArray> names;
+  if (!IsOpen() || !folderEntryNames(fd_.get(), names)) return false;
+  bool all = true;
+  for (const QByteArray &entry : names)
+    if (entryKind(fd_.get(), entry) != S_IFDIR) all = RemoveFile(QFile::decodeName(entry)) && all;
+  return all;
+}
+
+bool TOwnFolder::MoveFile(const QString &name, const TOwnFolder &target) const {
+  if (!IsOpen() || !target.IsOpen()) {
+    errno = EBADF;
+    return false;
+  }
+  const QByteArray entry = native(name);
+  const mode_t kind = entryKind(fd_.get(), entry);
+  if (kind != S_IFREG) {
+    if (kind != 0) errno = kind == S_IFLNK ? ELOOP : EINVAL;
+    return false;
+  }
+  return ::renameat(fd_.get(), entry.constData(), target.Descriptor(), entry.constData()) == 0;
+}

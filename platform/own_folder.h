@@ -1,0 +1,100 @@
+// Folders the program writes into or deletes in because a setting or a
+// peer names them: a participant's input and output folders, the folders
+// the program makes below them, the user's folders. Whoever may make an
+// entry in such a folder could put a symbolic link there in place of a
+// folder or a file. So a folder is opened once, a link in its place is
+// refused, and what is done in it afterwards goes through the open folder
+// (openat, unlinkat, renameat), never through its path again. A link in
+// place of a file is never opened: it is listed apart, and a removal
+// removes the link itself.
+//
+// The folders on the way to a named folder are followed as they are (an
+// installation may keep its folders behind a link); the named folder and
+// every level below it must be folders themselves.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <sys/types.h>
+
+#include "platform/file_descriptor.h"
+
+// The step that removes one entry. Every removal of the safe deletes and
+// of TOwnFolder goes through the installed deleter; tests install one that
+// refuses to act outside their own folder.
+class EntryDeleter {
+ public:
+  virtual ~EntryDeleter() = default;
+  // Removes the entry name of the open folder folderFd (AT_FDCWD: name is
+  // a whole path), as unlinkat does: a folder (which must be empty) with
+  // isFolder, otherwise a file or a symbolic link itself. Answers 0, or -1
+  // with errno set.
+  virtual int remove(int folderFd, const char *name, bool isFolder) const = 0;
+};
+
+// The deleter in use: the operating system's unless a test installed one.
+const EntryDeleter &entryDeleter();
+// Installs a deleter (nullptr: the operating system's again) and answers
+// the one it replaces. The caller keeps it alive while it is installed.
+const EntryDeleter *installEntryDeleter(const EntryDeleter *deleter);
+
+// What Open makes of a missing folder.
+enum class TFolderMake { None, Last, All };  // nothing; the folder; it and its parents
+
+// Why a folder is not open.
+enum class TFolderFault { None, Missing, NotMade, Link, NotAFolder, NotPrivate, Unreadable };
+
+class TOwnFolder {
+ public:
+  // Opens the folder path names ("\" counts as "/"; relative to the current
+  // folder). A missing folder is made as make says, the folder itself
+  // with mode (less the umask). False, with Fault and Refusal, when it is
+  // missing or cannot be made, is a symbolic link or no folder, or cannot
+  // be opened. Closes what was open before.
+  bool Open(const QString &path, TFolderMake make = TFolderMake::None, mode_t mode = 0777);
+  // Opens the folder name (one level) inside the open folder parent the
+  // same way; with make, a missing one is made with mode.
+  bool OpenSub(const TOwnFolder &parent, const QString &name, bool make, mode_t mode = 0777);
+  // Closes the open folder with the fault NotPrivate unless it belongs to
+  // the user the program runs as and neither group nor others have any
+  // right on it. Answers whether it is still open.
+  bool RequirePrivate();
+
+  bool IsOpen() const { return fd_.valid(); }
+  int Descriptor() const { return fd_.get(); }
+  // The folder's path with a trailing "/", as named: for messages and for
+  // routines that take paths.
+  const QString &Path() const { return path_; }
+  TFolderFault Fault() const { return fault_; }
+  // The German text that names the folder and says why it is not open;
+  // empty while it is.
+  const QString &Refusal() const { return refusal_; }
+
+  // The regular files whose names match the wildcard mask ("*": all),
+  // hidden ones too, sorted without regard to case. Matching entries that
+  // are symbolic links go to links when given; folders and other entries
+  // are left out.
+  QStringList Files(const QString &mask, QStringList *links = nullptr) const;
+  // Whether the entry name is a regular file (a link to one is not).
+  bool HoldsFile(const QString &name) const;
+  // Removes the entry name unless it is a folder; a link goes itself. True
+  // when it is gone, also when it was not there; otherwise errno says why.
+  bool RemoveFile(const QString &name) const;
+  // Removes every entry but the folders; True when all went.
+  bool RemoveFiles() const;
+  // Moves the regular file name into the open folder target under the
+  // same name, replacing an entry of that name there, in one step. False
+  // with errno when name is no regular file (ELOOP for a link) or cannot
+  // be renamed (EXDEV: another file system).
+  bool MoveFile(const QString &name, const TOwnFolder &target) const;
+
+ private:
+  bool openAt(int parentFd, const QByteArray &name);
+  bool fail(TFolderFault fault);
+
+  TFileDescriptor fd_;
+  QString path_;
+  TFolderFault fault_ = TFolderFault::Missing;
+  QString refusal_;
+};

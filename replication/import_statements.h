@@ -1,0 +1,55 @@
+// The statements the row-wise import runs for a block, built from the
+// parts the header grammar handed back (parseHeaderStatement) and the
+// import's own words; nothing of the header's text is spliced in. Only the
+// soft delete and the delete carry the header's WHERE, rendered from its
+// checked tokens, and they run inside limits the database driver enforces.
+#pragma once
+
+#include <QString>
+
+#include "platform/db/db_driver.h"
+
+struct THeaderStatement;
+class TManagerTableGuard;
+class TnmqCustomConnection;
+
+// Empty when the subqueries of a header's WHERE read only the block's own
+// table, tables the guard lets a header read, and tables of the
+// installation's own that the guard lets this file fill (a record tree of
+// definitions reads its definitions in the headers of their descriptions);
+// otherwise the German refusal naming the table, the file and the block.
+// Both roads ask it for every block, whether its WHERE runs or not.
+QString headerReadRefusal(const THeaderStatement &header, TManagerTableGuard &guard, const QString &fileName,
+                          int block);
+
+// "select * from <table> where 1 = 2": the table's columns, no rows.
+QString importShapeSql(const QString &table);
+
+// "select * from <table> where <key> = :ID": the rows of one key value.
+QString importKeySql(const QString &table, const QString &key);
+
+// Marks deleted the rows of the block's table that the checked WHERE
+// selects (every row without a WHERE), with the alias the header gave the
+// table, in the connection's dialect.
+QString importSoftDeleteSql(TnmqCustomConnection *connection, const THeaderStatement &header);
+
+// Deletes those rows.
+QString importDeleteSql(TnmqCustomConnection *connection, const THeaderStatement &header);
+
+// How long a statement carrying a header's WHERE may run, in
+// milliseconds: the key ImportStatementTimeout (seconds) of section
+// Options of the configuration ini, 60 seconds when it is missing or not a
+// number above 0.
+int importStatementBudgetMs();
+
+// The limits of such a statement: it reads the block's table and the
+// tables its subqueries name, calls the functions its WHERE names and
+// those of the import's own words, writes the block's table in the given
+// way, and runs within importStatementBudgetMs.
+DbUntrustedLimits importStatementLimits(const THeaderStatement &header, DbUntrustedLimits::Write write);
+
+// Runs sql with execSql while the limits are set on the connection's
+// driver: for exactly that call, so nothing else the data layer sends
+// meanwhile falls under them. True when the statement ran; otherwise the
+// reason is in GloReconcileText, as execSql leaves it.
+bool execUntrustedSql(TnmqCustomConnection *connection, const QString &sql, const DbUntrustedLimits &limits);

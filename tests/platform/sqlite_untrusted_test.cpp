@@ -1,0 +1,282 @@
+// The embedded engine's guard for statements built from outside text: what
+// the authorizer admits while limits are set, the time budget, and the
+// settings every connection gets whether limits are set or not.
+#include "platform/db/sqlite_driver.h"
+#include "platform/db/sqlite_statement_pool.h"
+#include "platform/db/sqlite_untrusted.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SqliteUntrusted : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    ASSERT_TRUE(open(db_));
+    run("CREATE TABLE kvd_t01 (id VARCHAR2(32) PRIMARY KEY, name VARCHAR2(40), deleted NUMBER(10,0), "
+        "upd_date DATE)");
+    run("CREATE TABLE kvd_t02 (id VARCHAR2(32) PRIMARY KEY, name VARCHAR2(40))");
+    run("INSERT INTO kvd_t01 (id, name, deleted) WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+        "WHERE x < 1000) SELECT 'k' || x, 'n' || x, 0 FROM c");
+    run("INSERT INTO kvd_t02 VALUES ('geheim', 'Geheimnis')");
+    limits_.readTables = {QStringLiteral("kvd_t01")};
+    limits_.functions = {QStringLiteral("nvl"), QStringLiteral("upper"), QStringLiteral("to_date"),
+                         QStringLiteral("dbms_lob.substr")};
+    limits_.writeTable = QStringLiteral("KVD_T01");
+    limits_.write = DbUntrustedLimits::Write::Update;
+  }
+
+  bool open(SqliteConnection &db) {
+    DbConnectParams p;
+    p.database = dir_.filePath(QStringLiteral("fence.db"));
+    p.createIfMissing = true;
+    return db.open(p);
+  }
+
+  void run(const char *sql) {
+    ASSERT_TRUE(db_.execute(QString::fromUtf8(sql))) << sql << ": " << db_.lastError().text.toStdString();
+  }
+
+  QString first(const char *sql) {
+    auto st = db_.prepare(QString::fromUtf8(sql));
+    if (!st || !st->execute() || !st->next()) return QStringLiteral("<fehlt>");
+    return st->value(0).toText();
+  }
+
+  QTemporaryDir dir_;
+  SqliteConnection db_;
+  DbUntrustedLimits limits_;
+};
+
+struct FenceCase {
+  const char *sql;
+  const char *refusal;  // nullptr: admitted; else what the error names
+};
+
+void PrintTo(const FenceCase &c, std::ostream *os) { *os << c.sql; }
+
+class SqliteUntrustedActions : public SqliteUntrusted, public ::testing::WithParamInterface<FenceCase> {};
+
+TEST_P(SqliteUntrustedActions, AreAdmittedOnlyWithinTheLimits) {
+  const FenceCase &c = GetParam();
+  DbUntrustedScope scope(db_, limits_);
+  auto st = db_.prepare(QString::fromUtf8(c.sql));
+  if (!c.refusal) {
+    ASSERT_TRUE(st) << db_.lastError().text.toStdString();
+    EXPECT_TRUE(st->execute()) << st->lastError().text.toStdString();
+    return;
+  }
+  ASSERT_FALSE(st);
+  EXPECT_EQ(db_.lastError().code, 1031);
+  EXPECT_TRUE(db_.lastError().text.startsWith(QStringLiteral("ORA-01031: insufficient privileges")));
+  EXPECT_TRUE(db_.lastError().text.contains(QString::fromUtf8(c.refusal))) << db_.lastError().text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SqliteUntrustedActions,
+    ::testing::Values(
+        // What an import builds from a checked header.
+        FenceCase{"select id, name from kvd_t01 where name = 'n1' or upper(name) like 'N2%'", nullptr},
+        FenceCase{"select id from kvd_t01 k where nvl(k.deleted, 0) = 0 and k.upd_date > to_date('01.01.2024', "
+                  "'dd.mm.yyyy') and k.id in (select id from kvd_t01 where deleted / 2 = 0 and name || 'x' = 'n1x')",
+                  nullptr},
+        FenceCase{"select id from kvd_t01 where upd_date < sysdate - 1", "function sysdate"},
+        FenceCase{"select dbms_lob.substr(name, 2, 1) from kvd_t01 where exists (select 1 from dual)", nullptr},
+        FenceCase{"update kvd_t01 set deleted = -2, upd_date = to_date('01.01.2024', 'dd.mm.yyyy') where name = 'n1'",
+                  nullptr},
+        // Reads beyond the listed tables.
+        FenceCase{"select name from kvd_t02", "read kvd_t02"},
+        FenceCase{"select id from kvd_t01 where name = (select name from kvd_t02 where id = 'geheim')", "read kvd_t02"},
+        FenceCase{"select name from sqlite_master", "read sqlite_master"},
+        FenceCase{"select id from kvd_t01 where exists (select 1 from sqlite_temp_master)", "read sqlite_temp_master"},
+        FenceCase{"select table_name from user_tables", "read sqlite_master"},
+        FenceCase{"with c as (select name from sqlite_master) select name from c", "read sqlite_master"},
+        FenceCase{"with dual as (select name from kvd_t02) select name from dual", "read kvd_t02"},
+        FenceCase{"select name from pragma_table_info('kvd_t01')", "pragma_table_info"},
+        // Functions beyond the list: engine functions with side effects too.
+        FenceCase{"select fts3_tokenizer('simple') from dual", "function fts3_tokenizer"},
+        FenceCase{"select fts3_tokenizer('simple', fts3_tokenizer('porter')) from dual", "function fts3_tokenizer"},
+        FenceCase{"select id from kvd_t01 where randomblob(900000000) is not null", "function randomblob"},
+        FenceCase{"select load_extension('libevil') from dual", "function load_extension"},
+        FenceCase{"select count(*) from kvd_t01", "function count"},
+        FenceCase{"select sqlite_version() from dual", "function sqlite_version"},
+        // Writes other than the one allowed.
+        FenceCase{"insert into kvd_t01 (id) values ('neu')", "insert kvd_t01"},
+        FenceCase{"update kvd_t02 set name = 'x'", "update kvd_t02"},
+        FenceCase{"delete from kvd_t01 where name = 'n1'", "delete kvd_t01"},
+        // Statements of every other kind.
+        FenceCase{"attach database 'other.db' as other", "attach"},
+        FenceCase{"pragma writable_schema = 1", "pragma writable_schema"},
+        FenceCase{"create table kvd_neu (a number)", "insert sqlite_master"},
+        FenceCase{"drop table kvd_t02", "delete sqlite_master"},
+        FenceCase{"savepoint s1", "statement"},
+        FenceCase{"begin null; end;", "statement"},
+        FenceCase{"commit", "statement"},
+        FenceCase{"with recursive c (x) as (select 1 from dual union all select x + 1 from c) select x from c",
+                  "recursive query"},
+        FenceCase{"select id from kvd_t01 start with id = 'k1' connect by prior id = name", "recursive query"}));
+
+TEST_F(SqliteUntrusted, DeleteIsAdmittedWhenItIsTheWrite) {
+  limits_.write = DbUntrustedLimits::Write::Delete;
+  {
+    DbUntrustedScope scope(db_, limits_);
+    ASSERT_TRUE(db_.execute(QStringLiteral("delete from kvd_t01 where name = 'n1'"))) << db_.lastError().text.toStdString();
+    EXPECT_FALSE(db_.execute(QStringLiteral("update kvd_t01 set deleted = -2")));
+    EXPECT_TRUE(db_.lastError().text.contains(QStringLiteral("update kvd_t01")));
+  }
+  EXPECT_EQ(first("select count(*) from kvd_t01 where deleted = -2"), QStringLiteral("0"));
+  EXPECT_EQ(first("select count(*) from kvd_t01"), QStringLiteral("999"));
+}
+
+// The driver's own work goes on inside a scope: the schema cache reads a
+// table it has not seen, a batch takes its savepoint, a statement prepared
+// before the scope runs, and the pool hands no statement prepared before
+// the scope to a statement judged in it.
+TEST_F(SqliteUntrusted, DriverOwnStatementsRunInsideAScope) {
+  EXPECT_EQ(first("select name from kvd_t02"), QStringLiteral("Geheimnis"));  // waits in the pool now
+  auto before = db_.prepare(QStringLiteral("select name from kvd_t02"));
+  ASSERT_TRUE(before);
+  {
+    DbUntrustedScope scope(db_, limits_);
+    EXPECT_FALSE(db_.prepare(QStringLiteral("select name from kvd_t02")));
+    ASSERT_TRUE(before->execute() && before->next()) << before->lastError().text.toStdString();
+    EXPECT_EQ(before->value(0).toText(), QStringLiteral("Geheimnis"));
+    // A date column of a table the schema cache reads now: the text binds as a date.
+    auto update = db_.prepare(QStringLiteral("update kvd_t01 set upd_date = :d where id = :id"));
+    ASSERT_TRUE(update) << db_.lastError().text.toStdString();
+    DbBatch batch;
+    batch.columnCount = 2;
+    for (const char *id : {"k1", "k2"}) {
+      batch.append(DbValue(QStringLiteral("02.01.2024")));
+      batch.append(DbValue(QString::fromLatin1(id)));
+    }
+    ASSERT_TRUE(update->executeBatch(batch)) << update->lastError().text.toStdString();
+    EXPECT_EQ(update->rowsAffected(), 2);
+  }
+  EXPECT_EQ(first("select min(upd_date) from kvd_t01"), QStringLiteral("2024-01-02 00:00:00"));
+  EXPECT_EQ(first("select name from kvd_t02"), QStringLiteral("Geheimnis"));
+}
+
+// A statement prepared before the scope and changed schema meanwhile:
+// SQLite prepares it again inside the scope, unjudged.
+TEST_F(SqliteUntrusted, StatementPreparedBeforeIsPreparedAgainAfterASchemaChange) {
+  auto before = db_.prepare(QStringLiteral("select count(*) from kvd_t02"));
+  ASSERT_TRUE(before);
+  SqliteConnection other;
+  ASSERT_TRUE(open(other));
+  ASSERT_TRUE(other.execute(QStringLiteral("alter table kvd_t02 add extra varchar2(10)")));
+  DbUntrustedScope scope(db_, limits_);
+  ASSERT_TRUE(before->execute() && before->next()) << before->lastError().text.toStdString();
+  EXPECT_EQ(before->value(0).toInt(), 1);
+}
+
+// Four times the table by itself: 10^12 rows to look at.
+const char *const kEndless =
+    "select a.id from kvd_t01 a, kvd_t01 b, kvd_t01 c, kvd_t01 d where a.name || b.name || c.name || d.name = 'x'";
+
+TEST_F(SqliteUntrusted, BudgetStopsALongQueryAndTheConnectionGoesOn) {
+  limits_.timeoutMs = 200;
+  DbUntrustedScope scope(db_, limits_);
+  auto st = db_.prepare(QString::fromLatin1(kEndless));
+  ASSERT_TRUE(st) << db_.lastError().text.toStdString();
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_FALSE(st->execute());
+  EXPECT_LT(clock.elapsed(), 5000);
+  EXPECT_EQ(st->lastError().code, 1013);
+  EXPECT_TRUE(st->lastError().isTimeout());
+  EXPECT_TRUE(st->lastError().text.startsWith(QStringLiteral("ORA-01013: "))) << st->lastError().text.toStdString();
+  EXPECT_TRUE(st->lastError().text.contains(QStringLiteral("200 ms")));
+  // The same statement and others run on: a fast one within the budget.
+  auto fast = db_.prepare(QStringLiteral("select name from kvd_t01 where id = 'k7'"));
+  ASSERT_TRUE(fast && fast->execute() && fast->next()) << db_.lastError().text.toStdString();
+  EXPECT_EQ(fast->value(0).toText(), QStringLiteral("n7"));
+  EXPECT_FALSE(st->execute());
+  EXPECT_TRUE(st->lastError().isTimeout());
+}
+
+// The budget counts the engine's time, not the caller's between the rows.
+TEST_F(SqliteUntrusted, BudgetCountsTheEngineTimeOnly) {
+  limits_.timeoutMs = 100;
+  DbUntrustedScope scope(db_, limits_);
+  auto st = db_.prepare(QStringLiteral("select id from kvd_t01 where id in ('k1', 'k2')"));
+  ASSERT_TRUE(st && st->execute() && st->next());
+  QElapsedTimer pause;
+  pause.start();
+  while (pause.elapsed() < 150) {
+  }
+  EXPECT_TRUE(st->next()) << st->lastError().text.toStdString();
+}
+
+// A write stopped by the budget takes the open transaction along.
+TEST_F(SqliteUntrusted, BudgetStopsAWriteAndItsTransaction) {
+  ASSERT_TRUE(db_.beginTransaction());
+  run("update kvd_t01 set deleted = 1 where id = 'k1'");
+  limits_.timeoutMs = 200;
+  {
+    DbUntrustedScope scope(db_, limits_);
+    auto st = db_.prepare(QStringLiteral("update kvd_t01 set deleted = -2 where exists (") + QString::fromLatin1(kEndless) +
+                          QStringLiteral(")"));
+    ASSERT_TRUE(st) << db_.lastError().text.toStdString();
+    EXPECT_FALSE(st->execute());
+    EXPECT_TRUE(st->lastError().isTimeout());
+  }
+  EXPECT_FALSE(db_.inTransaction());
+  EXPECT_TRUE(db_.rollback());
+  EXPECT_EQ(first("select count(*) from kvd_t01 where deleted <> 0"), QStringLiteral("0"));
+}
+
+TEST_F(SqliteUntrusted, StatementPreparedBeforeTheScopeRunsUnderTheBudget) {
+  auto st = db_.prepare(QStringLiteral("with recursive c (x) as (select 1 from dual union all select x + 1 from c) "
+                                       "select x from c where x < 0"));
+  ASSERT_TRUE(st) << db_.lastError().text.toStdString();
+  limits_.timeoutMs = 100;
+  DbUntrustedScope scope(db_, limits_);
+  EXPECT_FALSE(st->execute());
+  EXPECT_TRUE(st->lastError().isTimeout());
+}
+
+// Without limits: what every connection switches off.
+struct SettingCase {
+  const char *sql;
+  const char *error;  // part of the error text
+};
+
+void PrintTo(const SettingCase &c, std::ostream *os) { *os << c.sql; }
+
+class SqliteConnectionSettings : public SqliteUntrusted, public ::testing::WithParamInterface<SettingCase> {};
+
+TEST_P(SqliteConnectionSettings, RefuseWhatReachesOutsideTheDatabase) {
+  const SettingCase &c = GetParam();
+  EXPECT_FALSE(db_.execute(QString::fromUtf8(c.sql)));
+  EXPECT_TRUE(db_.lastError().text.contains(QString::fromUtf8(c.error))) << db_.lastError().text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SqliteConnectionSettings,
+    ::testing::Values(
+        SettingCase{"select fts3_tokenizer('simple') from dual", "ORA-01031"},
+        SettingCase{"select fts3_tokenizer('simple', x'0000000000000000') from dual", "ORA-01031"},
+        SettingCase{"select length(randomblob(900000000)) from dual", "too big"},
+        SettingCase{"select length(zeroblob(800000001)) from dual", "too big"},
+        SettingCase{"select load_extension('libevil') from dual", "not authorized"},
+        SettingCase{"update sqlite_master set sql = 'x' where name = 'kvd_t02'", "may not be modified"}));
+
+TEST_F(SqliteUntrusted, ValueUpToTheLimitIsHeld) {
+  EXPECT_EQ(first("select length(zeroblob(800000000)) from dual"), QStringLiteral("800000000"));
+}
+
+// The schema is not trusted: its views may call innocuous functions only.
+TEST_F(SqliteUntrusted, SchemaViewsCallInnocuousFunctionsOnly) {
+  run("create view kvd_v1 as select nvl(name, '-') as name, to_char(upd_date, 'dd.mm.yyyy') as tag, sys_guid() as g "
+      "from kvd_t01 where id = 'k3'");
+  EXPECT_EQ(first("select name from kvd_v1"), QStringLiteral("n3"));
+  run("create view kvd_v2 as select nmq_session_user() as u from kvd_t01");
+  EXPECT_FALSE(db_.execute(QStringLiteral("select u from kvd_v2")));
+  EXPECT_TRUE(db_.lastError().text.contains(QStringLiteral("unsafe use"))) << db_.lastError().text.toStdString();
+}
+
+}  // namespace
