@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "controls/date_text.h"
-#include "controls/edit_width.h"
 #include "controls/edit_control.h"
+#include "controls/edit_width.h"
 #include "controls/program_bitmaps.h"
 #include "foundation/date_routines.h"
 #include "foundation/internal_warning.h"

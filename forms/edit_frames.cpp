@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <algorithm>
 
 #include "controls/bit_btn.h"
 #include "controls/control_walkers.h"
@@ -126,11 +127,13 @@ TfDateeditFrame::TfDateeditFrame(QWidget *parent) : QFrame(parent) {
 TfDateeditFrame::~TfDateeditFrame() { detachChildren(this); }
 
 void TfDateeditFrame::placeRow() {
-  constexpr int kButtonWidth = 85, kButtonGap = 3, kLabelWidth = 16, kLabelGap = 1;
-  const int dates = edZRVon->width() + kLabelGap + kLabelWidth + kLabelGap + edZRBis->width();
+  constexpr int kButtonWidth = 85, kButtonGap = 3, kLabelGap = 1;
+  // "bis" as wide as its text, as the label keeps itself.
+  nmqLabel1->resize(std::max(16, nmqLabel1->sizeHint().width()), nmqLabel1->height());
+  const int dates = edZRVon->width() + kLabelGap + nmqLabel1->width() + kLabelGap + edZRBis->width();
   setMinimumWidth(kButtonWidth + kButtonGap + dates);
   const int bis = width() - edZRBis->width();
-  const int label = bis - kLabelGap - kLabelWidth;
+  const int label = bis - kLabelGap - nmqLabel1->width();
   const int von = label - kLabelGap - edZRVon->width();
   edZRBis->move(bis, edZRBis->y());
   nmqLabel1->move(label, nmqLabel1->y());
