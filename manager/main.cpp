@@ -1,9 +1,7 @@
 // The main block of syncomat: the application object behind its exception
-// barrier, the message output, the title and version, the program's
-// services and run.
+// barrier, the message output, the title, the program's services and run.
 #include "foundation/message_output.h"
 #include "manager/program_services.h"
-#include "manager/program_version.h"
 #include "manager/syncomat_program.h"
 #include "platform/ui/application.h"
 
@@ -15,7 +13,6 @@ int main(int argc, char **argv) {
   TApplication app(argc, argv);
   CreateWinIO();
   QApplication::setApplicationDisplayName(QStringLiteral("Replikation für Mandanten"));
-  QApplication::setApplicationVersion(QString::fromLatin1(kProgramVersion));
   installProgramServices(display);
   const int code = runSyncomat(display);
   FreeWinIO();

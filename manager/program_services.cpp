@@ -2,6 +2,8 @@
 // each is set.
 #include "manager/program_services.h"
 
+#include <QCoreApplication>
+
 #include "controls/file_match_edit.h"
 #include "controls/form_dialogs.h"
 #include "controls/grid_export.h"
@@ -30,6 +32,7 @@
 #include "foundation/controls_services.h"
 #include "foundation/message_output.h"
 #include "foundation/ui/foundation_ui.h"
+#include "manager/program_version.h"
 #include "platform/exception_barrier.h"
 #include "platform/input_query.h"
 #include "platform/ui/qt_translations.h"
@@ -41,6 +44,8 @@
 #include "syslib/table_export.h"
 
 void installProgramServices(bool displayAvailable) {
+  // The version the information window shows for the program's file.
+  QCoreApplication::setApplicationVersion(QString::fromLatin1(kProgramVersion));
   // What Qt itself writes (standard buttons, context menus) in German.
   installQtTranslations();
   installPlatformUi();

@@ -14,7 +14,6 @@
 #include "forms/input_dialog.h"
 #include "forms/input_dialog_form.h"
 #include "forms/screenshot_registry.h"
-#include "manager/program_version.h"
 #include "manager/syncomat_core.h"
 #include "manager/syncomat_form.h"
 #include "platform/command_line_args.h"
@@ -170,7 +169,6 @@ QWidget *extrasMenu(TnmqCustomConnection *) { return menuOf("Extras1", &TfrmSync
 
 // The information window as the program opens it: its title and version.
 QWidget *infoWindow(TnmqCustomConnection *) {
-  QApplication::setApplicationVersion(QString::fromLatin1(kProgramVersion));  // as the main block does
   TfrmSyncomat *form = startWindow();
   if (!form) return new QWidget;
   return keptWith(new TfrmInfoDlg, form);

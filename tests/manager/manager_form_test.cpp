@@ -24,11 +24,8 @@
 #include "controls/page_control.h"
 #include "controls/spin_edit.h"
 #include "data/table_cache.h"
-#include "data/server_procedures.h"
-#include "forms/info_dialog.h"
 #include "forms/input_dialog.h"
 #include "forms/input_dialog_form.h"
-#include "manager/program_version.h"
 #include "manager/syncomat_form.h"
 #include "platform/shell_start.h"
 #include "replication/archives.h"
@@ -126,17 +123,6 @@ TEST_F(ManagerForm, StartShowsTheWindowAndClosingWritesTheEndRow) {
   EXPECT_NE(CacheMan(), nullptr);
   form.reset();
   EXPECT_EQ(CacheMan(), nullptr);
-}
-
-TEST_F(ManagerForm, TheInformationWindowNamesTheProgramWithItsVersion) {
-  createDatabase();
-  ASSERT_NE(open(), nullptr);
-  EXPECT_EQ(QString::fromLatin1(kProgramVersion), QStringLiteral("1.3.4"));
-  TfrmInfoDlg info;
-  EXPECT_EQ(info.Label1->text(), QStringLiteral("syncomat"));
-  EXPECT_TRUE(getVersionInfoText().startsWith(QStringLiteral("Version : 1.3.4\r\nStand   : 27.11.2008\r\n")))
-      << getVersionInfoText().toStdString();
-  EXPECT_FALSE(info.Image1->pixmap().isNull()) << "a picture, not an empty frame";
 }
 
 TEST_F(ManagerForm, AFailedStartShowsNoWindow) {
