@@ -6,10 +6,12 @@
 #include <QFrame>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 #include "controls/date_text.h"
 #include "controls/edit_control.h"
+#include "controls/edit_width.h"
 #include "controls/program_bitmaps.h"
 #include "foundation/date_routines.h"
 #include "foundation/internal_warning.h"
@@ -55,6 +57,7 @@ TnmqDateEdit::TnmqDateEdit(QWidget *parent)
   button_->setObjectName(QStringLiteral("DropDownButton"));
   connect(button_, &QAction::triggered, this, &TnmqDateEdit::DropDown);
   connect(this, &QLineEdit::textEdited, this, &TnmqDateEdit::textEdited);
+  keepDateWhole();
 }
 
 TnmqDateEdit::~TnmqDateEdit() = default;
@@ -81,6 +84,16 @@ void TnmqDateEdit::textEdited() {
 void TnmqDateEdit::enable(bool value, bool lock) {
   editControl_->enable(this, value, lock);
   button_->setVisible(editControl_->Enabled());
+  keepDateWhole();
+}
+
+void TnmqDateEdit::keepDateWhole() {
+  setMinimumWidth(lineEditWidthFor(*this, widestDigitText(fontMetrics(), QStringLiteral("00.00.0000"))));
+}
+
+void TnmqDateEdit::changeEvent(QEvent *event) {
+  QLineEdit::changeEvent(event);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) keepDateWhole();
 }
 
 void TnmqDateEdit::Clear() {
@@ -103,12 +116,16 @@ bool TnmqDateEdit::SetDateValue(TDateTime date) {
 }
 
 bool TnmqDateEdit::ValidateEdit(bool report) {
+  if (reporting_) return false;
   Variant display(text());
   QString errorText;
   bool error = false;
   properties_.ValidateDisplayValue(this, display, errorText, error);
   if (error) {
-    if (report) showError(errorText.isEmpty() ? dateHelpText() : errorText);
+    if (report) {
+      const QScopedValueRollback<bool> reporting(reporting_, true);
+      showError(errorText.isEmpty() ? dateHelpText() : errorText);
+    }
     return false;
   }
   TDateTime date = NullDate;
@@ -121,7 +138,7 @@ bool TnmqDateEdit::ValidateEdit(bool report) {
 }
 
 void TnmqDateEdit::focusOutEvent(QFocusEvent *event) {
-  if (!isReadOnly() && isModified()) {
+  if (!reporting_ && !isReadOnly() && isModified()) {
     ValidateEdit();
     setModified(false);
   }

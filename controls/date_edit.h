@@ -92,8 +92,11 @@ class TnmqDateEdit : public QLineEdit, public TnmqEnableControl {
   bool SetDateValue(TDateTime date);
 
   // Runs the properties' validation. Refused: the help text goes through
-  // the message output (when report is set) and false is answered.
+  // the message output (when report is set) and false is answered. While
+  // that box is open (Reporting), a validation answers false at once: the
+  // box taking the focus reports nothing a second time.
   bool ValidateEdit(bool report = true);
+  bool Reporting() const { return reporting_; }
 
   // Opens the calendar below the edit while the behaviour object is enabled.
   void DropDown();
@@ -107,8 +110,11 @@ class TnmqDateEdit : public QLineEdit, public TnmqEnableControl {
  protected:
   void keyPressEvent(QKeyEvent *event) override;
   void focusOutEvent(QFocusEvent *event) override;
+  void changeEvent(QEvent *event) override;
 
  private:
+  // The minimum width that shows any date whole beside the button.
+  void keepDateWhole();
   bool handleKey(QKeyEvent *event);
   void pickDate();
   void showDate(TDateTime date);
@@ -121,4 +127,5 @@ class TnmqDateEdit : public QLineEdit, public TnmqEnableControl {
   QFrame *popup_ = nullptr;
   QCalendarWidget *calendar_ = nullptr;
   bool showing_ = false;
+  bool reporting_ = false;
 };

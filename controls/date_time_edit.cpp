@@ -38,7 +38,7 @@ TnmqCustomDateTimeEdit::TnmqCustomDateTimeEdit(QWidget *parent)
     if (wasIn && !isIn) DoExit();
   });
   setFixedHeight(DateTimePairHeight);
-  setMinimumWidth(gap_ + 44);
+  keepPartsWhole();
   resize(145, DateTimePairHeight);
   layoutParts();
 }
@@ -56,6 +56,7 @@ void TnmqCustomDateTimeEdit::enable(bool value) {
   time_->enable(value && modeHasTime(nmqEnabledMode_));
   applyReadOnly();
   applyEditColor();
+  keepPartsWhole();
 }
 
 void TnmqCustomDateTimeEdit::SetnmqEnabledMode(TnmqDateTimeMode mode) {
@@ -113,7 +114,7 @@ void TnmqCustomDateTimeEdit::SetVisibleMode(TnmqDateTimeMode mode) {
   visibleMode_ = mode;
   date_->setHidden(!modeHasDate(mode));
   time_->setHidden(!modeHasTime(mode));
-  layoutParts();
+  keepPartsWhole();
 }
 
 void TnmqCustomDateTimeEdit::SetEditColor(TColor color) {
@@ -128,7 +129,10 @@ void TnmqCustomDateTimeEdit::applyEditColor() {
 }
 
 TTimeEditFormat TnmqCustomDateTimeEdit::TimeEditFormat() const { return time_->TimeFormat(); }
-void TnmqCustomDateTimeEdit::SetTimeEditFormat(TTimeEditFormat format) { time_->SetTimeFormat(format); }
+void TnmqCustomDateTimeEdit::SetTimeEditFormat(TTimeEditFormat format) {
+  time_->SetTimeFormat(format);
+  keepPartsWhole();
+}
 
 // ---- The value --------------------------------------------------------------------
 
@@ -265,13 +269,21 @@ void TnmqCustomDateTimeEdit::SetCenter(int value) {
 
 void TnmqCustomDateTimeEdit::SetGap(int value) {
   gap_ = qMax(0, value);
-  setMinimumWidth(gap_ + 44);
+  keepPartsWhole();
+}
+
+void TnmqCustomDateTimeEdit::keepPartsWhole() {
+  const bool dateShown = !date_->isHidden(), timeShown = !time_->isHidden();
+  const int parts = (dateShown ? date_->minimumWidth() : 0) + (dateShown && timeShown ? gap_ : 0) +
+                    (timeShown ? time_->minimumWidth() : 0);
+  setMinimumWidth(qMax(gap_ + 44, parts));
   layoutParts();
 }
 
 void TnmqCustomDateTimeEdit::layoutParts() {
-  const TDateTimePairLayout layout =
-      dateTimePairLayout(width(), center_, gap_, !date_->isHidden(), !time_->isHidden());
+  const bool both = !date_->isHidden() && !time_->isHidden();
+  TDateTimePairLayout layout = dateTimePairLayout(width(), center_, gap_, !date_->isHidden(), !time_->isHidden());
+  if (both) widenDatePart(layout, date_->minimumWidth());
   date_->setGeometry(layout.dateLeft, 0, layout.dateWidth, DateTimePairHeight);
   time_->setGeometry(layout.timeLeft, 0, layout.timeWidth, DateTimePairHeight);
 }
@@ -281,6 +293,12 @@ void TnmqCustomDateTimeEdit::resizeEvent(QResizeEvent *event) {
   boundDateTimePairWidth(width, center_, gap_);
   QWidget::resizeEvent(event);
   layoutParts();
+}
+
+void TnmqCustomDateTimeEdit::changeEvent(QEvent *event) {
+  QWidget::changeEvent(event);
+  // The parts heard of the change first.
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) keepPartsWhole();
 }
 
 bool TnmqCustomDateTimeEdit::eventFilter(QObject *watched, QEvent *event) {

@@ -123,9 +123,13 @@ class TnmqCustomDateTimeEdit : public QWidget, public TnmqEnableControl {
   TValidateEvent validate_;
 
   void resizeEvent(QResizeEvent *event) override;
+  void changeEvent(QEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
+  // The pair's minimum width: the shown parts at their minimum (each
+  // showing its text whole) and the gap, never below gap + 44.
+  void keepPartsWhole();
   void applyReadOnly();
   void applyEditColor();
   void applyLimits();

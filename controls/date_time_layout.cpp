@@ -17,6 +17,14 @@ TDateTimePairLayout dateTimePairLayout(int width, int center, int gap, bool date
   return layout;
 }
 
+void widenDatePart(TDateTimePairLayout &layout, int dateMinimum) {
+  const int missing = dateMinimum - layout.dateWidth;
+  if (missing <= 0) return;
+  layout.dateWidth += missing;
+  layout.timeLeft += missing;
+  layout.timeWidth -= missing;
+}
+
 void boundDateTimePairWidth(int &width, int &center, int gap) {
   width = qMax(width, gap + 44);
   if (width < center + gap + 20) center = width - gap - 20;

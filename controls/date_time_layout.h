@@ -24,6 +24,10 @@ struct TDateTimePairLayout {
 // part alone takes the whole width; none: both widths 0.
 TDateTimePairLayout dateTimePairLayout(int width, int center, int gap, bool dateVisible, bool timeVisible);
 
+// For a layout of both parts: a date part narrower than dateMinimum (the
+// room its text needs) is widened and the time part moves right by as much.
+void widenDatePart(TDateTimePairLayout &layout, int dateMinimum);
+
 // A resize: the width is at least gap + 44; when it is below
 // center + gap + 20, center becomes width - gap - 20.
 void boundDateTimePairWidth(int &width, int &center, int gap);

@@ -60,9 +60,10 @@ TnmqDBGrid::TnmqDBGrid(QWidget *parent)
   setFocusProxy(view);
   view->installEventFilter(this);
   connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex &current) {
+          [this](const QModelIndex &current, const QModelIndex &previous) {
             parts_->CursorFromFocus(current);
             if (!parts_->syncing) CheckActions();
+            if (current.row() != previous.row() || current.parent() != previous.parent()) emit focusedRecordChanged();
           });
   connect(view->header(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
     if (TnmqGridColumn *c = Columns(logical); c && !parts_->applying) {
@@ -159,6 +160,9 @@ void TnmqDBGrid::ApplySettingsToView() {
   if (settings_.data.Editing && settings_.behaviour.ImmediateEditor)
     triggers |= QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked;
   view->setEditTriggers(triggers);
+  // Tab goes from cell to cell where cells are edited; elsewhere it leaves
+  // the grid for the form's next control.
+  view->setTabKeyNavigation(settings_.data.Editing);
   view->SetIncrementalSearch(settings_.behaviour.IncSearch);
   view->SetEntryDragging(nmqGridOptions().Contains(nmqCanMove));
   view->setUniformRowHeights(!settings_.view.CellAutoHeight);

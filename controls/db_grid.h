@@ -152,7 +152,8 @@ class TnmqDBGrid : public QWidget, public TnmqListControl, public TnmqFieldBound
   void GotoLast();
   bool VScrollBarVisible() const;
   bool HScrollBarVisible() const;
-  // "3/10 Sätze"; empty without a view, a focused record or data.
+  // "3/10 Sätze" by the rows in their shown order; empty without a view,
+  // a focused record or data.
   QString GetStatusText() const;
   QString GetFocusedCellText(bool copy);
   int SelectAll();
@@ -282,6 +283,10 @@ class TnmqDBGrid : public QWidget, public TnmqListControl, public TnmqFieldBound
   TnmqGridParts &Parts() const { return *parts_; }
   // Rebuilds rows (sorting, grouping, filtering changed) or repaints.
   void ColumnsChanged(bool rowsChange);
+
+ signals:
+  // The focus went to another row, or its row moved (a sort, a filter).
+  void focusedRecordChanged();
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStyledItemDelegate>
+#include <QTreeView>
+#include <optional>
 
 #include "controls/button_edit.h"
 #include "controls/currency_edit.h"
@@ -64,6 +66,27 @@ class CellDelegate : public QStyledItemDelegate {
   static void write(QAbstractItemModel *model, const QModelIndex &index, const QString &text) {
     if (text != index.data(Qt::EditRole).toString()) model->setData(index, text, Qt::EditRole);
   }
+  // A text the cell's editor refused (and reported): the editor closes as
+  // it was told, then opens again on the cell with the text, for
+  // correction.
+  void keepForCorrection(const QModelIndex &index, const QString &text) const {
+    kept_ = {index, text};
+    QMetaObject::invokeMethod(
+        grid_->View(),
+        [view = QPointer<QTreeView>(grid_->View()), cell = QPersistentModelIndex(index)] {
+          if (!view || !cell.isValid()) return;
+          view->setCurrentIndex(cell);
+          view->edit(cell);
+        },
+        Qt::QueuedConnection);
+  }
+  // The text kept for the cell, taken; none when nothing was kept for it.
+  std::optional<QString> takeKept(const QModelIndex &index) const {
+    if (!kept_.cell.isValid() || kept_.cell != index) return std::nullopt;
+    const QString text = kept_.text;
+    kept_ = {};
+    return text;
+  }
   // The cell's date: a date value, or a text that reads as one; NullDate
   // otherwise.
   TDateTime dateOf(const QModelIndex &index) const {
@@ -75,6 +98,11 @@ class CellDelegate : public QStyledItemDelegate {
 
  private:
   TnmqDBGrid *grid_;
+  struct Kept {
+    QPersistentModelIndex cell;
+    QString text;
+  };
+  mutable Kept kept_;
 };
 
 // An editor made of parts (the date-time pair): Enter and Tab in a part
@@ -207,19 +235,36 @@ class DateDelegate : public CellDelegate {
     return edit;
   }
   void setEditorData(QWidget *editor, const QModelIndex &index) const override {
-    static_cast<TnmqDateEdit *>(editor)->SetDate(dateOf(index));
+    auto *edit = static_cast<TnmqDateEdit *>(editor);
+    if (const std::optional<QString> kept = takeKept(index)) {
+      edit->setText(*kept);
+      edit->setModified(true);
+      return;
+    }
+    edit->SetDate(dateOf(index));
   }
-  // A refused text is reported and writes nothing.
+  // A refused text is reported, writes nothing and comes back for
+  // correction.
   void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override {
     auto *edit = static_cast<TnmqDateEdit *>(editor);
+    if (edit->Reporting()) return;
     if (!edit->ValidateEdit()) {
       edit->setModified(false);  // reported once, not again when it closes
+      keepForCorrection(index, edit->text());
       return;
     }
     // The same day keeps a time the field holds.
     const TDateTime before = dateOf(index);
     if (edit->Date() == NullDate ? before == NullDate : before != NullDate && sameDay(edit->Date(), before)) return;
     model->setData(index, edit->Date() == NullDate ? QString() : DateToStr(edit->Date()), Qt::EditRole);
+  }
+
+ protected:
+  // While the edit's box is open nothing commits or closes it.
+  bool eventFilter(QObject *object, QEvent *event) override {
+    auto *edit = qobject_cast<TnmqDateEdit *>(object);
+    if (edit && edit->Reporting() && event->type() == QEvent::FocusOut) return true;
+    return CellDelegate::eventFilter(object, event);
   }
 
  private:
@@ -237,6 +282,11 @@ class DateTimeDelegate : public CellDelegate {
   }
   void setEditorData(QWidget *editor, const QModelIndex &index) const override {
     auto *pair = static_cast<TnmqDateTimeEdit *>(editor);
+    if (const std::optional<QString> kept = takeKept(index)) {
+      pair->DatePart()->setText(*kept);
+      pair->DatePart()->setModified(true);
+      return;
+    }
     const Variant value = valueOf(index);
     if (value.VarType() == varDate) pair->SetDateTime(value.ToDouble());
     else if (const TDateTime date = dateOf(index); date != NullDate) pair->SetDateTime(date);
@@ -244,8 +294,10 @@ class DateTimeDelegate : public CellDelegate {
   }
   void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override {
     auto *pair = static_cast<TnmqDateTimeEdit *>(editor);
+    if (pair->DatePart()->Reporting()) return;
     if (!pair->DatePart()->ValidateEdit()) {
       pair->DatePart()->setModified(false);
+      keepForCorrection(index, pair->DatePart()->text());
       return;
     }
     const bool noDate = pair->DatePart()->Date() == NullDate;

@@ -4,7 +4,8 @@
 // other kinds edit in place with the framework's own edits: the date edit,
 // the date-time pair, the currency edit, the memo, a button edit whose
 // ellipsis runs the item's OnButtonClick, and the lookup edit of a lookup
-// item. An editor writes its value only when it was accepted.
+// item. An editor writes its value only when it was accepted; a date it
+// refused is reported once and comes back in the cell's editor.
 #pragma once
 
 #include "controls/edit_repository.h"

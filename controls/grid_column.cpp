@@ -1,6 +1,8 @@
 // A grid column: setters tell the grid what to rebuild.
 #include "controls/grid_column.h"
 
+#include <QAbstractItemDelegate>
+
 #include "controls/db_grid.h"
 #include "controls/grid_parts.h"
 #include "platform/variant.h"
@@ -71,6 +73,13 @@ void TnmqGridColumn::SetGroupSummary(TnmqSummaryKind kind, const QString &format
 
 void TnmqGridColumn::SetRepositoryItem(TnmqEditRepositoryItem *item) {
   item_ = item;
+  Changed(false);
+}
+
+QAbstractItemDelegate *TnmqGridColumn::CellDelegate() const { return delegate_; }
+
+void TnmqGridColumn::SetCellDelegate(QAbstractItemDelegate *delegate) {
+  delegate_ = delegate;
   Changed(false);
 }
 

@@ -13,6 +13,7 @@
 #include "controls/edit_repository.h"
 #include "controls/grid_types.h"
 
+class QAbstractItemDelegate;
 class TField;
 class TnmqDBGrid;
 class Variant;
@@ -56,6 +57,10 @@ class TnmqGridColumn : public QObject {
   TnmqEditRepositoryItem *RepositoryItem() const { return item_; }
   void SetRepositoryItem(TnmqEditRepositoryItem *item);
   TnmqCellEditKind EditKind() const { return item_ ? item_->Kind() : cekText; }
+  // A delegate the form draws and edits the column's cells with, in place
+  // of the editor kind's (not owned; none: the kind's own).
+  QAbstractItemDelegate *CellDelegate() const;
+  void SetCellDelegate(QAbstractItemDelegate *delegate);
   // Off makes the column read-only: its cells open no editor.
   bool Editing() const { return editing_; }
   void SetEditing(bool on);
@@ -92,6 +97,7 @@ class TnmqGridColumn : public QObject {
   TnmqSummaryKind groupSummaryKind_ = skNone;
   QString groupSummaryFormat_;
   QPointer<TnmqEditRepositoryItem> item_;
+  QPointer<QAbstractItemDelegate> delegate_;
   bool editing_ = true;
   Qt::Alignment headerAlignment_;
 };

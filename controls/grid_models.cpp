@@ -6,7 +6,6 @@
 #include <QCollator>
 #include <QFont>
 #include <QLocale>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -15,6 +14,7 @@
 #include "data/field_rules.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
+#include "platform/float_format.h"
 
 // ---- Table model -------------------------------------------------------------
 
@@ -62,7 +62,13 @@ Variant TnmqGridDataModel::Value(int row, int column) const {
 QString TnmqGridDataModel::Text(int row, int column) const {
   TField *field = Field(column);
   if (!field) return QString();
-  return IsInsertRow(row) ? field->AsString() : dataSet_->ViewRowText(row, field);
+  return IsInsertRow(row) ? field->DisplayText() : dataSet_->ViewRowText(row, field);
+}
+
+QString TnmqGridDataModel::EditText(int row, int column) const {
+  TField *field = Field(column);
+  if (!field) return QString();
+  return IsInsertRow(row) ? field->Text() : dataSet_->ViewRowText(row, field, false);
 }
 
 bool TnmqGridDataModel::IsNumeric(int column) const {
@@ -86,17 +92,17 @@ TnmqGridColumn *TnmqGridDataModel::GridColumn(int column) const {
 QVariant TnmqGridDataModel::data(const QModelIndex &index, int role) const {
   if (!index.isValid()) return {};
   TnmqGridColumn *column = GridColumn(index.column());
-  if (role == Qt::EditRole) return Text(index.row(), index.column());
+  if (role == Qt::EditRole) return EditText(index.row(), index.column());
   if (role == Qt::DisplayRole) {
     const QString text = Text(index.row(), index.column());
     if (!column || (!column->RepositoryItem() && !column->OnGetDisplayText)) return text;
     const Variant value = column->RepositoryItem() ? Value(index.row(), index.column()) : Variant();
     return column->DisplayText(Field(index.column()), value, text);
   }
-  const TnmqCellEditKind kind = column ? column->EditKind() : cekText;
-  if (role == Qt::TextAlignmentRole && kind == cekCheckBox) return QVariant::fromValue(Qt::AlignCenter);
-  if (role == Qt::TextAlignmentRole && (IsNumeric(index.column()) || kind == cekCurrency))
-    return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+  if (role == Qt::TextAlignmentRole) {
+    const Qt::Alignment alignment = CellAlignment(index.column());
+    return alignment ? QVariant::fromValue(alignment | Qt::AlignVCenter) : QVariant();
+  }
   if ((role == Qt::BackgroundRole || role == Qt::ForegroundRole) && CellColors) {
     TColor background = kGridColorKeep, text = kGridColorKeep;
     CellColors(index.row(), index.column(), background, text);
@@ -106,12 +112,24 @@ QVariant TnmqGridDataModel::data(const QModelIndex &index, int role) const {
   return {};
 }
 
+Qt::Alignment TnmqGridDataModel::CellAlignment(int column) const {
+  const TnmqGridColumn *gridColumn = GridColumn(column);
+  const TnmqCellEditKind kind = gridColumn ? gridColumn->EditKind() : cekText;
+  if (kind == cekCheckBox) return Qt::AlignHCenter;
+  if (IsNumeric(column) || kind == cekCurrency) return Qt::AlignRight;
+  return {};
+}
+
+// A caption stands over its cells unless the column aligns it otherwise.
 QVariant TnmqGridDataModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < captions_.size())
     return captions_[section];
-  if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole)
-    if (const TnmqGridColumn *column = GridColumn(section); column && column->HeaderAlignment())
-      return QVariant::fromValue(column->HeaderAlignment() | Qt::AlignVCenter);
+  if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole) {
+    const TnmqGridColumn *column = GridColumn(section);
+    const Qt::Alignment alignment =
+        column && column->HeaderAlignment() ? column->HeaderAlignment() : CellAlignment(section);
+    if (alignment) return QVariant::fromValue(alignment | Qt::AlignVCenter);
+  }
   return QAbstractTableModel::headerData(section, orientation, role);
 }
 
@@ -127,15 +145,24 @@ Qt::ItemFlags TnmqGridDataModel::flags(const QModelIndex &index) const {
 }
 
 // Writes through the cursor: the row becomes current, is edited and posted.
+// A value or a post that raises leaves the row as it was before (an edit
+// begun here is cancelled); the error goes on to whoever reports it.
 bool TnmqGridDataModel::setData(const QModelIndex &index, const QVariant &value, int role) {
   TField *field = Field(index.column());
   if (role != Qt::EditRole || !field || !editable_) return false;
+  bool editing = false;
   if (!IsInsertRow(index.row())) {
     dataSet_->SetRecNo(index.row() + 1);
+    editing = dataSet_->State() == dsBrowse;
     dataSet_->Edit();
   }
-  field->SetAsString(value.toString());
-  dataSet_->Post();
+  try {
+    field->SetAsString(value.toString());
+    dataSet_->Post();
+  } catch (...) {
+    if (editing && dataSet_->State() == dsEdit) dataSet_->Cancel();
+    throw;
+  }
   return true;
 }
 
@@ -390,14 +417,19 @@ double gridSummaryValue(const TnmqGridSortProxy &rows, int from, int to, int col
 }
 
 QString formatGridSummary(double value, const QString &format) {
-  static const QRegularExpression pattern(QStringLiteral("^([0#]+)(?:\\.([0#]+))?(.*)$"),
-                                          QRegularExpression::DotMatchesEverythingOption);
-  const QRegularExpressionMatch m = pattern.match(format);
-  QLocale german(QLocale::German, QLocale::Germany);
-  german.setNumberOptions(QLocale::OmitGroupSeparator);
-  if (!m.hasMatch()) return german.toString(value);
-  const int decimals = int(m.captured(2).size());
-  return german.toString(value, 'f', decimals) + m.captured(3);
+  const QString text = FormatFloat(format, value);
+  // A count of one names its unit in the singular.
+  static const std::pair<QString, QString> kUnits[] = {
+      {QStringLiteral("1 Einträge"), QStringLiteral("1 Eintrag")},
+      {QStringLiteral("1 Datensätze"), QStringLiteral("1 Datensatz")},
+      {QStringLiteral("1 Sätze"), QStringLiteral("1 Satz")}};
+  for (const auto &[plural, singular] : kUnits) {
+    if (!text.endsWith(plural)) continue;
+    const QString head = text.left(text.size() - plural.size());
+    const bool wholeOne = head.isEmpty() || !(head.back().isDigit() || head.back() == u',' || head.back() == u'.');
+    if (wholeOne) return head + singular;
+  }
+  return text;
 }
 
 // ---- Group model ---------------------------------------------------------------------

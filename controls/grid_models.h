@@ -61,8 +61,14 @@ class TnmqGridDataModel : public QAbstractTableModel {
 
   TField *Field(int column) const;
   Variant Value(int row, int column) const;
+  // The cell's display text (by the field's display format), and the text
+  // an editor starts from and writes back.
   QString Text(int row, int column) const;
+  QString EditText(int row, int column) const;
   bool IsNumeric(int column) const;
+  // Right for numbers and amounts, centred for check boxes, none (the
+  // view's own, left) for the rest.
+  Qt::Alignment CellAlignment(int column) const;
 
   int rowCount(const QModelIndex &parent = {}) const override;
   int columnCount(const QModelIndex &parent = {}) const override;
@@ -211,7 +217,7 @@ class TnmqGridGroupModel : public QAbstractItemModel {
 
 // A summary over rows [from, to) of the sort proxy, as a number.
 double gridSummaryValue(const TnmqGridSortProxy &rows, int from, int to, int column, TnmqSummaryKind kind);
-// The number in a display format ("0.00", "0", "0 Einträge"): the digits
-// after "." give the decimals, the German decimal comma shows, the text
-// after the number pattern follows it.
+// The number in a display format ("0.00", "0", "0 Einträge"; FormatFloat's,
+// platform/float_format.h), a count of one with its unit in the singular
+// ("1 Eintrag").
 QString formatGridSummary(double value, const QString &format);

@@ -130,10 +130,12 @@ void TnmqGridParts::ApplyCellEditors() {
   dataModel->SetGridColumns({columns.begin(), columns.end()});
   const int count = int(columns.size());
   for (int i = 0; i < std::max(count, delegatedColumns); ++i) {
-    const TnmqCellEditKind kind = i < count ? columns[size_t(i)]->EditKind() : cekText;
+    const TnmqGridColumn *column = i < count ? columns[size_t(i)] : nullptr;
+    const TnmqCellEditKind kind = column ? column->EditKind() : cekText;
     QAbstractItemDelegate *&delegate = cellDelegates[kind];
     if (!delegate && kind != cekText) delegate = createGridCellDelegate(kind, &grid);
-    if (view->itemDelegateForColumn(i) != delegate) view->setItemDelegateForColumn(i, delegate);
+    QAbstractItemDelegate *wanted = column && column->CellDelegate() ? column->CellDelegate() : delegate;
+    if (view->itemDelegateForColumn(i) != wanted) view->setItemDelegateForColumn(i, wanted);
   }
   delegatedColumns = count;
   view->viewport()->update();

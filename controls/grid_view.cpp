@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionFocusRect>
 
 class TnmqGridView::FooterBar : public QWidget {
  public:
@@ -121,6 +122,62 @@ void TnmqGridView::PlaceOverlays() {
   }
   footer_->setVisible(footerVisible_);
   if (footerVisible_) footer_->setGeometry(vp.x(), vp.bottom() + 1, vp.width(), FooterHeight());
+}
+
+QModelIndex TnmqGridView::SideCell(const QModelIndex &index, int direction) const {
+  const QHeaderView *h = header();
+  for (int visual = h->visualIndex(index.column()) + direction; visual >= 0 && visual < h->count(); visual += direction) {
+    const int logical = h->logicalIndex(visual);
+    if (!h->isSectionHidden(logical)) return index.siblingAtColumn(logical);
+  }
+  return {};
+}
+
+QModelIndex TnmqGridView::EdgeCell(const QModelIndex &row, int direction) const {
+  const QHeaderView *h = header();
+  const QModelIndex outside = row.siblingAtColumn(h->logicalIndex(direction > 0 ? 0 : h->count() - 1));
+  if (!h->isSectionHidden(outside.column())) return outside;
+  const QModelIndex inside = SideCell(outside, direction);
+  return inside.isValid() ? inside : outside;
+}
+
+QModelIndex TnmqGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+  const QModelIndex current = currentIndex();
+  if (!current.isValid() || !model()) return QTreeView::moveCursor(action, modifiers);
+  // A group row holds rows, not cells.
+  const bool cells = !model()->hasChildren(current.siblingAtColumn(0));
+  const int direction = action == MoveRight || action == MoveNext ? 1 : -1;
+  switch (action) {
+    case MoveRight:
+    case MoveLeft: {
+      if (!cells) break;
+      const QModelIndex side = SideCell(current, direction);
+      return side.isValid() ? side : current;
+    }
+    case MoveNext:
+    case MovePrevious: {
+      if (const QModelIndex side = cells ? SideCell(current, direction) : QModelIndex(); side.isValid()) return side;
+      const QModelIndex row = QTreeView::moveCursor(direction > 0 ? MoveDown : MoveUp, modifiers);
+      if (!row.isValid() || (row.row() == current.row() && row.parent() == current.parent())) return {};
+      return EdgeCell(row, direction);
+    }
+    default:
+      break;
+  }
+  return QTreeView::moveCursor(action, modifiers);
+}
+
+void TnmqGridView::drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {
+  QTreeView::drawRow(painter, option, index);
+  const QModelIndex current = currentIndex();
+  if (!hasFocus() || !current.isValid() || current.row() != index.row() || current.parent() != index.parent() ||
+      model()->hasChildren(current.siblingAtColumn(0)))
+    return;
+  QStyleOptionFocusRect frame;
+  frame.initFrom(this);
+  frame.rect = visualRect(current).adjusted(1, 1, -1, -1);
+  frame.backgroundColor = palette().color(QPalette::Highlight);
+  style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, painter, this);
 }
 
 void TnmqGridView::scrollContentsBy(int dx, int dy) {

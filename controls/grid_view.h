@@ -43,6 +43,14 @@ class TnmqGridView : public QTreeView {
   std::function<void()> OnEndDrag;
 
  protected:
+  // Right and Left go from cell to cell of a row in the shown order of
+  // the columns (a group row opens and closes as in a tree); Tab and
+  // Backtab too, on to the next row's first cell (the previous row's last)
+  // and out of the grid after its last cell.
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+  // The focused cell of the focused row gets a focus frame of its own, so
+  // that the keys' way from cell to cell shows.
+  void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
   void updateGeometries() override;
   void resizeEvent(QResizeEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
@@ -53,6 +61,11 @@ class TnmqGridView : public QTreeView {
   void scrollContentsBy(int dx, int dy) override;
 
  private:
+  // The shown cell beside index in the direction (+1 right, -1 left);
+  // invalid at the row's end.
+  QModelIndex SideCell(const QModelIndex &index, int direction) const;
+  // The row's first (+1) or last (-1) shown cell.
+  QModelIndex EdgeCell(const QModelIndex &row, int direction) const;
   void SyncFilterEdits();
   void PlaceOverlays();
   int FilterHeight() const;

@@ -7,11 +7,11 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QRegularExpression>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include "controls/db_field_binding.h"
 #include "controls/db_grid.h"
+#include "controls/edit_width.h"
 #include "controls/form_dialogs.h"
 #include "controls/program_bitmaps.h"
 #include "data/custom_connection.h"
@@ -89,12 +89,12 @@ int TnmqMatchEdit::PickListWidth() const {
   const QStringList fields = mc->PickFields.split(u';');
   const QString display = (mc->DisplayFields.isEmpty() ? mc->ResultFields : mc->DisplayFields).section(u';', 0, 0);
   const int shown = std::max<qsizetype>(0, fields.indexOf(display.trimmed()));
-  int widest = 0;
-  for (int i = 0; i < mc->PickItems.Count(); ++i)
-    widest = std::max(widest, fontMetrics().horizontalAdvance(mc->PickItems[i].section(u';', shown, shown)));
-  // The frame, the text's margins and the button (a 16-pixel picture with
-  // its margins) beside it.
-  return widest + 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 2 * 2 + 4 + 16 + 8;
+  QString widest;
+  for (int i = 0; i < mc->PickItems.Count(); ++i) {
+    const QString text = mc->PickItems[i].section(u';', shown, shown);
+    if (fontMetrics().horizontalAdvance(text) > fontMetrics().horizontalAdvance(widest)) widest = text;
+  }
+  return lineEditWidthFor(*this, widest);
 }
 
 TDataSource *TnmqMatchEdit::DataSource() const { return binding_->DataSource(); }

@@ -1,9 +1,13 @@
 // The time edit: parsing, showing and stepping a nullable time of day.
 #include "controls/time_edit.h"
 
+#include <QEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QStyleOptionSpinBox>
 #include <QTime>
+
+#include "controls/edit_width.h"
 
 namespace {
 
@@ -16,11 +20,25 @@ int partCount(TTimeEditFormat format) { return format == tfHourMinSec ? 3 : form
 TnmqTimeEdit::TnmqTimeEdit(QWidget *parent) : TnmqEditBase(parent) {
   setKeyboardTracking(false);
   connect(this, &QAbstractSpinBox::editingFinished, this, [this] { ValidateEdit(); });
+  keepTimeWhole();
 }
 
 void TnmqTimeEdit::SetTimeFormat(TTimeEditFormat format) {
   format_ = format;
   showValue();
+  keepTimeWhole();
+}
+
+void TnmqTimeEdit::keepTimeWhole() {
+  QStyleOptionSpinBox option;
+  initStyleOption(&option);
+  const QString shape = QString(format()).replace(u'h', u'0').replace(u'm', u'0').replace(u's', u'0');
+  setMinimumWidth(spinBoxWidthFor(*this, option, widestDigitText(fontMetrics(), shape)));
+}
+
+void TnmqTimeEdit::changeEvent(QEvent *event) {
+  TnmqEditBase::changeEvent(event);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) keepTimeWhole();
 }
 
 QString TnmqTimeEdit::format() const {
@@ -113,4 +131,5 @@ QAbstractSpinBox::StepEnabled TnmqTimeEdit::stepEnabled() const {
 void TnmqTimeEdit::enable(bool value) {
   EditControl()->enable(this, value, false);
   setButtonSymbols(value ? UpDownArrows : NoButtons);
+  keepTimeWhole();
 }

@@ -61,8 +61,11 @@ class TnmqTimeEdit : public TnmqEditBase<QAbstractSpinBox> {
  protected:
   void enableControl(bool value, bool) override { enable(value); }
   StepEnabled stepEnabled() const override;
+  void changeEvent(QEvent *event) override;
 
  private:
+  // The minimum width that shows any time of the format whole.
+  void keepTimeWhole();
   void setValue(bool isNull, int msecs);
   void showValue();
   QString format() const;

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <algorithm>
 
 #include "controls/bit_btn.h"
 #include "controls/control_walkers.h"
@@ -115,10 +116,7 @@ TfDateeditFrame::TfDateeditFrame(QWidget *parent) : QFrame(parent) {
   edZRBis = placeWidget(new TnmqDateEdit(this), "edZRBis", 190, 1, 84, 21);
   setUpDateEdit(edZRVon);
   setUpDateEdit(edZRBis);
-  setAnchors(btn1, akLeft | akTop | akRight);
-  for (QWidget *w : {static_cast<QWidget *>(edZRVon), static_cast<QWidget *>(nmqLabel1),
-                     static_cast<QWidget *>(edZRBis)})
-    setAnchors(w, akTop | akRight);
+  placeRow();
   connect(btn1, &QPushButton::clicked, this, [this] { btn1Click(); });
   for (TnmqDateEdit *e : {edZRVon, edZRBis})
     connect(e, &TnmqDateEdit::dateChanged, this, [this] {
@@ -127,6 +125,32 @@ TfDateeditFrame::TfDateeditFrame(QWidget *parent) : QFrame(parent) {
 }
 
 TfDateeditFrame::~TfDateeditFrame() { detachChildren(this); }
+
+void TfDateeditFrame::placeRow() {
+  constexpr int kButtonWidth = 85, kButtonGap = 3, kLabelGap = 1;
+  // "bis" as wide as its text, as the label keeps itself.
+  nmqLabel1->resize(std::max(16, nmqLabel1->sizeHint().width()), nmqLabel1->height());
+  const int dates = edZRVon->width() + kLabelGap + nmqLabel1->width() + kLabelGap + edZRBis->width();
+  setMinimumWidth(kButtonWidth + kButtonGap + dates);
+  const int bis = width() - edZRBis->width();
+  const int label = bis - kLabelGap - nmqLabel1->width();
+  const int von = label - kLabelGap - edZRVon->width();
+  edZRBis->move(bis, edZRBis->y());
+  nmqLabel1->move(label, nmqLabel1->y());
+  edZRVon->move(von, edZRVon->y());
+  btn1->resize(von - kButtonGap, btn1->height());
+  // The edges kept from here on are those of this row.
+  setAnchors(btn1, akLeft | akTop | akRight);
+  for (QWidget *w : {static_cast<QWidget *>(edZRVon), static_cast<QWidget *>(nmqLabel1),
+                     static_cast<QWidget *>(edZRBis)})
+    setAnchors(w, akTop | akRight);
+}
+
+void TfDateeditFrame::changeEvent(QEvent *event) {
+  QFrame::changeEvent(event);
+  // The edits took their new width first.
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) placeRow();
+}
 
 void TfDateeditFrame::SetSingleDateEditMode(bool on) {
   singleDateMode_ = on;

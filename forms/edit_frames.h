@@ -79,7 +79,14 @@ class TfDateeditFrame : public QFrame {
 
   std::function<void()> OnDateChange;
 
+ protected:
+  void changeEvent(QEvent *event) override;
+
  private:
+  // Lines the row up from the right edge with the edits at the width their
+  // dates need; the caption button gives way down to its own width, then
+  // the frame grows.
+  void placeRow();
   bool singleDateMode_ = false;
 };
 

@@ -14,6 +14,8 @@
 #include "data/data_request.h"
 #include "data/datasource.h"
 #include "forms/screenshot_registry.h"
+#include "platform/dataset/dataset.h"
+#include "platform/dataset/field.h"
 #include "platform/ui/control_align.h"
 #include "platform/image_list.h"
 
@@ -29,6 +31,8 @@ TnmqDBGrid *gridWindow(TnmqCustomConnection *connection, QWidget *&window, TnmqT
   TnmqDatasource *ds = demoDatasource(window, QStringLiteral("dsGridDemo"));
   static_cast<TnmqClientDataSet *>(ds->DataSet())->SetRemoteServer(connection);
   data_request(connection, ds, QStringLiteral("select * from KVD_DEMO_GRID order by ID"));
+  if (auto *amount = qobject_cast<TNumericField *>(ds->DataSet()->FindField(QStringLiteral("BETRAG"))))
+    amount->SetDisplayFormat(QStringLiteral("#,##0.00"));
   auto *grid = new TnmqDBGrid(window);
   grid->setObjectName(QStringLiteral("gDemo"));
   grid->nmqToolbarOptions = toolbar;

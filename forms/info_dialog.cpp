@@ -1,6 +1,7 @@
 // The "Info" window and its diagnostics.
 #include "forms/info_dialog.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStatusBar>
+#include <QStyle>
 
 #include "controls/bit_btn.h"
 #include "data/custom_connection.h"
@@ -45,6 +47,13 @@ QString withoutTrailingBreaks(QString text) {
 QFileInfoList filesOf(const QString &folder) {
   if (folder.isEmpty()) return {};
   return QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// The program's own icon; a computer, which stands for the system facts a
+// click on it shows, when the program has none.
+QIcon programPicture(const QStyle *style) {
+  const QIcon own = QApplication::windowIcon();
+  return own.isNull() ? style->standardIcon(QStyle::SP_ComputerIcon) : own;
 }
 
 QLabel *newLabel(QWidget *parent, const char *name, const QString &text, const QRect &bounds) {
@@ -102,7 +111,8 @@ TfrmInfoDlg::TfrmInfoDlg(QWidget *owner) : QDialog(owner) {
   resize(434, 285);
 
   Image1 = newLabel(this, "Image1", QString(), QRect(12, 12, 64, 64));
-  Image1->setFrameStyle(QFrame::Box);
+  Image1->setPixmap(programPicture(style()).pixmap(48, 48));
+  Image1->setAlignment(Qt::AlignCenter);
   Image1->setCursor(Qt::PointingHandCursor);
   Label1 = newLabel(this, "Label1", gloParamStr(QStringLiteral("GloProject")), QRect(90, 12, 330, 27));
   QFont bold = Label1->font();

@@ -95,8 +95,15 @@ class TMatchCheckDelegate : public QStyledItemDelegate {
 
   void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
     const bool focusedRow = option.state & QStyle::State_Selected;
-    if (dialog_->ImplicitSelection() && focusedRow)
+    if (dialog_->ImplicitSelection() && focusedRow) {
       painter->fillRect(option.rect, QColor(dialog_->TreeMode() ? 0xC0C0C0 : 0xCFCFCF));
+    } else {
+      // The cell's background as the row's other cells have it.
+      QStyleOptionViewItem cell(option);
+      initStyleOption(&cell, index);
+      cell.text.clear();
+      QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
+    }
     QStyleOptionButton box;
     box.rect = QApplication::style()->subElementRect(QStyle::SE_CheckBoxIndicator, &box);
     box.rect.moveCenter(option.rect.center());
@@ -279,6 +286,9 @@ void TfrmMatchDlg::connectComponents() {
   });
   connect(rbAlleEintraege, &QRadioButton::toggled, this, [this](bool on) {
     if (on) VIPChoiceChanged();
+  });
+  connect(gMatch, &TnmqDBGrid::focusedRecordChanged, this, [this] {
+    if (!dsMatch->ControlsDisabled()) refreshRecordInfo();
   });
   cdsMatch->AfterScroll = [this](TDataSet *) {
     if (panel_Beschreibung->isVisible() && !dsMatch->ControlsDisabled()) LoadDescription();
@@ -581,7 +591,7 @@ void TfrmMatchDlg::BuildColumns() {
     } else {
       TnmqGridColumn *column = gMatch->AddColumn(field, QStringLiteral(" "), 24);
       gMatch->SetFocusedColumn(column);
-      gMatch->View()->setItemDelegateForColumn(checkColumn_, checkDelegate_);
+      column->SetCellDelegate(checkDelegate_);
     }
   }
   if (tree) {
@@ -824,9 +834,11 @@ void TfrmMatchDlg::LoadDescription() {
 
 // ---- Showing, keys, closing ------------------------------------------------------
 
+// The position as the list shows its rows (sorted by the search field),
+// not the data set's record number.
 void TfrmMatchDlg::refreshRecordInfo() {
-  const QString text = TreeMode() && tvMatch->isVisible() ? tvMatch->GetStatusText()
-                                                          : recordPositionText(dsMatch->DataSet());
+  QString text = TreeMode() && tvMatch->isVisible() ? tvMatch->GetStatusText() : gMatch->GetStatusText();
+  if (text.isEmpty()) text = recordPositionText(dsMatch->DataSet());
   statusbar1->SetPanelText(0, text);
   filterStrip_->UpdateSpacer();
 }

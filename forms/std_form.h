@@ -84,6 +84,8 @@ class TfrmnmqStdForm : public TnmqForm, public TnmqStdFormHooks {
   // ---- Virtual operations ------------------------------------------------
   virtual bool HideIfAllowed();
   virtual void InitComponent(QObject *component, bool &done);
+  // A grid of the form focused another row or moved the focused one.
+  virtual void GridFocusChanged(QWidget *grid);
   virtual int InitFromCallRecord(TnmqCallParams &record);
   virtual void ActivateFormContext();
   virtual void DeactivateFormContext() {}

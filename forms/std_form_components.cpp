@@ -66,7 +66,11 @@ void TfrmnmqStdForm::InitComponents() {
         gridList_.append(widget);
         const bool ownOptions = isNamed(widget, "gList") || isNamed(widget, "gMatchFilterGrid");
         list->InitForForm(!ownOptions);
-        if (auto *grid = qobject_cast<TnmqDBGrid *>(widget); grid && !ownOptions) InitDateColumns(grid);
+        if (auto *grid = qobject_cast<TnmqDBGrid *>(widget)) {
+          if (!ownOptions) InitDateColumns(grid);
+          QObject::disconnect(grid, &TnmqDBGrid::focusedRecordChanged, this, nullptr);
+          connect(grid, &TnmqDBGrid::focusedRecordChanged, this, [this, grid] { GridFocusChanged(grid); });
+        }
       }
     } else if (auto *menu = qobject_cast<QMenu *>(component)) {
       ApplyMenuImages(menu, images);
@@ -90,6 +94,7 @@ void TfrmnmqStdForm::InitComponents() {
 }
 
 void TfrmnmqStdForm::InitComponent(QObject *, bool &) {}
+void TfrmnmqStdForm::GridFocusChanged(QWidget *) {}
 
 void TfrmnmqStdForm::InitDateColumns(TnmqDBGrid *grid) {
   for (int i = 0; i < grid->ColumnCount(); ++i)

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "controls/control_walkers.h"
+#include "controls/db_grid.h"
 #include "data/client_dataset.h"
 #include "data/custom_connection.h"
 #include "data/data_request.h"
@@ -376,7 +377,21 @@ void TfrmnmqStdFormDB::EnableNavigationActions(TDataSource *dataSource) {
   if (data->RecNo() >= data->RecordCount()) setEnabled({"actNext", "actLast"}, false);
 }
 
-void TfrmnmqStdFormDB::ShowRecordInfo() { statusbar1->SetPanelText(0, recordPositionText(activeDatasource()->DataSet())); }
+void TfrmnmqStdFormDB::ShowRecordInfo() { statusbar1->SetPanelText(0, RecordPositionText(activeDatasource())); }
+
+QString TfrmnmqStdFormDB::RecordPositionText(TnmqDatasource *source) const {
+  for (QWidget *widget : GridList()) {
+    auto *grid = qobject_cast<TnmqDBGrid *>(widget);
+    if (!grid || !source || grid->Datasource() != source) continue;
+    if (const QString text = grid->GetStatusText(); !text.isEmpty()) return text;
+  }
+  return recordPositionText(source ? source->DataSet() : nullptr);
+}
+
+void TfrmnmqStdFormDB::GridFocusChanged(QWidget *grid) {
+  auto *dbGrid = qobject_cast<TnmqDBGrid *>(grid);
+  if (dbGrid && dataActive() && dbGrid->Datasource() == activeDatasource()) ShowRecordInfo();
+}
 
 bool TfrmnmqStdFormDB::Navigate(int direction) {
   navigated_ = true;

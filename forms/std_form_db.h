@@ -56,6 +56,9 @@ class TfrmnmqStdFormDB : public TfrmnmqStdFormDBCustom {
   void AfterScroll();
   void EnableStandardActions();
   void ShowRecordInfo();
+  // The position of the source's current record as the form's grid over
+  // it shows the rows, else as the data set holds them ("3/10 Sätze").
+  QString RecordPositionText(TnmqDatasource *source) const;
   // 0 first, 1 prior, 2 next, 3 last; True.
   bool Navigate(int direction);
   void EnableNavigationActions(TDataSource *dataSource);
@@ -87,6 +90,7 @@ class TfrmnmqStdFormDB : public TfrmnmqStdFormDBCustom {
   TnmqDatasource *ds0;
 
  protected:
+  void GridFocusChanged(QWidget *grid) override;
   void DoShow() override;
   // The window widens to what its shown rows of tool bars need, so that no
   // command hides behind a bar's extension button.

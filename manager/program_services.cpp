@@ -2,6 +2,8 @@
 // each is set.
 #include "manager/program_services.h"
 
+#include <QCoreApplication>
+
 #include "controls/file_match_edit.h"
 #include "controls/form_dialogs.h"
 #include "controls/grid_export.h"
@@ -30,6 +32,7 @@
 #include "foundation/controls_services.h"
 #include "foundation/message_output.h"
 #include "foundation/ui/foundation_ui.h"
+#include "manager/program_version.h"
 #include "platform/exception_barrier.h"
 #include "platform/input_query.h"
 #include "platform/ui/qt_translations.h"
@@ -41,6 +44,8 @@
 #include "syslib/table_export.h"
 
 void installProgramServices(bool displayAvailable) {
+  // The version the information window shows for the program's file.
+  QCoreApplication::setApplicationVersion(QString::fromLatin1(kProgramVersion));
   // What Qt itself writes (standard buttons, context menus) in German.
   installQtTranslations();
   installPlatformUi();
@@ -65,6 +70,7 @@ void installProgramServices(bool displayAvailable) {
                           bool firstFieldAsKey, bool keepTable) {
     return CreateTableFromDatasource(table, keyFields, source, firstFieldAsKey, keepTable);
   });
+  setExportTableExistsProc(TableOfDatasourceExists);
   if (displayAvailable) installQtProgressView();
 }
 
@@ -88,6 +94,7 @@ QList<TProgramSeam> programSeams() {
       {QStringLiteral("help texts' blob loading"), [] { return bool(helpTextServices().loadBlob); }},
       {QStringLiteral("grid export dialog"), [] { return bool(showExportDialogProc()); }},
       {QStringLiteral("export into a table"), [] { return bool(exportToTableProc()); }},
+      {QStringLiteral("export into a table: whether it is there"), [] { return bool(exportTableExistsProc()); }},
       {QStringLiteral("lookup filter dialog"), [] { return bool(matchFilterDialog()); }},
       {QStringLiteral("file choosers' last-file dialogs"), [] { return fileMatchDialogsInstalled(); }},
       {QStringLiteral("exception reporter"), [] { return exceptionReporterInstalled(); }},

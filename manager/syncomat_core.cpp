@@ -20,6 +20,7 @@
 #include "foundation/message_output.h"
 #include "foundation/nmq_exceptions.h"
 #include "foundation/system_information.h"
+#include "manager/program_version.h"
 #include "manager/syncomat_core.h"
 #include "manager/syncomat_view.h"
 #include "platform/clock.h"
@@ -160,10 +161,15 @@ void TSyncomatCore::frmnmqStdFormForminit(int &result, bool &done) {
   }
   contextStorer1_.SetConnection(connection_.get());
   contextStorer1_.OpenUserProfiles(-1, 340001);
-  ctx().SetGloParamStr(QStringLiteral("FORM_TITLE"), QStringLiteral("syncomat"));
-  ctx().SetGloParamStr(QStringLiteral("FORM_VERSION"), QStringLiteral("1.3.4"));
-  ctx().SetGloParamStr(QStringLiteral("FORM_STAND"), QStringLiteral("27.11.2008"));
-  baseCaption_ = QStringLiteral("syncomat 1.3.4");
+  const QString title = QStringLiteral("syncomat"), version = QString::fromLatin1(kProgramVersion),
+                stand = QStringLiteral("27.11.2008");
+  ctx().SetGloParamStr(QStringLiteral("FORM_TITLE"), title);
+  ctx().SetGloParamStr(QStringLiteral("FORM_VERSION"), version);
+  ctx().SetGloParamStr(QStringLiteral("FORM_STAND"), stand);
+  // The information window names the program by these, not the framework.
+  ctx().SetGloParamStr(QStringLiteral("GloProject"), title);
+  ctx().SetGloParamStr(QStringLiteral("GloVersion"), QStringLiteral("Version ") + version + QStringLiteral(", Stand ") + stand);
+  baseCaption_ = title + QLatin1Char(' ') + version;
   setCaption(baseCaption_);
   tickCounter_ = 0;
   timerInterval_ = getParamInt(QStringLiteral("time_int"));

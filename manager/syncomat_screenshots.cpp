@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include "controls/page_control.h"
+#include "forms/info_dialog.h"
 #include "forms/input_dialog.h"
 #include "forms/input_dialog_form.h"
 #include "forms/screenshot_registry.h"
@@ -166,6 +167,13 @@ QWidget *participantsTablePopup(TnmqCustomConnection *) {
 
 QWidget *extrasMenu(TnmqCustomConnection *) { return menuOf("Extras1", &TfrmSyncomat::Extras1); }
 
+// The information window as the program opens it: its title and version.
+QWidget *infoWindow(TnmqCustomConnection *) {
+  TfrmSyncomat *form = startWindow();
+  if (!form) return new QWidget;
+  return keptWith(new TfrmInfoDlg, form);
+}
+
 }  // namespace
 
 void registerManagerScreenshots() {
@@ -179,4 +187,5 @@ void registerManagerScreenshots() {
   registerScreenshot({QStringLiteral("syncomat_popup_participants"), participantsPopup});
   registerScreenshot({QStringLiteral("syncomat_popup_participants_table"), participantsTablePopup});
   registerScreenshot({QStringLiteral("syncomat_menu_extras"), extrasMenu});
+  registerScreenshot({QStringLiteral("syncomat_info"), infoWindow});
 }

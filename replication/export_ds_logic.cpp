@@ -47,10 +47,22 @@ TExportToTableProc &tableExport() {
   return proc;
 }
 
+TExportTableExistsProc &tableExists() {
+  static TExportTableExistsProc proc;
+  return proc;
+}
+
+QString exportedRowsText(int rows, const QString &table) {
+  return rows == 1 ? QStringLiteral("Es wurde 1 Datensatz in die Tabelle %1 exportiert.").arg(table)
+                   : QStringLiteral("Es wurden %1 Datensätze in die Tabelle %2 exportiert.").arg(rows).arg(table);
+}
+
 }  // namespace
 
 void setExportToTableProc(TExportToTableProc proc) { tableExport() = std::move(proc); }
 const TExportToTableProc &exportToTableProc() { return tableExport(); }
+void setExportTableExistsProc(TExportTableExistsProc proc) { tableExists() = std::move(proc); }
+const TExportTableExistsProc &exportTableExistsProc() { return tableExists(); }
 
 bool exportSourceValid(TnmqDatasource *datasource) {
   const QString problem = !datasource ? QStringLiteral("Datasource ungültig")
@@ -63,7 +75,8 @@ bool exportSourceValid(TnmqDatasource *datasource) {
 // ---- Lists ----------------------------------------------------------------
 
 QStringList TExportDsLogic::formatItems() {
-  return {QStringLiteral("Text-Datei (*.csv)"), QStringLiteral("Excel-Datei (*.xls)"), QStringLiteral("HTML-Datei (*.htm)"),
+  // The spreadsheet entry names the kind of file the export writes.
+  return {QStringLiteral("Text-Datei (*.csv)"), QStringLiteral("Excel-Datei (*.xlsx)"), QStringLiteral("HTML-Datei (*.htm)"),
           QStringLiteral("XML-Datei (*.xml)"), QStringLiteral("Export in Tabelle")};
 }
 QStringList TExportDsLogic::fieldSeparatorItems() {
@@ -165,6 +178,7 @@ void TExportDsLogic::setFormat(int index) {
   // The table mode keeps the details open for its append box.
   if (!text && !table && detailsShown) setDetailsShown(false);
   textControlsEnabled = text;
+  fileControlsEnabled = !table;
   detailsEnabled = text || table;
   if (!text) clipboard = false;
   appendEnabled = text || table;
@@ -200,7 +214,7 @@ QString TExportDsLogic::detailsCaption() const {
 }
 
 bool TExportDsLogic::chooseFile() {
-  static const char *const kExt[] = {"csv;txt", "xls", "htm;html", "xml"};
+  static const char *const kExt[] = {"csv;txt", "xlsx", "htm;html", "xml"};
   static const char *const kDesc[] = {"CSV-Dateien", "Excel-Dateien", "HTML-Dateien", "XML-Dateien"};
   const int f = format < 0 || isTable() ? fmtText : format;
   const QString chosen = selectFileToSave(nullptr, QStringLiteral("Export in Datei"), getFilePath(fileName),
@@ -272,15 +286,22 @@ bool TExportDsLogic::exportTable() {
   }
   QString table = QStringLiteral("kvd_export");
   if (!InputQuery(QStringLiteral("Export in Tabelle"), QStringLiteral("Tabellenname: "), table)) return false;
+  table = table.trimmed();
   bool keepTable = true;
-  if (!append) {
+  const bool there = !exportTableExistsProc() || exportTableExistsProc()(table, datasource_);
+  if (!append && there) {
     const int answer = askYesNoCancel(QStringLiteral("Wollen Sie alle vorhandenen Datensätze in der Tabelle ") + table +
                                       QStringLiteral(" löschen?"));
     if (answer == 99) return false;
     keepTable = answer != 0;
   }
-  const THourGlass wait;
-  return exportToTableProc()(table, QString(), datasource_, false, keepTable);
+  bool done = false;
+  {
+    const THourGlass wait;
+    done = exportToTableProc()(table, QString(), datasource_, false, keepTable);
+  }
+  if (done) showInfo(exportedRowsText(datasource_->RecordCount(), table));
+  return done;
 }
 
 bool TExportDsLogic::ok() {

@@ -21,6 +21,12 @@ using TExportToTableProc = std::function<bool(const QString &table, const QStrin
                                               bool firstFieldAsKey, bool keepTable)>;
 void setExportToTableProc(TExportToTableProc proc);
 const TExportToTableProc &exportToTableProc();
+// Whether the table is there on the datasource's database (the table mode
+// asks whether to empty only a table that is). Until the program installs
+// it, every table counts as there.
+using TExportTableExistsProc = std::function<bool(const QString &table, TnmqDatasource *source)>;
+void setExportTableExistsProc(TExportTableExistsProc proc);
+const TExportTableExistsProc &exportTableExistsProc();
 
 // The rows a grid or tree list shows, as the export dialog needs them
 // (replication/ui/item_view_export_rows.h serves them from an item view).
@@ -98,6 +104,7 @@ class TExportDsLogic {
   bool selectionPanelVisible = false;
   bool selectionEnabled[3] = {true, true, true};
   bool textControlsEnabled = true;  // separators, text format, clipboard
+  bool fileControlsEnabled = true;  // the file, its button, "öffnen", ZIP, EMail
   bool detailsEnabled = true;       // the details button
   bool appendEnabled = true, protocolEnabled = true;
   bool detailsShown = false;
@@ -106,7 +113,8 @@ class TExportDsLogic {
  private:
   bool isText() const { return format == fmtText; }
   bool isTable() const { return format == fmtTable; }
-  // "Export in Tabelle": asks the table name and whether to empty it.
+  // "Export in Tabelle": asks the table name and, for a table that is
+  // there, whether to empty it; a success is confirmed.
   bool exportTable();
   bool replaceTarget(const QString &file);
   bool exportText(const QString &quote);

@@ -49,6 +49,12 @@ class TTableExport {
                const QString &keyFields)
       : connection_(connection), source_(source), target_(connection), table_(table), keyFields_(keyFields) {}
 
+  // Whether the table is there; asks for no rows.
+  bool tableExists() {
+    QuietRequests quiet;
+    return data_request(connection_, target_.get(), emptySelect()) == 0 && target_->DataSet()->Active();
+  }
+
   bool run(bool firstFieldAsKey, bool keepTable, int &recordTotal) {
     if (prepareTable(firstFieldAsKey, keepTable) && openEmptyTarget()) copyAll(recordTotal);
     if (!errors_.isEmpty()) showError(errors_.mid(kCrLf.size()));
@@ -61,18 +67,12 @@ class TTableExport {
   // ---- The table ------------------------------------------------------------------
 
   bool prepareTable(bool firstFieldAsKey, bool keepTable) {
-    bool create = !tableOpens();
+    bool create = !tableExists();
     if (!keepTable) {
       dropTable();
       create = true;
     }
     return !create || createTable(firstFieldAsKey);
-  }
-
-  // Whether the table is there; asks for no rows.
-  bool tableOpens() {
-    QuietRequests quiet;
-    return data_request(connection_, target_.get(), emptySelect()) == 0 && target_->DataSet()->Active();
   }
 
   // A table that was not there is no error; on MS SQL Server no failure is.
@@ -205,6 +205,13 @@ bool CreateTableFromDatasource(const QString &table, const QString &keyFields, T
     return false;
   }
   return TTableExport(connection, source, name, keyFields).run(firstFieldAsKey, keepTable, recordTotal);
+}
+
+bool TableOfDatasourceExists(const QString &table, TnmqDatasource *source) {
+  const QString name = table.trimmed().toLower();
+  if (!source || !isPlainTableName(name)) return false;
+  TnmqCustomConnection *connection = connectionOf(source);
+  return connection && TTableExport(connection, source, name, QString()).tableExists();
 }
 
 bool CreateTableFromDatasource(const QString &table, const QString &keyFields, TnmqDatasource *source,

@@ -31,3 +31,7 @@ bool CreateTableFromDatasource(const QString &table, const QString &keyFields, T
 // record count); recordTotal receives the maximum used.
 bool CreateTableFromDatasource(const QString &table, const QString &keyFields, TnmqDatasource *source,
                                bool firstFieldAsKey, bool keepTable, int &recordTotal);
+// Whether table (trimmed and lower-cased) is there on the source's
+// connection, asked without reading a row and without an error box; false
+// for a name that is not a plain identifier.
+bool TableOfDatasourceExists(const QString &table, TnmqDatasource *source);

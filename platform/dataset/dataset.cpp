@@ -473,9 +473,10 @@ Variant TDataSet::ViewRowValue(int position, const TField *field) const {
   return peek.valid() && Active() ? field->AsVariant() : Variant();
 }
 
-QString TDataSet::ViewRowText(int position, const TField *field) const {
+QString TDataSet::ViewRowText(int position, const TField *field, bool displayText) const {
   ViewRowPeek peek(*cursor_, *store_, position);
-  return peek.valid() && Active() ? field->DisplayText() : QString();
+  if (!peek.valid() || !Active()) return QString();
+  return displayText ? field->DisplayText() : field->Text();
 }
 
 bool TDataSet::ViewRowIsNull(int position, const TField *field) const {

@@ -142,13 +142,13 @@ class TDataSet : public QObject {
   virtual Variant Lookup(const QString &keyFields, const TKeyValues &keyValues, const QString &resultFields);
 
   // ---- Reading rows without moving ------------------------------------------
-  // A field's value and display text in the view row at position (0-based),
-  // without moving the cursor and without events: the grids read their rows
-  // this way. The current row while it is being edited reads its edit
-  // buffer; calculated fields answer the current record's values. Null or
-  // empty outside the view.
+  // A field's value and display text (or edit text) in the view row at
+  // position (0-based), without moving the cursor and without events: the
+  // grids read their rows this way. The current row while it is being
+  // edited reads its edit buffer; calculated fields answer the current
+  // record's values. Null or empty outside the view.
   Variant ViewRowValue(int position, const TField *field) const;
-  QString ViewRowText(int position, const TField *field) const;
+  QString ViewRowText(int position, const TField *field, bool displayText = true) const;
   bool ViewRowIsNull(int position, const TField *field) const;
 
   // ---- Bookmarks -----------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "platform/dataset/cell_convert.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/record_store.h"
+#include "platform/float_format.h"
 
 #include <cmath>
 
@@ -270,6 +271,13 @@ TGuidField::TGuidField(QObject *owner) : TStringField(owner) {
   SetSize(38);
 }
 TNumericField::TNumericField(QObject *owner) : TField(owner) { SetAlignment(taRightJustify); }
+
+void TNumericField::GetText(QString &text, bool displayText) const {
+  if (displayText && !displayFormat_.isEmpty() && !IsNull())
+    text = FormatFloat(displayFormat_, GetAsFloat());
+  else
+    TField::GetText(text, displayText);
+}
 TIntegerField::TIntegerField(QObject *owner) : TNumericField(owner) { SetDataType(ftInteger); }
 TSmallintField::TSmallintField(QObject *owner) : TIntegerField(owner) { SetDataType(ftSmallint); }
 TWordField::TWordField(QObject *owner) : TIntegerField(owner) { SetDataType(ftWord); }

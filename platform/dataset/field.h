@@ -231,6 +231,16 @@ class TNumericField : public TField {
   Q_OBJECT
  public:
   explicit TNumericField(QObject *owner = nullptr);
+  // The FormatFloat format of the display text (platform/float_format.h);
+  // empty: the value's plain text. The edit text never follows it.
+  QString DisplayFormat() const { return displayFormat_; }
+  void SetDisplayFormat(const QString &format) { displayFormat_ = format; }
+
+ protected:
+  void GetText(QString &text, bool displayText) const override;
+
+ private:
+  QString displayFormat_;
 };
 
 class TIntegerField : public TNumericField {

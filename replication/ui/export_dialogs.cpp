@@ -351,6 +351,8 @@ void TfrmExportDs::refresh() {
     w->setEnabled(l.textControlsEnabled);
   chkAppend->setEnabled(l.appendEnabled);
   chkProtokoll->setEnabled(l.protocolEnabled);
+  for (QWidget *w : std::initializer_list<QWidget *>{edFile, btnFileOpen, chkAutoOpen, chkAutoZip, chkAutoEMail})
+    w->setEnabled(l.fileControlsEnabled);
   adjustSize();
 }
 
@@ -399,12 +401,14 @@ QWidget *transieScreenshot(TnmqCustomConnection *connection) {
   return dialog;
 }
 
-QWidget *exportScreenshot(TnmqCustomConnection *connection) {
+// The dialog over the demonstration rows in a format, details shown.
+QWidget *exportScreenshot(TnmqCustomConnection *connection, int format) {
   TnmqDatasource *ds = nullptr;
   CreateRemoteDataset(connection, ds);
   data_request(connection, ds, QStringLiteral("select * from KVD_DEMO"));
   auto logic = std::make_unique<TExportDsLogic>(ds, nullptr);
   logic->prepare(0, QStringLiteral("/tmp/export.csv"), false);
+  logic->setFormat(format);
   logic->setDetailsShown(true);
   auto *dialog = new TfrmExportDs(nullptr, std::move(logic));
   ds->setParent(dialog);
@@ -415,5 +419,8 @@ QWidget *exportScreenshot(TnmqCustomConnection *connection) {
 
 void registerExportDialogScreenshots() {
   registerScreenshot({QStringLiteral("transport_replication_dialog"), transieScreenshot});
-  registerScreenshot({QStringLiteral("export_dialog"), exportScreenshot});
+  registerScreenshot({QStringLiteral("export_dialog"),
+                      [](TnmqCustomConnection *c) { return exportScreenshot(c, TExportDsLogic::fmtText); }});
+  registerScreenshot({QStringLiteral("export_dialog_table"),
+                      [](TnmqCustomConnection *c) { return exportScreenshot(c, TExportDsLogic::fmtTable); }});
 }

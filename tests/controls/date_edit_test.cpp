@@ -15,6 +15,7 @@
 #include "platform/date_time_format.h"
 #include "platform/ui_service.h"
 #include "tests/controls/controls_fixture.h"
+#include "tests/text_in_view.h"
 
 namespace {
 
@@ -41,6 +42,24 @@ class DateEditTest : public ControlsTest {
   ScriptedUiGuard ui;
   TnmqDateEdit *edit = nullptr;
 };
+
+TEST_F(DateEditTest, ShowsTheWholeDateHoweverNarrowlyAFormPlacesIt) {
+  struct Case {
+    const char *name;
+    int pointSize, width;
+  } cases[] = {{"the dialogs' font", 8, 84}, {"the default font", 9, 84}, {"a large font", 14, 84},
+               {"hardly any room", 9, 20}, {"room to spare", 9, 200}};
+  for (const Case &c : cases) {
+    form.setFont(QFont(QStringLiteral("Tahoma"), c.pointSize));
+    edit->setGeometry(0, 0, c.width, 21);
+    for (const bool enabled : {true, false}) {
+      edit->enable(enabled, false);
+      edit->SetDate(EncodeDate(2024, 12, 31));
+      EXPECT_EQ(textInView(edit), QStringLiteral("31.12.2024")) << c.name << (enabled ? "" : ", disabled");
+    }
+    EXPECT_GE(edit->width(), c.width) << c.name;
+  }
+}
 
 TEST_F(DateEditTest, StartsEmptyWithTheNullDate) {
   EXPECT_EQ(edit->Date(), NullDate);

@@ -3,6 +3,8 @@
 // data-aware pair on an in-memory dataset.
 #include "controls/date_time_edit.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -14,6 +16,7 @@
 #include "platform/dataset/field.h"
 #include "platform/ui_service.h"
 #include "tests/controls/controls_fixture.h"
+#include "tests/text_in_view.h"
 
 namespace {
 
@@ -41,26 +44,40 @@ class DateTimeEditTest : public ControlsTest {
   QList<double> changes;
 };
 
-TEST_F(DateTimeEditTest, LaysOutBothPartsAndFollowsTheVisibleMode) {
-  EXPECT_EQ(pair->size(), QSize(145, 21));
-  EXPECT_EQ(pair->DatePart()->geometry(), QRect(0, 0, 86, 21));
-  EXPECT_EQ(pair->TimePart()->geometry(), QRect(90, 0, 55, 21));
+TEST_F(DateTimeEditTest, LaysOutBothPartsWithRoomForTheirTextsAndFollowsTheVisibleMode) {
+  // 145 wide with the centre at 88, or wider where a part needs more room
+  // for its text; the time part takes the rest.
+  const int dateRoom = pair->DatePart()->minimumWidth(), timeRoom = pair->TimePart()->minimumWidth();
+  EXPECT_EQ(pair->size(), QSize(std::max(145, dateRoom + 4 + timeRoom), 21));
+  EXPECT_EQ(pair->DatePart()->geometry(), QRect(0, 0, std::max(86, dateRoom), 21));
+  EXPECT_EQ(pair->TimePart()->geometry(),
+            QRect(pair->DatePart()->width() + 4, 0, pair->width() - pair->DatePart()->width() - 4, 21));
   EXPECT_EQ(pair->TimeEditFormat(), tfHourMin);
+  pair->SetDateTime(EncodeDate(2024, 12, 31) + EncodeTime(23, 58, 0, 0));
+  EXPECT_EQ(textInView(pair->DatePart()), "31.12.2024");
+  EXPECT_EQ(textInView(pair->TimePart()->findChild<QLineEdit *>()), "23:58");
 
   form.show();  // a hidden widget hears of its resize only when shown
-  pair->resize(100, 40);  // the height stays, the centre makes room for the time part
+  pair->resize(100, 40);  // the height stays; the parts keep room for their texts
   EXPECT_EQ(pair->height(), 21);
-  EXPECT_EQ(pair->Center(), 76);
-  EXPECT_EQ(pair->DatePart()->width(), 74);
+  EXPECT_EQ(pair->width(), dateRoom + 4 + timeRoom);
+  EXPECT_EQ(textInView(pair->DatePart()), "31.12.2024");
+  EXPECT_EQ(textInView(pair->TimePart()->findChild<QLineEdit *>()), "23:58");
 
   pair->SetVisibleMode(dtmTime);
   EXPECT_TRUE(pair->DatePart()->isHidden());
-  EXPECT_EQ(pair->TimePart()->geometry(), QRect(0, 0, 100, 21));
+  EXPECT_EQ(pair->TimePart()->geometry(), QRect(QPoint(0, 0), pair->size()));
   pair->SetFocus();
   EXPECT_EQ(form.focusWidget(), pair->TimePart());
   pair->SetVisibleMode(dtmDateTime);
   pair->SetFocus();
   EXPECT_EQ(form.focusWidget(), pair->DatePart());
+  // The date alone takes the room of its text, placed as narrowly as the
+  // input dialog places it.
+  pair->SetVisibleMode(dtmDate);
+  pair->setGeometry(0, 0, 85, 21);
+  EXPECT_EQ(pair->width(), dateRoom);
+  EXPECT_EQ(textInView(pair->DatePart()), "31.12.2024");
 }
 
 TEST_F(DateTimeEditTest, DateTimeFillsBothPartsAndFiresOneChange) {

@@ -44,6 +44,17 @@ TEST(DateTimePairRules, ResizeKeepsRoomForTheTimePart) {
   }
 }
 
+TEST(DateTimePairRules, ADatePartShortOfItsTextsRoomWidensAndPushesTheTimePart) {
+  struct Case { int dateMinimum; TDateTimePairLayout expected; };
+  for (const Case c : {Case{80, {0, 86, 90, 55}}, Case{86, {0, 86, 90, 55}}, Case{100, {0, 100, 104, 41}}}) {
+    TDateTimePairLayout layout = dateTimePairLayout(145, 88, 4, true, true);
+    widenDatePart(layout, c.dateMinimum);
+    EXPECT_EQ(layout.dateWidth, c.expected.dateWidth) << c.dateMinimum;
+    EXPECT_EQ(layout.timeLeft, c.expected.timeLeft) << c.dateMinimum;
+    EXPECT_EQ(layout.timeWidth, c.expected.timeWidth) << c.dateMinimum;
+  }
+}
+
 TEST(DateTimePairRules, LimitsPullEachOther) {
   TDateTime min = 0, max = 0;
   setDateTimeMin(46000, min, max);

@@ -14,6 +14,7 @@
 #include "platform/edit_mask.h"
 #include "tests/controls/controls_fixture.h"
 #include "tests/controls/edit_events.h"
+#include "tests/box_texts.h"
 
 namespace {
 
@@ -87,6 +88,54 @@ TEST_F(ValueEdits, ACurrencyEditShowsGermanAmountsAndMayBeEmpty) {
   EXPECT_EQ(edit.text(), QStringLiteral("12,34 €"));
   edit.SetValue(Variant::Null());
   EXPECT_TRUE(edit.text().isEmpty());
+}
+
+TEST_F(ValueEdits, ACurrencyEditReadsTypedAndPastedAmountsInEachOfItsForms) {
+  ScriptedUiGuard ui;
+  struct Case {
+    const char *input;
+    bool pasted;
+    double amount;  // the old 7.00 when the input is refused
+    const char *shownAfter;
+    bool box;  // refused on leaving, with the message
+  } cases[] = {
+      {"1.234,50", true, 1234.5, "1.234,50 €", false},   // its own display form without the sign
+      {"1.234,50 €", true, 1234.5, "1.234,50 €", false}, // its display form
+      {"12,5 €", true, 12.5, "12,50 €", false},
+      {" -1.000.000 ", true, -1000000, "-1.000.000,00 €", false},
+      {"1234,5", false, 1234.5, "1.234,50 €", false},
+      {"1.234,5", false, 1234.5, "1.234,50 €", false},
+      {"12,", false, 12, "12,00 €", false},
+      {"abc", true, 7, "7,00 €", false},     // not even taken into the edit
+      {"12.5", false, 7, "7,00 €", true},   // a dot is no decimal comma
+      {"1.23", true, 7, "7,00 €", true},
+      {"1..2", false, 7, "7,00 €", true},
+      {"-", false, 7, "7,00 €", true},
+  };
+  for (const Case &c : cases) {
+    TnmqCurrencyEdit edit(&form);
+    edit.SetValue(7.0);
+    sendFocus(&edit, true);
+    edit.selectAll();
+    if (c.pasted) {
+      QApplication::clipboard()->setText(QString::fromUtf8(c.input));
+      edit.paste();
+    } else {
+      typeText(&edit, QString::fromUtf8(c.input));
+    }
+    sendFocus(&edit, false);
+    EXPECT_DOUBLE_EQ(edit.Value().ToDouble(), c.amount) << c.input;
+    EXPECT_EQ(edit.text(), QString::fromUtf8(c.shownAfter)) << c.input;
+    const QStringList boxes = boxTexts(ui.ui());
+    EXPECT_EQ(boxes.size(), c.box ? 1 : 0) << c.input;
+    if (c.box && !boxes.isEmpty()) {
+      EXPECT_EQ(boxes.first(), QStringLiteral("\"%1\" ist kein gültiger Betrag. Beträge werden zum Beispiel als "
+                                              "1234,5 oder 1.234,50 € eingegeben.")
+                                   .arg(QString::fromUtf8(c.input).trimmed()))
+          << c.input;
+    }
+    ui->clear();
+  }
 }
 
 TEST_F(ValueEdits, F2AndF4ClickTheDefaultButtonOfAButtonEdit) {

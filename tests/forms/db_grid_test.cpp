@@ -71,6 +71,15 @@ TEST(GridSummaryFormat, GermanDecimalCommaAndSuffix) {
   EXPECT_EQ(formatGridSummary(2.6, QStringLiteral("0")), "3");
 }
 
+TEST(GridSummaryFormat, ACountOfOneNamesItsUnitInTheSingular) {
+  struct Case { double value; const char *format, *expected; };
+  for (const Case c : {Case{1, "0 Einträge", "1 Eintrag"}, Case{1, "0 Sätze", "1 Satz"},
+                       Case{1, "0 Datensätze", "1 Datensatz"}, Case{0, "0 Einträge", "0 Einträge"},
+                       Case{11, "0 Einträge", "11 Einträge"}, Case{21, "0 Einträge", "21 Einträge"},
+                       Case{0.1, "0.0 Einträge", "0,1 Einträge"}, Case{1, "0.0 Einträge", "1,0 Einträge"}})
+    EXPECT_EQ(formatGridSummary(c.value, QString::fromUtf8(c.format)).toStdString(), c.expected) << c.format;
+}
+
 // ---- On the embedded engine ---------------------------------------------------------------
 
 const QString kSchema = QStringLiteral(
@@ -571,6 +580,51 @@ TEST_F(GridDb, APostMovesItsRecordAloneAndGroupsStayOpen) {
   EXPECT_FALSE(grid->View()->isExpanded(group(0))) << "a closed one stays closed";
 }
 
+TEST_F(GridDb, AmountsShowByTheirFieldsDisplayFormatUnderARightAlignedCaption) {
+  auto *amount = qobject_cast<TNumericField *>(cds.FieldByName(QStringLiteral("AMOUNT")));
+  ASSERT_NE(amount, nullptr);
+  amount->SetDisplayFormat(QStringLiteral("#,##0.00"));
+  EXPECT_EQ(QStringList({cell(0, cAmount), cell(1, cAmount), cell(2, cAmount)}),
+            QStringList({"1,50", "2,00", "3,25"}));
+  QAbstractItemModel *model = grid->View()->model();
+  const auto horizontal = [](const QVariant &alignment) { return alignment.value<Qt::Alignment>() & Qt::AlignHorizontal_Mask; };
+  EXPECT_EQ(horizontal(model->index(0, cAmount).data(Qt::TextAlignmentRole)), Qt::AlignRight);
+  EXPECT_EQ(horizontal(model->headerData(cAmount, Qt::Horizontal, Qt::TextAlignmentRole)), Qt::AlignRight);
+  EXPECT_FALSE(model->headerData(cName, Qt::Horizontal, Qt::TextAlignmentRole).isValid());
+
+  // An editor starts from the value's own text and writes it back.
+  grid->SetnmqGridModus(nmqEditGrid);
+  ASSERT_TRUE(model->setData(model->index(0, cAmount), QStringLiteral("1234,5"), Qt::EditRole));
+  EXPECT_EQ(cell(0, cAmount), "1.234,50");
+  grid->View()->setCurrentIndex(model->index(0, cAmount));
+  grid->View()->edit(model->index(0, cAmount));
+  auto *editor = qobject_cast<QLineEdit *>(grid->View()->indexWidget(model->index(0, cAmount)));
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->text(), "1234,5");
+  editor->setText(QStringLiteral("99,9"));
+  grid->View()->setCurrentIndex(model->index(1, cAmount));  // leaves the cell: the value is written
+  EXPECT_TRUE(boxes().isEmpty());
+  EXPECT_EQ(cell(0, cAmount), "99,90");
+}
+
+TEST_F(GridDb, AValueOrAPostThatRaisesLeavesTheRowAsItWas) {
+  grid->SetnmqGridModus(nmqEditGrid);
+  QAbstractItemModel *model = grid->View()->model();
+  EXPECT_ANY_THROW(model->setData(model->index(0, cAmount), QStringLiteral("abc"), Qt::EditRole));
+  EXPECT_EQ(cds.State(), dsBrowse);
+  EXPECT_EQ(cell(0, cAmount), "1,5");
+
+  cds.BeforePost = [](TDataSet *) { throw EDatabaseError(QStringLiteral("Nicht erlaubt")); };
+  EXPECT_ANY_THROW(model->setData(model->index(1, cName), QStringLiteral("Xaver"), Qt::EditRole));
+  EXPECT_EQ(cds.State(), dsBrowse);
+  EXPECT_EQ(cell(1, cName), "Änne");
+  EXPECT_EQ(cds.ChangeCount(), 0);
+  cds.BeforePost = nullptr;
+  // The row takes the next value.
+  ASSERT_TRUE(model->setData(model->index(1, cName), QStringLiteral("Xaver"), Qt::EditRole));
+  EXPECT_EQ(cell(1, cName), "Xaver");
+}
+
 TEST_F(GridDb, AGridWithoutDatasourceIsNotUsable) {
   TnmqDBGrid bare;
   bare.AddColumn(QStringLiteral("NAME"));
@@ -639,7 +693,7 @@ TEST_F(GridNumbers, WholeNumbersSortAlignAndSumAsNumbers) {
   nums->ClearSortOrder();
   nums->DoAddGroupColumn(1);
   QAbstractItemModel *model = nums->View()->model();
-  EXPECT_EQ(model->index(2, 0).data().toString(), "N : 3 (1 Einträge)") << "groups in numeric order";
+  EXPECT_EQ(model->index(2, 0).data().toString(), "N : 3 (1 Eintrag)") << "groups in numeric order";
 }
 
 }  // namespace

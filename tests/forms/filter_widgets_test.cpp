@@ -34,6 +34,7 @@
 #include "platform/shell_start.h"
 #include "platform/string_list.h"
 #include "tests/forms/forms_db_fixture.h"
+#include "tests/text_in_view.h"
 
 namespace {
 
@@ -72,6 +73,30 @@ TEST_F(FilterWidgetsTest, CompareFrameReadsOperatorCodesAndNumbers) {
   EXPECT_EQ(frame.Value(), "0");
   frame.SetValue(QStringLiteral("1,5"));
   EXPECT_EQ(frame.Value(), "1,5");
+}
+
+TEST_F(FilterWidgetsTest, DateFrameShowsBothDatesWholeBesideTheirCaptionAndLabel) {
+  for (const int pointSize : {8, 9, 12}) {
+    QWidget form;
+    form.setFont(QFont(QStringLiteral("Tahoma"), 8));
+    auto *frame = new TfDateeditFrame(&form);
+    form.setFont(QFont(QStringLiteral("Tahoma"), pointSize));  // a font set after the frame was built
+    frame->SetnmqZRVon(date(2024, 1, 1));
+    frame->SetnmqZRBis(date(2024, 12, 31));
+    EXPECT_EQ(textInView(frame->edZRVon), "01.01.2024") << pointSize;
+    EXPECT_EQ(textInView(frame->edZRBis), "31.12.2024") << pointSize;
+    // One after the other, none over the next, the last at the right edge.
+    EXPECT_GE(frame->btn1->width(), 85) << pointSize;
+    EXPECT_LT(frame->btn1->geometry().right(), frame->edZRVon->x()) << pointSize;
+    EXPECT_LT(frame->edZRVon->geometry().right(), frame->nmqLabel1->x()) << pointSize;
+    EXPECT_LT(frame->nmqLabel1->geometry().right(), frame->edZRBis->x()) << pointSize;
+    EXPECT_EQ(frame->edZRBis->geometry().right(), frame->width() - 1) << pointSize;
+    // A wider frame moves the dates along with its right edge.
+    form.show();
+    const int bis = frame->edZRBis->x();
+    frame->resize(frame->width() + 40, frame->height());
+    EXPECT_EQ(frame->edZRBis->x(), bis + 40) << pointSize;
+  }
 }
 
 TEST_F(FilterWidgetsTest, DateFrameInSingleDateModeAsksWithTodayAndEmptiesTheLastDay) {

@@ -6,6 +6,7 @@
 // open dates of its date columns.
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeView>
 
@@ -156,6 +157,42 @@ TEST_F(GridCellEditors, ACheckBoxClickStoresOneOrZeroAndPostsAtOnce) {
   EXPECT_EQ(posted(2, "AKTIV"), "1");
 }
 
+TEST_F(GridCellEditors, TheKeysReachEveryCellAndSpaceSwitchesACheckBoxCell) {
+  grid = makeGrid();
+  grid->activateWindow();
+  QTreeView *view = grid->View();
+  view->setFocus();
+  // From a date cell's editor, Backtab goes back to the check box, which
+  // opens no editor: the view keeps the keys.
+  auto *date = openEditor<TnmqDateEdit>(2, cGeboren);
+  ASSERT_NE(date, nullptr);
+  QTest::keyClick(date, Qt::Key_Backtab);
+  QApplication::processEvents();
+  EXPECT_EQ(view->currentIndex(), index(2, cAktiv));
+  QTest::keyClick(view, Qt::Key_Space);
+  EXPECT_EQ(posted(3, "AKTIV"), "1");
+  // Right goes on to the next cell, Left back; Tab from an editor too.
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Right);
+  EXPECT_EQ(view->currentIndex(), index(2, cGeboren));
+  QApplication::processEvents();
+  view->setCurrentIndex(index(2, cAktiv));
+  grid->Columns(cGeboren)->SetVisible(false);
+  QTest::keyClick(view, Qt::Key_Right);
+  EXPECT_EQ(view->currentIndex(), index(2, cStempel)) << "a hidden column is passed over";
+  grid->Columns(cGeboren)->SetVisible(true);
+  // Tab after a row's last cell goes to the next row's first; Backtab back.
+  QWidget *editor = openEditor<QWidget>(0, cKunde);
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClick(editor, Qt::Key_Tab);
+  QApplication::processEvents();
+  EXPECT_EQ(view->currentIndex(), index(1, cAktiv));
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Backtab);
+  QApplication::processEvents();
+  EXPECT_EQ(view->currentIndex(), index(0, cKunde));
+}
+
 TEST_F(GridCellEditors, DateCellsEditWithTheDateEditAndRefuseWhatIsNoDate) {
   grid = makeGrid();
   // Leaving the day as it was keeps the time the field holds, and posts nothing.
@@ -182,6 +219,90 @@ TEST_F(GridCellEditors, DateCellsEditWithTheDateEditAndRefuseWhatIsNoDate) {
   EXPECT_EQ(posted(2, "GEBOREN"), "24.12.2023") << "a refused text writes nothing";
   ASSERT_EQ(boxes().size(), 1) << "the help text once";
   EXPECT_TRUE(boxes().first().contains(QStringLiteral("heute"))) << boxes().first().toStdString();
+}
+
+// Boxes that take the focus while they are open, as a modal box on the
+// screen does.
+class FocusTakingBoxes : public ScriptedUiService {
+ public:
+  MessageAnswer messageBox(const MessageRequest &request) override {
+    QWidget box;
+    box.setObjectName(QStringLiteral("Box"));
+    auto *button = new QPushButton(QStringLiteral("OK"), &box);
+    box.show();
+    box.activateWindow();
+    button->setFocus();
+    QApplication::processEvents();
+    return ScriptedUiService::messageBox(request);
+  }
+};
+
+// Installs its service while it lives.
+class InstalledUi {
+ public:
+  explicit InstalledUi(std::unique_ptr<UiService> service) : before_(installUiService(std::move(service))) {}
+  ~InstalledUi() { installUiService(std::move(before_)); }
+
+ private:
+  std::unique_ptr<UiService> before_;
+};
+
+TEST_F(GridCellEditors, AnInvalidDateShowsItsBoxOnceAndKeepsTheTypedTextForCorrection) {
+  auto owned = std::make_unique<FocusTakingBoxes>();
+  FocusTakingBoxes &boxUi = *owned;
+  const InstalledUi installed(std::move(owned));
+  grid = makeGrid();
+  const auto editorText = [&] {
+    auto *edit = qobject_cast<TnmqDateEdit *>(grid->View()->indexWidget(index(1, cGeboren)));
+    return edit ? edit->text() : QStringLiteral("(no editor)");
+  };
+  // Each way of leaving the cell: Enter, Tab, a click on another cell.
+  const std::function<void(TnmqDateEdit *)> leaves[] = {
+      [](TnmqDateEdit *edit) { QTest::keyClick(edit, Qt::Key_Return); },
+      [](TnmqDateEdit *edit) { QTest::keyClick(edit, Qt::Key_Tab); },
+      [&](TnmqDateEdit *) { click(0, cNotiz); },
+  };
+  int way = 0;
+  for (const auto &leave : leaves) {
+    grid->activateWindow();
+    QApplication::processEvents();
+    auto *edit = openEditor<TnmqDateEdit>(1, cGeboren);
+    ASSERT_NE(edit, nullptr) << way;
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("32.13.2023"));
+    leave(edit);
+    // The edit ends, then what its end queued runs.
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(boxTexts(boxUi).size(), 1) << way;
+    EXPECT_EQ(editorText(), QStringLiteral("32.13.2023")) << way;
+    EXPECT_EQ(posted(2, "GEBOREN"), "31.12.1920") << way;
+    boxUi.clear();
+    ++way;
+  }
+  // Corrected, the date is taken.
+  auto *edit = qobject_cast<TnmqDateEdit *>(grid->View()->indexWidget(index(1, cGeboren)));
+  ASSERT_NE(edit, nullptr);
+  edit->selectAll();
+  QTest::keyClicks(edit, QStringLiteral("24.12.2023"));
+  enter(edit);
+  EXPECT_EQ(posted(2, "GEBOREN"), "24.12.2023");
+  EXPECT_TRUE(boxTexts(boxUi).isEmpty());
+  // So does the date part of a date-time cell.
+  grid->activateWindow();
+  auto *pair = openEditor<TnmqDateTimeEdit>(1, cStempel);
+  ASSERT_NE(pair, nullptr);
+  pair->DatePart()->setFocus();
+  pair->DatePart()->selectAll();
+  QTest::keyClicks(pair->DatePart(), QStringLiteral("32.13.2023"));
+  QTest::keyClick(pair->DatePart(), Qt::Key_Return);
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_EQ(boxTexts(boxUi).size(), 1);
+  pair = qobject_cast<TnmqDateTimeEdit *>(grid->View()->indexWidget(index(1, cStempel)));
+  ASSERT_NE(pair, nullptr);
+  EXPECT_EQ(pair->DatePart()->text(), QStringLiteral("32.13.2023"));
 }
 
 TEST_F(GridCellEditors, DateTimeAndCurrencyCellsEditWithTheirEdits) {

@@ -71,6 +71,13 @@ TEST_F(InfoDialogTest, SystemInfoPutsEachPartUnderItsHeading) {
   EXPECT_FALSE(text.endsWith(QStringLiteral("\r\n\r\n")));
 }
 
+TEST_F(InfoDialogTest, TheProductLineAndPictureComeFromTheProgram) {
+  setGlo("GloProject", QStringLiteral("Programm"));
+  TfrmInfoDlg dialog;
+  EXPECT_EQ(dialog.Label1->text(), QStringLiteral("Programm"));
+  EXPECT_FALSE(dialog.Image1->pixmap().isNull()) << "a picture, not an empty frame";
+}
+
 TEST_F(InfoDialogTest, TheMenuHoldsItsItemsInOrderAndSwitchesTheSqlProtocol) {
   setGloBool("GloSQLProt", true);
   TfrmInfoDlg dialog;

@@ -23,6 +23,7 @@
 #include "controls/file_match_edit.h"
 #include "platform/exceptions.h"
 #include "tests/forms/forms_fixture.h"
+#include "tests/text_in_view.h"
 
 namespace {
 
@@ -121,6 +122,18 @@ TEST_F(InputDialogTest, TheFormCarriesNamedPanelsGroupsAndEditors) {
   EXPECT_EQ(helpClicks, 1);
   EXPECT_EQ(clicked, dialog.Controls().FindByName(QStringLiteral("Los")));
   EXPECT_EQ(dialog.Form(), nullptr);
+}
+
+TEST_F(InputDialogTest, DatesShowWholeInTheirEditorsOwnWidth) {
+  add("Datum", dctDate)->Value = Variant(double(EncodeDate(2026, 2, 15)));
+  add("Termin", dctDateTime)->Value = Variant(double(EncodeDate(2024, 12, 31) + EncodeTime(23, 58, 0, 0)));
+  execute([&](TnmqInputDialogForm &form) {
+    const auto pair = [&](const char *name) { return form.findChild<TnmqDateTimeEdit *>(QString::fromLatin1(name)); };
+    EXPECT_EQ(textInView(pair("edDatum")->DatePart()), "15.02.2026");
+    EXPECT_EQ(textInView(pair("edTermin")->DatePart()), "31.12.2024");
+    EXPECT_EQ(textInView(pair("edTermin")->TimePart()->findChild<QLineEdit *>()), "23:58");
+    return clickOk(form);
+  });
 }
 
 TEST_F(InputDialogTest, ButtonsStandRightLeftwardsOrBottomUpwards) {

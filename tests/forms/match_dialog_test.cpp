@@ -3,11 +3,13 @@
 // that may not be chosen, multi-select with its implicit selection, the
 // active/inactive display filter, the drop-down keys, the filter grid
 // above the list and the freeing of the one instance.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -248,6 +250,50 @@ TEST_F(MatchDialogTest, MultiSelectStartsWithTheFocusedRowAsImplicitSelection) {
   });
   EXPECT_TRUE(ShowMatchDialog(QString()));
   EXPECT_EQ(marks(dialog), QStringLiteral("0001"));
+}
+
+// Counts the check boxes drawn through the application's style.
+class CheckBoxCounter : public QProxyStyle {
+ public:
+  void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                   const QWidget *widget) const override {
+    if (element == CE_CheckBox) ++count;
+    QProxyStyle::drawControl(element, option, painter, widget);
+  }
+  mutable int count = 0;
+};
+
+TEST_F(MatchDialogTest, MultiSelectShowsACheckBoxInTheCheckCellOfEveryRow) {
+  mc.FieldList = QStringLiteral("BEZ;AUSWAHL");
+  multi();
+  const QString previous = QApplication::style()->name();
+  auto *counter = new CheckBoxCounter;
+  QApplication::setStyle(counter);
+  open(kAllRows);
+  int drawn = -1;
+  runShown([&](TfrmMatchDlg *d) {
+    // A sorted column rebuilds the rows and the columns' editors.
+    d->gMatch->ToggleSortOrder(d->gMatch->Columns(0), false);
+    counter->count = 0;
+    d->gMatch->View()->viewport()->grab();
+    drawn = counter->count;
+  });
+  QApplication::setStyle(previous);
+  EXPECT_EQ(drawn, 4);
+}
+
+TEST_F(MatchDialogTest, TheRecordPositionFollowsTheFocusedRowOfTheSortedList) {
+  mc.FieldList = QStringLiteral("BEZ;KURZB");
+  TfrmMatchDlg *dialog = open(QStringLiteral("select SID, BEZ, KURZB from KVD_A0101 order by SID desc"));
+  dialog->gMatch->SetSortOrderByField(QStringLiteral("BEZ"), soAscending, false);
+  QTreeView *view = dialog->gMatch->View();
+  view->setCurrentIndex(view->model()->index(0, 0));
+  EXPECT_EQ(dialog->dsMatch->asString(QStringLiteral("BEZ")), "Anton");
+  EXPECT_EQ(status(dialog, 0), "1/4 Sätze") << "Anton is the data set's last record";
+  view->setCurrentIndex(view->model()->index(2, 0));
+  EXPECT_EQ(status(dialog, 0), "3/4 Sätze");
+  dialog->gMatch->SetSortOrderByField(QStringLiteral("BEZ"), soDescending, false);
+  EXPECT_EQ(status(dialog, 0), "2/4 Sätze") << "Caesar, second from the end";
 }
 
 TEST_F(MatchDialogTest, TheFirstToggleEndsTheImplicitSelection) {

@@ -1,11 +1,14 @@
 // The standard data form on the embedded engine: saving and deleting with
 // their status texts, a failed save reported as failed, the standard and
 // navigation actions after the data state, and the link entries.
+#include <QTreeView>
+
 #include "data/client_dataset.h"
 #include "data/data_request.h"
 #include "data/datasource.h"
 #include "data/ora_session.h"
 #include "controls/bit_btn.h"
+#include "controls/db_grid.h"
 #include "forms/std_form_db.h"
 #include "foundation/ini_routines.h"
 #include "platform/dataset/dataset.h"
@@ -150,6 +153,25 @@ TEST_F(DataForm, NavigationActionsFollowTheRecordPositionAndTheStatusShowsIt) {
   form.hide();
   open(QStringLiteral("where 1 = 0"));
   for (const char *name : {"actFirst", "actPrior", "actNext", "actLast"}) EXPECT_FALSE(enabled(name)) << name;
+}
+
+TEST_F(DataForm, TheStatusShowsThePositionAsTheFormsGridShowsTheRows) {
+  auto *grid = new TnmqDBGrid(&form);
+  grid->setObjectName(QStringLiteral("gK01"));
+  grid->AddColumn(QStringLiteral("NAME"), QStringLiteral("Name"));
+  grid->SetDatasource(form.ds0);
+  form.InitComponents();
+  open(QStringLiteral("order by ID"));
+  grid->SetSortOrderByField(QStringLiteral("NAME"), soDescending, false);
+  form.Navigate(0);  // Anna, the data set's first record
+  EXPECT_EQ(form.statusbar1->PanelText(0), "3/3 Sätze");
+  QTreeView *view = grid->View();
+  view->setCurrentIndex(view->model()->index(0, 0));  // Carla
+  EXPECT_EQ(form.ds0->asString(QStringLiteral("NAME")), "Carla");
+  EXPECT_EQ(form.statusbar1->PanelText(0), "1/3 Sätze");
+  // A new order moves the focused row without a scroll of the data.
+  grid->SetSortOrderByField(QStringLiteral("NAME"), soAscending, false);
+  EXPECT_EQ(form.statusbar1->PanelText(0), "3/3 Sätze");
 }
 
 TEST_F(DataForm, OKSavesButLeavesTheFormOpen) {

@@ -140,6 +140,7 @@ TEST_F(ExportDsLogicTest, TheTableModeAsksTheTableAndWhetherToEmptyIt) {
   EXPECT_EQ(logic.fileName, QStringLiteral("/daten/bericht.csv"));
   EXPECT_TRUE(logic.detailsEnabled && logic.appendEnabled);
   EXPECT_FALSE(logic.textControlsEnabled || logic.protocolEnabled || logic.selectionEnabled[esSelected]);
+  EXPECT_FALSE(logic.fileControlsEnabled) << "a table is no file";
   const auto name = [this](const char *table, int result) {
     ui->queueDialog([table, result](QDialog &box) {
       EXPECT_EQ(box.findChild<QLabel *>(QStringLiteral("Prompt"))->text(), QStringLiteral("Tabellenname: "));
@@ -164,10 +165,44 @@ TEST_F(ExportDsLogicTest, TheTableModeAsksTheTableAndWhetherToEmptyIt) {
   EXPECT_TRUE(logic.ok());
   setExportToTableProc({});
   EXPECT_EQ(calls, (QStringList{"kvd_liste||100", "kvd_liste||101", "kvd_liste||101"}));
-  EXPECT_EQ(boxTexts(ui.ui()), (QStringList{"Wollen Sie alle vorhandenen Datensätze in der Tabelle kvd_liste löschen?",
-                                            "Wollen Sie alle vorhandenen Datensätze in der Tabelle kvd_liste löschen?",
-                                            "Wollen Sie alle vorhandenen Datensätze in der Tabelle kvd_liste löschen?"}));
+  const QString question = QStringLiteral("Wollen Sie alle vorhandenen Datensätze in der Tabelle kvd_liste löschen?");
+  const QString done = QStringLiteral("Es wurde 1 Datensatz in die Tabelle kvd_liste exportiert.");
+  EXPECT_EQ(boxTexts(ui.ui()), (QStringList{question, question, done, question, done, done}));
   EXPECT_EQ(ui->pending(), 0);
+  logic.setFormat(TExportDsLogic::fmtText);
+  EXPECT_TRUE(logic.fileControlsEnabled);
+}
+
+TEST_F(ExportDsLogicTest, ATableThatIsNotThereYetIsNotOfferedForEmptying) {
+  QStringList calls, asked;
+  setExportToTableProc([&](const QString &table, const QString &, TnmqDatasource *, bool, bool keep) {
+    calls << table + QLatin1Char('|') + QString::number(keep);
+    return table != QLatin1String("kvd_voll");
+  });
+  setExportTableExistsProc([&](const QString &table, TnmqDatasource *ds) {
+    asked << table;
+    EXPECT_EQ(ds, &source);
+    return false;
+  });
+  data.Append();
+  data.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Bert"));
+  data.Post();
+  TExportDsLogic logic(&source, nullptr);
+  logic.prepare(TExportDsLogic::fmtTable, QString(), false);
+  logic.setFormat(TExportDsLogic::fmtTable);
+  for (const char *table : {" kvd_neu ", "kvd_voll"}) {
+    ui->queueDialog([table](QDialog &box) {
+      box.findChild<QLineEdit *>(QStringLiteral("Edit"))->setText(QString::fromLatin1(table));
+      return int(mrOk);
+    });
+  }
+  EXPECT_TRUE(logic.ok());
+  EXPECT_FALSE(logic.ok()) << "a failed export is not confirmed";
+  setExportToTableProc({});
+  setExportTableExistsProc({});
+  EXPECT_EQ(asked, (QStringList{"kvd_neu", "kvd_voll"}));
+  EXPECT_EQ(calls, (QStringList{"kvd_neu|1", "kvd_voll|1"}));
+  EXPECT_EQ(boxTexts(ui.ui()), QStringList{"Es wurden 2 Datensätze in die Tabelle kvd_neu exportiert."});
 }
 
 TEST_F(ExportDsLogicTest, CheckBoxRules) {

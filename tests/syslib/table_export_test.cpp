@@ -143,6 +143,17 @@ TEST_F(TableExportTest, CreatesTheTableAndSavesAfterEachHundredRows) {
   EXPECT_EQ(frmProgressDlg, nullptr);
 }
 
+TEST_F(TableExportTest, ATableIsThereOnceTheExportCreatedIt) {
+  addRows(1, 2);
+  openSource();
+  EXPECT_FALSE(TableOfDatasourceExists(QStringLiteral("kvd_export"), source));
+  EXPECT_TRUE(CreateTableFromDatasource(QStringLiteral("kvd_export"), QString(), source, false, true));
+  EXPECT_TRUE(TableOfDatasourceExists(QStringLiteral(" KVD_Export "), source));
+  EXPECT_FALSE(TableOfDatasourceExists(QStringLiteral("kvd_export; drop table kvd_export"), source));
+  EXPECT_EQ(count(), 2);
+  EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(TableExportTest, KeptTableIsAppendedToAndADroppedOneCreatedAgain) {
   addRows(1, 3);
   openSource();
