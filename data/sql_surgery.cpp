@@ -247,17 +247,16 @@ namespace {
 
 // The condition without AND or OR at its ends.
 QString withoutOuterConnectors(const QString &condition) {
-  static const QRegularExpression leading(QStringLiteral("^\\s*(and|or)(\\s+|$)"),
+  static const QRegularExpression leading(QStringLiteral("^\\s*(and|or)(?=[\\s(]|$)"),
                                           QRegularExpression::CaseInsensitiveOption);
-  static const QRegularExpression trailing(QStringLiteral("(^|\\s)(and|or)\\s*$"),
+  static const QRegularExpression trailing(QStringLiteral("(^|[\\s)])(and|or)\\s*$"),
                                            QRegularExpression::CaseInsensitiveOption);
-  QString text = condition;
+  QString text = condition.trimmed();
   for (QString before; before != text;) {
     before = text;
-    text.remove(leading);
-    text.remove(trailing);
+    text = text.remove(leading).replace(trailing, QStringLiteral("\\1")).trimmed();
   }
-  return text.trimmed();
+  return text;
 }
 
 }  // namespace

@@ -203,6 +203,8 @@ TEST_F(DataRequestTest, DroppedFunctionLinesLeaveAWholeStatement) {
       {"select * from KVD_K02\r\nwhere nr > 1\r\nand ::#nix(1)::\r\norder by nr desc", "Carla", "Carla,Bernd"},
       {"select * from KVD_K02\r\nwhere ::#nix(1)::\r\nand nr > 1\r\norder by nr desc", "Carla", "Carla,Bernd"},
       {"select * from KVD_K02\r\nwhere ::#nix(1)::\r\n or nr > 1\r\n", "Carla", "Bernd,Carla"},
+      {"select * from KVD_K02\r\nwhere ::#nix(1)::\r\nand(nr > 1)\r\norder by nr desc", "Carla", "Carla,Bernd"},
+      {"select * from KVD_K02\r\nwhere (nr < 3)and\r\n::#nix(1)::\r\norder by nr", "Anna", "Anna,Bernd"},
       {"select * from KVD_K02 t\r\nwhere t.nr > 1 and ::#nix(1)::\r\norder by t.nr", "Anna,Carla", "Anna,Bernd,Carla"},
       {"select * from KVD_K02\r\nwhere nr < 3 and\r\n::#nix(1)::\r\norder by nr", "Anna", "Anna,Bernd"},
       {"select name from KVD_K02\r\nwhere ::#nix(1)::\r\ngroup by name\r\norder by name", "Anna,Carla",
