@@ -335,8 +335,7 @@ void DataRequestRun::prepare() {
   ApplyDialectMarkers(connection_, sql_);
   QString result;
   removeSqlComments(sql_, true, false, result);
-  sql_ = datasource_->PrepareSQL(sql_);
-  strReplaceGloVar(sql_, false, nullptr, true, true, false, result);
+  sql_ = datasource_->prepareRequestSql(sql_);
   expandClob2Str(sql_, result);
   checkValuesOnlyStatement(sql_);
   if (!isEmpty(comment_)) sql_ = commentBlock(comment_) + sql_;

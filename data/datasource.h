@@ -179,6 +179,12 @@ class TnmqDatasource : public TDataSource {
   // The request's SQL with the standard filters, the SQL filter items and
   // the SQL parameters applied. Replaces the standard filter items.
   virtual QString PrepareSQL(const QString &sql);
+  // A request's SQL as it goes out (comments and dialect markers already
+  // removed by the caller): the SQL parameters applied and the macros
+  // expanded first, so that an unresolved function's dropped line takes only
+  // the caller's text with it, then PrepareSQL. Filter items that hold
+  // macros are expanded after joining, their lines never dropped.
+  QString prepareRequestSql(const QString &sql);
   // In a direct mode the query writes its settings to the debug output.
   virtual void LogDatasetInfo();
 
@@ -378,6 +384,7 @@ class TnmqDatasource : public TDataSource {
   QString clientFilterText() const;
   bool applyClientFilter(const QString &text);
   void addStandardFilters(const QString &sql, const QString &alias);
+  bool sqlItemsHoldMacros() const;
   void deleteItemsOfKinds(TnmqFilterKinds kinds);
   void deleteItemsOfLevel(quint8 level);
   void syncAndNotify(const QString &filter, TnmqFilterAction action, bool sync);

@@ -85,9 +85,8 @@ void TnmqDatasource::setSQL(const QString &sql) {
     prepared = withoutComments(sqlOracleSysGuid(prepared));
     prepared.replace(QLatin1Char('\t'), QLatin1Char(' '));
     if (connection_) ApplyDialectMarkers(connection_, prepared);
-    prepared = PrepareSQL(withoutComments(prepared));
+    prepared = prepareRequestSql(withoutComments(prepared));
     QString result;
-    strReplaceGloVar(prepared, false, nullptr, true, true, false, result);
     expandClob2Str(prepared, result);
   }
   checkValuesOnlyStatement(prepared);

@@ -6,8 +6,10 @@
 #include "data/sql_surgery.h"
 #include "foundation/context_values.h"
 #include "foundation/internal_warning.h"
+#include "foundation/macro_language.h"
 #include "foundation/message_output.h"
 #include "foundation/sql_params.h"
+#include "foundation/sql_text_tests.h"
 #include "foundation/standard_filters.h"
 #include "platform/dataset/dataset.h"
 #include "platform/exceptions.h"
@@ -17,6 +19,16 @@ namespace {
 bool isBlank(const QString &text) { return text.trimmed().isEmpty(); }
 
 bool inForce(const TnmqFilterItem *item) { return item->Active && item->SuspendCount == 0; }
+
+// DUAL, and a statement without a table, have none of the standard
+// columns the standard filters test.
+bool hasStandardColumns(const QString &table) {
+  return !isBlank(table) && table.compare(QLatin1String("dual"), Qt::CaseInsensitive) != 0;
+}
+
+bool holdsMacros(const QString &text) {
+  return text.contains(QLatin1String("::")) || text.contains(QLatin1String("<:"));
+}
 
 bool isNameChar(QChar c) {
   return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#' || c == u'.';
@@ -296,7 +308,7 @@ QString TnmqDatasource::PrepareSQL(const QString &sql) {
   QString alias = sqlGetTableAlias(sql, table, false);
   if (isBlank(alias)) alias = table;
   deleteItemsOfKinds({1});
-  if (standardFieldParams_->Enabled) addStandardFilters(sql, alias);
+  if (standardFieldParams_->Enabled && hasStandardColumns(table)) addStandardFilters(sql, alias);
   QString result = sql;
   for (int i = 0; i < filterList_.Count(); ++i) {
     const TnmqFilterItem *item = filterList_.Items(i);
@@ -310,4 +322,34 @@ QString TnmqDatasource::PrepareSQL(const QString &sql) {
     result = replaced;
   }
   return result;
+}
+
+bool TnmqDatasource::sqlItemsHoldMacros() const {
+  for (int i = 0; i < filterList_.Count(); ++i) {
+    const TnmqFilterItem *item = filterList_.Items(i);
+    if (item->Level != 0 && inForce(item) && holdsMacros(item->Condition)) return true;
+  }
+  return false;
+}
+
+QString TnmqDatasource::prepareRequestSql(const QString &sql) {
+  static const QString functionMark = QStringLiteral("::#");
+  QString text = sql;
+  QString result;
+  if (sqlParams_->Count() > 0) {
+    ReplaceSqlParams(text, sqlParams_.get(), result);
+    text = result;
+  }
+  const bool dropsLines = text.contains(functionMark);
+  if (dropsLines) text = sqlIsolateWhereKeyword(text, functionMark);
+  strReplaceGloVar(text, false, nullptr, true, true, false, result);
+  if (dropsLines) text = sqlTidyWhere(text);
+  text = PrepareSQL(text);
+  // A filter is never dropped with a line: an unresolved one fails loudly.
+  // Without macros in the filters only the line form the expansion gives.
+  if (sqlItemsHoldMacros())
+    strReplaceGloVar(text, false, nullptr, false, true, false, result);
+  else
+    removeSqlLineComments(text, result);
+  return text;
 }

@@ -10,6 +10,7 @@
 #include "platform/kept_results.h"
 #include "platform/string_list.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <functional>
 #include <utility>
@@ -229,6 +230,47 @@ QString sqlAddWhere(const QString &sql, const QString &condition, bool removeCom
   if (hasDialectMarkers(s)) return addWhere(s, cond);
   thread_local TKeptResults<std::pair<QString, QString>, QString, 64> kept;
   return kept.get({s, cond}, [&] { return addWhere(s, cond); });
+}
+
+QString sqlIsolateWhereKeyword(const QString &sql, const QString &mark) {
+  const int p = posSqlKeyword(QStringLiteral("where"), workingCopy(sql));
+  if (p == 0) return sql;
+  const qsizetype at = p - 1;
+  const qsizetype lineStart = sql.lastIndexOf(QLatin1Char('\n'), at) + 1;
+  qsizetype lineEnd = sql.indexOf(QLatin1Char('\n'), at);
+  if (lineEnd < 0) lineEnd = sql.size();
+  if (!QStringView(sql).mid(lineStart, lineEnd - lineStart).contains(mark, Qt::CaseInsensitive)) return sql;
+  return sql.left(at) + kCrLf + sql.mid(at, 5) + kCrLf + sql.mid(at + 5);
+}
+
+namespace {
+
+// The condition without AND or OR at its ends.
+QString withoutOuterConnectors(const QString &condition) {
+  static const QRegularExpression leading(QStringLiteral("^\\s*(and|or)(?=[\\s(]|$)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression trailing(QStringLiteral("(^|[\\s)])(and|or)\\s*$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+  QString text = condition.trimmed();
+  for (QString before; before != text;) {
+    before = text;
+    text = text.remove(leading).replace(trailing, QStringLiteral("\\1")).trimmed();
+  }
+  return text;
+}
+
+}  // namespace
+
+QString sqlTidyWhere(const QString &sql) {
+  int start = 0;
+  int length = 0;
+  const QString clause = sqlFindClause(sql, QStringLiteral("where"), start, length);
+  if (start == 0) return sql;
+  const QString tidy = withoutOuterConnectors(clause);
+  if (tidy == clause && !tidy.isEmpty()) return sql;
+  const QString head = tidy.isEmpty() ? sql.left(start - 1 - 5) : sql.left(start - 1) + QLatin1Char(' ') + tidy;
+  const QString rest = sql.mid(start - 1 + length).trimmed();
+  return head + kCrLf + (rest.isEmpty() ? QString() : rest + kCrLf);
 }
 
 bool sqlSearchPattern(const QString &search, QString &pattern, bool &equals) {

@@ -35,6 +35,14 @@ bool sqlSelectHasField(const QString &sql, const QString &name);
 // condition added to the WHERE clause (or as a new one, or to a bare
 // condition list); an empty condition leaves the statement as it is.
 QString sqlAddWhere(const QString &sql, const QString &condition, bool removeComments);
+// The statement's own WHERE keyword put on a line of its own when its line
+// holds mark: a whole line that is dropped then no longer takes the
+// keyword, nor the text before it on that line, with it.
+QString sqlIsolateWhereKeyword(const QString &sql, const QString &mark);
+// The statement's own WHERE clause after lines were dropped from it: a
+// leading or trailing AND or OR removed, and the keyword too when no
+// condition is left. A statement that needs neither stays as it is.
+QString sqlTidyWhere(const QString &sql);
 // A case-insensitive search condition for search over the ";"-separated
 // fields; empty for a blank search or a lone wildcard.
 QString sqlSearchCondition(const QString &fields, const QString &search, const QString &prefix);

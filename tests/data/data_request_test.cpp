@@ -184,6 +184,63 @@ TEST_F(DataRequestTest, AMissingSystemViewIsRetriedOnce) {
   EXPECT_FALSE(retryMissingView(c.get(), QStringLiteral("select x from v$other")));
 }
 
+// The lines of unresolved functions are dropped from the caller's text
+// before the standard filters are joined: whatever lines go, the engine gets
+// a whole statement and the deleted row stays hidden.
+TEST_F(DataRequestTest, DroppedFunctionLinesLeaveAWholeStatement) {
+  ASSERT_EQ(s(c->exec_script(QStringLiteral(
+                "create table KVD_K02 (id varchar2(32), nr number(5), name varchar2(40), deleted number(2));\r\n"
+                "insert into KVD_K02 values ('A', 1, 'Anna', 0);\r\n"
+                "insert into KVD_K02 values ('B', 2, 'Bernd', -2);\r\n"
+                "insert into KVD_K02 values ('C', 3, 'Carla', 0);\r\n"))),
+            "");
+  const struct {
+    const char *sql;
+    const char *filtered, *unfiltered;  // names with the standard filters on, off
+  } cases[] = {
+      {"select * from KVD_K02\r\nwhere ::#nix(1)::\r\norder by nr", "Anna,Carla", "Anna,Bernd,Carla"},
+      {"select * from KVD_K02 where ::#nix(1):: order by nr", "Anna,Carla", "Anna,Bernd,Carla"},
+      {"select * from KVD_K02\r\nwhere nr > 1\r\nand ::#nix(1)::\r\norder by nr desc", "Carla", "Carla,Bernd"},
+      {"select * from KVD_K02\r\nwhere ::#nix(1)::\r\nand nr > 1\r\norder by nr desc", "Carla", "Carla,Bernd"},
+      {"select * from KVD_K02\r\nwhere ::#nix(1)::\r\n or nr > 1\r\n", "Carla", "Bernd,Carla"},
+      {"select * from KVD_K02\r\nwhere ::#nix(1)::\r\nand(nr > 1)\r\norder by nr desc", "Carla", "Carla,Bernd"},
+      {"select * from KVD_K02\r\nwhere (nr < 3)and\r\n::#nix(1)::\r\norder by nr", "Anna", "Anna,Bernd"},
+      {"select * from KVD_K02 t\r\nwhere t.nr > 1 and ::#nix(1)::\r\norder by t.nr", "Anna,Carla", "Anna,Bernd,Carla"},
+      {"select * from KVD_K02\r\nwhere nr < 3 and\r\n::#nix(1)::\r\norder by nr", "Anna", "Anna,Bernd"},
+      {"select name from KVD_K02\r\nwhere ::#nix(1)::\r\ngroup by name\r\norder by name", "Anna,Carla",
+       "Anna,Bernd,Carla"},
+      {"select * from KVD_K02\r\n::ora::where ::#nix(1)::\r\n::sql::where nr = 2\r\norder by nr", "Anna,Carla",
+       "Anna,Bernd,Carla"},
+      {"select * from KVD_K02\r\nwhere nr > 0\r\n::sql::and nr = 2\r\nand ::#nix(1)::\r\norder by nr", "Anna,Carla",
+       "Anna,Bernd,Carla"},
+      // A function that resolves keeps its line.
+      {"select * from KVD_K02\r\nwhere nr <> ::#get_glo_param(GloNix, 3)::\r\norder by nr", "Anna", "Anna,Bernd"},
+  };
+  for (bool standardFilters : {true, false}) {
+    ds.nmqStandardFieldParams()->Enabled = standardFilters;
+    for (const auto &c0 : cases) {
+      SCOPED_TRACE(std::string(c0.sql) + (standardFilters ? " (filtered)" : ""));
+      ASSERT_EQ(data_request(c.get(), &ds, QString::fromLatin1(c0.sql), {}, QString(), true), 0)
+          << s(glo(QStringLiteral("GloReconcileText"))) << "\n" << s(cds.InternLastSQL());
+      EXPECT_EQ(names().join(u','), QString::fromLatin1(standardFilters ? c0.filtered : c0.unfiltered));
+      EXPECT_FALSE(cds.InternLastSQL().contains(QStringLiteral("::")));
+    }
+  }
+}
+
+// SQL-level filter items are joined whole: their macros are expanded after
+// joining, and an unresolved function in one fails the request instead of
+// taking the filter's line away.
+TEST_F(DataRequestTest, FilterItemsKeepTheirLines) {
+  const QString sql = QStringLiteral("select * from KVD_K01\r\norder by nr");
+  ds.AddFilter(QStringLiteral("(nr <> ::#get_glo_param(GloNix, 2)::)"), false, QString(), 1, 2);
+  ASSERT_EQ(data_request(c.get(), &ds, sql, {}, QString(), true), 0) << s(cds.InternLastSQL());
+  EXPECT_EQ(names(), QStringList({"Anna", "Carla"}));
+  ds.AddFilter(QStringLiteral("(nr <> ::#nix(1)::)"), false, QString(), 1, 2);
+  EXPECT_NE(data_request(c.get(), &ds, sql, {}, QString(), true), 0);
+  EXPECT_TRUE(cds.InternLastSQL().contains(QStringLiteral("::#nix(1)::")));
+}
+
 TEST(DataRequestText, SysGuidBecomesOneRawToHexCall) {
   const struct {
     const char *in, *out;

@@ -102,6 +102,35 @@ TEST_F(LookupRoutines, LookupValueGivesTheDefaultForNullNoRowOrNoField) {
   EXPECT_EQ(LookupValueDs(datasource.get(), one, dflt).ToString(), QStringLiteral("ABC"));
 }
 
+// The standard filters test columns of the statement's table: DUAL and a
+// statement without a table have none and get no condition; a table that
+// has them still hides its deleted rows.
+TEST_F(LookupRoutines, LookupsOnDualOrNoTableGetNoStandardFilter) {
+  ASSERT_EQ(s(c->exec_script(QStringLiteral("create table u (id varchar2(32), v varchar2(5), deleted number(5));\r\n"
+                                             "insert into u values ('G', 'weg', -2)"))),
+            "");
+  TnmqDatasource *filtered = datasource.get();
+  filtered->nmqStandardFieldParams()->Enabled = true;
+  const struct {
+    const char *sql;
+    const char *value;
+  } cases[] = {
+      {"select 'x' as v from dual where 1 = 1", "x"},
+      {"select 'x' as v from DUAL", "x"},
+      {"select 'x' as v from dual d where 1 = 1 order by 1", "x"},
+      {"select 'x' as v", "x"},
+      {"select v from u where id = 'G'", ""},
+  };
+  for (const auto &c0 : cases) {
+    SCOPED_TRACE(c0.sql);
+    const QString sql = QString::fromLatin1(c0.sql);
+    const QString value = QString::fromLatin1(c0.value);
+    EXPECT_EQ(LookupValueStr(c.get(), sql, QStringLiteral("V")), value);
+    EXPECT_EQ(LookupValueDs(filtered, sql, Variant(QString())).ToString(), value);
+    EXPECT_EQ(CountRows(c.get(), sql, true, false), value.isEmpty() ? 0 : 1);
+  }
+}
+
 TEST_F(LookupRoutines, DeleteAllRowsDeletesInBlocksAndKeepsTheLiteralsCase) {
   // The literal 'abc' must not match the row coded 'ABC'.
   EXPECT_TRUE(DeleteAllRows(datasource.get(), QStringLiteral("SELECT * FROM T WHERE CODE = 'abc'")));

@@ -6,6 +6,8 @@
 #include "platform/exceptions.h"
 
 #include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -76,16 +78,34 @@ TEST(DialectMarkersTest, AddedConditionsFollowTheMarkersInForce) {
   setDefaultConnectionMarkers(nullptr);
 }
 
-TEST(SqlConvertBySysDllTest, MissingLibraryRaisesTheLoaderError) {
+// The loader's message for a missing library, or what came instead.
+QString missingLibraryMessage() {
   QTemporaryDir empty;
   setSysDllFolder(empty.path());
+  const QString expected = "nmqSys-DLL wurde nicht gefunden: " + empty.path() + "/libnmq21.so";
+  QString message = QStringLiteral("no exception");
   try {
     sqlConvertBySysDll("select nvl(a, 0) from t", 1);
-    ADD_FAILURE() << "no exception";
   } catch (const Exception &e) {
-    EXPECT_EQ(e.Message(), "nmqSys-DLL wurde nicht gefunden: " + empty.path() + "/libnmq21.so");
+    message = e.Message();
   }
   setSysDllFolder(QString());
+  return message == expected ? QString() : message;
+}
+
+// A library once loaded stays, and the converter stays bound to it: the
+// refusal is checked in a fresh process that runs this test alone.
+TEST(SqlConvertBySysDllTest, MissingLibraryRaisesTheLoaderError) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const QString wrong = missingLibraryMessage();
+        std::fputs(qPrintable(wrong), stderr);
+        std::exit(wrong.isEmpty() ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "^$");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(SqlConvertBySysDllTest, ConvertsThroughTheLibrary) {
