@@ -77,6 +77,7 @@ struct Swap {
   const char *status;  // the status text at whose start it happens
   const char *folder;  // renamed to "held", a link to "victim" in its place
   bool linkStaged;     // a link to victim/keep.zip in place of the staged archive
+  bool viaWorkFolder = false;  // files written in the working folder first
 };
 
 void PrintTo(const Swap &swap, std::ostream *out) { *out << swap.name; }
@@ -120,6 +121,8 @@ TEST_P(ManagerRunSwap, TheRunStaysInItsFoldersAndNothingGoesThroughTheLink) {
   const Swap &s = GetParam();
   ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("victim")));
   writeFile(QStringLiteral("victim/keep.zip"), QStringLiteral("bleibt"));
+  if (s.viaWorkFolder)
+    writeIni(QStringLiteral("[App]\r\nConnection=") + root + QStringLiteral("conn.ini\r\n[Options]\r\nFileIOUseTempPath=1\r\n"));
   ASSERT_EQ(start(), 0);
   bool swapped = false;
   view.onStatus = [&](const QString &text) {
@@ -164,6 +167,7 @@ TEST_P(ManagerRunSwap, TheRunStaysInItsFoldersAndNothingGoesThroughTheLink) {
 INSTANTIATE_TEST_SUITE_P(ManagerRun, ManagerRunSwap,
                          ::testing::Values(Swap{"Undisturbed", "Export für", "", false},
                                            Swap{"TempBeforeTheExport", "Export für", "out/Temp", false},
+                                           Swap{"TempBeforeTheExportViaTheWorkFolder", "Export für", "out/Temp", false, true},
                                            Swap{"TempBeforePacking", "Dateien komprimieren...", "out/Temp", false},
                                            Swap{"OutputFolderBeforeStaging", "Dateien komprimieren...1/1", "out", false},
                                            Swap{"LinkInPlaceOfTheStagedArchive", "Dateien komprimieren...1/1", "", true}),
