@@ -65,15 +65,9 @@ int copyBytes(int in, int out) {
   }
 }
 
-// Gives the open temporary file the source's permissions and times, syncs
-// and closes it and renames it over the target; answers 0 or the file error number.
-int finishCopy(TFileDescriptor &out, const struct stat &st, const QByteArray &temp, const QByteArray &target) {
-  const struct timespec times[2] = {st.st_atim, st.st_mtim};
-  if (::fchmod(out.get(), st.st_mode & 07777) != 0 || ::futimens(out.get(), times) != 0)
-    return fileErrorCode(errno, true);
-  // On disk before the rename, so a crash never leaves a short target; the
-  // rename comes while the temporary file is still open and locked.
-  if (::fsync(out.get()) != 0) return fileErrorCode(errno, true);
+// Renames the filled temporary file over the target while it is still
+// open and locked; answers 0 or the file error number.
+int finishCopy(TFileDescriptor &out, const QByteArray &temp, const QByteArray &target) {
   if (::rename(temp.constData(), target.constData()) != 0) return fileErrorCode(errno, true);
   if (::close(out.release()) != 0) return fileErrorCode(errno, true);
   return 0;
@@ -83,14 +77,13 @@ int finishCopy(TFileDescriptor &out, const struct stat &st, const QByteArray &te
 // number, and leaves no temporary file behind on failure.
 int replaceByCopy(const QString &source, const QString &target) {
   const TFileDescriptor in(::open(nativeName(source).constData(), O_RDONLY | O_CLOEXEC));
-  struct stat st;
-  if (!in.valid() || ::fstat(in.get(), &st) != 0) return fileErrorCode(errno);
+  if (!in.valid()) return fileErrorCode(errno);
   QByteArray temp = nativeName(writerTempTemplate(getFilePath(target)));
   TFileDescriptor out(::mkstemps(temp.data(), 4));
   if (!out.valid()) return fileErrorCode(errno, true);
   // Locked while it lives: what a killed copy leaves can be told apart.
-  int code = lockWriterTempFile(out.get()) ? copyBytes(in.get(), out.get()) : fileErrorCode(errno, true);
-  if (code == 0) code = finishCopy(out, st, temp, nativeName(target));
+  int code = lockWriterTempFile(out.get()) ? copyOpenFile(in.get(), out.get()) : fileErrorCode(errno, true);
+  if (code == 0) code = finishCopy(out, temp, nativeName(target));
   if (code != 0) ::unlink(temp.constData());
   return code;
 }
@@ -124,6 +117,19 @@ Deletion deleteChecked(const QString &file) {
 }
 
 }  // namespace
+
+int copyOpenFile(int source, int target) {
+  struct stat st;
+  if (::fstat(source, &st) != 0) return fileErrorCode(errno);
+  const int code = copyBytes(source, target);
+  if (code != 0) return code;
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  if (::fchmod(target, st.st_mode & 07777) != 0 || ::futimens(target, times) != 0) return fileErrorCode(errno, true);
+  // On disk before the copy takes its name, so a crash never leaves a
+  // short file under it.
+  if (::fsync(target) != 0) return fileErrorCode(errno, true);
+  return 0;
+}
 
 bool checkFileExists(const QString &file, const QString &message) {
   if (file.trimmed().isEmpty()) {

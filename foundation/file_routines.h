@@ -21,6 +21,11 @@ bool isSameFile(const QString &a, const QString &b);
 // permissions and last-write time. With showMessages a missing source and
 // a failure are reported in boxes. True when the target holds the copy.
 bool copyFile(const QString &source, const QString &target, bool showMessages);
+// Copies every byte of the open file source into the open, empty file
+// target, gives target source's permissions and last-write time, and
+// syncs it to disk. Answers 0 or the file error number (as the file error
+// box takes it); target then holds a part.
+int copyOpenFile(int source, int target);
 // copyFile, then the source is deleted (not when both name the same file).
 // True when both succeeded.
 bool moveFile(const QString &source, const QString &target, bool showMessages);

@@ -1,14 +1,13 @@
 // Staging, publishing and settling a participant's archives.
 #include "manager/archive_outbox.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QRegularExpression>
+
+#include <unistd.h>
 
 #include "foundation/file_routines.h"
 #include "foundation/path_routines.h"
 #include "platform/fault_point.h"
-#include "platform/file_listing.h"
 #include "replication/archives.h"
 
 namespace {
@@ -51,33 +50,52 @@ TDateTime stagedRunTime(const QString &name, const QString &code) {
 
 }  // namespace
 
-bool TArchiveOutbox::Stage(const QStringList &archives, const QString &outFolder) {
-  const QString folder = includeBackslash(unixPath(outFolder));
+void TArchiveOutbox::Hold(TOwnFolder folder) {
+  folder_ = std::move(folder);
+  staged_.clear();
+}
+
+// One archive copied whole into its staged name, made anew: nothing that
+// lies there, a link say, is written through.
+bool TArchiveOutbox::stageOne(const TOwnFolder &from, const QString &archive) {
+  if (folder_.Holds(archive)) {
+    error_ = QStringLiteral("Die Datei ") + folder_.Path() + archive +
+             QStringLiteral(" ist im Ausgangsverzeichnis schon vorhanden.");
+    return false;
+  }
+  const TFileDescriptor in = from.ReadFile(archive);
+  TFileDescriptor out = in.valid() ? folder_.CreateFile(StagedName(archive)) : TFileDescriptor();
+  if (out.valid()) {
+    if (copyOpenFile(in.get(), out.get()) == 0 && ::close(out.release()) == 0) return true;
+    folder_.RemoveFile(StagedName(archive));  // made here, so it goes
+  }
+  error_ = copyFailure(from.Path() + archive, folder_.Path());
+  return false;
+}
+
+bool TArchiveOutbox::Stage(const TOwnFolder &from, const QStringList &archives) {
   QStringList staged;
   for (const QString &archive : archives) {
-    const QString finalName = folder + getFileName(archive);
-    QString error;
-    if (QFileInfo::exists(finalName) || QFileInfo(finalName).isSymLink())
-      error = QStringLiteral("Die Datei ") + finalName + QStringLiteral(" ist im Ausgangsverzeichnis schon vorhanden.");
-    else if (!copyFile(archive, StagedName(finalName), false))
-      error = copyFailure(archive, folder);
-    if (!error.isEmpty()) {
-      for (const QString &name : staged) deleteFileQuiet(StagedName(name));
-      error_ = error;
+    if (!stageOne(from, archive)) {
+      for (const QString &name : staged) folder_.RemoveFile(StagedName(name));
       return false;
     }
-    staged << finalName;
+    staged << archive;
     faultPoint("stage-done");
   }
   staged_ += staged;
   return true;
 }
 
+bool TArchiveOutbox::publishOne(const QString &finalName) const {
+  return folder_.RenameFile(StagedName(finalName), folder_, finalName);
+}
+
 bool TArchiveOutbox::Publish() {
   while (!staged_.isEmpty()) {
     const QString finalName = staged_.first();
-    if (!renameFile(StagedName(finalName), finalName)) {
-      error_ = renameFailure(StagedName(finalName), finalName);
+    if (!publishOne(finalName)) {
+      error_ = renameFailure(folder_.Path() + StagedName(finalName), folder_.Path() + finalName);
       return false;
     }
     staged_.removeFirst();
@@ -87,27 +105,24 @@ bool TArchiveOutbox::Publish() {
 }
 
 void TArchiveOutbox::Discard() {
-  for (const QString &name : staged_) deleteFileQuiet(StagedName(name));
+  for (const QString &name : staged_) folder_.RemoveFile(StagedName(name));
   staged_.clear();
 }
 
-bool TArchiveOutbox::Settle(const QString &outFolder, const QString &code, TDateTime lastRepli, QString &error) {
-  const QString folder = includeBackslash(unixPath(outFolder));
+bool TArchiveOutbox::Settle(const QString &code, TDateTime lastRepli, QString &error) const {
   // A stamp holds whole seconds; half a second spares the rounding.
   const TDateTime stamped = lastRepli > 0.0 ? lastRepli + 0.5 / 86400.0 : -1.0;
-  const QStringList names = filesMatching(QDir(folder), QStringLiteral("*.part"), QDir::Files, QDir::Name);
-  for (const QString &name : names) {
+  for (const QString &name : folder_.Files(QStringLiteral("*.part"))) {
     const TDateTime runTime = stagedRunTime(name, code);
     if (runTime < 0.0) continue;
-    QString finalName = folder + name;
-    finalName.chop(5);  // ".part"
+    const QString finalName = name.chopped(5);  // ".part"
     if (runTime <= stamped) {
-      if (!renameFile(folder + name, finalName)) {
-        error = renameFailure(folder + name, finalName);
+      if (!publishOne(finalName)) {
+        error = renameFailure(folder_.Path() + name, folder_.Path() + finalName);
         return false;
       }
-    } else if (!deleteFileQuiet(folder + name)) {
-      error = deleteFailure(folder + name);
+    } else if (!folder_.RemoveFile(name)) {
+      error = deleteFailure(folder_.Path() + name);
       return false;
     }
   }

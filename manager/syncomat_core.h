@@ -161,12 +161,11 @@ class TSyncomatCore : public QObject {
   QString runFileStem(TDateTime passTime);
   // doRepli's parts.
   bool resolveClient(bool information);
-  bool prepareFolders(bool importOn, bool exportOn, bool information, const QString &inputFolder);
+  bool prepareFolders(bool importOn, bool exportOn, bool information, const QString &inputFolder, TOwnFolder &temp);
   bool runImport(bool information, const QString &inputFolder, const QString &importText);
-  bool runExport(bool information, TDateTime passTime, const QString &tempFolder,
-                 const QString &exportText);
+  bool runExport(bool information, TDateTime passTime, const TOwnFolder &temp, const QString &exportText);
   QString replacedCharsWarning();
-  bool packAndCopy(const QString &tempFolder, TDateTime passTime);
+  bool packAndCopy(const TOwnFolder &temp, TDateTime passTime);
   void lockForRun(bool locked);
   void resetRunDisplay();
 

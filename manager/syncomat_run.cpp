@@ -3,14 +3,12 @@
 // the rows that record it.
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QTimer>
 
 #include "data/db_utils.h"
 #include "foundation/context.h"
 #include "foundation/context_values.h"
 #include "foundation/date_routines.h"
-#include "foundation/folder_routines.h"
 #include "foundation/message_output.h"
 #include "foundation/path_routines.h"
 #include "foundation/small_text_routines.h"
@@ -22,7 +20,6 @@
 #include "platform/exceptions.h"
 #include "platform/fault_point.h"
 #include "platform/own_folder.h"
-#include "platform/string_list.h"
 #include "replication/archives.h"
 #include "replication/md5_sidecar.h"
 #include "replication/repli_def.h"
@@ -87,15 +84,18 @@ void TSyncomatCore::resetRunDisplay() {
   label3.SetCaption(QString());
 }
 
-// The folders of a run: its input folder, its output folder's Temp (in a
-// real run emptied of what an earlier run left; one pass runs at a time),
-// and the archives that a killed run left staged in the output folder
-// settled by its stamp. Each folder is made when missing and opened
-// without following a symbolic link in its place: a link refuses the run,
-// and nothing is deleted through it.
-bool TSyncomatCore::prepareFolders(bool importOn, bool exportOn, bool information, const QString &inputFolder) {
+// The folders of a run: its input folder, its output folder (held by the
+// outbox for the archives) and the output folder's Temp, which the run
+// holds until its archives are staged and keeps as its own: no one else
+// may make entries there. In a real run Temp is emptied of what an earlier
+// run left (one pass runs at a time), and the archives that a killed run
+// left staged in the output folder are settled by its stamp. Each folder
+// is made when missing and opened without following a symbolic link in
+// its place: a link refuses the run, and nothing is deleted through it.
+bool TSyncomatCore::prepareFolders(bool importOn, bool exportOn, bool information, const QString &inputFolder,
+                                   TOwnFolder &temp) {
   const auto refuse = [this](const TOwnFolder &folder) {
-    const QString text = folder.Fault() == TFolderFault::Link
+    const QString text = folder.Fault() == TFolderFault::Link || folder.Fault() == TFolderFault::NotPrivate
                              ? folder.Refusal()
                              : QStringLiteral("Das Verzeichnis ") + folder.Path() +
                                    QStringLiteral(" konnte nicht angelegt werden.");
@@ -103,17 +103,20 @@ bool TSyncomatCore::prepareFolders(bool importOn, bool exportOn, bool informatio
     WriteProtocol(text, QString(), true, QString());
     return false;
   };
-  TOwnFolder input, output, temp;
+  TOwnFolder input, output;
   if (importOn && !input.Open(inputFolder, TFolderMake::All)) return refuse(input);
   const QString outPath = dsS1722_.asString(QStringLiteral("out_path"));
-  if (exportOn && !output.Open(outPath, TFolderMake::All)) return refuse(output);
-  if (exportOn && !temp.OpenSub(output, kTempName, true)) return refuse(temp);
+  // An import alone settles what lies staged there, when the folder exists.
+  if (!outPath.isEmpty() && !output.Open(outPath, exportOn ? TFolderMake::All : TFolderMake::None) &&
+      (exportOn || output.Fault() != TFolderFault::Missing))
+    return refuse(output);
+  if (exportOn && !(temp.OpenSub(output, kTempName, true) && temp.RequireOwn())) return refuse(temp);
+  outbox_.Hold(std::move(output));
   if (information) return true;
   if (exportOn) temp.RemoveFiles();
   QString error;
-  if (outPath.isEmpty() ||
-      TArchiveOutbox::Settle(outPath, dsS1722_.asString(QStringLiteral("code")),
-                             dsS1722_.asDateTime(QStringLiteral("last_repli")), error))
+  if (outbox_.Settle(dsS1722_.asString(QStringLiteral("code")), dsS1722_.asDateTime(QStringLiteral("last_repli")),
+                     error))
     return true;
   WriteProtocol(error, QString(), true, QString());
   return false;
@@ -139,7 +142,7 @@ bool TSyncomatCore::runImport(bool information, const QString &inputFolder, cons
   return result;
 }
 
-bool TSyncomatCore::runExport(bool information, TDateTime passTime, const QString &tempFolder,
+bool TSyncomatCore::runExport(bool information, TDateTime passTime, const TOwnFolder &temp,
                               const QString &exportText) {
   const QString code = dsS1722_.asString(QStringLiteral("code"));
   const bool serverParticipant = isServerParticipant(code);
@@ -168,8 +171,11 @@ bool TSyncomatCore::runExport(bool information, TDateTime passTime, const QStrin
                                       .recordBar = &pb2,
                                       .countLabel = &label2,
                                       .nameLabel = &label3,
-                                      .outputFolder = tempFolder,
+                                      .outputFolder = temp.Path(),
                                       .filePart = runFileStem(passTime),
+                                      // Written into the Temp opened for the run, whatever
+                                      // becomes of its name meanwhile.
+                                      .heldOutputFolder = temp.HeldPath(),
                                       .infoMode = information,
                                       .defNumber = QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0')),
                                       .runTime = passTime,
@@ -198,7 +204,7 @@ bool TSyncomatCore::runExport(bool information, TDateTime passTime, const QStrin
     resetRunDisplay();
     label1.SetCaption(QString());
     label2.SetCaption(QString());
-    if (!information) result = packAndCopy(tempFolder, passTime);
+    if (!information) result = packAndCopy(temp, passTime);
   }
   summary += result ? QStringLiteral("Ok") : QStringLiteral("Fehler");
   if (!information) WriteProtocol(summary, repliProtocolText, !result, QString());
@@ -227,32 +233,40 @@ QString TSyncomatCore::runFileStem(TDateTime passTime) {
 // Each transport file this run wrote, with its sidecar, into an archive of
 // its own, then the archives staged in the output folder; they take their
 // names once the participant's stamp is saved. A failure keeps the run
-// from counting as delivered, with its reason in the protocol text.
-bool TSyncomatCore::packAndCopy(const QString &tempFolder, TDateTime passTime) {
+// from counting as delivered, with its reason in the protocol text. The
+// files are packed through the held Temp, so what is packed is what this
+// run wrote there.
+bool TSyncomatCore::packAndCopy(const TOwnFolder &temp, TDateTime passTime) {
   setStatus(QStringLiteral("Dateien komprimieren..."));
-  TStringList files;
-  QString joined;
-  const int n = listFiles(QStringLiteral("REPLI_") + runFileStem(passTime) + QStringLiteral("_*.trp"), tempFolder,
-                          files, true, joined);
+  const QStringList files = temp.Files(QStringLiteral("REPLI_") + runFileStem(passTime) + QStringLiteral("_*.trp"));
+  const int n = int(files.size());
   pb3.SetMax(n);
   pb3.SetPosition(0);
   QStringList archives;
   for (int i = 0; i < n; ++i) {
     setStatus(QStringLiteral("Dateien komprimieren...%1/%2").arg(i + 1).arg(n));
-    QString name = tempFolder + files[i];
+    const QString &name = files[i];
     // A file without its sidecar is never handed on: its reader could not
     // tell a whole file from a cut one.
-    if (!QFileInfo(md5FileName(name)).isFile()) {
-      repliProtocolText += QStringLiteral("Zur Datei ") + name + QStringLiteral(" fehlt die Prüfsummendatei.\r\n");
+    if (!temp.HoldsFile(md5FileName(name))) {
+      repliProtocolText +=
+          QStringLiteral("Zur Datei ") + temp.Path() + name + QStringLiteral(" fehlt die Prüfsummendatei.\r\n");
       return false;
     }
-    if (!zipFile(name, false, true, false, true)) return false;
-    archives << name;
+    const QString archive = getFileName(zipFileName(name));
+    QString error;
+    if (!packFileWithSidecar(temp.HeldPath() + name, error)) {
+      showError(packFailureText(temp.Path() + archive, error));
+      return false;
+    }
+    temp.RemoveFile(name);
+    temp.RemoveFile(md5FileName(name));
+    archives << archive;
     faultPoint("pack-archive");
     pb3.SetPosition(i + 1);
     QCoreApplication::processEvents();
   }
-  if (outbox_.Stage(archives, dsS1722_.asString(QStringLiteral("out_path")))) return true;
+  if (outbox_.Stage(temp, archives)) return true;
   repliProtocolText += outbox_.Error() + QStringLiteral("\r\n");
   return false;
 }
@@ -274,9 +288,9 @@ bool TSyncomatCore::doRepli(int &errorState, bool information, TDateTime passTim
   const bool importOn = !inPath.isEmpty() && kind != rkExportOnly;
   const bool exportOn = !outPath.isEmpty() && kind != rkImportOnly;
   const QString inputFolder = includeBackslash(inPath);
-  const QString tempFolder = includeBackslash(outPath) + kTempName + QLatin1Char('/');
+  TOwnFolder temp;
   bool exported = false;
-  if (!prepareFolders(importOn, exportOn, information, inputFolder)) {
+  if (!prepareFolders(importOn, exportOn, information, inputFolder, temp)) {
     result = false;
   } else {
     try {
@@ -296,7 +310,7 @@ bool TSyncomatCore::doRepli(int &errorState, bool information, TDateTime passTim
                                  (client.isEmpty() ? QString() : QStringLiteral("  -  ") + client);
       if (importOn) result = runImport(information, inputFolder, importText);
       faultPoint("run-imported");
-      if (result && exportOn) result = exported = runExport(information, passTime, tempFolder, exportText);
+      if (result && exportOn) result = exported = runExport(information, passTime, temp, exportText);
     } catch (const Exception &e) {
       WriteProtocol(QStringLiteral("Fehler in doRepli()"), e.Message(), true, QString());
       result = exported = false;

@@ -124,6 +124,20 @@ bool TOwnFolder::RequirePrivate() {
   return true;
 }
 
+bool TOwnFolder::RequireOwn() {
+  struct stat st;
+  if (!IsOpen()) return false;
+  if (::fstat(fd_.get(), &st) != 0 || st.st_uid != ::geteuid()) return fail(TFolderFault::NotPrivate);
+  constexpr mode_t others = S_IWGRP | S_IWOTH;
+  if ((st.st_mode & others) != 0 && ::fchmod(fd_.get(), st.st_mode & 07777 & ~others) != 0)
+    return fail(TFolderFault::NotPrivate);
+  return true;
+}
+
+QString TOwnFolder::HeldPath() const {
+  return IsOpen() ? QStringLiteral("/proc/self/fd/%1/").arg(fd_.get()) : QString();
+}
+
 QStringList TOwnFolder::Files(const QString &mask, QStringList *links) const {
   std::vector<QByteArray> names;
   QStringList files;
@@ -142,6 +156,35 @@ QStringList TOwnFolder::Files(const QString &mask, QStringList *links) const {
 
 bool TOwnFolder::HoldsFile(const QString &name) const {
   return IsOpen() && entryKind(fd_.get(), native(name)) == S_IFREG;
+}
+
+bool TOwnFolder::Holds(const QString &name) const {
+  return IsOpen() && entryKind(fd_.get(), native(name)) != 0;
+}
+
+TFileDescriptor TOwnFolder::CreateFile(const QString &name, mode_t mode) const {
+  if (!IsOpen()) {
+    errno = EBADF;
+    return TFileDescriptor();
+  }
+  // O_EXCL fails on any entry of the name, a dangling link too.
+  return TFileDescriptor(
+      ::openat(fd_.get(), native(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+}
+
+TFileDescriptor TOwnFolder::ReadFile(const QString &name) const {
+  if (!IsOpen()) {
+    errno = EBADF;
+    return TFileDescriptor();
+  }
+  // Not blocking on a pipe in the file's place, which is then refused.
+  TFileDescriptor file(::openat(fd_.get(), native(name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat st;
+  if (file.valid() && (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))) {
+    file.reset();
+    errno = EINVAL;
+  }
+  return file;
 }
 
 bool TOwnFolder::RemoveFile(const QString &name) const {
@@ -166,6 +209,10 @@ bool TOwnFolder::RemoveFiles() const {
 }
 
 bool TOwnFolder::MoveFile(const QString &name, const TOwnFolder &target) const {
+  return RenameFile(name, target, name);
+}
+
+bool TOwnFolder::RenameFile(const QString &name, const TOwnFolder &target, const QString &newName) const {
   if (!IsOpen() || !target.IsOpen()) {
     errno = EBADF;
     return false;
@@ -176,5 +223,5 @@ bool TOwnFolder::MoveFile(const QString &name, const TOwnFolder &target) const {
     if (kind != 0) errno = kind == S_IFLNK ? ELOOP : EINVAL;
     return false;
   }
-  return ::renameat(fd_.get(), entry.constData(), target.Descriptor(), entry.constData()) == 0;
+  return ::renameat(fd_.get(), entry.constData(), target.Descriptor(), native(newName).constData()) == 0;
 }

@@ -11,6 +11,9 @@
 // The folders on the way to a named folder are followed as they are (an
 // installation may keep its folders behind a link); the named folder and
 // every level below it must be folders themselves.
+//
+// Routines that only take paths reach an open folder through HeldPath, a
+// name of the folder itself rather than of the place where it was found.
 #pragma once
 
 #include <QString>
@@ -60,12 +63,24 @@ class TOwnFolder {
   // the user the program runs as and neither group nor others have any
   // right on it. Answers whether it is still open.
   bool RequirePrivate();
+  // Takes from group and others the right to make, rename or remove
+  // entries in the open folder, so that no one else can put a link or a
+  // file there; closes it with the fault NotPrivate when it belongs to
+  // another user or its rights cannot be changed. Answers whether it is
+  // still open.
+  bool RequireOwn();
 
   bool IsOpen() const { return fd_.valid(); }
   int Descriptor() const { return fd_.get(); }
   // The folder's path with a trailing "/", as named: for messages and for
   // routines that take paths.
   const QString &Path() const { return path_; }
+  // A path of the open folder itself, with a trailing "/", for routines
+  // that only take paths: it stays this folder whatever becomes of the
+  // name it was opened by ("/proc/self/fd/<n>/"). Only for the program's
+  // own reads and writes; messages and stored texts name Path(). Empty
+  // while no folder is open.
+  QString HeldPath() const;
   TFolderFault Fault() const { return fault_; }
   // The German text that names the folder and says why it is not open;
   // empty while it is.
@@ -78,6 +93,15 @@ class TOwnFolder {
   QStringList Files(const QString &mask, QStringList *links = nullptr) const;
   // Whether the entry name is a regular file (a link to one is not).
   bool HoldsFile(const QString &name) const;
+  // Whether the folder holds an entry name of any kind, a link included.
+  bool Holds(const QString &name) const;
+  // Makes the regular file name for writing, with mode (less the umask).
+  // Nothing of that name may be there, a link included. An invalid
+  // descriptor, with errno set, when it cannot be made.
+  TFileDescriptor CreateFile(const QString &name, mode_t mode = 0600) const;
+  // Opens the regular file name for reading; a link in its place is not
+  // followed (an invalid descriptor, errno ELOOP).
+  TFileDescriptor ReadFile(const QString &name) const;
   // Removes the entry name unless it is a folder; a link goes itself. True
   // when it is gone, also when it was not there; otherwise errno says why.
   bool RemoveFile(const QString &name) const;
@@ -88,6 +112,8 @@ class TOwnFolder {
   // with errno when name is no regular file (ELOOP for a link) or cannot
   // be renamed (EXDEV: another file system).
   bool MoveFile(const QString &name, const TOwnFolder &target) const;
+  // MoveFile to the name newName in target (which may be this folder).
+  bool RenameFile(const QString &name, const TOwnFolder &target, const QString &newName) const;
 
  private:
   bool openAt(int parentFd, const QByteArray &name);

@@ -101,9 +101,7 @@ bool zipFiles(const QString &fileMask, const QString &archiveName, bool interact
   const int added = addToArchive(mask, sidecar, unixPath(archiveName), error);
   level.End();
   const bool ok = added == wanted;
-  if (!ok)
-    showError(QStringLiteral("Beim Packen von ") + archiveName + QStringLiteral(" traten Fehler auf.") + kCrLf +
-              QLatin1Char('(') + error + QLatin1Char(')'));
+  if (!ok) showError(packFailureText(archiveName, error));
   if (interactive)
     showInfo(QStringLiteral("Es wurden ") + QString::number(added) + QLatin1Char('/') +
              QString::number(wanted) + QStringLiteral(" Dateien an das Archive ") + archiveName +
@@ -126,6 +124,18 @@ bool zipFile(QString &fileName, bool interactive, bool deleteSource, bool showPr
   }
   fileName = archiveName;
   return true;
+}
+
+bool packFileWithSidecar(const QString &fileName, QString &error) {
+  const QString sidecar = md5FileName(fileName);
+  const bool withSidecar = QFileInfo(sidecar).isFile();
+  return addToArchive(fileName, withSidecar ? sidecar : QString(), zipFileName(fileName), error) ==
+         (withSidecar ? 2 : 1);
+}
+
+QString packFailureText(const QString &archiveName, const QString &error) {
+  return QStringLiteral("Beim Packen von ") + archiveName + QStringLiteral(" traten Fehler auf.") + kCrLf +
+         QLatin1Char('(') + error + QLatin1Char(')');
 }
 
 bool unzipToFolder(const QString &targetFolder, const QString &archiveName, bool interactive,

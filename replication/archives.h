@@ -21,6 +21,13 @@ bool zipFiles(const QString &fileMask, const QString &archiveName, bool interact
 bool zipFile(QString &fileName, bool interactive, bool deleteSource, bool showProgress,
              bool withSidecar);
 
+// Packs one file and its sidecar, when it has one, into zipFileName(fileName)
+// and leaves both files; shows nothing. False, with the archive
+// component's reason in error, when not every file went in.
+bool packFileWithSidecar(const QString &fileName, QString &error);
+// The error box text of a failed packing into archiveName.
+QString packFailureText(const QString &archiveName, const QString &error);
+
 // Unpacks every entry of the archive into the folder. True only when every
 // entry was extracted; an archive with an entry that would land outside the
 // folder (absolute path, "..", link) is refused whole and nothing is

@@ -97,6 +97,10 @@ QString lineFileName(const QString &base, const QString &defNumber, int line) {
          QStringLiteral("%1").arg(line, 3, 10, QLatin1Char('0')) + base.mid(dot);
 }
 
+QString withSlash(const QString &folder) {
+  return folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')) ? folder : folder + QLatin1Char('/');
+}
+
 void setCountLabel(TnmqProgressLabel *label, TnmqProgressBar *bar) {
   if (label && bar) label->SetCaption(QString::number(bar->Position()) + QLatin1Char('/') + QString::number(bar->Max()));
 }
@@ -118,8 +122,7 @@ class RepliDefRun {
       rep_.ProtocolFileName = protocolName(rep_.Title);
     } else {
       rep_.ProtocolFileName = protocolName(QStringLiteral("REPLI_") + a_.filePart);
-      QString folder = a_.outputFolder;
-      if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\'))) folder += QLatin1Char('/');
+      const QString folder = a_.heldOutputFolder.isEmpty() ? withSlash(a_.outputFolder) : a_.heldOutputFolder;
       rep_.BaseFileName = folder + QStringLiteral("REPLI_") + a_.filePart + QStringLiteral(".trp");
     }
     if (QFileInfo::exists(rep_.ProtocolFileName)) QFile::remove(rep_.ProtocolFileName);
@@ -156,6 +159,13 @@ class RepliDefRun {
     bez = both.left(split);
     if (bez.contains(QLatin1Char(';'))) bez = stripQuotes(bez, QStringLiteral("'"), true);
     s17Sid = both.mid(split + 1);
+  }
+
+  // A text as messages and protocols show it: a file written through the
+  // held folder is named in the output folder.
+  QString shown(QString text) const {
+    if (!a_.heldOutputFolder.isEmpty()) text.replace(a_.heldOutputFolder, withSlash(a_.outputFolder));
+    return text;
   }
 
   void log(const QString &text) { AppendLogLine(rep_.ProtocolFileName, text); }
@@ -234,7 +244,7 @@ class RepliDefRun {
     try {
       return runLine(lines, number, lineCount);
     } catch (const Exception &e) {
-      const QString text = QStringLiteral("Fehler bei der Transport-Replikation: ") + e.Message();
+      const QString text = QStringLiteral("Fehler bei der Transport-Replikation: ") + shown(e.Message());
       if (rep_.ReportErrors) showError(text);
       else log(text);
       return false;
@@ -391,7 +401,8 @@ class RepliDefRun {
     }
     QString requested;
     if (!copyToTempPath(file, requested, false)) {
-      failBox(QStringLiteral("Die Ausgabedatei konnte nicht im Temporär-Verzeichnis erzeugt werden.") + kCrLf + file);
+      failBox(QStringLiteral("Die Ausgabedatei konnte nicht im Temporär-Verzeichnis erzeugt werden.") + kCrLf +
+              shown(file));
       return false;
     }
     const TTempPathCopy workingCopy(file, requested);
@@ -409,14 +420,16 @@ class RepliDefRun {
     auto deflated = std::make_unique<TStreamingDeflate>();
     std::unique_ptr<TTxtFile> text;
     if (!OpenTxtFile(text, file, true, false, false, false, false, false)) {
-      failBox(QStringLiteral("Datei ") + file + QStringLiteral(" konnte nicht erstellt werden") + kCrLf + file);
+      failBox(QStringLiteral("Datei ") + shown(file) + QStringLiteral(" konnte nicht erstellt werden") + kCrLf +
+              shown(file));
       return false;
     }
     text->SetWriteTap([stream = deflated.get()](const char *data, qint64 size) { stream->Append(data, size); });
     QString protName;
     BuildProtocolFileName(file, gloParamStr(QStringLiteral("GloProtPath")), protName);
     std::unique_ptr<TProtFile> prot;
-    OpenProtocol(prot, protName, QStringLiteral("Transport-Export"), comment, requested, gloParamStr(QStringLiteral("GloUserCaption")), sql, false, last);
+    OpenProtocol(prot, protName, QStringLiteral("Transport-Export"), comment, shown(requested),
+                 gloParamStr(QStringLiteral("GloUserCaption")), sql, false, last);
     bool ok = true;
     int mode = 8;
     const QString modeText = lineParam(params, QStringLiteral("ImportMode"), QString());
@@ -430,9 +443,11 @@ class RepliDefRun {
     }
     if (ok) {
       rep_.TextFile = text.get();
+      rep_.TextFileName = shown(file);
       rep_.Protocol = prot.get();
       ok = rep_.transportExportReplica(ds, file, QString(), comment, true, true, last, false, mode, nullptr);
       rep_.TextFile = nullptr;
+      rep_.TextFileName.clear();
       rep_.Protocol = nullptr;
       if (gloCancel()) ok = false;
     }

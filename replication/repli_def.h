@@ -44,6 +44,11 @@ struct RepliDefRequest {
   TnmqProgressBar *lineBar = nullptr, *recordBar = nullptr;
   TnmqProgressLabel *countLabel = nullptr, *nameLabel = nullptr;
   QString outputFolder{}, filePart{};
+  // The output folder as the export reaches it when that is not by
+  // outputFolder's name: a folder held open (TOwnFolder::HeldPath). The
+  // files, sidecars and protocols beside them are written there; messages
+  // and protocols name the files in outputFolder.
+  QString heldOutputFolder{};
   bool infoMode = false;
   QString defNumber{};
   TDateTime runTime = 0.0;  // 0: now

@@ -437,7 +437,7 @@ class TTransReplica::TreeWriter {
              const QString &blockSql = QString()) {
     if (r_.OnlineMode) return onlineBlock(ds, mode, keyField, singleRecord);
     return transportExport({.datasource = ds,
-                            .fileName = r_.TextFile->sFileName,
+                            .fileName = r_.TextFileName.isEmpty() ? r_.TextFile->sFileName : r_.TextFileName,
                             .append = true,
                             .withProtocol = true,
                             .mode = mode,

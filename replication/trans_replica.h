@@ -105,6 +105,7 @@ class TTransReplica {
   bool ServerSide = true;
   bool ReportErrors = true;
   TTxtFile *TextFile = nullptr;        // the caller's open file, not owned
+  QString TextFileName;                // TextFile's name in messages; empty: its own
   TProtFile *Protocol = nullptr;       // the caller's run protocol, not owned
   int ProcessedCount = 0, ChangedCount = 0, FailedCount = 0;
   // The root rows whose details one query reads (details of the root that

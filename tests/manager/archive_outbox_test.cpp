@@ -1,10 +1,11 @@
 // The archives of a run on their way into the output folder: staging that
-// never overwrites, publishing by name, and what the next run makes of the
-// staged copies a killed run left.
+// never overwrites nor writes through a link, publishing by name, and what
+// the next run makes of the staged copies a killed run left.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "manager/archive_outbox.h"
@@ -23,26 +24,81 @@ class ArchiveOutbox : public ::testing::Test {
     f.write(name.toUtf8());
   }
   QStringList files(const QString &folder) const { return QDir(root + folder).entryList(QDir::Files, QDir::Name); }
+  // An outbox holding the folder out, and the folder temp opened.
+  void open(TArchiveOutbox &outbox, TOwnFolder &temp) {
+    TOwnFolder out;
+    ASSERT_TRUE(out.Open(root + QStringLiteral("out"), TFolderMake::All));
+    outbox.Hold(std::move(out));
+    ASSERT_TRUE(temp.Open(root + QStringLiteral("temp"), TFolderMake::All));
+  }
 
   QTemporaryDir dir;
   QString root;
 };
 
 TEST_F(ArchiveOutbox, StagedCopiesTakeTheirNamesOnlyWhenPublished) {
-  QDir(root).mkpath(QStringLiteral("temp"));
-  QDir(root).mkpath(QStringLiteral("out"));
+  TArchiveOutbox outbox;
+  TOwnFolder temp;
+  open(outbox, temp);
   touch(QStringLiteral("temp/a.zip"));
   touch(QStringLiteral("temp/b.zip"));
   touch(QStringLiteral("out/b.zip"));  // not yet fetched by the peer
-  TArchiveOutbox outbox;
-  EXPECT_FALSE(outbox.Stage({root + QStringLiteral("temp/a.zip"), root + QStringLiteral("temp/b.zip")}, root + "out"));
+  EXPECT_FALSE(outbox.Stage(temp, {QStringLiteral("a.zip"), QStringLiteral("b.zip")}));
   EXPECT_EQ(outbox.Error(), QStringLiteral("Die Datei ") + root +
                                 QStringLiteral("out/b.zip ist im Ausgangsverzeichnis schon vorhanden."));
   EXPECT_EQ(files(QStringLiteral("out")), QStringList{QStringLiteral("b.zip")});
-  ASSERT_TRUE(outbox.Stage({root + QStringLiteral("temp/a.zip")}, root + "out"));
+  ASSERT_TRUE(outbox.Stage(temp, {QStringLiteral("a.zip")}));
   EXPECT_EQ(files(QStringLiteral("out")), (QStringList{"a.zip.part", "b.zip"}));
   ASSERT_TRUE(outbox.Publish());
   EXPECT_EQ(files(QStringLiteral("out")), (QStringList{"a.zip", "b.zip"}));
+}
+
+// Whoever may make entries in the output folder cannot have an archive
+// written, renamed or removed through a link: a link in place of the
+// staged copy or of the final name refuses the archive, a link in place of
+// a staged copy is not published, and the output folder stays the one the
+// run opened when its name is swapped for a link.
+TEST_F(ArchiveOutbox, NothingGoesThroughALinkInTheOutputFolder) {
+  TArchiveOutbox outbox;
+  TOwnFolder temp;
+  open(outbox, temp);
+  ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("victim")));
+  touch(QStringLiteral("victim/keep.zip"));
+  touch(QStringLiteral("temp/a.zip"));
+  const struct {
+    const char *link;  // in out, to victim/<target>
+    const char *target;
+    const char *error;  // after "Die Datei <root>"
+  } cases[] = {
+      {"a.zip.part", "keep.zip", "temp/a.zip konnte nicht nach %1out/ kopiert werden."},
+      {"a.zip.part", "new.zip", "temp/a.zip konnte nicht nach %1out/ kopiert werden."},
+      {"a.zip", "new.zip", "out/a.zip ist im Ausgangsverzeichnis schon vorhanden."},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.link);
+    const QString link = root + QStringLiteral("out/") + QLatin1String(c.link);
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("victim/") + QLatin1String(c.target), link));
+    EXPECT_FALSE(outbox.Stage(temp, {QStringLiteral("a.zip")}));
+    EXPECT_EQ(outbox.Error(), QStringLiteral("Die Datei ") + root + QString::fromUtf8(c.error).arg(root));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    ASSERT_TRUE(QFile::remove(link));
+  }
+  ASSERT_TRUE(outbox.Stage(temp, {QStringLiteral("a.zip")}));
+  ASSERT_TRUE(QFile::remove(root + QStringLiteral("out/a.zip.part")));
+  ASSERT_TRUE(QFile::link(root + QStringLiteral("victim/keep.zip"), root + QStringLiteral("out/a.zip.part")));
+  EXPECT_FALSE(outbox.Publish());
+  EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("out/a.zip")));
+  outbox.Discard();
+  EXPECT_EQ(QDir(root + QStringLiteral("out")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+            QStringList());
+  EXPECT_EQ(files(QStringLiteral("victim")), QStringList{"keep.zip"});
+
+  ASSERT_TRUE(QDir(root).rename(QStringLiteral("out"), QStringLiteral("held")));
+  ASSERT_TRUE(QFile::link(root + QStringLiteral("victim"), root + QStringLiteral("out")));
+  ASSERT_TRUE(outbox.Stage(temp, {QStringLiteral("a.zip")}));
+  ASSERT_TRUE(outbox.Publish());
+  EXPECT_EQ(files(QStringLiteral("held")), QStringList{"a.zip"});
+  EXPECT_EQ(files(QStringLiteral("victim")), QStringList{"keep.zip"});
 }
 
 // A staged copy of a stamped run goes out; one of a run whose stamp never
@@ -63,10 +119,12 @@ TEST_F(ArchiveOutbox, AKilledRunsCopiesAreSettledByTheStamp) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     QDir(root + QStringLiteral("out")).removeRecursively();
-    QDir(root).mkpath(QStringLiteral("out"));
+    TArchiveOutbox outbox;
+    TOwnFolder temp;
+    open(outbox, temp);
     for (const QString &name : {stamped, later, other, QStringLiteral("x")}) touch("out/" + TArchiveOutbox::StagedName(name));
     QString error;
-    EXPECT_TRUE(TArchiveOutbox::Settle(root + QStringLiteral("out"), QStringLiteral("K01.Nord"), c.lastRepli, error));
+    EXPECT_TRUE(outbox.Settle(QStringLiteral("K01.Nord"), c.lastRepli, error));
     EXPECT_EQ(files(QStringLiteral("out")), c.left);
   }
 }

@@ -1,9 +1,13 @@
 // Runs of a participant on the embedded engine: the rows of a real run,
-// its archives and the temporary folder, the direction of definition
-// lines, the information run, a text outside the code page, and a failure at each step by a real fault
-// that leaves the participant to deliver its rows the next time.
+// its archives and the temporary folder, folders swapped for links while
+// it runs, the direction of definition lines, the information run, a text
+// outside the code page, and a failure at each step by a real fault that
+// leaves the participant to deliver its rows the next time.
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 
+#include "platform/zip_extract.h"
 #include "tests/manager/manager_fixture.h"
 
 namespace {
@@ -64,6 +68,110 @@ TEST_F(ManagerRun, OnlyTheRunsOwnFilesAreShipped) {
   EXPECT_EQ(files(QStringLiteral("out")), QStringList{kArchive});
   EXPECT_TRUE(files(QStringLiteral("out/Temp")).contains(QStringLiteral("REPLI_fremd.trp")));
 }
+
+// Someone who may make entries in the output folder swaps a folder for a
+// link to a folder of theirs while the run goes on, or puts a link where
+// the run's archive is to be staged.
+struct Swap {
+  const char *name;
+  const char *status;  // the status text at whose start it happens
+  const char *folder;  // renamed to "held", a link to "victim" in its place
+  bool linkStaged;     // a link to victim/keep.zip in place of the staged archive
+  bool viaWorkFolder = false;  // files written in the working folder first
+};
+
+void PrintTo(const Swap &swap, std::ostream *out) { *out << swap.name; }
+
+class ManagerRunSwap : public ManagerRun, public ::testing::WithParamInterface<Swap> {
+ public:
+  void swap(const Swap &s) {
+    if (*s.folder) {
+      ASSERT_TRUE(QDir(root).rename(QLatin1String(s.folder), QStringLiteral("held")));
+      ASSERT_TRUE(QFile::link(root + QStringLiteral("victim"), root + QLatin1String(s.folder)));
+    }
+    if (s.linkStaged) {
+      ASSERT_TRUE(QFile::link(root + QStringLiteral("victim/keep.zip"), root + QStringLiteral("out/") + kArchive + ".part"));
+    }
+  }
+
+  QByteArray entry(const QString &archive, const QString &name) {
+    QByteArray bytes;
+    EXPECT_TRUE(TZipExtract(archive).ReadEntry(name, bytes, 1 << 20)) << name.toStdString();
+    return bytes;
+  }
+
+  // Every text the run stored or wrote into a protocol file.
+  QString shownTexts() {
+    QString texts = rows(QStringLiteral("select bez || nvl(prot, '') from kvd_d1722")).join(u'\n');
+    for (QDirIterator it(root, {QStringLiteral("*.txt")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+      QFile file(it.next());
+      if (file.open(QIODevice::ReadOnly)) texts += QString::fromLatin1(file.readAll());
+    }
+    return texts;
+  }
+};
+
+// Swapped for a link, Temp or the output folder stays the folder the run
+// opened: the run completes into it with the archive of a run that nothing
+// disturbed, byte for byte, and the link's target gets nothing. A link
+// where the archive is to be staged fails the run with its error row and
+// is not written through. Nothing the run shows or stores names a folder
+// by the way the run reaches the one it holds.
+TEST_P(ManagerRunSwap, TheRunStaysInItsFoldersAndNothingGoesThroughTheLink) {
+  const Swap &s = GetParam();
+  ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("victim")));
+  writeFile(QStringLiteral("victim/keep.zip"), QStringLiteral("bleibt"));
+  if (s.viaWorkFolder)
+    writeIni(QStringLiteral("[App]\r\nConnection=") + root + QStringLiteral("conn.ini\r\n[Options]\r\nFileIOUseTempPath=1\r\n"));
+  ASSERT_EQ(start(), 0);
+  bool swapped = false;
+  view.onStatus = [&](const QString &text) {
+    if (swapped || !text.startsWith(QString::fromUtf8(s.status))) return;
+    swapped = true;
+    swap(s);
+  };
+  core->RunDueReplications();
+  ASSERT_TRUE(swapped);
+  EXPECT_EQ(QDir(root + QStringLiteral("victim")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("keep.zip")});
+  EXPECT_EQ(QFile(root + QStringLiteral("victim/keep.zip")).size(), 6);
+  EXPECT_FALSE(shownTexts().contains(QStringLiteral("/proc/"))) << shownTexts().toStdString();
+  if (s.linkStaged) {
+    EXPECT_FALSE(core->LastPassSucceeded());
+    EXPECT_EQ(participantA(), QStringLiteral("2024-03-06 10:00:00|2|0|0"));
+    EXPECT_EQ(protocol().last(),
+              QStringLiteral("FEHLER|2|Export für Teilnehmer A - Export-Abfragen: 1, Sätze: 1, Dauer: 00:00:00 - Fehler"));
+    EXPECT_TRUE(rows(QStringLiteral("select prot from kvd_d1722 where code = 'FEHLER'"))
+                    .join(u'\n')
+                    .contains(QStringLiteral("Die Datei ") + root + QStringLiteral("out/Temp/") + kArchive +
+                              QStringLiteral(" konnte nicht nach ") + root + QStringLiteral("out/ kopiert werden.")));
+    EXPECT_TRUE(QFileInfo(root + QStringLiteral("out/") + kArchive + ".part").isSymLink());
+    return;
+  }
+  EXPECT_TRUE(core->LastPassSucceeded()) << protocol().join(u'\n').toStdString();
+  EXPECT_EQ(participantA(), QStringLiteral("2024-03-07 14:05:09|0|0|0"));
+  const bool outputSwapped = QLatin1String(s.folder) == QLatin1String("out");
+  const QString delivered = root + (outputSwapped ? "held/" : "out/") + kArchive;
+  // The archives stay in the held Temp until the next run empties it.
+  if (*s.folder && !outputSwapped) {
+    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("held/") + kArchive));
+  }
+  const QString trp = QStringLiteral("REPLI_240307_140509_A_001_001.trp");
+  QFile golden(QStringLiteral(NMQ_FIXTURES "/transport/run/") + trp);
+  ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+  const QByteArray file = entry(delivered, trp);
+  EXPECT_EQ(file, golden.readAll());
+  EXPECT_EQ(entry(delivered, trp + QStringLiteral(".md5")), QCryptographicHash::hash(file, QCryptographicHash::Md5).toHex());
+}
+
+INSTANTIATE_TEST_SUITE_P(ManagerRun, ManagerRunSwap,
+                         ::testing::Values(Swap{"Undisturbed", "Export für", "", false},
+                                           Swap{"TempBeforeTheExport", "Export für", "out/Temp", false},
+                                           Swap{"TempBeforeTheExportViaTheWorkFolder", "Export für", "out/Temp", false, true},
+                                           Swap{"TempBeforePacking", "Dateien komprimieren...", "out/Temp", false},
+                                           Swap{"OutputFolderBeforeStaging", "Dateien komprimieren...1/1", "out", false},
+                                           Swap{"LinkInPlaceOfTheStagedArchive", "Dateien komprimieren...1/1", "", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ManagerRun, AnInformationRunOnlyCounts) {
   exec(QStringLiteral("update kvd_s172201 set params = 'time_int=60' || char(13) || char(10) || 'record_info=1'"));

@@ -9,7 +9,8 @@
 // that cannot be filed, a database refusing the stamp) fail the run with
 // exit code 1, an error row, last_state 2 and the stamp kept; the next good
 // run delivers everything. So does a second process started during a pass,
-// and an exception that leaves a pass.
+// an exception that leaves a pass, and a pass whose Temp or output folder
+// is swapped for a link while it halts.
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -90,6 +91,18 @@ class ProgramCrash : public ProgramTest {
     }
     copyInstallation(QStringLiteral("template"), name);
     execute(name, QStringLiteral("update kvd_s1722 set out_path = '%1/out' || substr(code, 3)").arg(path(name)));
+  }
+
+    // Waits until the started run halts at a fault point with the action
+  // "stop", as long as a run may take (see finish), even under load.
+  bool waitUntilHalted(QProcess &process) {
+    const QString stat = QStringLiteral("/proc/%1/stat").arg(process.processId());
+    for (int i = 0; i < 2400 && process.state() == QProcess::Running; ++i) {
+      QFile file(stat);
+      if (file.open(QIODevice::ReadOnly) && file.readAll().split(')').value(1).trimmed().startsWith('T')) return true;
+      QThread::msleep(50);
+    }
+    return false;
   }
 
   // A statement run straight on an installation's database file.
@@ -324,15 +337,7 @@ TEST_F(ProgramCrash, ASecondProcessWaitsForNothingAndTouchesNothing) {
   // The first pass halts where its archives lie staged, holding the lock.
   startProgram(first, QStringLiteral("twice"), faultEnvironment("stamp", 1, "stop"));
   ASSERT_TRUE(first.waitForStarted());
-  const QString stat = QStringLiteral("/proc/%1/stat").arg(first.processId());
-  bool halted = false;
-  // As long as a run may take (see finish), even under load.
-  for (int i = 0; i < 2400 && !halted && first.state() == QProcess::Running; ++i) {
-    QFile file(stat);
-    halted = file.open(QIODevice::ReadOnly) && file.readAll().split(')').value(1).trimmed().startsWith('T');
-    if (!halted) QThread::msleep(50);
-  }
-  ASSERT_TRUE(halted) << "the first run never reached its stamp";
+  ASSERT_TRUE(waitUntilHalted(first)) << "the first run never reached its stamp";
   const QString rows = QStringLiteral("select count(*) from kvd_d1722");
   const QString before = query(QStringLiteral("twice"), rows);
   EXPECT_EQ(runProgram(QStringLiteral("twice")), 1);
@@ -346,6 +351,40 @@ TEST_F(ProgramCrash, ASecondProcessWaitsForNothingAndTouchesNothing) {
   EXPECT_EQ(query(QStringLiteral("twice"), QStringLiteral("select count(*) from kvd_d1722 where bez = 'Programmstart'")),
             QStringLiteral("1"));
   expectDelivered(QStringLiteral("twice"));
+}
+
+// Whoever may make entries in an output folder swaps its Temp, or someone
+// the output folder itself, for a link while the pass halts: after the
+// first transport file is written, or after the first archive is packed.
+// The pass goes on in the folders it opened and delivers everything; the
+// link's target gets nothing.
+TEST_F(ProgramCrash, AFolderSwappedForALinkMidPassTakesNothingThroughIt) {
+  const struct {
+    const char *point;
+    const char *folder;
+  } swaps[] = {{"export-sidecar", "out1/Temp"}, {"pack-archive", "out1"}};
+  for (const auto &swap : swaps) {
+    SCOPED_TRACE(swap.folder);
+    const QString name = QStringLiteral("swap_") + QLatin1String(swap.point);
+    installServer(name);
+    const QString folder = path(name) + QLatin1Char('/') + QLatin1String(swap.folder);
+    const QString victim = path(name) + QStringLiteral("/victim");
+    ASSERT_TRUE(QDir().mkpath(victim));
+    write(victim + QStringLiteral("/keep.txt"), "bleibt");
+    QProcess run;
+    startProgram(run, name, faultEnvironment(swap.point, 1, "stop"));
+    ASSERT_TRUE(run.waitForStarted());
+    ASSERT_TRUE(waitUntilHalted(run)) << "the run never reached " << swap.point;
+    ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(".held")));
+    ASSERT_TRUE(QFile::link(victim, folder));
+    ::kill(pid_t(run.processId()), SIGCONT);
+    EXPECT_EQ(finish(run, name), 0) << output.data();
+    EXPECT_EQ(QDir(victim).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("keep.txt")});
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().rename(folder + QStringLiteral(".held"), folder));
+    expectDelivered(name);
+  }
 }
 
 // A fault that no kill reaches: how to make it on an installation (a copy

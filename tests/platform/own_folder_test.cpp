@@ -1,7 +1,8 @@
 // Folders held open by descriptor: a link in place of a folder is refused
 // with its reason, links in place of files are listed apart and never
 // followed, and what is done in an open folder stays there when its name
-// is swapped for a link afterwards.
+// is swapped for a link afterwards: files are made, read and renamed only
+// as themselves, and the held path goes on naming the folder.
 #include "platform/own_folder.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -107,6 +112,67 @@ TEST_F(OwnFolder, LinksInPlaceOfFilesAreListedApartAndRemovedThemselves) {
   EXPECT_TRUE(in.RemoveFiles());
   EXPECT_EQ(entries("in"), (QStringList{"Archiv", "sub.zip"}));
   EXPECT_EQ(entries("victim"), QStringList{"target.zip"});
+}
+
+// What a run writes in its own folder goes into the folder it opened, also
+// when the folder's name was swapped for a link meanwhile; no file is made,
+// read or renamed through a link in its place.
+TEST_F(OwnFolder, FilesAreMadeReadAndRenamedOnlyInTheOpenFolder) {
+  ASSERT_TRUE(QDir().mkpath(path("out/Temp")));
+  ASSERT_TRUE(QDir().mkpath(path("victim")));
+  ASSERT_TRUE(QFile::setPermissions(path("out/Temp"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                          QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther |
+                                                          QFile::ExeOther));
+  TOwnFolder out, temp;
+  ASSERT_TRUE(out.Open(path("out")));
+  ASSERT_TRUE(temp.OpenSub(out, QStringLiteral("Temp"), false));
+  ASSERT_TRUE(temp.RequireOwn());
+  // Others may no longer make entries in it; what else they had stays.
+  struct stat st;
+  ASSERT_EQ(::stat(QFile::encodeName(path("out/Temp")).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0705u);
+  // Another user's folder is not taken for one's own (where this user may
+  // give a folder away).
+  ASSERT_TRUE(QDir().mkpath(path("out/Fremd")));
+  if (::geteuid() == 0 && ::chown(QFile::encodeName(path("out/Fremd")).constData(), 65534, 65534) == 0) {
+    TOwnFolder foreign;
+    ASSERT_TRUE(foreign.OpenSub(out, QStringLiteral("Fremd"), false));
+    EXPECT_FALSE(foreign.RequireOwn());
+    EXPECT_EQ(foreign.Refusal(), "Das Verzeichnis " + path("out/Fremd/") +
+                                     " gehört einem anderen Benutzer oder ist für andere zugänglich und wird nicht "
+                                     "verwendet.");
+  }
+  ASSERT_TRUE(QDir().rename(path("out/Temp"), path("out/Held")));
+  ASSERT_TRUE(QFile::link(path("victim"), path("out/Temp")));
+
+  QFile written(temp.HeldPath() + QStringLiteral("a.trp"));
+  ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+  written.write("Zeilen");
+  written.close();
+  EXPECT_EQ(entries("out/Held"), QStringList{"a.trp"});
+  EXPECT_EQ(temp.Path(), path("out/Temp/"));
+
+  ASSERT_TRUE(QFile::link(path("victim/new.zip"), path("out/Held/dangling.zip")));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(path("out/Held/pipe.zip")).constData(), 0600), 0);
+  for (const char *taken : {"dangling.zip", "a.trp", "pipe.zip"}) {
+    SCOPED_TRACE(taken);
+    EXPECT_FALSE(temp.CreateFile(QLatin1String(taken)).valid());
+    EXPECT_EQ(errno, EEXIST);
+  }
+  EXPECT_FALSE(temp.ReadFile(QStringLiteral("dangling.zip")).valid());
+  EXPECT_EQ(errno, ELOOP);
+  EXPECT_FALSE(temp.ReadFile(QStringLiteral("pipe.zip")).valid());
+  EXPECT_TRUE(temp.ReadFile(QStringLiteral("a.trp")).valid());
+  EXPECT_TRUE(temp.Holds(QStringLiteral("dangling.zip")));
+  EXPECT_FALSE(temp.Holds(QStringLiteral("b.zip")));
+
+  TFileDescriptor made = temp.CreateFile(QStringLiteral("b.zip.part"));
+  ASSERT_TRUE(made.valid());
+  ASSERT_TRUE(temp.RenameFile(QStringLiteral("b.zip.part"), temp, QStringLiteral("b.zip")));
+  EXPECT_FALSE(temp.RenameFile(QStringLiteral("dangling.zip"), out, QStringLiteral("c.zip")));
+  EXPECT_EQ(errno, ELOOP);
+  EXPECT_EQ(entries("out/Held"), (QStringList{"a.trp", "b.zip", "dangling.zip", "pipe.zip"}));
+  EXPECT_EQ(entries("victim"), QStringList());
 }
 
 }  // namespace
