@@ -11,6 +11,7 @@
 #include "data/ora_session.h"
 #include "platform/db/sqlite_driver.h"
 #include "tests/data/connection_test_fixture.h"
+#include "tests/worker_process.h"
 
 namespace {
 
@@ -144,11 +145,10 @@ TEST_F(NumberRanges, TwoProcessesNeverDrawTheSameNumber) {
   std::vector<std::unique_ptr<QProcess>> workers;
   for (int w = 0; w < 2; ++w) {
     auto p = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = workerEnvironment();
     env.insert(QStringLiteral("NMQ_S99_DB"), file);
     env.insert(QStringLiteral("NMQ_S99_OUT"), path(QStringLiteral("drawn%1.txt").arg(w)));
-    p->setProcessEnvironment(env);
-    p->start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_filter=NumberRanges.DrawWorker")});
+    startWorker(*p, env, QStringLiteral("NumberRanges.DrawWorker"));
     workers.push_back(std::move(p));
   }
   QSet<qint64> numbers;

@@ -24,6 +24,7 @@
 #include "tests/replication/round_trip_schema.h"
 #include "tests/replication/table_rows.h"
 #include "tests/replication/test_progress_controls.h"
+#include "tests/worker_process.h"
 
 namespace {
 
@@ -140,12 +141,11 @@ class ImportDirCrash : public RepliTest {
   // Runs the import in a child process; True when it was killed.
   static bool killedChild(const QString &run, const QString &bar, int killAt) {
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = workerEnvironment();
     env.insert(QStringLiteral("NMQ_CRASH_RUN"), run);
     env.insert(QStringLiteral("NMQ_CRASH_BAR"), bar);
     env.insert(QStringLiteral("NMQ_CRASH_AT"), QString::number(killAt));
-    child.setProcessEnvironment(env);
-    child.start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_filter=ImportDirCrash.Worker")});
+    startWorker(child, env, QStringLiteral("ImportDirCrash.Worker"));
     child.waitForFinished(120000);
     return child.exitStatus() == QProcess::CrashExit;
   }

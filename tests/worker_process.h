@@ -1,0 +1,23 @@
+// A test that runs one test of its own program in a child process (a
+// worker that must be a process of its own) starts it through here: the
+// child gets the environment without the sharding of a grouped run, so
+// its filter picks the worker whatever group the parent runs in.
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+
+inline QProcessEnvironment workerEnvironment() {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char *name : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"})
+    env.remove(QString::fromLatin1(name));
+  return env;
+}
+
+// Starts the test `filter` of this program in process with env (from
+// workerEnvironment, with the worker's own variables added).
+inline void startWorker(QProcess &process, const QProcessEnvironment &env, const QString &filter) {
+  process.setProcessEnvironment(env);
+  process.start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_filter=") + filter});
+}
