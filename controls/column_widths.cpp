@@ -9,24 +9,54 @@
 
 namespace {
 
-// The widest text of the column's first rows (the top level), with the
-// cell's margins; the view's own hint covers only the rows it has laid out.
+// The room of one cell's text: the text, and in the tree's own column its
+// indentation and picture.
+int cellWidth(const QTreeView *view, const QModelIndex &index, int indent) {
+  int width = view->fontMetrics().horizontalAdvance(index.data().toString());
+  if (width == 0) return 0;
+  if (index.column() == view->treePosition()) {
+    width += indent;
+    if (!index.data(Qt::DecorationRole).isNull()) {
+      // A view without an icon size of its own draws the style's small icon.
+      const QSize icon = view->iconSize();
+      width += (icon.isValid() ? icon.width() : view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view)) + 4;
+    }
+  }
+  return width;
+}
+
+// The rows a column's width is taken from: a screenful and some more. A
+// grid sizes its columns again at each reset, so the sample stays small.
+constexpr int kSampledRows = 100;
+
+// The widest cell of the column's first rows (children below their
+// parents at their depth, closed nodes too), with the cell's margins.
 int textWidthOfRows(const QTreeView *view, int column) {
   const QAbstractItemModel *model = view->model();
   if (!model) return 0;
-  const int rows = std::min(model->rowCount(), 1000);
-  int widest = 0;
-  for (int row = 0; row < rows; ++row)
-    widest = std::max(widest, view->fontMetrics().horizontalAdvance(model->index(row, column).data().toString()));
+  int widest = 0, seen = 0;
+  struct Level {
+    QModelIndex parent;
+    int indent;
+  };
+  std::vector<Level> open{{QModelIndex(), view->rootIsDecorated() ? view->indentation() : 0}};
+  while (!open.empty() && seen < kSampledRows) {
+    const Level level = open.back();
+    open.pop_back();
+    for (int row = 0; row < model->rowCount(level.parent) && seen < kSampledRows; ++row, ++seen) {
+      const QModelIndex cell = model->index(row, column, level.parent);
+      widest = std::max(widest, cellWidth(view, cell, level.indent));
+      const QModelIndex first = model->index(row, 0, level.parent);
+      if (model->hasChildren(first)) open.push_back({first, level.indent + view->indentation()});
+    }
+  }
   return widest == 0 ? 0 : widest + 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 2;
 }
 
 }  // namespace
 
 int captionAndContentWidth(QTreeView *view, int column) {
-  // QTreeView answers the cells' hint only through its public base.
-  const int cells = std::max(static_cast<const QAbstractItemView *>(view)->sizeHintForColumn(column),
-                             textWidthOfRows(view, column));
+  const int cells = textWidthOfRows(view, column);
   return std::max(view->header()->sectionSizeHint(column), std::min(cells, kMaxContentColumnWidth));
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QStyle>
 #include <QStandardItemModel>
 #include <QTreeView>
 
@@ -29,6 +30,23 @@ TEST_F(ColumnWidths, AColumnTakesItsCaptionAndCellsWithinTheLimit) {
   EXPECT_GT(captionAndContentWidth(&view, 0), date);
   EXPECT_GE(captionAndContentWidth(&view, 1), view.header()->sectionSizeHint(1)) << "the caption is wider";
   EXPECT_EQ(captionAndContentWidth(&view, 2), kMaxContentColumnWidth);
+}
+
+// A child wider than its parents counts with its depth and picture, also
+// below a closed node: the view has laid out no row of it.
+TEST_F(ColumnWidths, TheTreeColumnTakesItsDeepestCellsWhole) {
+  QStandardItemModel tree;
+  tree.setHorizontalHeaderLabels({QStringLiteral("Ort")});
+  auto *parent = new QStandardItem(QStringLiteral("Köln"));
+  auto *child = new QStandardItem(QStringLiteral("Köln-Nord-Ost"));
+  child->setIcon(view.style()->standardIcon(QStyle::SP_DirIcon));
+  parent->appendRow(child);
+  tree.appendRow(parent);
+  view.setModel(&tree);
+  view.collapseAll();
+  const int text = view.fontMetrics().horizontalAdvance(QStringLiteral("Köln-Nord-Ost"));
+  const int icon = view.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &view);
+  EXPECT_GE(captionAndContentWidth(&view, 0), text + 2 * view.indentation() + icon);
 }
 
 TEST_F(ColumnWidths, FittedColumnsShareTheWidthByTheirWidthsAfterTheirCaptions) {
