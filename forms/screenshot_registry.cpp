@@ -21,6 +21,7 @@
 #include "foundation/context.h"
 #include "foundation/context_storer.h"
 #include "foundation/global_params.h"
+#include "foundation/glo_ini_options.h"
 
 namespace {
 
@@ -92,6 +93,9 @@ std::unique_ptr<TnmqODACConnection> screenshotDemoConnection(const QString &fold
 TScreenshotScope::TScreenshotScope() : storer_(std::make_unique<TnmqContextStorer>()) {
   CreateNmqContext(storer_.get());
   initGloVars();
+  // The colours a start-up without an ini gives, so a focused edit shows
+  // as a user sees it.
+  loadGloColours(*nmqContext(), QString(), QString());
 }
 
 TScreenshotScope::~TScreenshotScope() {

@@ -212,7 +212,9 @@ void setFolders(TnmqContext &ctx, const QString &userFolder, const QString &temp
     ensureOwnDirectory(folder);
 }
 
-void readColours(TnmqContext &ctx, const QString &ini, const QString &userIni) {
+}  // namespace
+
+void loadGloColours(TnmqContext &ctx, const QString &ini, const QString &userIni) {
   const QString colors = QStringLiteral("Colors");
   const bool useGlo = QFileInfo::exists(ini) && readIniBool(ini, colors, QStringLiteral("UseGloColors"), false);
   ctx.SetGloParamBool(QStringLiteral("GloColor_Ctrl_UseGloColors"), useGlo);
@@ -228,8 +230,6 @@ void readColours(TnmqContext &ctx, const QString &ini, const QString &userIni) {
     ctx.SetGloParamInt(param + QStringLiteral("_0"), ctx.GetGloParamInt(param, 0));
   }
 }
-
-}  // namespace
 
 int wordApplicationParam(int value, bool wordInstalled, bool starOfficeInstalled) {
   if (value != 1 && value != 2) return 0;
@@ -268,5 +268,5 @@ void loadGloIniOptions(const QString &iniName, bool onlyIfExists, bool userFolde
   setFolders(*ctx, userFolder, temp);
   userIniFile = includeBackslash(userFolder) + baseName + QStringLiteral(".ini");
   ctx->SetGloParamInt(QStringLiteral("GloConnSequence"), 0);
-  readColours(*ctx, iniFile, userIniFile);
+  loadGloColours(*ctx, iniFile, userIniFile);
 }

@@ -14,6 +14,14 @@
 void loadGloIniOptions(const QString &iniName, bool onlyIfExists, bool userFolderDefault,
                        QString &userIniFile);
 
+class TnmqContext;
+
+// The colour parameters (GloColor_...) from section "Colors" of the
+// application ini when its UseGloColors is set, else of the user's ini;
+// a missing file or key gives the key's default. loadGloIniOptions calls
+// it; a window shown without a start-up (the screenshots) calls it alone.
+void loadGloColours(TnmqContext &ctx, const QString &iniFile, const QString &userIniFile);
+
 // The WordApplication parameter from the value read and the word processors
 // installed: any value but 1 or 2 gives 0; 1 or 2 becomes 0 when neither is
 // installed, 1 with Word alone, 2 with StarOffice alone, and stays with both.
