@@ -44,8 +44,10 @@ int textWidthOfRows(const QTreeView *view, int column) {
     const Level level = open.back();
     open.pop_back();
     for (int row = 0; row < model->rowCount(level.parent) && seen < kSampledRows; ++row, ++seen) {
-      const QModelIndex cell = model->index(row, column, level.parent);
-      widest = std::max(widest, cellWidth(view, cell, level.indent));
+      // A row spanned over all columns (a grid's group caption) needs no
+      // column's room.
+      if (!view->isFirstColumnSpanned(row, level.parent))
+        widest = std::max(widest, cellWidth(view, model->index(row, column, level.parent), level.indent));
       const QModelIndex first = model->index(row, 0, level.parent);
       if (model->hasChildren(first)) open.push_back({first, level.indent + view->indentation()});
     }

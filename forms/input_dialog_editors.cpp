@@ -110,14 +110,24 @@ QWidget *newEditor(const TnmqInputControl &item, QWidget *group) {
   }
 }
 
+// The room of a caption item with a text that wide: a check box's or a
+// radio button's indicator beside it, a label's margin.
+int captionRoom(TnmqDlgControlType kind, int text) {
+  switch (kind) {
+    case dctCheckBox: return text + 25;
+    case dctRadioButton: return text + 20;
+    default: return text + 4;
+  }
+}
+
 int ownWidth(const TnmqInputControl &item, QWidget *editor, QWidget *group) {
   switch (item.ControlType) {
     case dctCurrency: return 102;
     case dctSpinEdit: case dctFloatSpinEdit: return 55;
     case dctDate: case dctDateTime: case dctTime: return dateEditWidth(item.ControlType);
     case dctMemo: return kMemoWidth;
-    case dctCheckBox: return editor->fontMetrics().horizontalAdvance(item.Caption) + 25;
-    case dctRadioButton: return editor->fontMetrics().horizontalAdvance(item.Caption) + 20;
+    case dctCheckBox: case dctRadioButton:
+      return captionRoom(item.ControlType, editor->fontMetrics().horizontalAdvance(item.Caption));
     case dctLabel: return editor->sizeHint().width();
     case dctButton: return group->width() - 16;
     default: return kEditWidth;
@@ -136,16 +146,11 @@ int editorLeft(const TnmqInputControl &item) {
 }  // namespace
 
 int inputCaptionWidth(const TnmqInputControl &item, const QFont &font) {
-  if (item.Width() != 0) return 0;
+  const TnmqDlgControlType kind = item.ControlType;
+  if (item.Width() != 0 || (kind != dctLabel && kind != dctCheckBox && kind != dctRadioButton)) return 0;
   QFont shown = font;
-  shown.setBold(item.ControlType == dctLabel);
-  const int text = QFontMetrics(shown).horizontalAdvance(item.Caption);
-  switch (item.ControlType) {
-    case dctLabel: return editorLeft(item) + text + 4;
-    case dctCheckBox: return editorLeft(item) + text + 25;
-    case dctRadioButton: return editorLeft(item) + text + 20;
-    default: return 0;
-  }
+  shown.setBold(kind == dctLabel);
+  return editorLeft(item) + captionRoom(kind, QFontMetrics(shown).horizontalAdvance(item.Caption));
 }
 
 namespace {

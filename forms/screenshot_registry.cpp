@@ -1,7 +1,6 @@
 // The list of windows to render, and the framework's own entries.
 #include "forms/screenshot_registry.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -20,6 +19,7 @@
 #include "forms/std_form_db.h"
 #include "foundation/context.h"
 #include "foundation/context_storer.h"
+#include "foundation/file_text.h"
 #include "foundation/global_params.h"
 #include "foundation/glo_ini_options.h"
 
@@ -78,10 +78,9 @@ void registerScreenshot(const TScreenshotEntry &entry) {
 
 std::unique_ptr<TnmqODACConnection> screenshotDemoConnection(const QString &folder) {
   const QString file = folder + QStringLiteral("/demo.ini");
-  QFile ini(file);
-  if (!ini.open(QIODevice::WriteOnly)) return nullptr;
-  ini.write("[login]\r\nuser=nmq\r\nalias=:memory:\r\n[Debug]\r\nProtPath=" + folder.toUtf8() + "\r\n");
-  ini.close();
+  if (!saveStrToFile(file, QStringLiteral("[login]\r\nuser=nmq\r\nalias=:memory:\r\n[Debug]\r\nProtPath=") + folder +
+                               QStringLiteral("\r\n")))
+    return nullptr;
   auto connection = std::make_unique<TnmqODACConnection>();
   connection->setObjectName(QStringLiteral("connDemo"));
   connection->LoadFromConnectionFile(file);

@@ -49,6 +49,14 @@ TEST_F(ColumnWidths, TheTreeColumnTakesItsDeepestCellsWhole) {
   EXPECT_GE(captionAndContentWidth(&view, 0), text + 2 * view.indentation() + icon);
 }
 
+// A grid's group caption stands over all columns: it widens none.
+TEST_F(ColumnWidths, ARowSpannedOverTheColumnsWidensNone) {
+  const int before = captionAndContentWidth(&view, 0);
+  model.insertRow(0, new QStandardItem(QStringLiteral("Ort : Köln-Nord-Ost (12 Einträge)")));
+  view.setFirstColumnSpanned(0, QModelIndex(), true);
+  EXPECT_EQ(captionAndContentWidth(&view, 0), before);
+}
+
 TEST_F(ColumnWidths, FittedColumnsShareTheWidthByTheirWidthsAfterTheirCaptions) {
   QHeaderView *header = view.header();
   fitColumnsToWidth(header, {124, 105, 314}, {}, 960);
