@@ -256,7 +256,7 @@ bool TSyncomatCore::packAndCopy(const TOwnFolder &temp, TDateTime passTime) {
     const QString archive = getFileName(zipFileName(name));
     QString error;
     if (!packFileWithSidecar(temp.HeldPath() + name, error)) {
-      showError(packFailureText(temp.Path() + archive, error));
+      showError(packFailureText(temp.Path() + archive, temp.Shown(error)));
       return false;
     }
     temp.RemoveFile(name);

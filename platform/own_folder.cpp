@@ -138,6 +138,11 @@ QString TOwnFolder::HeldPath() const {
   return IsOpen() ? QStringLiteral("/proc/self/fd/%1/").arg(fd_.get()) : QString();
 }
 
+QString TOwnFolder::Shown(QString text) const {
+  if (IsOpen()) text.replace(HeldPath(), path_);
+  return text;
+}
+
 QStringList TOwnFolder::Files(const QString &mask, QStringList *links) const {
   std::vector<QByteArray> names;
   QStringList files;

@@ -81,6 +81,9 @@ class TOwnFolder {
   // own reads and writes; messages and stored texts name Path(). Empty
   // while no folder is open.
   QString HeldPath() const;
+  // The text with every HeldPath in it named by Path(): what a routine
+  // that was given HeldPath answers, as a message or stored text shows it.
+  QString Shown(QString text) const;
   TFolderFault Fault() const { return fault_; }
   // The German text that names the folder and says why it is not open;
   // empty while it is.
