@@ -69,7 +69,7 @@ int copyBytes(int in, int out) {
 // open and locked; answers 0 or the file error number.
 int finishCopy(TFileDescriptor &out, const QByteArray &temp, const QByteArray &target) {
   if (::rename(temp.constData(), target.constData()) != 0) return fileErrorCode(errno, true);
-  if (::close(out.release()) != 0) return fileErrorCode(errno, true);
+  if (out.close() != 0) return fileErrorCode(errno, true);
   return 0;
 }
 

@@ -67,7 +67,7 @@ bool removeEntry(int folderFd, const QByteArray &name);
 // opened without following a symbolic link, and every entry below is
 // reached through the descriptor of its own folder.
 bool emptyFolder(int folderFd, const QByteArray &name) {
-  const TFileDescriptor folder(::openat(folderFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  const TFileDescriptor folder = openSubFolder(folderFd, name);
   std::vector<QByteArray> names;
   if (!folder.valid() || !folderEntryNames(folder.get(), names)) return false;
   bool all = true;
@@ -76,9 +76,9 @@ bool emptyFolder(int folderFd, const QByteArray &name) {
 }
 
 bool removeEntry(int folderFd, const QByteArray &name) {
-  struct stat st;
-  if (::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  if (!S_ISDIR(st.st_mode)) return entryDeleter().remove(folderFd, name.constData(), false) == 0;
+  const mode_t kind = entryKind(folderFd, name);
+  if (kind == 0) return false;
+  if (kind != S_IFDIR) return entryDeleter().remove(folderFd, name.constData(), false) == 0;
   return emptyFolder(folderFd, name) && entryDeleter().remove(folderFd, name.constData(), true) == 0;
 }
 

@@ -3,8 +3,6 @@
 
 #include <QRegularExpression>
 
-#include <unistd.h>
-
 #include "foundation/file_routines.h"
 #include "foundation/path_routines.h"
 #include "platform/fault_point.h"
@@ -66,7 +64,7 @@ bool TArchiveOutbox::stageOne(const TOwnFolder &from, const QString &archive) {
   const TFileDescriptor in = from.ReadFile(archive);
   TFileDescriptor out = in.valid() ? folder_.CreateFile(StagedName(archive)) : TFileDescriptor();
   if (out.valid()) {
-    if (copyOpenFile(in.get(), out.get()) == 0 && ::close(out.release()) == 0) return true;
+    if (copyOpenFile(in.get(), out.get()) == 0 && out.close() == 0) return true;
     folder_.RemoveFile(StagedName(archive));  // made here, so it goes
   }
   error_ = copyFailure(from.Path() + archive, folder_.Path());

@@ -256,7 +256,7 @@ bool TSyncomatCore::packAndCopy(const TOwnFolder &temp, TDateTime passTime) {
     const QString archive = getFileName(zipFileName(name));
     QString error;
     if (!packFileWithSidecar(temp.HeldPath() + name, error)) {
-      showError(packFailureText(temp.Path() + archive, error));
+      showError(packFailureText(temp.Path() + archive, temp.Shown(error)));
       return false;
     }
     temp.RemoveFile(name);
@@ -274,6 +274,9 @@ bool TSyncomatCore::packAndCopy(const TOwnFolder &temp, TDateTime passTime) {
 bool TSyncomatCore::doRepli(int &errorState, bool information, TDateTime passTime, int kind) {
   errorState = 0;
   runDelivered_ = false;
+  // Copies an earlier run staged but could not publish are its
+  // participant's to settle, never this run's to discard.
+  outbox_.Hold(TOwnFolder());
   const bool timerWasOn = timer1_.isActive();
   timer1_.stop();
   bool result = true;

@@ -24,6 +24,9 @@ class TFileDescriptor {
     fd_ = -1;
     return fd;
   }
+  // Closes the descriptor now; answers 0, or -1 with errno set (a write
+  // that failed late shows here). This holder then holds none.
+  int close() { return valid() ? ::close(release()) : 0; }
   void reset(int fd = -1) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;

@@ -26,17 +26,7 @@ class SystemDeleter : public EntryDeleter {
 const SystemDeleter systemDeleter;
 const EntryDeleter *installedDeleter = nullptr;
 
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
 QByteArray native(const QString &name) { return QFile::encodeName(name); }
-
-// The kind of the entry (S_IFREG, S_IFLNK ...) without following a link;
-// 0 when there is none (errno says why).
-mode_t entryKind(int folderFd, const QByteArray &name) {
-  struct stat st;
-  if (::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
-  return st.st_mode & S_IFMT;
-}
 
 QString withSlash(QString path) {
   if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
@@ -61,6 +51,16 @@ QString refusalText(TFolderFault fault, const QString &path) {
 
 }  // namespace
 
+mode_t entryKind(int folderFd, const QByteArray &name) {
+  struct stat st;
+  if (::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
+  return st.st_mode & S_IFMT;
+}
+
+TFileDescriptor openSubFolder(int folderFd, const QByteArray &name) {
+  return TFileDescriptor(::openat(folderFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
 const EntryDeleter &entryDeleter() { return installedDeleter ? *installedDeleter : systemDeleter; }
 
 const EntryDeleter *installEntryDeleter(const EntryDeleter *deleter) {
@@ -78,7 +78,7 @@ bool TOwnFolder::fail(TFolderFault fault) {
 
 // Opens the folder without following a link in its place, or says why not.
 bool TOwnFolder::openAt(int parentFd, const QByteArray &name) {
-  fd_.reset(::openat(parentFd, name.constData(), kFolderFlags));
+  fd_ = openSubFolder(parentFd, name);
   if (fd_.valid()) {
     fault_ = TFolderFault::None;
     refusal_.clear();
@@ -136,6 +136,11 @@ bool TOwnFolder::RequireOwn() {
 
 QString TOwnFolder::HeldPath() const {
   return IsOpen() ? QStringLiteral("/proc/self/fd/%1/").arg(fd_.get()) : QString();
+}
+
+QString TOwnFolder::Shown(QString text) const {
+  if (IsOpen()) text.replace(HeldPath(), path_);
+  return text;
 }
 
 QStringList TOwnFolder::Files(const QString &mask, QStringList *links) const {

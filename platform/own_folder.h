@@ -16,6 +16,7 @@
 // name of the folder itself rather than of the place where it was found.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -41,6 +42,14 @@ const EntryDeleter &entryDeleter();
 // Installs a deleter (nullptr: the operating system's again) and answers
 // the one it replaces. The caller keeps it alive while it is installed.
 const EntryDeleter *installEntryDeleter(const EntryDeleter *deleter);
+
+// The kind of the entry name of the open folder folderFd (S_IFREG,
+// S_IFDIR, S_IFLNK ...; AT_FDCWD: name is a whole path), a link not
+// followed; 0 when there is none (errno says why).
+mode_t entryKind(int folderFd, const QByteArray &name);
+// Opens the folder name of the open folder folderFd; a symbolic link or
+// anything else in its place gives an invalid descriptor (errno set).
+TFileDescriptor openSubFolder(int folderFd, const QByteArray &name);
 
 // What Open makes of a missing folder.
 enum class TFolderMake { None, Last, All };  // nothing; the folder; it and its parents
@@ -81,6 +90,9 @@ class TOwnFolder {
   // own reads and writes; messages and stored texts name Path(). Empty
   // while no folder is open.
   QString HeldPath() const;
+  // The text with every HeldPath in it named by Path(): what a routine
+  // that was given HeldPath answers, as a message or stored text shows it.
+  QString Shown(QString text) const;
   TFolderFault Fault() const { return fault_; }
   // The German text that names the folder and says why it is not open;
   // empty while it is.

@@ -69,6 +69,29 @@ TEST_F(ManagerRun, OnlyTheRunsOwnFilesAreShipped) {
   EXPECT_TRUE(files(QStringLiteral("out/Temp")).contains(QStringLiteral("REPLI_fremd.trp")));
 }
 
+// Archives staged for a participant whose stamp was saved but which could
+// not take their names are its next run's to settle: a later run of
+// another participant that fails, here on a link as its output folder,
+// leaves them lying.
+TEST_F(ManagerRun, AFailedPublishLeavesTheStagedArchiveToItsParticipant) {
+  exec(participant(QStringLiteral("B"), QString(), QStringLiteral("outB")));
+  ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("victim")));
+  ASSERT_TRUE(QFile::link(root + QStringLiteral("victim"), root + QStringLiteral("outB")));
+  ASSERT_EQ(start(), 0);
+  // When A's run is over, a folder takes its archive's name.
+  view.onStatus = [this](const QString &text) {
+    if (text.startsWith(QLatin1String("Es wird keine Replikation")) &&
+        QFileInfo::exists(root + QStringLiteral("out/") + kArchive + ".part"))
+      QDir(root).mkpath(QStringLiteral("out/") + kArchive);
+  };
+  core->RunDueReplications();
+  view.onStatus = nullptr;
+  ASSERT_FALSE(core->LastPassSucceeded());
+  ASSERT_TRUE(core->dsS1722().locate(QStringLiteral("code"), Variant(QStringLiteral("B"))));
+  EXPECT_FALSE(core->ReplicateParticipants(true, false, false, rkImportExport));
+  EXPECT_EQ(files(QStringLiteral("out")), QStringList{kArchive + ".part"}) << files("out").join(u' ').toStdString();
+}
+
 // Someone who may make entries in the output folder swaps a folder for a
 // link to a folder of theirs while the run goes on, or puts a link where
 // the run's archive is to be staged.

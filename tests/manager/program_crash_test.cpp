@@ -387,6 +387,26 @@ TEST_F(ProgramCrash, AFolderSwappedForALinkMidPassTakesNothingThroughIt) {
   }
 }
 
+// A transport file that goes after the pass listed it: the box names it
+// in the participant's Temp, never by the descriptor the pass holds it by.
+TEST_F(ProgramCrash, APackingFailureNamesTheFileInItsTempFolder) {
+  const QString name = QStringLiteral("pack_gone");
+  installServer(name);
+  QProcess run;
+  startProgram(run, name, faultEnvironment("pack-archive", 1, "stop"));
+  ASSERT_TRUE(run.waitForStarted());
+  ASSERT_TRUE(waitUntilHalted(run)) << "the run never packed an archive";
+  const QString temp = path(name) + QStringLiteral("/out1/Temp/");
+  const QStringList left = QDir(temp).entryList({QStringLiteral("*.trp")}, QDir::Files);
+  ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
+  ASSERT_TRUE(QFile::remove(temp + left.first()));
+  ::kill(pid_t(run.processId()), SIGCONT);
+  EXPECT_EQ(finish(run, name), 1);
+  EXPECT_TRUE(output.contains((temp + left.first() + QStringLiteral(": Datei nicht gefunden")).toUtf8()))
+      << output.data();
+  EXPECT_FALSE(output.contains("/proc/self/fd")) << output.data();
+}
+
 // A fault that no kill reaches: how to make it on an installation (a copy
 // of the template), what its child needs, how to mend it, and the start of
 // its error row.
