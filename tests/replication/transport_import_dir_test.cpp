@@ -6,7 +6,11 @@
 // left removed.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +19,7 @@
 #include "data/temp_datasource.h"
 #include "foundation/temp_folder.h"
 #include "foundation/txt_file.h"
+#include "platform/own_folder.h"
 #include "replication/archives.h"
 #include "replication/md5_sidecar.h"
 #include "replication/repli_def.h"
@@ -252,6 +257,27 @@ TEST_F(TransportImportDirTest, ALinkInPlaceOfAFolderOrAFileRefusesTheImport) {
   }
   EXPECT_EQ(rows(), "");
   EXPECT_TRUE(boxes().isEmpty());
+}
+
+// The input folder swapped for a link to another folder once the run has
+// opened it: the archive is read from and unpacked into the folder the run
+// holds, and nothing reaches the other one.
+TEST_F(TransportImportDirTest, AnInputFolderSwappedForALinkDuringTheRunIsNotWrittenThrough) {
+  const QString victim = path(QStringLiteral("victim")), moved = path(QStringLiteral("moved"));
+  ASSERT_TRUE(QDir().mkpath(victim));
+  writeArchive(QStringLiteral("a.trp"), {{"1", "eins"}});
+  messageLabel.onCaption = [&](const QString &text) {
+    if (text != QStringLiteral("Dateien dekomprimieren...") || QFileInfo(in).isSymLink()) return;
+    ASSERT_TRUE(QDir().rename(in, moved));
+    ASSERT_TRUE(QFile::link(victim, in));
+  };
+  EXPECT_TRUE(importDir()) << repliProtocolText.toStdString();
+  EXPECT_EQ(files(victim), QStringList());
+  EXPECT_EQ(files(moved), QStringList());
+  EXPECT_EQ(files(moved + QStringLiteral("/Archiv")), QStringList({"a_trp.zip"}));
+  EXPECT_EQ(rows(), "1:eins");
+  EXPECT_FALSE(repliProtocolText.contains(QStringLiteral("/proc/"))) << repliProtocolText.toStdString();
+  QFile::remove(in);
 }
 
 QByteArray readAll(const QString &name) {
