@@ -167,7 +167,13 @@ class TImportDirRun {
     setBar(recordBar_, -1, done);
     refresh();
     if (gloCancel() || !imported) return false;
-    input_.RemoveFile(name);
+    // A file left behind would be imported again by the next run, over
+    // changes made since; a lone sidecar is never read.
+    if (!input_.RemoveFile(name)) {
+      reportFailure(QStringLiteral("Die Datei ") + file +
+                    QStringLiteral(" konnte nicht gelöscht werden. Der Import wird abgebrochen."));
+      return false;
+    }
     input_.RemoveFile(md5FileName(name));
     return true;
   }

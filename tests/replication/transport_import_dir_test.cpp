@@ -280,6 +280,32 @@ TEST_F(TransportImportDirTest, AnInputFolderSwappedForALinkDuringTheRunIsNotWrit
   QFile::remove(in);
 }
 
+// A transport file that cannot be removed after its import would be
+// imported again by the next run: the run says so and stops.
+TEST_F(TransportImportDirTest, AnImportedFileThatCannotBeRemovedStopsTheRun) {
+  struct KeepsTransportFiles : EntryDeleter {
+    int remove(int folderFd, const char *name, bool isFolder) const override {
+      if (QByteArray(name).endsWith(".trp")) {
+        errno = EACCES;
+        return -1;
+      }
+      return ::unlinkat(folderFd, name, isFolder ? AT_REMOVEDIR : 0);
+    }
+  } keeps;
+  const EntryDeleter *previous = installEntryDeleter(&keeps);
+  writeTransportFile(in + QStringLiteral("/a.trp"), {{"1", "eins"}});
+  writeTransportFile(in + QStringLiteral("/b.trp"), {{"2", "zwei"}});
+  const bool ok = importDir();
+  installEntryDeleter(previous);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(rows(), "1:eins");
+  EXPECT_EQ(repliResultText, "Import-Dateien: 2, Dauer: 00:00:00 - Fehler");
+  EXPECT_TRUE(repliProtocolText.contains("Die Datei " + in +
+                                         "/a.trp konnte nicht gelöscht werden. Der Import wird abgebrochen."))
+      << repliProtocolText.toStdString();
+  EXPECT_TRUE(boxes().isEmpty());
+}
+
 QByteArray readAll(const QString &name) {
   QFile f(name);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
