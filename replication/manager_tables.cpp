@@ -196,7 +196,7 @@ void TManagerTableGuard::readDefinitions() {
   }
 }
 
-QString TManagerTableGuard::Refusal(const QString &fileName, int block, const QString &table) {
+QString TManagerTableGuard::Refusal(const QString &fileName, int block, const QString &table) const {
   const QString name = table.trimmed();
   if (isCatalogueTable(table))
     return QStringLiteral("Die Tabelle ") + name +

@@ -63,7 +63,7 @@ class TManagerTableGuard {
   // installation runs (marked for the manager, listed in RepliDefs, active,
   // not deleted) writes it and its direction brings it from the
   // participant; the catalogue never.
-  QString Refusal(const QString &fileName, int block, const QString &table);
+  QString Refusal(const QString &fileName, int block, const QString &table) const;
 
   // True when a subquery in a block's header may read table: neither a
   // table of the installation's own nor the catalogue, and, with a known
