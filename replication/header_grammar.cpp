@@ -9,6 +9,8 @@
 #include <QSet>
 #include <utility>
 
+#include "foundation/string_routines.h"
+
 namespace {
 
 // ---- Texts -----------------------------------------------------------------------
@@ -712,8 +714,7 @@ QString headerWhereText(const THeaderStatement &statement) {
     if (previous && !glued) text += QLatin1Char(' ');
     switch (t.kind) {
       case THeaderToken::Literal:
-        text += QLatin1Char('\'') + QString(t.text).replace(QLatin1Char('\''), QStringLiteral("''")) +
-                QLatin1Char('\'');
+        text += QLatin1Char('\'') + doubleQuotes(t.text) + QLatin1Char('\'');
         break;
       case THeaderToken::Bind: text += QStringLiteral("null"); break;
       default: text += t.text; break;

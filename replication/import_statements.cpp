@@ -29,7 +29,7 @@ bool aliasedOnMsSql(TnmqCustomConnection *connection, const THeaderStatement &he
 
 }  // namespace
 
-QString headerReadRefusal(const THeaderStatement &header, TManagerTableGuard &guard, const QString &fileName,
+QString headerReadRefusal(const THeaderStatement &header, const TManagerTableGuard &guard, const QString &fileName,
                           int block) {
   const QString own = plainTableName(header.table);
   const auto fills = [&](const QString &table) {

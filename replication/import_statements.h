@@ -19,7 +19,7 @@ class TnmqCustomConnection;
 // definitions reads its definitions in the headers of their descriptions);
 // otherwise the German refusal naming the table, the file and the block.
 // Both roads ask it for every block, whether its WHERE runs or not.
-QString headerReadRefusal(const THeaderStatement &header, TManagerTableGuard &guard, const QString &fileName,
+QString headerReadRefusal(const THeaderStatement &header, const TManagerTableGuard &guard, const QString &fileName,
                           int block);
 
 // "select * from <table> where 1 = 2": the table's columns, no rows.

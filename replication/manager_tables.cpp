@@ -10,6 +10,7 @@
 #include "data/data_request.h"
 #include "data/sql_surgery.h"
 #include "data/temp_datasource.h"
+#include "foundation/context_values.h"
 #include "platform/db/oracle_rewrite.h"
 #include "platform/db/oracle_tokens.h"
 #include "replication/trans_replica.h"
@@ -184,8 +185,11 @@ TManagerTableGuard::TManagerTableGuard(TnmqCustomConnection *connection, const T
 void TManagerTableGuard::readDefinitions() {
   TempDatasource lines(connection_);
   if (data_request(connection_, lines.get(), runLinesSql(participant_.repliDefs),
-                   QStringLiteral("Replikationsdefinitionen")) != 0)
+                   QStringLiteral("Replikationsdefinitionen")) != 0) {
+    readFault_ = QStringLiteral(" Die Replikationsdefinitionen konnten nicht gelesen werden: ") +
+                 gloParamStr(QStringLiteral("GloReconcileText"));
     return;
+  }
   const bool fromServer = isServerParticipant(participant_.code);
   for (lines->first(); !lines->eof(); lines->next()) {
     const QString sql = lines->asString(QStringLiteral("INHALT"));
@@ -196,7 +200,7 @@ void TManagerTableGuard::readDefinitions() {
   }
 }
 
-QString TManagerTableGuard::Refusal(const QString &fileName, int block, const QString &table) {
+QString TManagerTableGuard::Refusal(const QString &fileName, int block, const QString &table) const {
   const QString name = table.trimmed();
   if (isCatalogueTable(table))
     return QStringLiteral("Die Tabelle ") + name +
@@ -211,7 +215,7 @@ QString TManagerTableGuard::Refusal(const QString &fileName, int block, const QS
   return QStringLiteral("Die Tabelle ") + name +
          QStringLiteral(" gehört zur Verwaltung dieser Installation, und keine ihrer Replikationsdefinitionen "
                         "übernimmt sie vom Teilnehmer ") +
-         participant_.code.trimmed() + QStringLiteral(". Der Block wird nicht importiert.") +
+         participant_.code.trimmed() + QStringLiteral(". Der Block wird nicht importiert.") + readFault_ +
          blockPlace(fileName, block);
 }
 

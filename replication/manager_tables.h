@@ -62,8 +62,9 @@ class TManagerTableGuard {
   // be filled only when an active, not deleted line of a definition this
   // installation runs (marked for the manager, listed in RepliDefs, active,
   // not deleted) writes it and its direction brings it from the
-  // participant; the catalogue never.
-  QString Refusal(const QString &fileName, int block, const QString &table);
+  // participant; the catalogue never. When the definitions could not be
+  // read, the refusal says so with the database's reason.
+  QString Refusal(const QString &fileName, int block, const QString &table) const;
 
   // True when a subquery in a block's header may read table: neither a
   // table of the installation's own nor the catalogue, and, with a known
@@ -79,4 +80,5 @@ class TManagerTableGuard {
   TImportParticipant participant_;
   QStringList takes_;       // the installation's tables the participant may fill
   QStringList replicated_;  // tables replicated with the participant or read by the lines
+  QString readFault_;       // why the definitions could not be read; empty when they were
 };

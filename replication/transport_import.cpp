@@ -367,7 +367,7 @@ bool TTransportImporter::run() {
   bool bulk = !optimized_ && args_.modeOverride != -1 && transportImportUsesBulk(args_.connection, fileName_);
   bool duplicateKey = false;
   bool ok = bulk ? transportImportBulk(args_.connection, fileName_, args_.withProtocol, protocolName_,
-                                       args_.participant, &duplicateKey)
+                                       guard_, &duplicateKey)
                  : importRows();
   if (bulk && !ok && duplicateKey) {
     // A key twice in a block: its rows go one after the other, as the

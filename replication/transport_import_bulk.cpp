@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "data/odac_connection.h"
@@ -227,7 +228,8 @@ class TnmqTransportImport::Impl {
   bool cancelled = false, failed = false, rowHasBlobs = false, blockHasBlobs = false, blobTableCreated = false;
   bool keepLoaderTables = false;
   bool sessionTables = false;  // the loader tables are this session's own
-  std::unique_ptr<TManagerTableGuard> guard;  // for the file being imported
+  std::optional<TManagerTableGuard> ownGuard;  // made when the caller gave none
+  const TManagerTableGuard *guard = nullptr;  // for the file being imported
 
   void Log(const QString &text);
   [[noreturn]] void Fail(const QString &text);
@@ -723,7 +725,7 @@ int TnmqTransportImport::Execute() {
   int result = -1;
   try {
     if (!d.connection) SetConnection(nullptr);
-    d.guard = std::make_unique<TManagerTableGuard>(d.connection, Participant);
+    d.guard = Guard ? Guard : &d.ownGuard.emplace(d.connection, Participant);
     // A loader in this session fills tables of the session's own: their
     // rows never go to the database's files. Kept tables must outlive it.
     d.sessionTables = !KeepLoaderTables && TnmqOraLoader::UsesBuiltInLoader(d.connection->Session(), LoaderProgram);
@@ -755,10 +757,10 @@ int TnmqTransportImport::Execute() {
 // ---- Entry ------------------------------------------------------------------------
 
 bool transportImportBulk(TnmqCustomConnection *connection, const QString &fileName, bool withProtocol,
-                         const QString &protocolFileName, const TImportParticipant &participant,
+                         const QString &protocolFileName, const TManagerTableGuard &guard,
                          bool *duplicateKey) {
   TnmqTransportImport import;
-  import.Participant = participant;
+  import.Guard = &guard;
   QString protocol;
   if (withProtocol) {
     protocol = protocolFileName;

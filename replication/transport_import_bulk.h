@@ -15,6 +15,8 @@
 
 #include "replication/replication_direction.h"
 
+class TManagerTableGuard;
+
 class TnmqCustomConnection;
 
 // True when the connection is an Oracle connection of version 10 or 11 and
@@ -25,13 +27,13 @@ bool transportImportUsesBulk(TnmqCustomConnection *connection, const QString &fi
 
 // Imports the file through TnmqTransportImport; with protocol, into
 // protocolFileName or, when empty, GloProtPath + the file's protocol name;
-// participant: whose input folder holds the file (for the guard of the
-// installation's own tables).
+// guard: the row-wise import's guard of the installation's own tables for
+// this file, so its definitions are read once.
 // True when Execute answered 0; otherwise GloError holds the reason, and
 // duplicateKey (when given) says whether a block held one key twice, which
 // the temporary table's key refuses.
 bool transportImportBulk(TnmqCustomConnection *connection, const QString &fileName, bool withProtocol,
-                         const QString &protocolFileName, const TImportParticipant &participant,
+                         const QString &protocolFileName, const TManagerTableGuard &guard,
                          bool *duplicateKey = nullptr);
 
 // ---- The statements, as they are sent -------------------------------------------
@@ -76,6 +78,9 @@ class TnmqTransportImport {
   bool KeepLoaderTables;    // from the configuration ini, Options/KeepLoaderTables
   QString LoaderProgram;    // empty: the loader that fits the connection
   TImportParticipant Participant;  // whose input folder holds the file; none: a file by hand
+  // The guard of a caller that has one for this file (it outlives
+  // Execute); none: Execute makes one from Participant.
+  const TManagerTableGuard *Guard = nullptr;
 
   // 0 success; 1 failed; 2 cancelled; -1 after an exception (logged and
   // shown, or sent to the debug channel in an unattended run).

@@ -67,7 +67,8 @@ class TImportDirRun {
   TImportDirRun(QWidget *form, TnmqCustomConnection *server, const TOwnFolder &input, const TOwnFolder &archive,
                 TnmqProgressBar *fileBar, TnmqProgressBar *recordBar, TnmqProgressLabel *countLabel,
                 TnmqProgressLabel *messageLabel, const TImportParticipant &participant)
-      : form_(form), server_(server), input_(input), archive_(archive), folder_(input.Path()), fileBar_(fileBar),
+      : form_(form), server_(server), input_(input), archive_(archive), folder_(input.Path()),
+        held_(input.HeldPath()), fileBar_(fileBar),
         recordBar_(recordBar), countLabel_(countLabel), messageLabel_(messageLabel), participant_(participant) {}
 
   bool Unpack() {
@@ -80,11 +81,12 @@ class TImportDirRun {
       // A refused archive stays where it is, with the reason said. Only the
       // folder's own level is imported: an entry in a subfolder would be
       // unpacked there and never read.
+      // Read and written through the open folder, never by its name.
       QString reason;
-      if (!unzipToFolder(folder_, archive, false, false, &reason, true)) {
+      if (!unzipToFolder(held_, held_ + archives.at(i), false, false, &reason, true)) {
         reportFailure(QStringLiteral("Die Datei ") + archive + QStringLiteral(" konnte nicht nach ") + folder_ +
                       QStringLiteral(" entpacht werden. Der Import wird abgebrochen.") + kCrLf +
-                      QLatin1Char('(') + reason + QLatin1Char(')'));
+                      QLatin1Char('(') + reason.replace(held_, folder_) + QLatin1Char(')'));
         return false;
       }
       // An archive left in the folder would be unpacked and imported again
@@ -124,11 +126,11 @@ class TImportDirRun {
   // was stopped before the sidecar went. Any other lone sidecar stays.
   void removeOrphanSidecars() {
     for (const QString &name : input_.Files(QStringLiteral("*.trp.md5"))) {
-      const QString file = folder_ + name.chopped(4);
-      if (QFileInfo::exists(file)) continue;
+      const QString file = name.chopped(4);
+      if (input_.Holds(file)) continue;
       QByteArray archived;
-      QFile sidecar(folder_ + name);
-      if (!TZipExtract(archive_.Path() + getFileName(zipFileName(file))).ReadEntry(name, archived, 64) ||
+      QFile sidecar(held_ + name);
+      if (!TZipExtract(archive_.HeldPath() + zipFileName(file)).ReadEntry(name, archived, 64) ||
           !sidecar.open(QIODevice::ReadOnly) || sidecar.readAll() != archived)
         continue;
       sidecar.close();
@@ -149,7 +151,7 @@ class TImportDirRun {
     QString headerText;
     TTransportImportArgs args;
     args.connection = server_;
-    args.fileName = file;
+    args.fileName = held_ + name;  // read through the open folder
     args.modeOverride = -2;
     args.withProtocol = true;
     args.headerText = &headerText;
@@ -159,13 +161,19 @@ class TImportDirRun {
     args.progressBar = recordBar_;
     args.participant = participant_;
     const bool imported = transportImport(args);
-    repliProtocolText += framedFileText(args.protocolFile);
+    repliProtocolText += framedFileText(args.protocolFile).replace(held_, folder_);
     setLabel(countLabel_, QString::number(done) + QLatin1Char('/') + QString::number(count));
     setBar(fileBar_, -1, done);
     setBar(recordBar_, -1, done);
     refresh();
     if (gloCancel() || !imported) return false;
-    input_.RemoveFile(name);
+    // A file left behind would be imported again by the next run, over
+    // changes made since; a lone sidecar is never read.
+    if (!input_.RemoveFile(name)) {
+      reportFailure(QStringLiteral("Die Datei ") + file +
+                    QStringLiteral(" konnte nicht gelöscht werden. Der Import wird abgebrochen."));
+      return false;
+    }
     input_.RemoveFile(md5FileName(name));
     return true;
   }
@@ -179,7 +187,8 @@ class TImportDirRun {
   TnmqCustomConnection *server_;
   const TOwnFolder &input_;
   const TOwnFolder &archive_;
-  QString folder_;
+  QString folder_;  // the input folder's name, for messages
+  QString held_;    // the open input folder itself, for reads and writes
   TnmqProgressBar *fileBar_;
   TnmqProgressBar *recordBar_;
   TnmqProgressLabel *countLabel_;

@@ -178,6 +178,18 @@ TEST_F(GuardTest, AnInstallationTableOpensOnlyThroughARunLineInItsDirection) {
                            "Datei: m.trp, Block 1"));
 }
 
+// Definitions that cannot be read open nothing, and the refusal says why.
+TEST_F(GuardTest, UnreadDefinitionsRefuseWithTheReason) {
+  run("drop table kvd_s1710");
+  const QString refusal =
+      TManagerTableGuard(db.get(), from("S")).Refusal(QStringLiteral("m.trp"), 1, QStringLiteral("kvd_s17"));
+  EXPECT_TRUE(refusal.contains(QStringLiteral("übernimmt sie vom Teilnehmer S. Der Block wird nicht importiert. "
+                                              "Die Replikationsdefinitionen konnten nicht gelesen werden: ")))
+      << refusal.toStdString();
+  EXPECT_TRUE(refusal.contains(QStringLiteral("ORA-00942"))) << refusal.toStdString();
+  EXPECT_TRUE(refusal.endsWith(QStringLiteral("\r\nDatei: m.trp, Block 1"))) << refusal.toStdString();
+}
+
 TEST_F(GuardTest, ASubqueryReadsOnlyWhatTheInstallationReplicatesWithTheParticipant) {
   const struct {
     const char *table;

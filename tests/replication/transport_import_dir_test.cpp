@@ -6,7 +6,11 @@
 // left removed.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +19,7 @@
 #include "data/temp_datasource.h"
 #include "foundation/temp_folder.h"
 #include "foundation/txt_file.h"
+#include "platform/own_folder.h"
 #include "replication/archives.h"
 #include "replication/md5_sidecar.h"
 #include "replication/repli_def.h"
@@ -251,6 +256,53 @@ TEST_F(TransportImportDirTest, ALinkInPlaceOfAFolderOrAFileRefusesTheImport) {
     if (linkedIn) QFile::remove(item.link);
   }
   EXPECT_EQ(rows(), "");
+  EXPECT_TRUE(boxes().isEmpty());
+}
+
+// The input folder swapped for a link to another folder once the run has
+// opened it: the archive is read from and unpacked into the folder the run
+// holds, and nothing reaches the other one.
+TEST_F(TransportImportDirTest, AnInputFolderSwappedForALinkDuringTheRunIsNotWrittenThrough) {
+  const QString victim = path(QStringLiteral("victim")), moved = path(QStringLiteral("moved"));
+  ASSERT_TRUE(QDir().mkpath(victim));
+  writeArchive(QStringLiteral("a.trp"), {{"1", "eins"}});
+  messageLabel.onCaption = [&](const QString &text) {
+    if (text != QStringLiteral("Dateien dekomprimieren...") || QFileInfo(in).isSymLink()) return;
+    ASSERT_TRUE(QDir().rename(in, moved));
+    ASSERT_TRUE(QFile::link(victim, in));
+  };
+  EXPECT_TRUE(importDir()) << repliProtocolText.toStdString();
+  EXPECT_EQ(files(victim), QStringList());
+  EXPECT_EQ(files(moved), QStringList());
+  EXPECT_EQ(files(moved + QStringLiteral("/Archiv")), QStringList({"a_trp.zip"}));
+  EXPECT_EQ(rows(), "1:eins");
+  EXPECT_FALSE(repliProtocolText.contains(QStringLiteral("/proc/"))) << repliProtocolText.toStdString();
+  QFile::remove(in);
+}
+
+// A transport file that cannot be removed after its import would be
+// imported again by the next run: the run says so and stops.
+TEST_F(TransportImportDirTest, AnImportedFileThatCannotBeRemovedStopsTheRun) {
+  struct KeepsTransportFiles : EntryDeleter {
+    int remove(int folderFd, const char *name, bool isFolder) const override {
+      if (QByteArray(name).endsWith(".trp")) {
+        errno = EACCES;
+        return -1;
+      }
+      return ::unlinkat(folderFd, name, isFolder ? AT_REMOVEDIR : 0);
+    }
+  } keeps;
+  const EntryDeleter *previous = installEntryDeleter(&keeps);
+  writeTransportFile(in + QStringLiteral("/a.trp"), {{"1", "eins"}});
+  writeTransportFile(in + QStringLiteral("/b.trp"), {{"2", "zwei"}});
+  const bool ok = importDir();
+  installEntryDeleter(previous);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(rows(), "1:eins");
+  EXPECT_EQ(repliResultText, "Import-Dateien: 2, Dauer: 00:00:00 - Fehler");
+  EXPECT_TRUE(repliProtocolText.contains("Die Datei " + in +
+                                         "/a.trp konnte nicht gelöscht werden. Der Import wird abgebrochen."))
+      << repliProtocolText.toStdString();
   EXPECT_TRUE(boxes().isEmpty());
 }
 
