@@ -54,15 +54,16 @@ bool checkMd5File(const QString &fileName) {
   return false;
 }
 
-QString md5CheckFailure(const QString &fileName) {
+QString md5CheckFailure(const QString &fileName, const QString &shownName) {
   const QString sidecar = md5FileName(fileName);
   if (!QFileInfo::exists(sidecar)) return {};
   QFile file(sidecar);
   const QByteArray stored = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   const QString digest = readableFileMd5(fileName);
   if (!digest.isEmpty() && stored == digest.toLatin1()) return {};
-  return (QStringLiteral("Die Datei-Überprüfung von \r\n") + fileName + QStringLiteral(" mit") +
-            QStringLiteral("\r\n") + sidecar + QStringLiteral(" ist fehlgeschlagen.") +
+  const QString shown = shownName.isEmpty() ? fileName : shownName;
+  return (QStringLiteral("Die Datei-Überprüfung von \r\n") + shown + QStringLiteral(" mit") +
+            QStringLiteral("\r\n") + md5FileName(shown) + QStringLiteral(" ist fehlgeschlagen.") +
             QStringLiteral("\r\n\r\n") +
             QStringLiteral("Die Datei ist beschädigt. Der Import kann nicht durchgeführt werden."));
 }

@@ -17,8 +17,8 @@ bool writeMd5File(const QString &fileName);
 // otherwise the error box "Die Datei-Überprüfung von ..." and False.
 bool checkMd5File(const QString &fileName);
 // The text of that box, or empty when the check passes; for callers that
-// must not show a box.
-QString md5CheckFailure(const QString &fileName);
+// must not show a box. It names the file shownName (empty: fileName).
+QString md5CheckFailure(const QString &fileName, const QString &shownName = QString());
 // With force or without a sidecar the computed MD5, else the sidecar's
 // content (empty when unreadable).
 QString getFileMd5(const QString &fileName, bool force);

@@ -268,7 +268,8 @@ class TTransportImporter {
 
   const TTransportImportArgs &args_;
   bool optimized_;
-  QString fileName_;
+  QString fileName_;   // the file the import reads
+  QString shownName_;  // the file as its texts name it
   std::unique_ptr<TTxtFile> file_;
   std::unique_ptr<TProtFile> protocol_;
   QString protocolName_;
@@ -304,7 +305,7 @@ void TTransportImporter::note(const QString &text) {
 
 void TTransportImporter::ensureProtocol(const QString &caption) {
   if (protocol_ || protocolName_.isEmpty()) return;
-  OpenProtocol(protocol_, protocolName_, caption, fileName_, QString(), gloParamStr("GloUserCaption"),
+  OpenProtocol(protocol_, protocolName_, caption, shownName_, QString(), gloParamStr("GloUserCaption"),
                QString(), true, false);
 }
 
@@ -356,6 +357,7 @@ bool TTransportImporter::openTarget(const QString &sql, const QString &comment, 
 
 bool TTransportImporter::run() {
   fileName_ = args_.fileName;
+  shownName_ = args_.shownFileName.isEmpty() ? fileName_ : args_.shownFileName;
   error_.clear();
   protocolName_ = args_.protocolFile;
   if (protocolName_.isEmpty() && args_.withProtocol)
@@ -366,7 +368,7 @@ bool TTransportImporter::run() {
   const TTempPathCopy workingCopy(fileName_, requested);  // removed when the import ends
   bool bulk = !optimized_ && args_.modeOverride != -1 && transportImportUsesBulk(args_.connection, fileName_);
   bool duplicateKey = false;
-  bool ok = bulk ? transportImportBulk(args_.connection, fileName_, args_.withProtocol, protocolName_,
+  bool ok = bulk ? transportImportBulk(args_.connection, fileName_, shownName_, args_.withProtocol, protocolName_,
                                        guard_, &duplicateKey)
                  : importRows();
   if (bulk && !ok && duplicateKey) {
@@ -393,7 +395,7 @@ bool TTransportImporter::run() {
 
 bool TTransportImporter::checkFile() {
   if (optimized_ || args_.checksumInsteadOfLog) {
-    const QString failure = md5CheckFailure(fileName_);
+    const QString failure = md5CheckFailure(fileName_, shownName_);
     if (failure.isEmpty()) return true;
     setGloParamStr("GloError", failure);
     if (UnattendedImport() || !uiService().canPersonAnswer()) {
@@ -424,7 +426,7 @@ bool TTransportImporter::checkFile() {
   }
   if (rows > 0) {
     logEntry(1, QStringLiteral("TRANSIMP_FILE_SKIPPED"), QStringLiteral("Die Datei wurde schon importiert"),
-             fileName_);
+             shownName_);
     setGloParamStr("GloError", QString());
     skipped_ = true;
     return false;
@@ -455,7 +457,7 @@ bool TTransportImporter::importRows() {
   setGloParamBool("GloCancel", false);
   const bool reconcileBefore = gloParamBool("GloReconcileActive", false);
   if (!openForReading(file_, fileName_)) {
-    fail(QStringLiteral("Die Datei ") + fileName_ + QStringLiteral(" konnte nicht geöffnet werden."));
+    fail(QStringLiteral("Die Datei ") + shownName_ + QStringLiteral(" konnte nicht geöffnet werden."));
     return false;
   }
   target_ = ownTarget_.emplace(args_.connection, false).get();
@@ -465,7 +467,7 @@ bool TTransportImporter::importRows() {
   SetServerSystemFields(args_.connection, false);
   if (args_.withProtocol) ensureProtocol(QStringLiteral("Transport-Import"));
   if (args_.showProgress)
-    progress_ = BeginProgress(args_.owner, QStringLiteral("Import: ") + fileName_, QString(),
+    progress_ = BeginProgress(args_.owner, QStringLiteral("Import: ") + shownName_, QString(),
                               int(file_->GetFileSize()), true);
   if (args_.progressBar) args_.progressBar->SetMax(int(file_->GetFileSize()));
   bool more = true;

@@ -55,6 +55,7 @@ struct TTransportImportArgs {
   TnmqCustomConnection *connection = nullptr;
   TnmqProtokoll *logger = nullptr;      // import log; none: boxes instead
   QString fileName;
+  QString shownFileName;                // as messages and protocols name the file; empty: fileName
   int modeOverride = -2;                // -2 the blocks' own, -1 preview, 0..6
   TnmqDatasource *preview = nullptr;    // receives the rows in mode -1
   bool withProtocol = false;

@@ -722,6 +722,7 @@ int TnmqTransportImport::Execute() {
   d.loaderProgram = LoaderProgram;
   d.fileName = FileName;
   d.lastError.clear();
+  const QString shown = quoted(ShownName.isEmpty() ? FileName : ShownName);
   int result = -1;
   try {
     if (!d.connection) SetConnection(nullptr);
@@ -730,8 +731,8 @@ int TnmqTransportImport::Execute() {
     // rows never go to the database's files. Kept tables must outlive it.
     d.sessionTables = !KeepLoaderTables && TnmqOraLoader::UsesBuiltInLoader(d.connection->Session(), LoaderProgram);
     if (!OpenTxtFile(d.file, FileName, false, true, false, false, false, false))
-      d.Fail(QStringLiteral("Fehler beim Öffnen der Transport-Datei: ") + quoted(FileName));
-    d.Log(QStringLiteral("Beginne TransportImport der Datei ") + quoted(FileName));
+      d.Fail(QStringLiteral("Fehler beim Öffnen der Transport-Datei: ") + shown);
+    d.Log(QStringLiteral("Beginne TransportImport der Datei ") + shown);
     d.Log(QStringLiteral("Datenbank-Version: ") + d.connection->GetServerVersion());
     try {
       result = d.ImportBlocks();
@@ -739,12 +740,12 @@ int TnmqTransportImport::Execute() {
       d.file.reset();
       throw;
     }
-    d.Log(QStringLiteral("Beende TransportImport der Datei ") + quoted(FileName));
+    d.Log(QStringLiteral("Beende TransportImport der Datei ") + shown);
     d.Log(QString());
     d.file.reset();
     if (result == 2 && d.lastError.isEmpty()) d.lastError = QStringLiteral("Abbruch durch Benutzer");
   } catch (const Exception &e) {
-    const QString text = QStringLiteral("Fehler beim Transport-Import der Datei ") + quoted(FileName) + crlf + e.Message();
+    const QString text = QStringLiteral("Fehler beim Transport-Import der Datei ") + shown + crlf + e.Message();
     d.lastError = e.Message();
     d.Log(text);
     if (UnattendedImport() || !uiService().canPersonAnswer()) LogDebugLine(text);
@@ -756,7 +757,8 @@ int TnmqTransportImport::Execute() {
 
 // ---- Entry ------------------------------------------------------------------------
 
-bool transportImportBulk(TnmqCustomConnection *connection, const QString &fileName, bool withProtocol,
+bool transportImportBulk(TnmqCustomConnection *connection, const QString &fileName, const QString &shownName,
+                         bool withProtocol,
                          const QString &protocolFileName, const TManagerTableGuard &guard,
                          bool *duplicateKey) {
   TnmqTransportImport import;
@@ -768,6 +770,7 @@ bool transportImportBulk(TnmqCustomConnection *connection, const QString &fileNa
   }
   import.ProtocolFile = protocol;
   import.FileName = fileName;
+  import.ShownName = shownName;
   int result = -1;
   try {
     import.SetConnection(connection);

@@ -25,14 +25,16 @@ class TnmqCustomConnection;
 // damaged gives False: the row-wise import reports it.
 bool transportImportUsesBulk(TnmqCustomConnection *connection, const QString &fileName);
 
-// Imports the file through TnmqTransportImport; with protocol, into
+// Imports the file through TnmqTransportImport, its texts naming it
+// shownName (empty: fileName); with protocol, into
 // protocolFileName or, when empty, GloProtPath + the file's protocol name;
 // guard: the row-wise import's guard of the installation's own tables for
 // this file, so its definitions are read once.
 // True when Execute answered 0; otherwise GloError holds the reason, and
 // duplicateKey (when given) says whether a block held one key twice, which
 // the temporary table's key refuses.
-bool transportImportBulk(TnmqCustomConnection *connection, const QString &fileName, bool withProtocol,
+bool transportImportBulk(TnmqCustomConnection *connection, const QString &fileName, const QString &shownName,
+                         bool withProtocol,
                          const QString &protocolFileName, const TManagerTableGuard &guard,
                          bool *duplicateKey = nullptr);
 
@@ -74,6 +76,7 @@ class TnmqTransportImport {
   void SetConnection(TnmqCustomConnection *connection);
 
   QString FileName;
+  QString ShownName;        // the file as its texts name it; empty: FileName
   QString ProtocolFile;     // empty: no protocol
   bool KeepLoaderTables;    // from the configuration ini, Options/KeepLoaderTables
   QString LoaderProgram;    // empty: the loader that fits the connection

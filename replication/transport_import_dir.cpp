@@ -86,7 +86,7 @@ class TImportDirRun {
       if (!unzipToFolder(held_, held_ + archives.at(i), false, false, &reason, true)) {
         reportFailure(QStringLiteral("Die Datei ") + archive + QStringLiteral(" konnte nicht nach ") + folder_ +
                       QStringLiteral(" entpacht werden. Der Import wird abgebrochen.") + kCrLf +
-                      QLatin1Char('(') + reason.replace(held_, folder_) + QLatin1Char(')'));
+                      QLatin1Char('(') + input_.Shown(reason) + QLatin1Char(')'));
         return false;
       }
       // An archive left in the folder would be unpacked and imported again
@@ -152,6 +152,7 @@ class TImportDirRun {
     TTransportImportArgs args;
     args.connection = server_;
     args.fileName = held_ + name;  // read through the open folder
+    args.shownFileName = file;
     args.modeOverride = -2;
     args.withProtocol = true;
     args.headerText = &headerText;
@@ -161,7 +162,7 @@ class TImportDirRun {
     args.progressBar = recordBar_;
     args.participant = participant_;
     const bool imported = transportImport(args);
-    repliProtocolText += framedFileText(args.protocolFile).replace(held_, folder_);
+    repliProtocolText += input_.Shown(framedFileText(args.protocolFile));
     setLabel(countLabel_, QString::number(done) + QLatin1Char('/') + QString::number(count));
     setBar(fileBar_, -1, done);
     setBar(recordBar_, -1, done);

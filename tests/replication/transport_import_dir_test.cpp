@@ -17,6 +17,7 @@
 
 #include "../data/data_request_fixture.h"
 #include "data/temp_datasource.h"
+#include "foundation/context_values.h"
 #include "foundation/temp_folder.h"
 #include "foundation/txt_file.h"
 #include "platform/own_folder.h"
@@ -158,6 +159,20 @@ TEST_F(TransportImportDirTest, AFailedFileStaysWithTheLaterOnes) {
   EXPECT_EQ(repliResultText, "Import-Dateien: 3, Dauer: 00:00:00 - Fehler");
   EXPECT_EQ(countLabel.caption, "2/3");
   EXPECT_TRUE(boxes().isEmpty());
+}
+
+// The import reads through the folder it holds open; what it says names
+// the folder as configured.
+TEST_F(TransportImportDirTest, AFailedFileIsNamedInItsInputFolder) {
+  writeTransportFile(in + QStringLiteral("/1.trp"), {{"1", "eins"}});
+  QFile side(md5FileName(in + QStringLiteral("/1.trp")));
+  ASSERT_TRUE(side.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  side.write("00000000000000000000000000000000");
+  side.close();
+  EXPECT_FALSE(importDir());
+  const QString error = gloParamStr("GloError");
+  EXPECT_TRUE(error.contains(in + QStringLiteral("/1.trp"))) << error.toStdString();
+  EXPECT_FALSE(error.contains(QStringLiteral("/proc/"))) << error.toStdString();
 }
 
 TEST_F(TransportImportDirTest, AnArchiveThatCannotBeUnpackedStopsTheRunWithoutABox) {
