@@ -29,6 +29,12 @@ QString withoutComments(const QString &sql) {
   return text;
 }
 
+// The statement to the checks of the open values-only scopes; a blank one
+// (the mode's reset) is never sent.
+void checkDirectStatement(const QString &sql) {
+  if (!sql.trimmed().isEmpty()) checkValuesOnlyStatement(sql);
+}
+
 // The interface of the dataset, or the misuse exception of the operation.
 InmqDirectDataSet *directDataSet(const TnmqDatasource *datasource, const char *operation) {
   TDataSet *dataSet = datasource->DataSet();
@@ -74,7 +80,10 @@ void TnmqDatasource::SetDataMode(quint8 mode) {
 }
 
 void TnmqDatasource::setSQL(const QString &sql) {
-  if (sql == directSql_ && !sqlFilterChanged_) return;
+  if (sql == directSql_ && !sqlFilterChanged_) {
+    checkDirectStatement(preparedSql_);  // prepared maybe before a scope was opened
+    return;
+  }
   statementNumber_ = 0;
   rowCountCache_ = -1;
   if (DataSet()) DataSet()->Close();
@@ -89,7 +98,7 @@ void TnmqDatasource::setSQL(const QString &sql) {
     QString result;
     expandClob2Str(prepared, result);
   }
-  checkValuesOnlyStatement(prepared);
+  checkDirectStatement(prepared);
   // Taken only once prepared: a statement refused there is prepared anew.
   directSql_ = sql;
   preparedSql_ = prepared;

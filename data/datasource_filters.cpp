@@ -344,12 +344,13 @@ QString TnmqDatasource::prepareRequestSql(const QString &sql) {
   if (dropsLines) text = sqlIsolateWhereKeyword(text, functionMark);
   strReplaceGloVar(text, false, nullptr, true, true, false, result);
   if (dropsLines) text = sqlTidyWhere(text);
-  text = PrepareSQL(text);
+  QString joined = PrepareSQL(text);
   // A filter is never dropped with a line: an unresolved one fails loudly.
-  // Without macros in the filters only the line form the expansion gives.
+  // Without macros in the filters only the line form the expansion gives,
+  // which the text has already when nothing was joined.
   if (sqlItemsHoldMacros())
-    strReplaceGloVar(text, false, nullptr, false, true, false, result);
-  else
-    removeSqlLineComments(text, result);
-  return text;
+    strReplaceGloVar(joined, false, nullptr, false, true, false, result);
+  else if (joined != text)
+    removeSqlLineComments(joined, result);
+  return joined;
 }

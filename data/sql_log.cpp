@@ -11,7 +11,6 @@
 #include "foundation/string_routines.h"
 #include "foundation/txt_file.h"
 #include "platform/exceptions.h"
-#include "platform/own_folder.h"
 
 namespace {
 
@@ -44,27 +43,29 @@ void TnmqSqlLog::write(const QString &line, bool counted, bool raise) {
 
 void TnmqSqlLog::appendToFile(const QString &line) {
   const QString file = fileName();
-  if (!fileFolderReady(file)) return;
+  if (!holdFolderOf(file)) return;
+  const QString name = getFileName(file);
   bool written = false;
-  try {
-    written = AppendTextLine(file, line);
-  } catch (const Exception &) {  // the file cannot be opened or made: said below
-    written = false;
+  // A link in place of the file is not followed: it is no file to write.
+  if (!folder_.Holds(name) || folder_.HoldsFile(name)) {
+    try {
+      written = AppendTextLine(folder_.HeldPath() + name, line);
+    } catch (const Exception &) {  // the file cannot be opened or made: said below
+      written = false;
+    }
   }
   if (!written)
     reportFileTrouble(QStringLiteral("Die Datei ") + file + QStringLiteral(" konnte nicht geschrieben werden."));
 }
 
-// The folder of the file, made when missing, looked at once per folder; a
-// symbolic link in its place is not written through.
-bool TnmqSqlLog::fileFolderReady(const QString &file) {
+// The folder of the file, made when missing and opened once per folder; a
+// symbolic link in its place is refused.
+bool TnmqSqlLog::holdFolderOf(const QString &file) {
   const QString folder = getFilePath(file);
-  if (folder == checkedFolder_) return folderReady_;
+  if (folder == checkedFolder_) return folder_.IsOpen();
   checkedFolder_ = folder;
-  TOwnFolder own;
-  folderReady_ = own.Open(folder, TFolderMake::All, 0700);
-  if (!folderReady_) reportFileTrouble(own.Refusal());
-  return folderReady_;
+  if (!folder_.Open(folder, TFolderMake::All, 0700)) reportFileTrouble(folder_.Refusal());
+  return folder_.IsOpen();
 }
 
 void TnmqSqlLog::reportFileTrouble(const QString &text) {

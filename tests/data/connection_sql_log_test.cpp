@@ -85,3 +85,34 @@ TEST_F(ConnectionTest, SqlLogFolderIsMadeOrSaidOnce) {
     }
   }
 }
+
+// The folder is held from the first line on: a link put in its place
+// afterwards, or in place of the day's file, is not written through.
+TEST_F(ConnectionTest, SqlLogNeverWritesThroughALinkPutThereLater) {
+  const QString folder = dir.filePath(QStringLiteral("log"));
+  const QString victim = dir.filePath(QStringLiteral("victim"));
+  const QString day = QStringLiteral("/Pondo 2024_03_07.txt");
+  ASSERT_TRUE(QDir().mkpath(victim));
+  auto c = newConnection(QStringLiteral(":memory:"), "ProtUse=1\r\nProt2File=1\r\n");
+  c->Settings()->ProtFile = folder + QStringLiteral("/Pondo ");
+  WarningLines warnings;
+  ASSERT_TRUE(c->openConnection(true, false));
+  ASSERT_TRUE(QFile::exists(folder + day));
+
+  // The day's file replaced by a link in the held folder.
+  ASSERT_TRUE(QFile::remove(folder + day));
+  ASSERT_TRUE(QFile::link(victim + day, folder + day));
+  EXPECT_EQ(c->exec_sql(QStringLiteral("select 1 from dual")), QString());
+  EXPECT_FALSE(QFile::exists(victim + day));
+
+  // The folder itself replaced by a link.
+  ASSERT_TRUE(QFile::remove(folder + day));
+  ASSERT_TRUE(QDir().rename(folder, dir.filePath(QStringLiteral("moved"))));
+  ASSERT_TRUE(QFile::link(victim, folder));
+  EXPECT_EQ(c->exec_sql(QStringLiteral("select 1 from dual")), QString());
+  EXPECT_TRUE(QDir(victim).isEmpty());
+  EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("moved")) + day));
+  EXPECT_EQ(warnings.lines, QStringList{QStringLiteral("Die Datei ") + folder + day +
+                                        QStringLiteral(" konnte nicht geschrieben werden. Das SQL-Protokoll wird "
+                                                       "nur an das SQL-Log-Fenster gesendet.")});
+}

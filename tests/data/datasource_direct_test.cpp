@@ -6,6 +6,7 @@
 #include "data/datasource.h"
 #include "data/direct_queries.h"
 #include "foundation/internal_warning.h"
+#include "foundation/macro_values_only.h"
 #include "platform/exceptions.h"
 #include "tests/data/connection_test_fixture.h"
 
@@ -95,6 +96,27 @@ TEST_F(DirectDatasource, SqlIsPreparedAndLoggedOnceWithItsTag) {
   // The GUID function is read as text, as in data requests.
   ds.setSQL(QStringLiteral("select sys_guid() g from dual"));
   EXPECT_EQ(ds.PreparedSQL(), QStringLiteral("select rawtohex(sys_guid()) g from dual\r\n"));
+}
+
+// The statement as prepared passes the check of a values-only scope also
+// when it was prepared before the scope opened and is only set again; the
+// blank statement of a mode change sends nothing and is not checked.
+TEST_F(DirectDatasource, StatementPreparedBeforeAValuesOnlyScopeIsCheckedInIt) {
+  enterMode(3);
+  const QString sql = QStringLiteral("select name from kvd_s17");
+  ds.setSQL(sql);
+  QStringList checked;
+  TMacroValuesOnly scope([&](const QString &prepared) {
+    checked << prepared;
+    return QStringLiteral("abgelehnt");
+  });
+  EXPECT_THROW(ds.setSQL(sql), EMacroValuesOnly);
+  EXPECT_EQ(checked, QStringList{ds.PreparedSQL()});
+  EXPECT_EQ(scope.Fault(), QStringLiteral("abgelehnt"));
+  checked.clear();
+  ds.SetDataMode(4);
+  ds.setSQL(QString());
+  EXPECT_EQ(checked, QStringList());
 }
 
 TEST_F(DirectDatasource, ParametersReachTheQuery) {
