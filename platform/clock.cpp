@@ -18,10 +18,28 @@ void refreshZoneRules(time_t second) {
   if (refreshed.exchange(second, std::memory_order_relaxed) != second) tzset();
 }
 
+// A test starts a child program's clock at a moment of its choice with
+// NMQ_CLOCK_AT ("yyyy-MM-dd hh:mm:ss", local time); the clock runs on from
+// there. Unset, the clock is the computer's. Read once.
+qint64 clockOffsetMs() {
+  static const qint64 offset = [] {
+    const QByteArray at = qgetenv("NMQ_CLOCK_AT");
+    if (at.isEmpty()) return qint64(0);
+    const QDateTime start = QDateTime::fromString(QString::fromLatin1(at), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return start.isValid() ? QDateTime::currentDateTime().msecsTo(start) : qint64(0);
+  }();
+  return offset;
+}
+
 TDateTime localNow() {
   timespec ts{};
   tm local{};
   if (clock_gettime(CLOCK_REALTIME, &ts) != 0) return TDateTime::FromQDateTime(QDateTime::currentDateTime());
+  if (const qint64 offset = clockOffsetMs()) {
+    const qint64 ms = qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000 + offset;
+    ts.tv_sec = time_t(ms / 1000);
+    ts.tv_nsec = long(ms % 1000) * 1000000L;
+  }
   refreshZoneRules(ts.tv_sec);
   if (!localtime_r(&ts.tv_sec, &local)) return TDateTime::FromQDateTime(QDateTime::currentDateTime());
   const QDate day(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
@@ -58,6 +76,7 @@ const Clock *g_clock = &kSystemClock;
 }  // namespace
 
 const Clock &currentClock() { return *g_clock; }
+const Clock &systemClock() { return kSystemClock; }
 
 const Clock *installClock(const Clock *clock) {
   const Clock *previous = g_clock;

@@ -27,6 +27,9 @@ class Clock {
 
 // The clock in use: the system clock unless a test installed another.
 const Clock &currentClock();
+// The computer's clock (as NMQ_CLOCK_AT may have set it for a test),
+// whatever clock is installed: the database's own time follows it.
+const Clock &systemClock();
 // Installs a clock (nullptr: the system clock again) and answers the one it
 // replaces. The caller keeps ownership and keeps the clock alive while it
 // is installed.

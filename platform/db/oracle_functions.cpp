@@ -3,6 +3,7 @@
 // sysdate, userenv). Dates, numbers and texts have files of their own.
 #include "platform/db/oracle_functions.h"
 
+#include "platform/clock.h"
 #include "platform/db/oracle_function_support.h"
 
 #include <sqlite3.h>
@@ -55,7 +56,7 @@ void fnGreatest(sqlite3_context *ctx, int n, sqlite3_value **a) { extreme(ctx, n
 void fnLeast(sqlite3_context *ctx, int n, sqlite3_value **a) { extreme(ctx, n, a, -1); }
 
 void fnSysdate(sqlite3_context *ctx, int, sqlite3_value **) {
-  const QDateTime now = QDateTime::currentDateTime();
+  const QDateTime now = systemClock().now().ToQDateTime();
   resultDate(ctx, wallClock(now.date(), now.time()));
 }
 

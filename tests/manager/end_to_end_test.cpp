@@ -105,6 +105,21 @@ TEST_F(EndToEnd, RowsTravelBothWaysAndTheProgramFolderStaysUntouched) {
   EXPECT_EQ(snapshot(QFileInfo(program).path()), programFolder);
 }
 
+// NMQ_CLOCK_AT starts the program's clock, and the database's sysdate with
+// it, at a moment of the test's choice: the stamp and the protocol rows
+// follow it.
+TEST_F(EndToEnd, TheClockStartsWhereTheTestSetsIt) {
+  QProcessEnvironment env = programEnvironment();
+  env.insert(QStringLiteral("NMQ_CLOCK_AT"), QStringLiteral("2031-12-31 23:59:58"));
+  EXPECT_EQ(runProgram(QStringLiteral("server"), env), 0) << output.data();
+  const QString stamp = query(QStringLiteral("server"), QStringLiteral("select last_repli from kvd_s1722"));
+  EXPECT_TRUE(stamp.startsWith(QLatin1String("2031-12-31 23:59:5")) || stamp.startsWith(QLatin1String("2032-01-01")))
+      << stamp.toStdString();
+  EXPECT_EQ(query(QStringLiteral("server"), QStringLiteral("select count(*) from kvd_d1722 where ins_date < "
+                                                           "to_date('31.12.2031 23:59:58', 'dd.mm.yyyy hh24:mi:ss')")),
+            "0");
+}
+
 // With a display and without "terminate" the program opens its window and
 // stays until it is closed; a stop signal closes it like the operator would.
 TEST_F(EndToEnd, WithADisplayTheWindowOpensAndClosingItWritesTheEndRow) {
