@@ -8,8 +8,10 @@
 #include "platform/dataset/dataset_types.h"
 
 // Makes every name file-name safe and at most 30 characters long; names that
-// then occur more than once are numbered in list order ("A_1", "A_2"),
-// keeping them within 30 characters.
+// then occur more than once, ignoring letter case, are numbered in list
+// order ("A_1", "A_2"), keeping them within 30 characters. A number whose
+// name another entry has is passed over, so afterwards no two names are
+// equal, ignoring case.
 void normalizeFieldNames(QStringList &names);
 
 // Blob, memo, Oracle BLOB and Oracle CLOB.

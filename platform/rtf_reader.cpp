@@ -140,12 +140,14 @@ class RtfReader {
     }
   }
 
-  // "\'hh": one byte of the code page; an incomplete one is dropped.
+  // "\'hh": one byte of the code page; an incomplete one is dropped, and so
+  // is a zero byte, as "\u0" is: it would end the text for a C caller.
   void hexByte() {
     const qsizetype start = pos_;
     while (pos_ - start < 2 && pos_ < in_.size() && isHexDigit(in_.at(pos_))) ++pos_;
     if (takeFallback() || pos_ - start < 2 || groups_.back().skip) return;
-    bytes_.append(char(QStringView(in_).mid(start, 2).toInt(nullptr, 16)));
+    const int byte = QStringView(in_).mid(start, 2).toInt(nullptr, 16);
+    if (byte != 0) bytes_.append(char(byte));
   }
 
   void unicodeChar(int value) {

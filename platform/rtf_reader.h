@@ -13,6 +13,7 @@
 // nothing. "\'hh" is read in the code page of "\ansicpg" (1252 without
 // one or when the code page is unknown); "\uN" gives the character N and
 // skips the "\ucN" fallback characters that follow it (1 by default).
+// "\'00" and "\u0" give nothing, so the text holds no zero character.
 // A text that does not begin with "{\rtf" is answered unchanged. Input
 // ends quietly at an unbalanced brace or at its end. Never fails on
 // malformed input.

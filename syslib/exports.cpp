@@ -11,6 +11,7 @@
 #include "syslib/table_statement.h"
 
 #include <QString>
+#include <QStringDecoder>
 
 #include <cstdlib>
 #include <cstring>
@@ -27,7 +28,22 @@ char *copyToMalloc(const QByteArray &bytes) {
   return text;
 }
 
-QString fromUtf8(const char *text) { return QString::fromUtf8(text ? text : ""); }
+// The caller's text as it is: a leading byte order mark stays a character
+// of the text (QString::fromUtf8 would drop it).
+QString fromUtf8(const char *text) {
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+  return decoder.decode(QByteArrayView(text ? text : ""));
+}
+
+// convert applied to the text behind a leading byte order mark, the mark
+// kept in front of the result: it marks the text's encoding, so no
+// conversion reads it as part of a statement or of RTF.
+template <typename Convert>
+QString behindByteOrderMark(const QString &text, Convert convert) {
+  const QChar mark(0xFEFF);
+  if (!text.startsWith(mark)) return convert(text);
+  return mark + convert(text.mid(1));
+}
 
 // Stores copies of every text, or NULL in all of them when one copy fails.
 void storeTexts(std::initializer_list<std::pair<char **, QString>> texts) {
@@ -76,8 +92,11 @@ extern "C" NMQ21_API void sqlConvert(char **result, const char *statement, int32
   if (!result) return;
   *result = nullptr;
   try {
-    QString converted;
-    sqlConvert(converted, QString::fromUtf8(statement ? statement : ""), static_cast<int>(mode));
+    const QString converted = behindByteOrderMark(fromUtf8(statement), [mode](const QString &text) {
+      QString out;
+      sqlConvert(out, text, static_cast<int>(mode));
+      return out;
+    });
     *result = copyToMalloc(converted.toUtf8());
   } catch (...) {
     *result = nullptr;
@@ -88,7 +107,7 @@ extern "C" NMQ21_API void RtfToText(char **result, const char *rtf) {
   if (!result) return;
   *result = nullptr;
   try {
-    *result = copyToMalloc(rtfPlainText(fromUtf8(rtf)).toUtf8());
+    *result = copyToMalloc(behindByteOrderMark(fromUtf8(rtf), rtfPlainText).toUtf8());
   } catch (...) {
     *result = nullptr;
   }

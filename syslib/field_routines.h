@@ -21,8 +21,7 @@ void FieldValuesKey(TnmqDatasource *datasource, const QString &fieldList, const 
 
 // statement := the create-table statement for the fields of datasource's
 // dataset (buildCreateTableStatement). On failure statement is empty and
-// the reason ("falscher Datentyp " + field name, or the refusal of the
-// table name) is shown as information.
+// the reason (its message) is shown as information.
 void CreateTableStrucFromDatasource(const QString &table, QString &keyFields,
                                     TnmqDatasource *datasource, QString &statement,
                                     bool firstFieldAsKey, int dialect);

@@ -4,7 +4,8 @@
  * kind and the statement that creates a table for a list of fields. Plain
  * C, bound at run time by name.
  *
- * Texts are zero-terminated UTF-8. A text that the library returns through
+ * Texts are zero-terminated UTF-8, read as they are: a leading byte order
+ * mark is a character of the text. A text that the library returns through
  * a char ** argument belongs to the caller, who releases it with
  * nmqFreeText and never with any other allocator. No exception leaves the
  * library, and nothing is shown on screen. */
@@ -34,7 +35,8 @@ NMQ21_API const char *getCompVersion(uint16_t code);
 
 /* Converts statement from the Oracle dialect into the MS SQL Server dialect
  * (mode 1) or the MS Access dialect (mode 2); any other mode hands it back
- * unchanged. Stores a newly allocated text in *result, to be released with
+ * unchanged. A leading byte order mark stays in front of the result; the
+ * modes convert the statement behind it. Stores a newly allocated text in *result, to be released with
  * nmqFreeText. Malformed SQL is no error: what cannot be matched stays as it
  * is. When the library cannot produce a result (out of memory) it stores
  * NULL in *result. A NULL statement counts as an empty text. */
@@ -42,10 +44,12 @@ NMQ21_API void sqlConvert(char **result, const char *statement, int32_t mode);
 
 /* Converts an RTF text into plain text: "\par" and "\line" become CR LF
  * (a final "\par" too), "\tab" a tab; "\'hh" is read in the code page of
- * "\ansicpg" (1252 without one), "\uN" as the character N. Font and colour
+ * "\ansicpg" (1252 without one), "\uN" as the character N; "\'00" and
+ * "\u0" give nothing, so the whole text reaches the caller. Font and colour
  * tables, style sheet, document information, pictures, objects and every
  * "\*" destination are skipped. A text that does not begin with "{\rtf"
- * comes back unchanged; unbalanced braces end the text quietly. Stores a
+ * (after a byte order mark, which stays in front of the result) comes back
+ * unchanged; unbalanced braces end the text quietly. Stores a
  * newly allocated text in *result (NULL when out of memory). A NULL rtf
  * counts as an empty text. */
 NMQ21_API void RtfToText(char **result, const char *rtf);
@@ -112,22 +116,37 @@ typedef struct nmq21Field {
  *
  * Column names are the field names made plain identifiers: German umlauts
  * and "ß" written out, every character other than A-Z, a-z, 0-9 and "_"
- * replaced by "_" (runs of "_" become one), at most 30 characters, equal
- * names numbered "_1", "_2"; the key names its columns the same way. The
- * key is keyFieldsIn (";"-separated field names); without one and with
- * firstFieldAsKey non-zero it is the first field, whose name *keyFields
- * then receives. Without a key the constraint line is left out. The
+ * replaced by "_" (runs of "_" become one), at most 30 characters, names
+ * equal but for letter case all numbered "_1", "_2" in their order, a
+ * number being passed over when another column has its name: no two
+ * columns are equal, ignoring case. The key names its columns the same
+ * way. The key is keyFieldsIn (";"-separated field names, separators at its
+ * end allowed; a field spelt exactly so, else one that differs in letter
+ * case); without one and with firstFieldAsKey non-zero it is the first
+ * field, whose name *keyFields then receives. Without a key the constraint line is left out. The
  * constraint is named after the part of the table name behind its first
  * ".".
  *
  * Stores three newly allocated texts: *statement (empty on failure),
  * *keyFields (keyFieldsIn, or the first field's name as above) and
- * *message: empty on success, "falscher Datentyp " + the name of the first
- * field whose kind has no type in dialect, or a refusal of a table name
- * that is not an identifier (letters, digits, "_", "$", "#", beginning with
- * a letter or "_", optionally owner-qualified). When the library cannot
- * produce a result (out of memory) it stores NULL in all three. NULL texts
- * count as empty; a NULL fields array or a negative count as no fields. */
+ * *message: empty on success, else the first of these that applies:
+ *
+ *   Ungültiger Tabellenname "<table>": ...  the table name is not an
+ *       identifier (letters, digits, "_", "$", "#", beginning with a letter
+ *       or "_", optionally owner-qualified; nothing after it, not even a
+ *       line break)
+ *   Keine Felder für die Tabelle <table>     no fields
+ *   Feld ohne Namen an Position <n>          field n (from 1) has a NULL,
+ *                                            empty or blank name
+ *   falscher Datentyp <name>                 the field's kind has no type
+ *                                            in dialect
+ *   Leerer Eintrag in den Schlüsselfeldern "<keyFieldsIn>"
+ *                                            a key entry is blank
+ *
+ * Of the faults of fields, the first field with one is reported.
+ * When the library cannot produce a result (out of memory) it stores NULL
+ * in all three. NULL texts count as empty; a NULL fields array or a
+ * negative count as no fields. */
 NMQ21_API void CreateTableStrucFromDatasource(char **statement, char **keyFields, char **message,
                                               const char *table, const char *keyFieldsIn,
                                               const nmq21Field *fields, int32_t count,

@@ -24,15 +24,19 @@ QString tableNameRefusal(const QString &name);
 // Builds "create table <table> ( ... )" with CR LF line breaks: one line
 // per field with its normalised name (normalizeFieldNames) and its column
 // type in dialect (sqlColumnType), then the primary key when there is one.
-// The key is keyFields (";"-separated, each mapped to the normalised name
-// of the field of that name, ignoring case); without key fields but with
+// The key is keyFields (";"-separated, separators at its end allowed; each
+// entry mapped to the normalised name of the field of that name, spelt
+// exactly or else ignoring case); without key fields but with
 // firstFieldAsKey it is the first field, whose name keyFields then
 // receives. The constraint is named after the part of the table name
 // behind its first "." and "_pk".
-// Answers the statement, or an empty one with the reason in message:
-// "falscher Datentyp " + the name of the first field without a type, or
-// the refusal of a table name that is not plain. message is empty on
-// success.
+// Answers the statement, or an empty one with the reason in message, the
+// first that applies: the refusal of a table name that is not plain;
+// "Keine Felder für die Tabelle " + table; per field in order "Feld ohne
+// Namen an Position " + n (counted from 1) for a blank name or "falscher
+// Datentyp " + the name for a kind without a type; "Leerer Eintrag in den
+// Schlüsselfeldern \"" + keyFields + "\"" for a blank key entry. message
+// is empty on success.
 QString buildCreateTableStatement(const QString &table, QString &keyFields,
                                   const std::vector<TTableColumnSource> &fields,
                                   bool firstFieldAsKey, int dialect, QString &message);

@@ -39,6 +39,8 @@ const RtfCase kCases[] = {
      QString::fromUtf8("\xF0\x9F\x98\x80")},
     {"a fallback never crosses a group's end", "{\\rtf1 {\\u8364}b}", QStringLiteral("€b")},
     {"an out-of-range \\u gives nothing", "{\\rtf1 \\u99999999999?q}", QStringLiteral("q")},
+    {"a zero byte or character gives nothing, also in a multi-byte code page",
+     "{\\rtf1\\ansicpg932 a\\'00b\\u0?c\\'00\\'88\\'9f}", QStringLiteral("abc亜")},
     {"skipped destinations, nested groups kept",
      "{\\rtf1{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl;\\red0\\green0\\blue0;}"
      "{\\stylesheet{\\s0 Normal;}}{\\info{\\author X}}{\\*\\generator Y;}"

@@ -1,6 +1,6 @@
 // The export of a dataset into a table on the embedded engine: creation,
-// batches of 100 rows, kept and re-created tables, duplicate keys, refused
-// names, a confirmed cancel and a failed save.
+// batches of 100 rows, numbered column names, kept and re-created tables,
+// duplicate keys, refused names, a confirmed cancel and a failed save.
 #include <gtest/gtest.h>
 
 #include "data/data_request.h"
@@ -141,6 +141,17 @@ TEST_F(TableExportTest, CreatesTheTableAndSavesAfterEachHundredRows) {
             (QStringList{"1|Name|07.03.2024|N1", "250|Name|07.03.2024|N250"}));
   EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('\n')).toStdString();
   EXPECT_EQ(frmProgressDlg, nullptr);
+}
+
+// Two names that become one are numbered past the name a third field has
+// already, and the copy fills each column from its own field.
+TEST_F(TableExportTest, NumberedNamesPassOverAGivenOneAndTakeTheirOwnValues) {
+  addRows(1, 1, QStringLiteral("Meier"));
+  ASSERT_EQ(data_request(connection.get(), source, QStringLiteral("select id \"N b\", name \"N,b\", notiz \"N_b_1\" from src")),
+            0);
+  EXPECT_TRUE(CreateTableFromDatasource(QStringLiteral("kvd_export"), QString(), source, false, false));
+  EXPECT_EQ(query(QStringLiteral("select n_b_2, n_b_3, n_b_1 from kvd_export")), QStringList{"1|Meier|N1"});
+  EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(TableExportTest, ATableIsThereOnceTheExportCreatedIt) {
