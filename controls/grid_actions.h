@@ -22,6 +22,7 @@
 class QPoint;
 class TImageList;
 class TnmqDBGrid;
+class TRunningNumberWrites;
 struct TnmqGridActionSnapshot;
 
 class TnmqGridActions : public TnmqControlActions {
@@ -103,6 +104,7 @@ class TnmqGridActions : public TnmqControlActions {
   // false when the datasource could not.
   bool moveEntryTo(const QString &movedKey, int from, int to, const QString &targetKey);
   bool pasteCopy();
+  bool makeRoomAt(TRunningNumberWrites &writes, int place);
 
   TnmqDBGrid &grid_;
   QPointer<TnmqBitBtn> userButtons_[3];

@@ -10,11 +10,13 @@
 #include "controls/grid_actions.h"
 #include "controls/grid_column.h"
 #include "data/datasource.h"
+#include "data/running_number_writes.h"
 #include "foundation/dataset_lookups.h"
 #include "foundation/internal_warning.h"
 #include "foundation/message_output.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
+#include "platform/scope_exit.h"
 
 namespace {
 
@@ -27,24 +29,15 @@ const QSet<QString> &ownFieldsOfNewEntry() {
 
 bool canMove(const TnmqDBGrid &grid) { return grid.nmqGridOptions().Contains(nmqCanMove); }
 
-// Writes number into the current record and posts it; a refused post is
-// taken back (the record leaves edit mode) and answers false.
-bool postNumber(TnmqDatasource &ds, const QString &field, int number) {
-  if (!ds.asInteger(field, number)) return true;  // already so
-  if (ds.post()) return true;
-  ds.DataSet()->Cancel();
-  return false;
-}
-
 // The current record takes number, the record key the current record's
-// number. When the second post fails the first is taken back: false then,
-// with both records as they were.
+// number. When the second post fails (or raises) the first is taken back:
+// false then, with both records as they were.
 bool swapNumbers(TnmqDatasource &ds, const QString &keyField, const Variant &key, const QString &field, int number) {
-  const Variant otherKey = ds.asVariant(keyField);
+  TRunningNumberWrites writes(ds, keyField, field);
   const int other = ds.AsInteger(field);
-  if (!postNumber(ds, field, number)) return false;
-  if (ds.locate(keyField, key) && postNumber(ds, field, other)) return true;
-  if (ds.locate(keyField, otherKey)) postNumber(ds, field, other);
+  if (!writes.Write(number)) return false;
+  if (ds.locate(keyField, key)) return writes.Write(other);
+  writes.Undo();
   return false;
 }
 
@@ -158,9 +151,8 @@ bool TnmqGridActions::moveEntryTo(const QString &movedKey, int from, int to, con
   // The dataset walks from the target to the moved entry in its own order,
   // which is the grid's order only while it is sorted by the running number.
   ds->setIndex(runningNumberField());
-  const int result = ds->MoveFromTo(grid_.KeyField(), movedKey, from > to, targetKey);
-  ds->resetIndex();
-  return result == 0;
+  const TScopeExit ordered([ds] { ds->resetIndex(); });
+  return ds->MoveFromTo(grid_.KeyField(), movedKey, from > to, targetKey) == 0;
 }
 
 void TnmqGridActions::DoStartDrag() {
@@ -186,37 +178,45 @@ void TnmqGridActions::DoEndDrag() {
   moveEntryTo(startKey, dragStartIndex_, endIndex, endKey.ToString());
 }
 
-// The copy takes the focused entry's place; after its post the entries
-// from that place on move one number down, so that no number occurs twice.
-// The first refused post ends the paste and is its answer.
+// The entries from the focused one on move one number down, then the copy
+// takes the focused place, so that no number occurs twice. The first
+// refused post ends the paste and is its answer; a refused or raising post
+// leaves the entries as they were.
 bool TnmqGridActions::pasteCopy() {
   TnmqDatasource *ds = grid_.Datasource();
   const QString keyField = grid_.KeyField(), lfdNr = runningNumberField();
   const bool ordered = CheckLfdNrSorted(false, QString());
   const int place = ordered ? ds->AsInteger(lfdNr) : 0;
-  std::vector<std::pair<Variant, int>> following;
-  if (ordered) {
-    const TControlsDisabled still(ds->DataSet());
-    for (ds->first(); !ds->eof(); ds->next())
-      if (ds->AsInteger(lfdNr) >= place) following.emplace_back(ds->asVariant(keyField), ds->AsInteger(lfdNr));
+  TRunningNumberWrites writes(*ds, keyField, lfdNr);
+  if (ordered && !makeRoomAt(writes, place)) return false;
+  bool posted = false;
+  try {
+    posted = ds->appendNmq(false);
+    if (posted) {
+      for (auto it = copyBuffer_.cbegin(); it != copyBuffer_.cend(); ++it) ds->asVariant(it.key(), it.value(), true);
+      if (ordered) ds->asInteger(lfdNr, place);
+      posted = ds->post();
+    }
+  } catch (...) {
+    writes.Abandon();
+    throw;
   }
-  if (!ds->appendNmq(false)) return false;
-  for (auto it = copyBuffer_.cbegin(); it != copyBuffer_.cend(); ++it) ds->asVariant(it.key(), it.value(), true);
-  if (ordered) ds->asInteger(lfdNr, place);
-  if (!ds->post()) {
-    ds->DataSet()->Cancel();
+  if (!posted) {
+    writes.Abandon();
     return false;
   }
-  // The entries from the focused one on move one number down, so the copy
-  // takes the focused place and no running number occurs twice.
-  const Variant copyKey = ds->asVariant(keyField);
-  bool posted = true;
+  return true;
+}
+
+// Every entry numbered place or higher moves one number down.
+bool TnmqGridActions::makeRoomAt(TRunningNumberWrites &writes, int place) {
+  TnmqDatasource *ds = grid_.Datasource();
+  const QString keyField = grid_.KeyField(), lfdNr = runningNumberField();
   const TControlsDisabled still(ds->DataSet());
+  std::vector<std::pair<Variant, int>> following;
+  for (ds->first(); !ds->eof(); ds->next())
+    if (ds->AsInteger(lfdNr) >= place) following.emplace_back(ds->asVariant(keyField), ds->AsInteger(lfdNr));
   for (const auto &[key, number] : following)
-    if (ds->locate(keyField, key) && !postNumber(*ds, lfdNr, number + 1)) {
-      posted = false;
-      break;
-    }
-  if (!copyKey.IsNull() && !copyKey.IsEmpty()) ds->locate(keyField, copyKey);
-  return posted;
+    if (ds->locate(keyField, key) && !writes.Write(number + 1)) return false;
+  return true;
 }

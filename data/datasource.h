@@ -355,6 +355,9 @@ class TnmqDatasource : public TDataSource {
 
   // ---- Running numbers and tree records --------------------------------------
   bool LfdNrActive() const;
+  // Both answer -5 when a record's post is refused; a post that raises
+  // raises on. Either way, and when a record is lost on the way (-3), the
+  // numbers written before are taken back.
   int MoveFromTo(const QString &keyField, const QString &movedKey, bool towardsEnd,
                  const QString &targetKey);
   int Reorg(int start);

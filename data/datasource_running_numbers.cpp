@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "data/client_dataset.h"
+#include "data/running_number_writes.h"
 #include "foundation/internal_warning.h"
 #include "foundation/message_output.h"
 #include "foundation/token_routines.h"
@@ -57,15 +58,17 @@ int TnmqDatasource::MoveFromTo(const QString &keyField, const QString &movedKey,
     LogInternalWarning(lostText);
     return -2;
   }
-  asInteger(lfdNr, targetNumber);
-  post();
+  // A record lost or refused on the way takes back the numbers written
+  // before it: the order stays as it was.
+  TRunningNumberWrites writes(*this, keyField, lfdNr);
+  if (!writes.Write(targetNumber)) return -5;
   for (const auto &[key, number] : shifted) {
     if (!locate(keyField, key)) {
       LogInternalWarning(lostText);
+      writes.Undo();
       return -3;
     }
-    asInteger(lfdNr, number);
-    post();
+    if (!writes.Write(number)) return -5;
   }
   locate(keyField, movedKey);
   return 0;
@@ -96,10 +99,13 @@ int TnmqDatasource::Reorg(int start) {
     ids.append(asString(QStringLiteral("ID")));
     if (!next()) break;  // reported; the loop would never end
   }
+  TRunningNumberWrites writes(*this, QStringLiteral("ID"), lfdNr);
   for (const QString &id : ids) {
-    if (!locate(QStringLiteral("ID"), id)) return -3;
-    asInteger(lfdNr, number++);
-    post();
+    if (!locate(QStringLiteral("ID"), id)) {
+      writes.Undo();
+      return -3;
+    }
+    if (!writes.Write(number++)) return -5;
   }
   return 0;
 }

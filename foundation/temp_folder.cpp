@@ -52,7 +52,10 @@ QString getTempPath(bool system) {
   return includeBackslash(systemTempRoot());
 }
 
-void setTempFolder(const QString &path) { workFolder = path; }
+void setTempFolder(const QString &path) {
+  workFolder = path;
+  setScratchFolder(path);  // the platform's spools follow the working folder
+}
 
 QString CreateTempWorkFolder() {
   // Under the user's own folder: no other user can take the names or
@@ -74,7 +77,7 @@ QString CreateTempWorkFolder() {
 
 void releaseTempWorkFolder() {
   workFolderLock.reset();
-  workFolder.clear();
+  setTempFolder(QString());
 }
 
 QString getTempFileName(const QString &folder) {

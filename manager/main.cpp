@@ -4,11 +4,15 @@
 #include "manager/program_services.h"
 #include "manager/syncomat_program.h"
 #include "platform/ui/application.h"
+#include "platform/user_folders.h"
 
 int main(int argc, char **argv) {
   const bool display = qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
   // Scheduled runs have no display.
   if (!display && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // A scheduler sets no runtime folder: Qt would make one and say so at
+  // every pass.
+  adoptUserRuntimeFolder();
   // An exception that leaves an event handler is reported, never the end.
   TApplication app(argc, argv);
   CreateWinIO();

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/user_folders.h"
+
 namespace {
 
 constexpr qint64 kChunkSize = 1 << 20;
@@ -93,7 +95,7 @@ struct StreamingDeflateState {
   bool stopping = false;
   bool failed = false;
   bool finished = false;
-  QTemporaryFile spool{QDir::tempPath() + QStringLiteral("/nmq_deflate_XXXXXX")};
+  QTemporaryFile spool{scratchFolder() + QStringLiteral("nmq_deflate_XXXXXX")};
   uLong crc = 0;
   qint64 compressed = 0;
   QCryptographicHash md5{QCryptographicHash::Md5};

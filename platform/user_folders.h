@@ -25,3 +25,17 @@ bool openUserTempFolder(TOwnFolder &folder);
 // names a folder of the user's alone, otherwise the user's temporary
 // folder; empty when neither is one.
 QString userRuntimeFolder();
+// Points XDG_RUNTIME_DIR at userRuntimeFolder when it names another or
+// none (a scheduler's environment), so the libraries that look there use
+// the folder the program chose and have nothing to warn about. Call before
+// the application object exists.
+void adoptUserRuntimeFolder();
+
+// The folder of the process's scratch files (the deflate's spool), with a
+// trailing "/": the program's working folder once it is set, otherwise the
+// user's temporary folder; empty when neither can be had. Never the shared
+// temporary folder itself, where others could see or take the names.
+QString scratchFolder();
+// Sets the folder scratchFolder answers (empty: the user's temporary
+// folder again).
+void setScratchFolder(const QString &folder);

@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QTreeView>
+#include <functional>
+#include <stdexcept>
 
 #include "controls/actions.h"
 #include "controls/bit_btn.h"
@@ -212,6 +214,48 @@ TEST_F(GridCommandsTest, AFailedPostFailsTheMoveAndThePasteAndChangesNothing) {
   refused.clear();
   EXPECT_EQ(rows(), unchanged);
   EXPECT_TRUE(boxTexts().join('\n').contains("Satz gesperrt"));
+}
+
+// A post that raises (no framework error: the datasource lets it pass)
+// cancels what the command began: the dataset is back in browse state and
+// the entries keep their order and numbers, whichever post of the command
+// raised.
+TEST_F(GridCommandsTest, APostThatRaisesLeavesTheEntriesAsTheyWere) {
+  grid = makeGrid({nmqCanMove});
+  TnmqGridActions &commands = *grid->GridActions();
+  QString refused;  // the name whose posts raise; "*" a new entry's
+  cds->BeforePost = [&](TDataSet *d) {
+    if (d->FieldByName(QStringLiteral("NAME"))->AsString() == refused || (refused == "*" && d->State() == dsInsert))
+      throw std::runtime_error("Satz gesperrt");
+  };
+  const auto focus = [&](int row) {
+    grid->GotoFirst();
+    for (int i = 0; i < row; ++i) grid->GotoNext();
+  };
+  struct Case {
+    const char *name;
+    const char *refused;
+    std::function<void()> run;
+  };
+  const Case cases[] = {
+      {"move down, the neighbour's post", "Carl", [&] { focus(1), commands.MoveEntry(2); }},
+      {"move down, the entry's own post", "Dora", [&] { focus(1), commands.MoveEntry(2); }},
+      {"drag over three, the last shifted", "Bert",
+       [&] { focus(4), commands.DoStartDrag(), focus(1), commands.DoEndDrag(); }},
+      {"paste a copy, the new entry", "*",
+       [&] { focus(1), commands.CopyCurrentNode(), focus(0), commands.PasteNode(); }},
+      {"paste a copy, a following entry", "Anna",
+       [&] { focus(3), commands.CopyCurrentNode(), focus(1), commands.PasteNode(); }},
+  };
+  const QString unchanged = QStringLiteral("Erna1 Dora2 Carl3 Bert4 Anna5");
+  for (const Case &c : cases) {
+    refused = QString::fromLatin1(c.refused);
+    EXPECT_THROW(c.run(), std::runtime_error) << c.name;
+    EXPECT_EQ(cds->State(), dsBrowse) << c.name;
+    refused.clear();
+    EXPECT_EQ(rows(), unchanged) << c.name;
+    EXPECT_EQ(ds.RecordCount(), 5) << c.name;
+  }
 }
 
 TEST_F(GridCommandsTest, CutAndPasteMovesAnEntryAndCopyPasteInsertsACopy) {

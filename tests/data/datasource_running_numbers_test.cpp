@@ -3,6 +3,9 @@
 #include "datasource_fixture.h"
 #include "embedded_p0.h"
 
+#include <functional>
+#include <stdexcept>
+
 namespace {
 
 std::string s(const QString &text) { return text.toStdString(); }
@@ -96,6 +99,35 @@ TEST_F(RunningNumberTest, ReorgNumbersFromTheStartRecordOn) {
     EXPECT_EQ(cds->RecNo(), 2);
     EXPECT_FALSE(cds->ControlsDisabled());
     EXPECT_EQ(numbers(), QLatin1String(c.after));
+  }
+}
+
+// A post refused on the way (a framework error, reported) answers -5, one
+// that raises raises on; either way the numbers written before it are
+// taken back and the dataset is back in browse state.
+TEST_F(RunningNumberTest, ARefusedOrRaisingPostTakesBackTheWholeRenumbering) {
+  QString refused;
+  bool raise = false;
+  cds->BeforePost = [&](TDataSet *d) {
+    if (d->FieldByName(QStringLiteral("KEY"))->AsString() != refused) return;
+    if (raise) throw std::runtime_error("Satz gesperrt");
+    throw EDatabaseError(QStringLiteral("Satz gesperrt"));
+  };
+  const std::function<int()> runs[] = {
+      [&] { return ds.Reorg(0); },
+      [&] { return ds.MoveFromTo(QStringLiteral("KEY"), QStringLiteral("D"), true, QStringLiteral("A")); },
+  };
+  for (const bool raising : {false, true}) {
+    for (const auto &run : runs) {
+      fill(QStringLiteral("A3 B1 C8 D5"));
+      refused = QStringLiteral("C");
+      raise = raising;
+      if (raising) EXPECT_THROW(run(), std::runtime_error);
+      else EXPECT_EQ(run(), -5);
+      refused.clear();
+      EXPECT_EQ(cds->State(), dsBrowse);
+      EXPECT_EQ(numbers(), QStringLiteral("A3 B1 C8 D5"));
+    }
   }
 }
 

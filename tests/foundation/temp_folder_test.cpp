@@ -18,6 +18,7 @@
 #include "foundation/path_routines.h"
 #include "foundation/temp_folder.h"
 #include "platform/ui_service.h"
+#include "platform/user_folders.h"
 
 namespace {
 
@@ -67,6 +68,16 @@ TEST_F(TempFolderTest, SystemPathUntilTheWorkingFolderExists) {
   EXPECT_TRUE(temp.startsWith(folder + QStringLiteral("$")));
   EXPECT_TRUE(temp.endsWith(QStringLiteral(".tmp")));
   EXPECT_EQ(QFileInfo(temp).size(), 0);
+}
+
+// Spools of the platform (the deflate's) lie in the working folder, and
+// without one in the user's own folder, never in the shared temporary path.
+TEST_F(TempFolderTest, ScratchFilesFollowTheWorkingFolder) {
+  EXPECT_EQ(scratchFolder(), userFolder() + QLatin1Char('/'));
+  const QString folder = CreateTempWorkFolder();
+  EXPECT_EQ(scratchFolder(), folder);
+  releaseTempWorkFolder();
+  EXPECT_EQ(scratchFolder(), userFolder() + QLatin1Char('/'));
 }
 
 TEST_F(TempFolderTest, ConsoleCleanUpSparesFoldersOfRunningInstances) {

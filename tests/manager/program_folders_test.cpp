@@ -86,6 +86,17 @@ TEST_F(ProgramFolders, WithEveryTemporaryNameTakenTheProgramEndsBeforeAnyPass) {
   EXPECT_EQ(entries(QStringLiteral("out")), QStringList());
 }
 
+// A scheduler's environment names no runtime folder: the program takes the
+// user's own temporary folder for it, so nothing is said about it and no
+// other folder is made in the temporary path.
+TEST_F(ProgramFolders, WithoutARuntimeFolderTheRunSaysNothingAboutIt) {
+  QProcessEnvironment env = programEnvironment();
+  env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+  EXPECT_EQ(runProgram(QStringLiteral("server"), env), 0) << output.data();
+  EXPECT_FALSE(output.contains("XDG_RUNTIME_DIR")) << output.data();
+  EXPECT_EQ(entries(QStringLiteral("tmp")), QStringList{QStringLiteral("nmq-") + QString::number(::geteuid())});
+}
+
 // With the SQL log written to a file: a missing folder is made for the
 // user alone; a link in its place is not written through. Either way the
 // run goes on as without the file.
