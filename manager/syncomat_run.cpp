@@ -21,6 +21,7 @@
 #include "platform/fault_point.h"
 #include "platform/own_folder.h"
 #include "replication/archives.h"
+#include "replication/imported_changes.h"
 #include "replication/md5_sidecar.h"
 #include "replication/repli_def.h"
 #include "replication/replication_direction.h"
@@ -158,8 +159,10 @@ bool TSyncomatCore::runExport(bool information, TDateTime passTime, const TOwnFo
   TDateTime lastRepli = dsS1722_.asDateTime(QStringLiteral("last_repli"));
   int queries = 0;
   int number = 0;
-  bool result = true;
-  for (; !dsS1711_.eof(); dsS1711_.next()) {
+  QString pruneError;
+  bool result = information || pruneImportedChanges(connection_.get(), pruneError);
+  if (!result) repliProtocolText += pruneError + QStringLiteral("\r\n");
+  for (; result && !dsS1711_.eof(); dsS1711_.next()) {
     ++number;
     // Towards a client this installation is the server side; towards the
     // server participant every line goes, whatever its direction.

@@ -40,6 +40,7 @@
 #include "platform/fault_point.h"
 #include "platform/parallel_deflate.h"
 #include "replication/definition_statement_check.h"
+#include "replication/imported_changes.h"
 #include "replication/manager_tables.h"
 #include "replication/md5_sidecar.h"
 #include "replication/online_replication.h"
@@ -173,8 +174,11 @@ class RepliDefRun {
 
   bool runLines(TnmqDatasource *lines, const QString &bez, int lineCount) {
     if (validDate(*a_.lastRepliDate) == 0.0) *a_.lastRepliDate = EncodeDate(1800, 1, 1);
+    TDateTime imported = 0.0;
+    if (!importedSinceLastRun(imported)) return false;
     if (rep_.OnlineMode && !openOnline()) return false;
-    setGloParamStr(QStringLiteral("GloLastTransRepliDate"), dateToStr(*a_.lastRepliDate));
+    from_ = exportLowerBound(*a_.lastRepliDate, imported, margin_);
+    setGloParamStr(QStringLiteral("GloLastTransRepliDate"), dateToStr(from_));
     hourGlassOn();
     TfrmProgressDlg *dialog = nullptr;
     // A line that throws must not leave the dialog's level, the wait cursor
@@ -206,6 +210,18 @@ class RepliDefRun {
       log(gloCancel() ? QStringLiteral("Abbruch durch Benutzer") : QStringLiteral("Abbruch nach Fehler"));
     if (rep_.OnlineMode && rep_.Online()) rep_.Online()->LogEnd(number >= lineCount && result);
     return result && !gloCancel();
+  }
+
+  // The earliest change that imports wrote since the last replication
+  // (less the margin), which that export may have missed; 0 when none.
+  bool importedSinceLastRun(TDateTime &imported) {
+    if (validDate(*a_.lastRepliDate) == 0.0) return true;
+    QString error;
+    if (importedChangesSince(a_.remoteServer, *a_.lastRepliDate - margin_ / (24.0 * 60.0), a_.useInsDate, imported,
+                             error))
+      return true;
+    failBox(QStringLiteral("Die verspätet importierten Änderungen konnten nicht gelesen werden: ") + error);
+    return false;
   }
 
   // The direct connection and, as server side, the clients' oldest delivery
@@ -327,7 +343,7 @@ class RepliDefRun {
   }
 
   QString dateCondition(const QString &prefix, bool mssql) {
-    const TDateTime from = DateOf(*a_.lastRepliDate);
+    const TDateTime from = from_;
     const QString changed = prefix + (a_.useInsDate ? QStringLiteral("ins_date") : QStringLiteral("upd_date"));
     const QString a = SqlDateRangeCondition(a_.remoteServer, changed, mssql, from, a_.runTime);
     const QString b =
@@ -472,6 +488,8 @@ class RepliDefRun {
   Args a_;
   TTransReplica &rep_;
   bool mssql_ = false;
+  const int margin_ = exportDateMarginMinutes();
+  TDateTime from_ = 0.0;  // the lower bound of the date restriction
 };
 
 }  // namespace

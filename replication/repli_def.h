@@ -31,7 +31,10 @@ QString repliProtocolFileName(const QString &name);
 // lastRepliDate is replaced by 01.01.1800 when it is not a valid date. An
 // empty output folder replicates online through the direct connection
 // (online_replication.h); as server side the date may be lowered to the
-// clients' oldest delivery. True when every line was handled; False after an error, and
+// clients' oldest delivery. A line restricted to the rows changed since the
+// last replication selects them from exportLowerBound (imported_changes.h):
+// midnight of the day of that date less the margin, or earlier where a late import wrote
+// older rows since. True when every line was handled; False after an error, and
 // after a cancel confirmed in the progress dialog (GloCancel is then set).
 // Only remoteServer and sid are needed; the rest keeps its default unless
 // the caller means otherwise.

@@ -37,6 +37,7 @@
 #include "platform/ui_service.h"
 #include "replication/manager_tables.h"
 #include "replication/import_statements.h"
+#include "replication/imported_changes.h"
 #include "replication/md5_sidecar.h"
 #include "foundation/progress_controls.h"
 #include "foundation/progress_dialog.h"
@@ -113,6 +114,24 @@ bool latestChange(const TDataSet *row, TDateTime &latest) {
     if (!field->IsNull()) latest = std::max(latest, field->AsDateTime());
   }
   return found;
+}
+
+// The target holds what the file's row holds in each column the file
+// carries. A tree block has marked its rows deleted before they are
+// written again: their deletion columns then tell nothing and are left out.
+bool sameFileValues(const TDataSet *file, const TDataSet *target, const QStringList &fieldNames,
+                    bool ignoreDeletion) {
+  static const QStringList deletion{QStringLiteral("deleted"), QStringLiteral("del_date"), QStringLiteral("del_user")};
+  for (const QString &name : fieldNames) {
+    const QString column = mappedName(name);
+    if (ignoreDeletion && deletion.contains(column, Qt::CaseInsensitive)) continue;
+    const TField *from = file->FindField(column), *to = target->FindField(column);
+    if (!from || !to) continue;
+    if (from->IsNull() != to->IsNull()) return false;
+    if (from->DataType() == ftBlob ? from->AsBytes() != to->AsBytes() : from->AsString() != to->AsString())
+      return false;
+  }
+  return true;
 }
 
 bool openForReading(std::unique_ptr<TTxtFile> &file, const QString &name) {
@@ -216,7 +235,7 @@ class TTransportImporter {
  public:
   TTransportImporter(const TTransportImportArgs &args, bool optimized)
       : args_(args), optimized_(optimized), cache_(args.connection), transaction_(args.connection, commitEvery),
-        guard_(args.connection, args.participant) {}
+        guard_(args.connection, args.participant), changes_(args.connection) {}
 
   bool run();
 
@@ -289,6 +308,7 @@ class TTransportImporter {
   TImportDsCache cache_;  // the optimized import's statements, per SQL text
   TImportTransaction transaction_;
   TManagerTableGuard guard_;
+  TImportedChanges changes_;  // rows written with a date before today
   // Last, so they go first, before the transaction ends.
   std::optional<TempDatasource> ownTarget_, ownSource_;
 };
@@ -793,7 +813,7 @@ bool TTransportImporter::updateRow(Block &block, int row) {
   TnmqDatasource *target = openRowTarget(targetSql, keyValue);
   if (!target) return false;
   TDataSet *dst = target->DataSet();
-  bool inserted = false, written = false;
+  bool inserted = false, written = false, changed = false;
   if (target->RecordCount() == 0) {
     markFileFields(dst, block.fields, nullptr);
     target->append();
@@ -823,6 +843,10 @@ bool TTransportImporter::updateRow(Block &block, int row) {
     TDateTime s = 0.0, t = 0.0;
     if (!block.updateAlways && latestChange(src, s) && latestChange(dst, t))
       write = !(t > s || (t == s && target->getChecksum() == source_->getChecksum()));
+    // A row written although the target holds the file's values already
+    // (a block that updates always, or columns the file lacks that tell
+    // the two apart) changes nothing.
+    changed = write && (!changes_.IsLate(src) || !sameFileValues(src, dst, block.fields, block.tree));
     if (write) {
       const QStringList skip{block.key};
       if (!copyTransportFields(src, dst, &skip, error, block.fields)) {
@@ -836,6 +860,10 @@ bool TTransportImporter::updateRow(Block &block, int row) {
   }
   if (inserted && mainId) {
     if (TField *tid = dst->FindField(QStringLiteral("id")); tid && srcKey) fieldPutStringByField(tid, srcKey->AsString());
+  }
+  if ((inserted || changed) && !changes_.NoteRow(src)) {
+    fail(changes_.Error() + rowText + targetSql);
+    return false;
   }
   const bool pending = dst->State() != dsBrowse;
   if (!postRowTarget(target, rowText + targetSql)) return false;
@@ -968,7 +996,9 @@ bool TTransportImporter::appendBlock(Block &block) {
     if (block.mode == 0) appendWithNewKey();
     else target_->append();
     QString error;
-    if (!readTransportRow(target_->DataSet(), block.fields, skip, error, *file_)) {
+    if (!readTransportRow(target_->DataSet(), block.fields, skip, error, *file_) ||
+        !changes_.NoteRow(target_->DataSet())) {
+      if (error.isEmpty()) error = changes_.Error();
       fail(error + crlf + QStringLiteral("Record ") + QString::number(row) + QLatin1Char('/') +
            QString::number(block.count + 1) + crlf + block.sql);
       return false;

@@ -29,6 +29,7 @@
 #include "platform/db/db_driver.h"
 #include "platform/ui_service.h"
 #include "replication/import_statements.h"
+#include "replication/imported_changes.h"
 #include "replication/manager_tables.h"
 #include "replication/select_statement_check.h"
 #include "replication/transport_file.h"
@@ -107,17 +108,14 @@ QStringList changeDates(const QStringList &columns) {
   return dates;
 }
 
-// Newer wins: the file's latest change against the target's, so an older
-// update never undoes a newer delete. Without dates on either side there
-// is no condition: the row is written, as the row-wise import writes it.
-QString newerCondition(const QStringList &columns, const QStringList &targetColumns) {
+}  // namespace
+
+QString bulkNewerCondition(const QStringList &columns, const QStringList &targetColumns) {
   const QString dest = latestChangeSql(QStringLiteral("DEST"), changeDates(targetColumns));
   const QString temp = latestChangeSql(QStringLiteral("TEMP"), changeDates(columns));
   if (dest.isEmpty() || temp.isEmpty()) return QString();
-  return QStringLiteral("WHERE ") + dest + QStringLiteral(" < ") + temp + QLatin1Char(' ') + crlf;
+  return dest + QStringLiteral(" < ") + temp;
 }
-
-}  // namespace
 
 QString bulkMergeSql(const QString &table, const QString &tempTable, const QString &orderBy, int mode,
                      const QStringList &columns, const QStringList &targetColumns) {
@@ -136,7 +134,8 @@ QString bulkMergeSql(const QString &table, const QString &tempTable, const QStri
              QStringLiteral(" = TEMP.") + c + crlf;
       first = false;
     }
-    if (mode == 8) sql += newerCondition(columns, targetColumns);
+    if (const QString newer = bulkNewerCondition(columns, targetColumns); mode == 8 && !newer.isEmpty())
+      sql += QStringLiteral("WHERE ") + newer + QLatin1Char(' ') + crlf;
   }
   sql += QStringLiteral("WHEN NOT MATCHED THEN ") + crlf + QStringLiteral("INSERT ( ") + crlf;
   for (int i = 0; i < columns.size(); ++i) sql += (i ? QStringLiteral(" ,") : QStringLiteral("  ")) + columns[i] + crlf;
@@ -229,6 +228,7 @@ class TnmqTransportImport::Impl {
   bool keepLoaderTables = false;
   bool sessionTables = false;  // the loader tables are this session's own
   std::optional<TManagerTableGuard> ownGuard;  // made when the caller gave none
+  std::optional<TImportedChanges> changes;     // of this file, on the connection
   const TManagerTableGuard *guard = nullptr;  // for the file being imported
 
   void Log(const QString &text);
@@ -249,6 +249,7 @@ class TnmqTransportImport::Impl {
   void WriteBlobRow();
   void MergeBlobTable();
   void MergeIntoTarget();
+  void NoteChanges();
   void DropBlobTable();
   void dropTables();
   void runLoader();
@@ -487,6 +488,15 @@ void TnmqTransportImport::Impl::MergeIntoTarget() {
   ExecSql(sql, QStringLiteral("Merge Datensätze aus der Temp-Tabelle in die Zieltabelle"));
 }
 
+// The rows the MERGE is about to write with a date before today are noted
+// first, so that the export sends them on.
+void TnmqTransportImport::Impl::NoteChanges() {
+  const QStringList columns = mergedColumns();
+  TMergedBlock block{header.TableName, tempTable, columns, header.Mode != 7,
+                     header.Mode == 8 ? bulkNewerCondition(columns, targetColumns) : QString()};
+  if (!changes->NoteMerge(block)) Fail(changes->Error());
+}
+
 void TnmqTransportImport::Impl::DropBlobTable() {
   if (blobFields.empty()) return;
   ExecSql(QStringLiteral("DROP TABLE ") + blobTable + QLatin1Char(';'),
@@ -653,6 +663,7 @@ void TnmqTransportImport::Impl::importBlock() {
     runLoader();
     if (!cancelled && !failed) {
       if (blockHasBlobs) MergeBlobTable();
+      NoteChanges();
       MergeIntoTarget();
     }
   } catch (...) {
@@ -727,6 +738,7 @@ int TnmqTransportImport::Execute() {
   try {
     if (!d.connection) SetConnection(nullptr);
     d.guard = Guard ? Guard : &d.ownGuard.emplace(d.connection, Participant);
+    d.changes.emplace(d.connection);
     // A loader in this session fills tables of the session's own: their
     // rows never go to the database's files. Kept tables must outlive it.
     d.sessionTables = !KeepLoaderTables && TnmqOraLoader::UsesBuiltInLoader(d.connection->Session(), LoaderProgram);

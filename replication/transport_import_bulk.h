@@ -56,6 +56,13 @@ QString bulkPrimaryKeySql(const QString &table);
 QString bulkCreateBlobTableSql(const QString &blobTable, const QList<TBulkLobColumn> &columns, bool ofSession = false);
 QString bulkBlobInsertSql(const QString &blobTable, const QStringList &columns);
 QString bulkBlobMergeSql(const QString &tempTable, const QString &blobTable, const QStringList &columns);
+// Mode 8's condition on a matched row: the file's latest change (the later
+// of UPD_DATE and DEL_DATE, a NULL counting as 31.12.1920) is newer than
+// the target's, so an older update never undoes a newer delete; in the
+// aliases DEST and TEMP; empty when either side has
+// neither column (the row is then written, as the row-wise import writes
+// it).
+QString bulkNewerCondition(const QStringList &columns, const QStringList &targetColumns);
 // columns: the block's columns that the target has, in file order;
 // targetColumns: all the target's columns (its UPD_DATE and DEL_DATE count
 // in mode 8's rule).

@@ -1,6 +1,7 @@
 -- Tables of a replication installation: participants, run settings and run
--- protocol, the replication definitions with their lines and rights, users,
--- number ranges, SQL parameters and the SQL protocol.
+-- protocol, the changes imports wrote late, the replication definitions
+-- with their lines and rights, users, number ranges, SQL parameters and the
+-- SQL protocol.
 -- Oracle type names; runs on an Oracle server, on the embedded engine
 -- (exec_script) and in the sqlite3 shell alike. The one row of kvd_S00
 -- (the installation's own dat_id) is written by whoever sets up the
@@ -56,6 +57,26 @@ create table kvd_d1722 (
   prot clob,
   code varchar2(20),
   coden number(3),
+  deleted number(3) default 0,
+  mandant number(10) default -1,
+  ins_user number(10),
+  ins_date date,
+  upd_user number(10),
+  upd_date date,
+  del_user number(10),
+  del_date date
+);
+
+-- Changes imports wrote with a date before the day they wrote them (an
+-- archive that arrived late): the earliest latest change (upd_date or
+-- del_date) and the earliest insert (ins_date or del_date), written at
+-- ins_date. The export to a participant that ran before starts there; the
+-- program removes an entry once every participant has run past it, and
+-- makes the table when an installation lacks it.
+create table kvd_d1723 (
+  id varchar2(32) primary key,
+  change_from date,
+  insert_from date,
   deleted number(3) default 0,
   mandant number(10) default -1,
   ins_user number(10),

@@ -18,18 +18,6 @@
 
 namespace {
 
-// One customer table and one definition with a line in both directions,
-// restricted to the rows changed since the last replication.
-const QString kInstallation = QStringLiteral(
-    "create table kvd_d20 (id varchar2(32) primary key, name varchar2(80), deleted number(3) default 0, "
-    "mandant number(10) default -1, ins_user number(10), ins_date date, upd_user number(10), upd_date date, "
-    "del_user number(10), del_date date);\r\n"
-    "insert into kvd_s17 (id, sid, bez) values ('S17', 20, 'Kunden');\r\n"
-    "insert into kvd_s1711 (id, sid, bez, s17_sid, typ, suchb, tv_own, tv_lvl, tv_pos, tv_img) "
-    "values ('S1711', 21, 'Kunden', 20, 3, 'SYNCOMAT', -1, 1, 1, 1);\r\n"
-    "insert into kvd_s1710 (id, sid, s17_sid, lfdnr, bez, inhalt, params, inaktiv) values ('S1710', 22, 20, 1, "
-    "'Kunden', 'select * from kvd_d20 d20', 'DIRECTION=BOTH\r\nADD_LAST_TRANS_REPLI_DATE=1', 0)");
-
 // Names and modification times of every file below a folder.
 QStringList snapshot(const QString &folder) {
   QStringList files;
@@ -59,7 +47,7 @@ class EndToEnd : public ProgramTest {
                const QString &row) {
     ProgramTest::install(
         name, datId,
-        kInstallation + QStringLiteral(";\r\ninsert into kvd_s1722 (id, sid, code, bez, in_path, out_path, start_time, "
+        kCustomerDefinition + QStringLiteral(";\r\ninsert into kvd_s1722 (id, sid, code, bez, in_path, out_path, start_time, "
                                        "s50_sid) values ('P1', 1001, '%1', 'Gegenseite', '%2', '%3', '06:00', -1);\r\n"
                                        "insert into kvd_d20 (id, name, upd_date) values ('%4', 'Kunde %4', "
                                        "to_date('07.03.2024 10:00', 'dd.mm.yyyy hh24:mi'))")

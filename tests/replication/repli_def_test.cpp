@@ -20,6 +20,7 @@
 #include "foundation/progress_dialog.h"
 #include "foundation/temp_folder.h"
 #include "platform/parallel_deflate.h"
+#include "replication/imported_changes.h"
 #include "tests/replication/repli_fixture.h"
 #include "tests/replication/test_progress_controls.h"
 
@@ -408,6 +409,95 @@ TEST_F(RepliDef, AnExceptionLeavesNoDatasourceBehind) {
                std::runtime_error);
   // Nor an open progress level that the next run would take for its own.
   EXPECT_EQ(frmProgressDlg, nullptr);
+}
+
+TDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int sec = 0) {
+  return EncodeDate(y, mo, d) + EncodeTime(h, mi, sec, 0);
+}
+
+// The lower bound lies at midnight of the day of the last replication, or
+// of the earliest change a late import wrote since, less the margin; the
+// day before is taken across a year's end too.
+TEST(ExportLowerBound, MidnightOfTheDayBeforeTheMargin) {
+  const struct {
+    TDateTime last, imported;
+    int margin;
+    TDateTime bound;
+  } cases[] = {
+      {at(2032, 1, 1, 0, 0, 2), 0.0, 60, at(2031, 12, 31)},
+      {at(2032, 1, 1, 1, 0, 0), 0.0, 60, at(2032, 1, 1)},
+      {at(2032, 1, 1, 0, 0, 2), 0.0, 0, at(2032, 1, 1)},
+      {at(2031, 3, 1, 0, 30), 0.0, 60, at(2031, 2, 28)},
+      {at(2031, 6, 15, 12), at(2031, 6, 13, 23, 30), 60, at(2031, 6, 13)},
+      {at(2031, 6, 15, 12), at(2031, 6, 14, 0, 30), 60, at(2031, 6, 13)},
+      {at(2031, 6, 15, 12), at(2031, 6, 16, 8), 60, at(2031, 6, 15)},
+      // Before the first replication everything goes, margin or not.
+      {at(1800, 1, 1), at(2031, 6, 14), 60, at(1800, 1, 1)},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE((dateTimeToText(c.last) + QStringLiteral(" / ") + dateTimeToText(c.imported)).toStdString());
+    EXPECT_EQ(dateToStr(exportLowerBound(c.last, c.imported, c.margin)), dateToStr(c.bound));
+  }
+}
+
+// A pass at 00:00:02 on New Year's Day: the rows changed on the last day of
+// the year (also one saved at 23:59:58 and seen only after that pass) go
+// with the next export, those of the day before do not; a late import's
+// entry written since that pass reaches back to its day, an older entry
+// does not.
+TEST_F(RepliDef, TheDateRestrictionStartsBeforeTheLastReplicationsDay) {
+  run(QStringLiteral(
+      "delete from kvd_s06;\r\n"
+      "insert into kvd_s06 values ('a', 'spät', 7, to_date('31.12.2031 23:59:58', 'dd.mm.yyyy hh24:mi:ss'), null);\r\n"
+      "insert into kvd_s06 values ('b', 'gelöscht', 7, to_date('02.12.2031', 'dd.mm.yyyy'), "
+      "to_date('31.12.2031 10:00:00', 'dd.mm.yyyy hh24:mi:ss'));\r\n"
+      "insert into kvd_s06 values ('c', 'alt', 7, to_date('30.12.2031 23:59:59', 'dd.mm.yyyy hh24:mi:ss'), null);\r\n"
+      "insert into kvd_s06 values ('d', 'neu', 7, to_date('01.01.2032 00:00:01', 'dd.mm.yyyy hh24:mi:ss'), null)"));
+  addLine(1, QStringLiteral("select * from kvd_s06 s06"), QStringLiteral("ADD_LAST_TRANS_REPLI_DATE=1"));
+  const QString ini = path(QStringLiteral("syncomat.ini"));
+  nmqContext()->SetGloParamStr(QStringLiteral("GloInifile"), ini);
+  const struct {
+    const char *options;  // section Options of the program ini
+    const char *entry;    // a late import's entry: its ins_date, or none
+    const char *bound;
+    int rows;
+  } cases[] = {
+      {"", nullptr, "31.12.2031", 3},
+      {"ExportDateMargin=0\r\n", nullptr, "01.01.2032", 1},
+      {"ExportDateMargin=abc\r\n", nullptr, "31.12.2031", 3},
+      {"", "01.01.2032 00:20:00", "30.12.2031", 4},
+      {"", "31.12.2031 22:59:00", "31.12.2031", 3},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.options) + (c.entry ? c.entry : ""));
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("[Options]\r\n") + c.options);
+    file.close();
+    run(QStringLiteral("drop table if exists kvd_d1723"));
+    if (c.entry)
+      run(QStringLiteral("create table kvd_d1723 (id varchar2(32), change_from date, insert_from date, ins_date date);\r\n"
+                         "insert into kvd_d1723 values ('e', to_date('30.12.2031 22:00:00', 'dd.mm.yyyy hh24:mi:ss'), "
+                         "null, to_date('%1', 'dd.mm.yyyy hh24:mi:ss'))")
+              .arg(QString::fromLatin1(c.entry)));
+    QDir(path(QStringLiteral("out"))).removeRecursively();
+    QDir(dir.path()).mkdir(QStringLiteral("out"));
+    lastDate = at(2032, 1, 1, 0, 0, 2);
+    repliRecordCount = 0;
+    ASSERT_TRUE(transportExportRepliDef({.remoteServer = connection.get(),
+                                         .sid = QStringLiteral("3"),
+                                         .outputFolder = path(QStringLiteral("out")),
+                                         .filePart = QStringLiteral("320101_003000_S"),
+                                         .defNumber = QStringLiteral("001"),
+                                         .runTime = at(2032, 1, 1, 0, 30)},
+                                        lastDate));
+    EXPECT_EQ(nmqContext()->GetGloParam(QStringLiteral("GloLastTransRepliDate"), QString()),
+              QString::fromLatin1(c.bound));
+    EXPECT_EQ(repliRecordCount, c.rows);
+    // The caller's last replication stays as it was.
+    EXPECT_EQ(lastDate, at(2032, 1, 1, 0, 0, 2));
+  }
+  nmqContext()->SetGloParamStr(QStringLiteral("GloInifile"), QString());
 }
 
 TEST_F(RepliDef, DefinitionList) {
