@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
 #include "foundation/context.h"
 #include "foundation/context_values.h"
 #include "foundation/date_routines.h"
@@ -22,6 +24,7 @@
 #include "platform/exceptions.h"
 #include "platform/fault_point.h"
 #include "platform/own_folder.h"
+#include "platform/system_error_text.h"
 #include "platform/ui_service.h"
 #include "platform/writer_temp_files.h"
 #include "platform/zip_extract.h"
@@ -136,7 +139,8 @@ class TImportDirRun {
       // by the next run, over changes made since.
       if (!input_.MoveFile(archives.at(i), archive_)) {
         reportFailure(QStringLiteral("Die Datei ") + archive + QStringLiteral(" konnte nicht nach ") + archive_.Path() +
-                      QStringLiteral(" verschoben werden. Der Import wird abgebrochen."));
+                      QStringLiteral(" verschoben werden. Der Import wird abgebrochen.") + kCrLf + QLatin1Char('(') +
+                      systemErrorText(errno) + QLatin1Char(')'));
         return false;
       }
       setBar(recordBar_, -1, i + 1);

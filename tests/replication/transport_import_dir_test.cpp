@@ -147,9 +147,11 @@ TEST_F(TransportImportDirTest, InformationModeCountsArchivesAndFilesAndChangesNo
   writeArchive(QStringLiteral("x.trp"), {{"1", "x"}});
   writeArchive(QStringLiteral("y.trp"), {{"2", "y"}});
   for (const char *name : {"a.trp", "b.trp", "C.TRP"}) writeTransportFile(in + '/' + name, {{"3", name}});
+  QDir().mkpath(in + QStringLiteral("/Import"));
+  writeTransportFile(in + QStringLiteral("/Import/d.trp"), {{"4", "von einem gestoppten Lauf genommen"}});
   const QStringList before = files(in);
   ASSERT_TRUE(importDir(true));
-  EXPECT_EQ(repliFileCount, 5);
+  EXPECT_EQ(repliFileCount, 6);
   EXPECT_EQ(files(in), before);
   EXPECT_EQ(repliResultText, "alter Lauf - Ok");
   EXPECT_EQ(rows(), "");
@@ -211,7 +213,9 @@ TEST_F(TransportImportDirTest, AnArchiveThatCannotBeFiledStopsTheRunBeforeAnyImp
   EXPECT_EQ(rows(), "");
   EXPECT_TRUE(QFile::exists(in + QStringLiteral("/a_trp.zip")));
   EXPECT_TRUE(repliProtocolText.contains("Die Datei " + in + "/a_trp.zip konnte nicht nach " + in +
-                                         "/Archiv/ verschoben werden. Der Import wird abgebrochen."));
+                                         "/Archiv/ verschoben werden. Der Import wird abgebrochen.\r\n"
+                                         "(Der Name bezeichnet ein Verzeichnis)"))
+      << repliProtocolText.toStdString();
 }
 
 // A cancel takes effect after the file in hand: imported, it is removed,
