@@ -1,6 +1,6 @@
 // The import log's entries of the transport files the folder import took:
 // a row "TRANSIMP_OK" of KVD_D91 with the file's name without folder and
-// extension and its MD5, written inside the file's own transaction. A file
+// extension and its MD5, written once the file's rows are saved. A file
 // that a stopped run had taken but not yet removed is looked up here: when
 // the log lists it, its rows are in and it is removed, not imported again.
 #pragma once
@@ -22,7 +22,7 @@ class TImportLog {
   // with that MD5. False with the database's reason in error when the log
   // cannot be read.
   bool Lists(const QString &fileName, const QString &md5, bool &listed, QString &error) const;
-  // Adds the file's entry in the connection's open transaction (when there
+  // Adds the file's entry (in the connection's open transaction when there
   // is one). False with the database's reason in error.
   bool Record(const QString &fileName, const QString &md5, QString &error) const;
 

@@ -19,9 +19,7 @@
 #include "foundation/message_output.h"
 #include "foundation/path_routines.h"
 #include "foundation/progress_controls.h"
-#include "data/custom_connection.h"
 #include "platform/clock.h"
-#include "platform/exceptions.h"
 #include "platform/fault_point.h"
 #include "platform/own_folder.h"
 #include "platform/system_error_text.h"
@@ -69,42 +67,6 @@ void setBar(TnmqProgressBar *bar, int maximum, int position) {
 void setLabel(TnmqProgressLabel *label, const QString &text) {
   if (label) label->SetCaption(text);
 }
-
-// A file's import and its entry in the import log as one transaction,
-// where the connection offers one; rolled back unless committed. Without
-// one every statement commits by itself.
-class TFileTransaction {
- public:
-  explicit TFileTransaction(TnmqCustomConnection *connection) : connection_(connection) {
-    try {
-      own_ = connection_ && connection_->startTransaction() == 0;
-    } catch (const Exception &) {
-      own_ = false;  // one the caller opened, or none to be had
-    }
-  }
-  ~TFileTransaction() { Rollback(); }
-  TFileTransaction(const TFileTransaction &) = delete;
-  TFileTransaction &operator=(const TFileTransaction &) = delete;
-
-  // Empty when committed (or when there is nothing to commit), else why not.
-  QString Commit() { return end(&TnmqCustomConnection::commit); }
-  QString Rollback() { return end(&TnmqCustomConnection::rollback); }
-
- private:
-  QString end(int (TnmqCustomConnection::*how)()) {
-    if (!own_) return {};
-    own_ = false;
-    try {
-      if ((connection_->*how)() == 0) return {};
-      return connection_->LastErrorText();
-    } catch (const Exception &e) {
-      return e.Message();
-    }
-  }
-
-  TnmqCustomConnection *connection_;
-  bool own_ = false;
-};
 
 class TImportDirRun {
  public:
@@ -215,9 +177,8 @@ class TImportDirRun {
       return false;
     }
     faultPoint("import-taken");
-    TFileTransaction transaction(server_);
     bool imported = importTaken(name, file);
-    const QString unsaved = imported ? saveImport(name, file, transaction) : QString();
+    const QString unsaved = imported ? logImport(name, file) : QString();
     setLabel(countLabel_, QString::number(done) + QLatin1Char('/') + QString::number(count));
     setBar(fileBar_, -1, done);
     setBar(recordBar_, -1, done);
@@ -226,7 +187,7 @@ class TImportDirRun {
       reportFailure(unsaved);
       imported = false;
     }
-    if (!imported) return putBack(name, file, transaction);
+    if (!imported) return putBack(name, file);
     faultPoint("import-committed");
     if (!claims_.Remove(name, reason)) {
       reportFailure(QStringLiteral("Die Datei ") + file +
@@ -257,27 +218,22 @@ class TImportDirRun {
     return imported;
   }
 
-  // Logs the imported file and commits; empty when both went, else the text
-  // that says why the import is not kept.
-  QString saveImport(const QString &name, const QString &file, TFileTransaction &transaction) {
+  // Logs the imported file, once its rows are saved: a run stopped before
+  // its removal finds it listed and removes it. Empty when logged, else the
+  // text that says why not. The import commits its rows block by block (so
+  // that the application's saves get in between), and the entry follows
+  // the last of them.
+  QString logImport(const QString &name, const QString &file) {
     QString error;
-    if (!log_.Record(name, getFileMd5(claims_.HeldPath(name), false), error))
-      return QStringLiteral("Der Import der Datei ") + file +
-             QStringLiteral(" konnte nicht im Import-Protokoll vermerkt werden. Der Import wird abgebrochen.") + kCrLf +
-             QLatin1Char('(') + error + QLatin1Char(')');
-    error = transaction.Commit();
-    if (error.isEmpty()) return {};
+    if (log_.Record(name, getFileMd5(claims_.HeldPath(name), false), error)) return {};
     return QStringLiteral("Der Import der Datei ") + file +
-           QStringLiteral(" konnte nicht gespeichert werden. Der Import wird abgebrochen.") + kCrLf + QLatin1Char('(') +
-           error + QLatin1Char(')');
+           QStringLiteral(" konnte nicht im Import-Protokoll vermerkt werden. Der Import wird abgebrochen.") + kCrLf +
+           QLatin1Char('(') + error + QLatin1Char(')');
   }
 
-  // Undoes what the failed import wrote and puts the file back, where the
-  // next run finds it. Always False: the run stops at a failed file.
-  bool putBack(const QString &name, const QString &file, TFileTransaction &transaction) {
-    if (const QString error = transaction.Rollback(); !error.isEmpty())
-      reportFailure(QStringLiteral("Der Import der Datei ") + file +
-                    QStringLiteral(" konnte nicht zurückgenommen werden (") + error + QStringLiteral(")."));
+  // Puts the file back, where the next run finds it; the blocks it saved
+  // stay saved. Always False: the run stops at a failed file.
+  bool putBack(const QString &name, const QString &file) {
     if (QString reason; !claims_.PutBack(name, reason))
       reportFailure(QStringLiteral("Die Datei ") + file + QStringLiteral(" konnte nicht zurückgestellt werden (") +
                     reason + QStringLiteral(")."));

@@ -415,8 +415,8 @@ QStringList foreignWords(const QStringList &sent, const QStringList &whereTexts)
           "k", "c", "join", "on", "information_schema", "table_constraints", "key_column_usage", "column_name",
           "constraint_schema", "constraint_name", "constraint_type", "table_schema", "schema_name",
           "ordinal_position", ":t", "savepoint", "release", "rollback", "to", "nmq_apply", "'PRIMARY KEY'",
-          // the folder import's: its look for the import log, a save inside its transaction
-          "kvd_d91", "save", "transaction"})
+          // the folder import's look for the import log
+          "kvd_d91"})
       set.insert(QString::fromLatin1(w));
     return set;
   }();
