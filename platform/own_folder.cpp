@@ -70,6 +70,7 @@ const EntryDeleter *installEntryDeleter(const EntryDeleter *deleter) {
 }
 
 bool TOwnFolder::fail(TFolderFault fault) {
+  error_ = errno;
   fd_.reset();
   fault_ = fault;
   refusal_ = refusalText(fault, path_);
@@ -81,6 +82,7 @@ bool TOwnFolder::openAt(int parentFd, const QByteArray &name) {
   fd_ = openSubFolder(parentFd, name);
   if (fd_.valid()) {
     fault_ = TFolderFault::None;
+    error_ = 0;
     refusal_.clear();
     return true;
   }
@@ -96,7 +98,10 @@ bool TOwnFolder::Open(const QString &path, TFolderMake make, mode_t mode) {
   QString named = QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
   path_ = withSlash(named);
   while (named.size() > 1 && named.endsWith(QLatin1Char('/'))) named.chop(1);
-  if (named.isEmpty()) return fail(TFolderFault::Missing);
+  if (named.isEmpty()) {
+    errno = ENOENT;
+    return fail(TFolderFault::Missing);
+  }
   const QByteArray name = native(named);
   if (make != TFolderMake::None && entryKind(AT_FDCWD, name) == 0 && errno == ENOENT) {
     if (make == TFolderMake::All) QDir().mkpath(QFileInfo(named).path());
@@ -108,8 +113,10 @@ bool TOwnFolder::Open(const QString &path, TFolderMake make, mode_t mode) {
 bool TOwnFolder::OpenSub(const TOwnFolder &parent, const QString &name, bool make, mode_t mode) {
   path_ = parent.Path() + name + QLatin1Char('/');
   if (!parent.IsOpen() || name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") ||
-      name == QLatin1String(".."))
+      name == QLatin1String("..")) {
+    errno = ENOENT;
     return fail(TFolderFault::Missing);
+  }
   const QByteArray entry = native(name);
   if (make && ::mkdirat(parent.Descriptor(), entry.constData(), mode) != 0 && errno != EEXIST)
     return fail(TFolderFault::NotMade);
@@ -202,6 +209,18 @@ bool TOwnFolder::RemoveFile(const QString &name) const {
     return false;
   }
   return entryDeleter().remove(fd_.get(), entry.constData(), false) == 0 || errno == ENOENT;
+}
+
+bool TOwnFolder::RemoveFolder(const QString &name) const {
+  if (!IsOpen()) return false;
+  const QByteArray entry = native(name);
+  const mode_t kind = entryKind(fd_.get(), entry);
+  if (kind == 0) return errno == ENOENT;
+  if (kind != S_IFDIR) {
+    errno = ENOTDIR;
+    return false;
+  }
+  return entryDeleter().remove(fd_.get(), entry.constData(), true) == 0 || errno == ENOENT;
 }
 
 bool TOwnFolder::RemoveFiles() const {

@@ -94,6 +94,9 @@ class TOwnFolder {
   // that was given HeldPath answers, as a message or stored text shows it.
   QString Shown(QString text) const;
   TFolderFault Fault() const { return fault_; }
+  // The system's error number (errno) of the step that failed while the
+  // folder is not open; 0 while it is.
+  int SystemError() const { return error_; }
   // The German text that names the folder and says why it is not open;
   // empty while it is.
   const QString &Refusal() const { return refusal_; }
@@ -117,6 +120,10 @@ class TOwnFolder {
   // Removes the entry name unless it is a folder; a link goes itself. True
   // when it is gone, also when it was not there; otherwise errno says why.
   bool RemoveFile(const QString &name) const;
+  // Removes the empty folder name (a link in its place is not followed).
+  // True when it is gone, also when it was not there; otherwise errno says
+  // why (ENOTEMPTY while it holds an entry).
+  bool RemoveFolder(const QString &name) const;
   // Removes every entry but the folders; True when all went.
   bool RemoveFiles() const;
   // Moves the regular file name into the open folder target under the
@@ -134,5 +141,6 @@ class TOwnFolder {
   TFileDescriptor fd_;
   QString path_;
   TFolderFault fault_ = TFolderFault::Missing;
+  int error_ = 0;
   QString refusal_;
 };

@@ -1,11 +1,11 @@
 // TZipExtract: the archive component's reading half over libzip.
 #include "platform/zip_extract.h"
-#include "platform/writer_temp_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,9 +13,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <vector>
+
+#include "platform/system_error_text.h"
+#include "platform/writer_temp_files.h"
 
 namespace {
 
@@ -140,40 +142,172 @@ QString refusalOf(zip_t *archive, const TEntry &entry, const QString &folder, bo
 
 bool syncHandle(int handle) { return ::fsync(handle) == 0; }
 
-// Copies the entry into an open temporary file; empty on success.
-QString copyEntry(zip_t *archive, zip_uint64_t index, QTemporaryFile &target) {
-  zip_file_t *source = zip_fopen_index(archive, index, 0);
-  if (!source) return zipErrorText(zip_error_code_zip(zip_get_error(archive)));
-  QByteArray buffer(1 << 16, Qt::Uninitialized);
-  QString error;
-  for (;;) {
-    const zip_int64_t read = zip_fread(source, buffer.data(), zip_uint64_t(buffer.size()));
-    if (read < 0) {
-      error = zipErrorText(zip_error_code_zip(zip_file_get_error(source)));
-      break;
-    }
-    if (read == 0) break;
-    if (target.write(buffer.constData(), read) != read) {
-      error = target.errorString();
-      break;
-    }
-  }
-  const int closed = zip_fclose(source);
-  if (error.isEmpty() && closed != 0) error = zipErrorText(closed);
-  if (error.isEmpty() && (!target.flush() || !syncHandle(int(target.handle()))))
-    error = target.errorString();
-  return error;
+QString megabytes(qint64 bytes) { return QString::number(bytes >> 20) + QStringLiteral(" MB"); }
+
+QString entryTooLarge(const QString &name, qint64 limit) {
+  return QStringLiteral("Der Eintrag ") + name + QStringLiteral(" ist entpackt größer als ") + megabytes(limit);
 }
 
-// Entries written under temporary names, waiting to be renamed.
+QString archiveTooLarge(qint64 limit) {
+  return QStringLiteral("Die Einträge des Archivs sind entpackt zusammen größer als ") + megabytes(limit);
+}
+
+QString ratioTooHigh(const QString &name, qint64 ratio) {
+  return QStringLiteral("Der Eintrag ") + name + QStringLiteral(" wächst beim Entpacken auf mehr als das ") +
+         QString::number(ratio) + QStringLiteral("-Fache seiner gepackten Größe");
+}
+
+QString writeFailure(const QString &name, int error) {
+  return QStringLiteral("Der Eintrag ") + name + QStringLiteral(" konnte nicht geschrieben werden: ") +
+         systemErrorText(error);
+}
+
+// Whether inflated bytes exceed ratio times packed bytes, without the
+// product overflowing.
+bool beyondRatio(quint64 inflated, quint64 packed, qint64 ratio) {
+  return inflated > 0 && packed <= (inflated - 1) / quint64(qMax<qint64>(ratio, 1));
+}
+
+// Why an entry is refused before anything is written: a method this
+// reader does not take, or sizes its directory states beyond the limits
+// (claimed adds up the stated sizes); empty when it may be read.
+QString statedRefusal(zip_t *archive, const TEntry &entry, const TUnpackLimits &limits, quint64 &claimed) {
+  zip_stat_t st;
+  if (zip_stat_index(archive, entry.index, 0, &st) != 0) return zipErrorText(zip_error_code_zip(zip_get_error(archive)));
+  if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+    return zipErrorText(ZIP_ER_ENCRNOTSUPP);
+  if (!(st.valid & ZIP_STAT_COMP_METHOD) || (st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE))
+    return zipErrorText(ZIP_ER_COMPNOTSUPP);
+  if (!(st.valid & ZIP_STAT_SIZE)) return {};
+  if (st.size > quint64(limits.maxEntryBytes)) return entryTooLarge(entry.name, limits.maxEntryBytes);
+  claimed += st.size;
+  if (claimed > quint64(limits.maxArchiveBytes)) return archiveTooLarge(limits.maxArchiveBytes);
+  if ((st.valid & ZIP_STAT_COMP_SIZE) && st.size > quint64(limits.ratioFloorBytes) &&
+      beyondRatio(st.size, st.comp_size, limits.maxRatio))
+    return ratioTooHigh(entry.name, limits.maxRatio);
+  return {};
+}
+
+// An entry's bytes as the archive stores them, inflated here, so that the
+// packed bytes behind the inflated ones are known. Closed when it goes.
+class TEntryReader {
+ public:
+  TEntryReader(zip_t *archive, zip_uint64_t index, bool deflated) : deflated_(deflated) {
+    file_ = zip_fopen_index(archive, index, ZIP_FL_COMPRESSED);
+    if (!file_) {
+      error_ = zipErrorText(zip_error_code_zip(zip_get_error(archive)));
+    } else if (deflated_) {
+      inflating_ = inflateInit2(&stream_, -MAX_WBITS) == Z_OK;
+      if (!inflating_) error_ = zipErrorText(ZIP_ER_ZLIB);
+    }
+  }
+  ~TEntryReader() {
+    if (inflating_) inflateEnd(&stream_);
+    if (file_) zip_fclose(file_);
+  }
+  TEntryReader(const TEntryReader &) = delete;
+  TEntryReader &operator=(const TEntryReader &) = delete;
+
+  const QString &Error() const { return error_; }
+  // The packed bytes taken so far: read, less what waits for inflating.
+  quint64 PackedRead() const { return packed_ - (deflated_ ? stream_.avail_in : 0); }
+  // Inflates the next bytes into buffer: their count, 0 at the entry's
+  // end, -1 with Error when the data are damaged or cannot be read.
+  qint64 Read(char *buffer, qint64 size) {
+    if (!deflated_) return readPacked(buffer, size);
+    stream_.next_out = reinterpret_cast<Bytef *>(buffer);
+    stream_.avail_out = uInt(size);
+    while (stream_.avail_out == uInt(size) && !ended_) {
+      if (stream_.avail_in == 0) {
+        const qint64 read = readPacked(input_, sizeof input_);
+        if (read < 0) return -1;
+        if (read == 0) return damaged();  // the stream stops before its end
+        stream_.next_in = reinterpret_cast<Bytef *>(input_);
+        stream_.avail_in = uInt(read);
+      }
+      const int rc = inflate(&stream_, Z_NO_FLUSH);
+      if (rc == Z_STREAM_END) ended_ = true;
+      else if (rc != Z_OK && !(rc == Z_BUF_ERROR && stream_.avail_in == 0)) return damaged();
+    }
+    return size - qint64(stream_.avail_out);
+  }
+
+ private:
+  qint64 readPacked(char *buffer, qint64 size) {
+    const zip_int64_t read = zip_fread(file_, buffer, zip_uint64_t(size));
+    if (read < 0) error_ = zipErrorText(zip_error_code_zip(zip_file_get_error(file_)));
+    else packed_ += quint64(read);
+    return read;
+  }
+  qint64 damaged() {
+    error_ = zipErrorText(ZIP_ER_COMPRESSED_DATA);
+    return -1;
+  }
+
+  zip_file_t *file_ = nullptr;
+  bool deflated_;
+  bool inflating_ = false;
+  bool ended_ = false;
+  z_stream stream_{};
+  char input_[1 << 16];
+  quint64 packed_ = 0;
+  QString error_;
+};
+
+bool writeAll(int handle, const char *data, qint64 size) {
+  while (size > 0) {
+    const ssize_t written = ::write(handle, data, size_t(size));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    data += written;
+    size -= written;
+  }
+  return true;
+}
+
+// Copies the entry into the open file handle, counting what it inflates
+// to against the limits (inflated adds up the archive's entries); empty on
+// success, else why not.
+QString copyEntry(zip_t *archive, const TEntry &entry, int handle, const TUnpackLimits &limits,
+                  qint64 &inflated) {
+  zip_stat_t st;
+  if (zip_stat_index(archive, entry.index, 0, &st) != 0) return zipErrorText(zip_error_code_zip(zip_get_error(archive)));
+  TEntryReader reader(archive, entry.index, st.comp_method == ZIP_CM_DEFLATE);
+  if (!reader.Error().isEmpty()) return reader.Error();
+  const bool sized = st.valid & ZIP_STAT_SIZE;
+  QByteArray buffer(1 << 16, Qt::Uninitialized);
+  uLong crc = crc32(0, nullptr, 0);
+  quint64 written = 0;
+  for (;;) {
+    const qint64 read = reader.Read(buffer.data(), buffer.size());
+    if (read < 0) return reader.Error();
+    if (read == 0) break;
+    written += quint64(read);
+    inflated += read;
+    if (written > quint64(limits.maxEntryBytes)) return entryTooLarge(entry.name, limits.maxEntryBytes);
+    if (inflated > limits.maxArchiveBytes) return archiveTooLarge(limits.maxArchiveBytes);
+    if (written > quint64(limits.ratioFloorBytes) && beyondRatio(written, reader.PackedRead(), limits.maxRatio))
+      return ratioTooHigh(entry.name, limits.maxRatio);
+    if (sized && written > st.size) return zipErrorText(ZIP_ER_INCONS);
+    crc = crc32(crc, reinterpret_cast<const Bytef *>(buffer.constData()), uInt(read));
+    if (!writeAll(handle, buffer.constData(), read)) return writeFailure(entry.name, errno);
+  }
+  if (sized && written != st.size) return zipErrorText(ZIP_ER_INCONS);
+  if ((st.valid & ZIP_STAT_CRC) && crc != st.crc) return zipErrorText(ZIP_ER_CRC);
+  if (!syncHandle(handle)) return writeFailure(entry.name, errno);
+  return {};
+}
+
+// Entries written under temporary names, waiting to be renamed; a file not
+// renamed is removed when this goes.
 class TPendingFiles {
  public:
+  explicit TPendingFiles(const TUnpackLimits &limits) : limits_(limits) {}
   // The file stays open, and so locked, until it is renamed.
   QString Write(zip_t *archive, const TEntry &entry, const QString &targetName) {
     auto file = std::make_unique<QTemporaryFile>(writerTempTemplate(QFileInfo(targetName).path()));
-    if (!file->open()) return file->errorString();
-    if (!lockWriterTempFile(int(file->handle()))) return QString::fromLocal8Bit(strerror(errno));
-    const QString error = copyEntry(archive, entry.index, *file);
+    if (!file->open() || !lockWriterTempFile(int(file->handle()))) return writeFailure(entry.name, errno);
+    const QString error = copyEntry(archive, entry, int(file->handle()), limits_, inflated_);
     if (error.isEmpty()) pending_.push_back({std::move(file), targetName});
     return error;
   }
@@ -182,7 +316,7 @@ class TPendingFiles {
     for (Pending &p : pending_) {
       if (std::rename(QFile::encodeName(p.file->fileName()).constData(),
                       QFile::encodeName(p.target).constData()) != 0)
-        return p.target + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(errno));
+        return p.target + QStringLiteral(": ") + systemErrorText(errno);
       p.file->setAutoRemove(false);
     }
     return {};
@@ -193,6 +327,8 @@ class TPendingFiles {
     std::unique_ptr<QTemporaryFile> file;
     QString target;
   };
+  const TUnpackLimits &limits_;
+  qint64 inflated_ = 0;
   std::vector<Pending> pending_;
 };
 
@@ -250,11 +386,14 @@ int TZipExtract::Extract(const QString &folder) {
   if (!archive.get()) return 0;
   const QString base = QDir::cleanPath(folder);
   const std::vector<TEntry> entries = sortedEntries(archive.get());
+  quint64 claimed = 0;
   for (const TEntry &entry : entries) {
     errorText_ = refusalOf(archive.get(), entry, base, topLevelOnly_);
+    if (errorText_.isEmpty() && !entry.name.endsWith(QLatin1Char('/')))
+      errorText_ = statedRefusal(archive.get(), entry, limits_, claimed);
     if (!errorText_.isEmpty()) return 0;
   }
-  TPendingFiles pending;
+  TPendingFiles pending(limits_);
   for (const TEntry &entry : entries) {
     const QString target = base + QLatin1Char('/') + entry.name;
     const QString targetFolder = entry.name.endsWith(QLatin1Char('/')) ? target : QFileInfo(target).path();
@@ -274,7 +413,7 @@ int TZipExtract::Extract(const QString &folder) {
 
 bool syncFileToDisk(const QString &fileName, QString &error) {
   const int handle = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
-  if (handle < 0 || !syncHandle(handle)) error = QString::fromLocal8Bit(strerror(errno));
+  if (handle < 0 || !syncHandle(handle)) error = systemErrorText(errno);
   if (handle >= 0) ::close(handle);
   return error.isEmpty();
 }

@@ -7,16 +7,18 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "foundation/context_values.h"
 #include "foundation/file_routines.h"
 #include "foundation/folder_routines.h"
+#include "foundation/ini_routines.h"
 #include "foundation/internal_warning.h"
 #include "foundation/message_output.h"
 #include "foundation/path_routines.h"
 #include "foundation/progress_dialog.h"
 #include "foundation/temp_folder.h"
+#include "platform/own_folder.h"
 #include "platform/string_list.h"
 #include "platform/zip_archive.h"
-#include "platform/zip_extract.h"
 #include "replication/md5_sidecar.h"
 
 namespace {
@@ -138,18 +140,34 @@ QString packFailureText(const QString &archiveName, const QString &error) {
          QLatin1Char('(') + error + QLatin1Char(')');
 }
 
+TUnpackLimits unpackLimits() {
+  TUnpackLimits limits;
+  const QString ini = gloParamStr("GloInifile");
+  if (ini.isEmpty()) return limits;
+  const auto setting = [&ini](const char *key, qint64 fallback) {
+    const int value = readIniInt(ini, QStringLiteral("Options"), QLatin1String(key), 0);
+    return value > 0 ? qint64(value) : fallback;
+  };
+  limits.maxEntryBytes = setting("UnpackMaxEntryMB", limits.maxEntryBytes >> 20) << 20;
+  limits.maxArchiveBytes = setting("UnpackMaxArchiveMB", limits.maxArchiveBytes >> 20) << 20;
+  limits.maxRatio = setting("UnpackMaxRatio", limits.maxRatio);
+  return limits;
+}
+
 bool unzipToFolder(const QString &targetFolder, const QString &archiveName, bool interactive,
-                   bool showProgress, QString *failure, bool topLevelOnly) {
+                   bool showProgress, QString *failure, const TOwnFolder *held) {
   const QString archive = unixPath(archiveName);
+  const QString shownArchive = held ? held->Shown(archiveName) : archiveName;
   if (!QFileInfo(archive).isFile()) {
-    if (interactive) showInfo(QStringLiteral("Es wurde kein Archiv gefunden: ") + archiveName);
+    if (interactive) showInfo(QStringLiteral("Es wurde kein Archiv gefunden: ") + shownArchive);
     if (failure) *failure = QStringLiteral("Das Archiv wurde nicht gefunden");
     return false;
   }
   TProgressLevel level(messageLevel(showProgress, QStringLiteral("Datei dekomprimieren"),
-                                    QStringLiteral("von ") + archiveName + QStringLiteral("...")));
+                                    QStringLiteral("von ") + shownArchive + QStringLiteral("...")));
   TZipExtract zip(archive);
-  zip.SetTopLevelOnly(topLevelOnly);
+  zip.SetTopLevelOnly(held != nullptr);
+  zip.SetLimits(unpackLimits());
   const int entries = zip.Count();
   int extracted = 0;
   QString reason;
@@ -161,13 +179,14 @@ bool unzipToFolder(const QString &targetFolder, const QString &archiveName, bool
     if (extracted != entries)
       reason = zip.ErrorText().isEmpty() ? QStringLiteral("Ordner ") + targetFolder : zip.ErrorText();
   }
-  if (!reason.isEmpty()) LogInternalWarning(unpackFailure(archiveName, reason));
+  if (held) reason = held->Shown(reason);
+  if (!reason.isEmpty()) LogInternalWarning(unpackFailure(shownArchive, reason));
   if (failure) *failure = reason;
   level.End();
   if (interactive)
     showInfo(QStringLiteral("Es wurden ") + QString::number(extracted) + QLatin1Char('/') +
              QString::number(qMax(entries, 0)) + QStringLiteral(" Dateien aus dem Archive ") +
-             archiveName + QStringLiteral(" entpackt."));
+             shownArchive + QStringLiteral(" entpackt."));
   return reason.isEmpty();
 }
 

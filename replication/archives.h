@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/zip_extract.h"
+
+class TOwnFolder;
+
 // The archive a file is packed into: its folder, its name with every "."
 // and blank replaced by "_", and ".zip" ("x.trp" -> "x_trp.zip").
 QString zipFileName(const QString &fileName);
@@ -28,15 +32,25 @@ bool packFileWithSidecar(const QString &fileName, QString &error);
 // The error box text of a failed packing into archiveName.
 QString packFailureText(const QString &archiveName, const QString &error);
 
-// Unpacks every entry of the archive into the folder. True only when every
-// entry was extracted; an archive with an entry that would land outside the
-// folder (absolute path, "..", link) is refused whole and nothing is
-// written. On failure the reason (German: empty, not an archive, cut short,
-// damaged, the entry that would leave the folder ...) goes into the
-// internal warning and, when given, into failure. With topLevelOnly an
-// entry in a subfolder refuses the archive too.
+// The bounds of unpacking: the keys UnpackMaxEntryMB, UnpackMaxArchiveMB
+// (megabytes, default 4096 each) and UnpackMaxRatio (default 1000) of
+// section Options of the configuration ini; a missing value or one not
+// above 0 takes the default.
+TUnpackLimits unpackLimits();
+
+// Unpacks every entry of the archive into the folder, within unpackLimits.
+// True only when every entry was extracted; an archive with an entry that
+// would land outside the folder (absolute path, "..", link) or that
+// inflates beyond the limits is refused whole and nothing of it stays. On
+// failure the reason (German: empty, not an archive, cut short, damaged,
+// the entry that would leave the folder or inflates too far, a full disk
+// ...) goes into the internal warning and, when given, into failure.
+// held: the open folder whose HeldPath the target and the archive are
+// given by; only the folder's own level is then taken (an entry in a
+// subfolder refuses the archive), and the texts name the files by the
+// folder's path.
 bool unzipToFolder(const QString &targetFolder, const QString &archiveName, bool interactive,
-                   bool showProgress, QString *failure = nullptr, bool topLevelOnly = false);
+                   bool showProgress, QString *failure = nullptr, const TOwnFolder *held = nullptr);
 
 // Unpacks the archive's first entry to the target name. A file that is no
 // archive (or an empty one) is moved to the target name instead, and the

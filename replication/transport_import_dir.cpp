@@ -1,12 +1,15 @@
 // The import of an input folder: unpack and file away its archives, then
-// import its transport files one by one in name order, each removed with
-// its sidecar once imported, and leave the summary for the manager.
+// import its transport files one by one in name order, each taken before
+// its import and removed with its sidecar once imported, and leave the
+// summary for the manager.
 #include "replication/transport_import_dir.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
 
 #include "foundation/context.h"
 #include "foundation/context_values.h"
@@ -17,11 +20,15 @@
 #include "foundation/path_routines.h"
 #include "foundation/progress_controls.h"
 #include "platform/clock.h"
+#include "platform/fault_point.h"
 #include "platform/own_folder.h"
+#include "platform/system_error_text.h"
 #include "platform/ui_service.h"
 #include "platform/writer_temp_files.h"
 #include "platform/zip_extract.h"
 #include "replication/archives.h"
+#include "replication/import_claims.h"
+#include "replication/import_log.h"
 #include "replication/md5_sidecar.h"
 #include "replication/repli_def.h"
 #include "replication/transport_import.h"
@@ -69,7 +76,8 @@ class TImportDirRun {
                 TnmqProgressLabel *messageLabel, const TImportParticipant &participant)
       : form_(form), server_(server), input_(input), archive_(archive), folder_(input.Path()),
         held_(input.HeldPath()), fileBar_(fileBar),
-        recordBar_(recordBar), countLabel_(countLabel), messageLabel_(messageLabel), participant_(participant) {}
+        recordBar_(recordBar), countLabel_(countLabel), messageLabel_(messageLabel), participant_(participant),
+        claims_(input), log_(server) {}
 
   bool Unpack() {
     const QStringList archives = input_.Files(QStringLiteral("*.zip"));
@@ -83,17 +91,18 @@ class TImportDirRun {
       // unpacked there and never read.
       // Read and written through the open folder, never by its name.
       QString reason;
-      if (!unzipToFolder(held_, held_ + archives.at(i), false, false, &reason, true)) {
+      if (!unzipToFolder(held_, held_ + archives.at(i), false, false, &reason, &input_)) {
         reportFailure(QStringLiteral("Die Datei ") + archive + QStringLiteral(" konnte nicht nach ") + folder_ +
                       QStringLiteral(" entpacht werden. Der Import wird abgebrochen.") + kCrLf +
-                      QLatin1Char('(') + input_.Shown(reason) + QLatin1Char(')'));
+                      QLatin1Char('(') + reason + QLatin1Char(')'));
         return false;
       }
       // An archive left in the folder would be unpacked and imported again
       // by the next run, over changes made since.
       if (!input_.MoveFile(archives.at(i), archive_)) {
         reportFailure(QStringLiteral("Die Datei ") + archive + QStringLiteral(" konnte nicht nach ") + archive_.Path() +
-                      QStringLiteral(" verschoben werden. Der Import wird abgebrochen."));
+                      QStringLiteral(" verschoben werden. Der Import wird abgebrochen.") + kCrLf + QLatin1Char('(') +
+                      systemErrorText(errno) + QLatin1Char(')'));
         return false;
       }
       setBar(recordBar_, -1, i + 1);
@@ -103,6 +112,11 @@ class TImportDirRun {
   }
 
   bool Import() {
+    // Files a stopped run had taken: back in the folder, or gone when imported.
+    if (const QString unsettled = claims_.Recover(log_); !unsettled.isEmpty()) {
+      reportFailure(claims_.Shown(unsettled) + QStringLiteral("Der Import wird abgebrochen."));
+      return false;
+    }
     removeOrphanSidecars();
     const QStringList files = input_.Files(QStringLiteral("*.trp"));
     const int count = int(files.size());
@@ -113,6 +127,11 @@ class TImportDirRun {
     setLabel(countLabel_, QStringLiteral("0/") + QString::number(count));
     bool ok = true;
     for (int done = 0; ok && done < count; ++done) ok = importOne(files.at(done), done + 1, count);
+    if (QString reason; !claims_.Close(reason)) {
+      reportFailure(QStringLiteral("Das Verzeichnis ") + folder_ + QStringLiteral("Import/ konnte nicht gelöscht werden (") +
+                    reason + QStringLiteral(")."));
+      ok = false;
+    }
     repliCount = count;
     repliFileCount = count;
     repliResultText = QStringLiteral("Import-Dateien: ") + QString::number(count) + QStringLiteral(", Dauer: ") +
@@ -139,7 +158,9 @@ class TImportDirRun {
   }
 
   // Imports one file; True when it was imported and removed. A file without
-  // its sidecar is not read: it may still be arriving.
+  // its sidecar is not read: it may still be arriving. A file that cannot
+  // be taken cannot be removed either: imported, it would be imported
+  // again by every run, over changes made since.
   bool importOne(const QString &name, int done, int count) {
     const QString file = folder_ + name;
     setLabel(messageLabel_, name);
@@ -148,10 +169,41 @@ class TImportDirRun {
                     md5FileName(file) + QStringLiteral(" fehlt. Der Import wird abgebrochen."));
       return false;
     }
+    QString reason;
+    if (!claims_.Take(name, reason)) {
+      reportFailure(QStringLiteral("Die Datei ") + file +
+                    QStringLiteral(" kann nicht aus dem Eingangsverzeichnis genommen werden und wird nicht importiert (") +
+                    claims_.Shown(reason) + QStringLiteral("). Der Import wird abgebrochen."));
+      return false;
+    }
+    faultPoint("import-taken");
+    bool imported = importTaken(name, file);
+    const QString unsaved = imported ? logImport(name, file) : QString();
+    setLabel(countLabel_, QString::number(done) + QLatin1Char('/') + QString::number(count));
+    setBar(fileBar_, -1, done);
+    setBar(recordBar_, -1, done);
+    refresh();
+    if (!unsaved.isEmpty()) {
+      reportFailure(unsaved);
+      imported = false;
+    }
+    if (!imported) return putBack(name, file);
+    faultPoint("import-committed");
+    if (!claims_.Remove(name, reason)) {
+      reportFailure(QStringLiteral("Die Datei ") + file +
+                    QStringLiteral(" konnte nicht gelöscht werden. Der Import wird abgebrochen.") + kCrLf +
+                    QLatin1Char('(') + reason + QLatin1Char(')'));
+      return false;
+    }
+    return !gloCancel();
+  }
+
+  // Imports the taken file, named in every text as it arrived.
+  bool importTaken(const QString &name, const QString &file) {
     QString headerText;
     TTransportImportArgs args;
     args.connection = server_;
-    args.fileName = held_ + name;  // read through the open folder
+    args.fileName = claims_.HeldPath(name);  // read through the open folder
     args.shownFileName = file;
     args.modeOverride = -2;
     args.withProtocol = true;
@@ -162,21 +214,30 @@ class TImportDirRun {
     args.progressBar = recordBar_;
     args.participant = participant_;
     const bool imported = transportImport(args);
-    repliProtocolText += input_.Shown(framedFileText(args.protocolFile));
-    setLabel(countLabel_, QString::number(done) + QLatin1Char('/') + QString::number(count));
-    setBar(fileBar_, -1, done);
-    setBar(recordBar_, -1, done);
-    refresh();
-    if (gloCancel() || !imported) return false;
-    // A file left behind would be imported again by the next run, over
-    // changes made since; a lone sidecar is never read.
-    if (!input_.RemoveFile(name)) {
-      reportFailure(QStringLiteral("Die Datei ") + file +
-                    QStringLiteral(" konnte nicht gelöscht werden. Der Import wird abgebrochen."));
-      return false;
-    }
-    input_.RemoveFile(md5FileName(name));
-    return true;
+    repliProtocolText += claims_.Shown(framedFileText(args.protocolFile));
+    return imported;
+  }
+
+  // Logs the imported file, once its rows are saved: a run stopped before
+  // its removal finds it listed and removes it. Empty when logged, else the
+  // text that says why not. The import commits its rows block by block (so
+  // that the application's saves get in between), and the entry follows
+  // the last of them.
+  QString logImport(const QString &name, const QString &file) {
+    QString error;
+    if (log_.Record(name, getFileMd5(claims_.HeldPath(name), false), error)) return {};
+    return QStringLiteral("Der Import der Datei ") + file +
+           QStringLiteral(" konnte nicht im Import-Protokoll vermerkt werden. Der Import wird abgebrochen.") + kCrLf +
+           QLatin1Char('(') + error + QLatin1Char(')');
+  }
+
+  // Puts the file back, where the next run finds it; the blocks it saved
+  // stay saved. Always False: the run stops at a failed file.
+  bool putBack(const QString &name, const QString &file) {
+    if (QString reason; !claims_.PutBack(name, reason))
+      reportFailure(QStringLiteral("Die Datei ") + file + QStringLiteral(" konnte nicht zurückgestellt werden (") +
+                    reason + QStringLiteral(")."));
+    return false;
   }
 
   void refresh() {
@@ -195,6 +256,8 @@ class TImportDirRun {
   TnmqProgressLabel *countLabel_;
   TnmqProgressLabel *messageLabel_;
   TImportParticipant participant_;
+  TImportClaims claims_;
+  TImportLog log_;
 };
 
 // The input folder and its archive folder, made when missing and opened
@@ -232,7 +295,8 @@ bool transportImportDir(QWidget *form, TnmqCustomConnection *remoteServer,
     return false;
   }
   if (infoMode) {
-    repliFileCount = int(input.Files(QStringLiteral("*.zip")).size() + input.Files(QStringLiteral("*.trp")).size());
+    repliFileCount = int(input.Files(QStringLiteral("*.zip")).size() + input.Files(QStringLiteral("*.trp")).size()) +
+                     TImportClaims(input).Waiting();
     return true;
   }
   if (const QString linked = firstLinkedFile(input); !linked.isEmpty()) {

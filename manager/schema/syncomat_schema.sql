@@ -276,6 +276,36 @@ create table KVD_D92 (
   del_date date
 );
 
+-- The run protocol's table, here the import log: a transport file that the
+-- input folder's import took is listed ("TRANSIMP_OK", its name and MD5)
+-- in the transaction of its rows, so it is never imported twice.
+create table KVD_D91 (
+  ID varchar2(32) primary key,
+  TV_OWN varchar2(32),
+  TV_POS number(10),
+  TV_LVL number(10),
+  CODE varchar2(40),
+  BEZ varchar2(255) not null,
+  BEM varchar2(255),
+  MLEVEL number(5),
+  REF_CODE varchar2(80),
+  REF_CODE0 varchar2(80),
+  REF_LFDNR number(10),
+  PROT_STEP number(10),
+  CLASSNAME varchar2(80),
+  NAME varchar2(80),
+  INFO_1 varchar2(255),
+  INFO_2 varchar2(255),
+  INFO_3 varchar2(255),
+  INFO_4 varchar2(255),
+  COUNT_1 number(10),
+  COUNT_2 number(10),
+  COUNT_3 number(10),
+  COUNT_4 number(10),
+  INS_DATE date,
+  UPD_DATE date
+);
+
 -- The object catalogue and its rows per role, which the window's
 -- initialisation reads (the manager's window is no catalogued object, so
 -- both stay empty unless an installation fills them).

@@ -2,11 +2,17 @@
 // an existing archive keeping its other entries, and nothing changed when
 // a file is missing; a large file deflated in chunks, and a file deflated
 // while it was written, unpack as libzip's own entry of it; a stream made
-// while writing serves only the unchanged file, once.
+// while writing serves only the unchanged file, once. The reading half
+// unpacks what the writing half packs, and refuses entries that inflate
+// beyond its limits, whatever the archive's directory says, leaving
+// nothing behind; a write that fails says why.
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <cerrno>
+
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -15,7 +21,11 @@
 
 #include "foundation/md5_hex.h"
 #include "platform/parallel_deflate.h"
+#include "platform/system_error_text.h"
 #include "platform/zip_archive.h"
+#include "platform/zip_extract.h"
+#include "tests/file_size_limit.h"
+#include "tests/zeros_source.h"
 
 namespace {
 
@@ -215,6 +225,161 @@ TEST(ZipArchiveTest, AMissingFileChangesNothing) {
   EXPECT_EQ(zip.SuccessCnt(), 0);
   EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("a.zip"))));
   EXPECT_TRUE(TZipArchive::Works());
+}
+
+// What the writing half packs, deflated in chunks or while written, the
+// reading half unpacks byte for byte.
+TEST(ZipExtractTest, UnpacksWhatThePackerWrites) {
+  QTemporaryDir dir;
+  const QByteArray big = transportLikeText(220000), streamed = transportLikeText(3000), small("0123");
+  write(dir.filePath(QStringLiteral("big.trp")), big);
+  write(dir.filePath(QStringLiteral("streamed.trp")), streamed);
+  keepDeflatedStream(dir.filePath(QStringLiteral("streamed.trp")), streamOf(streamed));
+  write(dir.filePath(QStringLiteral("small.md5")), small);
+  TZipArchive zip(dir.filePath(QStringLiteral("all.zip")));
+  zip.FSpecArgs() << dir.filePath(QStringLiteral("big.trp")) << dir.filePath(QStringLiteral("streamed.trp"))
+                  << dir.filePath(QStringLiteral("small.md5"));
+  ASSERT_EQ(zip.Add(), 3) << zip.ErrorText().toStdString();
+  TZipExtract extract(zip.ArchiveName());
+  ASSERT_EQ(extract.Extract(dir.filePath(QStringLiteral("out"))), 3) << extract.ErrorText().toStdString();
+  const auto read = [&](const char *name) {
+    QFile f(dir.filePath(QStringLiteral("out/")) + QLatin1String(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<fehlt>");
+  };
+  EXPECT_TRUE(read("big.trp") == big);
+  EXPECT_TRUE(read("streamed.trp") == streamed);
+  EXPECT_EQ(read("small.md5"), small);
+}
+
+// An archive of the given entries (name, bytes, method); a size of zeros
+// comes from a sparse file, so a large one costs neither memory nor disk.
+struct ZipEntry {
+  const char *name;
+  QByteArray bytes;
+  qint64 zeros = 0;
+  int method = ZIP_CM_DEFLATE;
+};
+
+void writeZip(const QString &archiveName, const QList<ZipEntry> &list) {
+  QFile::remove(archiveName);
+  zip_t *zip = zip_open(QFile::encodeName(archiveName).constData(), ZIP_CREATE, nullptr);
+  ASSERT_NE(zip, nullptr);
+  QStringList sparse;
+  for (const ZipEntry &e : list) {
+    zip_source_t *source = nullptr;
+    if (e.zeros > 0) {
+      sparse << archiveName + QStringLiteral(".") + QString::number(sparse.size());
+      source = zerosSource(zip, sparse.last(), e.zeros);
+    } else {
+      source = zip_source_buffer(zip, e.bytes.constData(), zip_uint64_t(e.bytes.size()), 0);
+    }
+    ASSERT_NE(source, nullptr);
+    const zip_int64_t index = zip_file_add(zip, e.name, source, 0);
+    ASSERT_GE(index, 0);
+    ASSERT_EQ(zip_set_file_compression(zip, zip_uint64_t(index), e.method, 0), 0);
+  }
+  ASSERT_EQ(zip_close(zip), 0);
+  for (const QString &file : sparse) QFile::remove(file);
+}
+
+// Sets the uncompressed size the central directory states for its first
+// entry, as a hostile archive would.
+void stateSize(const QString &archiveName, quint32 size) {
+  QFile file(archiveName);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  QByteArray bytes = file.readAll();
+  const qsizetype central = bytes.indexOf(QByteArray("PK\x01\x02", 4));
+  ASSERT_GE(central, 0);
+  for (int i = 0; i < 4; ++i) bytes[central + 24 + i] = char((size >> (8 * i)) & 0xff);
+  ASSERT_TRUE(file.seek(0));
+  ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray noise(qsizetype size) {
+  QByteArray bytes(size, Qt::Uninitialized);
+  quint32 x = 2463534242u;
+  for (char &c : bytes) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    c = char(x);
+  }
+  return bytes;
+}
+
+// Entries beyond the limits are refused with the reason, before a byte is
+// written when the directory says so, while they are written when it lies
+// (the file-size cap shows the bomb stopped within its first 20 MB); the
+// folder holds nothing afterwards, no temporary file either.
+TEST(ZipExtractTest, EntriesBeyondTheLimitsAreRefusedAndNothingStays) {
+  QTemporaryDir dir;
+  const qint64 mb = 1 << 20;
+  const struct {
+    const char *what;
+    QList<ZipEntry> entries;
+    qint64 statedSize;  // what the directory is made to say, 0: the truth
+    TUnpackLimits limits;
+    const char *reason;
+  } cases[] = {
+      {"bomb, stated", {{"a.trp", {}, 64 * mb}}, 0, {}, "Der Eintrag a.trp wächst beim Entpacken auf mehr als das 1000-Fache seiner gepackten Größe"},
+      {"bomb, understated", {{"a.trp", {}, 64 * mb}}, 20 * mb, {}, "Der Eintrag a.trp wächst beim Entpacken auf mehr als das 1000-Fache seiner gepackten Größe"},
+      {"bomb, stated small", {{"a.trp", {}, 64 * mb}}, 1000, {}, "Das Archiv ist beschädigt oder unvollständig"},
+      {"entry, stated", {{"a.trp", noise(2 * mb), 0, ZIP_CM_STORE}}, 0, {1 * mb, 8 * mb, 1000, 16 * mb},
+       "Der Eintrag a.trp ist entpackt größer als 1 MB"},
+      {"entry, understated", {{"a.trp", noise(2 * mb), 0, ZIP_CM_STORE}}, mb / 2, {1 * mb, 8 * mb, 1000, 16 * mb},
+       "Das Archiv ist beschädigt oder unvollständig"},
+      {"archive, stated", {{"a.trp", noise(mb * 3 / 4)}, {"b.trp", noise(mb * 3 / 4)}}, 0, {1 * mb, 1 * mb, 1000, 16 * mb},
+       "Die Einträge des Archivs sind entpackt zusammen größer als 1 MB"},
+      {"ratio below its floor", {{"a.trp", {}, 3 * mb}}, 0, {8 * mb, 8 * mb, 2, 4 * mb}, nullptr},
+      {"low ratio", {{"a.trp", transportLikeText(200000)}}, 0, {64 * mb, 64 * mb, 2, 1 * mb},
+       "Der Eintrag a.trp wächst beim Entpacken auf mehr als das 2-Fache seiner gepackten Größe"},
+  };
+  const QString archive = dir.filePath(QStringLiteral("x.zip"));
+  const QString out = dir.filePath(QStringLiteral("out"));
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    writeZip(archive, c.entries);
+    if (c.statedSize > 0) stateSize(archive, quint32(c.statedSize));
+    QDir(out).removeRecursively();
+    TZipExtract extract(archive);
+    extract.SetLimits(c.limits);
+    int extracted = 0;
+    {
+      FileSizeLimit cap(20 * mb);
+      extracted = extract.Extract(out);
+    }
+    if (!c.reason) {
+      EXPECT_EQ(extracted, int(c.entries.size())) << extract.ErrorText().toStdString();
+      continue;
+    }
+    EXPECT_EQ(extracted, 0);
+    EXPECT_EQ(extract.ErrorText(), QString::fromUtf8(c.reason));
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+  }
+}
+
+// A write that fails says why, in German: here a file-size cap (EFBIG), as
+// a full disk (ENOSPC, EDQUOT) would; nothing of the entry stays.
+TEST(ZipExtractTest, AWriteThatFailsSaysWhy) {
+  QTemporaryDir dir;
+  writeZip(dir.filePath(QStringLiteral("x.zip")), {{"a.trp", transportLikeText(20000)}});
+  TZipExtract extract(dir.filePath(QStringLiteral("x.zip")));
+  {
+    FileSizeLimit cap(100000);
+    EXPECT_EQ(extract.Extract(dir.filePath(QStringLiteral("out"))), 0);
+  }
+  EXPECT_EQ(extract.ErrorText(),
+            QStringLiteral("Der Eintrag a.trp konnte nicht geschrieben werden: Die Datei überschreitet die zulässige Größe"));
+  EXPECT_EQ(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden), QStringList());
+  const struct {
+    int number;
+    const char *text;
+  } texts[] = {{ENOSPC, "Der Datenträger ist voll"},
+               {EDQUOT, "Das Speicherkontingent auf dem Datenträger ist erschöpft"},
+               {EACCES, "Keine Berechtigung"},
+               {EROFS, "Der Datenträger ist schreibgeschützt"}};
+  for (const auto &t : texts) EXPECT_EQ(systemErrorText(t.number), QString::fromUtf8(t.text));
+  EXPECT_TRUE(systemErrorText(4242).startsWith(QStringLiteral("Systemfehler 4242: ")));
 }
 
 }  // namespace

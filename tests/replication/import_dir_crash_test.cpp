@@ -1,10 +1,11 @@
 // The folder import killed at any point: a child process imports a folder
 // of archives and kills itself (SIGKILL) when one of its progress bars is
 // given its k-th position, for a spread of k from the unpacking through the
-// rows to the moment between a file's import and its removal; a clean run
-// follows. Every row must then be in the target exactly once with the
-// source's values, every file imported and removed, every archive once in
-// "Archiv".
+// rows to the moment between a file's import and its removal, or at the
+// fault points after a file was taken and after its import was committed;
+// a clean run follows. Every row must then be in the target exactly once
+// with the source's values, every file imported once (one entry each in
+// the import log) and removed, every archive once in "Archiv".
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -20,6 +21,7 @@
 #include "replication/repli_def.h"
 #include "replication/transport_import.h"
 #include "replication/transport_import_dir.h"
+#include "tests/replication/import_log_table.h"
 #include "tests/replication/repli_fixture.h"
 #include "tests/replication/round_trip_schema.h"
 #include "tests/replication/table_rows.h"
@@ -109,6 +111,7 @@ class ImportDirCrash : public RepliTest {
     auto target = newConnection(run + QStringLiteral("/target.db"));
     EXPECT_TRUE(target->openConnection(true, false));
     EXPECT_EQ(target->exec_script(kAppTables), QString());
+    EXPECT_EQ(target->exec_sql(kImportLogTable), QString());
     return run;
   }
 
@@ -138,16 +141,38 @@ class ImportDirCrash : public RepliTest {
     return ok;
   }
 
-  // Runs the import in a child process; True when it was killed.
-  static bool killedChild(const QString &run, const QString &bar, int killAt) {
+  // Runs the import in a child process; True when it was killed. A fault
+  // point, when named, kills it at its hit killAt.
+  static bool killedChild(const QString &run, const QString &bar, int killAt, const QString &point = QString()) {
     QProcess child;
     QProcessEnvironment env = workerEnvironment();
     env.insert(QStringLiteral("NMQ_CRASH_RUN"), run);
     env.insert(QStringLiteral("NMQ_CRASH_BAR"), bar);
     env.insert(QStringLiteral("NMQ_CRASH_AT"), QString::number(killAt));
+    if (!point.isEmpty()) {
+      env.insert(QStringLiteral("NMQ_FAULT_POINT"), point);
+      env.insert(QStringLiteral("NMQ_FAULT_HIT"), QString::number(killAt));
+    }
     startWorker(child, env, QStringLiteral("ImportDirCrash.Worker"));
     child.waitForFinished(120000);
     return child.exitStatus() == QProcess::CrashExit;
+  }
+
+  // After the clean run: the source's rows, each file once in the import
+  // log, nothing left but "Archiv" with every archive.
+  void expectImportedOnce(const QString &run, TnmqODACConnection *target) {
+    EXPECT_EQ(tableRows(target, QStringLiteral("KVD_T10")), tableRows(connection.get(), QStringLiteral("KVD_T10")));
+    EXPECT_EQ(tableRows(target, QStringLiteral("KVD_T11")), tableRows(connection.get(), QStringLiteral("KVD_T11")));
+    auto logged = target->Session()->Connection().prepare(
+        QStringLiteral("select count(*), count(distinct INFO_1) from KVD_D91 where CODE = 'TRANSIMP_OK'"));
+    ASSERT_TRUE(logged && logged->execute() && logged->next());
+    EXPECT_EQ(logged->value(0).toText(), QString::number(archives.size()));
+    EXPECT_EQ(logged->value(1).toText(), QString::number(archives.size()));
+    EXPECT_EQ(QDir(run + QStringLiteral("/in")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList({"Archiv"}));
+    QStringList filed = archives;
+    filed.sort();
+    EXPECT_EQ(QDir(run + QStringLiteral("/in/Archiv")).entryList(QDir::Files, QDir::Name), filed);
   }
 
   QStringList archives;
@@ -191,13 +216,25 @@ TEST_F(ImportDirCrash, EveryRowOnceAfterAKillAnywhere) {
     ASSERT_TRUE(killedChild(run, kill.bar, kill.at));
     std::unique_ptr<TnmqODACConnection> target;
     ASSERT_TRUE(importRunFolder(run, QStringLiteral("none"), 0, target)) << repliProtocolText.toStdString();
-    EXPECT_EQ(tableRows(target.get(), QStringLiteral("KVD_T10")), tableRows(connection.get(), QStringLiteral("KVD_T10")));
-    EXPECT_EQ(tableRows(target.get(), QStringLiteral("KVD_T11")), tableRows(connection.get(), QStringLiteral("KVD_T11")));
-    EXPECT_EQ(QDir(run + QStringLiteral("/in")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-              QStringList({"Archiv"}));
-    QStringList filed = archives;
-    filed.sort();
-    EXPECT_EQ(QDir(run + QStringLiteral("/in/Archiv")).entryList(QDir::Files, QDir::Name), filed);
+    expectImportedOnce(run, target.get());
+  }
+}
+
+// Killed after a file was taken (before its import) or after its import
+// was committed (before its removal), at the first and the last file: the
+// next run imports what was taken, and what was committed never again.
+TEST_F(ImportDirCrash, AFileTakenOrCommittedWhenKilledIsImportedOnce) {
+  makeArchives(path(QStringLiteral("archives/")));
+  int number = 0;
+  for (const char *point : {"import-taken", "import-committed"}) {
+    for (const int hit : {1, 3}) {
+      SCOPED_TRACE((QLatin1String(point) + QLatin1Char(' ') + QString::number(hit)).toStdString());
+      const QString run = freshRun(QStringLiteral("fault%1").arg(++number));
+      ASSERT_TRUE(killedChild(run, QStringLiteral("none"), hit, QLatin1String(point)));
+      std::unique_ptr<TnmqODACConnection> target;
+      ASSERT_TRUE(importRunFolder(run, QStringLiteral("none"), 0, target)) << repliProtocolText.toStdString();
+      expectImportedOnce(run, target.get());
+    }
   }
 }
 

@@ -414,7 +414,9 @@ QStringList foreignWords(const QStringList &sent, const QStringList &whereTexts)
           // the data layer's: the key columns of a table, the savepoint of a save
           "k", "c", "join", "on", "information_schema", "table_constraints", "key_column_usage", "column_name",
           "constraint_schema", "constraint_name", "constraint_type", "table_schema", "schema_name",
-          "ordinal_position", ":t", "savepoint", "release", "rollback", "to", "nmq_apply", "'PRIMARY KEY'"})
+          "ordinal_position", ":t", "savepoint", "release", "rollback", "to", "nmq_apply", "'PRIMARY KEY'",
+          // the folder import's look for the import log
+          "kvd_d91"})
       set.insert(QString::fromLatin1(w));
     return set;
   }();

@@ -1,14 +1,19 @@
 // The import of an input folder on the embedded engine: archives unpacked
 // and filed under "Archiv", files imported in name order and removed, the
 // summary texts, information mode, a failing file or archive stopping the
-// run with nobody asked (a refused archive stays, with its reason), a file
-// without its sidecar, a cancel keeping the file, and what killed runs
-// left removed.
+// run with nobody asked (a refused archive stays, with its reason, also one
+// that inflates beyond the limits), a file without its sidecar, a cancel
+// after the file in hand, what killed runs left removed, a file that
+// cannot be taken (a read-only folder) never imported, and what a stopped
+// run left taken imported once.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/file.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <cerrno>
 
@@ -18,17 +23,21 @@
 #include "../data/data_request_fixture.h"
 #include "data/temp_datasource.h"
 #include "foundation/context_values.h"
+#include "foundation/internal_warning.h"
 #include "foundation/temp_folder.h"
 #include "foundation/txt_file.h"
 #include "platform/own_folder.h"
 #include "replication/archives.h"
+#include "replication/import_log.h"
 #include "replication/md5_sidecar.h"
 #include "replication/repli_def.h"
 #include "replication/transport_file.h"
 #include "replication/transport_import.h"
 #include "replication/transport_import_dir.h"
+#include "tests/replication/import_log_table.h"
 #include "tests/replication/raw_archive.h"
 #include "tests/replication/test_progress_controls.h"
+#include "tests/zeros_source.h"
 
 namespace {
 
@@ -47,14 +56,14 @@ class NameRows : public TTransportRecordSource {
   int at_ = 0;
 };
 
-// Writes a transport file of one block (mode 6: every row updated or
-// appended) with its sidecar.
-void writeTransportFile(const QString &fileName, const QList<QStringList> &rows) {
+// Writes a transport file of one block (mode 6 or 4: every row updated,
+// whatever changed since, or appended) with its sidecar.
+void writeTransportFile(const QString &fileName, const QList<QStringList> &rows, int mode = 6) {
   {
     TTxtFile out(fileName, true, false, false, false, false);
     writeTransportBlockHeader(out, transportHeaderText(int(rows.size()) - 1,
                                                        QStringLiteral("select * from KVD_T02 where 1 = 1"),
-                                                       QStringLiteral("ID;NAME"), 6, false, {}, {}, {}));
+                                                       QStringLiteral("ID;NAME"), mode, false, {}, {}, {}));
     NameRows source(rows);
     for (int i = 0; i < rows.size(); ++i, source.Next()) TransportExportRecord(source, 1, out, nullptr);
     EXPECT_TRUE(out.Close());
@@ -69,6 +78,7 @@ class TransportImportDirTest : public DataRequestTest {
     ASSERT_EQ(s(c->exec_script(QStringLiteral(
                   "create table KVD_T02 (id varchar2(32) primary key, name varchar2(40), deleted number(2));\r\n"))),
               "");
+    ASSERT_EQ(s(c->exec_sql(kImportLogTable)), "");
     setGlo(QStringLiteral("GloProtPath"), path(QStringLiteral("prot/")));
     QDir().mkpath(path(QStringLiteral("prot")));
     QDir().mkpath(in);
@@ -137,9 +147,11 @@ TEST_F(TransportImportDirTest, InformationModeCountsArchivesAndFilesAndChangesNo
   writeArchive(QStringLiteral("x.trp"), {{"1", "x"}});
   writeArchive(QStringLiteral("y.trp"), {{"2", "y"}});
   for (const char *name : {"a.trp", "b.trp", "C.TRP"}) writeTransportFile(in + '/' + name, {{"3", name}});
+  QDir().mkpath(in + QStringLiteral("/Import"));
+  writeTransportFile(in + QStringLiteral("/Import/d.trp"), {{"4", "von einem gestoppten Lauf genommen"}});
   const QStringList before = files(in);
   ASSERT_TRUE(importDir(true));
-  EXPECT_EQ(repliFileCount, 5);
+  EXPECT_EQ(repliFileCount, 6);
   EXPECT_EQ(files(in), before);
   EXPECT_EQ(repliResultText, "alter Lauf - Ok");
   EXPECT_EQ(rows(), "");
@@ -201,10 +213,14 @@ TEST_F(TransportImportDirTest, AnArchiveThatCannotBeFiledStopsTheRunBeforeAnyImp
   EXPECT_EQ(rows(), "");
   EXPECT_TRUE(QFile::exists(in + QStringLiteral("/a_trp.zip")));
   EXPECT_TRUE(repliProtocolText.contains("Die Datei " + in + "/a_trp.zip konnte nicht nach " + in +
-                                         "/Archiv/ verschoben werden. Der Import wird abgebrochen."));
+                                         "/Archiv/ verschoben werden. Der Import wird abgebrochen.\r\n"
+                                         "(Der Name bezeichnet ein Verzeichnis)"))
+      << repliProtocolText.toStdString();
 }
 
-TEST_F(TransportImportDirTest, ACancelDuringAFileKeepsItEvenWhenItWasImported) {
+// A cancel takes effect after the file in hand: imported, it is removed,
+// so that no later run imports it again; the files after it stay.
+TEST_F(TransportImportDirTest, ACancelTakesEffectAfterTheFileInHand) {
   writeTransportFile(in + QStringLiteral("/a.trp"), {{"1", "eins"}});
   writeTransportFile(in + QStringLiteral("/b.trp"), {{"2", "zwei"}});
   countLabel.onCaption = [this](const QString &text) {
@@ -212,7 +228,7 @@ TEST_F(TransportImportDirTest, ACancelDuringAFileKeepsItEvenWhenItWasImported) {
   };
   EXPECT_FALSE(importDir());
   EXPECT_EQ(rows(), "1:eins");
-  EXPECT_EQ(files(in), QStringList({"a.trp", "a.trp.md5", "b.trp", "b.trp.md5"}));
+  EXPECT_EQ(files(in), QStringList({"b.trp", "b.trp.md5"}));
   EXPECT_EQ(repliResultText, "Import-Dateien: 2, Dauer: 00:00:00 - Abbruch");
 }
 
@@ -295,12 +311,13 @@ TEST_F(TransportImportDirTest, AnInputFolderSwappedForALinkDuringTheRunIsNotWrit
   QFile::remove(in);
 }
 
-// A transport file that cannot be removed after its import would be
-// imported again by the next run: the run says so and stops.
-TEST_F(TransportImportDirTest, AnImportedFileThatCannotBeRemovedStopsTheRun) {
+// A file whose removal fails after its import: the run says so and stops.
+// The import log keeps the next run from importing it again, over a change
+// made meanwhile; the file goes then.
+TEST_F(TransportImportDirTest, AnImportedFileThatCannotBeRemovedIsNotImportedAgain) {
   struct KeepsTransportFiles : EntryDeleter {
     int remove(int folderFd, const char *name, bool isFolder) const override {
-      if (QByteArray(name).endsWith(".trp")) {
+      if (QByteArray(name).contains(".trp")) {
         errno = EACCES;
         return -1;
       }
@@ -316,8 +333,75 @@ TEST_F(TransportImportDirTest, AnImportedFileThatCannotBeRemovedStopsTheRun) {
   EXPECT_EQ(rows(), "1:eins");
   EXPECT_EQ(repliResultText, "Import-Dateien: 2, Dauer: 00:00:00 - Fehler");
   EXPECT_TRUE(repliProtocolText.contains("Die Datei " + in +
-                                         "/a.trp konnte nicht gelöscht werden. Der Import wird abgebrochen."))
+                                         "/a.trp konnte nicht gelöscht werden. Der Import wird abgebrochen.\r\n"
+                                         "(Keine Berechtigung)"))
       << repliProtocolText.toStdString();
+  ASSERT_EQ(s(c->exec_sql(QStringLiteral("update KVD_T02 set name = 'lokal geändert' where id = '1'"))), "");
+  ASSERT_TRUE(importDir()) << repliProtocolText.toStdString();
+  EXPECT_EQ(rows(), "1:lokal geändert 2:zwei");
+  EXPECT_EQ(QDir(in).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList({"Archiv"}));
+  EXPECT_TRUE(boxes().isEmpty());
+}
+
+// Takes from this thread the power to override file permissions (root has
+// it) while it lives, so that a read-only folder is read-only here too.
+class NoPermissionOverride {
+ public:
+  NoPermissionOverride() {
+    if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+    __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+    reduced[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+    ::syscall(SYS_capset, &header_, reduced);
+  }
+  ~NoPermissionOverride() { ::syscall(SYS_capset, &header_, saved_); }
+  NoPermissionOverride(const NoPermissionOverride &) = delete;
+  NoPermissionOverride &operator=(const NoPermissionOverride &) = delete;
+
+ private:
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct saved_[2] = {};
+};
+
+// A read-only input folder: its files cannot be removed, so none is
+// imported, not even one of mode 4 that would write its old rows over a
+// change made since. Each run names the file and changes nothing, whether
+// "Import" must be made or is there.
+TEST_F(TransportImportDirTest, AFileThatCannotBeTakenIsNotImported) {
+  writeTransportFile(in + QStringLiteral("/a.trp"), {{"1", "Name 1"}});
+  ASSERT_TRUE(importDir());
+  ASSERT_EQ(s(c->exec_sql(QStringLiteral("update KVD_T02 set name = 'lokal geändert' where id = '1'"))), "");
+  writeTransportFile(in + QStringLiteral("/b.trp"), {{"1", "Name 1"}, {"2", "Name 2"}}, 4);
+  const struct {
+    const char *what;
+    bool folderThere;
+    QString reason;
+  } cases[] = {
+      {"Import made", false, "Das Verzeichnis " + in + "/Import/ konnte nicht angelegt werden: Keine Berechtigung"},
+      {"Import there", true, "Keine Berechtigung"},
+  };
+  for (const auto &item : cases) {
+    SCOPED_TRACE(item.what);
+    if (item.folderThere) {
+      ASSERT_TRUE(QDir(in).mkdir(QStringLiteral("Import")));
+    }
+    QFile::setPermissions(in, QFile::ReadOwner | QFile::ExeOwner);
+    repliProtocolText.clear();
+    bool ok = true;
+    {
+      NoPermissionOverride readOnly;
+      ok = importDir();
+    }
+    QFile::setPermissions(in, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(rows(), "1:lokal geändert");
+    EXPECT_EQ(files(in), QStringList({"b.trp", "b.trp.md5"}));
+    EXPECT_EQ(repliResultText, "Import-Dateien: 1, Dauer: 00:00:00 - Fehler");
+    EXPECT_TRUE(repliProtocolText.contains(
+        "Die Datei " + in + "/b.trp kann nicht aus dem Eingangsverzeichnis genommen werden und wird nicht importiert (" +
+        item.reason + "). Der Import wird abgebrochen."))
+        << repliProtocolText.toStdString();
+    EXPECT_FALSE(repliProtocolText.contains(QStringLiteral("/proc/")));
+  }
   EXPECT_TRUE(boxes().isEmpty());
 }
 
@@ -332,8 +416,16 @@ void writeBytes(const QString &name, const QByteArray &bytes) {
   f.write(bytes);
 }
 
-// An archive that cannot be unpacked, or holds an entry in a subfolder,
-// stays in the folder and out of "Archiv"; the protocol text names it and
+class WarningRecorder : public TInternalWarningSink {
+ public:
+  void InternalWarning(const QString &line, bool) override { lines << line; }
+  QStringList lines;
+};
+
+// An archive that cannot be unpacked, holds an entry in a subfolder or
+// inflates beyond the limits (the program ini's or the default ratio)
+// stays in the folder and out of "Archiv"; nothing of it is left, the
+// protocol text and the internal warning name it in the input folder with
 // the reason, and nothing is imported.
 TEST_F(TransportImportDirTest, ARefusedArchiveStaysAndTheProtocolSaysWhy) {
   const QString file = in + QStringLiteral("/A.trp");
@@ -343,11 +435,15 @@ TEST_F(TransportImportDirTest, ARefusedArchiveStaysAndTheProtocolSaysWhy) {
   QFile::remove(md5FileName(file));
   writeRawArchive(path(QStringLiteral("gut.zip")), {{"A.trp", trp}, {"A.trp.md5", md5}});
   const QByteArray whole = readAll(path(QStringLiteral("gut.zip")));
+  ASSERT_TRUE(writeZerosArchive(path(QStringLiteral("bombe.zip")), "A.trp", qint64(64) << 20));
+  const QByteArray bomb = readAll(path(QStringLiteral("bombe.zip")));
+  setGlo(QStringLiteral("GloInifile"), path(QStringLiteral("syncomat.ini")));
   const struct {
     const char *what;
     QList<RawEntry> entries;  // or, when empty, the bytes
     QByteArray bytes;
     const char *reason;
+    QByteArray options = {};  // of the program ini
   } cases[] = {
       {"subfolder", {{"sub/A.trp", trp}, {"sub/A.trp.md5", md5}}, {},
        "Der Eintrag sub/A.trp liegt in einem Unterordner und würde nicht importiert"},
@@ -357,25 +453,41 @@ TEST_F(TransportImportDirTest, ARefusedArchiveStaysAndTheProtocolSaysWhy) {
       {"cut short", {}, whole.left(whole.size() - 30), "Das Archiv ist unvollständig (abgeschnitten)"},
       {"empty", {}, QByteArray("PK\x05\x06") + QByteArray(18, '\0'), "Die Archivdatei ist leer"},
       {"no archive", {}, "kein Archiv", "Die Datei ist kein Zip-Archiv"},
+      {"beyond the entry limit", {{"A.trp", QByteArray(3 << 20, 'x')}, {"A.trp.md5", md5}}, {},
+       "Der Eintrag A.trp ist entpackt größer als 1 MB", "UnpackMaxEntryMB=1"},
+      {"beyond the archive limit", {{"A.trp", QByteArray(600 << 10, 'x')}, {"A.trp.md5", QByteArray(600 << 10, 'y')}},
+       {}, "Die Einträge des Archivs sind entpackt zusammen größer als 1 MB", "UnpackMaxArchiveMB=1"},
+      {"bomb", {}, bomb, "Der Eintrag A.trp wächst beim Entpacken auf mehr als das 1000-Fache seiner gepackten Größe"},
+      {"bomb, a ratio set", {}, bomb,
+       "Der Eintrag A.trp wächst beim Entpacken auf mehr als das 500-Fache seiner gepackten Größe", "UnpackMaxRatio=500"},
   };
   const QString archive = in + QStringLiteral("/A_trp.zip");
+  WarningRecorder warnings;
+  TInternalWarningSink *previousSink = setInternalWarningSink(&warnings);
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     if (c.entries.isEmpty())
       writeBytes(archive, c.bytes);
     else
       writeRawArchive(archive, c.entries);
+    writeBytes(path(QStringLiteral("syncomat.ini")), "[Options]\r\n" + c.options + "\r\n");
     repliProtocolText.clear();
+    warnings.lines.clear();
     EXPECT_FALSE(importDir());
     EXPECT_EQ(repliResultText, "Fehler");
-    EXPECT_EQ(files(in), QStringList({"A_trp.zip"}));
+    EXPECT_EQ(QDir(in).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList({"A_trp.zip", "Archiv"}));
     EXPECT_TRUE(files(in + QStringLiteral("/Archiv")).isEmpty());
-    EXPECT_EQ(QDir(in).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList({"Archiv"}));
     EXPECT_TRUE(repliProtocolText.contains("Die Datei " + archive + " konnte nicht nach " + in +
                                            "/ entpacht werden. Der Import wird abgebrochen.\r\n(" +
                                            QString::fromUtf8(c.reason) + ")"))
         << repliProtocolText.toStdString();
+    ASSERT_EQ(warnings.lines.size(), 1);
+    EXPECT_TRUE(warnings.lines.first().startsWith("Beim Entpacken von " + archive + " traten Fehler auf.\r\n(" +
+                                                  QString::fromUtf8(c.reason) + ")"))
+        << warnings.lines.first().toStdString();
   }
+  setInternalWarningSink(previousSink);
   EXPECT_EQ(rows(), "");
   EXPECT_TRUE(boxes().isEmpty());
 }
@@ -430,6 +542,53 @@ TEST_F(TransportImportDirTest, WhatKilledRunsLeftIsRemoved) {
   ASSERT_TRUE(importDir());
   EXPECT_EQ(files(in), QStringList({"$neu123.tmp", "$offen1.tmp", "D.trp.md5"}));
   EXPECT_EQ(files(archiveFolder), QStringList({"B_trp.zip"}));
+}
+
+// What a stopped run left in "Import" is settled before the import: a file
+// the import log lists was imported and goes (a change made since stays),
+// any other is imported once, a lone sidecar goes back to its file or, its
+// file removed, goes too. "Import" is gone afterwards, and the texts name
+// the files in the input folder.
+TEST_F(TransportImportDirTest, WhatAStoppedRunLeftTakenIsImportedOnce) {
+  const QString staged = path(QStringLiteral("staged/t.trp"));
+  QDir().mkpath(path(QStringLiteral("staged")));
+  writeTransportFile(staged, {{"1", "neu"}});
+  const QByteArray trp = readAll(staged), md5 = readAll(md5FileName(staged));
+  const QString taken = in + QStringLiteral("/Import/");
+  const struct {
+    const char *what;
+    const char *inImport;  // "f" the file, "s" its sidecar
+    const char *inFolder;
+    bool logged;
+    const char *rows;
+  } cases[] = {
+      {"taken and imported", "fs", "", true, "1:lokal"},
+      {"taken, not imported", "fs", "", false, "1:neu"},
+      {"sidecar taken, file not yet", "s", "f", false, "1:neu"},
+      {"file taken, sidecar not yet", "f", "s", false, "1:neu"},
+      {"sidecar left after its file went", "s", "", true, "1:lokal"},
+  };
+  for (const auto &item : cases) {
+    SCOPED_TRACE(item.what);
+    ASSERT_EQ(s(c->exec_script(QStringLiteral("delete from KVD_T02;\r\ndelete from KVD_D91;\r\n"
+                                              "insert into KVD_T02 (id, name, deleted) values ('1', 'lokal', 0);\r\n"))),
+              "");
+    QDir().mkpath(taken);
+    for (const auto &[where, folder] : {std::pair{item.inImport, taken}, std::pair{item.inFolder, in + '/'}}) {
+      if (QByteArray(where).contains('f')) writeBytes(folder + QStringLiteral("t.trp"), trp);
+      if (QByteArray(where).contains('s')) writeBytes(folder + QStringLiteral("t.trp.md5"), md5);
+    }
+    QString error;
+    if (item.logged) {
+      ASSERT_TRUE(TImportLog(c.get()).Record(QStringLiteral("t.trp"), QString::fromLatin1(md5), error)) << s(error);
+    }
+    repliProtocolText.clear();
+    ASSERT_TRUE(importDir()) << repliProtocolText.toStdString();
+    EXPECT_EQ(rows(), item.rows);
+    EXPECT_EQ(QDir(in).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList({"Archiv"}));
+    EXPECT_FALSE(repliProtocolText.contains(QStringLiteral("/proc/")) || repliProtocolText.contains(taken))
+        << repliProtocolText.toStdString();
+  }
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+// The folder import's entries in the import log KVD_D91.
+#include "replication/import_log.h"
+
+#include <QFileInfo>
+
+#include "data/data_request.h"
+#include "data/db_utils.h"
+#include "data/statements.h"
+#include "data/temp_datasource.h"
+#include "foundation/context_values.h"
+#include "platform/exceptions.h"
+
+namespace {
+
+// The file's name as the log keeps it.
+QString loggedName(const QString &fileName) { return QFileInfo(fileName).completeBaseName(); }
+
+// Whether the table is there with the columns written here; a missing
+// table raises while its columns are read.
+bool hasLogTable(TnmqCustomConnection *connection) {
+  try {
+    return TableHasFields(connection, QStringLiteral("KVD_D91"),
+                          QStringLiteral("ID;TV_OWN;TV_POS;TV_LVL;CODE;BEZ;MLEVEL;INFO_1;INFO_4;INS_DATE;UPD_DATE")) == 0;
+  } catch (const Exception &) {
+    return false;
+  }
+}
+
+}  // namespace
+
+TImportLog::TImportLog(TnmqCustomConnection *connection)
+    : connection_(connection), available_(hasLogTable(connection)) {}
+
+bool TImportLog::Lists(const QString &fileName, const QString &md5, bool &listed, QString &error) const {
+  listed = false;
+  if (!available_) return true;
+  TempDatasource log(connection_);
+  const QString sql = QStringLiteral(
+      "select ID from KVD_D91 where MLEVEL = 1 and CODE = 'TRANSIMP_OK' and INFO_1 = :INFO_1 and INFO_4 = :INFO_4");
+  if (data_request_bound(connection_, log.get(), sql, QString(), QStringList{loggedName(fileName), md5}) != 0) {
+    error = gloParamStr("GloReconcileText");
+    return false;
+  }
+  listed = log->RecordCount() > 0;
+  return true;
+}
+
+bool TImportLog::Record(const QString &fileName, const QString &md5, QString &error) const {
+  if (!available_) return true;
+  const QString sql = QStringLiteral(
+      "insert into KVD_D91 (ID, TV_OWN, TV_POS, TV_LVL, CODE, BEZ, MLEVEL, INFO_1, INFO_4, INS_DATE, UPD_DATE) "
+      "values (:ID, '-1', 1, 0, 'TRANSIMP_OK', 'TransportImport erfolgreich', 1, :INFO_1, :INFO_4, sysdate, sysdate)");
+  if (execSql(connection_, sql, QStringList{NewGuidString(), loggedName(fileName), md5})) return true;
+  error = gloParamStr("GloReconcileText");
+  return false;
+}

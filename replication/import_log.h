@@ -1,0 +1,32 @@
+// The import log's entries of the transport files the folder import took:
+// a row "TRANSIMP_OK" of KVD_D91 with the file's name without folder and
+// extension and its MD5, written once the file's rows are saved. A file
+// that a stopped run had taken but not yet removed is looked up here: when
+// the log lists it, its rows are in and it is removed, not imported again.
+#pragma once
+
+#include <QString>
+
+class TnmqCustomConnection;
+
+class TImportLog {
+ public:
+  // Looks once whether the connection's database has the table with the
+  // columns written here. The connection must outlive this.
+  explicit TImportLog(TnmqCustomConnection *connection);
+
+  // Whether the database keeps the log; without it nothing is written and
+  // nothing is listed.
+  bool Available() const { return available_; }
+  // Sets listed to whether the log holds the file (a name without folder)
+  // with that MD5. False with the database's reason in error when the log
+  // cannot be read.
+  bool Lists(const QString &fileName, const QString &md5, bool &listed, QString &error) const;
+  // Adds the file's entry (in the connection's open transaction when there
+  // is one). False with the database's reason in error.
+  bool Record(const QString &fileName, const QString &md5, QString &error) const;
+
+ private:
+  TnmqCustomConnection *connection_;
+  bool available_;
+};
