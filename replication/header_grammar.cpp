@@ -10,6 +10,7 @@
 #include "replication/select_statement_check.h"
 
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QSet>
 #include <utility>
 
@@ -678,36 +679,56 @@ class HeaderParser {
     pending_.push_back(std::move(column));
   }
 
+  // The tables a column may belong to, and a number that two lists of the
+  // same tables share.
+  struct TableList {
+    QStringList names;
+    int id = -1;
+  };
+
   // Every column to the tables it may belong to; one that names the same
   // tables as an earlier one is not listed again.
   void resolveColumns() {
     QSet<QString> listed;
     for (const PendingColumn &c : pending_) {
       budget_.step();
-      THeaderColumn resolved{c.column, tablesOf(c)};
-      if (resolved.tables.isEmpty())
+      const TableList tables = c.qualifier.isEmpty() ? tablesInReach(c.scope) : namedTable(c);
+      if (tables.names.isEmpty())
         refuse(QStringLiteral("Unbekannter Tabellenbezug in der Bedingung: ") + c.qualifier);
-      const QString key = c.column + QLatin1Char(':') + resolved.tables.join(QLatin1Char(','));
+      const QString key = c.column + QLatin1Char(':') + QString::number(tables.id);
       if (listed.contains(key)) continue;
       listed.insert(key);
-      out_.whereColumns.push_back(std::move(resolved));
+      out_.whereColumns.push_back(THeaderColumn{c.column, tables.names});
     }
   }
 
-  // A qualified column belongs to the innermost table of that name or
-  // alias, a plain one to every table in reach, innermost first.
-  QStringList tablesOf(const PendingColumn &c) const {
-    QStringList tables;
+  // A plain column's tables: every table in reach of its scope, innermost
+  // first, each once; worked out once per scope.
+  const TableList &tablesInReach(int scope) {
+    if (const auto kept = reachOf_.constFind(scope); kept != reachOf_.constEnd()) return *kept;
+    TableList list;
     QSet<QString> seen;
+    for (int s = scope; s >= 0; s = scopes_[size_t(s)].parent)
+      for (const Scope::Entry &e : scopes_[size_t(s)].entries)
+        if (!seen.contains(e.table)) {
+          seen.insert(e.table);
+          list.names << e.table;
+        }
+    list.id = listId(list.names.join(QLatin1Char(',')));
+    return *reachOf_.insert(scope, list);
+  }
+
+  // A qualified column's table: the innermost one of that name or alias.
+  TableList namedTable(const PendingColumn &c) {
     for (int s = c.scope; s >= 0; s = scopes_[size_t(s)].parent)
-      for (const Scope::Entry &e : scopes_[size_t(s)].entries) {
-        const bool named = c.qualifier.isEmpty() || c.qualifier == e.alias || c.qualifier == e.table;
-        if (!named || seen.contains(e.table)) continue;
-        if (!c.qualifier.isEmpty()) return {e.table};
-        seen.insert(e.table);
-        tables << e.table;
-      }
-    return tables;
+      for (const Scope::Entry &e : scopes_[size_t(s)].entries)
+        if (c.qualifier == e.alias || c.qualifier == e.table) return TableList{{e.table}, listId(e.table)};
+    return {};
+  }
+
+  int listId(const QString &joinedNames) {
+    const auto found = listIds_.constFind(joinedNames);
+    return found != listIds_.constEnd() ? *found : *listIds_.insert(joinedNames, int(listIds_.size()));
   }
 
   // ---- ORDER BY: columns or positions
@@ -754,6 +775,8 @@ class HeaderParser {
   int scope_ = 0;
   std::vector<PendingColumn> pending_;
   QSet<QString> pendingSeen_;    // scope, qualifier and column of each pending one
+  QHash<int, TableList> reachOf_;  // scope -> the tables in its reach
+  QHash<QString, int> listIds_;    // tables joined by "," -> TableList::id
   QSet<QString> tablesSeen_;     // out_.whereTables
   QSet<QString> functionsSeen_;  // out_.whereFunctions
 };

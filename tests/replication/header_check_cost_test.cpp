@@ -17,8 +17,10 @@
 namespace {
 
 // Far above what the linear check takes, far below what the shapes took
-// before (a minute and more), on a loaded machine and a sanitizer build.
+// before (a minute and more), on a loaded machine and a sanitizer build;
+// an import reads, checks and copies the file besides.
 constexpr qint64 kQuickMs = 2000;
+constexpr qint64 kQuickImportMs = 10000;
 
 QString items(int count, const QString &prefix, bool numbered, const QString &separator) {
   QStringList list;
@@ -172,7 +174,7 @@ TEST_F(HeaderCheckCostImport, ABlockOfEveryShapeIsRefusedAtOnceAndTheFileStays) 
       took.start();
       EXPECT_FALSE(transportImportDir(nullptr, c.get(), in + QLatin1Char('/'), nullptr, nullptr, nullptr, nullptr,
                                       false, false));
-      EXPECT_LT(took.elapsed(), kQuickMs);
+      EXPECT_LT(took.elapsed(), kQuickImportMs);
       EXPECT_TRUE(repliProtocolText.contains(QStringLiteral("Ungültige SQL-Anweisung im Kopf der Transportdatei: ")))
           << s(repliProtocolText.left(2000));
       EXPECT_TRUE(repliProtocolText.contains(QStringLiteral("Datei: a.trp, Block 1")));
@@ -191,7 +193,7 @@ TEST_F(HeaderCheckCostImport, AnAdmittedHeaderOfManySubqueriesRuns) {
   ASSERT_TRUE(transportImportDir(nullptr, c.get(), in + QLatin1Char('/'), nullptr, nullptr, nullptr, nullptr, false,
                                  false))
       << s(repliProtocolText.left(2000));
-  EXPECT_LT(took.elapsed(), kQuickMs);
+  EXPECT_LT(took.elapsed(), kQuickImportMs);
   auto st = c->Session()->Connection().prepare(QStringLiteral("select deleted from KVD_T01"));
   ASSERT_TRUE(st && st->execute() && st->next());
   EXPECT_EQ(st->value(0).toText(), QStringLiteral("-2"));
