@@ -445,7 +445,7 @@ QString TnmqADOConnection::exec_sql(const QString &sql, const QStringList &value
   }
   QString statement = sql;
   try {
-    statement = withoutComments(sql);
+    if (!SendAsWritten()) statement = withoutComments(sql);
     if (Settings()->ConvertMode > 0) {
       try {
         statement = sqlConvertBySysDll(statement, Settings()->ConvertMode);

@@ -58,6 +58,8 @@ class TnmqADOConnection : public TnmqCustomConnection {
   QObject *GetDBConnection() const override;
   QString exec_script(const QString &script) override;
   int exec_script_file(const QString &fileName) override;
+  // "commit" is not sent (each statement commits itself); any other
+  // statement loses its comments (unless SendAsWritten) and is converted.
   QString exec_sql(const QString &sql, const QStringList &values = {}) override;
   // Stored procedures are not called on MS SQL Server: does nothing.
   QString storedProcWrite(const QString &name, const QString &value) override;

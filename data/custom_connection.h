@@ -149,6 +149,12 @@ class TnmqCustomConnection : public TLocalConnection {
   void SetSettingsSwitch(bool on) { settingsSwitch_ = on; }
   bool SettingsSwitch() const { return settingsSwitch_; }
   TnmqConnectIni *Settings() const { return settings_.get(); }
+  // While on, exec_sql sends each statement as written: no comment removal
+  // on the way (MS SQL's dialect conversion stays; it keeps literals). For
+  // statements that carry text a check has read, which must reach the
+  // server as it was checked. Off by default.
+  void SetSendAsWritten(bool on) { sendAsWritten_ = on; }
+  bool SendAsWritten() const { return sendAsWritten_; }
 
   // ---- State ----------------------------------------------------------------
   int ConnectionNumber() const { return connectionNumber_; }
@@ -257,6 +263,7 @@ class TnmqCustomConnection : public TLocalConnection {
   QHash<QString, QString> fieldLists_;  // upper-case table name -> field list
   TDataSetProvider *provider_ = nullptr;
   bool settingsSwitch_ = false;
+  bool sendAsWritten_ = false;
   TDataSet *failedRequest_ = nullptr;  // its next open fails with lastError_
   int packetRecordCount_ = 0;
   TnmqSqlLog log_;

@@ -14,20 +14,11 @@
 #include "foundation/internal_warning.h"
 #include "foundation/macro_language.h"
 #include "foundation/macro_values_only.h"
-#include "foundation/string_routines.h"
-#include "foundation/token_routines.h"
+#include "foundation/sql_text_tests.h"
 #include "platform/clock.h"
 #include "platform/exceptions.h"
 
 namespace {
-
-// The statement without block comments and without lines that begin with
-// "--".
-QString withoutComments(const QString &sql) {
-  QString text = deleteBetween(sql, QStringLiteral("/*"), QStringLiteral("*/"), false);
-  replaceTextLineByKey(text, QStringLiteral("--"), QString(), true);
-  return text;
-}
 
 // The statement to the checks of the open values-only scopes; a blank one
 // (the mode's reset) is never sent.
@@ -91,10 +82,10 @@ void TnmqDatasource::setSQL(const QString &sql) {
   QString prepared = sql;
   if (prepareSwitch_) {
     if (connection_ && connection_->IsMSSQL()) prepared = sqlConvertBySysDll(prepared, 1);
-    prepared = withoutComments(sqlOracleSysGuid(prepared));
+    prepared = removeSqlCommentLines(sqlOracleSysGuid(prepared));
     prepared.replace(QLatin1Char('\t'), QLatin1Char(' '));
     if (connection_) ApplyDialectMarkers(connection_, prepared);
-    prepared = prepareRequestSql(withoutComments(prepared));
+    prepared = prepareRequestSql(removeSqlCommentLines(prepared));
     QString result;
     expandClob2Str(prepared, result);
   }

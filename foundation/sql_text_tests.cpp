@@ -1,39 +1,132 @@
 // Comment removal in SQL texts, the query test and the plain-name test.
+// Comments, line breaks and the '#$D#$A' joint are found on the text as the
+// SQL tokenizer masks it (maskOracleStatement): nothing inside a literal or
+// a quoted name is ever taken for one, so literals stay as written.
 #include "foundation/sql_text_tests.h"
 
 #include <QRegularExpression>
+#include <QStringList>
 
 #include "foundation/sql_search.h"
-#include "foundation/string_routines.h"
-#include "foundation/token_routines.h"
+#include "platform/db/oracle_rewrite.h"
 #include "platform/kept_results.h"
-#include "platform/string_list.h"
+#include "platform/trim_routines.h"
 
 namespace {
 
-const QString kHint = QStringLiteral("/*+");
-const QChar kHintMark(3);
+const QString kCrLf = QStringLiteral("\r\n");
+// Two literals joined by a line break, as a program's string constant is
+// written ('a'#$D#$A'b'): the quotes close and open literals around it.
+const QString kLineBreakJoint = QStringLiteral("'#$D#$A'");
 
+// ---- Comments on the masked text ----------------------------------------------------
+// The mask blanks comments, keeps code as written and fills the insides of
+// literals and quoted names: a "/" or "-" that it blanked opens a comment
+// (read from left to right, skipping each comment found).
+
+enum class Comment { None, Block, Line };
+
+Comment commentAt(const QString &sql, const QString &mask, qsizetype i) {
+  if (mask[i] != u' ' || i + 1 >= sql.size()) return Comment::None;
+  if (sql[i] == u'/' && sql[i + 1] == u'*') return Comment::Block;
+  if (sql[i] == u'-' && sql[i + 1] == u'-') return Comment::Line;
+  return Comment::None;
+}
+
+// The end of the comment at i: after its "*/" (-1 when it is never
+// closed), or its line break.
+qsizetype commentEnd(const QString &sql, qsizetype i, Comment comment) {
+  if (comment == Comment::Block) {
+    const qsizetype close = sql.indexOf(QLatin1String("*/"), i + 2);
+    return close < 0 ? -1 : close + 2;
+  }
+  const qsizetype lineEnd = sql.indexOf(QLatin1Char('\n'), i);
+  return lineEnd < 0 ? sql.size() : lineEnd;
+}
+
+// Every closed "/* ... */" deleted, optimizer hints "/*+ ... */" kept
+// unless removeHints.
 QString removeBlockComments(const QString &sql, bool removeHints) {
-  QString text = sql;
-  if (!removeHints) text.replace(kHint, QString(kHintMark));
-  text = deleteBetween(text, QStringLiteral("/*"), QStringLiteral("*/"), false);
-  if (!removeHints) text.replace(kHintMark, kHint);
-  return text;
+  if (!sql.contains(QLatin1String("/*"))) return sql;
+  const QString mask = maskOracleStatement(sql);
+  QString out;
+  qsizetype copied = 0;
+  for (qsizetype i = 0; i < sql.size();) {
+    const Comment comment = commentAt(sql, mask, i);
+    if (comment == Comment::None) {
+      ++i;
+      continue;
+    }
+    const qsizetype end = commentEnd(sql, i, comment);
+    if (end < 0) break;
+    const bool hint = !removeHints && i + 2 < sql.size() && sql[i + 2] == u'+';
+    if (comment == Comment::Block && !hint) {
+      out += QStringView(sql).mid(copied, i - copied);
+      copied = end;
+    }
+    i = end;
+  }
+  out += QStringView(sql).mid(copied);
+  return out;
 }
 
-QString joinLines(const TStringList &lines) {
+// ---- Lines ------------------------------------------------------------------------------
+
+struct LineRules {
+  bool dropBlankLines = true;
+  bool cutLineEndComments = true;
+};
+
+// A line break of the code: CR or LF outside literals and quoted names.
+bool isLineBreak(const QString &sql, const QString &mask, qsizetype i) {
+  const QChar c = sql[i];
+  return (c == u'\r' || c == u'\n') && (mask[i] == c || mask[i] == u' ');
+}
+
+// The lines of sql, split at its line breaks as a string list splits text
+// (CR LF, LF or CR) but never inside a literal or a quoted name. Lines whose
+// trimmed text begins with "--" are dropped, blank ones and line-end
+// comments as the rules say.
+QStringList codeLines(const QString &sql, const LineRules &rules) {
+  const QString mask = maskOracleStatement(sql);
+  QStringList lines;
+  for (qsizetype start = 0, n = sql.size(); start < n;) {
+    qsizetype end = start, cut = -1;
+    for (; end < n && !isLineBreak(sql, mask, end); ++end)
+      if (cut < 0 && commentAt(sql, mask, end) == Comment::Line) cut = end;
+    const QString line = sql.mid(start, end - start);
+    const QString trimmed = Trim(line);
+    const bool drop = trimmed.startsWith(QLatin1String("--")) || (rules.dropBlankLines && trimmed.isEmpty());
+    if (!drop) lines << (rules.cutLineEndComments && cut >= 0 ? line.left(cut - start) : line);
+    if (end < n && sql[end] == u'\r') ++end;
+    if (end < n && sql[end] == u'\n') ++end;
+    start = end;
+  }
+  return lines;
+}
+
+QString joinLines(const QStringList &lines) {
   QString text;
-  for (int i = 0; i < lines.Count(); ++i) text += lines[i] + QStringLiteral("\r\n");
+  for (const QString &line : lines) text += line + kCrLf;
   return text;
 }
 
-QString expandLineBreakLiterals(const QString &text) {
-  return strReplace(text, QStringLiteral("'#$D#$A'"), QStringLiteral("\r\n"), true, true);
-}
-
-bool isCommentLine(const QString &line) {
-  return line.trimmed().startsWith(QStringLiteral("--"));
+// Every '#$D#$A' (any letter case) that joins two literals becomes CR LF,
+// so the two are one literal holding a line break; the same text as a
+// literal of its own is data and stays.
+QString expandLineBreakJoints(const QString &text) {
+  if (!text.contains(kLineBreakJoint, Qt::CaseInsensitive)) return text;
+  const QString mask = maskOracleStatement(text);
+  QString out;
+  qsizetype copied = 0;
+  for (qsizetype at = mask.indexOf(kLineBreakJoint, 0, Qt::CaseInsensitive); at >= 0;
+       at = mask.indexOf(kLineBreakJoint, at + kLineBreakJoint.size(), Qt::CaseInsensitive)) {
+    out += QStringView(text).mid(copied, at - copied);
+    out += kCrLf;
+    copied = at + kLineBreakJoint.size();
+  }
+  out += QStringView(text).mid(copied);
+  return out;
 }
 
 QString storeResult(QString &sql, QString &result, const QString &text) {
@@ -44,10 +137,7 @@ QString storeResult(QString &sql, QString &result, const QString &text) {
 
 QString withoutComments(const QString &sql, bool blockComments, bool keepLineEndComments, bool removeHints) {
   const QString text = blockComments ? removeBlockComments(sql, removeHints) : sql;
-  TStringList lines;
-  lines.SetText(text);
-  replaceLineByKey(lines, QStringLiteral("--"), QString(), keepLineEndComments);
-  return expandLineBreakLiterals(joinLines(lines));
+  return expandLineBreakJoints(joinLines(codeLines(text, {true, !keepLineEndComments})));
 }
 
 // The data layer cleans the same few statements for every request, and a
@@ -76,11 +166,12 @@ QString removeSqlComments(QString &sql, bool blockComments, bool keepLineEndComm
 }
 
 QString removeSqlLineComments(QString &sql, QString &result) {
-  TStringList lines;
-  lines.SetText(removeBlockComments(sql, false));
-  for (int i = lines.Count() - 1; i >= 0; --i)
-    if (isCommentLine(lines[i])) lines.Delete(i);
-  return storeResult(sql, result, expandLineBreakLiterals(joinLines(lines)));
+  const QStringList lines = codeLines(removeBlockComments(sql, false), {false, false});
+  return storeResult(sql, result, expandLineBreakJoints(joinLines(lines)));
+}
+
+QString removeSqlCommentLines(const QString &sql) {
+  return codeLines(removeBlockComments(sql, true), {true, false}).join(kCrLf);
 }
 
 bool isSelectStatement(const QString &sql) {

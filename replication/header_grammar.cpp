@@ -2,10 +2,15 @@
 // (ASCII outside literals, no quoted names, no comments but the exporter's
 // leading label) and a recursive descent over the shapes a header may
 // have. It hands back the parts the import builds its statements from.
-// Map: the lexer, the parser (statement, condition, expression, subquery,
-// ORDER BY), the column resolution, and the renderers.
+// Its work is linear in the statement's length: names are looked up in
+// hashes, the length, the tables of a subquery and the nesting are bounded,
+// and a time budget ends a check that runs too long all the same.
+// Map: the bounds, the lexer, the parser (statement, condition, expression,
+// subquery, ORDER BY), the column resolution, and the renderers.
 #include "replication/select_statement_check.h"
 
+#include <QDeadlineTimer>
+#include <QHash>
 #include <QSet>
 #include <utility>
 
@@ -21,8 +26,22 @@ const QString kAfterTable = QStringLiteral("Nach der Tabelle sind nur WHERE und 
 const QString kBadCondition = QStringLiteral("Die WHERE-Bedingung ist kein zulässiger Ausdruck");
 const QString kBadOrder = QStringLiteral("Ungültige Sortierung in der Anweisung");
 const QString kTooDeep = QStringLiteral("Die WHERE-Bedingung ist zu tief geschachtelt");
+const QString kTooManyInReach = QStringLiteral("Eine Unterabfrage der Bedingung hat zu viele Tabellen");
+const QString kTooManyTables = QStringLiteral("Die Bedingung liest zu viele Tabellen");
+const QString kOverBudget = QStringLiteral("Die Prüfung der Anweisung hat zu lange gedauert");
+
+// ---- Bounds ------------------------------------------------------------------------
+// Far above what exporters write; what lies beyond is no header.
+
 constexpr int kMaxDepth = 64;
 constexpr int kMaxNameLength = 128;
+// The tables a column of a subquery may belong to: its FROM's and those of
+// the FROMs around it, the block's table included.
+constexpr int kMaxTablesInReach = 32;
+// The different tables the subqueries of one WHERE read.
+constexpr int kMaxWhereTables = 64;
+// The clock is read once in so many steps of the lexer and the parser.
+constexpr int kStepsPerClockRead = 1024;
 
 QString quotedText(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
@@ -31,6 +50,20 @@ struct HeaderFault {
   QString text;
 };
 [[noreturn]] void refuse(const QString &text) { throw HeaderFault{text}; }
+
+// The time the check may take; step() refuses once it has run out.
+class CheckBudget {
+ public:
+  explicit CheckBudget(int budgetMs)
+      : deadline_(budgetMs > 0 ? QDeadlineTimer(budgetMs) : QDeadlineTimer(QDeadlineTimer::Forever)) {}
+  void step() {
+    if (++steps_ % kStepsPerClockRead == 0 && deadline_.hasExpired()) refuse(kOverBudget);
+  }
+
+ private:
+  QDeadlineTimer deadline_;
+  int steps_ = 0;
+};
 
 // Words that are never a name of a column, a table or an alias: Oracle's
 // reserved words (its pseudo-columns among them), the grammar's own, and
@@ -63,6 +96,12 @@ bool isReservedWord(const QString &lower) {
     return set;
   }();
   return words.contains(lower);
+}
+
+// The functions a WHERE may call, for look-ups.
+const QSet<QString> &admittedFunctionSet() {
+  static const QSet<QString> set(admittedHeaderFunctions().begin(), admittedHeaderFunctions().end());
+  return set;
 }
 
 // ---- The lexer -------------------------------------------------------------------
@@ -110,10 +149,11 @@ int labelEnd(const QString &sql) {
 
 class Lexer {
  public:
-  explicit Lexer(const QString &sql) : s_(sql) {}
+  Lexer(const QString &sql, CheckBudget &budget) : s_(sql), budget_(budget) {}
 
   std::vector<Lexeme> run() {
     for (i_ = labelEnd(s_); i_ < s_.size();) {
+      budget_.step();
       if (isBlank(s_[i_])) {
         if (!out_.empty()) out_.back().touchesNext = false;
         ++i_;
@@ -247,6 +287,7 @@ class Lexer {
   }
 
   const QString &s_;
+  CheckBudget &budget_;
   int i_ = 0;
   std::vector<Lexeme> out_;
 };
@@ -261,6 +302,7 @@ struct Scope {
   };
   std::vector<Entry> entries;
   int parent = -1;
+  int reach = 0;  // the entries of this scope and of those around it
 };
 
 struct PendingColumn {
@@ -270,7 +312,8 @@ struct PendingColumn {
 
 class HeaderParser {
  public:
-  HeaderParser(const std::vector<Lexeme> &lexemes, THeaderStatement &out) : l_(lexemes), out_(out) {}
+  HeaderParser(const std::vector<Lexeme> &lexemes, THeaderStatement &out, CheckBudget &budget)
+      : l_(lexemes), out_(out), budget_(budget) {}
 
   void statement() {
     expectWord("select", kNotSelect);
@@ -326,11 +369,16 @@ class HeaderParser {
   // The grammar's own spelling of a word, never the file's.
   void takeWord(const char *lower) { take(THeaderToken::Word, QString::fromLatin1(lower)); }
   void noteFunction(const QString &name) {
-    if (recording_ && !out_.whereFunctions.contains(name)) out_.whereFunctions << name;
+    if (!recording_ || functionsSeen_.contains(name)) return;
+    functionsSeen_.insert(name);
+    out_.whereFunctions << name;
   }
 
+  // Every part of a condition or a value passes here: the nesting bound
+  // and the budget.
   struct Depth {
-    explicit Depth(int &d) : d_(d) {
+    Depth(int &d, CheckBudget &budget) : d_(d) {
+      budget.step();
       if (++d_ > kMaxDepth) refuse(kTooDeep);
     }
     ~Depth() { --d_; }
@@ -367,13 +415,13 @@ class HeaderParser {
     }
     if (isSymbol(",") || isWord("join") || isWord("inner") || isWord("left") || isWord("cross"))
       refuse(kNotOneTable);
-    scopes_.push_back(Scope{{Scope::Entry{out_.table.toLower(), out_.alias.toLower()}}, -1});
+    scopes_.push_back(Scope{{Scope::Entry{out_.table.toLower(), out_.alias.toLower()}}, -1, 1});
   }
 
   // ---- Conditions
 
   void condition() {
-    Depth d(depth_);
+    Depth d(depth_, budget_);
     conjunction();
     while (isWord("or")) {
       takeWord("or");
@@ -390,7 +438,7 @@ class HeaderParser {
   void negation() {
     if (isWord("not")) {
       takeWord("not");
-      Depth d(depth_);
+      Depth d(depth_, budget_);
       return negation();
     }
     predicate();
@@ -475,11 +523,11 @@ class HeaderParser {
   // ---- Subqueries: SELECT one value or * FROM plain tables [WHERE condition]
 
   void subqueryInBrackets() {
-    Depth d(depth_);
+    Depth d(depth_, budget_);
     if (!recording_) refuse(kNotSelect);  // in the select list
     expectSymbol("(");
     const int parent = scope_;
-    scopes_.push_back(Scope{{}, parent});
+    scopes_.push_back(Scope{{}, parent, scopes_[size_t(parent)].reach});
     scope_ = int(scopes_.size()) - 1;
     expectWord("select", kBadCondition);
     if (isSymbol("*")) expectSymbol("*");
@@ -507,14 +555,19 @@ class HeaderParser {
       alias = at().lower;
       take(THeaderToken::Alias, at().text);
     }
-    scopes_[size_t(scope_)].entries.push_back(Scope::Entry{table, alias});
-    if (!out_.whereTables.contains(table)) out_.whereTables << table;
+    Scope &scope = scopes_[size_t(scope_)];
+    if (++scope.reach > kMaxTablesInReach) refuse(kTooManyInReach);
+    scope.entries.push_back(Scope::Entry{table, alias});
+    if (tablesSeen_.contains(table)) return;
+    if (tablesSeen_.size() >= kMaxWhereTables) refuse(kTooManyTables);
+    tablesSeen_.insert(table);
+    out_.whereTables << table;
   }
 
   // ---- Expressions
 
   void expression() {
-    Depth d(depth_);
+    Depth d(depth_, budget_);
     term();
     while (isSymbol("+") || isSymbol("-") || isSymbol("||")) {
       take(THeaderToken::Symbol, at().text);
@@ -564,7 +617,7 @@ class HeaderParser {
 
   void functionCall() {
     const QString name = at().lower;
-    if (!admittedHeaderFunctions().contains(name))
+    if (!admittedFunctionSet().contains(name))
       refuse(QStringLiteral("Unbekannte Funktion in der Bedingung: ") + at().text);
     noteFunction(name);
     take(THeaderToken::Function, name);
@@ -586,7 +639,7 @@ class HeaderParser {
 
   // CASE [value] WHEN ... THEN value ... [ELSE value] END.
   void caseExpression() {
-    Depth d(depth_);
+    Depth d(depth_, budget_);
     takeWord("case");
     const bool searched = isWord("when");
     if (!searched) expression();
@@ -611,27 +664,71 @@ class HeaderParser {
     const QStringList parts = l.lower.split(QLatin1Char('.'));
     for (const QString &part : parts)
       if (part == QLatin1String("*") || isReservedWord(part)) refuse(kBadCondition);
-    if (recording_)
-      pending_.push_back(PendingColumn{parts.size() > 1 ? parts[0] : QString(), parts.last(), scope_});
+    if (recording_) notePending(PendingColumn{parts.size() > 1 ? parts[0] : QString(), parts.last(), scope_});
     take(THeaderToken::Column, l.text);
   }
 
   // ---- Columns to their tables
 
+  // Each column once per scope and qualifier: the same name says the same.
+  void notePending(PendingColumn column) {
+    const QString key = QString::number(column.scope) + QLatin1Char(' ') + column.qualifier + QLatin1Char('.') +
+                        column.column;
+    if (pendingSeen_.contains(key)) return;
+    pendingSeen_.insert(key);
+    pending_.push_back(std::move(column));
+  }
+
+  // The tables a column may belong to, and a number that two lists of the
+  // same tables share.
+  struct TableList {
+    QStringList names;
+    int id = -1;
+  };
+
+  // Every column to the tables it may belong to; one that names the same
+  // tables as an earlier one is not listed again.
   void resolveColumns() {
+    QSet<QString> listed;
     for (const PendingColumn &c : pending_) {
-      THeaderColumn resolved{c.column, {}};
-      for (int s = c.scope; s >= 0; s = scopes_[size_t(s)].parent)
-        for (const Scope::Entry &e : scopes_[size_t(s)].entries) {
-          const bool named = c.qualifier.isEmpty() || c.qualifier == e.alias || c.qualifier == e.table;
-          if (named && !resolved.tables.contains(e.table)) resolved.tables << e.table;
-        }
-      if (resolved.tables.isEmpty())
+      budget_.step();
+      const TableList tables = c.qualifier.isEmpty() ? tablesInReach(c.scope) : namedTable(c);
+      if (tables.names.isEmpty())
         refuse(QStringLiteral("Unbekannter Tabellenbezug in der Bedingung: ") + c.qualifier);
-      // A qualified column belongs to the innermost table of that name.
-      if (!c.qualifier.isEmpty()) resolved.tables = resolved.tables.mid(0, 1);
-      out_.whereColumns.push_back(resolved);
+      const QString key = c.column + QLatin1Char(':') + QString::number(tables.id);
+      if (listed.contains(key)) continue;
+      listed.insert(key);
+      out_.whereColumns.push_back(THeaderColumn{c.column, tables.names});
     }
+  }
+
+  // A plain column's tables: every table in reach of its scope, innermost
+  // first, each once; worked out once per scope.
+  const TableList &tablesInReach(int scope) {
+    if (const auto kept = reachOf_.constFind(scope); kept != reachOf_.constEnd()) return *kept;
+    TableList list;
+    QSet<QString> seen;
+    for (int s = scope; s >= 0; s = scopes_[size_t(s)].parent)
+      for (const Scope::Entry &e : scopes_[size_t(s)].entries)
+        if (!seen.contains(e.table)) {
+          seen.insert(e.table);
+          list.names << e.table;
+        }
+    list.id = listId(list.names.join(QLatin1Char(',')));
+    return *reachOf_.insert(scope, list);
+  }
+
+  // A qualified column's table: the innermost one of that name or alias.
+  TableList namedTable(const PendingColumn &c) {
+    for (int s = c.scope; s >= 0; s = scopes_[size_t(s)].parent)
+      for (const Scope::Entry &e : scopes_[size_t(s)].entries)
+        if (c.qualifier == e.alias || c.qualifier == e.table) return TableList{{e.table}, listId(e.table)};
+    return {};
+  }
+
+  int listId(const QString &joinedNames) {
+    const auto found = listIds_.constFind(joinedNames);
+    return found != listIds_.constEnd() ? *found : *listIds_.insert(joinedNames, int(listIds_.size()));
   }
 
   // ---- ORDER BY: columns or positions
@@ -670,12 +767,18 @@ class HeaderParser {
 
   const std::vector<Lexeme> &l_;
   THeaderStatement &out_;
+  CheckBudget &budget_;
   int p_ = 0;
   int depth_ = 0;
   bool recording_ = false;
   std::vector<Scope> scopes_;
   int scope_ = 0;
   std::vector<PendingColumn> pending_;
+  QSet<QString> pendingSeen_;    // scope, qualifier and column of each pending one
+  QHash<int, TableList> reachOf_;  // scope -> the tables in its reach
+  QHash<QString, int> listIds_;    // tables joined by "," -> TableList::id
+  QSet<QString> tablesSeen_;     // out_.whereTables
+  QSet<QString> functionsSeen_;  // out_.whereFunctions
 };
 
 }  // namespace
@@ -690,13 +793,17 @@ const QStringList &admittedHeaderFunctions() {
   return functions;
 }
 
-QString parseHeaderStatement(const QString &sql, THeaderStatement &statement) {
+QString parseHeaderStatement(const QString &sql, THeaderStatement &statement, int budgetMs) {
   statement = THeaderStatement();
   try {
+    if (sql.size() > kMaxHeaderStatementLength)
+      refuse(QStringLiteral("Die Anweisung ist länger als ") + QString::number(kMaxHeaderStatementLength) +
+             QStringLiteral(" Zeichen"));
+    CheckBudget budget(budgetMs);
     refuseCharacters(sql);
-    const std::vector<Lexeme> lexemes = Lexer(sql).run();
+    const std::vector<Lexeme> lexemes = Lexer(sql, budget).run();
     THeaderStatement parsed;
-    HeaderParser(lexemes, parsed).statement();
+    HeaderParser(lexemes, parsed, budget).statement();
     statement = std::move(parsed);
     return QString();
   } catch (const HeaderFault &fault) {

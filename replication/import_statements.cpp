@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "data/custom_connection.h"
 #include "data/db_utils.h"
 #include "data/statements.h"
 #include "foundation/context_values.h"
@@ -26,6 +27,23 @@ QString withWhere(QString sql, const THeaderStatement &header) {
 bool aliasedOnMsSql(TnmqCustomConnection *connection, const THeaderStatement &header) {
   return !header.alias.isEmpty() && IsMSSQL(connection);
 }
+
+// The connection sends its statements as written while the scope lives:
+// the server receives a statement as it was checked and built.
+class SendAsWrittenScope {
+ public:
+  explicit SendAsWrittenScope(TnmqCustomConnection &connection)
+      : connection_(connection), before_(connection.SendAsWritten()) {
+    connection_.SetSendAsWritten(true);
+  }
+  ~SendAsWrittenScope() { connection_.SetSendAsWritten(before_); }
+  SendAsWrittenScope(const SendAsWrittenScope &) = delete;
+  SendAsWrittenScope &operator=(const SendAsWrittenScope &) = delete;
+
+ private:
+  TnmqCustomConnection &connection_;
+  const bool before_;
+};
 
 }  // namespace
 
@@ -90,5 +108,7 @@ DbUntrustedLimits importStatementLimits(const THeaderStatement &header, DbUntrus
 bool execUntrustedSql(TnmqCustomConnection *connection, const QString &sql, const DbUntrustedLimits &limits) {
   std::optional<DbUntrustedScope> scope;
   if (DbConnection *driver = connectionDriver(connection)) scope.emplace(*driver, limits);
+  std::optional<SendAsWrittenScope> asWritten;
+  if (connection) asWritten.emplace(*connection);
   return execSql(connection, sql);
 }

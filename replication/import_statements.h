@@ -50,6 +50,8 @@ DbUntrustedLimits importStatementLimits(const THeaderStatement &header, DbUntrus
 
 // Runs sql with execSql while the limits are set on the connection's
 // driver: for exactly that call, so nothing else the data layer sends
-// meanwhile falls under them. True when the statement ran; otherwise the
-// reason is in GloReconcileText, as execSql leaves it.
+// meanwhile falls under them. The connection sends it as written (no
+// comment removal on the way), so the server receives the checked text.
+// True when the statement ran; otherwise the reason is in
+// GloReconcileText, as execSql leaves it.
 bool execUntrustedSql(TnmqCustomConnection *connection, const QString &sql, const DbUntrustedLimits &limits);

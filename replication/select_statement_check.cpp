@@ -11,5 +11,5 @@ QString headerBlockLine(const QString &fileName, int block) {
 
 QString headerStatementRefusal(const QString &fault, const QString &fileName, int block, const QString &sql) {
   return QStringLiteral("Ungültige SQL-Anweisung im Kopf der Transportdatei: ") + fault + QStringLiteral("\r\n") +
-         headerBlockLine(fileName, block) + QStringLiteral("\r\n") + sql;
+         headerBlockLine(fileName, block) + QStringLiteral("\r\n") + sql.left(kMaxHeaderStatementLength);
 }

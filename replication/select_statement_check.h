@@ -58,6 +58,9 @@ struct THeaderStatement {
   QString tableWithAlias() const { return alias.isEmpty() ? table : table + QLatin1Char(' ') + alias; }
 };
 
+// The longest header statement the grammar reads, in characters.
+constexpr int kMaxHeaderStatementLength = 256 * 1024;
+
 // Reads a header statement. Empty when the grammar admits it, and then
 // statement holds its parts; otherwise the German reason (statement is
 // then empty). Admitted: one "SELECT list FROM table [alias] [WHERE
@@ -71,8 +74,14 @@ struct THeaderStatement {
 // Anything else is refused: quoted names, comments, WITH, UNION, a second
 // statement, unknown functions, reserved words of either server as names,
 // characters outside ASCII anywhere but in a literal, and anywhere control
-// characters, ";", "\" and macro markers.
-QString parseHeaderStatement(const QString &sql, THeaderStatement &statement);
+// characters, ";", "\" and macro markers. Bounded: a statement longer than
+// kMaxHeaderStatementLength is refused unread, as is a nesting deeper than
+// 64 parts, a subquery with more than 32 tables in reach (its FROM's and
+// those around it, the block's table included) and a WHERE whose
+// subqueries read more than 64 different tables. The check's work is
+// linear in the statement's length; with budgetMs above 0 a check that
+// takes longer is refused all the same.
+QString parseHeaderStatement(const QString &sql, THeaderStatement &statement, int budgetMs = 0);
 
 // The functions a header's WHERE may call, lower case: pure functions of
 // both dialects that the system's exporters and definitions write.
@@ -87,7 +96,8 @@ QString headerWhereText(const THeaderStatement &statement);
 QString headerOrderByText(const THeaderStatement &statement);
 
 // The protocol text of a refused header statement: the reason, the file's
-// name (without its folder), the block's number (from 1) and the statement.
+// name (without its folder), the block's number (from 1) and the statement
+// (its first kMaxHeaderStatementLength characters).
 QString headerStatementRefusal(const QString &fault, const QString &fileName, int block, const QString &sql);
 
 // "Datei: <name without folder>, Block <n>": the line that names the

@@ -15,6 +15,7 @@
 #include "foundation/txt_file.h"
 #include "foundation/uu_code.h"
 #include "platform/ansi_codec.h"
+#include "replication/import_statements.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ void TnmqTransImpHeader::Parse(const QString &header) {
   KeyField = checkedItemAt(header, p);
   LinkField = checkedItemAt(header, p);
   LinkValue = checkedItemAt(header, p);
-  StatementFault = parseHeaderStatement(SQL, Statement);
+  StatementFault = parseHeaderStatement(SQL, Statement, importStatementBudgetMs());
   TableName = Statement.table;
   OrderBy = headerOrderByText(Statement);
 }

@@ -100,7 +100,8 @@ class TnmqTransImpHeader {
   // Numbers 0, Mode -2, texts empty.
   void Clear();
   // Reads the items of a header text (without its length) and the SQL
-  // with the header grammar (parseHeaderStatement). Raises EnmqException
+  // with the header grammar (parseHeaderStatement, within the import's
+  // statement budget, importStatementBudgetMs). Raises EnmqException
   // "Transportdatei fehlerhaft: ungültige Integer-Angabe" or "...
   // ungültige Längenangabe" for a damaged item; a refused SQL only leaves
   // its reason in StatementFault.

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -283,7 +284,7 @@ class TTransportImporter {
   void fail(const QString &text) { error_ = text; }
   void stopFile();
   QString mainKeyOf(const Block &block, const QStringList &names) const;
-  bool isColumnOf(const QString &table, const QString &name) const;
+  bool isColumnOf(const QString &table, const QString &name, QSet<QString> *unreadable = nullptr) const;
 
   const TTransportImportArgs &args_;
   bool optimized_;
@@ -537,7 +538,7 @@ bool TTransportImporter::nextBlock(bool &more) {
   ++blockNumber_;
   getTransportHeaderItem(header, 0, item);
   block.count = item.toInt();
-  const QString fault = parseHeaderStatement(block.sql, block.header);
+  const QString fault = parseHeaderStatement(block.sql, block.header, importStatementBudgetMs());
   block.table = block.header.table;
   if (args_.headerText && !headerTaken_ &&
       (args_.headerText->isEmpty() || args_.headerText->compare(block.table, Qt::CaseInsensitive) == 0)) {
@@ -629,11 +630,14 @@ bool TTransportImporter::mapMode(const QString &modeItem, Block &block) {
 
 // A key or link name of the header: an identifier naming a column of the
 // target table, so that it can only ever name that column.
-bool TTransportImporter::isColumnOf(const QString &table, const QString &name) const {
-  if (!isSqlIdentifier(name)) return false;
+// A table whose fields could not be read goes into unreadable (when given)
+// and is not asked again.
+bool TTransportImporter::isColumnOf(const QString &table, const QString &name, QSet<QString> *unreadable) const {
+  if (!isSqlIdentifier(name) || (unreadable && unreadable->contains(table))) return false;
   try {
     return TableHasFields(args_.connection, table, name) == 0;
   } catch (const Exception &) {
+    if (unreadable) unreadable->insert(table);
     return false;  // the table's fields could not be read
   }
 }
@@ -692,8 +696,9 @@ bool TTransportImporter::previewBlock(Block &block) {
 // Before a statement carries the header's WHERE: each column it names is
 // a column of a table in its reach (no pseudo-column of either server).
 bool TTransportImporter::admitWhere(const Block &block) {
+  QSet<QString> unreadable;  // asked once, however many columns name them
   for (const THeaderColumn &column : block.header.whereColumns) {
-    const auto has = [&](const QString &table) { return isColumnOf(table, column.column); };
+    const auto has = [&](const QString &table) { return isColumnOf(table, column.column, &unreadable); };
     if (std::any_of(column.tables.begin(), column.tables.end(), has)) continue;
     fail(QStringLiteral("Die Bedingung im Kopf der Transportdatei nennt keine Spalte ihrer Tabellen: ") +
          column.column + crlf + blockLine());

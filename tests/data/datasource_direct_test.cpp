@@ -93,6 +93,11 @@ TEST_F(DirectDatasource, SqlIsPreparedAndLoggedOnceWithItsTag) {
   EXPECT_TRUE(log.contains(QStringLiteral("#1 prepare(intern): 00:00.000"))) << log.toStdString();
   EXPECT_TRUE(log.contains(QStringLiteral("SQL: \r\nselect sid, name  from kvd_s17"))) << log.toStdString();
 
+  // A literal's lines are its text: none is taken for a comment or a blank
+  // line (comments at line ends stay in this mode).
+  ds.setSQL(QStringLiteral("select name from kvd_s17 where name <> 'a\r\n\r\n-- b' -- c\r\n-- weg"));
+  EXPECT_EQ(ds.PreparedSQL(), QStringLiteral("select name from kvd_s17 where name <> 'a\r\n\r\n-- b' -- c\r\n"));
+
   // The GUID function is read as text, as in data requests.
   ds.setSQL(QStringLiteral("select sys_guid() g from dual"));
   EXPECT_EQ(ds.PreparedSQL(), QStringLiteral("select rawtohex(sys_guid()) g from dual\r\n"));

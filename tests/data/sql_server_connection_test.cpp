@@ -292,6 +292,21 @@ TEST_F(SqlServerConnection, RequestsAndStatementsAreConvertedScriptsAreNot) {
   EXPECT_TRUE(c->LastErrorText().contains(QStringLiteral("'abc' ist kein gültiger Integerwert")));
 }
 
+// Comments go, literals stay: a literal holding comment marks, line breaks
+// or '#$D#$A' reaches the server as written. Sent as written, the
+// statement keeps its comments and lines as well.
+TEST_F(SqlServerConnection, StatementsKeepTheirLiterals) {
+  auto c = connected();
+  const QString sql = QStringLiteral(
+      "update kvd_s01 set name = 'a\r\n-- b' where ort <> '#$D#$A' /* weg */ -- weg\r\n\r\n and nr = 1");
+  EXPECT_EQ(s(c->exec_sql(sql)), "");
+  c->SetSendAsWritten(true);
+  EXPECT_EQ(s(c->exec_sql(sql)), "");
+  EXPECT_EQ(db->statements(),
+            QStringList({QStringLiteral("update kvd_s01 set name = 'a\r\n-- b' where ort <> '#$D#$A'  \r\n and nr = 1\r\n"),
+                         sql}));
+}
+
 TEST_F(SqlServerConnection, ScriptsRunBlockByBlockAndCommitIsSuppressed) {
   auto c = connected("ProtUse=1\r\nProt2File=1\r\nshowBeforeExecuteSql=1\r\n");
   EXPECT_EQ(s(c->exec_sql(QStringLiteral("  Commit "))), "");

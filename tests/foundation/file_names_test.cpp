@@ -90,18 +90,19 @@ TEST(SqlTextTestsTest, CommentRemoval) {
       "  /* block */ b\r\n"
       "\r\n"
       "  -- whole line\r\n"
-      "from t where c = '--x' || '#$d#$a'");
+      "from t where c = '--x' || 'a'#$d#$a'b' || '#$d#$a'");
   QString text, result;
   // The second round gets the texts cleaned in the first.
   for (int round = 0; round < 2; ++round) {
     text = sql;
     removeSqlCommentsEx(text, true, false, false, result);
-    EXPECT_EQ(result, QStringLiteral("select /*+ index(t) */ a, \r\n   b\r\nfrom t where c = '--x' || \r\n\r\n"));
+    EXPECT_EQ(result, QStringLiteral("select /*+ index(t) */ a, \r\n   b\r\nfrom t where c = '--x' || 'a\r\nb' || "
+                                     "'#$d#$a'\r\n"));
     EXPECT_EQ(text, result);
     text = sql;
     removeSqlCommentsEx(text, true, true, true, result);
-    EXPECT_EQ(result,
-              QStringLiteral("select  a, -- first\r\n   b\r\nfrom t where c = '--x' || \r\n\r\n"));
+    EXPECT_EQ(result, QStringLiteral("select  a, -- first\r\n   b\r\nfrom t where c = '--x' || 'a\r\nb' || "
+                                     "'#$d#$a'\r\n"));
     text = sql;
     removeSqlComments(text, false, true, result);
     EXPECT_TRUE(result.contains(QStringLiteral("/* block */")));
@@ -109,7 +110,42 @@ TEST(SqlTextTestsTest, CommentRemoval) {
   text = sql;
   removeSqlLineComments(text, result);
   EXPECT_EQ(result, QStringLiteral("select /*+ index(t) */ a, -- first\r\n   b\r\n\r\n"
-                                   "from t where c = '--x' || \r\n\r\n"));
+                                   "from t where c = '--x' || 'a\r\nb' || '#$d#$a'\r\n"));
+  EXPECT_EQ(removeSqlCommentLines(sql), QStringLiteral("select  a, -- first\r\n   b\r\nfrom t where c = '--x' || "
+                                                       "'a'#$d#$a'b' || '#$d#$a'"));
+}
+
+// What lies inside a literal or a quoted name is text of it: comment
+// marks, blank lines, "--" at a line's start and '#$D#$A' stay there,
+// whichever routine cleans the statement.
+TEST(SqlTextTestsTest, LiteralsAndQuotedNamesStayAsWritten) {
+  struct Case {
+    const char *sql;
+    const char *cleaned;  // removeSqlCommentsEx: block comments, line-end comments cut, hints kept
+  };
+  const Case cases[] = {
+      {"name <> 'a\r\n-- x' and 1 = 0 and name <> 'y\r\nz'",
+       "name <> 'a\r\n-- x' and 1 = 0 and name <> 'y\r\nz'\r\n"},
+      {"name <> '#$D#$A'", "name <> '#$D#$A'\r\n"},
+      {"name <> 'x''#$D#$A''y'", "name <> 'x''#$D#$A''y'\r\n"},
+      {"a = '/* b */' /* c */ and d = '*/' -- e", "a = '/* b */'  and d = '*/' \r\n"},
+      {"select 'a\r\n\r\n  \r\nb' from t\r\n\r\nwhere 1 = 1", "select 'a\r\n\r\n  \r\nb' from t\r\nwhere 1 = 1\r\n"},
+      {"select \"x -- y\" from t -- z", "select \"x -- y\" from t \r\n"},
+      {"select 1 -- it's\r\nfrom t where a = 'b -- c'", "select 1 \r\nfrom t where a = 'b -- c'\r\n"},
+      {"select 1 /* it's */ from t where a = '--'", "select 1  from t where a = '--'\r\n"},
+      {"select 'a'#$D#$A'b'#$d#$a'c' from t", "select 'a\r\nb\r\nc' from t\r\n"},
+      {"select 'a' /* x \r\n y */ from t", "select 'a'  from t\r\n"},
+      {"select 1 /* open", "select 1 /* open\r\n"},
+  };
+  for (const Case &c : cases) {
+    QString text = QString::fromLatin1(c.sql), result;
+    removeSqlCommentsEx(text, true, false, false, result);
+    EXPECT_EQ(result.toStdString(), c.cleaned) << c.sql;
+  }
+  QString text = QStringLiteral("select 'a\r\n-- b' from t\r\n-- weg\r\n\r\nwhere x = '\r\n'"), result;
+  EXPECT_EQ(removeSqlLineComments(text, result).toStdString(), "select 'a\r\n-- b' from t\r\n\r\nwhere x = '\r\n'\r\n");
+  EXPECT_EQ(removeSqlCommentLines(QStringLiteral("select 'a\r\n\r\n-- b' /* c */ from t\r\n-- weg")).toStdString(),
+            "select 'a\r\n\r\n-- b'  from t");
 }
 
 }  // namespace

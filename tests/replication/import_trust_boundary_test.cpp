@@ -16,21 +16,13 @@
 #include <optional>
 #include <tuple>
 
-#include "../data/data_request_fixture.h"
-#include "data/ado_connection.h"
-#include "data/ado_statements.h"
-#include "data/ora_session.h"
-#include "foundation/sys_dll_loader.h"
-#include "foundation/temp_folder.h"
 #include "foundation/txt_file.h"
-#include "platform/db/recording_driver.h"
 #include "platform/db/sqlite_driver.h"
-#include "replication/repli_def.h"
 #include "replication/md5_sidecar.h"
+#include "replication/repli_def.h"
 #include "replication/select_statement_check.h"
 #include "replication/transport_file.h"
-#include "replication/transport_import.h"
-#include "replication/transport_import_dir.h"
+#include "tests/replication/import_server_fixture.h"
 
 namespace {
 
@@ -154,23 +146,6 @@ QStringList hostileHeaders(const QString &ran) {
 }
 
 constexpr int kModes[] = {2, 3, 4, 5, 8};
-
-// An unattended import of the folder "in" below dir: protocol and
-// temporary folders beside it, a session for the bulk road's tables.
-struct UnattendedImportRun {
-  explicit UnattendedImportRun(const QString &dir) {
-    QDir().mkpath(dir + QStringLiteral("/in"));
-    QDir().mkpath(dir + QStringLiteral("/prot"));
-    nmqContext()->SetGloParamStr(QStringLiteral("GloProtPath"), dir + QStringLiteral("/prot/"));
-    nmqContext()->SetGloParamStr(QStringLiteral("GloSSID"), QStringLiteral("77"));
-    setTempFolder(dir + QStringLiteral("/tmp/"));
-    SetUnattendedImport(true);
-  }
-  ~UnattendedImportRun() {
-    SetUnattendedImport(false);
-    setTempFolder(QString());
-  }
-};
 
 QList<QByteArrayList> rowsOfMode(int mode) {
   return mode == 5 ? QList<QByteArrayList>() : QList<QByteArrayList>{{"9", "neun", ""}};
@@ -397,8 +372,6 @@ INSTANTIATE_TEST_SUITE_P(RowWise, ImportEngineLimitsTest, ::testing::Values(std:
 
 // ---- The recording driver ----------------------------------------------------------
 
-enum class Server { MsSql, Oracle, OracleBulk };
-
 // The words of the texts sent to a server that are not the import's own
 // nor a token of the checked WHERE: names and keywords (each part of a
 // qualified name) and literals; comments are the data layer's labels.
@@ -448,76 +421,8 @@ QStringList foreignWords(const QStringList &sent, const QStringList &whereTexts)
   return foreign;
 }
 
-class ImportTrustBoundaryServerTest : public DataRequestBase, public ::testing::WithParamInterface<Server> {
+class ImportTrustBoundaryServerTest : public ImportOnServerTest {
  protected:
-  void SetUp() override {
-    DataRequestBase::SetUp();
-    setSysDllFolder(QStringLiteral(NMQ21_LIBRARY_DIR));
-    const auto recording = [this](DbDialect dialect) {
-      return [this, dialect]() -> std::unique_ptr<DbConnection> {
-        auto driver = std::make_unique<RecordingConnection>(dialect);
-        if (dialect == DbDialect::Oracle)
-          driver->setServerVersion(GetParam() == Server::OracleBulk ? QStringLiteral("10.2.0.4.0")
-                                                                    : QStringLiteral("12.1.0.2.0"));
-        answerTables(*driver);
-        db = driver.get();
-        return driver;
-      };
-    };
-    if (GetParam() == Server::MsSql) {
-      setAdoDriverFactory(recording(DbDialect::MsSql));
-      auto ado = std::make_unique<TnmqADOConnection>();
-      ado->LoadFromConnectionFile(iniFile("[login]\r\nuser=sa\r\nServer=srv01\r\nDatabase=kvd\r\n"));
-      connection = std::move(ado);
-    } else {
-      setOraDriverFactory(recording(DbDialect::Oracle));
-      auto oracle = std::make_unique<TnmqODACConnection>();
-      oracle->LoadFromConnectionFile(iniFile("[login]\r\nuser=nmq\r\nalias=srv01\r\n"));
-      connection = std::move(oracle);
-    }
-    ASSERT_TRUE(connection->openConnection(true, false)) << s(connection->LastErrorText());
-    run.emplace(dir.path());
-    db->clearCalls();
-  }
-  void TearDown() override {
-    run.reset();
-    connection.reset();
-    setAdoDriverFactory(nullptr);
-    setOraDriverFactory(nullptr);
-    setSysDllFolder(QString());
-    DataRequestBase::TearDown();
-  }
-
-  QString iniFile(const QByteArray &text) {
-    const QString name = path(QStringLiteral("server.ini"));
-    QFile f(name);
-    f.open(QIODevice::WriteOnly);
-    f.write(text + "[Debug]\r\nProtPath=" + dir.path().toUtf8() + "\r\n");
-    return name;
-  }
-  // The tables' columns, as the server describes them; no rows.
-  static void answerTables(RecordingConnection &driver) {
-    const auto columns = [](std::initializer_list<std::pair<const char *, DbColumnType>> list) {
-      DbScriptAnswer answer;
-      for (const auto &[name, type] : list) {
-        DbColumn column;
-        column.name = QString::fromLatin1(name);
-        column.type = type;
-        column.size = 40;
-        answer.columns.push_back(column);
-      }
-      return answer;
-    };
-    driver.addAnswer(QStringLiteral("from KVD_T01\\b"),
-                     columns({{"ID", DbColumnType::Text}, {"NAME", DbColumnType::Text},
-                              {"UPD_DATE", DbColumnType::DateTime}, {"DELETED", DbColumnType::Integer},
-                              {"DEL_DATE", DbColumnType::DateTime}, {"DEL_USER", DbColumnType::Text},
-                              {"MANDANT", DbColumnType::Integer}}),
-                     -1);
-    driver.addAnswer(QStringLiteral("from KVD_T02\\b"),
-                     columns({{"ID", DbColumnType::Text}, {"P", DbColumnType::Text}, {"Q", DbColumnType::Text}}), -1);
-  }
-
   QString write(const Block &b) {
     QDir(in).removeRecursively();
     QDir().mkpath(in);
@@ -529,23 +434,12 @@ class ImportTrustBoundaryServerTest : public DataRequestBase, public ::testing::
     EXPECT_TRUE(writeMd5File(name));
     return name;
   }
-  bool importDir() {
-    repliProtocolText.clear();
-    db->clearCalls();
-    return transportImportDir(nullptr, connection.get(), in + QLatin1Char('/'), nullptr, nullptr, nullptr, nullptr,
-                              false, false);
-  }
   // The statements that wrote or removed something.
   QStringList writes() const {
     static const QRegularExpression write(QStringLiteral("^\\s*(update|delete|insert|merge|drop|create|alter)\\b"),
                                           QRegularExpression::CaseInsensitiveOption);
     return db->statements().filter(write);
   }
-
-  RecordingConnection *db = nullptr;
-  std::unique_ptr<TnmqCustomConnection> connection;
-  std::optional<UnattendedImportRun> run;
-  const QString in = path(QStringLiteral("in"));
 };
 
 TEST_P(ImportTrustBoundaryServerTest, HostileHeadersSendNothingOfTheirOwn) {
@@ -617,10 +511,6 @@ TEST_P(ImportTrustBoundaryServerTest, AnAdmittedWhereReachesTheServerRebuilt) {
 
 INSTANTIATE_TEST_SUITE_P(Dialects, ImportTrustBoundaryServerTest,
                          ::testing::Values(Server::MsSql, Server::Oracle, Server::OracleBulk),
-                         [](const auto &info) {
-                           return std::string(info.param == Server::MsSql    ? "MsSql"
-                                              : info.param == Server::Oracle ? "Oracle"
-                                                                             : "OracleBulk");
-                         });
+                         [](const auto &info) { return serverName(info.param); });
 
 }  // namespace

@@ -152,8 +152,8 @@ TEST(HeaderStatementCheck, HandsBackThePartsAndRendersTheWhereAgain) {
   EXPECT_EQ(h.whereFunctions, (QStringList{QStringLiteral("like"), QStringLiteral("nvl")}));
   QStringList columns;
   for (const THeaderColumn &c : h.whereColumns) columns << c.column + QLatin1Char(':') + c.tables.join(QLatin1Char(','));
-  EXPECT_EQ(columns, (QStringList{"name:kvd_t01", "name:kvd_t01", "p:kvd_t02", "id:kvd_t01", "q:kvd_t02",
-                                  "nr:kvd_t01"}));
+  // Each column once for the tables it may belong to.
+  EXPECT_EQ(columns, (QStringList{"name:kvd_t01", "p:kvd_t02", "id:kvd_t01", "q:kvd_t02", "nr:kvd_t01"}));
   EXPECT_EQ(s(headerOrderByText(h)), "name desc, nr nulls first");
 
   THeaderStatement plain;
