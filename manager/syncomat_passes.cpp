@@ -236,9 +236,11 @@ void TSyncomatCore::forEachParticipant(const std::function<void()> &visit) {
   dsS1722_.disableControls();
   dsS1722_.saveRecno();
   walkingParticipants_ = true;
+  // Back on its row, the walk has changed nothing the row shows: the
+  // definitions are not read again.
   const auto endOfWalk = qScopeGuard([this] {
-    walkingParticipants_ = false;
     dsS1722_.resetRecno();
+    walkingParticipants_ = false;
     dsS1722_.enableControls();
   });
   for (dsS1722_.first(); !dsS1722_.eof(); dsS1722_.next()) visit();
