@@ -241,7 +241,7 @@ void TfrmInfoDlg::SaveScreenshot() {
       info.fileName().replace(QLatin1Char('.'), QLatin1Char('_')).replace(QLatin1Char(' '), QLatin1Char('_')) +
       QStringLiteral(".zip"));
   TZipArchive zip(archive);
-  zip.FSpecArgs() << bitmap;
+  zip.FileNames() << bitmap;
   // Unpacked, the bitmap itself stays as the answer.
   const bool packed = zip.Add() == 1;
   if (packed) QFile::remove(bitmap);

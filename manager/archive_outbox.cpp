@@ -3,6 +3,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cerrno>
+
 #include "foundation/file_routines.h"
 #include "foundation/path_routines.h"
 #include "platform/fault_point.h"
@@ -31,11 +34,12 @@ QString archiveCode(const QString &code) {
   return name;
 }
 
-// The run time in a staged archive name of the participant, or -1 when
-// the name is not one of its staged archives.
+// The run time in an archive name of the participant, or -1 when the name
+// is not one of its archives. The pattern is fixed; the code is compared
+// as text.
 TDateTime stagedRunTime(const QString &name, const QString &code) {
   static const QRegularExpression pattern(QStringLiteral("^REPLI_(\\d\\d)(\\d\\d)(\\d\\d)_(\\d\\d)(\\d\\d)(\\d\\d)_(.+)_"
-                                                         "\\d+_\\d+_trp\\.zip\\.part$"),
+                                                         "\\d+_\\d+_trp\\.zip$"),
                                           QRegularExpression::CaseInsensitiveOption);
   const QRegularExpressionMatch m = pattern.match(name);
   if (!m.hasMatch() || m.captured(7) != archiveCode(code)) return -1.0;
@@ -48,33 +52,61 @@ TDateTime stagedRunTime(const QString &name, const QString &code) {
 
 }  // namespace
 
-void TArchiveOutbox::Hold(TOwnFolder folder) {
+void TArchiveOutbox::Hold(TOwnFolder folder, TOwnFolder source, const QString &marker) {
   folder_ = std::move(folder);
+  source_ = std::move(source);
+  marker_ = marker;
   staged_.clear();
+}
+
+QString TArchiveOutbox::StagedName(const QString &finalName) const {
+  return finalName + QLatin1Char('.') + marker_ + QStringLiteral(".part");
+}
+
+QString TArchiveOutbox::ownFinalName(const QString &name) const {
+  const QString marked = StagedName(QString());
+  if (!marker_.isEmpty() && name.size() > marked.size() && name.endsWith(marked)) return name.chopped(marked.size());
+  // Kept for copies left by earlier versions, which carried no identity.
+  if (name.endsWith(QStringLiteral(".zip.part"), Qt::CaseInsensitive)) return name.chopped(5);
+  return {};
+}
+
+// Whether the folder holds the final name, or a staged copy of it that is
+// not this run's: another installation's run of a participant with the
+// same code in the same second. Names are compared as text.
+bool TArchiveOutbox::taken(const QString &finalName) {
+  QStringList links;
+  QStringList names = folder_.Files(QStringLiteral("*.part"), &links);
+  names += links;
+  const QString own = StagedName(finalName);
+  const QString prefix = finalName + QLatin1Char('.');
+  const bool staged = std::any_of(names.begin(), names.end(), [&](const QString &name) {
+    return name != own && name.startsWith(prefix) && name.endsWith(QStringLiteral(".part"));
+  });
+  if (!staged && !folder_.Holds(finalName)) return false;
+  error_ = QStringLiteral("Die Datei ") + folder_.Path() + finalName +
+           QStringLiteral(" ist im Ausgangsverzeichnis schon vorhanden.");
+  return true;
 }
 
 // One archive copied whole into its staged name, made anew: nothing that
 // lies there, a link say, is written through.
-bool TArchiveOutbox::stageOne(const TOwnFolder &from, const QString &archive) {
-  if (folder_.Holds(archive)) {
-    error_ = QStringLiteral("Die Datei ") + folder_.Path() + archive +
-             QStringLiteral(" ist im Ausgangsverzeichnis schon vorhanden.");
-    return false;
-  }
-  const TFileDescriptor in = from.ReadFile(archive);
+bool TArchiveOutbox::stageOne(const QString &archive) {
+  if (taken(archive)) return false;
+  const TFileDescriptor in = source_.ReadFile(archive);
   TFileDescriptor out = in.valid() ? folder_.CreateFile(StagedName(archive)) : TFileDescriptor();
   if (out.valid()) {
     if (copyOpenFile(in.get(), out.get()) == 0 && out.close() == 0) return true;
     folder_.RemoveFile(StagedName(archive));  // made here, so it goes
   }
-  error_ = copyFailure(from.Path() + archive, folder_.Path());
+  error_ = copyFailure(source_.Path() + archive, folder_.Path());
   return false;
 }
 
-bool TArchiveOutbox::Stage(const TOwnFolder &from, const QStringList &archives) {
+bool TArchiveOutbox::Stage(const QStringList &archives) {
   QStringList staged;
   for (const QString &archive : archives) {
-    if (!stageOne(from, archive)) {
+    if (!stageOne(archive)) {
       for (const QString &name : staged) folder_.RemoveFile(StagedName(name));
       return false;
     }
@@ -85,15 +117,21 @@ bool TArchiveOutbox::Stage(const TOwnFolder &from, const QStringList &archives) 
   return true;
 }
 
-bool TArchiveOutbox::publishOne(const QString &finalName) const {
-  return folder_.RenameFile(StagedName(finalName), folder_, finalName);
+bool TArchiveOutbox::publishOne(const QString &staged, const QString &finalName) const {
+  return folder_.RenameFileNoReplace(staged, folder_, finalName);
 }
 
 bool TArchiveOutbox::Publish() {
+  // All of the run's archives go out, or none: a copy that someone moved
+  // away is staged again from the run's own folder before any is renamed.
+  for (const QString &finalName : staged_)
+    if (folder_.HoldsFile(StagedName(finalName)) ? taken(finalName) : !stageOne(finalName)) return false;
   while (!staged_.isEmpty()) {
     const QString finalName = staged_.first();
-    if (!publishOne(finalName)) {
-      error_ = renameFailure(folder_.Path() + StagedName(finalName), folder_.Path() + finalName);
+    const QString staged = StagedName(finalName);
+    // One that goes between that look and its rename is staged once more.
+    if (!publishOne(staged, finalName) && !(errno == ENOENT && stageOne(finalName) && publishOne(staged, finalName))) {
+      error_ = renameFailure(folder_.Path() + staged, folder_.Path() + finalName);
       return false;
     }
     staged_.removeFirst();
@@ -111,11 +149,11 @@ bool TArchiveOutbox::Settle(const QString &code, TDateTime lastRepli, QString &e
   // A stamp holds whole seconds; half a second spares the rounding.
   const TDateTime stamped = lastRepli > 0.0 ? lastRepli + 0.5 / 86400.0 : -1.0;
   for (const QString &name : folder_.Files(QStringLiteral("*.part"))) {
-    const TDateTime runTime = stagedRunTime(name, code);
+    const QString finalName = ownFinalName(name);
+    const TDateTime runTime = finalName.isEmpty() ? TDateTime(-1.0) : stagedRunTime(finalName, code);
     if (runTime < 0.0) continue;
-    const QString finalName = name.chopped(5);  // ".part"
     if (runTime <= stamped) {
-      if (!publishOne(finalName)) {
+      if (!publishOne(name, finalName)) {
         error = renameFailure(folder_.Path() + name, folder_.Path() + finalName);
         return false;
       }

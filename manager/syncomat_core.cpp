@@ -227,7 +227,7 @@ void TSyncomatCore::loadDefinitionsTree() {
 }
 
 void TSyncomatCore::cdsS1722AfterScroll() {
-  if (walkingDueTimes_) return;
+  if (walkingParticipants_) return;
   if (dsS1711_.DataSet() && dsS1711_.DataSet()->Active()) loadDefinitionsTree();
 }
 

@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "data/client_dataset.h"
@@ -156,16 +157,24 @@ class TSyncomatCore : public QObject {
   void stampParticipant(TDateTime passTime);
   bool saveParticipant();
   bool stampAndPublish(TDateTime passTime, TDateTime &next);
+  bool saveStamp(QString &reason);
+  bool takeBackStamp(const Variant &previous);
   bool refreshParticipants(bool all);
   void endPass(bool result, bool interrupted);
+  // Calls visit on every participant row in turn and comes back to the
+  // current row; the definitions shown stay those of that row.
+  void forEachParticipant(const std::function<void()> &visit);
   QString runFileStem(TDateTime passTime);
   // doRepli's parts.
   bool resolveClient(bool information);
-  bool prepareFolders(bool importOn, bool exportOn, bool information, const QString &inputFolder, TOwnFolder &temp);
+  bool prepareFolders(bool importOn, bool exportOn, bool information, const QString &inputFolder);
+  // Shows the text, writes it as an error row and answers False.
+  bool refuseRun(const QString &text);
+  QString outputFolderOwner(const TOwnFolder &input);
   bool runImport(bool information, const QString &inputFolder, const QString &importText);
-  bool runExport(bool information, TDateTime passTime, const TOwnFolder &temp, const QString &exportText);
+  bool runExport(bool information, TDateTime passTime, const QString &exportText);
   QString replacedCharsWarning();
-  bool packAndCopy(const TOwnFolder &temp, TDateTime passTime);
+  bool packAndCopy(const QStringList &files);
   void lockForRun(bool locked);
   void resetRunDisplay();
 
@@ -189,9 +198,9 @@ class TSyncomatCore : public QObject {
   // Set while a pass walks every participant: the next run is then worked
   // out once at the end of the pass, not after each run.
   bool passOverAll_ = false;
-  // Set while the due times walk the participants: the definitions shown
-  // stay those of the row the walk returns to.
-  bool walkingDueTimes_ = false;
+  // Set while a walk visits the participants: the definitions shown stay
+  // those of the row the walk returns to.
+  bool walkingParticipants_ = false;
   bool runDelivered_ = false;
   bool lastPassSucceeded_ = false;
   bool timeToggleChecked_ = true;

@@ -172,32 +172,59 @@ bool TSyncomatCore::saveParticipant() { return apply_updates_ds(connection_.get(
 // The stamp reaches the database while the run's archives lie whole but
 // staged in the output folder; only then do they take their names. A stamp
 // that cannot be saved is dropped with the archives, so the rows go out
-// with the next run.
+// with the next run; so is one whose archives cannot all take their names.
 bool TSyncomatCore::stampAndPublish(TDateTime passTime, TDateTime &next) {
   faultPoint("stamp");
+  const Variant previous = dsS1722_.asVariant(QStringLiteral("last_repli"));
   stampParticipant(passTime);
-  const QString code = dsS1722_.asString(QStringLiteral("code"));
-  if (!saveParticipant()) {
-    const QString reason = nmqContext()->GetGloParam(QStringLiteral("GloReconcileText"), QString());
+  QString reason;
+  if (!saveStamp(reason)) {
+    faultPoint("stamp-failed");
     outbox_.Discard();
     cdsS1722_.RevertRecord();
     dsS1722_.asInteger(QStringLiteral("last_state"), 2);
-    WriteProtocol(QStringLiteral("Der Lauf des Teilnehmers ") + code +
+    WriteProtocol(QStringLiteral("Der Lauf des Teilnehmers ") + dsS1722_.asString(QStringLiteral("code")) +
                       QStringLiteral(" konnte nicht gespeichert werden, seine Dateien wurden verworfen."),
                   reason, true, QString());
     return false;
   }
   faultPoint("stamp-saved");
-  if (!outbox_.Publish()) {
-    // The staged archives stay; the participant's next run renames them.
-    dsS1722_.asInteger(QStringLiteral("last_state"), 2);
-    WriteProtocol(QStringLiteral("Die Dateien des Teilnehmers ") + code +
-                      QStringLiteral(" konnten nicht bereitgestellt werden."),
-                  outbox_.Error(), true, QString());
-    return false;
-  }
+  if (!outbox_.Publish()) return takeBackStamp(previous);
   dueTest(passTime, next);
   return true;
+}
+
+// Saves the participant's row with its stamp. False with the reason, also
+// when the database raises (a lock held longer than the wait, say): the
+// run then fails as its own, and nothing of it is lost.
+bool TSyncomatCore::saveStamp(QString &reason) {
+  try {
+    if (saveParticipant()) return true;
+    reason = nmqContext()->GetGloParam(QStringLiteral("GloReconcileText"), QString());
+  } catch (const Exception &e) {
+    reason = e.Message();
+  }
+  return false;
+}
+
+// The run's archives could not all take their names: the stamp goes back
+// to what it was, in the database at once, so the next run exports the
+// rows again, and the copies not published go. Should the database refuse
+// that too, the copies stay for the participant's next run, which
+// publishes them by the stamp.
+bool TSyncomatCore::takeBackStamp(const Variant &previous) {
+  QString text = outbox_.Error();
+  dsS1722_.asVariant(QStringLiteral("last_repli"), previous);
+  dsS1722_.asInteger(QStringLiteral("last_state"), 2);
+  QString reason;
+  if (saveStamp(reason))
+    outbox_.Discard();
+  else
+    text += QStringLiteral("\r\n") + reason;
+  WriteProtocol(QStringLiteral("Die Dateien des Teilnehmers ") + dsS1722_.asString(QStringLiteral("code")) +
+                    QStringLiteral(" konnten nicht bereitgestellt werden."),
+                text, true, QString());
+  return false;
 }
 
 void TSyncomatCore::stampParticipant(TDateTime passTime) {
@@ -205,21 +232,27 @@ void TSyncomatCore::stampParticipant(TDateTime passTime) {
   for (const char *field : {"last_state", "last_count", "last_files"}) dsS1722_.asInteger(QLatin1String(field), 0);
 }
 
-void TSyncomatCore::ComputeNextReplication() {
-  earliestNextRun_ = 0.0;
+void TSyncomatCore::forEachParticipant(const std::function<void()> &visit) {
   dsS1722_.disableControls();
   dsS1722_.saveRecno();
-  walkingDueTimes_ = true;
+  walkingParticipants_ = true;
+  // Back on its row, the walk has changed nothing the row shows: the
+  // definitions are not read again.
   const auto endOfWalk = qScopeGuard([this] {
-    walkingDueTimes_ = false;
     dsS1722_.resetRecno();
+    walkingParticipants_ = false;
     dsS1722_.enableControls();
   });
-  for (dsS1722_.first(); !dsS1722_.eof(); dsS1722_.next()) {
+  for (dsS1722_.first(); !dsS1722_.eof(); dsS1722_.next()) visit();
+}
+
+void TSyncomatCore::ComputeNextReplication() {
+  earliestNextRun_ = 0.0;
+  forEachParticipant([this] {
     TDateTime next;
     dueTest(dsS1722_.asDateTime(QStringLiteral("last_repli")), next);
     if (next > 0.0 && (earliestNextRun_ == 0.0 || earliestNextRun_ > next)) earliestNextRun_ = next;
-  }
+  });
 }
 
 void TSyncomatCore::ShowStatus(const QString &text) {

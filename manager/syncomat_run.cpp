@@ -11,9 +11,11 @@
 #include "foundation/date_routines.h"
 #include "foundation/message_output.h"
 #include "foundation/path_routines.h"
+#include "foundation/program_ini.h"
 #include "foundation/small_text_routines.h"
 #include "foundation/string_routines.h"
 #include "foundation/token_routines.h"
+#include "manager/installation_identity.h"
 #include "manager/syncomat_core.h"
 #include "manager/syncomat_view.h"
 #include "platform/clock.h"
@@ -86,41 +88,71 @@ void TSyncomatCore::resetRunDisplay() {
 }
 
 // The folders of a run: its input folder, its output folder (held by the
-// outbox for the archives) and the output folder's Temp, which the run
-// holds until its archives are staged and keeps as its own: no one else
-// may make entries there. In a real run Temp is emptied of what an earlier
-// run left (one pass runs at a time), and the archives that a killed run
-// left staged in the output folder are settled by its stamp. Each folder
-// is made when missing and opened without following a symbolic link in
-// its place: a link refuses the run, and nothing is deleted through it.
-bool TSyncomatCore::prepareFolders(bool importOn, bool exportOn, bool information, const QString &inputFolder,
-                                   TOwnFolder &temp) {
+// outbox for the archives) and, below the output folder's Temp, the
+// run's own folder, named by the installation's identity: it holds what
+// this installation's runs write there and nothing else, so another
+// installation whose participant writes the same output folder never
+// meets it. Temp and the run's folder are the program's own: no one else
+// may make entries there. In a real run the run's folder is emptied of
+// what an earlier run of this installation left (one pass runs at a
+// time), and the archives that a killed run left staged in the output
+// folder are settled by its stamp. Each folder is made when missing and
+// opened without following a symbolic link in its place: a link refuses
+// the run, and nothing is deleted through it. An input folder that is one
+// of the installation's output folders refuses the run too: it would take
+// in the archives this installation has not yet handed on.
+bool TSyncomatCore::prepareFolders(bool importOn, bool exportOn, bool information, const QString &inputFolder) {
   const auto refuse = [this](const TOwnFolder &folder) {
-    const QString text = folder.Fault() == TFolderFault::Link || folder.Fault() == TFolderFault::NotPrivate
-                             ? folder.Refusal()
-                             : QStringLiteral("Das Verzeichnis ") + folder.Path() +
-                                   QStringLiteral(" konnte nicht angelegt werden.");
-    showError(text);
-    WriteProtocol(text, QString(), true, QString());
-    return false;
+    return refuseRun(folder.Fault() == TFolderFault::Link || folder.Fault() == TFolderFault::NotPrivate
+                         ? folder.Refusal()
+                         : QStringLiteral("Das Verzeichnis ") + folder.Path() +
+                               QStringLiteral(" konnte nicht angelegt werden."));
   };
-  TOwnFolder input, output;
+  TOwnFolder input, output, temp, own;
   if (importOn && !input.Open(inputFolder, TFolderMake::All)) return refuse(input);
   const QString outPath = dsS1722_.asString(QStringLiteral("out_path"));
   // An import alone settles what lies staged there, when the folder exists.
   if (!outPath.isEmpty() && !output.Open(outPath, exportOn ? TFolderMake::All : TFolderMake::None) &&
       (exportOn || output.Fault() != TFolderFault::Missing))
     return refuse(output);
+  const QString identity = installationIdentity(programIniFile(QLatin1String(kIniFile)));
   if (exportOn && !(temp.OpenSub(output, kTempName, true) && temp.RequireOwn())) return refuse(temp);
-  outbox_.Hold(std::move(output));
+  if (exportOn && !(own.OpenSub(temp, identity, true, 0700) && own.RequireOwn())) return refuse(own);
+  if (importOn) {
+    const QString owner = outputFolderOwner(input);
+    if (!owner.isEmpty())
+      return refuseRun(QStringLiteral("Das Eingangsverzeichnis ") + input.Path() + QStringLiteral(" des Teilnehmers ") +
+                       dsS1722_.asString(QStringLiteral("code")) +
+                       QStringLiteral(" ist das Ausgangsverzeichnis des Teilnehmers ") + owner +
+                       QStringLiteral(". Aus ihm wird nicht importiert."));
+  }
+  outbox_.Hold(std::move(output), std::move(own), identity);
   if (information) return true;
-  if (exportOn) temp.RemoveFiles();
+  if (exportOn) outbox_.Source().RemoveFiles();
   QString error;
   if (outbox_.Settle(dsS1722_.asString(QStringLiteral("code")), dsS1722_.asDateTime(QStringLiteral("last_repli")),
                      error))
     return true;
   WriteProtocol(error, QString(), true, QString());
   return false;
+}
+
+bool TSyncomatCore::refuseRun(const QString &text) {
+  showError(text);
+  WriteProtocol(text, QString(), true, QString());
+  return false;
+}
+
+// The code of the first participant (in the order of the codes) whose
+// output folder is the folder input holds; empty when there is none.
+QString TSyncomatCore::outputFolderOwner(const TOwnFolder &input) {
+  QString owner;
+  forEachParticipant([&] {
+    const QString outPath = dsS1722_.asString(QStringLiteral("out_path"));
+    if (owner.isEmpty() && !outPath.isEmpty() && input.IsFolder(outPath))
+      owner = dsS1722_.asString(QStringLiteral("code"));
+  });
+  return owner;
 }
 
 bool TSyncomatCore::runImport(bool information, const QString &inputFolder, const QString &importText) {
@@ -143,8 +175,8 @@ bool TSyncomatCore::runImport(bool information, const QString &inputFolder, cons
   return result;
 }
 
-bool TSyncomatCore::runExport(bool information, TDateTime passTime, const TOwnFolder &temp,
-                              const QString &exportText) {
+bool TSyncomatCore::runExport(bool information, TDateTime passTime, const QString &exportText) {
+  const TOwnFolder &runFolder = outbox_.Source();
   const QString code = dsS1722_.asString(QStringLiteral("code"));
   const bool serverParticipant = isServerParticipant(code);
   setStatus(exportText + QStringLiteral("..."));
@@ -162,6 +194,7 @@ bool TSyncomatCore::runExport(bool information, TDateTime passTime, const TOwnFo
   QString pruneError;
   bool result = information || pruneImportedChanges(connection_.get(), pruneError);
   if (!result) repliProtocolText += pruneError + QStringLiteral("\r\n");
+  QStringList written;
   for (; result && !dsS1711_.eof(); dsS1711_.next()) {
     ++number;
     // Towards a client this installation is the server side; towards the
@@ -174,17 +207,18 @@ bool TSyncomatCore::runExport(bool information, TDateTime passTime, const TOwnFo
                                       .recordBar = &pb2,
                                       .countLabel = &label2,
                                       .nameLabel = &label3,
-                                      .outputFolder = temp.Path(),
+                                      .outputFolder = runFolder.Path(),
                                       .filePart = runFileStem(passTime),
-                                      // Written into the Temp opened for the run, whatever
+                                      // Written into the folder opened for the run, whatever
                                       // becomes of its name meanwhile.
-                                      .heldOutputFolder = temp.HeldPath(),
+                                      .heldOutputFolder = runFolder.HeldPath(),
                                       .infoMode = information,
                                       .defNumber = QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0')),
                                       .runTime = passTime,
                                       .reportErrors = true,
                                       .useInsDate = useInsDate,
-                                      .allDirections = serverParticipant},
+                                      .allDirections = serverParticipant,
+                                      .writtenFiles = &written},
                                      lastRepli);
     queries += repliCount;
     if (!result) break;
@@ -207,7 +241,7 @@ bool TSyncomatCore::runExport(bool information, TDateTime passTime, const TOwnFo
     resetRunDisplay();
     label1.SetCaption(QString());
     label2.SetCaption(QString());
-    if (!information) result = packAndCopy(temp, passTime);
+    if (!information) result = packAndCopy(written);
   }
   summary += result ? QStringLiteral("Ok") : QStringLiteral("Fehler");
   if (!information) WriteProtocol(summary, repliProtocolText, !result, QString());
@@ -233,15 +267,21 @@ QString TSyncomatCore::runFileStem(TDateTime passTime) {
   return timeStampStr(passTime) + QStringLiteral("_") + dsS1722_.asString(QStringLiteral("code"));
 }
 
-// Each transport file this run wrote, with its sidecar, into an archive of
-// its own, then the archives staged in the output folder; they take their
-// names once the participant's stamp is saved. A failure keeps the run
-// from counting as delivered, with its reason in the protocol text. The
-// files are packed through the held Temp, so what is packed is what this
-// run wrote there.
-bool TSyncomatCore::packAndCopy(const TOwnFolder &temp, TDateTime passTime) {
+// Each transport file the export wrote, named by the export, with its
+// sidecar into an archive of its own, then the archives staged in the
+// output folder; they take their names once the participant's stamp is
+// saved. Nothing is taken by a listing: what is packed is what this run
+// wrote into its own folder. A file that is missing, or rows selected
+// without a file written, keep the run from counting as delivered, with
+// the reason in the protocol text.
+bool TSyncomatCore::packAndCopy(const QStringList &files) {
   setStatus(QStringLiteral("Dateien komprimieren..."));
-  const QStringList files = temp.Files(QStringLiteral("REPLI_") + runFileStem(passTime) + QStringLiteral("_*.trp"));
+  const TOwnFolder &runFolder = outbox_.Source();
+  if (files.isEmpty() && repliRecordCount > 0) {
+    repliProtocolText += QStringLiteral("Der Export hat ") + QString::number(repliRecordCount) +
+                         QStringLiteral(" Sätze ausgewählt, aber keine Transport-Datei geschrieben.\r\n");
+    return false;
+  }
   const int n = int(files.size());
   pb3.SetMax(n);
   pb3.SetPosition(0);
@@ -249,27 +289,32 @@ bool TSyncomatCore::packAndCopy(const TOwnFolder &temp, TDateTime passTime) {
   for (int i = 0; i < n; ++i) {
     setStatus(QStringLiteral("Dateien komprimieren...%1/%2").arg(i + 1).arg(n));
     const QString &name = files[i];
+    if (name.contains(QLatin1Char('/')) || !runFolder.HoldsFile(name)) {
+      repliProtocolText += QStringLiteral("Die Transport-Datei ") + runFolder.Path() + name +
+                           QStringLiteral(" wurde nicht gefunden.\r\n");
+      return false;
+    }
     // A file without its sidecar is never handed on: its reader could not
     // tell a whole file from a cut one.
-    if (!temp.HoldsFile(md5FileName(name))) {
+    if (!runFolder.HoldsFile(md5FileName(name))) {
       repliProtocolText +=
-          QStringLiteral("Zur Datei ") + temp.Path() + name + QStringLiteral(" fehlt die Prüfsummendatei.\r\n");
+          QStringLiteral("Zur Datei ") + runFolder.Path() + name + QStringLiteral(" fehlt die Prüfsummendatei.\r\n");
       return false;
     }
     const QString archive = getFileName(zipFileName(name));
     QString error;
-    if (!packFileWithSidecar(temp.HeldPath() + name, error)) {
-      showError(packFailureText(temp.Path() + archive, temp.Shown(error)));
+    if (!packFileWithSidecar(runFolder.HeldPath() + name, error)) {
+      showError(packFailureText(runFolder.Path() + archive, runFolder.Shown(error)));
       return false;
     }
-    temp.RemoveFile(name);
-    temp.RemoveFile(md5FileName(name));
+    runFolder.RemoveFile(name);
+    runFolder.RemoveFile(md5FileName(name));
     archives << archive;
     faultPoint("pack-archive");
     pb3.SetPosition(i + 1);
     QCoreApplication::processEvents();
   }
-  if (outbox_.Stage(temp, archives)) return true;
+  if (outbox_.Stage(archives)) return true;
   repliProtocolText += outbox_.Error() + QStringLiteral("\r\n");
   return false;
 }
@@ -279,7 +324,7 @@ bool TSyncomatCore::doRepli(int &errorState, bool information, TDateTime passTim
   runDelivered_ = false;
   // Copies an earlier run staged but could not publish are its
   // participant's to settle, never this run's to discard.
-  outbox_.Hold(TOwnFolder());
+  outbox_.Hold();
   const bool timerWasOn = timer1_.isActive();
   timer1_.stop();
   bool result = true;
@@ -294,9 +339,8 @@ bool TSyncomatCore::doRepli(int &errorState, bool information, TDateTime passTim
   const bool importOn = !inPath.isEmpty() && kind != rkExportOnly;
   const bool exportOn = !outPath.isEmpty() && kind != rkImportOnly;
   const QString inputFolder = includeBackslash(inPath);
-  TOwnFolder temp;
   bool exported = false;
-  if (!prepareFolders(importOn, exportOn, information, inputFolder, temp)) {
+  if (!prepareFolders(importOn, exportOn, information, inputFolder)) {
     result = false;
   } else {
     try {
@@ -316,7 +360,7 @@ bool TSyncomatCore::doRepli(int &errorState, bool information, TDateTime passTim
                                  (client.isEmpty() ? QString() : QStringLiteral("  -  ") + client);
       if (importOn) result = runImport(information, inputFolder, importText);
       faultPoint("run-imported");
-      if (result && exportOn) result = exported = runExport(information, passTime, temp, exportText);
+      if (result && exportOn) result = exported = runExport(information, passTime, exportText);
     } catch (const Exception &e) {
       WriteProtocol(QStringLiteral("Fehler in doRepli()"), e.Message(), true, QString());
       result = exported = false;

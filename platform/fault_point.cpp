@@ -6,21 +6,26 @@
 #include <unistd.h>
 
 #include <QByteArray>
-#include <cstring>
+#include <QList>
+#include <vector>
 
 #include "platform/exceptions.h"
 
 namespace {
 
 struct FaultConfig {
-  QByteArray point;
+  struct Point {
+    QByteArray name;
+    int hits = 0;
+  };
+  std::vector<Point> points;
   int hit = 1;
   QByteArray action;
   int trace = -1;
-  int hits = 0;
 
   FaultConfig() {
-    point = qgetenv("NMQ_FAULT_POINT");
+    for (const QByteArray &name : qgetenv("NMQ_FAULT_POINT").split(','))
+      if (!name.isEmpty()) points.push_back({name});
     const int wanted = qEnvironmentVariableIntValue("NMQ_FAULT_HIT");
     if (wanted > 0) hit = wanted;
     action = qgetenv("NMQ_FAULT_ACTION");
@@ -44,7 +49,9 @@ void faultPoint(const char *name) {
       // A trace that cannot be written only loses the count.
     }
   }
-  if (c.point.isEmpty() || std::strcmp(c.point.constData(), name) != 0 || ++c.hits != c.hit) return;
-  if (c.action == "throw") throw Exception(QStringLiteral("Fehlerpunkt ") + QLatin1String(name));
-  ::raise(c.action == "stop" ? SIGSTOP : SIGKILL);
+  for (FaultConfig::Point &point : c.points) {
+    if (point.name != name || ++point.hits != c.hit) continue;
+    if (c.action == "throw") throw Exception(QStringLiteral("Fehlerpunkt ") + QLatin1String(name));
+    ::raise(c.action == "stop" ? SIGSTOP : SIGKILL);
+  }
 }

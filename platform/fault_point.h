@@ -1,8 +1,8 @@
 // Fault points: named places in the run where a test can stop the process
 // hard or make the run fail, to show that a killed or failing run loses
 // nothing. Compiled in everywhere and inert unless the environment asks:
-//   NMQ_FAULT_POINT   the point that fires
-//   NMQ_FAULT_HIT     which of its hits fires (1 when unset)
+//   NMQ_FAULT_POINT   the point that fires, or several separated by ","
+//   NMQ_FAULT_HIT     which of each point's hits fires (1 when unset)
 //   NMQ_FAULT_ACTION  "kill" (SIGKILL, the default), "throw" (an
 //                     Exception whose message names the point) or "stop"
 //                     (SIGSTOP: the process waits there until continued)

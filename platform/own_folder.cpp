@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>  // renameat2
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -236,16 +237,39 @@ bool TOwnFolder::MoveFile(const QString &name, const TOwnFolder &target) const {
   return RenameFile(name, target, name);
 }
 
-bool TOwnFolder::RenameFile(const QString &name, const TOwnFolder &target, const QString &newName) const {
+bool TOwnFolder::renamable(const QByteArray &name, const TOwnFolder &target) const {
   if (!IsOpen() || !target.IsOpen()) {
     errno = EBADF;
     return false;
   }
+  const mode_t kind = entryKind(fd_.get(), name);
+  if (kind == S_IFREG) return true;
+  if (kind != 0) errno = kind == S_IFLNK ? ELOOP : EINVAL;
+  return false;
+}
+
+bool TOwnFolder::RenameFile(const QString &name, const TOwnFolder &target, const QString &newName) const {
   const QByteArray entry = native(name);
-  const mode_t kind = entryKind(fd_.get(), entry);
-  if (kind != S_IFREG) {
-    if (kind != 0) errno = kind == S_IFLNK ? ELOOP : EINVAL;
-    return false;
-  }
-  return ::renameat(fd_.get(), entry.constData(), target.Descriptor(), native(newName).constData()) == 0;
+  return renamable(entry, target) &&
+         ::renameat(fd_.get(), entry.constData(), target.Descriptor(), native(newName).constData()) == 0;
+}
+
+bool TOwnFolder::RenameFileNoReplace(const QString &name, const TOwnFolder &target, const QString &newName) const {
+  const QByteArray entry = native(name);
+  const QByteArray renamed = native(newName);
+  if (!renamable(entry, target)) return false;
+  if (::renameat2(fd_.get(), entry.constData(), target.Descriptor(), renamed.constData(), RENAME_NOREPLACE) == 0)
+    return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without that kind of rename: a second name, which fails
+  // on any entry of that name, then the first name goes.
+  if (::linkat(fd_.get(), entry.constData(), target.Descriptor(), renamed.constData(), 0) != 0) return false;
+  return entryDeleter().remove(fd_.get(), entry.constData(), false) == 0;
+}
+
+bool TOwnFolder::IsFolder(const QString &path) const {
+  const QByteArray name = native(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')));
+  struct stat held, named;
+  return IsOpen() && !name.isEmpty() && ::fstat(fd_.get(), &held) == 0 && ::stat(name.constData(), &named) == 0 &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }

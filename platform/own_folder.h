@@ -133,9 +133,18 @@ class TOwnFolder {
   bool MoveFile(const QString &name, const TOwnFolder &target) const;
   // MoveFile to the name newName in target (which may be this folder).
   bool RenameFile(const QString &name, const TOwnFolder &target, const QString &newName) const;
+  // RenameFile that never replaces: False with EEXIST when target holds an
+  // entry newName, a link or a folder included.
+  bool RenameFileNoReplace(const QString &name, const TOwnFolder &target, const QString &newName) const;
+  // Whether path ("\\" counts as "/"; links on the way and in its place
+  // followed) names this very folder: the same device and inode.
+  bool IsFolder(const QString &path) const;
 
  private:
   bool openAt(int parentFd, const QByteArray &name);
+  // Whether name is a regular file that can be renamed into target; sets
+  // errno when not.
+  bool renamable(const QByteArray &name, const TOwnFolder &target) const;
   bool fail(TFolderFault fault);
 
   TFileDescriptor fd_;

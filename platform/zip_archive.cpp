@@ -48,7 +48,6 @@ QStringList TZipArchive::expandedFiles(QString &error) const {
     const QFileInfo info(arg);
     const QString name = info.fileName();
     if (!name.contains(QLatin1Char('*')) && !name.contains(QLatin1Char('?'))) {
-      if (!info.isFile()) error = arg + QStringLiteral(": Datei nicht gefunden");
       files << arg;
       continue;
     }
@@ -58,6 +57,9 @@ QStringList TZipArchive::expandedFiles(QString &error) const {
     folder.setSorting(QDir::Name | QDir::IgnoreCase);
     for (const QString &match : folder.entryList()) files << folder.filePath(match);
   }
+  files += fileNames_;
+  for (const QString &file : files)
+    if (!QFileInfo(file).isFile()) error = file + QStringLiteral(": Datei nicht gefunden");
   return files;
 }
 

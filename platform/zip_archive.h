@@ -18,8 +18,12 @@ class TZipArchive {
   // File names or masks ("*" and "?" in the name part, matched without
   // regard to case) to add with the next Add.
   QStringList &FSpecArgs() { return fileArgs_; }
+  // Files to add with the next Add by their names as they stand: a "*" or
+  // "?" in a name is part of it, never read as a mask.
+  QStringList &FileNames() { return fileNames_; }
 
-  // Adds the files that those names and masks match to the archive (an
+  // Adds the files that those names and masks match, and the named files,
+  // to the archive (an
   // existing archive keeps its other entries; an entry of the same name is
   // replaced). Answers the number of files added; with any failure nothing
   // is changed, the answer is 0 and ErrorText says why.
@@ -36,6 +40,7 @@ class TZipArchive {
 
   QString archiveName_;
   QStringList fileArgs_;
+  QStringList fileNames_;
   int successCount_ = 0;
   QString errorText_;
 };

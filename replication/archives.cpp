@@ -53,27 +53,42 @@ QString unpackFailure(const QString &archiveName, const QString &reason) {
          QLatin1Char('(') + reason + QLatin1Char(')');
 }
 
-// Adds the files and flushes the archive; the count of files added, 0 with
-// error on failure.
-int addToArchive(const QString &fileMask, const QString &sidecar, const QString &archiveName,
-                 QString &error) {
+// Adds the files, by their names as they stand, and flushes the archive;
+// the count of files added, 0 with error on failure.
+int addToArchive(const QStringList &files, const QString &archiveName, QString &error) {
   TZipArchive zip(archiveName);
-  zip.FSpecArgs() << fileMask;
-  if (!sidecar.isEmpty()) zip.FSpecArgs() << sidecar;
+  zip.FileNames() = files;
   const int added = zip.Add();
   error = zip.ErrorText();
   if (added > 0 && !syncFileToDisk(archiveName, error)) return 0;
   return added;
 }
 
-// The sidecar of the one file that the name or mask matches; empty when it
-// has none.
-QString existingSidecar(const QString &mask) {
-  TStringList found;
-  QString joined;
-  listFiles(getFileName(mask), getFilePath(mask), found, true, joined);
-  const QString sidecar = md5FileName(getFilePath(mask) + found.Strings(0));
-  return QFileInfo::exists(sidecar) ? sidecar : QString();
+// The files and, with sidecar and a single file, its sidecar when it has
+// one: what goes into an archive.
+QStringList withOwnSidecar(QStringList files, bool withSidecar) {
+  if (withSidecar && files.size() == 1 && QFileInfo(md5FileName(files.first())).isFile())
+    files << md5FileName(files.first());
+  return files;
+}
+
+// Packs the files into the archive, with the boxes and the progress level
+// of zipFiles.
+bool packFiles(const QStringList &files, const QString &archiveName, bool interactive, bool showProgress) {
+  TProgressLevel level(messageLevel(showProgress, QStringLiteral("Datei komprimieren"),
+                                    QStringLiteral("nach ") + archiveName + QStringLiteral("...")));
+  createDirectoryTree(getFilePath(unixPath(archiveName)));
+  QString error;
+  const int added = addToArchive(files, unixPath(archiveName), error);
+  level.End();
+  const int wanted = int(files.size());
+  const bool ok = added == wanted;
+  if (!ok) showError(packFailureText(archiveName, error));
+  if (interactive)
+    showInfo(QStringLiteral("Es wurden ") + QString::number(added) + QLatin1Char('/') +
+             QString::number(wanted) + QStringLiteral(" Dateien an das Archive ") + archiveName +
+             QStringLiteral(" angehängt."));
+  return ok;
 }
 
 }  // namespace
@@ -88,29 +103,19 @@ QString zipFileName(const QString &fileName) {
 bool zipFiles(const QString &fileMask, const QString &archiveName, bool interactive,
               bool showProgress, bool withSidecar) {
   const QString mask = unixPath(fileMask);
-  const int expected = countFiles(getFileName(mask), getFilePath(mask));
-  if (expected == 0) {
+  TStringList found;
+  QString joined;
+  listFiles(getFileName(mask), getFilePath(mask), found, true, joined);
+  QStringList files;
+  for (int i = 0; i < found.Count(); ++i) files << getFilePath(mask) + found[i];
+  if (files.isEmpty()) {
     if (interactive) showInfo(QStringLiteral("Es wurden keine Dateien gefunden: ") + fileMask);
     return false;
   }
-  TProgressLevel level(messageLevel(showProgress, QStringLiteral("Datei komprimieren"),
-                                    QStringLiteral("nach ") + archiveName + QStringLiteral("...")));
-  createDirectoryTree(getFilePath(unixPath(archiveName)));
-  QString sidecar;
-  if (withSidecar && expected == 1) sidecar = existingSidecar(mask);
-  const int wanted = sidecar.isEmpty() ? expected : 2;
-  QString error;
-  const int added = addToArchive(mask, sidecar, unixPath(archiveName), error);
-  level.End();
-  const bool ok = added == wanted;
-  if (!ok) showError(packFailureText(archiveName, error));
-  if (interactive)
-    showInfo(QStringLiteral("Es wurden ") + QString::number(added) + QLatin1Char('/') +
-             QString::number(wanted) + QStringLiteral(" Dateien an das Archive ") + archiveName +
-             QStringLiteral(" angehängt."));
-  return ok;
+  return packFiles(withOwnSidecar(files, withSidecar), archiveName, interactive, showProgress);
 }
 
+// The file goes in by its name: a "*", "?" or "[" in it is no mask.
 bool zipFile(QString &fileName, bool interactive, bool deleteSource, bool showProgress,
              bool withSidecar) {
   if (!QFileInfo(unixPath(fileName)).isFile()) {
@@ -119,7 +124,7 @@ bool zipFile(QString &fileName, bool interactive, bool deleteSource, bool showPr
   }
   const QString file = longPathName(unixPath(fileName));
   const QString archiveName = zipFileName(file);
-  if (!zipFiles(file, archiveName, interactive, showProgress, withSidecar)) return false;
+  if (!packFiles(withOwnSidecar({file}, withSidecar), archiveName, interactive, showProgress)) return false;
   if (deleteSource) {
     deleteFileQuiet(file);
     if (withSidecar) deleteFileQuiet(md5FileName(file));
@@ -129,10 +134,8 @@ bool zipFile(QString &fileName, bool interactive, bool deleteSource, bool showPr
 }
 
 bool packFileWithSidecar(const QString &fileName, QString &error) {
-  const QString sidecar = md5FileName(fileName);
-  const bool withSidecar = QFileInfo(sidecar).isFile();
-  return addToArchive(fileName, withSidecar ? sidecar : QString(), zipFileName(fileName), error) ==
-         (withSidecar ? 2 : 1);
+  const QStringList files = withOwnSidecar({fileName}, true);
+  return addToArchive(files, zipFileName(fileName), error) == files.size();
 }
 
 QString packFailureText(const QString &archiveName, const QString &error) {

@@ -19,14 +19,15 @@ QString zipFileName(const QString &fileName);
 bool zipFiles(const QString &fileMask, const QString &archiveName, bool interactive,
               bool showProgress, bool withSidecar);
 
-// Packs one file into zipFileName(fileName); on success fileName becomes
-// the archive's name and, with deleteSource, the file (and its sidecar when
-// packed with it) is deleted.
+// Packs one file, taken by its name (no character in it is a mask), into
+// zipFileName(fileName); on success fileName becomes the archive's name
+// and, with deleteSource, the file (and its sidecar when packed with it)
+// is deleted.
 bool zipFile(QString &fileName, bool interactive, bool deleteSource, bool showProgress,
              bool withSidecar);
 
-// Packs one file and its sidecar, when it has one, into zipFileName(fileName)
-// and leaves both files; shows nothing. False, with the archive
+// Packs one file and its sidecar, when it has one, by their names into
+// zipFileName(fileName) and leaves both files; shows nothing. False, with the archive
 // component's reason in error, when not every file went in.
 bool packFileWithSidecar(const QString &fileName, QString &error);
 // The error box text of a failed packing into archiveName.

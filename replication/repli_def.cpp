@@ -123,8 +123,7 @@ class RepliDefRun {
       rep_.ProtocolFileName = protocolName(rep_.Title);
     } else {
       rep_.ProtocolFileName = protocolName(QStringLiteral("REPLI_") + a_.filePart);
-      const QString folder = a_.heldOutputFolder.isEmpty() ? withSlash(a_.outputFolder) : a_.heldOutputFolder;
-      rep_.BaseFileName = folder + QStringLiteral("REPLI_") + a_.filePart + QStringLiteral(".trp");
+      rep_.BaseFileName = outputFolder() + QStringLiteral("REPLI_") + a_.filePart + QStringLiteral(".trp");
     }
     if (QFileInfo::exists(rep_.ProtocolFileName)) QFile::remove(rep_.ProtocolFileName);
     bool result = false;
@@ -160,6 +159,11 @@ class RepliDefRun {
     bez = both.left(split);
     if (bez.contains(QLatin1Char(';'))) bez = stripQuotes(bez, QStringLiteral("'"), true);
     s17Sid = both.mid(split + 1);
+  }
+
+  // The folder the files are written into.
+  QString outputFolder() const {
+    return a_.heldOutputFolder.isEmpty() ? withSlash(a_.outputFolder) : a_.heldOutputFolder;
   }
 
   // A text as messages and protocols show it: a file written through the
@@ -477,6 +481,7 @@ class RepliDefRun {
     if (ok) ok = writeMd5File(file);
     faultPoint("export-done");
     done = ok;
+    if (ok && a_.writtenFiles) *a_.writtenFiles << file.mid(outputFolder().size());
     return ok;
   }
 

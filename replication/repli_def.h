@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "platform/date_time.h"
 
@@ -56,6 +57,11 @@ struct RepliDefRequest {
   QString defNumber{};
   TDateTime runTime = 0.0;  // 0: now
   bool reportErrors = false, useInsDate = false, allDirections = false;
+  // When given, receives the name (in the output folder) of each transport
+  // file written whole, in the order written; its ".md5" sidecar
+  // (md5FileName) lies beside it. A file of a line that failed is not
+  // named.
+  QStringList *writtenFiles = nullptr;
 };
 bool transportExportRepliDef(const RepliDefRequest &request, TDateTime &lastRepliDate);
 

@@ -5,7 +5,6 @@
 #include "platform/dataset/dataset_types.h"
 #include "platform/date_time_format.h"
 
-#include <QRegularExpression>
 #include <cmath>
 #include <vector>
 
@@ -17,9 +16,6 @@ struct FilterExpression::Node {
   std::vector<std::unique_ptr<Node>> kids;
   int field = -1;                             // Field: index into names_
   FilterValue literal;                        // Literal
-  mutable QRegularExpression like;            // Like: the last pattern compiled
-  mutable QString likeSource;
-  mutable bool likeCase = false;
 };
 
 using Node = FilterExpression::Node;
@@ -27,6 +23,34 @@ using Node = FilterExpression::Node;
 namespace {
 
 [[noreturn]] void illegal() { throw EDatabaseError(QStringLiteral("Illegal filter expression")); }
+
+// LIKE: "%" stands for any run of characters, "_" for one. Walked with the
+// last "%" to fall back to, so the time stays within the text's length
+// times the pattern's, and no pattern is made of the values.
+bool likeMatches(const QString &text, const QString &pattern, bool caseInsensitive) {
+  const QList<uint> t = text.toUcs4();
+  const QList<uint> p = pattern.toUcs4();
+  const auto same = [caseInsensitive](uint a, uint b) {
+    return a == b || (caseInsensitive && QChar::toCaseFolded(a) == QChar::toCaseFolded(b));
+  };
+  qsizetype ti = 0, pi = 0, star = -1, resume = 0;
+  while (ti < t.size()) {
+    if (pi < p.size() && p[pi] == u'%') {
+      star = pi++;
+      resume = ti;
+    } else if (pi < p.size() && (p[pi] == u'_' || same(p[pi], t[ti]))) {
+      ++pi;
+      ++ti;
+    } else if (star >= 0) {
+      pi = star + 1;
+      ti = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (pi < p.size() && p[pi] == u'%') ++pi;
+  return pi == p.size();
+}
 
 struct Token {
   enum Kind { End, Name, Text, Number, Symbol };
@@ -308,29 +332,6 @@ struct Evaluator {
     return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
   }
 
-  bool like(const Node &n, const QString &text, const QString &pattern) const {
-    if (n.likeSource != pattern || n.likeCase != caseInsensitive || !n.like.isValid() ||
-        n.like.pattern().isEmpty()) {
-      n.like = compileLike(pattern);
-      n.likeSource = pattern;
-      n.likeCase = caseInsensitive;
-    }
-    return n.like.match(text).hasMatch();
-  }
-
-  QRegularExpression compileLike(const QString &pattern) const {
-    QString rx;
-    for (const QChar c : pattern) {
-      if (c == u'%') rx += QStringLiteral(".*");
-      else if (c == u'_') rx += u'.';
-      else rx += QRegularExpression::escape(QString(c));
-    }
-    return QRegularExpression(QRegularExpression::anchoredPattern(rx),
-                              QRegularExpression::DotMatchesEverythingOption |
-                                  (caseInsensitive ? QRegularExpression::CaseInsensitiveOption
-                                                   : QRegularExpression::NoPatternOption));
-  }
-
   static QString textOf(const FilterValue &v) {
     return v.kind == FilterValue::Text ? v.text : QString::number(v.number);
   }
@@ -365,7 +366,7 @@ struct Evaluator {
         const FilterValue left = value(*n.kids[0]);
         const FilterValue pattern = value(*n.kids[1]);
         if (left.kind == FilterValue::Null || pattern.kind == FilterValue::Null) return false;
-        return like(n, textOf(left), textOf(pattern)) != n.negated;
+        return likeMatches(textOf(left), textOf(pattern), caseInsensitive) != n.negated;
       }
       case Node::Field:
       case Node::Literal:

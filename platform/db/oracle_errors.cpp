@@ -32,12 +32,21 @@ QString after(const QString &message, const char *prefix) {
 
 // Where SQLite gives no offset for an unknown name, the first place the name
 // stands in the code of the statement.
+// A name is searched as text, never made into a pattern: it comes from the
+// statement, which may carry outside text.
 int positionOfName(const QString &statement, const QString &name) {
+  if (name.isEmpty()) return -1;
   const QString mask = maskOracleStatement(statement);
-  const QRegularExpression word(QStringLiteral("(?<![\\w$#])%1(?![\\w$#])").arg(QRegularExpression::escape(name)),
-                                QRegularExpression::CaseInsensitiveOption);
-  const auto m = word.match(mask);
-  return m.hasMatch() ? int(m.capturedStart()) : -1;
+  const auto partOfName = [&mask](qsizetype i) {
+    if (i < 0 || i >= mask.size()) return false;
+    const char16_t c = mask.at(i).unicode();
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+           c == u'$' || c == u'#';
+  };
+  for (qsizetype at = mask.indexOf(name, 0, Qt::CaseInsensitive); at >= 0;
+       at = mask.indexOf(name, at + 1, Qt::CaseInsensitive))
+    if (!partOfName(at - 1) && !partOfName(at + name.size())) return int(at);
+  return -1;
 }
 
 }  // namespace

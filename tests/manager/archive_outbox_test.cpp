@@ -1,6 +1,8 @@
 // The archives of a run on their way into the output folder: staging that
-// never overwrites nor writes through a link, publishing by name, and what
-// the next run makes of the staged copies a killed run left.
+// never overwrites nor writes through a link, publishing by name that
+// stages a vanished copy again and never replaces a name, and what the
+// next run makes of the staged copies a killed run left, beside those of
+// another installation.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -17,6 +19,7 @@ class ArchiveOutbox : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     root = dir.path() + QLatin1Char('/');
+    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("out")) && QDir(root).mkpath(QStringLiteral("temp")));
   }
   void touch(const QString &name) {
     QFile f(root + name);
@@ -24,12 +27,13 @@ class ArchiveOutbox : public ::testing::Test {
     f.write(name.toUtf8());
   }
   QStringList files(const QString &folder) const { return QDir(root + folder).entryList(QDir::Files, QDir::Name); }
-  // An outbox holding the folder out, and the folder temp opened.
-  void open(TArchiveOutbox &outbox, TOwnFolder &temp) {
-    TOwnFolder out;
+  // An outbox holding the folder out and, as the run's own folder, temp;
+  // its staged copies are marked with marker.
+  void open(TArchiveOutbox &outbox, const QString &marker = QStringLiteral("a1")) {
+    TOwnFolder out, temp;
     ASSERT_TRUE(out.Open(root + QStringLiteral("out"), TFolderMake::All));
-    outbox.Hold(std::move(out));
     ASSERT_TRUE(temp.Open(root + QStringLiteral("temp"), TFolderMake::All));
+    outbox.Hold(std::move(out), std::move(temp), marker);
   }
 
   QTemporaryDir dir;
@@ -38,17 +42,16 @@ class ArchiveOutbox : public ::testing::Test {
 
 TEST_F(ArchiveOutbox, StagedCopiesTakeTheirNamesOnlyWhenPublished) {
   TArchiveOutbox outbox;
-  TOwnFolder temp;
-  open(outbox, temp);
+  open(outbox);
   touch(QStringLiteral("temp/a.zip"));
   touch(QStringLiteral("temp/b.zip"));
   touch(QStringLiteral("out/b.zip"));  // not yet fetched by the peer
-  EXPECT_FALSE(outbox.Stage(temp, {QStringLiteral("a.zip"), QStringLiteral("b.zip")}));
+  EXPECT_FALSE(outbox.Stage({QStringLiteral("a.zip"), QStringLiteral("b.zip")}));
   EXPECT_EQ(outbox.Error(), QStringLiteral("Die Datei ") + root +
                                 QStringLiteral("out/b.zip ist im Ausgangsverzeichnis schon vorhanden."));
   EXPECT_EQ(files(QStringLiteral("out")), QStringList{QStringLiteral("b.zip")});
-  ASSERT_TRUE(outbox.Stage(temp, {QStringLiteral("a.zip")}));
-  EXPECT_EQ(files(QStringLiteral("out")), (QStringList{"a.zip.part", "b.zip"}));
+  ASSERT_TRUE(outbox.Stage({QStringLiteral("a.zip")}));
+  EXPECT_EQ(files(QStringLiteral("out")), (QStringList{"a.zip.a1.part", "b.zip"}));
   ASSERT_TRUE(outbox.Publish());
   EXPECT_EQ(files(QStringLiteral("out")), (QStringList{"a.zip", "b.zip"}));
 }
@@ -60,8 +63,7 @@ TEST_F(ArchiveOutbox, StagedCopiesTakeTheirNamesOnlyWhenPublished) {
 // run opened when its name is swapped for a link.
 TEST_F(ArchiveOutbox, NothingGoesThroughALinkInTheOutputFolder) {
   TArchiveOutbox outbox;
-  TOwnFolder temp;
-  open(outbox, temp);
+  open(outbox);
   ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("victim")));
   touch(QStringLiteral("victim/keep.zip"));
   touch(QStringLiteral("temp/a.zip"));
@@ -70,22 +72,22 @@ TEST_F(ArchiveOutbox, NothingGoesThroughALinkInTheOutputFolder) {
     const char *target;
     const char *error;  // after "Die Datei <root>"
   } cases[] = {
-      {"a.zip.part", "keep.zip", "temp/a.zip konnte nicht nach %1out/ kopiert werden."},
-      {"a.zip.part", "new.zip", "temp/a.zip konnte nicht nach %1out/ kopiert werden."},
+      {"a.zip.a1.part", "keep.zip", "temp/a.zip konnte nicht nach %1out/ kopiert werden."},
+      {"a.zip.a1.part", "new.zip", "temp/a.zip konnte nicht nach %1out/ kopiert werden."},
       {"a.zip", "new.zip", "out/a.zip ist im Ausgangsverzeichnis schon vorhanden."},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.link);
     const QString link = root + QStringLiteral("out/") + QLatin1String(c.link);
     ASSERT_TRUE(QFile::link(root + QStringLiteral("victim/") + QLatin1String(c.target), link));
-    EXPECT_FALSE(outbox.Stage(temp, {QStringLiteral("a.zip")}));
+    EXPECT_FALSE(outbox.Stage({QStringLiteral("a.zip")}));
     EXPECT_EQ(outbox.Error(), QStringLiteral("Die Datei ") + root + QString::fromUtf8(c.error).arg(root));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     ASSERT_TRUE(QFile::remove(link));
   }
-  ASSERT_TRUE(outbox.Stage(temp, {QStringLiteral("a.zip")}));
-  ASSERT_TRUE(QFile::remove(root + QStringLiteral("out/a.zip.part")));
-  ASSERT_TRUE(QFile::link(root + QStringLiteral("victim/keep.zip"), root + QStringLiteral("out/a.zip.part")));
+  ASSERT_TRUE(outbox.Stage({QStringLiteral("a.zip")}));
+  ASSERT_TRUE(QFile::remove(root + QStringLiteral("out/a.zip.a1.part")));
+  ASSERT_TRUE(QFile::link(root + QStringLiteral("victim/keep.zip"), root + QStringLiteral("out/a.zip.a1.part")));
   EXPECT_FALSE(outbox.Publish());
   EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("out/a.zip")));
   outbox.Discard();
@@ -95,7 +97,7 @@ TEST_F(ArchiveOutbox, NothingGoesThroughALinkInTheOutputFolder) {
 
   ASSERT_TRUE(QDir(root).rename(QStringLiteral("out"), QStringLiteral("held")));
   ASSERT_TRUE(QFile::link(root + QStringLiteral("victim"), root + QStringLiteral("out")));
-  ASSERT_TRUE(outbox.Stage(temp, {QStringLiteral("a.zip")}));
+  ASSERT_TRUE(outbox.Stage({QStringLiteral("a.zip")}));
   ASSERT_TRUE(outbox.Publish());
   EXPECT_EQ(files(QStringLiteral("held")), QStringList{"a.zip"});
   EXPECT_EQ(files(QStringLiteral("victim")), QStringList{"keep.zip"});
@@ -103,30 +105,80 @@ TEST_F(ArchiveOutbox, NothingGoesThroughALinkInTheOutputFolder) {
 
 // A staged copy of a stamped run goes out; one of a run whose stamp never
 // reached the database goes, since that run's rows are exported again.
+// So do the unmarked copies of earlier versions. Copies of another
+// installation (another mark) and of another participant stay.
 TEST_F(ArchiveOutbox, AKilledRunsCopiesAreSettledByTheStamp) {
   const QString stamped = QStringLiteral("REPLI_240307_140509_K01_Nord_001_001_trp.zip");
   const QString later = QStringLiteral("REPLI_240307_150000_K01_Nord_001_002_trp.zip");
+  const QString older = QStringLiteral("REPLI_240307_140000_K01_Nord_001_003_trp.zip");  // an earlier version's
   const QString other = QStringLiteral("REPLI_240307_150000_K01_Nord_2_001_001_trp.zip");  // participant "K01 Nord 2"
+  const QString foreign = QStringLiteral("REPLI_240307_140509_K01_Nord_001_004_trp.zip.b2.part");
   const struct {
     const char *name;
     TDateTime lastRepli;
     QStringList left;
   } cases[] = {
       {"stamped", EncodeDate(2024, 3, 7) + EncodeTime(14, 5, 9, 0),
-       {stamped, other + ".part", "x.part"}},
-      {"never stamped", 0.0, {other + ".part", "x.part"}},
+       {older, stamped, foreign, other + ".a1.part", "x.a1.part"}},
+      {"never stamped", 0.0, {foreign, other + ".a1.part", "x.a1.part"}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     QDir(root + QStringLiteral("out")).removeRecursively();
     TArchiveOutbox outbox;
-    TOwnFolder temp;
-    open(outbox, temp);
-    for (const QString &name : {stamped, later, other, QStringLiteral("x")}) touch("out/" + TArchiveOutbox::StagedName(name));
+    open(outbox);
+    for (const QString &name : {stamped, later, other, QStringLiteral("x")}) touch("out/" + outbox.StagedName(name));
+    touch("out/" + older + ".part");
+    touch("out/" + foreign);
     QString error;
     EXPECT_TRUE(outbox.Settle(QStringLiteral("K01.Nord"), c.lastRepli, error));
-    EXPECT_EQ(files(QStringLiteral("out")), c.left);
+    EXPECT_EQ(files(QStringLiteral("out")).join(u' ').toStdString(), c.left.join(u' ').toStdString());
   }
+}
+
+// Publishing stages a copy that went again from the run's folder, before
+// any copy takes its name: all of the run's archives go out, or none.
+TEST_F(ArchiveOutbox, AVanishedCopyIsStagedAgainOrNothingIsPublished) {
+  for (const char *archive : {"temp/a.zip", "temp/b.zip"}) touch(QLatin1String(archive));
+  {
+    TArchiveOutbox outbox;
+    open(outbox);
+    ASSERT_TRUE(outbox.Stage({QStringLiteral("a.zip"), QStringLiteral("b.zip")}));
+    ASSERT_TRUE(QFile::remove(root + QStringLiteral("out/b.zip.a1.part")));
+    EXPECT_TRUE(outbox.Publish()) << outbox.Error().toStdString();
+    EXPECT_EQ(files(QStringLiteral("out")), (QStringList{"a.zip", "b.zip"}));
+    QFile b(root + QStringLiteral("out/b.zip"));
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(b.readAll(), QByteArray("temp/b.zip"));
+  }
+  QDir(root + QStringLiteral("out")).removeRecursively();
+  TArchiveOutbox outbox;
+  open(outbox);
+  ASSERT_TRUE(outbox.Stage({QStringLiteral("a.zip"), QStringLiteral("b.zip")}));
+  ASSERT_TRUE(QFile::remove(root + QStringLiteral("out/b.zip.a1.part")));
+  ASSERT_TRUE(QFile::remove(root + QStringLiteral("temp/b.zip")));
+  EXPECT_FALSE(outbox.Publish());
+  EXPECT_EQ(outbox.Error(), QStringLiteral("Die Datei ") + root + QStringLiteral("temp/b.zip konnte nicht nach ") + root +
+                                QStringLiteral("out/ kopiert werden."));
+  EXPECT_EQ(files(QStringLiteral("out")), QStringList{"a.zip.a1.part"});
+  outbox.Discard();
+  EXPECT_EQ(files(QStringLiteral("out")), QStringList());
+}
+
+// A name that another installation took meanwhile is never replaced: the
+// copy is not published and the other archive stays as it was.
+TEST_F(ArchiveOutbox, ANameTakenMeanwhileIsNeverReplaced) {
+  touch(QStringLiteral("temp/a.zip"));
+  TArchiveOutbox outbox;
+  open(outbox);
+  ASSERT_TRUE(outbox.Stage({QStringLiteral("a.zip")}));
+  touch(QStringLiteral("out/a.zip"));
+  EXPECT_FALSE(outbox.Publish());
+  EXPECT_EQ(outbox.Error(),
+            QStringLiteral("Die Datei ") + root + QStringLiteral("out/a.zip ist im Ausgangsverzeichnis schon vorhanden."));
+  QFile kept(root + QStringLiteral("out/a.zip"));
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), QByteArray("out/a.zip"));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "foundation/global_params.h"
 #include "foundation/message_output.h"
 #include "foundation/temp_folder.h"
+#include "manager/installation_identity.h"
 #include "manager/syncomat_core.h"
 #include "manager/syncomat_program.h"
 #include "manager/syncomat_view.h"
@@ -203,6 +204,14 @@ class ManagerTest : public ::testing::Test {
   QStringList files(const QString &folder) const {
     return QDir(root + folder).entryList(QDir::Files, QDir::Name);
   }
+
+  // The installation's identity, which names its runs' own folder below
+  // an output folder's Temp and marks its staged copies.
+  QString identity() const { return installationIdentity(root + QStringLiteral("syncomat.ini")); }
+  // The runs' own folder below the output folder out (relative to root).
+  QString runFolder(const QString &out) const { return out + QStringLiteral("/Temp/") + identity(); }
+  // The staged copy of an archive.
+  QString staged(const QString &archive) const { return archive + QLatin1Char('.') + identity() + QStringLiteral(".part"); }
 
   QTemporaryDir dir;
   QString root;

@@ -37,7 +37,11 @@ class ManagerRun : public ManagerTest {
 };
 
 TEST_F(ManagerRun, ARealRunRecordsImportAndExportAndDeliversItsArchive) {
-  writeFile(QStringLiteral("out/Temp/alt.zip"), QStringLiteral("aus dem letzten Lauf"));
+  QDir().mkpath(root + runFolder(QStringLiteral("out")));
+  writeFile(runFolder(QStringLiteral("out")) + QStringLiteral("/alt.zip"), QStringLiteral("aus dem letzten Lauf"));
+  // Files that an earlier version left in Temp itself may be another
+  // installation's: they stay.
+  writeFile(QStringLiteral("out/Temp/fremd.zip"), QStringLiteral("nicht von diesem Lauf"));
   ASSERT_EQ(start(), 0);
   core->RunDueReplications();
   EXPECT_TRUE(core->LastPassSucceeded()) << rows("select prot from kvd_d1722").join("\n").toStdString() << boxes().join("\n").toStdString();
@@ -48,48 +52,46 @@ TEST_F(ManagerRun, ARealRunRecordsImportAndExportAndDeliversItsArchive) {
                         }));
   EXPECT_EQ(participantA(), QStringLiteral("2024-03-07 14:05:09|0|0|0"));
   EXPECT_EQ(files(QStringLiteral("out")), QStringList{kArchive});
-  // The archives stay in Temp until the next real run empties it.
-  EXPECT_EQ(files(QStringLiteral("out/Temp")), QStringList{kArchive});
+  // The archives stay in the run's folder until the next real run empties it.
+  EXPECT_EQ(files(runFolder(QStringLiteral("out"))), QStringList{kArchive});
+  EXPECT_EQ(files(QStringLiteral("out/Temp")), QStringList{QStringLiteral("fremd.zip")});
   EXPECT_TRUE(QDir(root + QStringLiteral("in/Archiv")).exists());
   EXPECT_EQ(core->ExitCode(), 0);
 }
 
-// What lies in Temp besides this run's own files is neither packed nor
-// shipped.
+// What lies beside this run's own files, also in its own folder and named
+// like them, is neither packed nor shipped: packing takes the files the
+// export named.
 TEST_F(ManagerRun, OnlyTheRunsOwnFilesAreShipped) {
   ASSERT_EQ(start(), 0);
-  view.onStatus = [this](const QString &text) {
+  const QString own = runFolder(QStringLiteral("out")) + QStringLiteral("/REPLI_240307_140509_A_001_");
+  view.onStatus = [&](const QString &text) {
     if (text != QLatin1String("Dateien komprimieren...")) return;
-    writeFile(QStringLiteral("out/Temp/REPLI_fremd.trp"), QStringLiteral("Inhalt"));
-    writeFile(QStringLiteral("out/Temp/REPLI_fremd.trp.md5"), QStringLiteral("00000000000000000000000000000000"));
+    for (const QString &name : {QStringLiteral("out/Temp/REPLI_240307_140509_A_001_002.trp"), own + QStringLiteral("002.trp")}) {
+      writeFile(name, QStringLiteral("Inhalt"));
+      writeFile(name + QStringLiteral(".md5"), QStringLiteral("00000000000000000000000000000000"));
+    }
   };
   core->RunDueReplications();
   EXPECT_TRUE(core->LastPassSucceeded());
   EXPECT_EQ(files(QStringLiteral("out")), QStringList{kArchive});
-  EXPECT_TRUE(files(QStringLiteral("out/Temp")).contains(QStringLiteral("REPLI_fremd.trp")));
+  EXPECT_TRUE(QFileInfo::exists(root + own + QStringLiteral("002.trp")));
+  EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("out/Temp/REPLI_240307_140509_A_001_002.trp")));
 }
 
-// Archives staged for a participant whose stamp was saved but which could
-// not take their names are its next run's to settle: a later run of
-// another participant that fails, here on a link as its output folder,
-// leaves them lying.
-TEST_F(ManagerRun, AFailedPublishLeavesTheStagedArchiveToItsParticipant) {
-  exec(participant(QStringLiteral("B"), QString(), QStringLiteral("outB")));
-  ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("victim")));
-  ASSERT_TRUE(QFile::link(root + QStringLiteral("victim"), root + QStringLiteral("outB")));
+// A staged copy that goes before it is published (a carrier that moves
+// such files, say) is staged again from the run's folder: the archive
+// goes out and the participant is stamped.
+TEST_F(ManagerRun, AStagedCopyThatWentIsStagedAgain) {
   ASSERT_EQ(start(), 0);
-  // When A's run is over, a folder takes its archive's name.
   view.onStatus = [this](const QString &text) {
-    if (text.startsWith(QLatin1String("Es wird keine Replikation")) &&
-        QFileInfo::exists(root + QStringLiteral("out/") + kArchive + ".part"))
-      QDir(root).mkpath(QStringLiteral("out/") + kArchive);
+    if (text.startsWith(QLatin1String("Es wird keine Replikation")))
+      QFile::remove(root + QStringLiteral("out/") + staged(kArchive));
   };
   core->RunDueReplications();
-  view.onStatus = nullptr;
-  ASSERT_FALSE(core->LastPassSucceeded());
-  ASSERT_TRUE(core->dsS1722().locate(QStringLiteral("code"), Variant(QStringLiteral("B"))));
-  EXPECT_FALSE(core->ReplicateParticipants(true, false, false, rkImportExport));
-  EXPECT_EQ(files(QStringLiteral("out")), QStringList{kArchive + ".part"}) << files("out").join(u' ').toStdString();
+  EXPECT_TRUE(core->LastPassSucceeded()) << protocol().join(u'\n').toStdString();
+  EXPECT_EQ(participantA(), QStringLiteral("2024-03-07 14:05:09|0|0|0"));
+  EXPECT_EQ(files(QStringLiteral("out")), QStringList{kArchive});
 }
 
 // Someone who may make entries in the output folder swaps a folder for a
@@ -113,7 +115,7 @@ class ManagerRunSwap : public ManagerRun, public ::testing::WithParamInterface<S
       ASSERT_TRUE(QFile::link(root + QStringLiteral("victim"), root + QLatin1String(s.folder)));
     }
     if (s.linkStaged) {
-      ASSERT_TRUE(QFile::link(root + QStringLiteral("victim/keep.zip"), root + QStringLiteral("out/") + kArchive + ".part"));
+      ASSERT_TRUE(QFile::link(root + QStringLiteral("victim/keep.zip"), root + QStringLiteral("out/") + staged(kArchive)));
     }
   }
 
@@ -166,18 +168,20 @@ TEST_P(ManagerRunSwap, TheRunStaysInItsFoldersAndNothingGoesThroughTheLink) {
               QStringLiteral("FEHLER|2|Export für Teilnehmer A - Export-Abfragen: 1, Sätze: 1, Dauer: 00:00:00 - Fehler"));
     EXPECT_TRUE(rows(QStringLiteral("select prot from kvd_d1722 where code = 'FEHLER'"))
                     .join(u'\n')
-                    .contains(QStringLiteral("Die Datei ") + root + QStringLiteral("out/Temp/") + kArchive +
-                              QStringLiteral(" konnte nicht nach ") + root + QStringLiteral("out/ kopiert werden.")));
-    EXPECT_TRUE(QFileInfo(root + QStringLiteral("out/") + kArchive + ".part").isSymLink());
+                    .contains(QStringLiteral("Die Datei ") + root + runFolder(QStringLiteral("out")) + QLatin1Char('/') +
+                              kArchive + QStringLiteral(" konnte nicht nach ") + root +
+                              QStringLiteral("out/ kopiert werden.")));
+    EXPECT_TRUE(QFileInfo(root + QStringLiteral("out/") + staged(kArchive)).isSymLink());
     return;
   }
   EXPECT_TRUE(core->LastPassSucceeded()) << protocol().join(u'\n').toStdString();
   EXPECT_EQ(participantA(), QStringLiteral("2024-03-07 14:05:09|0|0|0"));
   const bool outputSwapped = QLatin1String(s.folder) == QLatin1String("out");
   const QString delivered = root + (outputSwapped ? "held/" : "out/") + kArchive;
-  // The archives stay in the held Temp until the next run empties it.
+  // The archives stay in the run's folder in the held Temp until the next
+  // run empties it.
   if (*s.folder && !outputSwapped) {
-    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("held/") + kArchive));
+    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("held/") + identity() + QLatin1Char('/') + kArchive));
   }
   const QString trp = QStringLiteral("REPLI_240307_140509_A_001_001.trp");
   QFile golden(QStringLiteral(NMQ_FIXTURES "/transport/run/") + trp);
@@ -292,8 +296,11 @@ INSTANTIATE_TEST_SUITE_P(
               [](ManagerRun &t) { t.exec(ManagerTest::line(2, QStringLiteral("select * from kvd_fehlt"))); },
               [](ManagerRun &t) { t.exec(QStringLiteral("delete from kvd_s1710 where lfdnr = 2")); },
               "Export für Teilnehmer A - Export-Abfragen: 2, Sätze: 1, Dauer: 00:00:00 - Fehler"},
-        Fault{"pack", [](ManagerRun &t) { QDir().mkpath(t.root + QStringLiteral("out/Temp/") + kArchive); },
-              [](ManagerRun &t) { QDir(t.root + QStringLiteral("out/Temp/") + kArchive).removeRecursively(); },
+        Fault{"pack",
+              [](ManagerRun &t) { QDir().mkpath(t.root + t.runFolder(QStringLiteral("out/")) + QLatin1Char('/') + kArchive); },
+              [](ManagerRun &t) {
+                QDir(t.root + t.runFolder(QStringLiteral("out/")) + QLatin1Char('/') + kArchive).removeRecursively();
+              },
               "Export für Teilnehmer A - Export-Abfragen: 1, Sätze: 1, Dauer: 00:00:00 - Fehler"},
         Fault{"copy", [](ManagerRun &t) { QDir().mkpath(t.root + QStringLiteral("out/") + kArchive); },
               [](ManagerRun &t) { QDir(t.root + QStringLiteral("out/") + kArchive).removeRecursively(); },
@@ -307,7 +314,34 @@ INSTANTIATE_TEST_SUITE_P(
                                       "old.last_repli begin select raise(abort, 'gesperrt'); end"));
               },
               [](ManagerRun &t) { t.exec(QStringLiteral("drop trigger stempel")); },
-              "Der Lauf des Teilnehmers A konnte nicht gespeichert werden, seine Dateien wurden verworfen."}),
+              "Der Lauf des Teilnehmers A konnte nicht gespeichert werden, seine Dateien wurden verworfen."},
+        // When the run is over, a folder takes its archive's name: the
+        // staged copy cannot be published, so the stamp is taken back.
+        Fault{"publish",
+              [](ManagerRun &t) {
+                t.view.onStatus = [&t](const QString &text) {
+                  if (text.startsWith(QLatin1String("Es wird keine Replikation")) &&
+                      QFileInfo::exists(t.root + QStringLiteral("out/") + t.staged(kArchive)))
+                    QDir(t.root).mkpath(QStringLiteral("out/") + kArchive);
+                };
+              },
+              [](ManagerRun &t) {
+                t.view.onStatus = nullptr;
+                QDir(t.root + QStringLiteral("out/") + kArchive).removeRecursively();
+              },
+              "Die Dateien des Teilnehmers A konnten nicht bereitgestellt werden."},
+        // The staged copy goes, and the archive it was made from too, so it
+        // cannot be staged again: the stamp is taken back.
+        Fault{"restage",
+              [](ManagerRun &t) {
+                t.view.onStatus = [&t](const QString &text) {
+                  if (!text.startsWith(QLatin1String("Es wird keine Replikation"))) return;
+                  QFile::remove(t.root + QStringLiteral("out/") + t.staged(kArchive));
+                  QFile::remove(t.root + t.runFolder(QStringLiteral("out")) + QLatin1Char('/') + kArchive);
+                };
+              },
+              [](ManagerRun &t) { t.view.onStatus = nullptr; },
+              "Die Dateien des Teilnehmers A konnten nicht bereitgestellt werden."}),
     [](const ::testing::TestParamInfo<Fault> &info) { return std::string(info.param.step); });
 
 }  // namespace

@@ -15,49 +15,12 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 
-#include <QElapsedTimer>
-#include <QThread>
 #include <linux/capability.h>
 #include <map>
-#include <sqlite3.h>
 
-#include "replication/archives.h"
-#include "replication/repli_def.h"
-#include "replication/transport_import.h"
-#include "replication/transport_import_dir.h"
-#include "tests/manager/program_fixture.h"
+#include "tests/manager/customer_installation.h"
 
 namespace {
-
-constexpr int kCustomers = 40;
-
-// The customer table, and one definition with two lines (half the rows
-// each) whose files the peer appends row by row, so a row that arrives
-// twice shows twice.
-const QString kCustomerTable = QStringLiteral(
-    "create table kvd_d20 (id varchar2(32) primary key, nr number(10), name varchar2(80), bem varchar2(4000), "
-    "deleted number(3) default 0, mandant number(10) default -1, ins_user number(10), ins_date date, "
-    "upd_user number(10), upd_date date, del_user number(10), del_date date)");
-
-QString definition() {
-  QString script = kCustomerTable + QStringLiteral(
-                                        ";\r\ninsert into kvd_s17 (id, sid, bez) values ('S17', 20, 'Kunden');\r\n"
-                                        "insert into kvd_s1711 (id, sid, bez, s17_sid, typ, suchb, tv_own, tv_lvl, "
-                                        "tv_pos, tv_img) values ('S1711', 21, 'Kunden', 20, 3, 'SYNCOMAT', -1, 1, 1, 1)");
-  for (const char *half : {"<= 20", "> 20"})
-    script += QStringLiteral(";\r\ninsert into kvd_s1710 (id, sid, s17_sid, lfdnr, bez, inhalt, params, inaktiv) values "
-                             "('L%1', %1, 20, %1, 'Kunden', 'select * from kvd_d20 d20 where d20.nr %2', "
-                             "'ADD_LAST_TRANS_REPLI_DATE=1\r\nImportMode=0', 0)")
-                  .arg(half[0] == '<' ? 1 : 2)
-                  .arg(QLatin1String(half));
-  return script;
-}
-
-QStringList customers() {
-  QStringList names;
-  for (int i = 1; i <= kCustomers; ++i) names << QStringLiteral("Kunde %1").arg(i, 2, 10, QLatin1Char('0'));
-  return names;
-}
 
 // Fault points of a pass; at those that deliver, the last hit (the second
 // participant's) is killed too.
@@ -68,109 +31,8 @@ const struct {
                {"copy-write", false},     {"stage-done", true},   {"stamp", true},
                {"stamp-saved", true},     {"publish", true},      {"participant-done", false}};
 
-class ProgramCrash : public ProgramTest {
+class ProgramCrash : public CustomerProgramTest {
  public:
-  // An installation with the definition, its customers (changed before
-  // today) and two client participants exporting into out1 and out2: a
-  // copy of one made once.
-  void installServer(const QString &name) {
-    if (!QFileInfo::exists(database(QStringLiteral("template")))) {
-      QString script = definition();
-      for (int p = 1; p <= 2; ++p)
-        script += QStringLiteral(";\r\ninsert into kvd_s1722 (id, sid, code, bez, in_path, out_path, start_time, "
-                                 "s50_sid) values ('P%1', %2, 'K0%1', 'Filiale %1', '', '', '06:00', -1)")
-                      .arg(p)
-                      .arg(1000 + p);
-      const QStringList names = customers();
-      for (int i = 0; i < names.size(); ++i)
-        script += QStringLiteral(";\r\ninsert into kvd_d20 (id, nr, name, upd_date) values ('C%1', %1, '%2', "
-                                 "to_date('07.03.2024 10:00', 'dd.mm.yyyy hh24:mi'))")
-                      .arg(i + 1)
-                      .arg(names[i]);
-      install(QStringLiteral("template"), 1, script);
-    }
-    copyInstallation(QStringLiteral("template"), name);
-    execute(name, QStringLiteral("update kvd_s1722 set out_path = '%1/out' || substr(code, 3)").arg(path(name)));
-  }
-
-    // Waits until the started run halts at a fault point with the action
-  // "stop", as long as a run may take (see finish), even under load.
-  bool waitUntilHalted(QProcess &process) {
-    const QString stat = QStringLiteral("/proc/%1/stat").arg(process.processId());
-    for (int i = 0; i < 2400 && process.state() == QProcess::Running; ++i) {
-      QFile file(stat);
-      if (file.open(QIODevice::ReadOnly) && file.readAll().split(')').value(1).trimmed().startsWith('T')) return true;
-      QThread::msleep(50);
-    }
-    return false;
-  }
-
-  // A statement run straight on an installation's database file.
-  void execute(const QString &name, const QString &sql) {
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(database(name)).constData(), &db), SQLITE_OK);
-    char *error = nullptr;
-    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
-    EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "") << " " << sql.toStdString();
-    sqlite3_free(error);
-    sqlite3_close(db);
-  }
-
-  QProcessEnvironment faultEnvironment(const char *point, int hit, const char *action = "kill") const {
-    QProcessEnvironment env = programEnvironment();
-    env.insert(QStringLiteral("NMQ_FAULT_POINT"), QLatin1String(point));
-    env.insert(QStringLiteral("NMQ_FAULT_HIT"), QString::number(hit));
-    env.insert(QStringLiteral("NMQ_FAULT_ACTION"), QLatin1String(action));
-    return env;
-  }
-
-  // A run of the program and how it ended.
-  struct Child {
-    QString name;
-    QProcessEnvironment env;
-    std::function<void(QProcess &)> prepare;
-    QProcess::ExitStatus status = QProcess::NormalExit;
-    int exitCode = -1;
-  };
-
-  // Runs the children, a few at a time; each must end within two minutes.
-  void runAll(std::vector<Child> &children) {
-    constexpr size_t kAtOnce = 8;
-    struct Running {
-      size_t child;
-      std::unique_ptr<QProcess> process;
-      QElapsedTimer started;
-    };
-    std::vector<Running> running;
-    size_t next = 0;
-    while (next < children.size() || !running.empty()) {
-      while (running.size() < kAtOnce && next < children.size()) {
-        running.push_back({next, std::make_unique<QProcess>(), {}});
-        if (children[next].prepare) children[next].prepare(*running.back().process);
-        startProgram(*running.back().process, children[next].name, children[next].env);
-        running.back().started.start();
-        ++next;
-      }
-      for (auto it = running.begin(); it != running.end();) {
-        QProcess &process = *it->process;
-        Child &child = children[it->child];
-        if (!process.waitForFinished(10)) {
-          if (!it->started.hasExpired(120000)) {
-            ++it;
-            continue;
-          }
-          process.kill();
-          process.waitForFinished();
-          ADD_FAILURE() << child.name.toStdString() << ": the run did not end";
-        }
-        child.status = process.exitStatus();
-        child.exitCode = process.exitCode();
-        output += process.readAll();
-        it = running.erase(it);
-      }
-    }
-  }
-
   // How often a clean run of a fresh installation passes each point.
   std::map<std::string, int> calibrate() {
     installServer(QStringLiteral("calibration"));
@@ -184,104 +46,6 @@ class ProgramCrash : public ProgramTest {
       for (const QByteArray &line : file.readAll().split('\n'))
         if (!line.isEmpty()) ++hits[line.toStdString()];
     return hits;
-  }
-
-  // The names a peer holds after importing the folder's archives (a fresh
-  // database each time), in name order.
-  QStringList peerNames(const QString &folder) {
-    const QString empty = path(QStringLiteral("peer.db"));
-    if (!QFileInfo::exists(empty)) {
-      QFile(empty).open(QIODevice::WriteOnly);
-      auto peer = newConnection(empty);
-      EXPECT_TRUE(peer->openConnection(true, false));
-      EXPECT_EQ(createManagerSchema(*peer, 9), QString());
-      EXPECT_EQ(peer->exec_sql(kCustomerTable), QString());
-      QDir().mkpath(path(QStringLiteral("prot")));
-    }
-    const QString db = folder + QStringLiteral(".peer.db");
-    QFile::remove(db);
-    QFile::copy(empty, db);
-    auto peer = newConnection(db);
-    if (!peer->openConnection(true, false)) return {QStringLiteral("<keine Verbindung>")};
-    nmqContext()->SetGloParamStr(QStringLiteral("GloProtPath"), path(QStringLiteral("prot/")));
-    SetUnattendedImport(true);
-    // The peer is a client of the server that wrote the folder.
-    const bool imported = transportImportDir(nullptr, peer.get(), folder + QLatin1Char('/'), nullptr, nullptr, nullptr,
-                                             nullptr, false, false, {QStringLiteral("S"), QStringLiteral("21")});
-    SetUnattendedImport(false);
-    EXPECT_TRUE(imported) << folder.toStdString() << "\n" << repliProtocolText.toStdString();
-    auto st = peer->Session()->Connection().prepare(QStringLiteral("select name from kvd_d20 order by name"));
-    QStringList names;
-    if (st && st->execute())
-      while (st->next()) names << st->value(0).toText();
-    return names;
-  }
-
-  // After a clean run: each participant stamped without error, its output
-  // folder holding archives only (and no staged or half copy), its Temp no
-  // transport file, and its peer every customer once.
-  void expectDelivered(const QString &name) {
-    EXPECT_EQ(query(name, QStringLiteral("select count(*) from kvd_s1722 where last_repli is null or last_state <> 0")),
-              QStringLiteral("0"));
-    for (const char *out : {"/out1", "/out2"}) {
-      const QString folder = path(name) + QLatin1String(out);
-      for (const QString &file : QDir(folder).entryList(QDir::Files))
-        EXPECT_TRUE(file.endsWith(QLatin1String(".zip")) || (file.startsWith(u'$') && file.endsWith(QLatin1String(".tmp"))))
-            << (folder + QLatin1Char('/') + file).toStdString();
-      for (const QString &file : QDir(folder + QStringLiteral("/Temp")).entryList(QDir::Files))
-        EXPECT_TRUE(file.endsWith(QLatin1String(".zip"))) << (folder + QStringLiteral("/Temp/") + file).toStdString();
-      EXPECT_EQ(peerNames(folder), customers()) << folder.toStdString();
-    }
-  }
-
-  // The archives of a run of the template's definition, made here: what a
-  // peer would deliver into an input folder.
-  QStringList templateArchives() {
-    copyInstallation(QStringLiteral("template"), QStringLiteral("source"));
-    auto source = newConnection(database(QStringLiteral("source")));
-    EXPECT_TRUE(source->openConnection(true, false));
-    const QString out = path(QStringLiteral("source/out/"));
-    QDir().mkpath(out);
-    nmqContext()->SetGloParamStr(QStringLiteral("GloProtPath"), path(QStringLiteral("source/user/")));
-    nmqContext()->SetGloParamStr(QStringLiteral("GloUserPath"), path(QStringLiteral("source/user/")));
-    TDateTime last = 0.0;
-    EXPECT_TRUE(transportExportRepliDef({.remoteServer = source.get(),
-                                         .sid = QStringLiteral("21"),
-                                         .serverSide = true,
-                                         .compareUpdDates = true,
-                                         .outputFolder = out,
-                                         .filePart = QStringLiteral("240307_100000_S"),
-                                         .defNumber = QStringLiteral("001"),
-                                         .runTime = EncodeDate(2024, 3, 7) + EncodeTime(11, 0, 0, 0)},
-                                        last));
-    QStringList archives;
-    for (const QString &file : QDir(out).entryList({QStringLiteral("*.trp")}, QDir::Files, QDir::Name)) {
-      QString packed = out + file;
-      EXPECT_TRUE(zipFile(packed, false, true, false, true));
-      archives << packed;
-    }
-    return archives;
-  }
-
-  // The texts of the error rows of an installation's run protocol.
-  QStringList errorRows(const QString &name) {
-    sqlite3 *db = nullptr;
-    QStringList texts;
-    if (sqlite3_open(QFile::encodeName(database(name)).constData(), &db) == SQLITE_OK) {
-      sqlite3_stmt *st = nullptr;
-      sqlite3_prepare_v2(db, "select bez from kvd_d1722 where code = 'FEHLER' and coden = 2 order by rowid", -1, &st,
-                         nullptr);
-      while (st && sqlite3_step(st) == SQLITE_ROW)
-        texts << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-      sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return texts;
-  }
-
-  QString participantState(const QString &name, const char *code) {
-    return query(name, QStringLiteral("select coalesce(last_repli, 'nie') || '|' || last_state from kvd_s1722 where code = '") +
-                           QLatin1String(code) + QLatin1Char('\''));
   }
 };
 
@@ -387,24 +151,30 @@ TEST_F(ProgramCrash, AFolderSwappedForALinkMidPassTakesNothingThroughIt) {
   }
 }
 
-// A transport file that goes after the pass listed it: the box names it
-// in the participant's Temp, never by the descriptor the pass holds it by.
-TEST_F(ProgramCrash, APackingFailureNamesTheFileInItsTempFolder) {
+// A transport file that goes after the export named it: the run fails and
+// says which, naming it in the participant's Temp, never by the descriptor
+// the pass holds it by.
+TEST_F(ProgramCrash, AMissingTransportFileFailsTheRunAndIsNamedInItsTempFolder) {
   const QString name = QStringLiteral("pack_gone");
   installServer(name);
   QProcess run;
   startProgram(run, name, faultEnvironment("pack-archive", 1, "stop"));
   ASSERT_TRUE(run.waitForStarted());
   ASSERT_TRUE(waitUntilHalted(run)) << "the run never packed an archive";
-  const QString temp = path(name) + QStringLiteral("/out1/Temp/");
+  const QString temp = runFolder(name, path(name) + QStringLiteral("/out1")) + QLatin1Char('/');
   const QStringList left = QDir(temp).entryList({QStringLiteral("*.trp")}, QDir::Files);
   ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
   ASSERT_TRUE(QFile::remove(temp + left.first()));
   ::kill(pid_t(run.processId()), SIGCONT);
   EXPECT_EQ(finish(run, name), 1);
-  EXPECT_TRUE(output.contains((temp + left.first() + QStringLiteral(": Datei nicht gefunden")).toUtf8()))
-      << output.data();
+  const QString prot =
+      rowTexts(name, QStringLiteral("select prot from kvd_d1722 where code = 'FEHLER'")).join(QLatin1Char('\n'));
+  EXPECT_TRUE(prot.contains(QStringLiteral("Die Transport-Datei ") + temp + left.first() +
+                            QStringLiteral(" wurde nicht gefunden.")))
+      << prot.toStdString();
+  EXPECT_FALSE(prot.contains(QStringLiteral("/proc/self/fd"))) << prot.toStdString();
   EXPECT_FALSE(output.contains("/proc/self/fd")) << output.data();
+  EXPECT_EQ(participantState(name, "K01"), QStringLiteral("nie|2"));
 }
 
 // A fault that no kill reaches: how to make it on an installation (a copy

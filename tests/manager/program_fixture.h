@@ -1,13 +1,19 @@
 // Installations of the manager in a temporary folder, a customer table
 // with its definition, and the program syncomat run on them as a
 // scheduler starts it: a child process with no display, its home and
-// temporary folders inside the test's folder.
+// temporary folders inside the test's folder; runs stopped at fault
+// points, several runs side by side, and the rows they leave.
 #pragma once
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
+#include <functional>
+#include <sqlite3.h>
+#include <vector>
 
 #include "data/ora_session.h"
 #include "tests/data/connection_test_fixture.h"
@@ -130,6 +136,116 @@ class ProgramTest : public ConnectionTest {
     if (st && st->execute())
       while (st->next()) values << st->value(0).toText();
     return values.join(QLatin1Char(','));
+  }
+
+  // Waits until the started run halts at a fault point with the action
+  // "stop", as long as a run may take (see finish), even under load.
+  bool waitUntilHalted(QProcess &process) {
+    if (!process.waitForStarted()) return false;
+    const QString stat = QStringLiteral("/proc/%1/stat").arg(process.processId());
+    for (int i = 0; i < 2400 && process.state() == QProcess::Running; ++i) {
+      QFile file(stat);
+      if (file.open(QIODevice::ReadOnly) && file.readAll().split(')').value(1).trimmed().startsWith('T')) return true;
+      QThread::msleep(50);
+    }
+    return false;
+  }
+
+  // A statement run straight on an installation's database file.
+  void execute(const QString &name, const QString &sql) {
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(database(name)).constData(), &db), SQLITE_OK);
+    char *error = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "") << " " << sql.toStdString();
+    sqlite3_free(error);
+    sqlite3_close(db);
+  }
+
+  // The environment of a run that the fault point (or the points, separated
+  // by ",") acts at on its hit-th hit.
+  QProcessEnvironment faultEnvironment(const char *point, int hit, const char *action = "kill") const {
+    QProcessEnvironment env = programEnvironment();
+    env.insert(QStringLiteral("NMQ_FAULT_POINT"), QLatin1String(point));
+    env.insert(QStringLiteral("NMQ_FAULT_HIT"), QString::number(hit));
+    env.insert(QStringLiteral("NMQ_FAULT_ACTION"), QLatin1String(action));
+    return env;
+  }
+
+  // A run of the program and how it ended.
+  struct Child {
+    QString name;
+    QProcessEnvironment env;
+    std::function<void(QProcess &)> prepare;
+    QProcess::ExitStatus status = QProcess::NormalExit;
+    int exitCode = -1;
+  };
+
+  // Runs the children, a few at a time; each must end within two minutes.
+  void runAll(std::vector<Child> &children) {
+    constexpr size_t kAtOnce = 8;
+    struct Running {
+      size_t child;
+      std::unique_ptr<QProcess> process;
+      QElapsedTimer started;
+    };
+    std::vector<Running> running;
+    size_t next = 0;
+    while (next < children.size() || !running.empty()) {
+      while (running.size() < kAtOnce && next < children.size()) {
+        running.push_back({next, std::make_unique<QProcess>(), {}});
+        if (children[next].prepare) children[next].prepare(*running.back().process);
+        startProgram(*running.back().process, children[next].name, children[next].env);
+        running.back().started.start();
+        ++next;
+      }
+      for (auto it = running.begin(); it != running.end();) {
+        QProcess &process = *it->process;
+        Child &child = children[it->child];
+        if (!process.waitForFinished(10)) {
+          if (!it->started.hasExpired(120000)) {
+            ++it;
+            continue;
+          }
+          process.kill();
+          process.waitForFinished();
+          ADD_FAILURE() << child.name.toStdString() << ": the run did not end";
+        }
+        child.status = process.exitStatus();
+        child.exitCode = process.exitCode();
+        output += process.readAll();
+        it = running.erase(it);
+      }
+    }
+  }
+
+  // The texts of the error rows of an installation's run protocol.
+  QStringList errorRows(const QString &name) {
+    return rowTexts(name, QStringLiteral("select bez from kvd_d1722 where code = 'FEHLER' and coden = 2 order by rowid"));
+  }
+
+  // The first column of every row of the statement, read straight from the
+  // installation's database file.
+  QStringList rowTexts(const QString &name, const QString &sql) {
+    sqlite3 *db = nullptr;
+    QStringList texts;
+    if (sqlite3_open(QFile::encodeName(database(name)).constData(), &db) == SQLITE_OK) {
+      sqlite3_stmt *st = nullptr;
+      sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
+      while (st && sqlite3_step(st) == SQLITE_ROW)
+        texts << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+      sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return texts;
+  }
+
+  // The participant's last run ("nie" for none) and last state, as "|".
+  QString participantState(const QString &name, const QString &code) {
+    return rowTexts(name, QStringLiteral("select coalesce(last_repli, 'nie') || '|' || last_state from kvd_s1722 "
+                                         "where code = '") +
+                              QString(code).replace(u'\'', QStringLiteral("''")) + QLatin1Char('\''))
+        .join(u',');
   }
 
   QString program;

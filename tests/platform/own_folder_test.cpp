@@ -175,4 +175,37 @@ TEST_F(OwnFolder, FilesAreMadeReadAndRenamedOnlyInTheOpenFolder) {
   EXPECT_EQ(entries("victim"), QStringList());
 }
 
+// A rename that must not replace leaves whatever holds the name, a file, a
+// link (dangling too) or a folder, and the file it would have moved.
+TEST_F(OwnFolder, ARenameWithoutReplacingNeverTakesANameThatIsTaken) {
+  ASSERT_TRUE(QDir().mkpath(path("out/folder.zip")));
+  touch("out/a.part");
+  touch("out/file.zip");
+  ASSERT_TRUE(QFile::link(path("victim/none.zip"), path("out/link.zip")));
+  TOwnFolder out;
+  ASSERT_TRUE(out.Open(path("out")));
+  for (const char *taken : {"file.zip", "link.zip", "folder.zip"}) {
+    SCOPED_TRACE(taken);
+    EXPECT_FALSE(out.RenameFileNoReplace(QStringLiteral("a.part"), out, QLatin1String(taken)));
+    EXPECT_EQ(errno, EEXIST);
+  }
+  EXPECT_EQ(entries("out"), (QStringList{"a.part", "file.zip", "folder.zip", "link.zip"}));
+  EXPECT_TRUE(out.RenameFileNoReplace(QStringLiteral("a.part"), out, QStringLiteral("a.zip")));
+  EXPECT_EQ(entries("out"), (QStringList{"a.zip", "file.zip", "folder.zip", "link.zip"}));
+}
+
+// A path names the held folder when it leads to the same folder, by
+// whatever way; another folder of the same name elsewhere is another.
+TEST_F(OwnFolder, APathNamesTheHeldFolderByDeviceAndInode) {
+  ASSERT_TRUE(QDir().mkpath(path("in")));
+  ASSERT_TRUE(QDir().mkpath(path("other/in")));
+  ASSERT_TRUE(QFile::link(path("in"), path("alias")));
+  TOwnFolder in;
+  ASSERT_TRUE(in.Open(path("in")));
+  for (const QString &same : {path("in"), path("in/"), path("./in").replace(u'/', u'\\'), path("other/../in"), path("alias")})
+    EXPECT_TRUE(in.IsFolder(same)) << same.toStdString();
+  for (const QString &other : {path("other/in"), path("missing"), QString()})
+    EXPECT_FALSE(in.IsFolder(other)) << other.toStdString();
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
-// The archive component's writing half: bare entry names, deflate, masks,
+// The archive component's writing half: bare entry names, deflate, masks
+// and names that are no masks,
 // an existing archive keeping its other entries, and nothing changed when
 // a file is missing; a large file deflated in chunks, and a file deflated
 // while it was written, unpack as libzip's own entry of it; a stream made
@@ -214,6 +215,23 @@ TEST(ZipArchiveTest, AStreamMadeWhileWritingServesOnlyTheUnchangedFileOnce) {
   // Not kept at all for a file of another size.
   keepDeflatedStream(name, streamOf(streamed + "y"));
   EXPECT_EQ(packed("4.zip"), onDisk);
+}
+
+// Files added by name are taken as they stand: a "*" or "?" in the name is
+// part of it, and a missing one is named.
+TEST(ZipArchiveTest, NamedFilesAreNoMasks) {
+  QTemporaryDir dir;
+  for (const char *name : {"x*?.trp", "xab.trp", "x*a.trp"}) write(dir.filePath(QLatin1String(name)), name);
+  TZipArchive zip(dir.filePath(QStringLiteral("x.zip")));
+  zip.FileNames() << dir.filePath(QStringLiteral("x*?.trp"));
+  ASSERT_EQ(zip.Add(), 1) << zip.ErrorText().toStdString();
+  const QList<Entry> list = entries(dir.filePath(QStringLiteral("x.zip")));
+  ASSERT_EQ(list.size(), 1);
+  EXPECT_EQ(list[0].name, QStringLiteral("x*?.trp"));
+  EXPECT_EQ(list[0].content, QByteArray("x*?.trp"));
+  zip.FileNames() = QStringList{dir.filePath(QStringLiteral("x*.trp"))};
+  EXPECT_EQ(zip.Add(), 0);
+  EXPECT_EQ(zip.ErrorText(), dir.filePath(QStringLiteral("x*.trp")) + QStringLiteral(": Datei nicht gefunden"));
 }
 
 TEST(ZipArchiveTest, AMissingFileChangesNothing) {

@@ -137,6 +137,24 @@ TEST_F(ArchivesTest, InteractivePackingCountsTheFilesAndAMissingFileIsNamed) {
   EXPECT_EQ(entryNames(path(QStringLiteral("maske.zip"))), QStringList({"x.trp", "x.trp.md5"}));
 }
 
+// A file whose name holds the characters of masks (a participant's code
+// in it, say) is packed as itself, with its own sidecar and nothing else.
+TEST_F(ArchivesTest, AFileIsPackedByItsNameWhateverItHolds) {
+  const QString name = QStringLiteral("REPLI_K*[1]?{a}_001.trp");
+  for (const char *decoy : {"REPLI_Ka[1]b{a}_001.trp", "REPLI_K1?{a}_001.trp"}) writeFile(path(QLatin1String(decoy)), "x");
+  writeFile(path(name), "Zeilen");
+  ASSERT_TRUE(writeMd5File(path(name)));
+  QString error;
+  ASSERT_TRUE(packFileWithSidecar(path(name), error)) << error.toStdString();
+  EXPECT_EQ(entryNames(zipFileName(path(name))), QStringList({name, name + ".md5"}));
+  QFile::remove(zipFileName(path(name)));
+  QString file = path(name);
+  ASSERT_TRUE(zipFile(file, false, true, false, true));
+  EXPECT_EQ(entryNames(file), QStringList({name, name + ".md5"}));
+  EXPECT_FALSE(QFile::exists(path(name)));
+  EXPECT_TRUE(boxes().isEmpty());
+}
+
 TEST_F(ArchivesTest, SplitsAtThePartSizeAndJoinsInPartOrder) {
   const qint64 size = 1000;
   const struct {

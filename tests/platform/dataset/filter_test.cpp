@@ -4,6 +4,8 @@
 
 #include "platform/dataset/filter_expression.h"
 
+#include <QElapsedTimer>
+
 namespace {
 
 struct FilterCase {
@@ -61,6 +63,29 @@ TEST(FilterExpression, RefusesWhatItDoesNotKnow) {
       EXPECT_EQ(e.Message(), QStringLiteral("Illegal filter expression")) << bad;
     }
   }
+}
+
+// LIKE over values from outside: its time stays within the text's length
+// times the pattern's, whatever "%" and "_" the pattern holds, and the
+// characters of regular expressions are plain characters.
+TEST(FilterExpression, LikeMatchesPlainlyAndInBoundedTime) {
+  const auto likes = [](const QString &value, const QString &pattern, bool caseInsensitive = false) {
+    const auto expression = FilterExpression::Parse(QStringLiteral("v LIKE '") + pattern + QLatin1Char('\''));
+    return expression->Evaluate([&](int) { return FilterValue::OfText(value); }, caseInsensitive);
+  };
+  EXPECT_TRUE(likes(QStringLiteral("a.c"), QStringLiteral("a.c")));
+  EXPECT_FALSE(likes(QStringLiteral("abc"), QStringLiteral("a.c")));
+  EXPECT_TRUE(likes(QStringLiteral("x(y)*+?[z]"), QStringLiteral("x(y)*+?[z]")));
+  EXPECT_TRUE(likes(QStringLiteral("Straße"), QStringLiteral("STRA_E"), true));
+  EXPECT_TRUE(likes(QStringLiteral("😀x"), QStringLiteral("_x")));
+  EXPECT_TRUE(likes(QString(), QStringLiteral("%%")));
+  EXPECT_FALSE(likes(QStringLiteral("ab"), QStringLiteral("a_b")));
+  const QString many(20000, u'a');
+  QElapsedTimer timer;
+  timer.start();
+  EXPECT_FALSE(likes(many, QStringLiteral("%a%a%a%a%a%a%a%a%a%a%a%a%b")));
+  EXPECT_TRUE(likes(many, QStringLiteral("%a%a%a%a%a%a%a%a%a%a%a%a%")));
+  EXPECT_LT(timer.elapsed(), 5000);
 }
 
 TEST_F(DataSetFixture, AnIllegalFilterKeepsThePreviousOne) {
