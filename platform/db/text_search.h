@@ -1,8 +1,9 @@
-// Searches in texts in time linear in their length whatever they hold, for
-// the embedded engine's text functions, whose arguments may come from
-// outside: the occurrences of one text in another (Knuth-Morris-Pratt),
-// and the LIKE patterns of Oracle's SQL. Both ask a caller's function now
-// and then whether to go on, so a search can give up at a deadline.
+// Searches in texts for the embedded engine's text functions, whose
+// arguments may come from outside: the occurrences of one text in another
+// in time linear in both whatever they hold (Knuth-Morris-Pratt), and the
+// LIKE patterns of Oracle's SQL in linear space. Both ask a caller's
+// function now and then whether to go on, so a search can give up at a
+// deadline.
 #pragma once
 
 #include <functional>
@@ -73,8 +74,9 @@ class LikePattern {
   // in the escape character matches nothing.
   LikePattern(std::string_view pattern, std::string_view escape);
 
-  // Whether the whole text matches. At most O(text x pattern) work for
-  // each "%" run, asking keepGoing between; false when it stopped.
+  // Whether the whole text matches: O(text) work where no run of the
+  // pattern stands between two "%", O(text x pattern) at worst, asking
+  // keepGoing between; false when it stopped.
   bool matches(std::string_view text, const KeepSearching &keepGoing) const;
 
   const std::string &escape() const { return escape_; }
