@@ -19,6 +19,7 @@
 #include "replication/transport_import.h"
 #include "replication/transport_import_dir.h"
 #include "tests/replication/block_file.h"
+#include "tests/replication/written_file.h"
 
 namespace {
 
@@ -55,12 +56,8 @@ class ImportCostTest : public DataRequestTest, public ::testing::WithParamInterf
     setGlo(QStringLiteral("GloSSID"), QStringLiteral("77"));
     setTempFolder(path(QStringLiteral("tmp/")));
     SetUnattendedImport(true);
-    const QString ini = path(QStringLiteral("syncomat.ini"));
-    QFile f(ini);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Options]\r\nImportStatementTimeout=1\r\n");
-    f.close();
-    setGlo(QStringLiteral("GloInifile"), ini);
+    setGlo(QStringLiteral("GloInifile"),
+           writtenFile(path(QStringLiteral("syncomat.ini")), "[Options]\r\nImportStatementTimeout=1\r\n"));
   }
   void TearDown() override {
     SetUnattendedImport(false);
