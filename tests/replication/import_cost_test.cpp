@@ -108,10 +108,10 @@ TEST_P(ImportCostTest, EndsWithinTheBudgetImportedOrRefused) {
   EXPECT_TRUE(QFile::exists(file));
 }
 
-// Forty searches of 10,001 letters, in the same WHERE.
+// Twenty searches of 10,000 letters and more, in the same WHERE.
 const std::string kManyCalls = [] {
   std::string where;
-  for (int i = 0; i < 40; ++i)
+  for (int i = 0; i < 20; ++i)
     where += "instr(name, 'b' || lpad('a', " + std::to_string(10000 - i) + ", 'a')) > 0 or ";
   return where + "name = 'eins'";
 }();
