@@ -2,6 +2,8 @@
 // carry a header's WHERE.
 #include "replication/import_statements.h"
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 
 #include "data/custom_connection.h"
@@ -16,6 +18,7 @@ namespace {
 
 const QString crlf = QStringLiteral("\r\n");
 constexpr int defaultBudgetSeconds = 60;
+constexpr int defaultTextLimitBytes = 32767;
 
 QString withWhere(QString sql, const THeaderStatement &header) {
   const QString where = headerWhereText(header);
@@ -81,14 +84,23 @@ QString importDeleteSql(TnmqCustomConnection *connection, const THeaderStatement
   return withWhere(QStringLiteral("delete ") + target + QStringLiteral("from ") + header.tableWithAlias(), header);
 }
 
-int importStatementBudgetMs() {
+namespace {
+
+// A positive number of the program ini's section Options, or fallback.
+int importOption(const QString &key, int fallback) {
   const QString ini = gloParamStr("GloInifile");
-  int seconds = ini.isEmpty() ? defaultBudgetSeconds
-                              : readIniInt(ini, QStringLiteral("Options"), QStringLiteral("ImportStatementTimeout"),
-                                           defaultBudgetSeconds);
-  if (seconds <= 0) seconds = defaultBudgetSeconds;
-  return seconds * 1000;
+  const int value = ini.isEmpty() ? fallback : readIniInt(ini, QStringLiteral("Options"), key, fallback);
+  return value > 0 ? value : fallback;
 }
+
+}  // namespace
+
+int importStatementBudgetMs() {
+  const int seconds = importOption(QStringLiteral("ImportStatementTimeout"), defaultBudgetSeconds);
+  return std::min(seconds, std::numeric_limits<int>::max() / 1000) * 1000;
+}
+
+int importTextLimitBytes() { return importOption(QStringLiteral("ImportTextLimit"), defaultTextLimitBytes); }
 
 DbUntrustedLimits importStatementLimits(const THeaderStatement &header, DbUntrustedLimits::Write write) {
   DbUntrustedLimits limits;
@@ -102,6 +114,7 @@ DbUntrustedLimits importStatementLimits(const THeaderStatement &header, DbUntrus
   if (write == DbUntrustedLimits::Write::Update && !limits.functions.contains(QStringLiteral("to_date")))
     limits.functions << QStringLiteral("to_date");
   limits.timeoutMs = importStatementBudgetMs();
+  limits.textLimitBytes = importTextLimitBytes();
   return limits;
 }
 

@@ -42,10 +42,16 @@ QString importDeleteSql(TnmqCustomConnection *connection, const THeaderStatement
 // number above 0.
 int importStatementBudgetMs();
 
+// The longest text, in bytes, that a function of such a statement may
+// build, and the longest LIKE pattern in it: the key ImportTextLimit of
+// section Options of the configuration ini, 32,767 (the longest
+// VARCHAR2) when it is missing or not a number above 0.
+int importTextLimitBytes();
+
 // The limits of such a statement: it reads the block's table and the
 // tables its subqueries name, calls the functions its WHERE names and
 // those of the import's own words, writes the block's table in the given
-// way, and runs within importStatementBudgetMs.
+// way, and runs within importStatementBudgetMs and importTextLimitBytes.
 DbUntrustedLimits importStatementLimits(const THeaderStatement &header, DbUntrustedLimits::Write write);
 
 // Runs sql with execSql while the limits are set on the connection's

@@ -103,6 +103,11 @@ struct DbUntrustedLimits {
   QString writeTable;      // the one table it may write, empty for none
   Write write = Write::None;  // and how: UPDATE or DELETE, never INSERT
   int timeoutMs = 0;       // budget of each execution, 0 none
+  // The longest text or BLOB, in bytes, that a function it calls may
+  // build, and the longest LIKE pattern; 0 the engine's own limits. Values
+  // read from the tables are not bounded by it. Only the embedded engine
+  // enforces it; a server keeps its own limits.
+  int textLimitBytes = 0;
 };
 
 // The query timeout in seconds of a statement whose own is ownSeconds (0
@@ -217,7 +222,9 @@ class DbConnection {
   // the object alive meanwhile. A statement reaching beyond them fails at
   // prepare (the embedded engine: ORA-01031); an execution started while
   // they are set, of a statement prepared before too, fails when it
-  // overruns the budget (lastError().isTimeout()). On the embedded engine
+  // overruns the budget (lastError().isTimeout()), and on the embedded
+  // engine when a function it calls would build a text longer than the
+  // text limit (SQLite's "string or blob too big"). On the embedded engine
   // a write stopped by the budget rolls back the whole open transaction
   // (inTransaction() turns false), so the caller counts its work as undone.
   // ODBC enforces the budget only, as the statements' query timeout; a

@@ -6,6 +6,7 @@
 #include "platform/db/stored_date.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <sqlite3.h>
 
@@ -221,7 +222,8 @@ void roundOrTrunc(sqlite3_context *ctx, int n, sqlite3_value **a, bool truncate)
   }
   double d = 0, places = 0;
   if (!numberOf(a[0], &d) || (n > 1 && !numberOf(a[1], &places))) return resultError(ctx, "ORA-01722: invalid number");
-  const double r = decimalRound(d, int(places), truncate);
+  // Beyond 400 places either way every double stays or is 0.
+  const double r = decimalRound(d, std::isnan(places) ? 0 : int(std::clamp(places, -400.0, 400.0)), truncate);
   if (places <= 0)
     resultNumber(ctx, r);
   else

@@ -1,6 +1,7 @@
 // Helpers shared by the files of the embedded engine's Oracle functions.
 #include "platform/db/oracle_function_support.h"
 
+#include "platform/db/sqlite_untrusted.h"
 #include "platform/db/stored_date.h"
 
 #include <cmath>
@@ -11,6 +12,23 @@
 #include <sqlite3.h>
 
 namespace oracle_fn {
+
+const Registration &registrationOf(sqlite3_context *ctx) {
+  return *static_cast<const Registration *>(sqlite3_user_data(ctx));
+}
+
+const OracleSession &sessionOf(sqlite3_context *ctx) { return *registrationOf(ctx).session; }
+
+bool resultFits(sqlite3_context *ctx, qint64 bytes) {
+  if (bytes <= registrationOf(ctx).bounds->resultBytes(sqlite3_context_db_handle(ctx))) return true;
+  sqlite3_result_error_toobig(ctx);
+  return false;
+}
+
+KeepSearching keepSearching(sqlite3_context *ctx) {
+  SqliteCallBounds *bounds = registrationOf(ctx).bounds;
+  return [bounds] { return !bounds->expired(); };
+}
 
 QString textOf(sqlite3_value *v) {
   const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
@@ -24,13 +42,12 @@ bool isNumber(sqlite3_value *v) {
   return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
 }
 
-void resultText(sqlite3_context *ctx, const QString &s) {
-  if (s.isEmpty()) {
-    sqlite3_result_null(ctx);
-    return;
-  }
-  const QByteArray b = s.toUtf8();
-  sqlite3_result_text(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+void resultText(sqlite3_context *ctx, const QString &s) { resultUtf8(ctx, s.toUtf8()); }
+
+void resultUtf8(sqlite3_context *ctx, const QByteArray &utf8) {
+  if (utf8.isEmpty()) return sqlite3_result_null(ctx);
+  if (resultFits(ctx, utf8.size()))
+    sqlite3_result_text64(ctx, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 void resultError(sqlite3_context *ctx, const char *oracleText) { sqlite3_result_error(ctx, oracleText, -1); }

@@ -1,18 +1,39 @@
 // Helpers shared by the files of the embedded engine's Oracle functions:
-// reading arguments, giving results, decimal rounding, and the table of
-// functions each file contributes.
+// reading arguments, giving results within the call's bounds, decimal
+// rounding, and the table of functions each file contributes.
 #pragma once
 
 #include <QDateTime>
 #include <QString>
 #include <vector>
 
+#include "platform/db/text_search.h"
+
 struct sqlite3_context;
 struct sqlite3_value;
+struct OracleSession;
+class SqliteCallBounds;
 
 namespace oracle_fn {
 
 using Body = void (*)(sqlite3_context *, int, sqlite3_value **);
+
+// What a registered function reaches through its user data.
+struct Registration {
+  Body body;
+  const OracleSession *session;
+  SqliteCallBounds *bounds;
+};
+
+const Registration &registrationOf(sqlite3_context *ctx);
+const OracleSession &sessionOf(sqlite3_context *ctx);
+// Whether a text or BLOB result of bytes may be built for ctx; answers
+// SQLite's "too big" error when not. Results that may grow beyond their
+// arguments are sized with it before they are built.
+bool resultFits(sqlite3_context *ctx, qint64 bytes);
+// For the long loops of a call: false once its execution is past the
+// deadline (the call then answers the budget's error).
+KeepSearching keepSearching(sqlite3_context *ctx);
 
 struct Entry {
   const char *name;
@@ -31,8 +52,9 @@ std::vector<Entry> textFunctions();
 QString textOf(sqlite3_value *v);
 bool isNull(sqlite3_value *v);
 bool isNumber(sqlite3_value *v);
-// Oracle knows no empty text: a result "" is NULL.
+// Oracle knows no empty text: a result "" is NULL. Within resultFits.
 void resultText(sqlite3_context *ctx, const QString &s);
+void resultUtf8(sqlite3_context *ctx, const QByteArray &utf8);
 // oracleText is the whole "ORA-nnnnn: ..." text.
 void resultError(sqlite3_context *ctx, const char *oracleText);
 // A number, or an integer when it is one that fits.

@@ -5,6 +5,8 @@
 
 #include "platform/clock.h"
 #include "platform/db/oracle_function_support.h"
+#include "platform/db/sqlite_callback_guard.h"
+#include "platform/db/sqlite_untrusted.h"
 
 #include <sqlite3.h>
 
@@ -60,10 +62,6 @@ void fnSysdate(sqlite3_context *ctx, int, sqlite3_value **) {
   resultDate(ctx, wallClock(now.date(), now.time()));
 }
 
-const OracleSession &sessionOf(sqlite3_context *ctx) {
-  return *static_cast<const OracleSession *>(sqlite3_user_data(ctx));
-}
-
 void fnUserenv(sqlite3_context *ctx, int, sqlite3_value **a) {
   if (textOf(a[0]).trimmed().compare(QLatin1String("SESSIONID"), Qt::CaseInsensitive) == 0)
     return sqlite3_result_int64(ctx, sessionOf(ctx).sessionId);
@@ -85,17 +83,38 @@ std::vector<Entry> generalFunctions() {
   };
 }
 
+// Every registered function is called through here: not past the
+// execution's deadline, and no exception out into SQLite.
+void callRegistered(sqlite3_context *ctx, int n, sqlite3_value **a) noexcept {
+  const Registration &r = registrationOf(ctx);
+  sqliteGuardedCall(ctx, [&] {
+    if (r.bounds->expired()) return SqliteCallBounds::refuse(ctx);
+    r.body(ctx, n, a);
+    if (r.bounds->expired()) SqliteCallBounds::refuse(ctx);
+  });
+}
+
+void forgetRegistration(void *registration) { delete static_cast<Registration *>(registration); }
+
 }  // namespace
 
-int registerOracleFunctions(sqlite3 *db, const OracleSession *session) {
+int registerOracleFunctionList(sqlite3 *db, const std::vector<Entry> &entries, const OracleSession *session,
+                               SqliteCallBounds *bounds) {
+  for (const Entry &r : entries) {
+    const int flags =
+        SQLITE_UTF8 | (r.deterministic ? SQLITE_DETERMINISTIC : 0) | (r.innocuous ? SQLITE_INNOCUOUS : 0);
+    // SQLite owns the registration from here on, also when it fails.
+    const int rc = sqlite3_create_function_v2(db, r.name, r.args, flags, new Registration{r.body, session, bounds},
+                                              callRegistered, nullptr, nullptr, forgetRegistration);
+    if (rc != SQLITE_OK) return rc;
+  }
+  return SQLITE_OK;
+}
+
+int registerOracleFunctions(sqlite3 *db, const OracleSession *session, SqliteCallBounds *bounds) {
   for (const auto &list : {generalFunctions(), dateFunctions(), numberFunctions(), textFunctions()}) {
-    for (const Entry &r : list) {
-      const int flags =
-          SQLITE_UTF8 | (r.deterministic ? SQLITE_DETERMINISTIC : 0) | (r.innocuous ? SQLITE_INNOCUOUS : 0);
-      const int rc = sqlite3_create_function_v2(db, r.name, r.args, flags, const_cast<OracleSession *>(session),
-                                                r.body, nullptr, nullptr, nullptr);
-      if (rc != SQLITE_OK) return rc;
-    }
+    const int rc = registerOracleFunctionList(db, list, session, bounds);
+    if (rc != SQLITE_OK) return rc;
   }
   return SQLITE_OK;
 }

@@ -5,6 +5,7 @@
 #include "platform/db/oracle_table_functions.h"
 
 #include "platform/db/server_function_registry.h"
+#include "platform/db/sqlite_callback_guard.h"
 #include "platform/db/stored_date.h"
 
 #include <sqlite3.h>
@@ -42,7 +43,9 @@ void setError(sqlite3_vtab *table, const QString &text) {
   table->zErrMsg = sqlite3_mprintf("%s", text.toUtf8().constData());
 }
 
-int connect(sqlite3 *db, void *aux, int, const char *const *, sqlite3_vtab **out, char **) {
+// The methods that allocate or call a registered function answer an
+// exception as an error code (sqlite_callback_guard.h).
+int connectTable(sqlite3 *db, void *aux, sqlite3_vtab **out) {
   QByteArray ddl = "CREATE TABLE x(COLUMN_VALUE, fn HIDDEN";
   for (int i = 0; i < kMaxArguments; ++i) ddl += ", a" + QByteArray::number(i) + " HIDDEN";
   ddl += ")";
@@ -52,6 +55,10 @@ int connect(sqlite3 *db, void *aux, int, const char *const *, sqlite3_vtab **out
   table->registry = static_cast<const ServerFunctionRegistry *>(aux);
   *out = &table->base;
   return SQLITE_OK;
+}
+
+int connect(sqlite3 *db, void *aux, int, const char *const *, sqlite3_vtab **out, char **) noexcept {
+  return sqliteGuardedCode(SQLITE_ERROR, SQLITE_NOMEM, [&] { return connectTable(db, aux, out); });
 }
 
 int disconnect(sqlite3_vtab *table) {
@@ -83,9 +90,11 @@ int bestIndex(sqlite3_vtab *, sqlite3_index_info *info) {
   return SQLITE_OK;
 }
 
-int openCursor(sqlite3_vtab *, sqlite3_vtab_cursor **out) {
-  *out = &(new FunctionCursor{})->base;
-  return SQLITE_OK;
+int openCursor(sqlite3_vtab *, sqlite3_vtab_cursor **out) noexcept {
+  return sqliteGuardedCode(SQLITE_ERROR, SQLITE_NOMEM, [&] {
+    *out = &(new FunctionCursor{})->base;
+    return SQLITE_OK;
+  });
 }
 
 int closeCursor(sqlite3_vtab_cursor *cursor) {
@@ -93,7 +102,7 @@ int closeCursor(sqlite3_vtab_cursor *cursor) {
   return SQLITE_OK;
 }
 
-int filter(sqlite3_vtab_cursor *base, int, const char *, int argc, sqlite3_value **argv) {
+int filterRows(sqlite3_vtab_cursor *base, int argc, sqlite3_value **argv) {
   auto *cursor = reinterpret_cast<FunctionCursor *>(base);
   auto *table = reinterpret_cast<FunctionTable *>(base->pVtab);
   cursor->rows.clear();
@@ -114,6 +123,10 @@ int filter(sqlite3_vtab_cursor *base, int, const char *, int argc, sqlite3_value
   return SQLITE_OK;
 }
 
+int filter(sqlite3_vtab_cursor *base, int, const char *, int argc, sqlite3_value **argv) noexcept {
+  return sqliteGuardedCode(SQLITE_ERROR, SQLITE_NOMEM, [&] { return filterRows(base, argc, argv); });
+}
+
 int next(sqlite3_vtab_cursor *base) {
   ++reinterpret_cast<FunctionCursor *>(base)->at;
   return SQLITE_OK;
@@ -129,7 +142,7 @@ void resultText(sqlite3_context *ctx, const QString &text) {
   sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
-int column(sqlite3_vtab_cursor *base, sqlite3_context *ctx, int index) {
+int columnValue(sqlite3_vtab_cursor *base, sqlite3_context *ctx, int index) {
   const auto *cursor = reinterpret_cast<FunctionCursor *>(base);
   if (index != 0) return SQLITE_OK;  // the hidden columns are never read back
   const DbValue &value = cursor->rows[cursor->at];
@@ -150,6 +163,10 @@ int column(sqlite3_vtab_cursor *base, sqlite3_context *ctx, int index) {
       break;
   }
   return SQLITE_OK;
+}
+
+int column(sqlite3_vtab_cursor *base, sqlite3_context *ctx, int index) noexcept {
+  return sqliteGuardedCode(SQLITE_ERROR, SQLITE_NOMEM, [&] { return columnValue(base, ctx, index); });
 }
 
 int rowid(sqlite3_vtab_cursor *base, sqlite3_int64 *out) {

@@ -1,37 +1,67 @@
 // Oracle's text functions for the embedded engine: the concatenation that
 // the rewrites call for "||" (nmq_concat), upper and lower, instr, substr,
-// lpad and rpad, replace and the trims, dbms_lob.substr, and the GUID and
-// RAW texts. Like Oracle they answer NULL for an empty text.
+// lpad and rpad, replace and the trims, LIKE, dbms_lob.substr, and the GUID
+// and RAW texts. Like Oracle they answer NULL for an empty text. Their
+// arguments may come from outside: each works in time linear in its
+// arguments (LIKE asks the deadline between), and a result that may grow
+// beyond them is sized before it is built.
 #include "platform/db/oracle_function_support.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cctype>
+#include <memory>
 #include <sqlite3.h>
 
 namespace oracle_fn {
 namespace {
 
+// The UTF-8 text of a value (numbers as SQLite writes them).
+std::string_view utf8Of(sqlite3_value *v) {
+  const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+  return p ? std::string_view(p, size_t(sqlite3_value_bytes(v))) : std::string_view();
+}
+
+std::u16string_view unitsOf(const QString &s) {
+  return std::u16string_view(reinterpret_cast<const char16_t *>(s.constData()), size_t(s.size()));
+}
+
 // ---- Concatenation -------------------------------------------------------------
 
-// Every operand as Oracle converts it to a text: NULL adds nothing, a number
-// its Oracle form, RAW its hexadecimal digits.
-void fnConcat(sqlite3_context *ctx, int n, sqlite3_value **a) {
-  QByteArray out;
-  for (int i = 0; i < n; ++i) {
-    switch (sqlite3_value_type(a[i])) {
-      case SQLITE_NULL: break;
-      case SQLITE_FLOAT: out += numberText(sqlite3_value_double(a[i])).toUtf8(); break;
-      case SQLITE_BLOB:
-        out += QByteArray(static_cast<const char *>(sqlite3_value_blob(a[i])), sqlite3_value_bytes(a[i]))
-                   .toHex()
-                   .toUpper();
-        break;
-      default:  // texts and integers: SQLite's text is Oracle's
-        out.append(reinterpret_cast<const char *>(sqlite3_value_text(a[i])), sqlite3_value_bytes(a[i]));
+// The bytes of an operand as Oracle converts it to a text: NULL adds
+// nothing, a number its Oracle form, RAW its hexadecimal digits.
+qint64 operandBytes(sqlite3_value *v) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL: return 0;
+    case SQLITE_FLOAT: return numberText(sqlite3_value_double(v)).size();
+    case SQLITE_BLOB: return 2 * qint64(sqlite3_value_bytes(v));
+    default: return qint64(utf8Of(v).size());  // texts and integers: SQLite's text is Oracle's
+  }
+}
+
+void appendOperand(QByteArray &out, sqlite3_value *v) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL: break;
+    case SQLITE_FLOAT: out += numberText(sqlite3_value_double(v)).toUtf8(); break;
+    case SQLITE_BLOB:
+      out += QByteArray(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)).toHex().toUpper();
+      break;
+    default: {
+      const std::string_view text = utf8Of(v);
+      out.append(text.data(), qsizetype(text.size()));
     }
   }
-  if (out.isEmpty()) return sqlite3_result_null(ctx);
-  sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+void fnConcat(sqlite3_context *ctx, int n, sqlite3_value **a) {
+  qint64 bytes = 0;
+  for (int i = 0; i < n; ++i) bytes += operandBytes(a[i]);
+  if (bytes == 0) return sqlite3_result_null(ctx);
+  if (!resultFits(ctx, bytes)) return;
+  QByteArray out;
+  out.reserve(bytes);
+  for (int i = 0; i < n; ++i) appendOperand(out, a[i]);
+  resultUtf8(ctx, out);
 }
 
 // ---- Case ----------------------------------------------------------------------
@@ -65,16 +95,40 @@ void changeCase(sqlite3_context *ctx, sqlite3_value *v, bool upper) {
   bool ascii = true;
   for (int i = 0; i < size && ascii; ++i) ascii = uchar(p[i]) < 0x80;
   if (!ascii) return resultText(ctx, mapEachCharacter(QString::fromUtf8(p, size), upper));
-  if (size == 0) return sqlite3_result_null(ctx);
+  if (!resultFits(ctx, size)) return;
   QByteArray out(p, size);
   for (char &c : out) c = upper ? char(std::toupper(uchar(c))) : char(std::tolower(uchar(c)));
-  sqlite3_result_text(ctx, out.constData(), size, SQLITE_TRANSIENT);
+  resultUtf8(ctx, out);
 }
 
 void fnUpper(sqlite3_context *ctx, int, sqlite3_value **a) { changeCase(ctx, a[0], true); }
 void fnLower(sqlite3_context *ctx, int, sqlite3_value **a) { changeCase(ctx, a[0], false); }
 
 // ---- Searching and cutting -------------------------------------------------------
+
+// Where the occ-th occurrence of needle in text starts that starts at from
+// or later, occurrences overlapping; -1 none.
+qint64 nthOccurrence(std::u16string_view text, std::u16string_view needle, size_t from, qint64 occ,
+                     const KeepSearching &keepGoing) {
+  qint64 seen = 0, found = -1;
+  TextOccurrences<char16_t>(needle).scan(text, from, true, keepGoing, [&](size_t at) {
+    if (++seen < occ) return true;
+    found = qint64(at);
+    return false;
+  });
+  return found;
+}
+
+// The same searching backwards: the occ-th occurrence, from the last one
+// that starts at last or earlier on.
+qint64 nthOccurrenceBefore(std::u16string_view text, std::u16string_view needle, qint64 last, qint64 occ,
+                           const KeepSearching &keepGoing) {
+  const qint64 size = qint64(text.size()), width = qint64(needle.size());
+  const std::u16string reversed(text.rbegin(), text.rend()), reversedNeedle(needle.rbegin(), needle.rend());
+  const qint64 found = nthOccurrence(reversed, reversedNeedle, size_t(std::max<qint64>(0, size - last - width)), occ,
+                                     keepGoing);
+  return found < 0 ? -1 : size - found - width;
+}
 
 // instr(text, sub, [position, [occurrence]]); a negative position searches
 // backwards from that far before the end.
@@ -84,18 +138,13 @@ void fnInstr(sqlite3_context *ctx, int n, sqlite3_value **a) {
   const QString s = textOf(a[0]), sub = textOf(a[1]);
   const qint64 pos = n > 2 ? sqlite3_value_int64(a[2]) : 1;
   const qint64 occ = n > 3 ? sqlite3_value_int64(a[3]) : 1;
-  if (pos == 0 || occ < 1) {
-    if (occ < 1) return resultError(ctx, "ORA-01428: argument is out of range");
-    return sqlite3_result_int64(ctx, 0);
-  }
-  qsizetype found = -1;
-  qsizetype from = pos > 0 ? pos - 1 : s.size() + pos;
-  for (qint64 k = 0; k < occ; ++k) {
-    if (from < 0 || from > s.size()) return sqlite3_result_int64(ctx, 0);
-    found = pos > 0 ? s.indexOf(sub, from) : s.lastIndexOf(sub, from);
-    if (found < 0) return sqlite3_result_int64(ctx, 0);
-    from = pos > 0 ? found + 1 : found - 1;
-  }
+  if (occ < 1) return resultError(ctx, "ORA-01428: argument is out of range");
+  // Oracle knows no empty text: an empty one searched for is NULL.
+  if (sub.isEmpty()) return sqlite3_result_null(ctx);
+  const qint64 from = pos > 0 ? pos - 1 : s.size() + pos;
+  if (pos == 0 || from < 0 || from > s.size()) return sqlite3_result_int64(ctx, 0);
+  const qint64 found = pos > 0 ? nthOccurrence(unitsOf(s), unitsOf(sub), size_t(from), occ, keepSearching(ctx))
+                               : nthOccurrenceBefore(unitsOf(s), unitsOf(sub), from, occ, keepSearching(ctx));
   sqlite3_result_int64(ctx, found + 1);
 }
 
@@ -106,9 +155,10 @@ void pad(sqlite3_context *ctx, int n, sqlite3_value **a, bool left) {
   const QString fill = n > 2 ? textOf(a[2]) : QStringLiteral(" ");
   if (width < 1 || width > 32767) return sqlite3_result_null(ctx);
   if (s.size() >= width) return resultText(ctx, s.left(width));
+  const qsizetype room = width - s.size();
   QString padding;
-  while (fill.size() > 0 && padding.size() < width - s.size()) padding += fill;
-  padding.truncate(width - s.size());
+  padding.reserve(room);
+  while (!fill.isEmpty() && padding.size() < room) padding += QStringView(fill).left(room - padding.size());
   resultText(ctx, left ? padding + s : s + padding);
 }
 
@@ -141,35 +191,82 @@ void fnLobSubstr(sqlite3_context *ctx, int n, sqlite3_value **a) {
     const QByteArray b(static_cast<const char *>(sqlite3_value_blob(a[0])), sqlite3_value_bytes(a[0]));
     const QByteArray part = b.mid(offset - 1, amount);
     if (part.isEmpty()) return sqlite3_result_null(ctx);
-    return sqlite3_result_blob(ctx, part.constData(), int(part.size()), SQLITE_TRANSIENT);
+    if (!resultFits(ctx, part.size())) return;
+    return sqlite3_result_blob64(ctx, part.constData(), sqlite3_uint64(part.size()), SQLITE_TRANSIENT);
   }
   resultText(ctx, textOf(a[0]).mid(offset - 1, amount));
 }
 
-// replace(text, search, [replacement]): a NULL search leaves the text, a
-// NULL replacement removes what is found.
+// replace(text, search, [replacement]): a NULL (or empty) search leaves the
+// text, a NULL replacement removes what is found. Works on the UTF-8 bytes,
+// where a character found starts a character. Counts first, so the result
+// is sized before it is built.
 void fnReplace(sqlite3_context *ctx, int n, sqlite3_value **a) {
   if (isNull(a[0])) return sqlite3_result_null(ctx);
-  if (isNull(a[1])) return resultText(ctx, textOf(a[0]));
-  const QString with = n > 2 && !isNull(a[2]) ? textOf(a[2]) : QString();
-  resultText(ctx, textOf(a[0]).replace(textOf(a[1]), with));
+  const std::string_view text = utf8Of(a[0]);
+  const std::string_view search = isNull(a[1]) ? std::string_view() : utf8Of(a[1]);
+  const std::string_view with = n > 2 && !isNull(a[2]) ? utf8Of(a[2]) : std::string_view();
+  const TextOccurrences<char> occurrences(search);
+  const KeepSearching keepGoing = keepSearching(ctx);
+  qint64 found = 0;
+  const auto count = [&](size_t) { return ++found > 0; };
+  if (!occurrences.scan(text, 0, false, keepGoing, count)) return;
+  const qint64 bytes = qint64(text.size()) + found * (qint64(with.size()) - qint64(search.size()));
+  if (bytes == 0) return sqlite3_result_null(ctx);
+  if (!resultFits(ctx, bytes)) return;
+  QByteArray out;
+  out.reserve(bytes);
+  size_t copied = 0;
+  occurrences.scan(text, 0, false, keepGoing, [&](size_t at) {
+    out.append(text.data() + copied, qsizetype(at - copied)).append(with.data(), qsizetype(with.size()));
+    copied = at + search.size();
+    return true;
+  });
+  out.append(text.data() + copied, qsizetype(text.size() - copied));
+  resultUtf8(ctx, out);
 }
 
 // ltrim and rtrim(text, [set]) take the characters of the set (a blank
-// when none is given) from one end; trim(text) takes blanks from both.
+// when none is given) from one end, trim(text, [set]) from both.
 void trimEnds(sqlite3_context *ctx, int n, sqlite3_value **a, bool left, bool right) {
   if (isNull(a[0]) || (n > 1 && isNull(a[1]))) return sqlite3_result_null(ctx);
   const QString s = textOf(a[0]);
   const QString set = n > 1 ? textOf(a[1]) : QStringLiteral(" ");
+  std::vector<char16_t> chars(unitsOf(set).begin(), unitsOf(set).end());
+  std::sort(chars.begin(), chars.end());
+  const auto inSet = [&](QChar c) { return std::binary_search(chars.begin(), chars.end(), c.unicode()); };
   qsizetype from = 0, to = s.size();
-  while (left && from < to && set.contains(s[from])) ++from;
-  while (right && to > from && set.contains(s[to - 1])) --to;
+  while (left && from < to && inSet(s[from])) ++from;
+  while (right && to > from && inSet(s[to - 1])) --to;
   resultText(ctx, s.mid(from, to - from));
 }
 
 void fnTrim(sqlite3_context *ctx, int n, sqlite3_value **a) { trimEnds(ctx, n, a, true, true); }
 void fnLtrim(sqlite3_context *ctx, int n, sqlite3_value **a) { trimEnds(ctx, n, a, true, false); }
 void fnRtrim(sqlite3_context *ctx, int n, sqlite3_value **a) { trimEnds(ctx, n, a, false, true); }
+
+// ---- LIKE --------------------------------------------------------------------------
+
+void forgetPattern(void *pattern) { delete static_cast<LikePattern *>(pattern); }
+
+// like(pattern, text, [escape]) as the engine calls it for "text LIKE
+// pattern [ESCAPE escape]", with the engine's own limit on the pattern's
+// length. A constant pattern is read once for the whole statement.
+void fnLike(sqlite3_context *ctx, int n, sqlite3_value **a) {
+  const std::string_view pattern = utf8Of(a[0]);
+  if (qint64(pattern.size()) > sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1))
+    return resultError(ctx, "LIKE or GLOB pattern too complex");
+  const std::string_view escape = n > 2 ? utf8Of(a[2]) : std::string_view();
+  if (n > 2 && isNull(a[2])) return sqlite3_result_null(ctx);
+  if (n > 2 && (escape.empty() || utf8CharacterEnd(escape, 0) != escape.size()))
+    return resultError(ctx, "ESCAPE expression must be a single character");
+  if (isNull(a[0]) || isNull(a[1])) return sqlite3_result_null(ctx);
+  auto *kept = static_cast<LikePattern *>(sqlite3_get_auxdata(ctx, 0));
+  std::unique_ptr<LikePattern> made;
+  if (!kept || kept->escape() != escape) kept = (made = std::make_unique<LikePattern>(pattern, escape)).get();
+  sqlite3_result_int(ctx, kept->matches(utf8Of(a[1]), keepSearching(ctx)) ? 1 : 0);
+  if (made) sqlite3_set_auxdata(ctx, 0, made.release(), forgetPattern);
+}
 
 // ---- GUIDs and RAW ---------------------------------------------------------------
 
@@ -219,12 +316,15 @@ std::vector<Entry> textFunctions() {
       {"replace", 2, true, fnReplace},
       {"replace", 3, true, fnReplace},
       {"trim", 1, true, fnTrim},
+      {"trim", 2, true, fnTrim},
       {"ltrim", 1, true, fnLtrim},
       {"ltrim", 2, true, fnLtrim},
       {"rtrim", 1, true, fnRtrim},
       {"rtrim", 2, true, fnRtrim},
       {"sys_guid", 0, false, fnSysGuid},
       {"rawtohex", 1, true, fnRawToHex},
+      {"like", 2, true, fnLike},
+      {"like", 3, true, fnLike},
   };
 }
 

@@ -138,10 +138,8 @@ bool SqliteConnection::setUpSession(const QString &path, int busyTimeoutMs, bool
   }
   session_.sessionId = nextSessionId();
   openSessions().add(session_.sessionId);
-  rc = registerOracleFunctions(db_, &session_);
+  rc = registerOracleFunctions(db_, &session_, &fence_->calls());
   if (rc == SQLITE_OK) rc = registerOracleTableFunctions(db_, &ServerFunctionRegistry::global());
-  // LIKE compares case-sensitively, as Oracle's does.
-  if (rc == SQLITE_OK) rc = runRaw(db_, "PRAGMA case_sensitive_like=ON");
   // Oracle's one-row table and dictionary views, private to the session so
   // the file stays as it is.
   if (rc == SQLITE_OK) rc = runRaw(db_, "CREATE TEMP VIEW dual AS SELECT 'X' AS dummy");
@@ -173,6 +171,7 @@ void SqliteConnection::close() {
   schema_.reset();
   statements_.reset();
   rewrites_.clear();
+  fence_->release();
   sqlite3_close_v2(db_);
   db_ = nullptr;
   openSessions().remove(session_.sessionId);

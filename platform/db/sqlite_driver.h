@@ -61,6 +61,8 @@ class SqliteConnection : public DbConnection {
   // started meanwhile, of statements prepared before too, runs under the
   // time budget and fails with ORA-01013 (DbError::isTimeout()) when it
   // overruns it; the authorizer judges only what is prepared in the scope.
+  // Their text limit bounds the results of the registered functions and
+  // the LIKE patterns meanwhile (sqlite_untrusted.h).
   void setUntrustedLimits(const DbUntrustedLimits *limits) override;
   SqliteUntrustedFence &fence() const { return *fence_; }
 

@@ -304,7 +304,7 @@ void SqliteStatement::startBudget() {
 
 bool SqliteStatement::step() {
   stepped_ = true;
-  const int rc = budget_.step(connection_.handle(), stmt_.get());
+  const int rc = budget_.step(connection_.handle(), stmt_.get(), connection_.fence().calls());
   if (rc == SQLITE_ROW) return true;
   done_ = true;
   if (rc != SQLITE_DONE) return fail(rc);

@@ -1,15 +1,20 @@
 // The embedded engine's guard for statements built from outside text: the
-// connection's safety settings, the authorizer and the time budget.
+// connection's safety settings, the bounds of a function call, the
+// authorizer and the time budget.
 #include "platform/db/sqlite_untrusted.h"
 
 #include "platform/db/oracle_errors.h"
+#include "platform/db/sqlite_callback_guard.h"
 
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace {
 
 // How many virtual machine steps run between two looks at the clock.
-constexpr int kStepsPerCheck = 1000;
+constexpr int kStepsPerCheck = 100;
+
+const char *const kLateCallText = "ORA-01013: user requested cancel of current operation (time limit exceeded)";
 
 // Answers ORA-01031 whatever it is asked: stands in for the FTS3 tokenizer
 // function, whose one form reads and whose other writes a pointer.
@@ -39,12 +44,61 @@ int applySqliteSafetySettings(sqlite3 *db) {
   return rc;
 }
 
-// ---- The authorizer --------------------------------------------------------
+// ---- The bounds of a function call -----------------------------------------
 
-int SqliteUntrustedFence::install(sqlite3 *db) { return sqlite3_set_authorizer(db, &SqliteUntrustedFence::authorize, this); }
+qint64 SqliteCallBounds::resultBytes(sqlite3 *db) const {
+  const qint64 engine = sqlite3_limit(db, SQLITE_LIMIT_LENGTH, -1);
+  return textLimit_ > 0 ? std::min<qint64>(engine, textLimit_) : engine;
+}
+
+void SqliteCallBounds::startDeadline(std::chrono::steady_clock::time_point deadline) {
+  deadline_ = deadline;
+  running_ = true;
+  expired_ = false;
+}
+
+bool SqliteCallBounds::expired() {
+  if (running_ && !expired_ && std::chrono::steady_clock::now() > deadline_) expired_ = true;
+  return running_ && expired_;
+}
+
+void SqliteCallBounds::refuse(sqlite3_context *ctx) {
+  sqlite3_result_error(ctx, kLateCallText, -1);
+  sqlite3_result_error_code(ctx, SQLITE_INTERRUPT);
+}
+
+// ---- The authorizer and the lowered limits ----------------------------------
+
+int SqliteUntrustedFence::install(sqlite3 *db) {
+  db_ = db;
+  savedLikeLimit_ = -1;
+  applyTextLimit();
+  return sqlite3_set_authorizer(db, &SqliteUntrustedFence::authorize, this);
+}
+
+void SqliteUntrustedFence::release() {
+  restoreTextLimit();
+  db_ = nullptr;
+}
+
+void SqliteUntrustedFence::applyTextLimit() {
+  restoreTextLimit();
+  const int bytes = limits_ ? limits_->textLimitBytes : 0;
+  calls_.setTextLimit(bytes);
+  if (!db_ || bytes <= 0) return;
+  savedLikeLimit_ = sqlite3_limit(db_, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
+  sqlite3_limit(db_, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, std::min(bytes, savedLikeLimit_));
+}
+
+void SqliteUntrustedFence::restoreTextLimit() {
+  calls_.setTextLimit(0);
+  if (db_ && savedLikeLimit_ >= 0) sqlite3_limit(db_, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, savedLikeLimit_);
+  savedLikeLimit_ = -1;
+}
 
 void SqliteUntrustedFence::set(const DbUntrustedLimits *limits) {
   limits_ = limits;
+  applyTextLimit();
   readTables_.clear();
   functions_.clear();
   writeTable_.clear();
@@ -67,9 +121,11 @@ int SqliteUntrustedFence::prepare(sqlite3 *db, const QByteArray &sql, sqlite3_st
   return rc;
 }
 
-int SqliteUntrustedFence::authorize(void *fence, int action, const char *a, const char *b, const char *, const char *) {
+int SqliteUntrustedFence::authorize(void *fence, int action, const char *a, const char *b, const char *,
+                                    const char *) noexcept {
   auto *self = static_cast<SqliteUntrustedFence *>(fence);
-  return self->armed_ ? self->judge(action, a, b) : SQLITE_OK;
+  if (!self->armed_) return SQLITE_OK;
+  return sqliteGuardedCode(SQLITE_DENY, SQLITE_DENY, [&] { return self->judge(action, a, b); });
 }
 
 // a and b as SQLite gives them: the table and column of a READ or UPDATE,
@@ -109,23 +165,23 @@ void SqliteBudget::start(int budgetMs) {
   exceeded_ = false;
 }
 
-int SqliteBudget::step(sqlite3 *db, sqlite3_stmt *stmt) {
+int SqliteBudget::step(sqlite3 *db, sqlite3_stmt *stmt, SqliteCallBounds &calls) {
   if (budgetMs_ == 0) return sqlite3_step(stmt);
   const auto begin = std::chrono::steady_clock::now();
-  deadline_ = begin + std::chrono::milliseconds(budgetMs_) - spent_;
-  exceeded_ = false;
-  sqlite3_progress_handler(db, kStepsPerCheck, &SqliteBudget::onProgress, this);
-  const int rc = sqlite3_step(stmt);
+  calls.startDeadline(begin + std::chrono::milliseconds(budgetMs_) - spent_);
+  sqlite3_progress_handler(db, kStepsPerCheck, &SqliteBudget::onProgress, &calls);
+  int rc = sqlite3_step(stmt);
   sqlite3_progress_handler(db, 0, nullptr, nullptr);
   spent_ += std::chrono::steady_clock::now() - begin;
+  // Also a step too short for the progress handler, or one whose last
+  // function call ran late, is past the deadline now.
+  exceeded_ = calls.expired() && rc != SQLITE_DONE;
+  calls.stopDeadline();
+  if (exceeded_ && rc == SQLITE_ROW) rc = SQLITE_INTERRUPT;
   return rc;
 }
 
-int SqliteBudget::onProgress(void *budget) {
-  auto *self = static_cast<SqliteBudget *>(budget);
-  if (std::chrono::steady_clock::now() > self->deadline_) self->exceeded_ = true;
-  return self->exceeded_ ? 1 : 0;
-}
+int SqliteBudget::onProgress(void *calls) noexcept { return static_cast<SqliteCallBounds *>(calls)->expired() ? 1 : 0; }
 
 DbError sqliteBudgetError(int budgetMs) {
   DbError e = oracleError(1013, QStringLiteral("user requested cancel of current operation (time limit of %1 ms "

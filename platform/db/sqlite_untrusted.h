@@ -1,7 +1,8 @@
 // The embedded engine's own guard for statements built from outside text:
 // the settings every connection gets at open, the authorizer that judges a
-// caller's statement at prepare while DbUntrustedLimits are set, and the
-// time budget of an execution.
+// caller's statement at prepare while DbUntrustedLimits are set, the bounds
+// of one call of a registered function, and the time budget of an
+// execution.
 //
 // What the authorizer admits, action by action:
 // - SELECT always; READ of the listed tables, of the table the limits may
@@ -27,6 +28,7 @@
 #include <chrono>
 
 struct sqlite3;
+struct sqlite3_context;
 struct sqlite3_stmt;
 
 // The largest string or BLOB the engine holds, in bytes. Above the largest
@@ -41,19 +43,57 @@ constexpr int kSqliteMaxValueBytes = 800000000;
 // not innocuous; and limits the length of a value. SQLite's result code.
 int applySqliteSafetySettings(sqlite3 *db);
 
+// What one call of a registered function may spend on its connection: the
+// longest text or BLOB it may build, and the time left to the execution
+// under way. One per connection; the functions reach it through their user
+// data, the fence sets its text limit and the budget its deadline.
+class SqliteCallBounds {
+ public:
+  // The most bytes a result may hold on db: the engine's length limit and,
+  // while one is set, the text limit.
+  qint64 resultBytes(sqlite3 *db) const;
+  // The text limit in bytes, 0 for none.
+  void setTextLimit(int bytes) { textLimit_ = bytes > 0 ? bytes : 0; }
+  int textLimit() const { return textLimit_; }
+
+  // While an execution runs under a budget: the time it ends.
+  void startDeadline(std::chrono::steady_clock::time_point deadline);
+  void stopDeadline() { running_ = false; }
+  // Whether the execution under way has run past its deadline; once it
+  // has, true until the next start. False without a deadline.
+  bool expired();
+  // Answers a call that came too late with the budget's error, which
+  // stops the statement as an interrupt does.
+  static void refuse(sqlite3_context *ctx);
+
+ private:
+  int textLimit_ = 0;
+  bool running_ = false;
+  bool expired_ = false;
+  std::chrono::steady_clock::time_point deadline_;
+};
+
 // The limits of one connection and its authorizer. The authorizer is
 // installed once at open and judges only while armed, that is while the
 // caller's own statement is prepared: the driver's internal statements
 // (schema cache, statement pool, savepoints) and SQLite's re-preparation
-// of a statement after a schema change run unjudged.
+// of a statement after a schema change run unjudged. While limits with a
+// text limit are set, the registered functions build no longer results
+// and LIKE takes no longer patterns (the connection's LIKE pattern limit
+// lowered to it, restored when the limits are lifted); the engine's length
+// limit stays, as it bounds the values stored too.
 class SqliteUntrustedFence {
  public:
-  // Installs the authorizer on db. SQLite's result code.
+  // Installs the authorizer on a newly opened db. SQLite's result code.
   int install(sqlite3 *db);
+  // Forgets db before it is closed.
+  void release();
 
   // The limits in force (nullptr none); the caller keeps them alive.
   void set(const DbUntrustedLimits *limits);
   const DbUntrustedLimits *limits() const { return limits_; }
+  // The bounds of the registered functions' calls on this connection.
+  SqliteCallBounds &calls() { return calls_; }
 
   // Prepares sql on db judged by the limits, as sqlite3_prepare_v3 does.
   // A refusal fails it, and refusal() says what was refused.
@@ -61,12 +101,18 @@ class SqliteUntrustedFence {
   const QString &refusal() const { return refusal_; }
 
  private:
-  static int authorize(void *fence, int action, const char *a, const char *b, const char *db, const char *context);
+  static int authorize(void *fence, int action, const char *a, const char *b, const char *db,
+                       const char *context) noexcept;
   int judge(int action, const char *a, const char *b);
   bool writable(DbUntrustedLimits::Write kind, const char *table) const;
   int admit(bool ok, const char *what, const char *name);
+  void applyTextLimit();
+  void restoreTextLimit();
 
+  sqlite3 *db_ = nullptr;
   const DbUntrustedLimits *limits_ = nullptr;
+  SqliteCallBounds calls_;
+  int savedLikeLimit_ = -1;  // the LIKE pattern limit before it was lowered
   // Lower case: the tables it may read (with dual and the write table), the
   // functions (with the engine's own names) and the write table.
   QSet<QString> readTables_;
@@ -77,25 +123,29 @@ class SqliteUntrustedFence {
 };
 
 // The time budget of one execution: the time spent inside the engine from
-// execute() on, over every step of it. A step that overruns it is stopped
-// (SQLITE_INTERRUPT); a write stopped so rolls back the connection's whole
-// open transaction, as SQLite does for every interrupted write.
+// execute() on, over every step of it. The clock is read every hundred
+// virtual machine steps, before and after every call of a registered
+// function (whose long loops read it too) and after every step. A step
+// that overruns it is stopped (SQLITE_INTERRUPT), also one that yields a
+// row past it; a write stopped so rolls back the connection's whole open
+// transaction, as SQLite does for every interrupted write. A step that
+// finishes its statement past the budget has done its work and stands.
 class SqliteBudget {
  public:
   // Starts an execution with budgetMs (0 none).
   void start(int budgetMs);
-  // One sqlite3_step of stmt on db under what is left of the budget.
-  int step(sqlite3 *db, sqlite3_stmt *stmt);
+  // One sqlite3_step of stmt on db under what is left of the budget, the
+  // deadline set on calls meanwhile.
+  int step(sqlite3 *db, sqlite3_stmt *stmt, SqliteCallBounds &calls);
   // Whether the budget stopped the last step.
   bool exceeded() const { return exceeded_; }
   int budgetMs() const { return budgetMs_; }
 
  private:
-  static int onProgress(void *budget);
+  static int onProgress(void *calls) noexcept;
 
   int budgetMs_ = 0;
   std::chrono::steady_clock::duration spent_{};
-  std::chrono::steady_clock::time_point deadline_;
   bool exceeded_ = false;
 };
 

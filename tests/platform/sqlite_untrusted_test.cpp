@@ -1,6 +1,10 @@
 // The embedded engine's guard for statements built from outside text: what
-// the authorizer admits while limits are set, the time budget, and the
-// settings every connection gets whether limits are set or not.
+// the authorizer admits while limits are set, the time budget, the text
+// limit and the bounds of a single function call, and the settings every
+// connection gets whether limits are set or not.
+#include "platform/db/oracle_function_support.h"
+#include "platform/db/oracle_functions.h"
+#include "platform/db/server_function_registry.h"
 #include "platform/db/sqlite_driver.h"
 #include "platform/db/sqlite_statement_pool.h"
 #include "platform/db/sqlite_untrusted.h"
@@ -8,6 +12,9 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdexcept>
+#include <sys/resource.h>
 
 namespace {
 
@@ -237,6 +244,174 @@ TEST_F(SqliteUntrusted, StatementPreparedBeforeTheScopeRunsUnderTheBudget) {
   DbUntrustedScope scope(db_, limits_);
   EXPECT_FALSE(st->execute());
   EXPECT_TRUE(st->lastError().isTimeout());
+}
+
+// ---- The text limit and the bounds of one call ----------------------------------
+
+// The LIKE pattern limit goes down to the text limit for the scope and
+// back after it, also when the scope is left by an exception; the engine's
+// length limit stays, and function results obey the text limit.
+TEST_F(SqliteUntrusted, TextLimitHoldsForTheScopeAndIsRestoredAfter) {
+  sqlite3 *h = db_.handle();
+  const int like = sqlite3_limit(h, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
+  limits_.functions << QStringLiteral("lpad") << QStringLiteral("length");
+  limits_.textLimitBytes = 100;
+  const auto fails = [this](const QString &sql, const char *error) {
+    EXPECT_FALSE(db_.execute(sql)) << sql.toStdString();
+    EXPECT_TRUE(db_.lastError().text.contains(QString::fromUtf8(error))) << db_.lastError().text.toStdString();
+  };
+  const auto likeOf = [](int length) {
+    return QStringLiteral("select 1 from dual where 'a' like '%1'").arg(QString(length, QLatin1Char('%')));
+  };
+  for (const bool thrown : {false, true}) {
+    try {
+      DbUntrustedScope scope(db_, limits_);
+      EXPECT_EQ(sqlite3_limit(h, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1), 100);
+      EXPECT_EQ(sqlite3_limit(h, SQLITE_LIMIT_LENGTH, -1), kSqliteMaxValueBytes);
+      EXPECT_EQ(first("select length(lpad('a', 100, 'a')) from dual"), QStringLiteral("100"));
+      fails(QStringLiteral("select length(lpad('a', 100, 'a') || nvl(name, 'x')) from kvd_t01 where id = 'k1'"),
+            "too big");
+      fails(QStringLiteral("select lpad('a', 101, 'a') from dual"), "too big");
+      fails(likeOf(101), "pattern too complex");
+      EXPECT_TRUE(db_.execute(likeOf(100))) << db_.lastError().text.toStdString();
+      if (thrown) throw std::runtime_error("raus");
+    } catch (const std::runtime_error &) {
+    }
+    EXPECT_EQ(sqlite3_limit(h, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1), like);
+    EXPECT_EQ(first("select length(lpad('a', 101, 'a') || 'b') from dual"), QStringLiteral("102"));
+    EXPECT_TRUE(db_.execute(likeOf(101))) << db_.lastError().text.toStdString();
+  }
+}
+
+// The text limit bounds what functions build, not what the tables hold: a
+// row with a longer value is read and written inside the scope. (The
+// engine's own length limit cannot be lowered for that reason: it refuses
+// reading such a value and rebuilding its row.)
+TEST_F(SqliteUntrusted, StoredValuesBeyondTheTextLimitAreReadAndWritten) {
+  run("update kvd_t01 set name = lpad('a', 30000, 'a') || lpad('b', 30000, 'b') where id = 'k1'");
+  limits_.functions << QStringLiteral("length");
+  limits_.textLimitBytes = 100;
+  DbUntrustedScope scope(db_, limits_);
+  run("update kvd_t01 set deleted = -2 where name like 'a%b' and length(nvl(name, 'x')) = 60000");
+  EXPECT_EQ(first("select length(name) from kvd_t01 where deleted = -2"), QStringLiteral("60000"));
+  EXPECT_FALSE(db_.execute(QStringLiteral("select upper(name) from kvd_t01 where id = 'k1'")));
+  EXPECT_TRUE(db_.lastError().text.contains(QStringLiteral("too big"))) << db_.lastError().text.toStdString();
+}
+
+struct CallCase {
+  const char *sql;     // one value
+  const char *answer;  // nullptr: refused with "too big"
+};
+
+void PrintTo(const CallCase &c, std::ostream *os) { *os << c.sql; }
+
+class SqliteCallBoundsTest : public SqliteUntrusted, public ::testing::WithParamInterface<CallCase> {};
+
+// Inside the scope of the import's default text limit and a budget of a
+// second, each call either answers at once or is refused before it builds
+// its result; none grows the memory by more than its arguments.
+TEST_P(SqliteCallBoundsTest, EachCallAnswersOrIsRefusedWithinItsBounds) {
+  limits_.functions << QStringLiteral("lpad") << QStringLiteral("rpad") << QStringLiteral("replace")
+                    << QStringLiteral("instr") << QStringLiteral("ltrim") << QStringLiteral("rtrim")
+                    << QStringLiteral("length") << QStringLiteral("lower") << QStringLiteral("substr");
+  limits_.textLimitBytes = 32767;
+  limits_.timeoutMs = 1000;
+  DbUntrustedScope scope(db_, limits_);
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  QElapsedTimer took;
+  took.start();
+  auto st = db_.prepare(QString::fromUtf8(GetParam().sql));
+  ASSERT_TRUE(st) << db_.lastError().text.toStdString();
+  const bool ok = st->execute() && st->next();
+  EXPECT_LT(took.elapsed(), 1000);
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024);  // KB
+  if (!GetParam().answer) {
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(st->lastError().text.contains(QStringLiteral("too big"))) << st->lastError().text.toStdString();
+    return;
+  }
+  ASSERT_TRUE(ok) << st->lastError().text.toStdString();
+  EXPECT_EQ(st->value(0).toText(), QString::fromUtf8(GetParam().answer));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SqliteCallBoundsTest,
+    ::testing::Values(
+        // Results beyond the limit: 9.8 MB, 66 GB, 40 KB.
+        CallCase{"select instr(replace(lpad('a', 32767, 'a'), 'a', lpad('a', 300, 'a')), 'b' || lpad('a', 10000, "
+                 "'a')) from dual",
+                 nullptr},
+        CallCase{"select length(replace(replace(lpad('a', 4000, 'a'), 'a', lpad('a', 4000, 'a')), 'a', lpad('a', "
+                 "4000, 'a'))) from dual",
+                 nullptr},
+        CallCase{"select length(lpad('a', 20000, 'a') || rpad('b', 20000, 'b')) from dual", nullptr},
+        CallCase{"select length(replace(lpad('a', 32767, 'a'), 'a', 'ab')) from dual", nullptr},
+        // Within it, whatever a plain search would cost.
+        CallCase{"select length(replace(lpad('a', 100, 'a'), 'a', lpad('b', 300, 'b'))) from dual", "30000"},
+        CallCase{"select instr(lpad('a', 32767, 'a'), 'b' || lpad('a', 10000, 'a')) from dual", "0"},
+        CallCase{"select instr(lpad('a', 32767, 'a'), lpad('a', 10000, 'a'), -1, 3) from dual", "22766"},
+        CallCase{"select instr(lpad('a', 32767, 'a'), lpad('a', 10000, 'a'), 2, 22000) from dual", "22001"},
+        CallCase{"select nvl(ltrim(lpad('a', 32767, 'a'), lpad('b', 32766, 'b') || 'a'), 'leer') from dual", "leer"},
+        CallCase{"select length(rtrim(lpad('a', 32767, 'a'), lpad('b', 32766, 'b') || 'c')) from dual", "32767"},
+        CallCase{"select case when lpad('a', 32767, 'a') like '%' || lpad('a', 10000, 'a') || 'b' then 'ja' else "
+                 "'nein' end from dual",
+                 "nein"},
+        CallCase{"select length(lower(upper(lower(substr(lpad('a', 32767, 'a'), 2))))) from dual", "32766"}));
+
+// Names of 32,767 characters and a pattern that a match tries at each of
+// their characters: the budget stops the call it overruns, well within a
+// second after it, and the connection goes on.
+TEST_F(SqliteUntrusted, BudgetStopsALongLikeCall) {
+  run("update kvd_t01 set name = lpad('a', 32767, 'a') where id in ('k1', 'k2', 'k3', 'k4', 'k5')");
+  limits_.functions << QStringLiteral("lpad");
+  limits_.textLimitBytes = 32767;
+  limits_.timeoutMs = 200;
+  for (const char *sql : {"select id from kvd_t01 where name like '%' || lpad('a', 10000, 'a') || 'b%'",
+                          "update kvd_t01 set deleted = -2 where name like '%' || lpad('a', 3000, 'a') || 'b%' or "
+                          "name like '%b' || lpad('a', 3000, 'a') || '%'"}) {
+    SCOPED_TRACE(sql);
+    DbUntrustedScope scope(db_, limits_);
+    QElapsedTimer took;
+    took.start();
+    EXPECT_FALSE(db_.execute(QString::fromUtf8(sql)));
+    EXPECT_LT(took.elapsed(), 800);
+    EXPECT_TRUE(db_.lastError().isTimeout()) << db_.lastError().text.toStdString();
+  }
+  EXPECT_EQ(first("select count(*) from kvd_t01 where deleted = -2"), QStringLiteral("0"));
+}
+
+// An exception in a registered function becomes the call's error (running
+// out of memory SQLite's own), as does one in a table function; the
+// connection goes on.
+TEST_F(SqliteUntrusted, ExceptionsInFunctionsBecomeTheirErrors) {
+  const std::vector<oracle_fn::Entry> throwing = {
+      {"nmq_test_fault", 0, false, [](sqlite3_context *, int, sqlite3_value **) { throw std::runtime_error("ORA-20001: kaputt"); }},
+      {"nmq_test_memory", 0, false, [](sqlite3_context *, int, sqlite3_value **) { throw std::bad_alloc(); }},
+  };
+  ASSERT_EQ(registerOracleFunctionList(db_.handle(), throwing, nullptr, &db_.fence().calls()), SQLITE_OK);
+  struct TableFunction {
+    TableFunction() {
+      ServerFunctionRegistry::global().add(QStringLiteral("nmq_test.fault"), [](const auto &, auto &, auto &) -> bool {
+        throw std::runtime_error("kaputt");
+      });
+    }
+    ~TableFunction() { ServerFunctionRegistry::global().remove(QStringLiteral("nmq_test.fault")); }
+  } tableFunction;
+  const struct {
+    const char *sql;
+    const char *error;
+  } cases[] = {{"select nmq_test_fault() from dual", "ORA-20001: kaputt"},
+               {"update kvd_t01 set deleted = 1 where nmq_test_memory() = 1", "out of memory"},
+               {"select * from table(nmq_test.fault(1))", "ORA-"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.sql);
+    EXPECT_FALSE(db_.execute(QString::fromUtf8(c.sql)));
+    EXPECT_TRUE(db_.lastError().text.contains(QString::fromUtf8(c.error))) << db_.lastError().text.toStdString();
+    EXPECT_EQ(first("select count(*) from kvd_t01 where deleted = 0"), QStringLiteral("1000"));
+  }
 }
 
 // Without limits: what every connection switches off.

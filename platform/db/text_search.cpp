@@ -1,0 +1,119 @@
+// LIKE patterns matched in linear space: the pattern splits at its "%"
+// into runs of fixed length; the first run must start the text, the last
+// end it, and each one between is taken where it first occurs, which
+// leaves the most room for the runs after it.
+#include "platform/db/text_search.h"
+
+#include <cstring>
+
+namespace {
+
+bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+constexpr size_t kUnitsPerLook = size_t(1) << 20;
+
+}  // namespace
+
+size_t utf8CharacterEnd(std::string_view text, size_t at) {
+  const bool lead = static_cast<unsigned char>(text[at]) >= 0xC0;
+  ++at;
+  while (lead && at < text.size() && isContinuation(static_cast<unsigned char>(text[at]))) ++at;
+  return at;
+}
+
+// Counts work and asks keepGoing after each million units.
+class LikePattern::Meter {
+ public:
+  explicit Meter(const KeepSearching &keepGoing) : keepGoing_(keepGoing) {}
+  bool add(size_t units) {
+    spent_ += units;
+    if (spent_ < kUnitsPerLook) return true;
+    spent_ = 0;
+    stopped_ = stopped_ || !keepGoing_();
+    return !stopped_;
+  }
+  bool stopped() const { return stopped_; }
+
+ private:
+  const KeepSearching &keepGoing_;
+  size_t spent_ = 0;
+  bool stopped_ = false;
+};
+
+LikePattern::LikePattern(std::string_view pattern, std::string_view escape)
+    : pattern_(pattern), escape_(escape), segments_(1) {
+  for (size_t at = 0; at < pattern_.size();) {
+    size_t end = utf8CharacterEnd(pattern_, at);
+    const std::string_view character(pattern_.data() + at, end - at);
+    if (!escape_.empty() && character == escape_) {
+      if (end >= pattern_.size()) {
+        matchesNothing_ = true;
+        return;
+      }
+      at = end;
+      end = utf8CharacterEnd(pattern_, at);
+      segments_.back().push_back({at, end - at});
+    } else if (character == "%") {
+      segments_.emplace_back();
+    } else {
+      segments_.back().push_back({at, character == "_" ? 0 : end - at});
+    }
+    at = end;
+  }
+}
+
+// Whether segment matches text at at; *end is where the match ends.
+bool LikePattern::matchAt(const Segment &segment, std::string_view text, size_t at, size_t *end) const {
+  for (const Item &item : segment) {
+    if (at >= text.size()) return false;
+    const size_t next = utf8CharacterEnd(text, at);
+    if (item.size && (next - at != item.size || std::memcmp(text.data() + at, pattern_.data() + item.at, item.size)))
+      return false;
+    at = next;
+  }
+  *end = at;
+  return true;
+}
+
+// The first match of segment at *at or later: *at becomes its end.
+bool LikePattern::findFrom(const Segment &segment, std::string_view text, size_t *at, Meter &meter) const {
+  // A first character that is a byte of its own or a lead byte is where a
+  // character starts, so the search may jump to it.
+  const unsigned char first = segment[0].size ? static_cast<unsigned char>(pattern_[segment[0].at]) : 0;
+  const bool jump = segment[0].size && !isContinuation(first);
+  for (size_t from = *at; from < text.size(); from = utf8CharacterEnd(text, from)) {
+    if (jump) {
+      const void *hit = std::memchr(text.data() + from, first, text.size() - from);
+      if (!hit) return false;
+      from = size_t(static_cast<const char *>(hit) - text.data());
+    }
+    if (!meter.add(segment.size() + 1)) return false;
+    size_t end = 0;
+    if (matchAt(segment, text, from, &end)) {
+      *at = end;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether the text from from on ends with segment.
+bool LikePattern::endsWith(const Segment &segment, std::string_view text, size_t from, Meter &meter) const {
+  size_t characters = 0;
+  for (size_t at = from; at < text.size(); at = utf8CharacterEnd(text, at)) ++characters;
+  if (!meter.add(text.size() - from) || characters < segment.size()) return false;
+  for (size_t skip = characters - segment.size(); skip > 0; --skip) from = utf8CharacterEnd(text, from);
+  size_t end = 0;
+  return matchAt(segment, text, from, &end) && end == text.size();
+}
+
+bool LikePattern::matches(std::string_view text, const KeepSearching &keepGoing) const {
+  if (matchesNothing_) return false;
+  size_t at = 0;
+  if (!matchAt(segments_.front(), text, 0, &at)) return false;
+  if (segments_.size() == 1) return at == text.size();
+  Meter meter(keepGoing);
+  for (size_t i = 1; i + 1 < segments_.size(); ++i)
+    if (!segments_[i].empty() && !findFrom(segments_[i], text, &at, meter)) return false;
+  return segments_.back().empty() || endsWith(segments_.back(), text, at, meter);
+}

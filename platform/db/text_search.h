@@ -1,0 +1,102 @@
+// Searches in texts for the embedded engine's text functions, whose
+// arguments may come from outside: the occurrences of one text in another
+// in time linear in both whatever they hold (Knuth-Morris-Pratt), and the
+// LIKE patterns of Oracle's SQL in linear space. Both ask a caller's
+// function now and then whether to go on, so a search can give up at a
+// deadline.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Asked about every million units of work; false stops the search, whose
+// answer then means nothing.
+using KeepSearching = std::function<bool()>;
+
+// The end of the character that starts at byte at of UTF-8 text, as the
+// engine reads characters: a lead byte takes the continuation bytes after
+// it, any other byte stands alone.
+size_t utf8CharacterEnd(std::string_view text, size_t at);
+
+// The occurrences of a needle in texts of the same character type (UTF-8
+// bytes or UTF-16 units): O(text + needle) time, O(needle) memory.
+template <class Char>
+class TextOccurrences {
+ public:
+  explicit TextOccurrences(std::basic_string_view<Char> needle) : needle_(needle), border_(needle.size(), 0) {
+    size_t k = 0;
+    for (size_t i = 1; i < needle.size(); ++i) {
+      while (k > 0 && needle[i] != needle[k]) k = border_[k - 1];
+      if (needle[i] == needle[k]) ++k;
+      border_[i] = k;
+    }
+  }
+
+  // Calls found(start) for each occurrence in text that starts at from or
+  // later, left to right, until found answers false. Overlapping
+  // occurrences count each ("aa" twice in "aaa"), otherwise the search
+  // goes on after each one. An empty needle occurs nowhere. False when
+  // keepGoing stopped it.
+  template <class Found>
+  bool scan(std::basic_string_view<Char> text, size_t from, bool overlapping, const KeepSearching &keepGoing,
+            Found &&found) const {
+    const size_t m = needle_.size();
+    if (m == 0) return true;
+    size_t k = 0;
+    for (size_t i = from; i < text.size(); ++i) {
+      if ((i & kLookEvery) == kLookEvery && !keepGoing()) return false;
+      while (k > 0 && text[i] != needle_[k]) k = border_[k - 1];
+      if (text[i] == needle_[k]) ++k;
+      if (k < m) continue;
+      if (!found(i + 1 - m)) return true;
+      k = overlapping ? border_[m - 1] : 0;
+    }
+    return true;
+  }
+
+ private:
+  static constexpr size_t kLookEvery = (size_t(1) << 20) - 1;
+
+  std::basic_string_view<Char> needle_;
+  std::vector<size_t> border_;  // longest proper border of needle[0..i]
+};
+
+// A LIKE pattern read once and matched against many texts: "%" stands for
+// any run of characters, "_" for one character, and the escape character
+// makes the next character stand for itself. Characters are UTF-8
+// sequences as the engine reads them: a lead byte with the continuation
+// bytes after it, any other byte alone. Case counts.
+class LikePattern {
+ public:
+  // escape: one character's bytes, or empty for none. A pattern that ends
+  // in the escape character matches nothing.
+  LikePattern(std::string_view pattern, std::string_view escape);
+
+  // Whether the whole text matches: O(text) work where no run of the
+  // pattern stands between two "%", O(text x pattern) at worst, asking
+  // keepGoing between; false when it stopped.
+  bool matches(std::string_view text, const KeepSearching &keepGoing) const;
+
+  const std::string &escape() const { return escape_; }
+
+ private:
+  // One character of a segment: bytes of the pattern, or any one (size 0).
+  struct Item {
+    size_t at = 0;
+    size_t size = 0;
+  };
+  using Segment = std::vector<Item>;
+  class Meter;
+
+  bool matchAt(const Segment &segment, std::string_view text, size_t at, size_t *end) const;
+  bool findFrom(const Segment &segment, std::string_view text, size_t *at, Meter &meter) const;
+  bool endsWith(const Segment &segment, std::string_view text, size_t from, Meter &meter) const;
+
+  std::string pattern_;
+  std::string escape_;
+  // The runs between the "%" of the pattern; one without any "%".
+  std::vector<Segment> segments_;
+  bool matchesNothing_ = false;
+};

@@ -1,0 +1,144 @@
+// What one header's WHERE may cost on the embedded engine: calls of the
+// admitted functions whose plain work would take minutes or gigabytes,
+// through the import of an input folder with a budget of one second. Each
+// block is imported correctly within the budget or refused within it
+// (plus a small margin) with a protocol row naming file and block, and
+// the memory of the process grows by no more than a value's worth.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <sys/resource.h>
+
+#include "../data/data_request_fixture.h"
+#include "foundation/temp_folder.h"
+#include "platform/db/sqlite_driver.h"
+#include "replication/md5_sidecar.h"
+#include "replication/repli_def.h"
+#include "replication/transport_import.h"
+#include "replication/transport_import_dir.h"
+#include "tests/replication/block_file.h"
+#include "tests/replication/written_file.h"
+
+namespace {
+
+struct CostCase {
+  const char *name;
+  const char *where;
+  // The ids marked deleted by an import, or nullptr: refused with reason.
+  const char *deleted;
+  const char *reason;
+};
+
+void PrintTo(const CostCase &c, std::ostream *os) { *os << c.name; }
+
+// Rows with names of 32,767 letters, one that ends differently, a short one.
+const QString kRows = QStringLiteral(
+    "create table KVD_T01 (id varchar2(32) primary key, name clob, upd_date date, deleted number(2) default 0, "
+    "del_date date, del_user varchar2(10));\r\n"
+    "insert into KVD_T01 (id, name) values ('1', 'eins');\r\n"
+    "insert into KVD_T01 (id, name) values ('2', lpad('a', 20000, 'a') || 'b');\r\n"
+    "insert into KVD_T01 (id, name) values ('3', lpad('a', 32767, 'a'));\r\n"
+    "insert into KVD_T01 (id, name) values ('4', lpad('a', 32767, 'a'));\r\n"
+    "insert into KVD_T01 (id, name) values ('5', lpad('a', 32767, 'a'));\r\n");
+
+class ImportCostTest : public DataRequestTest, public ::testing::WithParamInterface<CostCase> {
+ protected:
+  void SetUp() override {
+    // The row-wise road, where the WHERE runs.
+    SqliteConnection::setReportedVersion(QStringLiteral("12.1.0.2.0"));
+    DataRequestTest::SetUp();
+    ASSERT_EQ(s(c->exec_script(kRows)), "");
+    QDir().mkpath(in);
+    QDir().mkpath(path(QStringLiteral("prot")));
+    setGlo(QStringLiteral("GloProtPath"), path(QStringLiteral("prot/")));
+    setGlo(QStringLiteral("GloSSID"), QStringLiteral("77"));
+    setTempFolder(path(QStringLiteral("tmp/")));
+    SetUnattendedImport(true);
+    setGlo(QStringLiteral("GloInifile"),
+           writtenFile(path(QStringLiteral("syncomat.ini")), "[Options]\r\nImportStatementTimeout=1\r\n"));
+  }
+  void TearDown() override {
+    SetUnattendedImport(false);
+    setTempFolder(QString());
+    DataRequestTest::TearDown();
+    SqliteConnection::setReportedVersion(QString());
+  }
+
+  QString deleted() {
+    auto st = c->Session()->Connection().prepare(QStringLiteral("select id from KVD_T01 where deleted = -2 order by id"));
+    QStringList ids;
+    if (st && st->execute())
+      while (st->next()) ids << st->value(0).toText();
+    return ids.join(QLatin1Char(','));
+  }
+
+  const QString in = path(QStringLiteral("in"));
+};
+
+// A soft delete (mode 5) over the rows the WHERE selects.
+TEST_P(ImportCostTest, EndsWithinTheBudgetImportedOrRefused) {
+  const CostCase &c = GetParam();
+  const QString file = writeBlocks(in + QStringLiteral("/cost.trp"),
+                                   {{QStringLiteral("select * from KVD_T01 where ") + QString::fromUtf8(c.where),
+                                     {QStringLiteral("ID"), QStringLiteral("NAME")}, 5, {}}});
+  ASSERT_TRUE(writeMd5File(file));
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  QElapsedTimer took;
+  took.start();
+  repliProtocolText.clear();
+  const bool imported =
+      transportImportDir(nullptr, this->c.get(), in + QLatin1Char('/'), nullptr, nullptr, nullptr, nullptr, false, false);
+  EXPECT_LT(took.elapsed(), 2500);
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024);  // KB
+  if (c.deleted) {
+    EXPECT_TRUE(imported) << s(repliProtocolText);
+    EXPECT_EQ(s(deleted()), c.deleted);
+    EXPECT_FALSE(QFile::exists(file));
+    return;
+  }
+  EXPECT_FALSE(imported);
+  EXPECT_TRUE(repliProtocolText.contains(QString::fromUtf8(c.reason))) << s(repliProtocolText);
+  EXPECT_TRUE(repliProtocolText.contains(QStringLiteral("Datei: cost.trp, Block 1"))) << s(repliProtocolText);
+  EXPECT_EQ(deleted(), QString());
+  EXPECT_TRUE(QFile::exists(file));
+}
+
+// Twenty searches of 10,000 letters and more, in the same WHERE.
+const std::string kManyCalls = [] {
+  std::string where;
+  for (int i = 0; i < 20; ++i)
+    where += "instr(name, 'b' || lpad('a', " + std::to_string(10000 - i) + ", 'a')) > 0 or ";
+  return where + "name = 'eins'";
+}();
+
+INSTANTIATE_TEST_SUITE_P(
+    Import, ImportCostTest,
+    ::testing::Values(
+        // A replace that grows to 9.8 MB, searched for a text of 10,001
+        // letters: an hour of work at the value limit.
+        CostCase{"InstrInAGrownReplace",
+                 "instr(replace(lpad('a', 32767, 'a'), 'a', lpad('a', 300, 'a')), 'b' || lpad('a', 10000, 'a')) > 0",
+                 nullptr, "too big"},
+        // A replace of a replace: 66 GB.
+        CostCase{"ReplaceOfAReplace",
+                 "length(replace(replace(lpad('a', 4000, 'a'), 'a', lpad('a', 4000, 'a')), 'a', lpad('a', 4000, "
+                 "'a'))) > 0",
+                 nullptr, "too big"},
+        CostCase{"LikeWithALongTail", "name like '%' || lpad('a', 10000, 'a') || 'b'", "2", nullptr},
+        // Each name tried at each of its letters: 2 * 10^8 comparisons a row.
+        CostCase{"LikeTriedAtEveryLetter", "name like '%' || lpad('a', 10000, 'a') || 'b%' or name = 'eins'", nullptr,
+                 "ORA-01013"},
+        CostCase{"TrimsWithALongSet",
+                 "ltrim(name, lpad('b', 32766, 'b') || 'a') is null and rtrim(name, lpad('c', 32766, 'c') || 'a') "
+                 "is null",
+                 "3,4,5", nullptr},
+        CostCase{"NestedCalls", "instr(lower(upper(name)), lpad('a', 10000, 'a') || 'b', -1) > 0", "2", nullptr},
+        CostCase{"ManyCallsInOneWhere", kManyCalls.c_str(), "1", nullptr}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
