@@ -187,7 +187,6 @@ bool parseTreeItems(const QStringList &items, std::vector<TTransReplica::Entry> 
   return !entries.empty();
 }
 
-
 // The entry whose rows are the parent rows of entry: the first one of its
 // parent table; null for the root and for a parent the tree lacks.
 const TTransReplica::Entry *parentEntry(const std::vector<TTransReplica::Entry> &entries,

@@ -287,7 +287,10 @@ class TTransportImporter {
   bool finishThenStop_ = false;
   bool changedBefore_ = false;
   bool firstUpdateSeen_ = false;
-  TDateTime rootChange_ = noChange();  // the latest change of the root row read last
+  // Of the root block read last: its last row's latest change, and whether
+  // it wrote whatever the dates.
+  TDateTime rootChange_ = noChange();
+  bool rootUpdateAlways_ = false;
   bool headerTaken_ = false;
   int lastMode_ = 3;
   bool skipped_ = false;
@@ -765,8 +768,15 @@ bool TTransportImporter::updateBlock(Block &block) {
     firstUpdateSeen_ = true;
     block.keepExisting = false;
   }
-  if (!block.detail()) rootChange_ = noChange();
-  if (block.tree && !block.detail() && !treeRootDelete(block)) return false;
+  if (block.detail()) {
+    // Details follow their root: newer wins, unless the root's mode writes
+    // whatever the dates (6 and 9, and the root of a tree in mode 4).
+    block.updateAlways = block.updateAlways || rootUpdateAlways_;
+  } else {
+    rootChange_ = noChange();
+    if (block.tree && !treeRootDelete(block)) return false;
+    rootUpdateAlways_ = block.updateAlways;
+  }
   const QString lookupKey = block.key.compare(QStringLiteral("MAIN_ID"), Qt::CaseInsensitive) == 0
                                 ? QStringLiteral("ID") : block.key;
   // Source and target are read alike: every column of the table, by key.

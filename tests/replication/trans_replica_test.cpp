@@ -302,12 +302,14 @@ TEST_F(TransReplica, RootsAreSelectedWhenARowOfTheirTreeChanged) {
 }
 
 // A tree's detail block on import: each detail row the file carries is
-// written only when it is newer (on equal dates when it differs); the
-// parent's details it does not carry are marked deleted only when the
-// file changed the root and they are older than the file's root row. A
-// second import of the file changes nothing.
+// written only when it is newer (on equal dates when it differs), or
+// always under a root whose mode writes always; the parent's details it
+// does not carry are marked deleted only when the file changed the root
+// and they are older than the file's root row. A second import of the
+// file changes nothing.
 struct DetailImportCase {
   const char *name;
+  int rootMode;
   const char *fileRoot;  // the root's change date in the file; the target's is 10:00
   const char *rows;      // the target's details afterwards
 };
@@ -334,7 +336,7 @@ TEST_P(TreeDetailImport, NewerRowsWinAndOnlyOlderMissingDetailsGo) {
   const QStringList detailFields{"ID", "TTR_ID", "TEXT", "UPD_DATE", "DELETED"};
   const QString file = writeBlocks(
       path(QStringLiteral("tree.trp")),
-      {{QStringLiteral("select * from kvd_ttr where id = 'R'"), rootFields, 8,
+      {{QStringLiteral("select * from kvd_ttr where id = 'R'"), rootFields, GetParam().rootMode,
         {{"R", "Wurzel datei", QString::fromLatin1(GetParam().fileRoot), "0"}}, "id", "", "R"},
        {QStringLiteral("select * from kvd_ttd where ttr_id = 'R'"), detailFields, 4,
         {{"A", "R", "A datei", "07.03.2024 10:00:00", "0"},
@@ -363,10 +365,12 @@ TEST_P(TreeDetailImport, NewerRowsWinAndOnlyOlderMissingDetailsGo) {
 
 INSTANTIATE_TEST_SUITE_P(
     TransReplica, TreeDetailImport,
-    ::testing::Values(DetailImportCase{"RootChangedByTheFile", "07.03.2024 11:30:00",
+    ::testing::Values(DetailImportCase{"RootChangedByTheFile", 8, "07.03.2024 11:30:00",
                                        "A datei:0 B neu:0 C alt:-2 D neu:0 E weg:-2:07.03.2024 07:00:00 F datei:0"},
-                      DetailImportCase{"RootNewerHere", "07.03.2024 09:30:00",
-                                       "A datei:0 B neu:0 C alt:0 D neu:0 E weg:-2:07.03.2024 07:00:00 F datei:0"}),
+                      DetailImportCase{"RootNewerHere", 8, "07.03.2024 09:30:00",
+                                       "A datei:0 B neu:0 C alt:0 D neu:0 E weg:-2:07.03.2024 07:00:00 F datei:0"},
+                      DetailImportCase{"RootWrittenAlways", 6, "07.03.2024 09:30:00",
+                                       "A datei:0 B datei:0 C alt:-2 D neu:0 E weg:-2:07.03.2024 07:00:00 F datei:0"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
