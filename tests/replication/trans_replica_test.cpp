@@ -8,6 +8,7 @@
 #include "data/datasource.h"
 #include "data/temp_datasource.h"
 #include "foundation/date_routines.h"
+#include "replication/select_statement_check.h"
 #include "replication/transport_import.h"
 #include "tests/replication/block_file.h"
 #include "tests/replication/repli_fixture.h"
@@ -296,6 +297,9 @@ TEST_F(TransReplica, RootsAreSelectedWhenARowOfTheirTreeChanged) {
   QStringList selected;
   for (roots->first(); !roots->eof(); roots->next()) selected << roots->asString(QStringLiteral("sid"));
   EXPECT_EQ(selected, (QStringList{"1", "2", "3", "6"})) << sql.toStdString();
+  // The receiver reads the statement, which the root blocks carry.
+  THeaderStatement header;
+  EXPECT_EQ(parseHeaderStatement(sql, header), QString());
   EXPECT_EQ(TransReplicaChangeCondition(connection.get(), QStringLiteral("kvd_s06"), QString(),
                                         {QStringLiteral("upd_date")}, range),
             QString());
