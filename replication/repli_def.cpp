@@ -312,7 +312,7 @@ class RepliDefRun {
       prefix = sqlGetFromAlias(sql, 1, true);
       if (!prefix.isEmpty()) prefix += QLatin1Char('.');
       msSqlSql = sqlAddWhere(sql, dateCondition(prefix, true), false);
-      sql = sqlAddWhere(sql, dateCondition(prefix, rep_.OnlineMode ? false : mssql_), false);
+      sql = sqlAddWhere(sql, dateCondition(prefix, rep_.OnlineMode ? false : mssql_, treeTable(sql, params)), false);
     }
     const QString client = clientCondition(lineParam(params, QStringLiteral("md_filter"), QStringLiteral("1")),
                                            dated ? prefix : QString());
@@ -346,13 +346,32 @@ class RepliDefRun {
     else log(text);
   }
 
-  QString dateCondition(const QString &prefix, bool mssql) {
+  // The rows changed within the bounds; with a tree table, also its roots
+  // below which a row of the tree changed.
+  QString dateCondition(const QString &prefix, bool mssql, const QString &tree = QString()) {
     const TDateTime from = from_;
-    const QString changed = prefix + (a_.useInsDate ? QStringLiteral("ins_date") : QStringLiteral("upd_date"));
-    const QString a = SqlDateRangeCondition(a_.remoteServer, changed, mssql, from, a_.runTime);
-    const QString b =
-        SqlDateRangeCondition(a_.remoteServer, prefix + QStringLiteral("del_date"), mssql, from, a_.runTime);
-    return QStringLiteral("(") + a + QStringLiteral(") or (") + b + QStringLiteral(")");
+    const QString changedColumn = a_.useInsDate ? QStringLiteral("ins_date") : QStringLiteral("upd_date");
+    const auto range = [&](const QString &column) {
+      return SqlDateRangeCondition(a_.remoteServer, column, mssql, from, a_.runTime);
+    };
+    QString condition = QStringLiteral("(") + range(prefix + changedColumn) + QStringLiteral(") or (") +
+                        range(prefix + QStringLiteral("del_date")) + QStringLiteral(")");
+    if (tree.isEmpty()) return condition;
+    const QString details = TransReplicaChangeCondition(a_.remoteServer, tree, prefix,
+                                                        {changedColumn, QStringLiteral("del_date")}, range);
+    return details.isEmpty() ? condition : condition + QStringLiteral(" or ") + details;
+  }
+
+  // The table whose record tree a root drags along when one of its rows
+  // changed: the line's table in file mode. Online, a line copies its own
+  // rows only. The modes whose header WHERE marks deleted or replaces what
+  // it selects on the receiving side (2, 4, 5) keep to the roots' own
+  // dates, so that no receiver loses more than the roots sent to it.
+  QString treeTable(const QString &sql, const QString &params) {
+    if (rep_.OnlineMode) return QString();
+    const int mode = lineParam(params, QStringLiteral("ImportMode"), QStringLiteral("8")).trimmed().toInt();
+    if (mode == 2 || mode == 4 || mode == 5) return QString();
+    return sqlGetFromTable(sql, 1, false);
   }
 
   QString clientCondition(const QString &filter, const QString &p) {

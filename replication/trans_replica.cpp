@@ -12,6 +12,7 @@
 #include "data/data_request.h"
 #include "data/custom_connection.h"
 #include "data/datasource.h"
+#include "data/db_utils.h"
 #include "data/sql_surgery.h"
 #include "data/temp_datasource.h"
 #include "foundation/context.h"
@@ -25,6 +26,7 @@
 #include "platform/dataset/client_dataset.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
+#include "platform/exceptions.h"
 #include "platform/string_list.h"
 #include "replication/md5_sidecar.h"
 #include "replication/online_replication.h"
@@ -150,6 +152,98 @@ QString entryTable(const QString &item) {
   return item.section(QLatin1Char('#'), 0, 0).split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0);
 }
 
+// The entries of a definition and the entry index of each export
+// position. False when there is no entry or an order number is no number,
+// outside 1..n or repeated (a repeated one would leave a place empty and
+// write the root twice).
+bool parseTreeItems(const QStringList &items, std::vector<TTransReplica::Entry> &entries,
+                    std::vector<int> &exportOrder) {
+  entries.clear();
+  exportOrder.assign(items.size(), -1);
+  for (int i = 0; i < items.size(); ++i) {
+    const QStringList parts = items[i].split(QLatin1Char('#'));
+    TTransReplica::Entry entry;
+    entry.text = parts.value(0).trimmed();
+    const QString order = parts.value(1).trimmed();
+    entry.condition = parts.mid(2).join(QLatin1Char('#')).trimmed();
+    bool numeric = true;
+    entry.order = order.isEmpty() ? i + 1 : order.toInt(&numeric);
+    if (!numeric || entry.order < 1 || entry.order > items.size() || exportOrder[entry.order - 1] >= 0) {
+      entries.clear();
+      exportOrder.clear();
+      return false;
+    }
+    exportOrder[entry.order - 1] = i;
+    const QStringList words = entry.text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    entry.table = words.value(0);
+    entry.keyColumn = words.value(1);
+    const QString reference = words.mid(2).join(QLatin1Char(' '));
+    entry.linkColumn = reference.section(QLatin1Char('='), 0, 0).trimmed();
+    const QString parent = reference.section(QLatin1Char('='), 1).trimmed();
+    entry.parentTable = parent.section(QLatin1Char('.'), 0, 0).trimmed();
+    entry.parentColumn = parent.section(QLatin1Char('.'), 1, 1).trimmed();
+    entries.push_back(entry);
+  }
+  return !entries.empty();
+}
+
+// The entry whose rows are the parent rows of entry: the first one of its
+// parent table; null for the root and for a parent the tree lacks.
+const TTransReplica::Entry *parentEntry(const std::vector<TTransReplica::Entry> &entries,
+                                        const TTransReplica::Entry &entry) {
+  for (const TTransReplica::Entry &candidate : entries)
+    if (candidate.table.compare(entry.parentTable, Qt::CaseInsensitive) == 0) return &candidate;
+  return nullptr;
+}
+
+// The condition that selects a parent row (its columns behind prefix) when
+// a row of one of its details, or of theirs, changed: per detail
+// "prefix.parentcolumn in (select link from detail where changed)". Each
+// detail gets an alias of its own, so that nested queries name only their
+// own rows.
+class TreeChangeCondition {
+ public:
+  TreeChangeCondition(TnmqCustomConnection *connection, const std::vector<TTransReplica::Entry> &entries,
+                      const QStringList &dateColumns, const std::function<QString(const QString &)> &changed)
+      : connection_(connection), entries_(entries), dateColumns_(dateColumns), changed_(changed) {}
+
+  QString Below(const TTransReplica::Entry &parent, const QString &prefix) const {
+    QStringList details;
+    for (size_t i = 1; i < entries_.size(); ++i) {
+      const TTransReplica::Entry &entry = entries_[i];
+      if (parentEntry(entries_, entry) != &parent) continue;
+      const QString alias = QStringLiteral("trd") + QString::number(i);
+      QStringList changes;
+      for (const QString &column : dateColumns_)
+        if (hasColumn(entry.table, column))
+          changes << QLatin1Char('(') + changed_(alias + QLatin1Char('.') + column) + QLatin1Char(')');
+      if (const QString deeper = Below(entry, alias + QLatin1Char('.')); !deeper.isEmpty()) changes << deeper;
+      if (changes.isEmpty()) continue;
+      QString where = changes.join(QStringLiteral(" or "));
+      if (!entry.condition.isEmpty())
+        where = QLatin1Char('(') + entry.condition + QStringLiteral(") and (") + where + QLatin1Char(')');
+      details << prefix + entry.parentColumn + QStringLiteral(" in (select ") + alias + QLatin1Char('.') +
+                     entry.linkColumn + QStringLiteral(" from ") + entry.table + QLatin1Char(' ') + alias +
+                     QStringLiteral(" where ") + where + QLatin1Char(')');
+    }
+    return details.join(QStringLiteral(" or "));
+  }
+
+ private:
+  bool hasColumn(const QString &table, const QString &column) const {
+    try {
+      return TableHasFields(connection_, table, column) == 0;
+    } catch (const Exception &) {
+      return false;  // a table that cannot be read adds no condition of its own
+    }
+  }
+
+  TnmqCustomConnection *connection_;
+  const std::vector<TTransReplica::Entry> &entries_;
+  const QStringList &dateColumns_;
+  const std::function<QString(const QString &)> &changed_;
+};
+
 }  // namespace
 
 QStringList TransReplicaTables(const QString &tableName) {
@@ -158,6 +252,16 @@ QStringList TransReplicaTables(const QString &tableName) {
   for (const QString &item : storedTreeItems(settingsFileName(), tableName, definition))
     if (const QString table = entryTable(item); !table.isEmpty()) tables << table;
   return tables;
+}
+
+QString TransReplicaChangeCondition(TnmqCustomConnection *connection, const QString &tableName,
+                                    const QString &rootPrefix, const QStringList &dateColumns,
+                                    const std::function<QString(const QString &)> &changed) {
+  QString definition;
+  std::vector<TTransReplica::Entry> entries;
+  std::vector<int> exportOrder;
+  if (!parseTreeItems(storedTreeItems(settingsFileName(), tableName, definition), entries, exportOrder)) return {};
+  return TreeChangeCondition(connection, entries, dateColumns, changed).Below(entries.front(), rootPrefix);
 }
 
 // ---- The object ---------------------------------------------------------------
@@ -186,36 +290,7 @@ bool TTransReplica::Parse(TnmqCustomConnection *remoteServer, const QString &tab
 
 bool TTransReplica::parseEntries(const QStringList &items, const QString &tableName) {
   freeDatasources();
-  entries_.clear();
-  exportOrder_.assign(items.size(), -1);
-  for (int i = 0; i < items.size(); ++i) {
-    const QStringList parts = items[i].split(QLatin1Char('#'));
-    Entry entry;
-    entry.text = parts.value(0).trimmed();
-    const QString order = parts.value(1).trimmed();
-    entry.condition = parts.mid(2).join(QLatin1Char('#')).trimmed();
-    bool numeric = true;
-    entry.order = order.isEmpty() ? i + 1 : order.toInt(&numeric);
-    // A repeated number would leave a place empty and write the root twice.
-    if (!numeric || entry.order < 1 || entry.order > items.size() ||
-        exportOrder_[entry.order - 1] >= 0) {
-      entries_.clear();
-      exportOrder_.clear();
-      definitionError(tableName);
-      return false;
-    }
-    exportOrder_[entry.order - 1] = i;
-    const QStringList words = entry.text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    entry.table = words.value(0);
-    entry.keyColumn = words.value(1);
-    const QString reference = words.mid(2).join(QLatin1Char(' '));
-    entry.linkColumn = reference.section(QLatin1Char('='), 0, 0).trimmed();
-    const QString parent = reference.section(QLatin1Char('='), 1).trimmed();
-    entry.parentTable = parent.section(QLatin1Char('.'), 0, 0).trimmed();
-    entry.parentColumn = parent.section(QLatin1Char('.'), 1, 1).trimmed();
-    entries_.push_back(entry);
-  }
-  if (entries_.empty()) {
+  if (!parseTreeItems(items, entries_, exportOrder_)) {
     definitionError(tableName);
     return false;
   }
@@ -312,11 +387,7 @@ class TTransReplica::TreeWriter {
     return true;
   }
 
-  const Entry *parentOf(const Entry &entry) const {
-    for (const Entry &candidate : r_.entries_)
-      if (candidate.table.compare(entry.parentTable, Qt::CaseInsensitive) == 0) return &candidate;
-    return nullptr;
-  }
+  const Entry *parentOf(const Entry &entry) const { return parentEntry(r_.entries_, entry); }
 
   // ---- Details of many root rows read at once -----------------------------------
   // A detail whose parent is the root and below which no entry hangs reads

@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,18 @@ QString GetTransReplicaDefinition(const QString &name, const QString &keyColumn,
 // given no text (the settings file's section, else the built-in
 // definition with fallback), in entry order; the root table first.
 QStringList TransReplicaTables(const QString &tableName);
+
+// The condition under which a root row of tableName's record tree (its
+// columns named behind rootPrefix, e.g. "d40.") is selected because a row of
+// one of its details, at any depth, changed: for each detail that the
+// root reaches, "parentcolumn in (select link from detail where ...)" with
+// the detail's extra condition and, for each of dateColumns that its table
+// has, changed(alias.column) (the caller's date range on that column).
+// Empty when the tree has no detail or none with such a column, and when
+// the definition does not parse.
+QString TransReplicaChangeCondition(TnmqCustomConnection *connection, const QString &tableName,
+                                    const QString &rootPrefix, const QStringList &dateColumns,
+                                    const std::function<QString(const QString &)> &changed);
 
 class TTransReplica {
  public:

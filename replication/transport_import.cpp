@@ -251,6 +251,10 @@ class TTransportImporter {
     int mode = 3;
     bool tree = false, keepExisting = false, updateAlways = false;
     QString key;  // the skip list's one entry, empty for none
+    QSet<QString> fileKeys;  // a detail block's keys, as the file carries them
+
+    // A block of a parent's details in a record tree (not its root).
+    bool detail() const { return tree && !linkField.isEmpty(); }
   };
 
   bool checkFile();
@@ -265,13 +269,13 @@ class TTransportImporter {
   bool runWhereStatement(const Block &block, const QString &sql, DbUntrustedLimits::Write write);
   QString blockLine() const { return headerBlockLine(args_.fileName, blockNumber_); }
   bool softDeleteBlock(Block &block);
-  bool treeDelete(Block &block);
+  bool treeRootDelete(Block &block);
   bool updateBlock(Block &block);
   bool updateRow(Block &block, int row);
   TnmqDatasource *openRowTarget(const QString &sql, const QString &keyValue);
   bool postRowTarget(TnmqDatasource *target, const QString &rowText);
   void moveToSameId(TnmqDatasource *target, TDataSet *source, const QString &key);
-  bool markLinkedDeleted(Block &block, const QString &keyParam);
+  bool markMissingDetailsDeleted(Block &block);
   bool appendBlock(Block &block);
   void appendWithNewKey();
   bool saveAppended(Block &block, bool rowWise);
@@ -302,6 +306,10 @@ class TTransportImporter {
   bool finishThenStop_ = false;
   bool changedBefore_ = false;
   bool firstUpdateSeen_ = false;
+  // Of the root block read last: its last row's latest change, and whether
+  // it wrote whatever the dates.
+  TDateTime rootChange_ = noChange();
+  bool rootUpdateAlways_ = false;
   bool headerTaken_ = false;
   int lastMode_ = 3;
   bool skipped_ = false;
@@ -726,36 +734,50 @@ bool TTransportImporter::softDeleteBlock(Block &block) {
   return true;
 }
 
-// A child block of a tree whose parent changed: the parent's children are
-// marked deleted first, so children missing from the file stay deleted.
-bool TTransportImporter::treeDelete(Block &block) {
+// The root block of a tree written in mode 4: the root row is marked
+// deleted first, then written again from the file whatever its dates.
+bool TTransportImporter::treeRootDelete(Block &block) {
   block.updateAlways = true;
   if (block.table.isEmpty() || isEmptyTransportKey(block.linkValue)) return true;
-  if (block.linkField.isEmpty()) {
-    if (!admitWhere(block)) return false;
-    if (runWhereStatement(block, importSoftDeleteSql(args_.connection, block.header), DbUntrustedLimits::Write::Update))
-      return true;
-    fail(QStringLiteral("Fehler bei exec_sql: ") + gloParamStr("GloReconcileText") + crlf + block.table +
-         QStringLiteral(", ") + headerWhereText(block.header) + crlf + blockLine());
-    return false;
-  }
-  const QString keyParam = tableKeyColumn(block.table) == QStringLiteral("sid") ? QStringLiteral(" = :sid")
-                                                                                 : QStringLiteral(" = :id");
-  return markLinkedDeleted(block, keyParam);
+  if (!admitWhere(block)) return false;
+  if (runWhereStatement(block, importSoftDeleteSql(args_.connection, block.header), DbUntrustedLimits::Write::Update))
+    return true;
+  fail(QStringLiteral("Fehler bei exec_sql: ") + gloParamStr("GloReconcileText") + crlf + block.table +
+       QStringLiteral(", ") + headerWhereText(block.header) + crlf + blockLine());
+  return false;
 }
 
-// Marks the parent's children deleted, the link value bound: the rows
-// are read by their link and each is marked through the data layer.
-bool TTransportImporter::markLinkedDeleted(Block &block, const QString &keyParam) {
-  const bool bySid = keyParam == QStringLiteral(" = :sid");
-  const QString sql = QStringLiteral("select id, ") + (bySid ? QStringLiteral("SID, ") : QString()) +
-                      QStringLiteral("deleted, del_date, del_user from ") + block.table + QStringLiteral(" where ") +
-                      block.linkField + keyParam;
+// After a detail block under a parent whose root the file changed: the
+// parent's details that the file does not carry are marked deleted, the
+// link value bound. A detail that changed later than the file's root row
+// stays: the sender cannot have known it (a detail added here after the
+// sender changed the root). One marked already keeps its date.
+bool TTransportImporter::markMissingDetailsDeleted(Block &block) {
+  if (block.table.isEmpty() || isEmptyTransportKey(block.linkValue)) return true;
+  const bool bySid = tableKeyColumn(block.table) == QStringLiteral("sid");
+  const QString keyParam = bySid ? QStringLiteral(" = :sid") : QStringLiteral(" = :id");
+  const QString key = mappedName(block.key);
+  QStringList columns{QStringLiteral("id")};
+  if (bySid) columns << QStringLiteral("SID");
+  if (!columns.contains(key, Qt::CaseInsensitive)) columns << key;
+  columns << QStringLiteral("deleted") << QStringLiteral("del_date") << QStringLiteral("del_user");
+  if (isColumnOf(block.table, QStringLiteral("upd_date"))) columns << QStringLiteral("upd_date");
+  const QString sql = QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from ") +
+                      block.table + QStringLiteral(" where ") + block.linkField + keyParam;
   QString error;
   try {
     transaction_.begin();
     TnmqDatasource *rows = cache_.initDsOptimization(sql, Variant(block.linkValue), 1);
-    if (rows) rows->setDeletedAll(true);
+    for (rows->first(); !rows->eof(); rows->next()) {
+      TDataSet *row = rows->DataSet();
+      TDateTime latest = 0.0;
+      latestChange(row, latest);
+      const TField *deleted = row->FindField(QStringLiteral("deleted"));
+      if (block.fileKeys.contains(row->FieldByName(key)->AsString()) || latest >= rootChange_ ||
+          (deleted && deleted->AsInteger() == -2))
+        continue;
+      rows->setDeleted();
+    }
   } catch (const Exception &e) {
     error = e.Message();
   }
@@ -770,7 +792,15 @@ bool TTransportImporter::updateBlock(Block &block) {
     firstUpdateSeen_ = true;
     block.keepExisting = false;
   }
-  if (block.tree && !block.keepExisting && !treeDelete(block)) return false;
+  if (block.detail()) {
+    // Details follow their root: newer wins, unless the root's mode writes
+    // whatever the dates (6 and 9, and the root of a tree in mode 4).
+    block.updateAlways = block.updateAlways || rootUpdateAlways_;
+  } else {
+    rootChange_ = noChange();
+    if (block.tree && !treeRootDelete(block)) return false;
+    rootUpdateAlways_ = block.updateAlways;
+  }
   const QString lookupKey = block.key.compare(QStringLiteral("MAIN_ID"), Qt::CaseInsensitive) == 0
                                 ? QStringLiteral("ID") : block.key;
   // Source and target are read alike: every column of the table, by key.
@@ -784,7 +814,7 @@ bool TTransportImporter::updateBlock(Block &block) {
   for (int row = 1; row <= block.count + 1; ++row) {
     if (!updateRow(block, row)) return false;
   }
-  return true;
+  return !block.detail() || block.keepExisting || markMissingDetailsDeleted(block);
 }
 
 bool TTransportImporter::updateRow(Block &block, int row) {
@@ -813,6 +843,8 @@ bool TTransportImporter::updateRow(Block &block, int row) {
   }
   const bool mainId = block.key.compare(QStringLiteral("MAIN_ID"), Qt::CaseInsensitive) == 0;
   QString keyValue = srcKey ? srcKey->AsString() : QString();
+  if (block.detail()) block.fileKeys.insert(keyValue);
+  else latestChange(src, rootChange_);
   if (keyValue.isEmpty()) keyValue = QStringLiteral("-9999");
   const QString &targetSql = block.targetSql;
   TnmqDatasource *target = openRowTarget(targetSql, keyValue);
@@ -830,7 +862,7 @@ bool TTransportImporter::updateRow(Block &block, int row) {
   } else {
     moveToSameId(target, src, block.key);
   }
-  if (!inserted && !block.keepExisting) {
+  if (!inserted) {
     const TField *sid = src->FindField(QStringLiteral("sid")), *id = src->FindField(QStringLiteral("id"));
     const TField *tsid = dst->FindField(QStringLiteral("sid")), *tid = dst->FindField(QStringLiteral("id"));
     if (block.key.compare(QStringLiteral("sid"), Qt::CaseInsensitive) == 0 && id && sid && tid && tsid &&
@@ -842,8 +874,8 @@ bool TTransportImporter::updateRow(Block &block, int row) {
            targetSql);
       return false;
     }
-    // Newer wins: each row's latest change, so an older update never
-    // undoes a newer delete.
+    // Newer wins, for a tree's details too: each row's latest change, so
+    // an older update never undoes a newer delete.
     bool write = true;
     TDateTime s = 0.0, t = 0.0;
     if (!block.updateAlways && latestChange(src, s) && latestChange(dst, t))
@@ -860,7 +892,9 @@ bool TTransportImporter::updateRow(Block &block, int row) {
         return false;
       }
       written = true;
-      changedBefore_ = true;
+      // A root written: its details that the file lacks go (see
+      // markMissingDetailsDeleted).
+      if (!block.detail()) changedBefore_ = true;
     }
   }
   if (inserted && mainId) {
@@ -873,8 +907,7 @@ bool TTransportImporter::updateRow(Block &block, int row) {
   const bool pending = dst->State() != dsBrowse;
   if (!postRowTarget(target, rowText + targetSql)) return false;
   if (protocol_) {
-    if (block.keepExisting && !inserted) ++protocol_->LinesIgnored;
-    else if (inserted) ++protocol_->LinesAppended;
+    if (inserted) ++protocol_->LinesAppended;
     else if (!pending) {
       ++protocol_->LinesIgnored;
       if (written) ++protocol_->LinesUnchanged;

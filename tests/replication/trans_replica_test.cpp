@@ -1,10 +1,16 @@
-// Record trees: built-in definitions and fallbacks, parsing, and the block
-// sequence that a tree writes.
+// Record trees: built-in definitions and fallbacks, parsing, the block
+// sequence that a tree writes, the roots selected by changes of their
+// details, and how an import applies a tree's detail blocks.
 #include "replication/trans_replica.h"
 
 #include "data/data_request.h"
+#include "data/dataset_lookup_routines.h"
 #include "data/datasource.h"
 #include "data/temp_datasource.h"
+#include "foundation/date_routines.h"
+#include "replication/select_statement_check.h"
+#include "replication/transport_import.h"
+#include "tests/replication/block_file.h"
 #include "tests/replication/repli_fixture.h"
 
 namespace {
@@ -245,5 +251,130 @@ TEST_F(TransReplica, ConfirmedCancelOfAStandaloneTreeFailsWithoutFile) {
   EXPECT_FALSE(QFileInfo::exists(file + ".md5"));
   nmqContext()->SetGloParamBool(QStringLiteral("GloCancel"), false);
 }
+
+// A root is selected also when a row below it changed within the bounds
+// (updated or marked deleted, at any depth of the tree read from the
+// settings file); not for a change before the bounds, nor for a detail
+// that the entry's condition leaves out. A detail table without date
+// columns adds nothing and breaks nothing.
+TEST_F(TransReplica, RootsAreSelectedWhenARowOfTheirTreeChanged) {
+  QFile ini(path(QStringLiteral("trans_rep.ini")));
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write("[kvd_troot]\r\n1=kvd_troot sid\r\n2=kvd_tdet sid troot_sid=kvd_troot.sid##kind <> 'X'\r\n"
+            "3=kvd_tsub sid tdet_sid=kvd_tdet.sid\r\n4=kvd_tnote sid troot_sid=kvd_troot.sid\r\n");
+  ini.close();
+  run(QStringLiteral(
+      "create table kvd_troot (sid number(10), upd_date date, del_date date);\r\n"
+      "create table kvd_tdet (sid number(10), troot_sid number(10), kind varchar2(2), upd_date date, del_date date);\r\n"
+      "create table kvd_tsub (sid number(10), tdet_sid number(10), upd_date date);\r\n"
+      "create table kvd_tnote (sid number(10), troot_sid number(10));\r\n"
+      "insert into kvd_troot (sid, upd_date) values (1, to_date('01.03.2024', 'dd.mm.yyyy'));\r\n"
+      "insert into kvd_troot (sid, upd_date) values (2, to_date('01.03.2024', 'dd.mm.yyyy'));\r\n"
+      "insert into kvd_troot (sid, upd_date) values (3, to_date('01.03.2024', 'dd.mm.yyyy'));\r\n"
+      "insert into kvd_troot (sid, upd_date) values (4, to_date('01.03.2024', 'dd.mm.yyyy'));\r\n"
+      "insert into kvd_troot (sid, upd_date) values (5, to_date('01.03.2024', 'dd.mm.yyyy'));\r\n"
+      "insert into kvd_troot (sid, upd_date) values (6, to_date('07.03.2024 09:00:00', 'dd.mm.yyyy hh24:mi:ss'));\r\n"
+      "insert into kvd_tdet values (11, 1, 'A', to_date('07.03.2024 09:00:00', 'dd.mm.yyyy hh24:mi:ss'), null);\r\n"
+      "insert into kvd_tdet values (21, 2, 'A', null, to_date('07.03.2024 09:00:00', 'dd.mm.yyyy hh24:mi:ss'));\r\n"
+      "insert into kvd_tdet values (31, 3, 'A', to_date('01.03.2024', 'dd.mm.yyyy'), null);\r\n"
+      "insert into kvd_tsub values (311, 31, to_date('07.03.2024 09:00:00', 'dd.mm.yyyy hh24:mi:ss'));\r\n"
+      "insert into kvd_tdet values (41, 4, 'A', to_date('06.03.2024 23:59:59', 'dd.mm.yyyy hh24:mi:ss'), null);\r\n"
+      "insert into kvd_tnote values (42, 4);\r\n"
+      "insert into kvd_tdet values (51, 5, 'X', to_date('07.03.2024 09:00:00', 'dd.mm.yyyy hh24:mi:ss'), null)"));
+  const TDateTime from = EncodeDate(2024, 3, 7), to = EncodeDate(2024, 3, 7) + EncodeTime(10, 0, 0, 0);
+  const auto range = [&](const QString &column) {
+    return SqlDateRangeCondition(connection.get(), column, false, from, to);
+  };
+  const QString details = TransReplicaChangeCondition(connection.get(), QStringLiteral("kvd_troot"),
+                                                      QStringLiteral("r."), {QStringLiteral("upd_date"),
+                                                                             QStringLiteral("del_date")},
+                                                      range);
+  const QString sql = QStringLiteral("select * from kvd_troot r where (") + range(QStringLiteral("r.upd_date")) +
+                      QStringLiteral(") or (") + range(QStringLiteral("r.del_date")) + QStringLiteral(") or ") +
+                      details + QStringLiteral(" order by r.sid");
+  TempDatasource roots(connection.get());
+  ASSERT_EQ(data_request(connection.get(), roots.get(), sql), 0) << sql.toStdString();
+  QStringList selected;
+  for (roots->first(); !roots->eof(); roots->next()) selected << roots->asString(QStringLiteral("sid"));
+  EXPECT_EQ(selected, (QStringList{"1", "2", "3", "6"})) << sql.toStdString();
+  // The receiver reads the statement, which the root blocks carry.
+  THeaderStatement header;
+  EXPECT_EQ(parseHeaderStatement(sql, header), QString());
+  EXPECT_EQ(TransReplicaChangeCondition(connection.get(), QStringLiteral("kvd_s06"), QString(),
+                                        {QStringLiteral("upd_date")}, range),
+            QString());
+}
+
+// A tree's detail block on import: each detail row the file carries is
+// written only when it is newer (on equal dates when it differs), or
+// always under a root whose mode writes always; the parent's details it
+// does not carry are marked deleted only when the file changed the root
+// and they are older than the file's root row. A second import of the
+// file changes nothing.
+struct DetailImportCase {
+  const char *name;
+  int rootMode;
+  const char *fileRoot;  // the root's change date in the file; the target's is 10:00
+  const char *rows;      // the target's details afterwards
+};
+void PrintTo(const DetailImportCase &c, std::ostream *out) { *out << c.name; }
+
+class TreeDetailImport : public TransReplica, public ::testing::WithParamInterface<DetailImportCase> {};
+
+TEST_P(TreeDetailImport, NewerRowsWinAndOnlyOlderMissingDetailsGo) {
+  SetUnattendedImport(true);
+  run(QStringLiteral(
+      "create table kvd_ttr (id varchar2(10) primary key, name varchar2(20), upd_date date, deleted number(3), "
+      "del_date date, del_user varchar2(10));\r\n"
+      "create table kvd_ttd (id varchar2(10) primary key, ttr_id varchar2(10), text varchar2(20), upd_date date, "
+      "deleted number(3), del_date date, del_user varchar2(10));\r\n"
+      "insert into kvd_ttr values ('R', 'Wurzel', to_date('07.03.2024 10:00', 'dd.mm.yyyy hh24:mi'), 0, null, null);\r\n"
+      "insert into kvd_ttd values ('A', 'R', 'A alt', to_date('07.03.2024 09:00', 'dd.mm.yyyy hh24:mi'), 0, null, null);\r\n"
+      "insert into kvd_ttd values ('B', 'R', 'B neu', to_date('07.03.2024 11:00', 'dd.mm.yyyy hh24:mi'), 0, null, null);\r\n"
+      "insert into kvd_ttd values ('C', 'R', 'C alt', to_date('07.03.2024 08:00', 'dd.mm.yyyy hh24:mi'), 0, null, null);\r\n"
+      "insert into kvd_ttd values ('D', 'R', 'D neu', to_date('07.03.2024 12:00', 'dd.mm.yyyy hh24:mi'), 0, null, null);\r\n"
+      "insert into kvd_ttd values ('E', 'R', 'E weg', to_date('07.03.2024 07:00', 'dd.mm.yyyy hh24:mi'), -2, "
+      "to_date('07.03.2024 07:00', 'dd.mm.yyyy hh24:mi'), 'x');\r\n"
+      "insert into kvd_ttd values ('F', 'R', 'F hier', to_date('07.03.2024 09:00', 'dd.mm.yyyy hh24:mi'), 0, null, null)"));
+  const QStringList rootFields{"ID", "NAME", "UPD_DATE", "DELETED"};
+  const QStringList detailFields{"ID", "TTR_ID", "TEXT", "UPD_DATE", "DELETED"};
+  const QString file = writeBlocks(
+      path(QStringLiteral("tree.trp")),
+      {{QStringLiteral("select * from kvd_ttr where id = 'R'"), rootFields, GetParam().rootMode,
+        {{"R", "Wurzel datei", QString::fromLatin1(GetParam().fileRoot), "0"}}, "id", "", "R"},
+       {QStringLiteral("select * from kvd_ttd where ttr_id = 'R'"), detailFields, 4,
+        {{"A", "R", "A datei", "07.03.2024 10:00:00", "0"},
+         {"B", "R", "B datei", "07.03.2024 10:30:00", "0"},
+         {"F", "R", "F datei", "07.03.2024 09:00:00", "0"}},
+        "id", "ttr_id", "R"}});
+  const QString rows = QStringLiteral("select id, text, deleted, del_date from kvd_ttd order by id");
+  const auto table = [&] {
+    TempDatasource ds(connection.get());
+    EXPECT_EQ(data_request(connection.get(), ds.get(), rows), 0);
+    QStringList out;
+    for (ds->first(); !ds->eof(); ds->next())
+      out << ds->asString(QStringLiteral("text")) + QLatin1Char(':') + ds->asString(QStringLiteral("deleted")) +
+                 (ds->asString(QStringLiteral("id")) == QStringLiteral("E") ? QLatin1Char(':') + ds->asString(QStringLiteral("del_date")) : QString());
+    return out.join(QLatin1Char(' '));
+  };
+  for (int pass = 1; pass <= 2; ++pass) {
+    TTransportImportArgs args;
+    args.connection = connection.get();
+    args.fileName = file;
+    ASSERT_TRUE(transportImport(args)) << nmqContext()->GetGloParam(QStringLiteral("GloError"), QString()).toStdString();
+    EXPECT_EQ(table(), QString::fromLatin1(GetParam().rows)) << "import " << pass;
+  }
+  SetUnattendedImport(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TransReplica, TreeDetailImport,
+    ::testing::Values(DetailImportCase{"RootChangedByTheFile", 8, "07.03.2024 11:30:00",
+                                       "A datei:0 B neu:0 C alt:-2 D neu:0 E weg:-2:07.03.2024 07:00:00 F datei:0"},
+                      DetailImportCase{"RootNewerHere", 8, "07.03.2024 09:30:00",
+                                       "A datei:0 B neu:0 C alt:0 D neu:0 E weg:-2:07.03.2024 07:00:00 F datei:0"},
+                      DetailImportCase{"RootWrittenAlways", 6, "07.03.2024 09:30:00",
+                                       "A datei:0 B datei:0 C alt:-2 D neu:0 E weg:-2:07.03.2024 07:00:00 F datei:0"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -146,9 +146,10 @@ TEST_P(TransportImportPathsTest, SoftDeleteBlockThenTreeChildren) {
              {QStringLiteral("select * from KVD_T01 where parent_id = 'p''1'"), {"ID", "NAME", "PARENT_ID"}, 4,
               {{"c1", "kind1neu", "p'1"}}, "ID", "PARENT_ID", "p'1"}});
   ASSERT_TRUE(import(file)) << s(glo("GloError"));
-  // The parent's children are marked deleted first; the one in the file
-  // comes back updated (its deleted flag as the file carries it).
-  EXPECT_EQ(rows(), "1:neuer: 2:alt:-2 c1:kind1neu:-2 c2:kind2:-2");
+  // The child in the file is written; without a root row in the file
+  // nothing says that the sender knew the child it lacks, so that one
+  // stays.
+  EXPECT_EQ(rows(), "1:neuer: 2:alt:-2 c1:kind1neu: c2:kind2:");
 }
 
 TEST_P(TransportImportPathsTest, PreviewReadsOnlyTheFirstBlock) {

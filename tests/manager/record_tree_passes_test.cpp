@@ -1,0 +1,145 @@
+// A record tree (kvd_d40 with its details in kvd_d41, named in each
+// installation's trans_rep.ini) travelling between a server and a client
+// through "syncomat terminate" on a set clock: changes of details under an
+// unchanged root, a detail added while the other side changed the root, and
+// a detail changed on both sides. After the passes both sides hold the same
+// rows, with every change and the newer one where they conflict, and
+// further passes change nothing.
+#include <QDir>
+
+#include "foundation/system_information.h"
+#include "tests/manager/program_fixture.h"
+
+namespace {
+
+// The tree's tables, one root with two details, and a definition whose
+// one line sends the roots changed since the last replication, both ways.
+const QString kTree = QStringLiteral(
+    "create table kvd_d40 (id varchar2(32) primary key, name varchar2(80), deleted number(3) default 0, "
+    "mandant number(10) default -1, upd_date date, del_user number(10), del_date date);\r\n"
+    "create table kvd_d41 (id varchar2(32) primary key, d40_id varchar2(32), text varchar2(80), "
+    "deleted number(3) default 0, upd_date date, del_user number(10), del_date date);\r\n"
+    "insert into kvd_d40 (id, name, upd_date) values ('R1', 'Wurzel', to_date('09.03.2031 10:00', 'dd.mm.yyyy hh24:mi'));\r\n"
+    "insert into kvd_d41 (id, d40_id, text, upd_date) values "
+    "('D1', 'R1', 'eins', to_date('09.03.2031 10:00', 'dd.mm.yyyy hh24:mi'));\r\n"
+    "insert into kvd_d41 (id, d40_id, text, upd_date) values "
+    "('D2', 'R1', 'zwei', to_date('09.03.2031 10:00', 'dd.mm.yyyy hh24:mi'));\r\n"
+    "insert into kvd_s17 (id, sid, bez) values ('S17', 20, 'Bäume');\r\n"
+    "insert into kvd_s1711 (id, sid, bez, s17_sid, typ, suchb, tv_own, tv_lvl, tv_pos, tv_img) "
+    "values ('S1711', 21, 'Bäume', 20, 3, 'SYNCOMAT', -1, 1, 1, 1);\r\n"
+    "insert into kvd_s1710 (id, sid, s17_sid, lfdnr, bez, inhalt, params, inaktiv) values ('S1710', 22, 20, 1, "
+    "'Wurzeln', 'select * from kvd_d40 d40', 'DIRECTION=BOTH\r\nADD_LAST_TRANS_REPLI_DATE=1', 0)");
+
+struct TreeCase {
+  const char *name;
+  const char *server, *client;  // statements on each side between the passes
+  const char *roots, *details;  // both sides' rows afterwards
+};
+void PrintTo(const TreeCase &c, std::ostream *out) { *out << c.name; }
+
+class RecordTreePasses : public ProgramTest, public ::testing::WithParamInterface<TreeCase> {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    for (const char *folder : {"to_server", "to_client"}) QDir(dir.path()).mkdir(QLatin1String(folder));
+    installSide(QStringLiteral("server"), 1, QStringLiteral("K01_Nord"), QStringLiteral("to_server"),
+                QStringLiteral("to_client"));
+    installSide(QStringLiteral("client"), 2, QStringLiteral("S"), QStringLiteral("to_client"),
+                QStringLiteral("to_server"));
+  }
+
+  void installSide(const QString &name, int datId, const QString &peer, const QString &in, const QString &out) {
+    install(name, datId,
+            kTree + QStringLiteral(";\r\ninsert into kvd_s1722 (id, sid, code, bez, in_path, out_path, start_time, "
+                                   "s50_sid) values ('P1', 1001, '%1', 'Gegenseite', '%2', '%3', '06:00', -1)")
+                        .arg(peer, path(in), path(out)));
+    // The program's user folder: the ini's one and the user's name.
+    const QString user = path(name) + QStringLiteral("/user/") + getUserName();
+    ASSERT_TRUE(QDir().mkpath(user));
+    write(user + QStringLiteral("/trans_rep.ini"), "[kvd_d40]\n1=kvd_d40 id\n2=kvd_d41 id d40_id=kvd_d40.id\n");
+  }
+
+  // A pass of one side with its clock started at the given moment.
+  int pass(const QString &name, const QString &clock) {
+    QProcessEnvironment env = programEnvironment();
+    env.insert(QStringLiteral("NMQ_CLOCK_AT"), clock);
+    return runProgram(name, env);
+  }
+
+  void exec(const QString &name, const QString &script) {
+    if (script.isEmpty()) return;
+    auto connection = newConnection(database(name));
+    ASSERT_TRUE(connection->openConnection(true, false));
+    ASSERT_EQ(connection->exec_script(script), QString());
+  }
+
+  std::string roots(const QString &name) {
+    return query(name, QStringLiteral("select id || ':' || name || ':' || deleted || ':' || upd_date from kvd_d40 "
+                                      "order by id")).toStdString();
+  }
+  std::string details(const QString &name) {
+    return query(name, QStringLiteral("select id || ':' || d40_id || ':' || text || ':' || deleted || ':' || "
+                                      "upd_date || ':' || del_date from kvd_d41 order by id")).toStdString();
+  }
+};
+
+TEST_P(RecordTreePasses, BothSidesEndWithEveryChangeTheNewerWinning) {
+  const TreeCase &c = GetParam();
+  // Both sides alike, and each knows the other's last replication.
+  int second = 0;
+  const auto at = [&](const char *time) {
+    return QStringLiteral("2031-03-10 %1:%2").arg(QLatin1String(time)).arg(second++, 2, 10, QLatin1Char('0'));
+  };
+  for (const char *side : {"server", "client"}) ASSERT_EQ(pass(QLatin1String(side), at("08:00")), 0) << output.data();
+  const std::string rootsBefore = roots(QStringLiteral("server")), detailsBefore = details(QStringLiteral("server"));
+  ASSERT_EQ(roots(QStringLiteral("client")), rootsBefore);
+  ASSERT_EQ(details(QStringLiteral("client")), detailsBefore);
+
+  exec(QStringLiteral("server"), QString::fromUtf8(c.server));
+  exec(QStringLiteral("client"), QString::fromUtf8(c.client));
+  for (const char *side : {"server", "client", "server", "client"})
+    ASSERT_EQ(pass(QLatin1String(side), at("10:00")), 0) << output.data();
+  for (const char *side : {"server", "client"}) {
+    EXPECT_EQ(roots(QLatin1String(side)), c.roots) << side;
+    EXPECT_EQ(details(QLatin1String(side)), c.details) << side;
+  }
+
+  // The trees sent again change nothing.
+  for (const char *side : {"server", "client"}) ASSERT_EQ(pass(QLatin1String(side), at("10:00")), 0) << output.data();
+  for (const char *side : {"server", "client"})
+    EXPECT_EQ(roots(QLatin1String(side)) + " " + details(QLatin1String(side)), std::string(c.roots) + " " + c.details)
+        << side;
+}
+
+const char *const kRoot = "R1:Wurzel:0:2031-03-09 10:00:00";
+
+INSTANTIATE_TEST_SUITE_P(
+    RecordTreePasses, RecordTreePasses,
+    ::testing::Values(
+        TreeCase{"DetailChangedUnderAnUnchangedRoot",
+                 "update kvd_d41 set text = 'eins S', upd_date = to_date('10.03.2031 09:00', 'dd.mm.yyyy hh24:mi') "
+                 "where id = 'D1'",
+                 "", kRoot,
+                 "D1:R1:eins S:0:2031-03-10 09:00:00:,D2:R1:zwei:0:2031-03-09 10:00:00:"},
+        TreeCase{"DetailSoftDeletedUnderAnUnchangedRoot", "",
+                 "update kvd_d41 set deleted = -2, del_user = 7, del_date = to_date('10.03.2031 09:00', "
+                 "'dd.mm.yyyy hh24:mi') where id = 'D2'",
+                 kRoot,
+                 "D1:R1:eins:0:2031-03-09 10:00:00:,D2:R1:zwei:-2:2031-03-09 10:00:00:2031-03-10 09:00:00"},
+        TreeCase{"DetailAddedWhileTheOtherSideChangedTheRootEarlier",
+                 "update kvd_d40 set name = 'Wurzel S', upd_date = to_date('10.03.2031 09:00', 'dd.mm.yyyy hh24:mi') "
+                 "where id = 'R1'",
+                 "insert into kvd_d41 (id, d40_id, text, upd_date) values "
+                 "('D3', 'R1', 'drei K', to_date('10.03.2031 09:05', 'dd.mm.yyyy hh24:mi'))",
+                 "R1:Wurzel S:0:2031-03-10 09:00:00",
+                 "D1:R1:eins:0:2031-03-09 10:00:00:,D2:R1:zwei:0:2031-03-09 10:00:00:,"
+                 "D3:R1:drei K:0:2031-03-10 09:05:00:"},
+        TreeCase{"TheNewerOfTwoChangesOfADetailWins",
+                 "update kvd_d41 set text = 'S älter', upd_date = to_date('10.03.2031 09:00', 'dd.mm.yyyy hh24:mi') "
+                 "where id = 'D1'",
+                 "update kvd_d41 set text = 'K neuer', upd_date = to_date('10.03.2031 09:05', 'dd.mm.yyyy hh24:mi') "
+                 "where id = 'D1'",
+                 kRoot, "D1:R1:K neuer:0:2031-03-10 09:05:00:,D2:R1:zwei:0:2031-03-09 10:00:00:"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
