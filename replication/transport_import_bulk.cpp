@@ -107,20 +107,47 @@ QStringList changeDates(const QStringList &columns) {
   return dates;
 }
 
+bool isIdColumn(const QString &column) {
+  return column.trimmed().compare(QStringLiteral("ID"), Qt::CaseInsensitive) == 0;
+}
+
+// Whether a column's values differ, NULL against a value counting as a
+// difference. Oracle compares no LOB with <>: LOBs go through
+// dbms_lob.compare.
+QString differsSql(const QString &column, bool lob) {
+  const QString dest = QStringLiteral("DEST.") + column, temp = QStringLiteral("TEMP.") + column;
+  const QString unequal = lob ? QStringLiteral("dbms_lob.compare( ") + dest + QStringLiteral(", ") + temp +
+                                    QStringLiteral(") <> 0")
+                              : dest + QStringLiteral(" <> ") + temp;
+  return QStringLiteral("(") + unequal + QStringLiteral(" OR (") + dest + QStringLiteral(" IS NULL AND ") + temp +
+         QStringLiteral(" IS NOT NULL) OR (") + dest + QStringLiteral(" IS NOT NULL AND ") + temp +
+         QStringLiteral(" IS NULL))");
+}
+
 // Newer wins: the file's latest change against the target's, so an older
-// update never undoes a newer delete. Without dates on either side there
-// is no condition: the row is written, as the row-wise import writes it.
-QString newerCondition(const QStringList &columns, const QStringList &targetColumns) {
+// update never undoes a newer delete; at the same latest change the file's
+// row is written where one of its columns differs, as the row-wise import
+// writes it, so that a row changed on both sides in one second ends the
+// same on both. Equal rows stay as they are. Without dates on either side
+// there is no condition: the row is written, as the row-wise import writes
+// it.
+QString newerCondition(const QStringList &columns, const QStringList &targetColumns, const QStringList &lobColumns) {
   const QString dest = latestChangeSql(QStringLiteral("DEST"), changeDates(targetColumns));
   const QString temp = latestChangeSql(QStringLiteral("TEMP"), changeDates(columns));
   if (dest.isEmpty() || temp.isEmpty()) return QString();
-  return QStringLiteral("WHERE ") + dest + QStringLiteral(" < ") + temp + QLatin1Char(' ') + crlf;
+  QStringList differs;
+  for (const QString &c : columns)
+    if (!isIdColumn(c)) differs << differsSql(c, lobColumns.contains(c, Qt::CaseInsensitive));
+  QString sql = QStringLiteral("WHERE ") + dest + QStringLiteral(" < ") + temp + QLatin1Char(' ') + crlf;
+  if (differs.isEmpty()) return sql;
+  return sql + QStringLiteral("   OR ( ") + dest + QStringLiteral(" = ") + temp + crlf + QStringLiteral("  AND ( ") +
+         differs.join(crlf + QStringLiteral("     OR ")) + QStringLiteral(" ) ) ") + crlf;
 }
 
 }  // namespace
 
 QString bulkMergeSql(const QString &table, const QString &tempTable, const QString &orderBy, int mode,
-                     const QStringList &columns, const QStringList &targetColumns) {
+                     const QStringList &columns, const QStringList &targetColumns, const QStringList &lobColumns) {
   QString sql = QStringLiteral("MERGE INTO ") + table + QStringLiteral(" DEST ") + crlf;
   if (orderBy.isEmpty()) sql += QStringLiteral("USING ") + tempTable + QStringLiteral(" TEMP ") + crlf;
   else
@@ -131,12 +158,12 @@ QString bulkMergeSql(const QString &table, const QString &tempTable, const QStri
     sql += QStringLiteral("WHEN MATCHED THEN ") + crlf + QStringLiteral("UPDATE SET ") + crlf;
     bool first = true;
     for (const QString &c : columns) {
-      if (c.trimmed().compare(QStringLiteral("ID"), Qt::CaseInsensitive) == 0) continue;
+      if (isIdColumn(c)) continue;
       sql += (first ? QStringLiteral("   ") : QStringLiteral(" , ")) + QStringLiteral("DEST.") + c +
              QStringLiteral(" = TEMP.") + c + crlf;
       first = false;
     }
-    if (mode == 8) sql += newerCondition(columns, targetColumns);
+    if (mode == 8) sql += newerCondition(columns, targetColumns, lobColumns);
   }
   sql += QStringLiteral("WHEN NOT MATCHED THEN ") + crlf + QStringLiteral("INSERT ( ") + crlf;
   for (int i = 0; i < columns.size(); ++i) sql += (i ? QStringLiteral(" ,") : QStringLiteral("  ")) + columns[i] + crlf;
@@ -482,7 +509,10 @@ void TnmqTransportImport::Impl::MergeIntoTarget() {
   for (const THeaderOrderItem &item : header.Statement.orderBy)
     if (item.position || !columns.contains(item.column, Qt::CaseInsensitive))
       Fail(QStringLiteral("Ungültige Sortierung im Kopf der Transportdatei: ") + header.OrderBy);
-  const QString sql = bulkMergeSql(header.TableName, tempTable, header.OrderBy, header.Mode, columns, targetColumns);
+  QStringList lobColumns;
+  for (int i : blobFields) lobColumns << fields[size_t(i)].column;
+  const QString sql =
+      bulkMergeSql(header.TableName, tempTable, header.OrderBy, header.Mode, columns, targetColumns, lobColumns);
   ShowStep(QStringLiteral("Führe Merge-Befehl aus"), true);
   ExecSql(sql, QStringLiteral("Merge Datensätze aus der Temp-Tabelle in die Zieltabelle"));
 }

@@ -2,8 +2,8 @@
 // temporary table shaped like the target, filled by the direct-path loader
 // from the file's rows, and one MERGE into the target whose rule follows
 // the block's mode (7 inserts only; 8 also updates where the file's latest
-// change, the later of UPD_DATE and DEL_DATE, is newer than the target's;
-// 9 always updates). In modes 8 and 9 a row without key is skipped and
+// change, the later of UPD_DATE and DEL_DATE, is newer than the target's,
+// or as new and the row's contents differ; 9 always updates). In modes 8 and 9 a row without key is skipped and
 // counted, as the row-wise import does. Large LOB values travel through a
 // second temporary table. Also the statement texts it sends, and the gate
 // that decides whether a file takes this road.
@@ -58,9 +58,11 @@ QString bulkBlobInsertSql(const QString &blobTable, const QStringList &columns);
 QString bulkBlobMergeSql(const QString &tempTable, const QString &blobTable, const QStringList &columns);
 // columns: the block's columns that the target has, in file order;
 // targetColumns: all the target's columns (its UPD_DATE and DEL_DATE count
-// in mode 8's rule).
+// in mode 8's rule); lobColumns: those of columns that are BLOB or CLOB,
+// which mode 8 compares through dbms_lob.compare.
 QString bulkMergeSql(const QString &table, const QString &tempTable, const QString &orderBy, int mode,
-                     const QStringList &columns, const QStringList &targetColumns);
+                     const QStringList &columns, const QStringList &targetColumns,
+                     const QStringList &lobColumns = {});
 
 // The importer of one file.
 class TnmqTransportImport {
