@@ -37,6 +37,7 @@
 #include "platform/ui_service.h"
 #include "replication/manager_tables.h"
 #include "replication/import_statements.h"
+#include "replication/latest_change.h"
 #include "replication/md5_sidecar.h"
 #include "foundation/progress_controls.h"
 #include "foundation/progress_dialog.h"
@@ -96,23 +97,6 @@ void putFieldBytes(TField *field, const QByteArray &bytes) {
     return;
   }
   fieldPutStringByField(field, fromAnsi(bytes));
-}
-
-// The floor of a missing change date, as the bulk import's MERGE counts it.
-TDateTime noChange() { return EncodeDate(1920, 12, 31); }
-
-// The row's latest change: the later of its update and delete dates, a
-// missing one counting as noChange. False when it has neither column.
-bool latestChange(const TDataSet *row, TDateTime &latest) {
-  bool found = false;
-  latest = noChange();
-  for (const char *name : {"upd_date", "del_date"}) {
-    const TField *field = row->FindField(QLatin1String(name));
-    if (!field) continue;
-    found = true;
-    if (!field->IsNull()) latest = std::max(latest, field->AsDateTime());
-  }
-  return found;
 }
 
 bool openForReading(std::unique_ptr<TTxtFile> &file, const QString &name) {
