@@ -232,6 +232,7 @@ class TTransportImporter {
   bool treeDelete(Block &block);
   bool updateBlock(Block &block);
   bool updateRow(Block &block, int row);
+  bool rowCommitted();
   TnmqDatasource *openRowTarget(const QString &sql, const QString &keyValue);
   bool postRowTarget(TnmqDatasource *target, const QString &rowText);
   void moveToSameId(TnmqDatasource *target, TDataSet *source, const QString &key);
@@ -834,8 +835,15 @@ bool TTransportImporter::updateRow(Block &block, int row) {
   }
   if (!optimized_ && !saveTarget(block, row, inserted)) return false;
   if (protocol_) ++protocol_->LinesProcessed;
-  transaction_.rowDone();
-  return true;
+  return rowCommitted();
+}
+
+// The row counts toward the batch; a batch commit that fails ends the file.
+bool TTransportImporter::rowCommitted() {
+  const QString error = transaction_.rowDone();
+  if (error.isEmpty()) return true;
+  fail(error);
+  return false;
 }
 
 // Several targets share a key other than the ID: the row is the one with
@@ -964,7 +972,7 @@ bool TTransportImporter::appendBlock(Block &block) {
       if (!saveAppended(block, true) || !openTarget(sql)) return false;
       markFileFields(target_->DataSet(), block.fields, skip);
     }
-    transaction_.rowDone();
+    if (!rowCommitted()) return false;
   }
   return saveAppended(block, false);
 }

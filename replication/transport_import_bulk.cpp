@@ -681,9 +681,13 @@ void TnmqTransportImport::Impl::importBlock() {
     ExecSql(bulkPrimaryKeySql(tempTable), QStringLiteral("Erzeuge Primärkey für Temp-Tabelle"));
     CreateBlobTable();
     runLoader();
+    // The load and the MERGE each hold the write lock once: writers that
+    // wait for it come in between, and before the next block's load.
+    db().letWaitingWritersIn();
     if (!cancelled && !failed) {
       if (blockHasBlobs) MergeBlobTable();
       MergeIntoTarget();
+      db().letWaitingWritersIn();
     }
   } catch (...) {
     blobInsert.reset();
