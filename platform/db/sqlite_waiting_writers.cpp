@@ -20,6 +20,16 @@ constexpr int kSteps = int(sizeof kDelays / sizeof kDelays[0]);
 constexpr int kPollMs = 1;
 constexpr qint64 kLetInMs = 1000;
 
+// A lock of the type on the side file's byte 0, where the marks are.
+struct flock markByte(short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 1;
+  return lock;
+}
+
 // The permission bits of the database file, for its side file.
 mode_t sideFileMode(const QByteArray &database) {
   struct stat st {};
@@ -41,23 +51,14 @@ SqliteWaitingWriters::~SqliteWaitingWriters() {
 }
 
 bool SqliteWaitingWriters::mark(short type) const {
-  if (fd_ < 0) return false;
-  struct flock lock {};
-  lock.l_type = type;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = 0;
-  lock.l_len = 1;
-  return ::fcntl(fd_, F_OFD_SETLK, &lock) == 0;
+  struct flock lock = markByte(type);
+  return fd_ >= 0 && ::fcntl(fd_, F_OFD_SETLK, &lock) == 0;
 }
 
+// A write lock would conflict with any other's mark.
 bool SqliteWaitingWriters::othersWaiting() const {
-  if (fd_ < 0) return false;
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = 0;
-  lock.l_len = 1;
-  return ::fcntl(fd_, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+  struct flock lock = markByte(F_WRLCK);
+  return fd_ >= 0 && ::fcntl(fd_, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
 }
 
 int SqliteWaitingWriters::busyHandler(void *self, int count) {

@@ -11,26 +11,10 @@
 #include "data/temp_datasource.h"
 #include "foundation/context_values.h"
 #include "platform/exceptions.h"
+#include "tests/manager/customer_installation.h"
 #include "tests/manager/program_fixture.h"
 
 namespace {
-
-// One customer table and one definition whose line goes both ways,
-// restricted to the rows changed since the last replication, imported in
-// the mode given.
-QString installationScript(const QString &importMode) {
-  return QStringLiteral(
-             "create table kvd_d20 (id varchar2(32) primary key, name varchar2(80), deleted number(3) default 0, "
-             "mandant number(10) default -1, ins_user number(10), ins_date date, upd_user number(10), upd_date date, "
-             "del_user number(10), del_date date);\r\n"
-             "insert into kvd_s17 (id, sid, bez) values ('S17', 20, 'Kunden');\r\n"
-             "insert into kvd_s1711 (id, sid, bez, s17_sid, typ, suchb, tv_own, tv_lvl, tv_pos, tv_img) "
-             "values ('S1711', 21, 'Kunden', 20, 3, 'SYNCOMAT', -1, 1, 1, 1);\r\n"
-             "insert into kvd_s1710 (id, sid, s17_sid, lfdnr, bez, inhalt, params, inaktiv) values ('S1710', 22, 20, "
-             "1, 'Kunden', 'select * from kvd_d20 d20', 'DIRECTION=BOTH\r\nADD_LAST_TRANS_REPLI_DATE=1\r\n"
-             "ImportMode=%1', 0)")
-      .arg(importMode);
-}
 
 class ChangeConvergence : public ProgramTest {
  protected:
@@ -52,7 +36,7 @@ class ChangeConvergence : public ProgramTest {
                const QString &importMode, const QString &lastRepli) {
     ProgramTest::install(
         name, datId,
-        installationScript(importMode) +
+        customerInstallation(QStringLiteral("ImportMode=") + importMode) +
             QStringLiteral(";\r\ninsert into kvd_s1722 (id, sid, code, bez, in_path, out_path, start_time, s50_sid, "
                            "last_repli) values ('P1', 1001, '%1', 'Gegenseite', '%2', '%3', '06:00', -1, '%4')")
                 .arg(peer, path(in), path(out), lastRepli));

@@ -63,6 +63,19 @@ class OnlineTest : public RepliTest {
   }
   QString own() { return rowsOf(connection->Session()->Connection()); }
 
+  // Every row of a query, its values joined with the separator.
+  static QStringList rowsOf(DbConnection &db, const QString &sql, QChar separator) {
+    auto st = db.prepare(sql);
+    if (!st || !st->execute()) return {QStringLiteral("<error>")};
+    QStringList rows;
+    while (st->next()) {
+      QStringList row;
+      for (int i = 0; i < st->columnCount(); ++i) row << st->value(i).toText();
+      rows << row.join(separator);
+    }
+    return rows;
+  }
+
   void fill(DbConnection &db, const QStringList &rows) {
     for (const QString &r : rows) {
       const QStringList v = r.split(QLatin1Char(':'));
@@ -203,17 +216,12 @@ TEST_F(OnlineTest, ModeDComparesLatestChangesAndContents) {
   ASSERT_TRUE(replica.onlineLineReplication(connection.get(), QStringLiteral("select * from kvd_t06 t where 1 = 1"),
                                             EncodeDate(2024, 6, 1), true, &bar,
                                             QStringLiteral("select * from kvd_t06 t where 1 = 1")));
-  auto st = server.prepare(QStringLiteral(
-      "select id, name, deleted, to_char(del_date, 'dd.mm'), to_char(upd_date, 'dd.mm') from kvd_t06 order by id"));
-  ASSERT_TRUE(st && st->execute());
-  QStringList rows;
-  while (st->next()) {
-    QStringList row;
-    for (int i = 0; i < st->columnCount(); ++i) row << st->value(i).toText();
-    rows << row.join(QLatin1Char(':'));
-  }
-  EXPECT_EQ(rows, (QStringList{"aelter:ziel:-2:01.03:01.01", "geloescht:alt:-2:01.03:01.01", "gleich:gleich:0::01.02",
-                               "inhalt:neu:0::01.02", "neu:neu:0::01.02", "waehrend:im Ziel:0::01.04"}));
+  EXPECT_EQ(rowsOf(server,
+                   QStringLiteral("select id, name, deleted, to_char(del_date, 'dd.mm'), to_char(upd_date, 'dd.mm') "
+                                  "from kvd_t06 order by id"),
+                   QLatin1Char(':')),
+            (QStringList{"aelter:ziel:-2:01.03:01.01", "geloescht:alt:-2:01.03:01.01", "gleich:gleich:0::01.02",
+                         "inhalt:neu:0::01.02", "neu:neu:0::01.02", "waehrend:im Ziel:0::01.04"}));
   EXPECT_EQ(replica.ChangedCount, 3);  // the soft delete, the other contents, the new row
 }
 
@@ -352,18 +360,13 @@ TEST_F(OnlineTest, NotebookEntriesAndTheServersLastDeliveryDate) {
   replica.ChangedCount = 2;
   replica.FailedCount = 1;
   replica.Online()->LogEnd(true);
-  auto st = server.prepare(QStringLiteral(
-      "select code, bez, mlevel, info_1, info_2, info_3, count_1, count_2, count_3, count_4 from KVD_D91 order by count_4"));
-  ASSERT_TRUE(st && st->execute());
-  QStringList rows;
-  while (st->next()) {
-    QStringList row;
-    for (int i = 0; i < st->columnCount(); ++i) row << st->value(i).toText();
-    rows << row.join(QLatin1Char('|'));
-  }
-  EXPECT_EQ(rows, (QStringList{"REPLI_NOTEBOOK_CLIENT|Notebook-Replikation|1|||20240503|0|0|0|-1",
-                               "REPLI_NOTEBOOK_CLIENT|Notebook-Replikation|1|4 Datens\u00e4tze verarbeitet|"
-                               "2 Datens\u00e4tze ge\u00e4ndert|1 Fehler|4|2|1|1"}));
+  EXPECT_EQ(rowsOf(server,
+                   QStringLiteral("select code, bez, mlevel, info_1, info_2, info_3, count_1, count_2, count_3, "
+                                  "count_4 from KVD_D91 order by count_4"),
+                   QLatin1Char('|')),
+            (QStringList{"REPLI_NOTEBOOK_CLIENT|Notebook-Replikation|1|||20240503|0|0|0|-1",
+                         "REPLI_NOTEBOOK_CLIENT|Notebook-Replikation|1|4 Datens\u00e4tze verarbeitet|"
+                         "2 Datens\u00e4tze ge\u00e4ndert|1 Fehler|4|2|1|1"}));
 
   // The delivery dates the clients reported after the client date.
   TDateTime date = 0.0;
