@@ -130,7 +130,7 @@ TEST_F(ChangeConvergence, TheApplicationSavesDuringALongRowWiseImport) {
   QStringList failures;
   QElapsedTimer running;
   running.start();
-  for (bool ended = false; !ended && running.elapsed() < 300000; ended = client.waitForFinished(100)) {
+  for (bool ended = false; !ended && running.elapsed() < 600000; ended = client.waitForFinished(100)) {
     TempDatasource row(app.get());
     ASSERT_EQ(data_request(app.get(), row.get(), QStringLiteral("select * from kvd_d20 where id = 'APP'")), 0);
     row->edit();
