@@ -124,27 +124,21 @@ QString differsSql(const QString &column, bool lob) {
          QStringLiteral(" IS NULL))");
 }
 
-// Newer wins: the file's latest change against the target's, so an older
-// update never undoes a newer delete; at the same latest change the file's
-// row is written where one of its columns differs, as the row-wise import
-// writes it, so that a row changed on both sides in one second ends the
-// same on both. Equal rows stay as they are. Without dates on either side
-// there is no condition: the row is written, as the row-wise import writes
-// it.
-QString newerCondition(const QStringList &columns, const QStringList &targetColumns, const QStringList &lobColumns) {
+}  // namespace
+
+QString bulkNewerCondition(const QStringList &columns, const QStringList &targetColumns,
+                           const QStringList &lobColumns) {
   const QString dest = latestChangeSql(QStringLiteral("DEST"), changeDates(targetColumns));
   const QString temp = latestChangeSql(QStringLiteral("TEMP"), changeDates(columns));
   if (dest.isEmpty() || temp.isEmpty()) return QString();
   QStringList differs;
   for (const QString &c : columns)
     if (!isIdColumn(c)) differs << differsSql(c, lobColumns.contains(c, Qt::CaseInsensitive));
-  QString sql = QStringLiteral("WHERE ") + dest + QStringLiteral(" < ") + temp + QLatin1Char(' ') + crlf;
-  if (differs.isEmpty()) return sql;
-  return sql + QStringLiteral("   OR ( ") + dest + QStringLiteral(" = ") + temp + crlf + QStringLiteral("  AND ( ") +
-         differs.join(crlf + QStringLiteral("     OR ")) + QStringLiteral(" ) ) ") + crlf;
+  const QString newer = dest + QStringLiteral(" < ") + temp;
+  if (differs.isEmpty()) return newer;
+  return newer + QLatin1Char(' ') + crlf + QStringLiteral("   OR ( ") + dest + QStringLiteral(" = ") + temp + crlf +
+         QStringLiteral("  AND ( ") + differs.join(crlf + QStringLiteral("     OR ")) + QStringLiteral(" ) )");
 }
-
-}  // namespace
 
 QString bulkMergeSql(const QString &table, const QString &tempTable, const QString &orderBy, int mode,
                      const QStringList &columns, const QStringList &targetColumns, const QStringList &lobColumns) {
@@ -163,7 +157,8 @@ QString bulkMergeSql(const QString &table, const QString &tempTable, const QStri
              QStringLiteral(" = TEMP.") + c + crlf;
       first = false;
     }
-    if (mode == 8) sql += newerCondition(columns, targetColumns, lobColumns);
+    if (const QString newer = bulkNewerCondition(columns, targetColumns, lobColumns); mode == 8 && !newer.isEmpty())
+      sql += QStringLiteral("WHERE ") + newer + QLatin1Char(' ') + crlf;
   }
   sql += QStringLiteral("WHEN NOT MATCHED THEN ") + crlf + QStringLiteral("INSERT ( ") + crlf;
   for (int i = 0; i < columns.size(); ++i) sql += (i ? QStringLiteral(" ,") : QStringLiteral("  ")) + columns[i] + crlf;
