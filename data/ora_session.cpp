@@ -44,6 +44,9 @@ class TOraSession::Forwarder : public DbConnection {
   bool commit() override { return live() ? live()->commit() : fail(); }
   bool rollback() override { return live() ? live()->rollback() : fail(); }
   bool inTransaction() const override { return live() && live()->inTransaction(); }
+  void letWaitingWritersIn() override {
+    if (live()) live()->letWaitingWritersIn();
+  }
   const DbError &lastError() const override { return live() ? live()->lastError() : error_; }
   void setUntrustedLimits(const DbUntrustedLimits *limits) override {
     if (live()) live()->setUntrustedLimits(limits);

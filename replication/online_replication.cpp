@@ -38,6 +38,7 @@
 #include "platform/dataset/field.h"
 #include "platform/date_time_format.h"
 #include "platform/exceptions.h"
+#include "replication/latest_change.h"
 #include "replication/trans_replica.h"
 
 namespace {
@@ -296,10 +297,12 @@ class TOnlineReplication::Line {
 
  private:
   QString sqlFor(TnmqCustomConnection *connection, const QString &oracleSql, const QString &msSqlSql, TDateTime runTime,
-                 bool withUpdDate) const;
-  bool probeTargetUpdDate(const QString &sql);
+                 const QStringList &dates) const;
+  bool probeChangeDates(TnmqCustomConnection *connection, TnmqDatasource *ds, const QString &sql, const QString &side,
+                        QStringList &dates);
   bool readTargetKeys(const QString &sql);
   bool needed(const QString &key) const;
+  bool sourceWins() const;
   // A needed source row: its key and its record number in S.
   struct Needed {
     QString key;
@@ -324,29 +327,34 @@ class TOnlineReplication::Line {
   TnmqCustomConnection *source_, *target_;
   TempDatasource s_, t_, row_, w_;  // standard filters off
   QString table_, key_, prefix_;
-  bool compare_ = false, targetHasUpd_ = false;
+  bool compare_ = false;
+  QStringList sourceDates_, targetDates_;  // the change dates each side's table has
   int errors_ = 0;
-  QHash<QString, double> targetDates_;  // key -> upd_date (0 when none)
+  QHash<QString, double> targetChanges_;  // key -> the row's latest change
 };
 
 QString TOnlineReplication::Line::sqlFor(TnmqCustomConnection *connection, const QString &oracleSql,
-                                         const QString &msSqlSql, TDateTime runTime, bool withUpdDate) const {
+                                         const QString &msSqlSql, TDateTime runTime, const QStringList &dates) const {
   const bool mssql = connection->IsMSSQL();
-  QString sql = sqlSetSelectList(mssql ? msSqlSql : oracleSql, key_ + (withUpdDate ? QStringLiteral(", upd_date") : QString()));
+  QString sql = sqlSetSelectList(mssql ? msSqlSql : oracleSql, (QStringList{key_} + dates).join(QStringLiteral(", ")));
   const QString range = SqlDateRangeCondition(connection, prefix_ + QStringLiteral("ins_date"), mssql, 0.0, runTime);
   return range.trimmed().isEmpty() ? sql : sqlAddWhere(sql, QStringLiteral("(") + range + QStringLiteral(")"), false);
 }
 
-// Whether the destination table has upd_date: without it, rows on both
-// sides are never compared newer, and its keys are read without it.
-bool TOnlineReplication::Line::probeTargetUpdDate(const QString &sql) {
+// Which of upd_date and del_date a side's table has: its keys are read
+// with them. Without either on a side, rows on both sides are never
+// compared newer.
+bool TOnlineReplication::Line::probeChangeDates(TnmqCustomConnection *connection, TnmqDatasource *ds,
+                                                const QString &sql, const QString &side, QStringList &dates) {
   const QString probe = sqlSetSelectList(sqlReplaceWhere(sql, QStringLiteral("1 = 2")), QStringLiteral("*"));
-  if (data_request(target_, t_.get(), probe, QStringLiteral("Online-Replikation Dest"), QString(), true) != 0) {
+  if (data_request(connection, ds, probe, QStringLiteral("Online-Replikation ") + side, QString(), true) != 0) {
     error(QStringLiteral("Beim Laden der Daten trat ein Fehler auf: ") + gloParamStr("GloReconcileText") + crlf +
           probe);
     return false;
   }
-  targetHasUpd_ = t_->DataSet()->FindField(QStringLiteral("upd_date")) != nullptr;
+  dates.clear();
+  for (const QString &date : {QStringLiteral("upd_date"), QStringLiteral("del_date")})
+    if (ds->DataSet()->FindField(date)) dates << date;
   return true;
 }
 
@@ -356,19 +364,34 @@ bool TOnlineReplication::Line::readTargetKeys(const QString &sql) {
     return false;
   }
   TDataSet *t = t_->DataSet();
-  const TField *upd = t->FindField(QStringLiteral("upd_date"));
-  for (t_->first(); !t_->eof(); t_->next())
-    targetDates_.insert(t->FieldByName(key_)->AsString(), upd ? double(upd->AsDateTime()) : 0.0);
+  TDateTime latest = 0.0;
+  for (t_->first(); !t_->eof(); t_->next()) {
+    latestChange(t, latest);
+    targetChanges_.insert(t->FieldByName(key_)->AsString(), double(latest));
+  }
   return true;
 }
 
+// Rows on both sides are read in full where the source's latest change is
+// not older: whether it wins is decided on the rows as they are then.
 bool TOnlineReplication::Line::needed(const QString &key) const {
   if (!compare_) return true;
-  auto it = targetDates_.constFind(key);
-  if (it == targetDates_.constEnd()) return true;
-  // Rows on both sides are copied only when the source is newer.
-  const TField *upd = s_->DataSet()->FindField(QStringLiteral("upd_date"));
-  return upd && targetHasUpd_ && upd->AsDateTime() > *it;
+  auto it = targetChanges_.constFind(key);
+  if (it == targetChanges_.constEnd()) return true;
+  TDateTime source = 0.0;
+  return !sourceDates_.isEmpty() && !targetDates_.isEmpty() && latestChange(s_->DataSet(), source) &&
+         double(source) >= *it;
+}
+
+// Whether R's row wins over W's, the destination's row read again with the
+// batch, as the import decides: the later latest change (upd_date or
+// del_date) wins, and at the same one the source's row where its contents
+// differ. A side without change dates never wins over the other.
+bool TOnlineReplication::Line::sourceWins() const {
+  TDateTime source = 0.0, target = 0.0;
+  if (!latestChange(row_->DataSet(), source) || !latestChange(w_->DataSet(), target)) return false;
+  if (source != target) return source > target;
+  return row_->getChecksum() != w_->getChecksum();
 }
 
 // The rows of a batch of keys, in key order, with every key bound.
@@ -419,6 +442,7 @@ bool TOnlineReplication::Line::copyBatch(const std::vector<Needed> &batch) {
     if (exists && !compare_ && r_.WriteMode != 0) continue;  // "A": existing rows stay
     row_->DataSet()->SetRecNo(*from);
     if (exists) w_->DataSet()->SetRecNo(*to);  // appended rows go after the rows read
+    if (exists && compare_ && !sourceWins()) continue;
     if (!copyInto(exists, n.key)) {
       ok = stopAt(n);
       break;
@@ -513,13 +537,19 @@ bool TOnlineReplication::Line::Run(const QString &oracleSql, const QString &msSq
   p_.AddMessage(r_.ServerSide ? QStringLiteral("Übernahme vom Server <---") : QStringLiteral("Übergabe an Server --->"),
                 0);
   p_.WriteSeparator();
-  const QString sourceSql = sqlFor(source_, oracleSql, msSqlSql, runTime, compare_);
-  bool ok =
-      data_request(source_, s_.get(), sourceSql, QStringLiteral("Online-Replikation Source"), QString(), true) == 0;
+  const QString sourceForm = source_->IsMSSQL() ? msSqlSql : oracleSql;
+  const QString targetForm = target_->IsMSSQL() ? msSqlSql : oracleSql;
+  const bool probed =
+      !compare_ || (probeChangeDates(source_, s_.get(), sourceForm, QStringLiteral("Source"), sourceDates_) &&
+                    probeChangeDates(target_, t_.get(), targetForm, QStringLiteral("Dest"), targetDates_));
+  const QString sourceSql = sqlFor(source_, oracleSql, msSqlSql, runTime, sourceDates_);
+  bool ok = probed && data_request(source_, s_.get(), sourceSql, QStringLiteral("Online-Replikation Source"),
+                                   QString(), true) == 0;
   SetServerSystemFields(target_, false);
   if (!ok) {
-    error(QStringLiteral("Beim Laden der Daten trat ein Fehler auf: ") + gloParamStr("GloReconcileText") + crlf +
-          sourceSql);
+    if (probed)
+      error(QStringLiteral("Beim Laden der Daten trat ein Fehler auf: ") + gloParamStr("GloReconcileText") + crlf +
+            sourceSql);
   } else {
     try {
       const int count = s_->RecordCount();
@@ -529,11 +559,7 @@ bool TOnlineReplication::Line::Run(const QString &oracleSql, const QString &msSq
         bar_->SetMax(count);
         bar_->SetPosition(0);
       }
-      if (compare_) {
-        const QString targetSql = target_->IsMSSQL() ? msSqlSql : oracleSql;
-        ok = probeTargetUpdDate(targetSql) &&
-             readTargetKeys(sqlFor(target_, oracleSql, msSqlSql, runTime, targetHasUpd_));
-      }
+      if (compare_) ok = readTargetKeys(sqlFor(target_, oracleSql, msSqlSql, runTime, targetDates_));
       ok = ok && copyNeededRows();
       p_.LinesProcessed += s_->eof() ? count : s_->DataSet()->RecNo();
       p_.LinesEdited += updated;

@@ -39,6 +39,7 @@
 #include "replication/manager_tables.h"
 #include "replication/import_statements.h"
 #include "replication/imported_changes.h"
+#include "replication/latest_change.h"
 #include "replication/md5_sidecar.h"
 #include "foundation/progress_controls.h"
 #include "foundation/progress_dialog.h"
@@ -98,23 +99,6 @@ void putFieldBytes(TField *field, const QByteArray &bytes) {
     return;
   }
   fieldPutStringByField(field, fromAnsi(bytes));
-}
-
-// The floor of a missing change date, as the bulk import's MERGE counts it.
-TDateTime noChange() { return EncodeDate(1920, 12, 31); }
-
-// The row's latest change: the later of its update and delete dates, a
-// missing one counting as noChange. False when it has neither column.
-bool latestChange(const TDataSet *row, TDateTime &latest) {
-  bool found = false;
-  latest = noChange();
-  for (const char *name : {"upd_date", "del_date"}) {
-    const TField *field = row->FindField(QLatin1String(name));
-    if (!field) continue;
-    found = true;
-    if (!field->IsNull()) latest = std::max(latest, field->AsDateTime());
-  }
-  return found;
 }
 
 // The target holds what the file's row holds in each column the file
@@ -272,6 +256,7 @@ class TTransportImporter {
   bool treeRootDelete(Block &block);
   bool updateBlock(Block &block);
   bool updateRow(Block &block, int row);
+  bool rowCommitted();
   TnmqDatasource *openRowTarget(const QString &sql, const QString &keyValue);
   bool postRowTarget(TnmqDatasource *target, const QString &rowText);
   void moveToSameId(TnmqDatasource *target, TDataSet *source, const QString &key);
@@ -916,8 +901,15 @@ bool TTransportImporter::updateRow(Block &block, int row) {
   }
   if (!optimized_ && !saveTarget(block, row, inserted)) return false;
   if (protocol_) ++protocol_->LinesProcessed;
-  transaction_.rowDone();
-  return true;
+  return rowCommitted();
+}
+
+// The row counts toward the batch; a batch commit that fails ends the file.
+bool TTransportImporter::rowCommitted() {
+  const QString error = transaction_.rowDone();
+  if (error.isEmpty()) return true;
+  fail(error);
+  return false;
 }
 
 // Several targets share a key other than the ID: the row is the one with
@@ -1048,7 +1040,7 @@ bool TTransportImporter::appendBlock(Block &block) {
       if (!saveAppended(block, true) || !openTarget(sql)) return false;
       markFileFields(target_->DataSet(), block.fields, skip);
     }
-    transaction_.rowDone();
+    if (!rowCommitted()) return false;
   }
   return saveAppended(block, false);
 }

@@ -108,17 +108,41 @@ QStringList changeDates(const QStringList &columns) {
   return dates;
 }
 
+bool isIdColumn(const QString &column) {
+  return column.trimmed().compare(QStringLiteral("ID"), Qt::CaseInsensitive) == 0;
+}
+
+// Whether a column's values differ, NULL against a value counting as a
+// difference. Oracle compares no LOB with <>: LOBs go through
+// dbms_lob.compare.
+QString differsSql(const QString &column, bool lob) {
+  const QString dest = QStringLiteral("DEST.") + column, temp = QStringLiteral("TEMP.") + column;
+  const QString unequal = lob ? QStringLiteral("dbms_lob.compare( ") + dest + QStringLiteral(", ") + temp +
+                                    QStringLiteral(") <> 0")
+                              : dest + QStringLiteral(" <> ") + temp;
+  return QStringLiteral("(") + unequal + QStringLiteral(" OR (") + dest + QStringLiteral(" IS NULL AND ") + temp +
+         QStringLiteral(" IS NOT NULL) OR (") + dest + QStringLiteral(" IS NOT NULL AND ") + temp +
+         QStringLiteral(" IS NULL))");
+}
+
 }  // namespace
 
-QString bulkNewerCondition(const QStringList &columns, const QStringList &targetColumns) {
+QString bulkNewerCondition(const QStringList &columns, const QStringList &targetColumns,
+                           const QStringList &lobColumns) {
   const QString dest = latestChangeSql(QStringLiteral("DEST"), changeDates(targetColumns));
   const QString temp = latestChangeSql(QStringLiteral("TEMP"), changeDates(columns));
   if (dest.isEmpty() || temp.isEmpty()) return QString();
-  return dest + QStringLiteral(" < ") + temp;
+  QStringList differs;
+  for (const QString &c : columns)
+    if (!isIdColumn(c)) differs << differsSql(c, lobColumns.contains(c, Qt::CaseInsensitive));
+  const QString newer = dest + QStringLiteral(" < ") + temp;
+  if (differs.isEmpty()) return newer;
+  return newer + QLatin1Char(' ') + crlf + QStringLiteral("   OR ( ") + dest + QStringLiteral(" = ") + temp + crlf +
+         QStringLiteral("  AND ( ") + differs.join(crlf + QStringLiteral("     OR ")) + QStringLiteral(" ) )");
 }
 
 QString bulkMergeSql(const QString &table, const QString &tempTable, const QString &orderBy, int mode,
-                     const QStringList &columns, const QStringList &targetColumns) {
+                     const QStringList &columns, const QStringList &targetColumns, const QStringList &lobColumns) {
   QString sql = QStringLiteral("MERGE INTO ") + table + QStringLiteral(" DEST ") + crlf;
   if (orderBy.isEmpty()) sql += QStringLiteral("USING ") + tempTable + QStringLiteral(" TEMP ") + crlf;
   else
@@ -129,12 +153,12 @@ QString bulkMergeSql(const QString &table, const QString &tempTable, const QStri
     sql += QStringLiteral("WHEN MATCHED THEN ") + crlf + QStringLiteral("UPDATE SET ") + crlf;
     bool first = true;
     for (const QString &c : columns) {
-      if (c.trimmed().compare(QStringLiteral("ID"), Qt::CaseInsensitive) == 0) continue;
+      if (isIdColumn(c)) continue;
       sql += (first ? QStringLiteral("   ") : QStringLiteral(" , ")) + QStringLiteral("DEST.") + c +
              QStringLiteral(" = TEMP.") + c + crlf;
       first = false;
     }
-    if (const QString newer = bulkNewerCondition(columns, targetColumns); mode == 8 && !newer.isEmpty())
+    if (const QString newer = bulkNewerCondition(columns, targetColumns, lobColumns); mode == 8 && !newer.isEmpty())
       sql += QStringLiteral("WHERE ") + newer + QLatin1Char(' ') + crlf;
   }
   sql += QStringLiteral("WHEN NOT MATCHED THEN ") + crlf + QStringLiteral("INSERT ( ") + crlf;
@@ -251,6 +275,7 @@ class TnmqTransportImport::Impl {
   void MergeIntoTarget();
   void NoteChanges();
   void DropBlobTable();
+  QStringList lobColumns() const;
   void dropTables();
   void runLoader();
   void noteDuplicateKey(const QString &message);
@@ -483,17 +508,26 @@ void TnmqTransportImport::Impl::MergeIntoTarget() {
   for (const THeaderOrderItem &item : header.Statement.orderBy)
     if (item.position || !columns.contains(item.column, Qt::CaseInsensitive))
       Fail(QStringLiteral("Ungültige Sortierung im Kopf der Transportdatei: ") + header.OrderBy);
-  const QString sql = bulkMergeSql(header.TableName, tempTable, header.OrderBy, header.Mode, columns, targetColumns);
+  const QString sql =
+      bulkMergeSql(header.TableName, tempTable, header.OrderBy, header.Mode, columns, targetColumns, lobColumns());
   ShowStep(QStringLiteral("Führe Merge-Befehl aus"), true);
   ExecSql(sql, QStringLiteral("Merge Datensätze aus der Temp-Tabelle in die Zieltabelle"));
 }
 
 // The rows the MERGE is about to write with a date before today are noted
 // first, so that the export sends them on.
+// The block's BLOB and CLOB columns, which mode 8 compares through
+// dbms_lob.compare.
+QStringList TnmqTransportImport::Impl::lobColumns() const {
+  QStringList columns;
+  for (int i : blobFields) columns << fields[size_t(i)].column;
+  return columns;
+}
+
 void TnmqTransportImport::Impl::NoteChanges() {
   const QStringList columns = mergedColumns();
   TMergedBlock block{header.TableName, tempTable, columns, header.Mode != 7,
-                     header.Mode == 8 ? bulkNewerCondition(columns, targetColumns) : QString()};
+                     header.Mode == 8 ? bulkNewerCondition(columns, targetColumns, lobColumns()) : QString()};
   if (!changes->NoteMerge(block)) Fail(changes->Error());
 }
 
@@ -661,10 +695,14 @@ void TnmqTransportImport::Impl::importBlock() {
     ExecSql(bulkPrimaryKeySql(tempTable), QStringLiteral("Erzeuge Primärkey für Temp-Tabelle"));
     CreateBlobTable();
     runLoader();
+    // The load and the MERGE each hold the write lock once: writers that
+    // wait for it come in between, and before the next block's load.
+    db().letWaitingWritersIn();
     if (!cancelled && !failed) {
       if (blockHasBlobs) MergeBlobTable();
       NoteChanges();
       MergeIntoTarget();
+      db().letWaitingWritersIn();
     }
   } catch (...) {
     blobInsert.reset();

@@ -57,9 +57,11 @@ TImportTransaction::TImportTransaction(TnmqCustomConnection *connection, int eve
   usable_ = oracle && oracle->Session() && oracle->Session()->Connected();
 }
 
-bool TImportTransaction::inTransaction() const {
-  return static_cast<TnmqODACConnection *>(connection_)->Session()->InTransaction();
+TOraSession *TImportTransaction::session() const {
+  return static_cast<TnmqODACConnection *>(connection_)->Session();
 }
+
+bool TImportTransaction::inTransaction() const { return session()->InTransaction(); }
 
 void TImportTransaction::begin() {
   if (!usable_) return;
@@ -76,9 +78,11 @@ void TImportTransaction::begin() {
   }
 }
 
-void TImportTransaction::rowDone() {
-  if (!own_ || held_ || ++rows_ < every_) return;
-  commit();
+QString TImportTransaction::rowDone() {
+  if (!own_ || held_ || ++rows_ < every_) return QString();
+  const QString error = commit();
+  if (error.isEmpty()) session()->Connection().letWaitingWritersIn();
+  return error;
 }
 
 bool TImportTransaction::release() {

@@ -8,6 +8,7 @@
 
 class TnmqCustomConnection;
 class TnmqDatasource;
+class TOraSession;
 class Variant;
 
 // Data sources by SQL text, on one connection, in the direct mode that
@@ -34,6 +35,8 @@ class TImportDsCache {
 // rows are written, committed every `every` rows, and at each finish. A
 // transaction the caller opened is left to the caller. On other
 // connections every statement commits by itself, and this does nothing.
+// After each batch the writers that wait for the lock (the application
+// saving a row) take it before the next batch begins.
 class TImportTransaction {
  public:
   TImportTransaction(TnmqCustomConnection *connection, int every);
@@ -44,8 +47,10 @@ class TImportTransaction {
 
   // Before a row is written: begins the transaction when none is open.
   void begin();
-  // After a row: commits when the batch is full.
-  void rowDone();
+  // After a row: commits when the batch is full, then lets waiting writers
+  // in. Answers the commit's error text, empty when it went well or was
+  // not due.
+  QString rowDone();
   // Keeps what follows together until commit or rollback: no batch
   // commits, so a block that fails can be undone as a whole.
   void holdBlock() { held_ = true; }
@@ -57,6 +62,7 @@ class TImportTransaction {
   QString rollback();
 
  private:
+  TOraSession *session() const;
   bool inTransaction() const;
   // Ends our transaction; false when there is none to end.
   bool release();

@@ -215,6 +215,13 @@ class DbConnection {
   virtual bool rollback() = 0;
   virtual bool inTransaction() const = 0;
 
+  // After a commit that ends one batch of a long run of them: while writers
+  // of other connections wait for the write lock just given up, waits for
+  // them to take it (at most about a second), so that they wait about one
+  // batch, not the whole run. Does nothing when none waits or a transaction
+  // is open, and on servers, which queue the waiting writers themselves.
+  virtual void letWaitingWritersIn() {}
+
   virtual const DbError &lastError() const = 0;
 
   // Sets the limits that every statement prepared and executed on this

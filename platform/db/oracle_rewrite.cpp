@@ -73,7 +73,8 @@ OracleStatement applyEdits(const QString &sql, std::vector<OracleEdit> edits) {
 // ---- Word rewrites -------------------------------------------------------------
 
 // "KAVOR.kvd_s50" names the table kvd_s50 when KAVOR is the connected user;
-// bare sysdate is a call; dbms_lob.substr has a name SQLite can register.
+// bare sysdate is a call; dbms_lob.substr and dbms_lob.compare have names
+// SQLite can register.
 void rewriteNames(const std::vector<OracleToken> &tokens, const QString &user, std::vector<OracleEdit> &edits) {
   const QString prefix = user + QLatin1Char('.');
   for (size_t i = 0; i < tokens.size(); ++i) {
@@ -84,8 +85,8 @@ void rewriteNames(const std::vector<OracleToken> &tokens, const QString &user, s
       edits.push_back({t.start, int(prefix.size()), QString()});
     else if (t.text == QLatin1String("sysdate") && !call)
       edits.push_back({t.start, t.end - t.start, QStringLiteral("sysdate()")});
-    else if (t.text == QLatin1String("dbms_lob.substr") && call)
-      edits.push_back({t.start, t.end - t.start, QStringLiteral("dbms_lob_substr")});
+    else if ((t.text == QLatin1String("dbms_lob.substr") || t.text == QLatin1String("dbms_lob.compare")) && call)
+      edits.push_back({t.start, t.end - t.start, QString(t.text).replace(QLatin1Char('.'), QLatin1Char('_'))});
   }
 }
 

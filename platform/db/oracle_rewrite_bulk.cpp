@@ -390,6 +390,7 @@ bool keysHold(const Merge &m, const OracleSchema &schema, const Upsert &u) {
 // An expression of the update with each source column read as excluded.<the
 // insert column>; empty when it reads a source column otherwise (not
 // inserted unchanged, unqualified, in a subquery) or names another table.
+// A function's name (dbms_lob.compare) reads no column.
 QString excludedExpression(const Walk &w, size_t from, size_t to, const Upsert &u,
                            const std::vector<OracleSchemaColumn> &sourceColumns) {
   QString out;
@@ -400,7 +401,10 @@ QString excludedExpression(const Walk &w, size_t from, size_t to, const Upsert &
     offset = t.end;
     QString text = w.text(k, k + 1);
     if (t.kind == OracleToken::QuotedName || t.isName("select")) return QString();
-    if (t.kind == OracleToken::Name && t.text.startsWith(u.sourcePrefix)) {
+    const bool call = k + 1 < to && w.at(k + 1).kind == OracleToken::Open;
+    if (t.kind == OracleToken::Name && call) {
+      // the name stays as written
+    } else if (t.kind == OracleToken::Name && t.text.startsWith(u.sourcePrefix)) {
       text = u.insertedAs.value(t.text.mid(u.sourcePrefix.size()));
       if (text.isEmpty()) return QString();
       text = QStringLiteral("excluded.") + text;

@@ -1,10 +1,10 @@
 // Oracle's text functions for the embedded engine: the concatenation that
 // the rewrites call for "||" (nmq_concat), upper and lower, instr, substr,
-// lpad and rpad, replace and the trims, LIKE, dbms_lob.substr, and the GUID
-// and RAW texts. Like Oracle they answer NULL for an empty text. Their
-// arguments may come from outside: each works in time linear in its
-// arguments (LIKE asks the deadline between), and a result that may grow
-// beyond them is sized before it is built.
+// lpad and rpad, replace and the trims, LIKE, dbms_lob.substr and compare,
+// and the GUID and RAW texts. Like Oracle they answer NULL for an empty
+// text. Their arguments may come from outside: each works in time linear
+// in its arguments (LIKE asks the deadline between), and a result that may
+// grow beyond them is sized before it is built.
 #include "platform/db/oracle_function_support.h"
 
 #include <QRandomGenerator>
@@ -197,6 +197,18 @@ void fnLobSubstr(sqlite3_context *ctx, int n, sqlite3_value **a) {
   resultText(ctx, textOf(a[0]).mid(offset - 1, amount));
 }
 
+// dbms_lob.compare(lob, lob): 0 when both hold the same bytes, -1 or 1
+// by their first difference, NULL when one is NULL.
+void fnLobCompare(sqlite3_context *ctx, int, sqlite3_value **a) {
+  if (isNull(a[0]) || isNull(a[1])) return sqlite3_result_null(ctx);
+  const auto bytes = [](sqlite3_value *v) {
+    const void *data = sqlite3_value_type(v) == SQLITE_BLOB ? sqlite3_value_blob(v) : sqlite3_value_text(v);
+    return QByteArrayView(static_cast<const char *>(data), sqlite3_value_bytes(v));
+  };
+  const int order = bytes(a[0]).compare(bytes(a[1]));
+  sqlite3_result_int(ctx, order < 0 ? -1 : order > 0 ? 1 : 0);
+}
+
 // replace(text, search, [replacement]): a NULL (or empty) search leaves the
 // text, a NULL replacement removes what is found. Works on the UTF-8 bytes,
 // where a character found starts a character. Counts first, so the result
@@ -313,6 +325,7 @@ std::vector<Entry> textFunctions() {
       {"dbms_lob_substr", 1, true, fnLobSubstr},
       {"dbms_lob_substr", 2, true, fnLobSubstr},
       {"dbms_lob_substr", 3, true, fnLobSubstr},
+      {"dbms_lob_compare", 2, true, fnLobCompare},
       {"replace", 2, true, fnReplace},
       {"replace", 3, true, fnReplace},
       {"trim", 1, true, fnTrim},

@@ -15,6 +15,7 @@
 #include "platform/db/sqlite_statement.h"
 #include "platform/db/sqlite_statement_pool.h"
 #include "platform/db/sqlite_untrusted.h"
+#include "platform/db/sqlite_waiting_writers.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -114,7 +115,10 @@ bool SqliteConnection::open(const DbConnectParams &params) {
 // The checks and settings after the file is open; false with error_ set.
 bool SqliteConnection::setUpSession(const QString &path, int busyTimeoutMs, bool file) {
   sqlite3_extended_result_codes(db_, 1);
-  sqlite3_busy_timeout(db_, busyTimeoutMs);
+  // A wait for the lock is marked, so that a writer of batches lets it in.
+  writers_ = std::make_unique<SqliteWaitingWriters>(file ? path : QString());
+  writers_->setTimeout(busyTimeoutMs);
+  sqlite3_busy_handler(db_, &SqliteWaitingWriters::busyHandler, writers_.get());
   if (file && sqlite3_db_readonly(db_, "main") == 1) {
     error_ = connectError(SQLITE_READONLY, QStringLiteral("database file is read-only: %1").arg(path));
     return false;
@@ -172,8 +176,10 @@ void SqliteConnection::close() {
   statements_.reset();
   rewrites_.clear();
   fence_->release();
+  sqlite3_busy_handler(db_, nullptr, nullptr);  // its object goes below
   sqlite3_close_v2(db_);
   db_ = nullptr;
+  writers_.reset();
   openSessions().remove(session_.sessionId);
   session_ = OracleSession();
 }
@@ -293,3 +299,7 @@ bool SqliteConnection::rollback() {
 }
 
 bool SqliteConnection::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+
+void SqliteConnection::letWaitingWritersIn() {
+  if (writers_ && !inTransaction()) writers_->letIn();
+}

@@ -19,6 +19,7 @@ class ProcedureRegistry;
 class SqliteSchemaCache;
 class SqliteStatementPool;
 class SqliteUntrustedFence;
+class SqliteWaitingWriters;
 
 class SqliteConnection : public DbConnection {
  public:
@@ -51,6 +52,9 @@ class SqliteConnection : public DbConnection {
   bool commit() override;
   bool rollback() override;
   bool inTransaction() const override;
+  // Waits for the writers that other connections to the file have marked
+  // as waiting (sqlite_waiting_writers.h).
+  void letWaitingWritersIn() override;
 
   const DbError &lastError() const override { return error_; }
 
@@ -93,5 +97,6 @@ class SqliteConnection : public DbConnection {
   // Rewrites by the statement as sent, valid while the schema is the same.
   TKeptResults<QString, OracleStatement, 256> rewrites_;
   std::unique_ptr<SqliteUntrustedFence> fence_;
+  std::unique_ptr<SqliteWaitingWriters> writers_;  // while open
   DbError error_;
 };

@@ -40,7 +40,7 @@ class ChangeCapture : public ProgramTest, public ::testing::WithParamInterface<C
   }
 
   void installWith(const QString &name, int datId, std::initializer_list<std::array<const char *, 3>> participants) {
-    QString script = kCustomerDefinition;
+    QString script = customerExchange();
     int sid = 1000;
     for (const auto &[code, in, out] : participants)
       script += QStringLiteral(";\r\ninsert into kvd_s1722 (id, sid, code, bez, in_path, out_path, start_time, s50_sid) "

@@ -47,7 +47,7 @@ class EndToEnd : public ProgramTest {
                const QString &row) {
     ProgramTest::install(
         name, datId,
-        kCustomerDefinition + QStringLiteral(";\r\ninsert into kvd_s1722 (id, sid, code, bez, in_path, out_path, start_time, "
+        customerExchange() + QStringLiteral(";\r\ninsert into kvd_s1722 (id, sid, code, bez, in_path, out_path, start_time, "
                                        "s50_sid) values ('P1', 1001, '%1', 'Gegenseite', '%2', '%3', '06:00', -1);\r\n"
                                        "insert into kvd_d20 (id, name, upd_date) values ('%4', 'Kunde %4', "
                                        "to_date('07.03.2024 10:00', 'dd.mm.yyyy hh24:mi'))")

@@ -451,6 +451,8 @@ TEST(BulkRewrite, MergeBecomesOneUpsertOnlyWhereProven) {
        none,
        QStringLiteral("INSERT INTO t (id, a) SELECT w.id, w.a FROM w WHERE true ON CONFLICT (id) DO UPDATE SET a = "
                       "upper(excluded.a) || t.a")},
+      {"a function of a package", QString(merge).replace(newer, QStringLiteral("WHERE dbms_lob.compare(DEST.A, TEMP.A) <> 0 ")),
+       none, upsert + QStringLiteral(" WHERE dbms_lob.compare(DEST.A, excluded.A) <> 0")},
       {"a two-column key", head.left(head.size() - 2) + QStringLiteral("AND DEST.B = TEMP.B ) ") + update +
                                QStringLiteral("WHEN NOT MATCHED THEN INSERT (ID, B, A, U) values (TEMP.ID, TEMP.B, TEMP.A, TEMP.U)"),
        [](KeySchema &s) {

@@ -16,6 +16,7 @@
 #include "replication/repli_def.h"
 #include "replication/trans_replica.h"
 #include "tests/replication/repli_fixture.h"
+#include "tests/replication/test_progress_controls.h"
 
 namespace {
 
@@ -61,6 +62,19 @@ class OnlineTest : public RepliTest {
     return out.join(QLatin1Char(' '));
   }
   QString own() { return rowsOf(connection->Session()->Connection()); }
+
+  // Every row of a query, its values joined with the separator.
+  static QStringList rowsOf(DbConnection &db, const QString &sql, QChar separator) {
+    auto st = db.prepare(sql);
+    if (!st || !st->execute()) return {QStringLiteral("<error>")};
+    QStringList rows;
+    while (st->next()) {
+      QStringList row;
+      for (int i = 0; i < st->columnCount(); ++i) row << st->value(i).toText();
+      rows << row.join(separator);
+    }
+    return rows;
+  }
 
   void fill(DbConnection &db, const QStringList &rows) {
     for (const QString &r : rows) {
@@ -159,6 +173,56 @@ TEST_F(OnlineTest, CompareWithoutUpdDateInTheDestinationNeverOverwrites) {
   replica.WriteMode = 1;
   ASSERT_TRUE(line(replica));
   EXPECT_EQ(own(), QStringLiteral("1:own 2:neu"));
+}
+
+// Write mode "D" compares as the import does: each row's latest change
+// (the later of upd_date and del_date), and at the same one its contents.
+// A soft delete that set only del_date reaches the replication database;
+// a row changed in the replication database while the line runs is looked
+// at again when it is written, and its newer change stays.
+TEST_F(OnlineTest, ModeDComparesLatestChangesAndContents) {
+  const QString columns = QStringLiteral("create table kvd_t06 (id varchar2(40) primary key, name varchar2(40), "
+                                         "deleted number(3) default 0, upd_date date, del_date date, ins_date date)");
+  run(QStringLiteral("drop table kvd_t06;\r\n") + columns);
+  ASSERT_TRUE(server.execute(QStringLiteral("drop table kvd_t06")));
+  ASSERT_TRUE(server.execute(columns));
+  // id, name, deleted, upd_date, del_date (day of 2024)
+  const auto insert = [](DbConnection &db, const QStringList &rows) {
+    for (const QString &r : rows) {
+      const QStringList v = r.split(QLatin1Char(':'));
+      ASSERT_TRUE(db.execute(QStringLiteral("insert into kvd_t06 values ('%1', '%2', %3, to_date('%4.2024', "
+                                            "'dd.mm.yyyy'), %5, to_date('01.01.2024', 'dd.mm.yyyy'))")
+                                 .arg(v[0], v[1], v[2], v[3],
+                                      v[4].isEmpty() ? QStringLiteral("null")
+                                                     : QStringLiteral("to_date('%1.2024', 'dd.mm.yyyy')").arg(v[4]))))
+          << db.lastError().text.toStdString();
+    }
+  };
+  insert(connection->Session()->Connection(), {"geloescht:alt:-2:01.01:01.03", "gleich:gleich:0:01.02:",
+                                               "inhalt:neu:0:01.02:", "aelter:neu:0:01.02:", "waehrend:quelle:0:01.02:",
+                                               "neu:neu:0:01.02:"});
+  insert(server, {"geloescht:alt:0:01.01:", "gleich:gleich:0:01.02:", "inhalt:alt:0:01.02:",
+                  "aelter:ziel:-2:01.01:01.03", "waehrend:ziel:0:01.01:"});
+  TestBar bar;
+  bar.onPosition = [&](int given) {
+    // After the destination's keys were read, before the first batch.
+    if (given != 2) return;
+    ASSERT_TRUE(server.execute(QStringLiteral("update kvd_t06 set name = 'im Ziel', upd_date = to_date('01.04.2024', "
+                                              "'dd.mm.yyyy') where id = 'waehrend'")));
+  };
+  TTransReplica replica;
+  prepare(replica, false);
+  replica.WriteMode = 1;
+  ASSERT_TRUE(replica.onlineLineReplication(connection.get(), QStringLiteral("select * from kvd_t06 t where 1 = 1"),
+                                            EncodeDate(2024, 6, 1), true, &bar,
+                                            QStringLiteral("select * from kvd_t06 t where 1 = 1")));
+  EXPECT_EQ(rowsOf(server,
+                   QStringLiteral("select id, name, deleted, to_char(del_date, 'dd.mm'), to_char(upd_date, 'dd.mm') "
+                                  "from kvd_t06 order by id"),
+                   QLatin1Char(':')),
+            (QStringList{"aelter:ziel:-2:01.03:01.01", "geloescht:alt:-2:01.03:01.01", "gleich:gleich:0::01.02",
+                         "inhalt:neu:0::01.02", "neu:neu:0::01.02", "waehrend:im Ziel:0::01.04"}));
+  EXPECT_EQ(replica.ChangedCount, 3);  // the soft delete, the other contents, the new row
 }
 
 // A row whose copy fails midway (its amount is no number here) is neither
@@ -296,18 +360,13 @@ TEST_F(OnlineTest, NotebookEntriesAndTheServersLastDeliveryDate) {
   replica.ChangedCount = 2;
   replica.FailedCount = 1;
   replica.Online()->LogEnd(true);
-  auto st = server.prepare(QStringLiteral(
-      "select code, bez, mlevel, info_1, info_2, info_3, count_1, count_2, count_3, count_4 from KVD_D91 order by count_4"));
-  ASSERT_TRUE(st && st->execute());
-  QStringList rows;
-  while (st->next()) {
-    QStringList row;
-    for (int i = 0; i < st->columnCount(); ++i) row << st->value(i).toText();
-    rows << row.join(QLatin1Char('|'));
-  }
-  EXPECT_EQ(rows, (QStringList{"REPLI_NOTEBOOK_CLIENT|Notebook-Replikation|1|||20240503|0|0|0|-1",
-                               "REPLI_NOTEBOOK_CLIENT|Notebook-Replikation|1|4 Datens\u00e4tze verarbeitet|"
-                               "2 Datens\u00e4tze ge\u00e4ndert|1 Fehler|4|2|1|1"}));
+  EXPECT_EQ(rowsOf(server,
+                   QStringLiteral("select code, bez, mlevel, info_1, info_2, info_3, count_1, count_2, count_3, "
+                                  "count_4 from KVD_D91 order by count_4"),
+                   QLatin1Char('|')),
+            (QStringList{"REPLI_NOTEBOOK_CLIENT|Notebook-Replikation|1|||20240503|0|0|0|-1",
+                         "REPLI_NOTEBOOK_CLIENT|Notebook-Replikation|1|4 Datens\u00e4tze verarbeitet|"
+                         "2 Datens\u00e4tze ge\u00e4ndert|1 Fehler|4|2|1|1"}));
 
   // The delivery dates the clients reported after the client date.
   TDateTime date = 0.0;

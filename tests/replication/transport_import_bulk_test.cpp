@@ -145,19 +145,28 @@ TEST(BulkStatements, TextsAsSent) {
   const QStringList columns{"ID", "NAME", "DEL_DATE"}, target{"ID", "NAME", "UPD_DATE", "DEL_DATE"};
   EXPECT_EQ(bulkMergeSql("T", "W", {}, 7, columns, target), head + insert);
   EXPECT_EQ(bulkMergeSql("T", "W", {}, 9, columns, target), head + update + insert);
-  // Mode 8: each side's latest change, of the dates it has.
+  // Mode 8: each side's latest change, of the dates it has; at the same
+  // one, whether a column differs, NULL-safe, LOBs through dbms_lob.compare.
+  const QString destLatest = "greatest( nvl( DEST.UPD_DATE, '31.12.1920'), nvl( DEST.DEL_DATE, '31.12.1920') )";
+  const auto differs = [](const QString &c) {
+    return "(DEST." + c + " <> TEMP." + c + " OR (DEST." + c + " IS NULL AND TEMP." + c + " IS NOT NULL) OR (DEST." +
+           c + " IS NOT NULL AND TEMP." + c + " IS NULL))";
+  };
   EXPECT_EQ(bulkMergeSql("T", "W", {}, 8, columns, target),
-            head + update +
-                "WHERE greatest( nvl( DEST.UPD_DATE, '31.12.1920'), nvl( DEST.DEL_DATE, '31.12.1920') ) < "
-                "nvl( TEMP.DEL_DATE, '31.12.1920') \r\n" +
-                insert);
-  EXPECT_EQ(bulkMergeSql("T", "W", "NAME desc", 8, {"ID", "NAME", "UPD_DATE", "DEL_DATE"}, target),
+            head + update + "WHERE " + destLatest + " < nvl( TEMP.DEL_DATE, '31.12.1920') \r\n   OR ( " + destLatest +
+                " = nvl( TEMP.DEL_DATE, '31.12.1920')\r\n  AND ( " + differs("NAME") + "\r\n     OR " +
+                differs("DEL_DATE") + " ) ) \r\n" + insert);
+  const QString tempLatest = "greatest( nvl( TEMP.UPD_DATE, '31.12.1920'), nvl( TEMP.DEL_DATE, '31.12.1920') )";
+  EXPECT_EQ(bulkMergeSql("T", "W", "NAME desc", 8, {"ID", "NAME", "DOC", "UPD_DATE"}, target, {"DOC"}),
             "MERGE INTO T DEST \r\nUSING (SELECT * FROM W order by NAME desc ) TEMP \r\nON ( DEST.ID = TEMP.ID ) \r\n"
-            "WHEN MATCHED THEN \r\nUPDATE SET \r\n   DEST.NAME = TEMP.NAME\r\n , DEST.UPD_DATE = TEMP.UPD_DATE\r\n"
-            " , DEST.DEL_DATE = TEMP.DEL_DATE\r\nWHERE greatest( nvl( DEST.UPD_DATE, '31.12.1920'), nvl( DEST.DEL_DATE, "
-            "'31.12.1920') ) < greatest( nvl( TEMP.UPD_DATE, '31.12.1920'), nvl( TEMP.DEL_DATE, '31.12.1920') ) \r\n"
-            "WHEN NOT MATCHED THEN \r\nINSERT ( \r\n  ID\r\n ,NAME\r\n ,UPD_DATE\r\n ,DEL_DATE\r\n) values (\r\n"
-            "  TEMP.ID\r\n ,TEMP.NAME\r\n ,TEMP.UPD_DATE\r\n ,TEMP.DEL_DATE\r\n);");
+            "WHEN MATCHED THEN \r\nUPDATE SET \r\n   DEST.NAME = TEMP.NAME\r\n , DEST.DOC = TEMP.DOC\r\n"
+            " , DEST.UPD_DATE = TEMP.UPD_DATE\r\nWHERE " + destLatest + " < nvl( TEMP.UPD_DATE, '31.12.1920') \r\n"
+            "   OR ( " + destLatest + " = nvl( TEMP.UPD_DATE, '31.12.1920')\r\n  AND ( " + differs("NAME") +
+                "\r\n     OR (dbms_lob.compare( DEST.DOC, TEMP.DOC) <> 0 OR (DEST.DOC IS NULL AND TEMP.DOC IS NOT NULL) "
+                "OR (DEST.DOC IS NOT NULL AND TEMP.DOC IS NULL))\r\n     OR " + differs("UPD_DATE") + " ) ) \r\n"
+            "WHEN NOT MATCHED THEN \r\nINSERT ( \r\n  ID\r\n ,NAME\r\n ,DOC\r\n ,UPD_DATE\r\n) values (\r\n"
+            "  TEMP.ID\r\n ,TEMP.NAME\r\n ,TEMP.DOC\r\n ,TEMP.UPD_DATE\r\n);");
+  EXPECT_TRUE(bulkMergeSql("T", "W", {}, 8, {"ID", "UPD_DATE", "DEL_DATE"}, target).contains(tempLatest));
   // Without dates on a side mode 8 updates as mode 9 does.
   EXPECT_EQ(bulkMergeSql("T", "W", {}, 8, {"ID", "NAME"}, target), bulkMergeSql("T", "W", {}, 9, {"ID", "NAME"}, target));
 }
@@ -190,32 +199,42 @@ struct ModeCase {
   int mode;
   QList<QByteArray> row;  // ID, NAME, UPD_DATE, DEL_DATE
   const char *expected;   // rows 1 and 2 afterwards
+  const char *written;    // the ids the MERGE updated
 };
 
 TEST_F(BulkImportTest, ModesMergeByTheirRules) {
   const ModeCase cases[] = {
       // 7 inserts only.
-      {7, {"1", "datei", "01.01.2025 00:00:00", ""}, "1:ziel:- 2:ziel:01.06.2024"},
+      {7, {"1", "datei", "01.01.2025 00:00:00", ""}, "1:ziel:- 2:ziel:01.06.2024", ""},
       // 8: the later of UPD_DATE and DEL_DATE is each side's latest change
-      // (NULL counting as 31.12.1920), and only a newer one in the file
-      // wins. Equal dates leave the row; a newer DEL_DATE updates it.
-      {8, {"1", "datei", "01.01.2024 00:00:00", ""}, "1:ziel:- 2:ziel:01.06.2024"},
-      {8, {"1", "datei", "01.01.2024 00:00:00", "01.02.2024 00:00:00"}, "1:datei:01.02.2024 2:ziel:01.06.2024"},
-      {8, {"1", "datei", "01.01.2024 00:00:00", "01.01.1921 00:00:00"}, "1:ziel:- 2:ziel:01.06.2024"},
-      {8, {"2", "datei", "01.01.2024 00:00:00", "01.01.2024 00:00:00"}, "1:ziel:- 2:ziel:01.06.2024"},
+      // (NULL counting as 31.12.1920); a newer one in the file wins, and so
+      // does an equal one where a column differs. An equal row is left
+      // unwritten.
+      {8, {"1", "ziel", "01.01.2024 00:00:00", ""}, "1:ziel:- 2:ziel:01.06.2024", ""},
+      {8, {"1", "datei", "01.01.2024 00:00:00", ""}, "1:datei:- 2:ziel:01.06.2024", "1"},
+      {8, {"1", "ziel", "01.01.2024 00:00:00", "01.01.1921 00:00:00"}, "1:ziel:01.01.1921 2:ziel:01.06.2024", "1"},
+      {8, {"1", "datei", "01.01.2024 00:00:00", "01.02.2024 00:00:00"}, "1:datei:01.02.2024 2:ziel:01.06.2024", "1"},
+      {8, {"1", "datei", "31.12.2023 23:59:59", ""}, "1:ziel:- 2:ziel:01.06.2024", ""},
+      {8, {"2", "datei", "01.01.2024 00:00:00", "01.01.2024 00:00:00"}, "1:ziel:- 2:ziel:01.06.2024", ""},
       // Row 2 was deleted on 01.06.2024: an older update never undoes that.
-      {8, {"2", "datei", "02.01.2024 00:00:00", ""}, "1:ziel:- 2:ziel:01.06.2024"},
-      {8, {"2", "datei", "02.06.2024 00:00:00", ""}, "1:ziel:- 2:datei:-"},
+      {8, {"2", "datei", "02.01.2024 00:00:00", ""}, "1:ziel:- 2:ziel:01.06.2024", ""},
+      {8, {"2", "datei", "02.06.2024 00:00:00", ""}, "1:ziel:- 2:datei:-", "2"},
       // 9 always updates.
-      {9, {"2", "datei", "01.01.2000 00:00:00", ""}, "1:ziel:- 2:datei:-"},
+      {9, {"2", "datei", "01.01.2000 00:00:00", ""}, "1:ziel:- 2:datei:-", "2"},
   };
+  run(QStringLiteral("create table KVD_B01_LOG (id varchar2(32))"));
+  ASSERT_TRUE(connection->Session()->Connection().execute(QStringLiteral(
+      "create trigger KVD_B01_WRITTEN after update on KVD_B01 begin insert into KVD_B01_LOG values (new.id); end")));
   for (const ModeCase &c : cases) {
     run(QStringLiteral("update KVD_B01 set name = 'ziel', del_date = null where id = '1';\r\n"
-                       "update KVD_B01 set name = 'ziel', del_date = to_date('01.06.2024', 'dd.mm.yyyy') where id = '2'"));
+                       "update KVD_B01 set name = 'ziel', del_date = to_date('01.06.2024', 'dd.mm.yyyy') where id = '2';\r\n"
+                       "delete from KVD_B01_LOG"));
     const QString file = write({{sql, fields, c.mode, {c.row}}});
     ASSERT_EQ(execute(file), 0) << c.mode << protocol().toStdString();
     EXPECT_EQ(rows(QStringLiteral("select id, name, to_char(del_date, 'dd.mm.yyyy') from KVD_B01 where id < '3' order by id")),
               QString::fromLatin1(c.expected))
+        << c.mode << " " << c.row.join(' ').constData();
+    EXPECT_EQ(rows(QStringLiteral("select id from KVD_B01_LOG")), QString::fromLatin1(c.written))
         << c.mode << " " << c.row.join(' ').constData();
   }
   // Mode 7 twice changes nothing the second time.
@@ -223,6 +242,35 @@ TEST_F(BulkImportTest, ModesMergeByTheirRules) {
   ASSERT_EQ(execute(file), 0);
   ASSERT_EQ(execute(file), 0);
   EXPECT_EQ(rows(QStringLiteral("select count(*) from KVD_B01 where id = '5'")), QStringLiteral("1"));
+}
+
+// Mode 8 at the same latest change: a NULL against a value and any
+// difference of a number, a CLOB (also one through the blob table) or a
+// BLOB writes the file's row; the same values leave it unwritten.
+TEST_F(BulkImportTest, AtTheSameChangeEveryColumnCounts) {
+  const struct {
+    QList<QByteArray> row;  // ID, UPD_DATE, NR, DOC, BILD
+    const char *expected;   // nr:length(doc):bild of row 1
+    const char *written;
+  } cases[] = {
+      {{"1", "01.01.2024 00:00:00", "5", "text", ""}, "5:4:-", ""},
+      {{"1", "01.01.2024 00:00:00", "", "text", ""}, "-:4:-", "1"},
+      {{"1", "01.01.2024 00:00:00", "5", "anders", ""}, "5:6:-", "1"},
+      {{"1", "01.01.2024 00:00:00", "5", QByteArray(4001, 'd'), ""}, "5:4001:-", "1"},
+      {{"1", "01.01.2024 00:00:00", "5", "text", QByteArray("\x00\x01", 2)}, "5:4:0001", "1"},
+  };
+  run(QStringLiteral("create table KVD_B01_LOG (id varchar2(32))"));
+  ASSERT_TRUE(connection->Session()->Connection().execute(QStringLiteral(
+      "create trigger KVD_B01_WRITTEN after update on KVD_B01 begin insert into KVD_B01_LOG values (new.id); end")));
+  for (const auto &c : cases) {
+    run(QStringLiteral("update KVD_B01 set nr = 5, doc = 'text', bild = null where id = '1';\r\ndelete from KVD_B01_LOG"));
+    ASSERT_EQ(execute(write({{sql, {"ID", "UPD_DATE", "NR", "DOC", "BILD"}, 8, {c.row}}})), 0) << protocol().toStdString();
+    const std::string row = c.row.join(' ').left(40).toStdString();
+    EXPECT_EQ(rows(QStringLiteral("select nr, length(doc), rawtohex(bild) from KVD_B01 where id = '1'")),
+              QString::fromLatin1(c.expected))
+        << row;
+    EXPECT_EQ(rows(QStringLiteral("select id from KVD_B01_LOG")), QString::fromLatin1(c.written)) << row;
+  }
 }
 
 TEST_F(BulkImportTest, LobsUpTo4000GoThroughTheLoaderLongerOnesAndBlobsThroughTheBlobTable) {

@@ -1,0 +1,50 @@
+// Writers of one database file that wait for its write lock, seen from
+// every connection and process on the machine, so that a long run of
+// batches gives them their turn between its commits.
+//
+// SQLite has one write lock per database and no queue: a connection that
+// finds it taken sleeps in its busy handler and tries again. A writer that
+// commits a batch and at once begins the next takes the lock again within
+// microseconds, while a waiting one sleeps up to 100 ms between its tries,
+// so it would wait for the whole run of batches. Here a connection waiting
+// for the lock holds a shared lock on byte 0 of the side file
+// "<database>-writers" while it sleeps (an open-file-description lock,
+// which no other descriptor's close takes away); the writer of batches asks
+// after each commit whether such a lock is held and, while one is, waits.
+#pragma once
+
+#include <QString>
+
+class SqliteWaitingWriters {
+ public:
+  // Opens the side file of a database file, making it with the database
+  // file's permissions when missing; a link in its place, or a file that
+  // cannot be opened, leaves the connection unseen and blind to others
+  // (it then waits and commits as SQLite alone would). Nothing for an
+  // empty path (an in-memory database).
+  explicit SqliteWaitingWriters(const QString &databasePath);
+  ~SqliteWaitingWriters();
+  SqliteWaitingWriters(const SqliteWaitingWriters &) = delete;
+  SqliteWaitingWriters &operator=(const SqliteWaitingWriters &) = delete;
+
+  // How long a wait for the lock may last in all, in milliseconds.
+  void setTimeout(int ms) { timeoutMs_ = ms; }
+
+  // The busy handler (sqlite3_busy_handler, with this object as its
+  // argument): sleeps as sqlite3_busy_timeout's does (1, 2, 5, ... up to
+  // 100 ms a try, within the timeout), marked as waiting while it sleeps.
+  // 0 once the timeout is spent, so the statement fails as busy.
+  static int busyHandler(void *self, int count);
+
+  // Waits while another connection is marked as waiting, at most a second
+  // (ten tries of a waiting writer), so that it takes the lock this one has
+  // just given up. Returns at once when none waits.
+  void letIn() const;
+
+ private:
+  bool othersWaiting() const;
+  bool mark(short type) const;
+
+  int fd_ = -1;
+  int timeoutMs_ = 0;
+};

@@ -1,0 +1,17 @@
+// A row's latest change, as every road of the replication compares rows
+// (the row-wise import, the online copy; the bulk import's MERGE says the
+// same in SQL): the later of its upd_date and del_date, so that an older
+// update never undoes a newer delete.
+#pragma once
+
+#include "platform/date_time.h"
+
+class TDataSet;
+
+// The floor of a missing change date: 31.12.1920, as the MERGE counts it.
+TDateTime noChange();
+
+// The later of the current row's upd_date and del_date, a NULL counting as
+// 31.12.1920 (the floor the MERGE counts too). False, with latest at the
+// floor, when the row has neither column.
+bool latestChange(const TDataSet *row, TDateTime &latest);
