@@ -113,14 +113,16 @@ bool isIdColumn(const QString &column) {
 }
 
 // Whether a column's values differ, NULL against a value counting as a
-// difference. Oracle compares no LOB with <>: LOBs go through
+// difference. True or false, never NULL (two NULLs are equal), so that the
+// condition may be negated. Oracle compares no LOB with <>: LOBs go through
 // dbms_lob.compare.
 QString differsSql(const QString &column, bool lob) {
   const QString dest = QStringLiteral("DEST.") + column, temp = QStringLiteral("TEMP.") + column;
   const QString unequal = lob ? QStringLiteral("dbms_lob.compare( ") + dest + QStringLiteral(", ") + temp +
                                     QStringLiteral(") <> 0")
                               : dest + QStringLiteral(" <> ") + temp;
-  return QStringLiteral("(") + unequal + QStringLiteral(" OR (") + dest + QStringLiteral(" IS NULL AND ") + temp +
+  return QStringLiteral("((") + unequal + QStringLiteral(" AND ") + dest + QStringLiteral(" IS NOT NULL AND ") + temp +
+         QStringLiteral(" IS NOT NULL) OR (") + dest + QStringLiteral(" IS NULL AND ") + temp +
          QStringLiteral(" IS NOT NULL) OR (") + dest + QStringLiteral(" IS NOT NULL AND ") + temp +
          QStringLiteral(" IS NULL))");
 }

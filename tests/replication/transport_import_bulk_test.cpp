@@ -146,12 +146,14 @@ TEST(BulkStatements, TextsAsSent) {
   EXPECT_EQ(bulkMergeSql("T", "W", {}, 7, columns, target), head + insert);
   EXPECT_EQ(bulkMergeSql("T", "W", {}, 9, columns, target), head + update + insert);
   // Mode 8: each side's latest change, of the dates it has; at the same
-  // one, whether a column differs, NULL-safe, LOBs through dbms_lob.compare.
+  // one, whether a column differs, true or false even for NULLs (so the
+  // condition can be negated), LOBs through dbms_lob.compare.
   const QString destLatest = "greatest( nvl( DEST.UPD_DATE, '31.12.1920'), nvl( DEST.DEL_DATE, '31.12.1920') )";
-  const auto differs = [](const QString &c) {
-    return "(DEST." + c + " <> TEMP." + c + " OR (DEST." + c + " IS NULL AND TEMP." + c + " IS NOT NULL) OR (DEST." +
-           c + " IS NOT NULL AND TEMP." + c + " IS NULL))";
+  const auto differsBy = [](const QString &c, const QString &unequal) {
+    return "((" + unequal + " AND DEST." + c + " IS NOT NULL AND TEMP." + c + " IS NOT NULL) OR (DEST." + c +
+           " IS NULL AND TEMP." + c + " IS NOT NULL) OR (DEST." + c + " IS NOT NULL AND TEMP." + c + " IS NULL))";
   };
+  const auto differs = [&](const QString &c) { return differsBy(c, "DEST." + c + " <> TEMP." + c); };
   EXPECT_EQ(bulkMergeSql("T", "W", {}, 8, columns, target),
             head + update + "WHERE " + destLatest + " < nvl( TEMP.DEL_DATE, '31.12.1920') \r\n   OR ( " + destLatest +
                 " = nvl( TEMP.DEL_DATE, '31.12.1920')\r\n  AND ( " + differs("NAME") + "\r\n     OR " +
@@ -162,8 +164,8 @@ TEST(BulkStatements, TextsAsSent) {
             "WHEN MATCHED THEN \r\nUPDATE SET \r\n   DEST.NAME = TEMP.NAME\r\n , DEST.DOC = TEMP.DOC\r\n"
             " , DEST.UPD_DATE = TEMP.UPD_DATE\r\nWHERE " + destLatest + " < nvl( TEMP.UPD_DATE, '31.12.1920') \r\n"
             "   OR ( " + destLatest + " = nvl( TEMP.UPD_DATE, '31.12.1920')\r\n  AND ( " + differs("NAME") +
-                "\r\n     OR (dbms_lob.compare( DEST.DOC, TEMP.DOC) <> 0 OR (DEST.DOC IS NULL AND TEMP.DOC IS NOT NULL) "
-                "OR (DEST.DOC IS NOT NULL AND TEMP.DOC IS NULL))\r\n     OR " + differs("UPD_DATE") + " ) ) \r\n"
+                "\r\n     OR " + differsBy("DOC", "dbms_lob.compare( DEST.DOC, TEMP.DOC) <> 0") + "\r\n     OR " +
+                differs("UPD_DATE") + " ) ) \r\n"
             "WHEN NOT MATCHED THEN \r\nINSERT ( \r\n  ID\r\n ,NAME\r\n ,DOC\r\n ,UPD_DATE\r\n) values (\r\n"
             "  TEMP.ID\r\n ,TEMP.NAME\r\n ,TEMP.DOC\r\n ,TEMP.UPD_DATE\r\n);");
   EXPECT_TRUE(bulkMergeSql("T", "W", {}, 8, {"ID", "UPD_DATE", "DEL_DATE"}, target).contains(tempLatest));
