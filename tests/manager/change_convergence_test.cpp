@@ -12,6 +12,7 @@
 #include "foundation/context_values.h"
 #include "platform/exceptions.h"
 #include "tests/manager/program_fixture.h"
+#include "tests/slowdown.h"
 
 namespace {
 
@@ -109,6 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
 // imports 60,000 rows row by row: the import lets it in between its
 // batches, so no save waits out its 5 s and fails.
 TEST_F(ChangeConvergence, TheApplicationSavesDuringALongRowWiseImport) {
+  // A batch of the instrumented build may outlast the save's 5 s by itself.
+  if (testSlowdown() > 1) GTEST_SKIP() << "a timing test, without meaning under the sanitizers";
   installBoth(QStringLiteral("3"), QStringLiteral("2024-03-07 10:30:00"));
   exec(QStringLiteral("server"),
        QStringLiteral("insert into kvd_d20 (id, name, upd_date) with recursive n(i) as (select 1 union all select i + 1 "

@@ -13,6 +13,7 @@
 #include "replication/select_statement_check.h"
 #include "tests/replication/block_file.h"
 #include "tests/replication/import_server_fixture.h"
+#include "tests/slowdown.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ TEST(HeaderCheckCost, EveryShapeIsCheckedAtOnce) {
     QElapsedTimer took;
     took.start();
     const QString fault = parseHeaderStatement(c.sql, statement, 60000);
-    EXPECT_LT(took.elapsed(), kQuickMs);
+    EXPECT_LT(took.elapsed(), kQuickMs * testSlowdown());
     if (c.fault.isEmpty())
       EXPECT_EQ(fault.toStdString(), "");
     else

@@ -20,6 +20,7 @@
 #include "replication/transport_import_dir.h"
 #include "tests/replication/block_file.h"
 #include "tests/replication/written_file.h"
+#include "tests/slowdown.h"
 
 namespace {
 
@@ -57,7 +58,8 @@ class ImportCostTest : public DataRequestTest, public ::testing::WithParamInterf
     setTempFolder(path(QStringLiteral("tmp/")));
     SetUnattendedImport(true);
     setGlo(QStringLiteral("GloInifile"),
-           writtenFile(path(QStringLiteral("syncomat.ini")), "[Options]\r\nImportStatementTimeout=1\r\n"));
+           writtenFile(path(QStringLiteral("syncomat.ini")),
+                       "[Options]\r\nImportStatementTimeout=" + QByteArray::number(testSlowdown()) + "\r\n"));
   }
   void TearDown() override {
     SetUnattendedImport(false);
@@ -91,7 +93,7 @@ TEST_P(ImportCostTest, EndsWithinTheBudgetImportedOrRefused) {
   repliProtocolText.clear();
   const bool imported =
       transportImportDir(nullptr, this->c.get(), in + QLatin1Char('/'), nullptr, nullptr, nullptr, nullptr, false, false);
-  EXPECT_LT(took.elapsed(), 2500);
+  EXPECT_LT(took.elapsed(), 2500 * testSlowdown());
   rusage after{};
   getrusage(RUSAGE_SELF, &after);
   EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024);  // KB
