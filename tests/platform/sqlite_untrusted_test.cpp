@@ -8,6 +8,7 @@
 #include "platform/db/sqlite_driver.h"
 #include "platform/db/sqlite_statement_pool.h"
 #include "platform/db/sqlite_untrusted.h"
+#include "tests/slowdown.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -192,7 +193,7 @@ TEST_F(SqliteUntrusted, BudgetStopsALongQueryAndTheConnectionGoesOn) {
   QElapsedTimer clock;
   clock.start();
   EXPECT_FALSE(st->execute());
-  EXPECT_LT(clock.elapsed(), 5000);
+  EXPECT_LT(clock.elapsed(), 5000 * testSlowdown());
   EXPECT_EQ(st->lastError().code, 1013);
   EXPECT_TRUE(st->lastError().isTimeout());
   EXPECT_TRUE(st->lastError().text.startsWith(QStringLiteral("ORA-01013: "))) << st->lastError().text.toStdString();
@@ -315,7 +316,7 @@ TEST_P(SqliteCallBoundsTest, EachCallAnswersOrIsRefusedWithinItsBounds) {
                     << QStringLiteral("instr") << QStringLiteral("ltrim") << QStringLiteral("rtrim")
                     << QStringLiteral("length") << QStringLiteral("lower") << QStringLiteral("substr");
   limits_.textLimitBytes = 32767;
-  limits_.timeoutMs = 1000;
+  limits_.timeoutMs = 1000 * testSlowdown();
   DbUntrustedScope scope(db_, limits_);
   rusage before{};
   getrusage(RUSAGE_SELF, &before);
@@ -324,7 +325,7 @@ TEST_P(SqliteCallBoundsTest, EachCallAnswersOrIsRefusedWithinItsBounds) {
   auto st = db_.prepare(QString::fromUtf8(GetParam().sql));
   ASSERT_TRUE(st) << db_.lastError().text.toStdString();
   const bool ok = st->execute() && st->next();
-  EXPECT_LT(took.elapsed(), 1000);
+  EXPECT_LT(took.elapsed(), 1000 * testSlowdown());
   rusage after{};
   getrusage(RUSAGE_SELF, &after);
   EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024);  // KB
@@ -377,7 +378,7 @@ TEST_F(SqliteUntrusted, BudgetStopsALongLikeCall) {
     QElapsedTimer took;
     took.start();
     EXPECT_FALSE(db_.execute(QString::fromUtf8(sql)));
-    EXPECT_LT(took.elapsed(), 800);
+    EXPECT_LT(took.elapsed(), 800 * testSlowdown());
     EXPECT_TRUE(db_.lastError().isTimeout()) << db_.lastError().text.toStdString();
   }
   EXPECT_EQ(first("select count(*) from kvd_t01 where deleted = -2"), QStringLiteral("0"));

@@ -3,6 +3,7 @@
 // waits for the lock, take it before its next batch; with none waiting it
 // goes on at once. A link in place of the side file is not followed.
 #include "platform/db/sqlite_driver.h"
+#include "tests/slowdown.h"
 
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
@@ -67,7 +68,7 @@ TEST_F(SqliteWaitingWritersTest, WithNoneWaitingTheBatchesGoOnAtOnce) {
     ASSERT_TRUE(batches_.execute(QStringLiteral("INSERT INTO t VALUES (%1)").arg(i)));
     batches_.letWaitingWritersIn();
   }
-  EXPECT_LT(timer.elapsed(), 1000);
+  EXPECT_LT(timer.elapsed(), 1000 * testSlowdown());
   EXPECT_EQ(count(saver_), "20");
 }
 
