@@ -7,6 +7,7 @@
 
 #include "replication/md5_sidecar.h"
 #include "tests/manager/program_fixture.h"
+#include "tests/slowdown.h"
 #include "tests/replication/block_file.h"
 
 namespace {
@@ -44,7 +45,7 @@ TEST_F(HeaderCostProgram, ARefusedHeaderEndsTheRunAtOnceAndTheNextRunIsNotHeld) 
     QElapsedTimer took;
     took.start();
     EXPECT_EQ(runProgram(QStringLiteral("server")), 1) << output.data();
-    EXPECT_LT(took.elapsed(), 30000);
+    EXPECT_LT(took.elapsed(), 30000 * testSlowdown());
     EXPECT_EQ(query(QStringLiteral("server"),
                     QStringLiteral("select count(*) from kvd_d1722 where code = 'FEHLER' and bez like 'Import%Fehler' "
                                    "and prot like '%Ungültige SQL-Anweisung im Kopf der Transportdatei: Eine "

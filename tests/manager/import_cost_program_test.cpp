@@ -10,6 +10,7 @@
 #include "replication/archives.h"
 #include "replication/md5_sidecar.h"
 #include "tests/manager/program_fixture.h"
+#include "tests/slowdown.h"
 #include "tests/replication/block_file.h"
 
 namespace {
@@ -63,7 +64,7 @@ TEST_F(ImportCostProgram, ALongCallEndsWithinTheBudgetAndTheNextRunIsNotHeld) {
     took.start();
     output.clear();
     EXPECT_EQ(runProgram(QStringLiteral("client")), 1) << output.data();
-    EXPECT_LT(took.elapsed(), 20000);
+    EXPECT_LT(took.elapsed(), 20000 * testSlowdown());
     EXPECT_FALSE(QString::fromUtf8(output).contains(QStringLiteral("läuft bereits"))) << output.data();
     EXPECT_EQ(refusals(), QLatin1String(count)) << output.data();
   }

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 
 #include "tests/manager/program_fixture.h"
+#include "tests/slowdown.h"
 #include "tests/zeros_source.h"
 
 namespace {
@@ -32,7 +33,7 @@ TEST_F(ProgramUnpack, AnInflatingArchiveFailsTheRunWithinSeconds) {
     QElapsedTimer took;
     took.start();
     EXPECT_EQ(runProgram(QStringLiteral("server")), 1) << output.data();
-    EXPECT_LT(took.elapsed(), 20000);
+    EXPECT_LT(took.elapsed(), 20000 * testSlowdown());
     EXPECT_FALSE(output.contains("Sperrdatei")) << output.data();
     EXPECT_EQ(query(QStringLiteral("server"), QStringLiteral("select count(*) from kvd_d1722 where code = 'FEHLER'")),
               QString::number(run));
