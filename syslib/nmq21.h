@@ -44,8 +44,9 @@ NMQ21_API void sqlConvert(char **result, const char *statement, int32_t mode);
 
 /* Converts an RTF text into plain text: "\par" and "\line" become CR LF
  * (a final "\par" too), "\tab" a tab; "\'hh" is read in the code page of
- * "\ansicpg" (1252 without one), "\uN" as the character N; "\'00" and
- * "\u0" give nothing, so the whole text reaches the caller. Font and colour
+ * "\ansicpg" (1252 without one), "\uN" as the character N; no zero
+ * character is given ("\'00", "\u0", or one that the code page's decoder
+ * makes of other bytes), so the whole text reaches the caller. Font and colour
  * tables, style sheet, document information, pictures, objects and every
  * "\*" destination are skipped. A text that does not begin with "{\rtf"
  * (after a byte order mark, which stays in front of the result) comes back
