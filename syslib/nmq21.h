@@ -121,9 +121,10 @@ typedef struct nmq21Field {
  * equal but for letter case all numbered "_1", "_2" in their order, a
  * number being passed over when another column has its name: no two
  * columns are equal, ignoring case. The key names its columns the same
- * way. The key is keyFieldsIn (";"-separated field names, separators at its
- * end allowed; a field spelt exactly so, else one that differs in letter
- * case); without one and with firstFieldAsKey non-zero it is the first
+ * way. The key is keyFieldsIn (";"-separated field names, each read
+ * without blanks around it, separators at its end allowed; a field spelt
+ * exactly so, then one spelt so but for blanks around its name, else one
+ * that differs in letter case); without one and with firstFieldAsKey non-zero it is the first
  * field, whose name *keyFields then receives. Without a key the constraint line is left out. The
  * constraint is named after the part of the table name behind its first
  * ".".
