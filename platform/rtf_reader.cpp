@@ -140,14 +140,12 @@ class RtfReader {
     }
   }
 
-  // "\'hh": one byte of the code page; an incomplete one is dropped, and so
-  // is a zero byte, as "\u0" is: it would end the text for a C caller.
+  // "\'hh": one byte of the code page; an incomplete one is dropped.
   void hexByte() {
     const qsizetype start = pos_;
     while (pos_ - start < 2 && pos_ < in_.size() && isHexDigit(in_.at(pos_))) ++pos_;
     if (takeFallback() || pos_ - start < 2 || groups_.back().skip) return;
-    const int byte = QStringView(in_).mid(start, 2).toInt(nullptr, 16);
-    if (byte != 0) bytes_.append(char(byte));
+    bytes_.append(char(QStringView(in_).mid(start, 2).toInt(nullptr, 16)));
   }
 
   void unicodeChar(int value) {
@@ -174,9 +172,12 @@ class RtfReader {
     out_ += text;
   }
 
+  // The zero characters go after decoding, as "\u0" gives none: they would
+  // end the text for a C caller. A zero byte may be part of a character
+  // (UTF-16), and a decoder may make a zero of other bytes (UTF-7).
   void flushBytes() {
     if (bytes_.isEmpty()) return;
-    out_ += decodeBytes(bytes_, codePage_);
+    out_ += decodeBytes(bytes_, codePage_).remove(QChar(0));
     bytes_.clear();
   }
 

@@ -13,7 +13,8 @@
 // nothing. "\'hh" is read in the code page of "\ansicpg" (1252 without
 // one or when the code page is unknown); "\uN" gives the character N and
 // skips the "\ucN" fallback characters that follow it (1 by default).
-// "\'00" and "\u0" give nothing, so the text holds no zero character.
+// No zero character is given ("\'00", "\u0", or one that the code page's
+// decoder makes of other bytes), so the text holds none.
 // A text that does not begin with "{\rtf" is answered unchanged. Input
 // ends quietly at an unbalanced brace or at its end. Never fails on
 // malformed input.

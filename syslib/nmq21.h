@@ -44,8 +44,9 @@ NMQ21_API void sqlConvert(char **result, const char *statement, int32_t mode);
 
 /* Converts an RTF text into plain text: "\par" and "\line" become CR LF
  * (a final "\par" too), "\tab" a tab; "\'hh" is read in the code page of
- * "\ansicpg" (1252 without one), "\uN" as the character N; "\'00" and
- * "\u0" give nothing, so the whole text reaches the caller. Font and colour
+ * "\ansicpg" (1252 without one), "\uN" as the character N; no zero
+ * character is given ("\'00", "\u0", or one that the code page's decoder
+ * makes of other bytes), so the whole text reaches the caller. Font and colour
  * tables, style sheet, document information, pictures, objects and every
  * "\*" destination are skipped. A text that does not begin with "{\rtf"
  * (after a byte order mark, which stays in front of the result) comes back
@@ -120,9 +121,10 @@ typedef struct nmq21Field {
  * equal but for letter case all numbered "_1", "_2" in their order, a
  * number being passed over when another column has its name: no two
  * columns are equal, ignoring case. The key names its columns the same
- * way. The key is keyFieldsIn (";"-separated field names, separators at its
- * end allowed; a field spelt exactly so, else one that differs in letter
- * case); without one and with firstFieldAsKey non-zero it is the first
+ * way. The key is keyFieldsIn (";"-separated field names, each read
+ * without blanks around it, separators at its end allowed; a field spelt
+ * exactly so, then one spelt so but for blanks around its name, else one
+ * that differs in letter case); without one and with firstFieldAsKey non-zero it is the first
  * field, whose name *keyFields then receives. Without a key the constraint line is left out. The
  * constraint is named after the part of the table name behind its first
  * ".".

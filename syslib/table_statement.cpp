@@ -14,15 +14,19 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
 // The column of a field name: the field of exactly that name, else the
-// first whose name differs only in letter case.
+// first whose name differs only in letter case. Key entries come trimmed,
+// so a field whose name has blanks around it is found without them, after
+// the fields spelt so.
 class TColumnsByName {
  public:
   TColumnsByName(const QStringList &names, const QStringList &columns) {
-    for (qsizetype i = 0; i < names.size(); ++i) {
-      if (!exact_.contains(names.at(i))) exact_.insert(names.at(i), columns.at(i));
-      const QString folded = names.at(i).toCaseFolded();
-      if (!folded_.contains(folded)) folded_.insert(folded, columns.at(i));
-    }
+    for (const bool trimmed : {false, true})
+      for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString name = trimmed ? names.at(i).trimmed() : names.at(i);
+        if (!exact_.contains(name)) exact_.insert(name, columns.at(i));
+        const QString folded = name.toCaseFolded();
+        if (!folded_.contains(folded)) folded_.insert(folded, columns.at(i));
+      }
   }
 
   // The column of the field named key, or key normalised on its own when

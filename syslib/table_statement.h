@@ -25,8 +25,9 @@ QString tableNameRefusal(const QString &name);
 // per field with its normalised name (normalizeFieldNames) and its column
 // type in dialect (sqlColumnType), then the primary key when there is one.
 // The key is keyFields (";"-separated, separators at its end allowed; each
-// entry mapped to the normalised name of the field of that name, spelt
-// exactly or else ignoring case); without key fields but with
+// entry trimmed and mapped to the normalised name of the field of that
+// name, spelt exactly, then so but for blanks around the field's name, else
+// ignoring case); without key fields but with
 // firstFieldAsKey it is the first field, whose name keyFields then
 // receives. The constraint is named after the part of the table name
 // behind its first "." and "_pk".
