@@ -142,6 +142,10 @@ typedef struct nmq21Field {
  *                                            empty or blank name
  *   falscher Datentyp <name>                 the field's kind has no type
  *                                            in dialect
+ *   Der Feldname "<name>" an Position <n> ergibt keinen gültigen
+ *   Spaltennamen: ...                        the column made of field n
+ *                                            would not begin with a
+ *                                            letter or "_"
  *   Leerer Eintrag in den Schlüsselfeldern "<keyFieldsIn>"
  *                                            a key entry is blank
  *

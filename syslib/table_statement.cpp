@@ -128,6 +128,17 @@ QString buildCreateTableStatement(const QString &table, QString &keyFields,
   if (!collectColumns(table, fields, dialect, names, types, message)) return QString();
   columns = names;
   normalizeFieldNames(columns);
+  for (qsizetype i = 0; i < columns.size(); ++i) {
+    // A column must be an identifier: no database takes one that begins
+    // with a digit (or another sign the name's normalising kept).
+    const QChar first = columns.at(i).at(0);
+    if (!first.isLetter() && first != QLatin1Char('_')) {
+      message = QStringLiteral("Der Feldname \"") + names.at(i) + QStringLiteral("\" an Position ") +
+                QString::number(i + 1) + QStringLiteral(" ergibt keinen gültigen Spaltennamen: am Anfang steht ein "
+                                                        "Buchstabe oder \"_\".");
+      return QString();
+    }
+  }
   QString key;
   if (!primaryKey(keyFields, names, columns, firstFieldAsKey, key, message)) return QString();
   QString statement = QStringLiteral("create table ") + table + QStringLiteral(" ( ");

@@ -111,17 +111,17 @@ TEST(Nmq21Edges, KeyNamesFieldsWithBlanksAroundTheirNames) {
   EXPECT_NE(tableFor(library, "Nr", {"Nr ", "Nr"}).statement.find("primary key (Nr)"), std::string::npos);
 }
 
-// Shows: a field name beginning with a digit gives a column name beginning
-// with a digit, which is no identifier; every database refuses the
-// statement although the library reports success. Whether such a name is
-// refused with a message or changed (which RecordCopy's names would follow)
-// is a decision on the naming rule, so it is left open here.
-TEST(Nmq21Edges, DISABLED_ColumnNamesAreIdentifiers) {
+// A field name that would give a column beginning with a digit is refused
+// with the library's message and no statement: no database takes such a
+// column, and the library must not report success over it.
+TEST(Nmq21Edges, ColumnNamesAreIdentifiers) {
   const Library library = openLibrary();
   ASSERT_TRUE(library) << dlerror();
-  const TableResult result = tableFor(library, nullptr, {"1. Quartal", "2. Quartal"});
-  if (result.message.empty()) EXPECT_EQ(engineAnswer(result.statement), "") << result.statement;
-  else EXPECT_EQ(result.statement, "");
+  const TableResult result = tableFor(library, nullptr, {"Jahr", "1. Quartal", "2. Quartal"});
+  EXPECT_EQ(result.statement, "");
+  EXPECT_EQ(result.message, "Der Feldname \"1. Quartal\" an Position 2 ergibt keinen gültigen Spaltennamen: am "
+                            "Anfang steht ein Buchstabe oder \"_\".");
+  EXPECT_EQ(engineAnswer(tableFor(library, nullptr, {"Quartal 1", "_intern"}).statement), "");
 }
 
 }  // namespace
