@@ -1,0 +1,108 @@
+// Runs of the real "syncomat terminate" that other participants, another
+// installation or the database get in the way of: a participant whose code
+// gives the same archive names as another's, two installations reading one
+// input folder, a database locked while the program ends, and the program
+// ini in another folder after a killed run.
+#include <signal.h>
+
+#include <QDateTime>
+
+#include "tests/manager/customer_installation.h"
+
+namespace {
+
+class ReviewDelivery : public CustomerProgramTest {
+ public:
+  static void nextSecond() {
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    while (QDateTime::currentSecsSinceEpoch() == now) QThread::msleep(20);
+  }
+
+  // Puts the archives of one export of the template's definition, written
+  // with the import mode, into folder, unpacked: as a peer delivers them.
+  void deliverTemplateFiles(const QString &folder, int importMode) {
+    copyInstallation(QStringLiteral("template"), QStringLiteral("source"));
+    execute(QStringLiteral("source"),
+            QStringLiteral("update kvd_s1710 set params = replace(params, 'ImportMode=0', 'ImportMode=%1')").arg(importMode));
+    auto source = newConnection(database(QStringLiteral("source")));
+    ASSERT_TRUE(source->openConnection(true, false));
+    nmqContext()->SetGloParamStr(QStringLiteral("GloProtPath"), path(QStringLiteral("source/user/")));
+    nmqContext()->SetGloParamStr(QStringLiteral("GloUserPath"), path(QStringLiteral("source/user/")));
+    QDir().mkpath(folder);
+    TDateTime last = 0.0;
+    ASSERT_TRUE(transportExportRepliDef({.remoteServer = source.get(),
+                                         .sid = QStringLiteral("21"),
+                                         .serverSide = true,
+                                         .compareUpdDates = true,
+                                         .outputFolder = folder,
+                                         .filePart = QStringLiteral("240307_100000_S"),
+                                         .defNumber = QStringLiteral("001"),
+                                         .runTime = EncodeDate(2024, 3, 7) + EncodeTime(11, 0, 0, 0)},
+                                        last));
+  }
+};
+
+// A participant settles only its own staged copies, also where another
+// participant's code gives the same archive names ("K 01" and "K_01"): a
+// run of K_01 stamped and killed before publishing leaves its copies, and
+// K 01, whose stamp is older, runs first; K_01's rows still arrive.
+TEST_F(ReviewDelivery, AParticipantLeavesTheStagedCopiesOfACodeAlike) {
+  const QString name = QStringLiteral("alike");
+  installServer(name);
+  const QString out = path(name) + QStringLiteral("/out");
+  execute(name, QStringLiteral("delete from kvd_s1722 where code = 'K02'; "
+                               "update kvd_s1722 set code = 'K_01', out_path = '%1'").arg(out));
+  const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+  QProcess run;
+  startProgram(run, name, faultEnvironment("stamp-saved", 1, "kill"));
+  finish(run, name);
+  ASSERT_EQ(QDir(out).entryList({QStringLiteral("*.part")}, QDir::Files).size(), 2);
+  // Its last run was earlier today: it exports nothing, its stamp is older.
+  execute(name, QStringLiteral("insert into kvd_s1722 (id, sid, code, bez, in_path, out_path, start_time, s50_sid, "
+                               "last_repli) values ('P9', 1009, 'K 01', 'Filiale 9', '', '%1', '06:00', -1, "
+                               "'%2 00:00:01')")
+                    .arg(out, today));
+  nextSecond();
+  EXPECT_EQ(runProgram(name), 0) << output.data();
+  expectNoDebris(name, out);
+  EXPECT_EQ(peerNames(out), customers());
+}
+
+// Two participants whose codes differ only by a blank and "_" write one
+// output folder, and both have rows to send in every pass: their archives
+// of one pass have the same names, so the second is refused ("ist im
+// Ausgangsverzeichnis schon vorhanden") in every such pass, and the pass
+// ends there. Disabled: the archive names are what peers read; telling the
+// two apart needs another naming or pass times of their own.
+TEST_F(ReviewDelivery, DISABLED_TwoParticipantsWhoseArchiveNamesAreAlikeBothDeliverInOnePass) {
+  const QString name = QStringLiteral("twice");
+  installServer(name);
+  execute(name, QStringLiteral("update kvd_s1722 set code = case code when 'K01' then 'K 01' else 'K_01' end, "
+                               "out_path = '%1/out'")
+                    .arg(path(name)));
+  EXPECT_EQ(runProgram(name), 0) << output.data();
+  EXPECT_EQ(errorRows(name), QStringList());
+}
+
+// The staged copies of a run killed between its stamp and publishing are
+// marked with the installation's identity, made from the host name and the
+// path of the program ini. When either changes before the next run (the
+// ini moved to another folder, a host renamed, a container started anew),
+// the copies are no longer the installation's own: they stay staged, the
+// stamp stays, and the rows never reach the peer, while the run says "Ok".
+// Disabled: the identity's make-up is a design decision.
+TEST_F(ReviewDelivery, DISABLED_StagedCopiesOfAKilledRunArePublishedAfterTheProgramIniMoved) {
+  const QString name = QStringLiteral("moved");
+  installServer(name);
+  QProcess run;
+  startProgram(run, name, faultEnvironment("stamp-saved", 1, "kill"));
+  finish(run, name);
+  const QString other = QStringLiteral("moved2");
+  ASSERT_TRUE(QDir().mkpath(path(other)));
+  ASSERT_TRUE(QFile::copy(path(name) + QStringLiteral("/syncomat.ini"), path(other) + QStringLiteral("/syncomat.ini")));
+  nextSecond();
+  EXPECT_EQ(runProgram(other), 0) << output.data();
+  EXPECT_EQ(peerNames(path(name) + QStringLiteral("/out1")), customers());
+}
+
+}  // namespace
