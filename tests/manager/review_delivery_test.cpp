@@ -84,6 +84,41 @@ TEST_F(ReviewDelivery, DISABLED_TwoParticipantsWhoseArchiveNamesAreAlikeBothDeli
   EXPECT_EQ(errorRows(name), QStringList());
 }
 
+// Two installations read one input folder. The first has imported a file
+// (and logged it) but not yet removed it when the second starts: the
+// second puts the file back as one a stopped run of its own had taken, and
+// cannot import it. The first never imports that file again, so a row
+// changed there since keeps its change (import mode 4 writes every row).
+TEST_F(ReviewDelivery, AFileAnotherInstallationPutsBackIsNotImportedAgain) {
+  installServer(QStringLiteral("a"));
+  const QString in = path(QStringLiteral("inbox/"));
+  deliverTemplateFiles(in, 4);
+  execute(QStringLiteral("a"), QStringLiteral("delete from kvd_d20; delete from kvd_s1722 where code = 'K02'; "
+                                              "update kvd_s1722 set code = 'S', out_path = '', in_path = '%1'")
+                                   .arg(in));
+  // Without the customer table: its import of the file fails.
+  install(QStringLiteral("b"), 2,
+          QStringLiteral("insert into kvd_s1722 (id, sid, code, bez, in_path, out_path, start_time, s50_sid) "
+                         "values ('P1', 1001, 'S', 'Server', '%1', '', '06:00', -1)")
+              .arg(in));
+  QProcess a;
+  startProgram(a, QStringLiteral("a"), faultEnvironment("import-committed", 1, "stop"));
+  ASSERT_TRUE(waitUntilHalted(a));
+  EXPECT_EQ(runProgram(QStringLiteral("b")), 1) << output.data();
+  ::kill(pid_t(a.processId()), SIGCONT);
+  finish(a, QStringLiteral("a"));
+  execute(QStringLiteral("a"), QStringLiteral("update kvd_d20 set name = 'lokal geändert', "
+                                              "upd_date = datetime('now', 'localtime') where id = 'C1'"));
+  const qsizetype errors = errorRows(QStringLiteral("a")).size();
+  nextSecond();
+  EXPECT_EQ(runProgram(QStringLiteral("a")), 0) << output.data();
+  EXPECT_EQ(errorRows(QStringLiteral("a")).size(), errors);
+  EXPECT_EQ(query(QStringLiteral("a"), QStringLiteral("select name from kvd_d20 where id = 'C1'")),
+            QStringLiteral("lokal geändert"));
+  EXPECT_EQ(query(QStringLiteral("a"), QStringLiteral("select count(*) from kvd_d20")), QString::number(kCustomers));
+  EXPECT_EQ(QDir(in).entryList(QDir::Files), QStringList());
+}
+
 // The staged copies of a run killed between its stamp and publishing are
 // marked with the installation's identity, made from the host name and the
 // path of the program ini. When either changes before the next run (the
