@@ -119,6 +119,28 @@ TEST_F(ReviewDelivery, AFileAnotherInstallationPutsBackIsNotImportedAgain) {
   EXPECT_EQ(QDir(in).entryList(QDir::Files), QStringList());
 }
 
+// Another process holds the database's write lock from the end of the pass
+// on: the program cannot save its profiles as it ends, says so and ends
+// with exit code 1, never by an abort.
+TEST_F(ReviewDelivery, ADatabaseLockedWhileTheProgramEndsEndsItInOrder) {
+  const QString name = QStringLiteral("locked");
+  installServer(name);
+  QProcess run;
+  startProgram(run, name, faultEnvironment("participant-done", 2, "stop"));
+  ASSERT_TRUE(waitUntilHalted(run));
+  sqlite3 *db = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(database(name)).constData(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "begin immediate", nullptr, nullptr, nullptr), SQLITE_OK);
+  ::kill(pid_t(run.processId()), SIGCONT);
+  run.waitForFinished(120000);
+  sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  const QByteArray said = run.readAll();
+  EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << said.data();
+  EXPECT_EQ(run.exitCode(), 1) << said.data();
+  EXPECT_TRUE(said.contains("Die Profile konnten nicht gespeichert werden.")) << said.data();
+}
+
 // The staged copies of a run killed between its stamp and publishing are
 // marked with the installation's identity, made from the host name and the
 // path of the program ini. When either changes before the next run (the
