@@ -11,36 +11,7 @@
 
 namespace {
 
-class ReviewDelivery : public CustomerProgramTest {
- public:
-  static void nextSecond() {
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    while (QDateTime::currentSecsSinceEpoch() == now) QThread::msleep(20);
-  }
-
-  // Puts the archives of one export of the template's definition, written
-  // with the import mode, into folder, unpacked: as a peer delivers them.
-  void deliverTemplateFiles(const QString &folder, int importMode) {
-    copyInstallation(QStringLiteral("template"), QStringLiteral("source"));
-    execute(QStringLiteral("source"),
-            QStringLiteral("update kvd_s1710 set params = replace(params, 'ImportMode=0', 'ImportMode=%1')").arg(importMode));
-    auto source = newConnection(database(QStringLiteral("source")));
-    ASSERT_TRUE(source->openConnection(true, false));
-    nmqContext()->SetGloParamStr(QStringLiteral("GloProtPath"), path(QStringLiteral("source/user/")));
-    nmqContext()->SetGloParamStr(QStringLiteral("GloUserPath"), path(QStringLiteral("source/user/")));
-    QDir().mkpath(folder);
-    TDateTime last = 0.0;
-    ASSERT_TRUE(transportExportRepliDef({.remoteServer = source.get(),
-                                         .sid = QStringLiteral("21"),
-                                         .serverSide = true,
-                                         .compareUpdDates = true,
-                                         .outputFolder = folder,
-                                         .filePart = QStringLiteral("240307_100000_S"),
-                                         .defNumber = QStringLiteral("001"),
-                                         .runTime = EncodeDate(2024, 3, 7) + EncodeTime(11, 0, 0, 0)},
-                                        last));
-  }
-};
+using ReviewDelivery = CustomerProgramTest;
 
 // A participant settles only its own staged copies, also where another
 // participant's code gives the same archive names ("K 01" and "K_01"): a
@@ -92,7 +63,7 @@ TEST_F(ReviewDelivery, DISABLED_TwoParticipantsWhoseArchiveNamesAreAlikeBothDeli
 TEST_F(ReviewDelivery, AFileAnotherInstallationPutsBackIsNotImportedAgain) {
   installServer(QStringLiteral("a"));
   const QString in = path(QStringLiteral("inbox/"));
-  deliverTemplateFiles(in, 4);
+  exportTemplate(in, 4);  // import mode 4 writes every row
   execute(QStringLiteral("a"), QStringLiteral("delete from kvd_d20; delete from kvd_s1722 where code = 'K02'; "
                                               "update kvd_s1722 set code = 'S', out_path = '', in_path = '%1'")
                                    .arg(in));
