@@ -90,8 +90,9 @@ int TnmqGridActions::MoveEntry(int direction) {
 void TnmqGridActions::ReorgLfdNr() {
   if (!canMove(grid_) || !grid_.Datasource()) return;
   grid_.BeginUpdate();
+  // A post that raises must not leave the grid deaf to its columns.
+  const TScopeExit updated([this] { grid_.EndUpdate(); });
   grid_.Datasource()->Reorg(0);
-  grid_.EndUpdate();
 }
 
 void TnmqGridActions::CutCurrentNode() {

@@ -9,6 +9,7 @@
 #include "foundation/file_routines.h"
 #include "foundation/path_routines.h"
 #include "platform/fault_point.h"
+#include "platform/zip_extract.h"
 #include "replication/archives.h"
 
 namespace {
@@ -34,20 +35,32 @@ QString archiveCode(const QString &code) {
   return name;
 }
 
-// The run time in an archive name of the participant, or -1 when the name
-// is not one of its archives. The pattern is fixed; the code is compared
-// as text.
-TDateTime stagedRunTime(const QString &name, const QString &code) {
+// An archive name of the participant taken apart: the run time in it (-1
+// when the name is none of the participant's archives) and the name of the
+// transport file it packs. The pattern is fixed; the code is compared as
+// text. Archive names make a blank or a dot in a code "_", so the packed
+// name, which keeps the code as it is, tells apart codes alike.
+struct ParticipantArchive {
+  TDateTime runTime = -1.0;
+  QString packed;
+};
+
+ParticipantArchive participantArchive(const QString &name, const QString &code) {
   static const QRegularExpression pattern(QStringLiteral("^REPLI_(\\d\\d)(\\d\\d)(\\d\\d)_(\\d\\d)(\\d\\d)(\\d\\d)_(.+)_"
-                                                         "\\d+_\\d+_trp\\.zip$"),
+                                                         "(\\d+)_(\\d+)_trp\\.zip$"),
                                           QRegularExpression::CaseInsensitiveOption);
   const QRegularExpressionMatch m = pattern.match(name);
-  if (!m.hasMatch() || m.captured(7) != archiveCode(code)) return -1.0;
+  ParticipantArchive archive;
+  if (!m.hasMatch() || m.captured(7) != archiveCode(code)) return archive;
   TDateTime date = 0.0, time = 0.0;
   if (!TryEncodeDate(2000 + m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), date) ||
       !TryEncodeTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), 0, time))
-    return -1.0;
-  return date + time;
+    return archive;
+  archive.runTime = date + time;
+  archive.packed = QStringLiteral("REPLI_") + m.captured(1) + m.captured(2) + m.captured(3) + QLatin1Char('_') +
+                   m.captured(4) + m.captured(5) + m.captured(6) + QLatin1Char('_') + code + QLatin1Char('_') +
+                   m.captured(8) + QLatin1Char('_') + m.captured(9) + QStringLiteral(".trp");
+  return archive;
 }
 
 }  // namespace
@@ -150,9 +163,13 @@ bool TArchiveOutbox::Settle(const QString &code, TDateTime lastRepli, QString &e
   const TDateTime stamped = lastRepli > 0.0 ? lastRepli + 0.5 / 86400.0 : -1.0;
   for (const QString &name : folder_.Files(QStringLiteral("*.part"))) {
     const QString finalName = ownFinalName(name);
-    const TDateTime runTime = finalName.isEmpty() ? TDateTime(-1.0) : stagedRunTime(finalName, code);
-    if (runTime < 0.0) continue;
-    if (runTime <= stamped) {
+    const ParticipantArchive archive = participantArchive(finalName, code);
+    if (archive.runTime < 0.0) continue;
+    // Another participant's whose code the archive name shows alike. A copy
+    // that cannot be read is settled by its name alone.
+    const QString packed = TZipExtract(folder_.HeldPath() + name).FirstEntryName();
+    if (!packed.isEmpty() && packed != archive.packed) continue;
+    if (archive.runTime <= stamped) {
       if (!publishOne(name, finalName)) {
         error = renameFailure(folder_.Path() + name, folder_.Path() + finalName);
         return false;

@@ -56,8 +56,10 @@ class TArchiveOutbox {
   // Settles the staged copies that an earlier run of participant code left
   // in the held folder: a copy whose run time (in its name) is not after
   // lastRepli was stamped and is renamed to its final name; any other is
-  // removed. Copies of other installations are left alone. False when one
-  // cannot be settled, with the reason in error.
+  // removed. Copies of other installations are left alone, and so are
+  // those that pack another participant's transport file (a code that
+  // differs only by a blank, a dot or "_" gives the same archive names).
+  // False when one cannot be settled, with the reason in error.
   bool Settle(const QString &code, TDateTime lastRepli, QString &error) const;
   // The staged name of a final name.
   QString StagedName(const QString &finalName) const;

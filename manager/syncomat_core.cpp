@@ -24,6 +24,7 @@
 #include "manager/syncomat_core.h"
 #include "manager/syncomat_view.h"
 #include "platform/clock.h"
+#include "platform/exceptions.h"
 #include "platform/zip_archive.h"
 #include "replication/manager_tables.h"
 #include "replication/repli_def.h"
@@ -238,12 +239,23 @@ void TSyncomatCore::frmnmqStdFormClose() {
   WriteProtocol(QStringLiteral("Programmende"), QString(), false, QStringLiteral("APP"));
 }
 
-void TSyncomatCore::frmnmqStdFormDestroy() {
+bool TSyncomatCore::frmnmqStdFormDestroy() {
   timer1_.stop();
-  if (!contextCreated_) return;
-  contextStorer1_.CloseProfiles(false);
+  if (!contextCreated_) return true;
+  // The profiles are saved into the database, which may be locked or full
+  // by now: said, and the program still ends in order.
+  bool saved = true;
+  try {
+    contextStorer1_.CloseProfiles(false);
+  } catch (const Exception &e) {
+    showError(QStringLiteral("Die Profile konnten nicht gespeichert werden.\r\n") + e.Message());
+    // Dropped, so that no later close tries again where nothing may raise.
+    contextStorer1_.CloseProfiles(true);
+    saved = false;
+  }
   if (nmqContext() && nmqContext()->GetGloParamBool(QStringLiteral("GloStandAlone"), false)) FreeNmqContext();
   contextCreated_ = false;
+  return saved;
 }
 
 void TSyncomatCore::setCaption(const QString &caption) {

@@ -61,7 +61,9 @@ class TSyncomatCore : public QObject {
   bool CheckZipLibrary();
   void cdsS1722AfterScroll();
   void frmnmqStdFormClose();
-  void frmnmqStdFormDestroy();
+  // Closes the profiles, saving them, and frees the context. False, said,
+  // when the profiles could not be saved.
+  bool frmnmqStdFormDestroy();
 
   // ---- Run settings ----------------------------------------------------------
   bool getparams();

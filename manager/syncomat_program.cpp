@@ -128,7 +128,7 @@ int syncomatRun() {
         "syncomat: Ohne Fenster läuft das Programm nur mit \"terminate\" oder der Einstellung autostart.\n");
   }
   core.frmnmqStdFormClose();
-  core.frmnmqStdFormDestroy();
+  if (!core.frmnmqStdFormDestroy()) code = 1;
   releaseTempWorkFolder();
   return code;
 }

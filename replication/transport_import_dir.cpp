@@ -157,10 +157,11 @@ class TImportDirRun {
     }
   }
 
-  // Imports one file; True when it was imported and removed. A file without
-  // its sidecar is not read: it may still be arriving. A file that cannot
-  // be taken cannot be removed either: imported, it would be imported
-  // again by every run, over changes made since.
+  // Imports one file; True when it was imported (or the import log lists
+  // it as imported) and removed. A file without its sidecar is not read: it
+  // may still be arriving. A file that cannot be taken cannot be removed
+  // either: imported, it would be imported again by every run, over
+  // changes made since.
   bool importOne(const QString &name, int done, int count) {
     const QString file = folder_ + name;
     setLabel(messageLabel_, name);
@@ -177,8 +178,10 @@ class TImportDirRun {
       return false;
     }
     faultPoint("import-taken");
-    bool imported = importTaken(name, file);
-    const QString unsaved = imported ? logImport(name, file) : QString();
+    bool listed = false;
+    if (!logged(name, file, listed)) return putBack(name, file);
+    bool imported = listed || importTaken(name, file);
+    const QString unsaved = imported && !listed ? logImport(name, file) : QString();
     setLabel(countLabel_, QString::number(done) + QLatin1Char('/') + QString::number(count));
     setBar(fileBar_, -1, done);
     setBar(recordBar_, -1, done);
@@ -196,6 +199,23 @@ class TImportDirRun {
       return false;
     }
     return !gloCancel();
+  }
+
+  // Sets listed to whether the import log lists the taken file: imported
+  // once, it came back (put back by another installation's run that reads
+  // the same folder, or delivered again) and goes without being imported
+  // over the changes made since. False, said, when the log cannot be read.
+  bool logged(const QString &name, const QString &file, bool &listed) {
+    QString error;
+    if (!log_.Lists(name, getFileMd5(claims_.HeldPath(name), false), listed, error)) {
+      reportFailure(QStringLiteral("Das Import-Protokoll konnte nicht gelesen werden: ") + error + kCrLf +
+                    QStringLiteral("Die Datei ") + file + QStringLiteral(" wird nicht importiert. Der Import wird abgebrochen."));
+      return false;
+    }
+    if (listed)
+      repliProtocolText += QStringLiteral("Die Datei ") + file +
+                           QStringLiteral(" wurde schon importiert und wird nicht noch einmal importiert.") + kCrLf;
+    return true;
   }
 
   // Imports the taken file, named in every text as it arrived.

@@ -4,6 +4,8 @@
 // row that arrived, and how often.
 #pragma once
 
+#include <QDateTime>
+
 #include "manager/installation_identity.h"
 #include "replication/archives.h"
 #include "replication/repli_def.h"
@@ -43,6 +45,13 @@ inline QStringList customers(const QString &prefix = {}) {
 
 class CustomerProgramTest : public ProgramTest {
  public:
+  // Waits until the clock is in the second after the present one, so that
+  // a run started then has a pass time (and file names) of its own.
+  static void nextSecond() {
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    while (QDateTime::currentSecsSinceEpoch() == now) QThread::msleep(20);
+  }
+
   // An installation with the definition, its customers (changed before
   // today) and two client participants K01 and K02 exporting into out1
   // and out2: a copy of one made once.
@@ -127,14 +136,16 @@ class CustomerProgramTest : public ProgramTest {
     }
   }
 
-  // The archives of a run of the template's definition, made here: what a
-  // peer would deliver into an input folder.
-  QStringList templateArchives() {
+  // The transport files and sidecars of a run of the template's definition,
+  // its lines written with the import mode, made in folder: what a peer
+  // would deliver into an input folder, unpacked.
+  void exportTemplate(const QString &folder, int importMode = 0) {
     copyInstallation(QStringLiteral("template"), QStringLiteral("source"));
+    execute(QStringLiteral("source"),
+            QStringLiteral("update kvd_s1710 set params = replace(params, 'ImportMode=0', 'ImportMode=%1')").arg(importMode));
     auto source = newConnection(database(QStringLiteral("source")));
     EXPECT_TRUE(source->openConnection(true, false));
-    const QString out = path(QStringLiteral("source/out/"));
-    QDir().mkpath(out);
+    QDir().mkpath(folder);
     nmqContext()->SetGloParamStr(QStringLiteral("GloProtPath"), path(QStringLiteral("source/user/")));
     nmqContext()->SetGloParamStr(QStringLiteral("GloUserPath"), path(QStringLiteral("source/user/")));
     TDateTime last = 0.0;
@@ -142,11 +153,18 @@ class CustomerProgramTest : public ProgramTest {
                                          .sid = QStringLiteral("21"),
                                          .serverSide = true,
                                          .compareUpdDates = true,
-                                         .outputFolder = out,
+                                         .outputFolder = folder,
                                          .filePart = QStringLiteral("240307_100000_S"),
                                          .defNumber = QStringLiteral("001"),
                                          .runTime = EncodeDate(2024, 3, 7) + EncodeTime(11, 0, 0, 0)},
                                         last));
+  }
+
+  // The archives of a run of the template's definition, made here: what a
+  // peer would deliver into an input folder.
+  QStringList templateArchives() {
+    const QString out = path(QStringLiteral("source/out/"));
+    exportTemplate(out);
     QStringList archives;
     for (const QString &file : QDir(out).entryList({QStringLiteral("*.trp")}, QDir::Files, QDir::Name)) {
       QString packed = out + file;

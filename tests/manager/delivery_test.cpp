@@ -38,13 +38,6 @@ class Delivery : public CustomerProgramTest {
     return waitUntilHalted(process);
   }
 
-  // Waits until the clock is in the second after the present one, so that
-  // a run started then has a pass time (and file names) of its own.
-  static void nextSecond() {
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    while (QDateTime::currentSecsSinceEpoch() == now) QThread::msleep(20);
-  }
-
   QStringList sorted(QStringList names) {
     names.sort();
     return names;

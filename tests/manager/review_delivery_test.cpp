@@ -1,0 +1,136 @@
+// Runs of the real "syncomat terminate" that other participants, another
+// installation or the database get in the way of: a participant whose code
+// gives the same archive names as another's, two installations reading one
+// input folder, a database locked while the program ends, and the program
+// ini in another folder after a killed run.
+#include <signal.h>
+
+#include <QDateTime>
+
+#include "tests/manager/customer_installation.h"
+
+namespace {
+
+using ReviewDelivery = CustomerProgramTest;
+
+// A participant settles only its own staged copies, also where another
+// participant's code gives the same archive names ("K 01" and "K_01"): a
+// run of K_01 stamped and killed before publishing leaves its copies, and
+// K 01, whose stamp is older, runs first; K_01's rows still arrive.
+TEST_F(ReviewDelivery, AParticipantLeavesTheStagedCopiesOfACodeAlike) {
+  const QString name = QStringLiteral("alike");
+  installServer(name);
+  const QString out = path(name) + QStringLiteral("/out");
+  execute(name, QStringLiteral("delete from kvd_s1722 where code = 'K02'; "
+                               "update kvd_s1722 set code = 'K_01', out_path = '%1'").arg(out));
+  const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+  QProcess run;
+  startProgram(run, name, faultEnvironment("stamp-saved", 1, "kill"));
+  finish(run, name);
+  ASSERT_EQ(QDir(out).entryList({QStringLiteral("*.part")}, QDir::Files).size(), 2);
+  // Its last run was earlier today: it exports nothing, its stamp is older.
+  execute(name, QStringLiteral("insert into kvd_s1722 (id, sid, code, bez, in_path, out_path, start_time, s50_sid, "
+                               "last_repli) values ('P9', 1009, 'K 01', 'Filiale 9', '', '%1', '06:00', -1, "
+                               "'%2 00:00:01')")
+                    .arg(out, today));
+  nextSecond();
+  EXPECT_EQ(runProgram(name), 0) << output.data();
+  expectNoDebris(name, out);
+  EXPECT_EQ(peerNames(out), customers());
+}
+
+// Two participants whose codes differ only by a blank and "_" write one
+// output folder, and both have rows to send in every pass: their archives
+// of one pass have the same names, so the second is refused ("ist im
+// Ausgangsverzeichnis schon vorhanden") in every such pass, and the pass
+// ends there. Disabled: the archive names are what peers read; telling the
+// two apart needs another naming or pass times of their own.
+TEST_F(ReviewDelivery, DISABLED_TwoParticipantsWhoseArchiveNamesAreAlikeBothDeliverInOnePass) {
+  const QString name = QStringLiteral("twice");
+  installServer(name);
+  execute(name, QStringLiteral("update kvd_s1722 set code = case code when 'K01' then 'K 01' else 'K_01' end, "
+                               "out_path = '%1/out'")
+                    .arg(path(name)));
+  EXPECT_EQ(runProgram(name), 0) << output.data();
+  EXPECT_EQ(errorRows(name), QStringList());
+}
+
+// Two installations read one input folder. The first has imported a file
+// (and logged it) but not yet removed it when the second starts: the
+// second puts the file back as one a stopped run of its own had taken, and
+// cannot import it. The first never imports that file again, so a row
+// changed there since keeps its change (import mode 4 writes every row).
+TEST_F(ReviewDelivery, AFileAnotherInstallationPutsBackIsNotImportedAgain) {
+  installServer(QStringLiteral("a"));
+  const QString in = path(QStringLiteral("inbox/"));
+  exportTemplate(in, 4);  // import mode 4 writes every row
+  execute(QStringLiteral("a"), QStringLiteral("delete from kvd_d20; delete from kvd_s1722 where code = 'K02'; "
+                                              "update kvd_s1722 set code = 'S', out_path = '', in_path = '%1'")
+                                   .arg(in));
+  // Without the customer table: its import of the file fails.
+  install(QStringLiteral("b"), 2,
+          QStringLiteral("insert into kvd_s1722 (id, sid, code, bez, in_path, out_path, start_time, s50_sid) "
+                         "values ('P1', 1001, 'S', 'Server', '%1', '', '06:00', -1)")
+              .arg(in));
+  QProcess a;
+  startProgram(a, QStringLiteral("a"), faultEnvironment("import-committed", 1, "stop"));
+  ASSERT_TRUE(waitUntilHalted(a));
+  EXPECT_EQ(runProgram(QStringLiteral("b")), 1) << output.data();
+  ::kill(pid_t(a.processId()), SIGCONT);
+  finish(a, QStringLiteral("a"));
+  execute(QStringLiteral("a"), QStringLiteral("update kvd_d20 set name = 'lokal geändert', "
+                                              "upd_date = datetime('now', 'localtime') where id = 'C1'"));
+  const qsizetype errors = errorRows(QStringLiteral("a")).size();
+  nextSecond();
+  EXPECT_EQ(runProgram(QStringLiteral("a")), 0) << output.data();
+  EXPECT_EQ(errorRows(QStringLiteral("a")).size(), errors);
+  EXPECT_EQ(query(QStringLiteral("a"), QStringLiteral("select name from kvd_d20 where id = 'C1'")),
+            QStringLiteral("lokal geändert"));
+  EXPECT_EQ(query(QStringLiteral("a"), QStringLiteral("select count(*) from kvd_d20")), QString::number(kCustomers));
+  EXPECT_EQ(QDir(in).entryList(QDir::Files), QStringList());
+}
+
+// Another process holds the database's write lock from the end of the pass
+// on: the program cannot save its profiles as it ends, says so and ends
+// with exit code 1, never by an abort.
+TEST_F(ReviewDelivery, ADatabaseLockedWhileTheProgramEndsEndsItInOrder) {
+  const QString name = QStringLiteral("locked");
+  installServer(name);
+  QProcess run;
+  startProgram(run, name, faultEnvironment("participant-done", 2, "stop"));
+  ASSERT_TRUE(waitUntilHalted(run));
+  sqlite3 *db = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(database(name)).constData(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "begin immediate", nullptr, nullptr, nullptr), SQLITE_OK);
+  ::kill(pid_t(run.processId()), SIGCONT);
+  run.waitForFinished(120000);
+  sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  const QByteArray said = run.readAll();
+  EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << said.data();
+  EXPECT_EQ(run.exitCode(), 1) << said.data();
+  EXPECT_TRUE(said.contains("Die Profile konnten nicht gespeichert werden.")) << said.data();
+}
+
+// The staged copies of a run killed between its stamp and publishing are
+// marked with the installation's identity, made from the host name and the
+// path of the program ini. When either changes before the next run (the
+// ini moved to another folder, a host renamed, a container started anew),
+// the copies are no longer the installation's own: they stay staged, the
+// stamp stays, and the rows never reach the peer, while the run says "Ok".
+// Disabled: the identity's make-up is a design decision.
+TEST_F(ReviewDelivery, DISABLED_StagedCopiesOfAKilledRunArePublishedAfterTheProgramIniMoved) {
+  const QString name = QStringLiteral("moved");
+  installServer(name);
+  QProcess run;
+  startProgram(run, name, faultEnvironment("stamp-saved", 1, "kill"));
+  finish(run, name);
+  const QString other = QStringLiteral("moved2");
+  ASSERT_TRUE(QDir().mkpath(path(other)));
+  ASSERT_TRUE(QFile::copy(path(name) + QStringLiteral("/syncomat.ini"), path(other) + QStringLiteral("/syncomat.ini")));
+  nextSecond();
+  EXPECT_EQ(runProgram(other), 0) << output.data();
+  EXPECT_EQ(peerNames(path(name) + QStringLiteral("/out1")), customers());
+}
+
+}  // namespace
