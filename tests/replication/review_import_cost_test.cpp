@@ -1,0 +1,154 @@
+// What a header's WHERE may cost on the embedded engine when the table
+// holds a long value (16 MB, as an earlier block of the same file may
+// bring): calls that compare it with each of their arguments end within
+// the budget of one second, and a block header is bounded before it is
+// read. Imported through the input folder, as a participant's file is.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <sys/resource.h>
+
+#include "../data/data_request_fixture.h"
+#include "foundation/temp_folder.h"
+#include "platform/db/sqlite_driver.h"
+#include "replication/md5_sidecar.h"
+#include "replication/repli_def.h"
+#include "replication/transport_import.h"
+#include "replication/transport_import_dir.h"
+#include "tests/replication/block_file.h"
+#include "tests/replication/written_file.h"
+
+namespace {
+
+// 16 MB of UTF-8: each comparison with it reads all of it.
+const QString kLongName(8 << 20, QChar(0xe4));
+
+class LongValueImport : public DataRequestTest {
+ protected:
+  void SetUp() override {
+    // The row-wise road, where the WHERE runs.
+    SqliteConnection::setReportedVersion(QStringLiteral("12.1.0.2.0"));
+    DataRequestTest::SetUp();
+    ASSERT_EQ(s(c->exec_script(QStringLiteral(
+                  "create table KVD_T01 (id varchar2(32) primary key, name clob, upd_date date, deleted number(2) "
+                  "default 0, del_date date, del_user varchar2(10));\r\n"
+                  "insert into KVD_T01 (id, name) values ('1', 'eins');\r\n"))),
+              "");
+    auto insert = c->Session()->Connection().prepare(QStringLiteral("insert into KVD_T01 (id, name) values ('2', ?)"));
+    ASSERT_TRUE(insert && insert->bindValue(0, DbValue(kLongName)) && insert->execute());
+    QDir().mkpath(in);
+    QDir().mkpath(path(QStringLiteral("prot")));
+    setGlo(QStringLiteral("GloProtPath"), path(QStringLiteral("prot/")));
+    setGlo(QStringLiteral("GloSSID"), QStringLiteral("77"));
+    setTempFolder(path(QStringLiteral("tmp/")));
+    SetUnattendedImport(true);
+    setGlo(QStringLiteral("GloInifile"),
+           writtenFile(path(QStringLiteral("syncomat.ini")), "[Options]\r\nImportStatementTimeout=1\r\n"));
+  }
+  void TearDown() override {
+    SetUnattendedImport(false);
+    setTempFolder(QString());
+    DataRequestTest::TearDown();
+    SqliteConnection::setReportedVersion(QString());
+  }
+
+  // Imports the folder; its time in ms, and its growth of the process's
+  // peak memory in KB.
+  bool importFolder(qint64 &ms, long &grownKb) {
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    QElapsedTimer took;
+    took.start();
+    repliProtocolText.clear();
+    const bool imported =
+        transportImportDir(nullptr, c.get(), in + QLatin1Char('/'), nullptr, nullptr, nullptr, nullptr, false, false);
+    ms = took.elapsed();
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    grownKb = after.ru_maxrss - before.ru_maxrss;
+    return imported;
+  }
+
+  // A soft delete (mode 5) of the rows the WHERE selects.
+  QString dropBlock(const QString &where) {
+    const QString file = writeBlocks(in + QStringLiteral("/cost.trp"),
+                                     {{QStringLiteral("select * from KVD_T01 where ") + where,
+                                       {QStringLiteral("ID"), QStringLiteral("NAME")}, 5, {}}});
+    return writeMd5File(file) ? file : QString();
+  }
+
+  QString deleted() {
+    auto st = c->Session()->Connection().prepare(QStringLiteral("select id from KVD_T01 where deleted = -2 order by id"));
+    QStringList ids;
+    if (st && st->execute())
+      while (st->next()) ids << st->value(0).toText();
+    return ids.join(QLatin1Char(','));
+  }
+
+  const QString in = path(QStringLiteral("in"));
+};
+
+// The name and then 120 texts; each of them compared with the long name.
+QString withTexts(const char *function, const char *prefix) {
+  QString call = QLatin1String(function) + QStringLiteral("(name");
+  for (int i = 0; i < 120; ++i) call += QStringLiteral(", '%1%2'").arg(QString::fromUtf8(prefix)).arg(i);
+  return call + QLatin1Char(')');
+}
+
+TEST_F(LongValueImport, ACallComparingEachArgumentEndsWithinTheBudget) {
+  struct Case {
+    QString where;
+    const char *deleted;  // nullptr: refused by the budget
+  };
+  const Case cases[] = {
+      {withTexts("decode", "b") + QStringLiteral(" = 'x'"), nullptr},
+      // The long name stays the greatest and the least throughout.
+      {withTexts("greatest", "b") + QStringLiteral(" = 'x'"), nullptr},
+      {withTexts("least", "\xc3\xb6") + QStringLiteral(" = 'x'"), nullptr},
+      {QStringLiteral("decode(name, 'eins', 1, 2) = 1 or least(name, 'z') = 'z'"), "1,2"},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.where.left(40).toStdString());
+    ASSERT_TRUE(c->Session()->Connection().execute(QStringLiteral("update KVD_T01 set deleted = 0")));
+    const QString file = dropBlock(k.where);
+    ASSERT_FALSE(file.isEmpty());
+    qint64 ms = 0;
+    long grownKb = 0;
+    const bool imported = importFolder(ms, grownKb);
+    EXPECT_LT(ms, 2500);
+    if (k.deleted) {
+      EXPECT_TRUE(imported) << s(repliProtocolText);
+      EXPECT_EQ(s(deleted()), k.deleted);
+      continue;
+    }
+    EXPECT_FALSE(imported);
+    EXPECT_TRUE(repliProtocolText.contains(QStringLiteral("ORA-01013"))) << s(repliProtocolText);
+    EXPECT_TRUE(repliProtocolText.contains(QStringLiteral("Datei: cost.trp, Block 1"))) << s(repliProtocolText);
+    EXPECT_EQ(deleted(), QString());
+    EXPECT_TRUE(QFile::exists(file));
+    QFile::remove(file);
+    QFile::remove(md5FileName(file));
+  }
+}
+
+// Shows a fault left open: the engine reads a column into a register of
+// its own for each argument that names it, so a call naming the long name
+// thirty times holds thirty copies of it (480 MB here; at the value limit
+// of 800 MB and 127 arguments, 100 GB) before the call can refuse the
+// result, and copying them outlasts the budget. Bounding it needs a
+// memory budget for such statements, beside the time budget.
+TEST_F(LongValueImport, DISABLED_ACallNamingALongValueOftenHoldsOneCopy) {
+  QString where = QStringLiteral("'x' = name");
+  for (int i = 0; i < 30; ++i) where += QStringLiteral(" || name");
+  ASSERT_FALSE(dropBlock(where).isEmpty());
+  qint64 ms = 0;
+  long grownKb = 0;
+  EXPECT_FALSE(importFolder(ms, grownKb));
+  EXPECT_LT(ms, 2500);
+  EXPECT_LT(grownKb, 4 * 16 * 1024);  // a few values' worth
+  EXPECT_TRUE(repliProtocolText.contains(QStringLiteral("Datei: cost.trp, Block 1"))) << s(repliProtocolText);
+}
+
+}  // namespace
