@@ -1,36 +1,25 @@
 // What a header's WHERE may cost on the embedded engine when the table
 // holds a long value (16 MB, as an earlier block of the same file may
 // bring): calls that compare it with each of their arguments end within
-// the budget of one second, and a block header is bounded before it is
-// read. Imported through the input folder, as a participant's file is.
+// the budget of one second. Imported through the input folder, as a
+// participant's file is.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <sys/resource.h>
 
-#include "../data/data_request_fixture.h"
-#include "foundation/temp_folder.h"
-#include "platform/db/sqlite_driver.h"
 #include "replication/md5_sidecar.h"
-#include "replication/repli_def.h"
-#include "replication/transport_import.h"
-#include "replication/transport_import_dir.h"
 #include "tests/replication/block_file.h"
-#include "tests/replication/written_file.h"
+#include "tests/replication/folder_import_fixture.h"
 
 namespace {
 
 // 16 MB of UTF-8: each comparison with it reads all of it.
 const QString kLongName(8 << 20, QChar(0xe4));
 
-class LongValueImport : public DataRequestTest {
+class LongValueImport : public FolderImportTest {
  protected:
   void SetUp() override {
-    // The row-wise road, where the WHERE runs.
-    SqliteConnection::setReportedVersion(QStringLiteral("12.1.0.2.0"));
-    DataRequestTest::SetUp();
+    FolderImportTest::SetUp();
     ASSERT_EQ(s(c->exec_script(QStringLiteral(
                   "create table KVD_T01 (id varchar2(32) primary key, name clob, upd_date date, deleted number(2) "
                   "default 0, del_date date, del_user varchar2(10));\r\n"
@@ -38,37 +27,6 @@ class LongValueImport : public DataRequestTest {
               "");
     auto insert = c->Session()->Connection().prepare(QStringLiteral("insert into KVD_T01 (id, name) values ('2', ?)"));
     ASSERT_TRUE(insert && insert->bindValue(0, DbValue(kLongName)) && insert->execute());
-    QDir().mkpath(in);
-    QDir().mkpath(path(QStringLiteral("prot")));
-    setGlo(QStringLiteral("GloProtPath"), path(QStringLiteral("prot/")));
-    setGlo(QStringLiteral("GloSSID"), QStringLiteral("77"));
-    setTempFolder(path(QStringLiteral("tmp/")));
-    SetUnattendedImport(true);
-    setGlo(QStringLiteral("GloInifile"),
-           writtenFile(path(QStringLiteral("syncomat.ini")), "[Options]\r\nImportStatementTimeout=1\r\n"));
-  }
-  void TearDown() override {
-    SetUnattendedImport(false);
-    setTempFolder(QString());
-    DataRequestTest::TearDown();
-    SqliteConnection::setReportedVersion(QString());
-  }
-
-  // Imports the folder; its time in ms, and its growth of the process's
-  // peak memory in KB.
-  bool importFolder(qint64 &ms, long &grownKb) {
-    rusage before{};
-    getrusage(RUSAGE_SELF, &before);
-    QElapsedTimer took;
-    took.start();
-    repliProtocolText.clear();
-    const bool imported =
-        transportImportDir(nullptr, c.get(), in + QLatin1Char('/'), nullptr, nullptr, nullptr, nullptr, false, false);
-    ms = took.elapsed();
-    rusage after{};
-    getrusage(RUSAGE_SELF, &after);
-    grownKb = after.ru_maxrss - before.ru_maxrss;
-    return imported;
   }
 
   // A soft delete (mode 5) of the rows the WHERE selects.
@@ -86,8 +44,6 @@ class LongValueImport : public DataRequestTest {
       while (st->next()) ids << st->value(0).toText();
     return ids.join(QLatin1Char(','));
   }
-
-  const QString in = path(QStringLiteral("in"));
 };
 
 // The name and then 120 texts; each of them compared with the long name.
