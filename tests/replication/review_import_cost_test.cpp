@@ -7,8 +7,6 @@
 
 #include <QFile>
 
-#include "replication/md5_sidecar.h"
-#include "tests/replication/block_file.h"
 #include "tests/replication/folder_import_fixture.h"
 
 namespace {
@@ -27,22 +25,6 @@ class LongValueImport : public FolderImportTest {
               "");
     auto insert = c->Session()->Connection().prepare(QStringLiteral("insert into KVD_T01 (id, name) values ('2', ?)"));
     ASSERT_TRUE(insert && insert->bindValue(0, DbValue(kLongName)) && insert->execute());
-  }
-
-  // A soft delete (mode 5) of the rows the WHERE selects.
-  QString dropBlock(const QString &where) {
-    const QString file = writeBlocks(in + QStringLiteral("/cost.trp"),
-                                     {{QStringLiteral("select * from KVD_T01 where ") + where,
-                                       {QStringLiteral("ID"), QStringLiteral("NAME")}, 5, {}}});
-    return writeMd5File(file) ? file : QString();
-  }
-
-  QString deleted() {
-    auto st = c->Session()->Connection().prepare(QStringLiteral("select id from KVD_T01 where deleted = -2 order by id"));
-    QStringList ids;
-    if (st && st->execute())
-      while (st->next()) ids << st->value(0).toText();
-    return ids.join(QLatin1Char(','));
   }
 };
 
@@ -68,7 +50,7 @@ TEST_F(LongValueImport, ACallComparingEachArgumentEndsWithinTheBudget) {
   for (const Case &k : cases) {
     SCOPED_TRACE(k.where.left(40).toStdString());
     ASSERT_TRUE(c->Session()->Connection().execute(QStringLiteral("update KVD_T01 set deleted = 0")));
-    const QString file = dropBlock(k.where);
+    const QString file = softDeleteFile(k.where);
     ASSERT_FALSE(file.isEmpty());
     qint64 ms = 0;
     long grownKb = 0;
@@ -76,13 +58,13 @@ TEST_F(LongValueImport, ACallComparingEachArgumentEndsWithinTheBudget) {
     EXPECT_LT(ms, 2500);
     if (k.deleted) {
       EXPECT_TRUE(imported) << s(repliProtocolText);
-      EXPECT_EQ(s(deleted()), k.deleted);
+      EXPECT_EQ(s(softDeleted()), k.deleted);
       continue;
     }
     EXPECT_FALSE(imported);
     EXPECT_TRUE(repliProtocolText.contains(QStringLiteral("ORA-01013"))) << s(repliProtocolText);
     EXPECT_TRUE(repliProtocolText.contains(QStringLiteral("Datei: cost.trp, Block 1"))) << s(repliProtocolText);
-    EXPECT_EQ(deleted(), QString());
+    EXPECT_EQ(softDeleted(), QString());
     EXPECT_TRUE(QFile::exists(file));
     QFile::remove(file);
     QFile::remove(md5FileName(file));
@@ -98,7 +80,7 @@ TEST_F(LongValueImport, ACallComparingEachArgumentEndsWithinTheBudget) {
 TEST_F(LongValueImport, DISABLED_ACallNamingALongValueOftenHoldsOneCopy) {
   QString where = QStringLiteral("'x' = name");
   for (int i = 0; i < 30; ++i) where += QStringLiteral(" || name");
-  ASSERT_FALSE(dropBlock(where).isEmpty());
+  ASSERT_FALSE(softDeleteFile(where).isEmpty());
   qint64 ms = 0;
   long grownKb = 0;
   EXPECT_FALSE(importFolder(ms, grownKb));
