@@ -31,6 +31,8 @@ const QString noVersion =
     QStringLiteral("Transportdatei fehlerhaft: Die Version konnte nicht ermittelt werden.");
 const QString noHeaderLength =
     QStringLiteral("Transportdatei fehlerhaft: Die Headerlänge konnte nicht ermittelt werden.");
+const QString headerTooLong = QStringLiteral("Transportdatei fehlerhaft: Der Header ist länger als ") +
+                              QString::number(kMaxTransportHeaderLength) + QStringLiteral(" Zeichen.");
 const QString noFields =
     QStringLiteral("Transportdatei fehlerhaft: Es wurden keine Felder gefunden.");
 const QString notTransportFile = QStringLiteral("Die Datei ist keine gültige Transportdatei.");
@@ -219,6 +221,7 @@ QStringList readTransportHeader(TTxtFile &file, TnmqTransImpHeader &header) {
   header.Version = version;
   int length = 0;
   if (!toInteger(file.Read(10), length) || length < 0) throw EnmqException(noHeaderLength);
+  if (length > kMaxTransportHeaderLength) throw EnmqException(headerTooLong);
   header.Parse(file.Read(length));
   QStringList names;
   if (!header.FieldNames.isEmpty())
@@ -246,6 +249,10 @@ bool readTransportBlockHeader(TTxtFile &file, QString &header, QString &error, i
       error = notTransportFile;
       return false;
     }
+  }
+  if (length > kMaxTransportHeaderLength) {
+    error = headerTooLong;
+    return false;
   }
   header = file.Read(length);
   if (header.size() < length) {  // the data ends inside the header

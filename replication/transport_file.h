@@ -108,19 +108,28 @@ class TnmqTransImpHeader {
   void Parse(const QString &header);
 };
 
+// The longest block header the readers take, in characters: a statement
+// the header grammar reads (kMaxHeaderStatementLength), the field names of
+// the widest table and the other items, with room to spare. A header that
+// claims more is refused before it is read, so a file cannot make the
+// reader hold more than this of it.
+constexpr int kMaxTransportHeaderLength = 4 * kMaxHeaderStatementLength;
+
 // Reads a block's prefix and header as the bulk importer does and answers
 // the field names (trimmed). A block without the exact magic gives
 // Version 1 and no names (its first 20 characters are consumed). Raises
-// EnmqException with the German text for a damaged prefix or header, or
-// when the header names no fields.
+// EnmqException with the German text for a damaged prefix or header, a
+// header longer than kMaxTransportHeaderLength, or when the header names
+// no fields.
 QStringList readTransportHeader(TTxtFile &file, TnmqTransImpHeader &header);
 
 // Reads a block's prefix and header as the row-wise importer does: a
 // version-1 header length, or "KAVOR" in any letter case followed by the
 // version and the header length. An empty header (the data has ended) ends
 // the file. False with "Die Datei ist keine gültige Transportdatei." in
-// error for anything else. version, when given, receives 2 for a block
-// with the magic, 1 for one without.
+// error for anything else, or with the bulk reader's text for a header
+// longer than kMaxTransportHeaderLength. version, when given, receives 2
+// for a block with the magic, 1 for one without.
 bool readTransportBlockHeader(TTxtFile &file, QString &header, QString &error,
                               int *version = nullptr);
 

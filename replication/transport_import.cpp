@@ -510,7 +510,7 @@ bool TTransportImporter::nextBlock(bool &more) {
   QString header, readError;
   int version = 0;
   if (!readTransportBlockHeader(*file_, header, readError, &version)) {
-    fail(readError);
+    fail(readError + crlf + headerBlockLine(args_.fileName, blockNumber_ + 1));
     return false;
   }
   // All blocks of a file come from one writer: a later block without the

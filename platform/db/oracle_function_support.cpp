@@ -30,6 +30,12 @@ KeepSearching keepSearching(sqlite3_context *ctx) {
   return [bounds] { return !bounds->expired(); };
 }
 
+bool pastDeadline(sqlite3_context *ctx) {
+  if (!registrationOf(ctx).bounds->expired()) return false;
+  SqliteCallBounds::refuse(ctx);
+  return true;
+}
+
 QString textOf(sqlite3_value *v) {
   const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
   return QString::fromUtf8(p, sqlite3_value_bytes(v));

@@ -34,6 +34,9 @@ bool resultFits(sqlite3_context *ctx, qint64 bytes);
 // For the long loops of a call: false once its execution is past the
 // deadline (the call then answers the budget's error).
 KeepSearching keepSearching(sqlite3_context *ctx);
+// For a call that reads each of its arguments in turn: true, with the
+// budget's error answered, once its execution is past the deadline.
+bool pastDeadline(sqlite3_context *ctx);
 
 struct Entry {
   const char *name;

@@ -33,10 +33,12 @@ void fnNvl2(sqlite3_context *ctx, int, sqlite3_value **a) {
 }
 
 // decode(expr, search1, result1, ..., [default]); NULL matches NULL.
+// Each comparison reads both texts: the deadline is asked before each.
 void fnDecode(sqlite3_context *ctx, int n, sqlite3_value **a) {
   if (n < 3) return resultError(ctx, "ORA-00938: not enough arguments for function");
   int i = 1;
   for (; i + 1 < n; i += 2) {
+    if (pastDeadline(ctx)) return;
     const bool match = isNull(a[0]) || isNull(a[i]) ? isNull(a[0]) && isNull(a[i])
                                                     : compareValues(a[0], a[i]) == 0;
     if (match) return sqlite3_result_value(ctx, a[i + 1]);
@@ -45,10 +47,13 @@ void fnDecode(sqlite3_context *ctx, int n, sqlite3_value **a) {
   sqlite3_result_null(ctx);
 }
 
+// greatest and least: each comparison reads both texts, the deadline is
+// asked before each.
 void extreme(sqlite3_context *ctx, int n, sqlite3_value **a, int wanted) {
   sqlite3_value *best = a[0];
   for (int i = 0; i < n; ++i) {
     if (isNull(a[i])) return sqlite3_result_null(ctx);
+    if (pastDeadline(ctx)) return;
     if (compareValues(a[i], best) == wanted) best = a[i];
   }
   sqlite3_result_value(ctx, best);

@@ -6,21 +6,9 @@
 // the memory of the process grows by no more than a value's worth.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <sys/resource.h>
 
-#include "../data/data_request_fixture.h"
-#include "foundation/temp_folder.h"
-#include "platform/db/sqlite_driver.h"
-#include "replication/md5_sidecar.h"
-#include "replication/repli_def.h"
-#include "replication/transport_import.h"
-#include "replication/transport_import_dir.h"
-#include "tests/replication/block_file.h"
-#include "tests/replication/written_file.h"
-#include "tests/slowdown.h"
+#include "tests/replication/folder_import_fixture.h"
 
 namespace {
 
@@ -44,69 +32,34 @@ const QString kRows = QStringLiteral(
     "insert into KVD_T01 (id, name) values ('4', lpad('a', 32767, 'a'));\r\n"
     "insert into KVD_T01 (id, name) values ('5', lpad('a', 32767, 'a'));\r\n");
 
-class ImportCostTest : public DataRequestTest, public ::testing::WithParamInterface<CostCase> {
+class ImportCostTest : public FolderImportTest, public ::testing::WithParamInterface<CostCase> {
  protected:
   void SetUp() override {
-    // The row-wise road, where the WHERE runs.
-    SqliteConnection::setReportedVersion(QStringLiteral("12.1.0.2.0"));
-    DataRequestTest::SetUp();
+    FolderImportTest::SetUp();
     ASSERT_EQ(s(c->exec_script(kRows)), "");
-    QDir().mkpath(in);
-    QDir().mkpath(path(QStringLiteral("prot")));
-    setGlo(QStringLiteral("GloProtPath"), path(QStringLiteral("prot/")));
-    setGlo(QStringLiteral("GloSSID"), QStringLiteral("77"));
-    setTempFolder(path(QStringLiteral("tmp/")));
-    SetUnattendedImport(true);
-    setGlo(QStringLiteral("GloInifile"),
-           writtenFile(path(QStringLiteral("syncomat.ini")),
-                       "[Options]\r\nImportStatementTimeout=" + QByteArray::number(testSlowdown()) + "\r\n"));
   }
-  void TearDown() override {
-    SetUnattendedImport(false);
-    setTempFolder(QString());
-    DataRequestTest::TearDown();
-    SqliteConnection::setReportedVersion(QString());
-  }
-
-  QString deleted() {
-    auto st = c->Session()->Connection().prepare(QStringLiteral("select id from KVD_T01 where deleted = -2 order by id"));
-    QStringList ids;
-    if (st && st->execute())
-      while (st->next()) ids << st->value(0).toText();
-    return ids.join(QLatin1Char(','));
-  }
-
-  const QString in = path(QStringLiteral("in"));
 };
 
 // A soft delete (mode 5) over the rows the WHERE selects.
 TEST_P(ImportCostTest, EndsWithinTheBudgetImportedOrRefused) {
   const CostCase &c = GetParam();
-  const QString file = writeBlocks(in + QStringLiteral("/cost.trp"),
-                                   {{QStringLiteral("select * from KVD_T01 where ") + QString::fromUtf8(c.where),
-                                     {QStringLiteral("ID"), QStringLiteral("NAME")}, 5, {}}});
-  ASSERT_TRUE(writeMd5File(file));
-  rusage before{};
-  getrusage(RUSAGE_SELF, &before);
-  QElapsedTimer took;
-  took.start();
-  repliProtocolText.clear();
-  const bool imported =
-      transportImportDir(nullptr, this->c.get(), in + QLatin1Char('/'), nullptr, nullptr, nullptr, nullptr, false, false);
-  EXPECT_LT(took.elapsed(), 2500 * testSlowdown());
-  rusage after{};
-  getrusage(RUSAGE_SELF, &after);
-  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024);  // KB
+  const QString file = softDeleteFile(QString::fromUtf8(c.where));
+  ASSERT_FALSE(file.isEmpty());
+  qint64 ms = 0;
+  long grownKb = 0;
+  const bool imported = importFolder(ms, grownKb);
+  EXPECT_LT(ms, 2500 * testSlowdown());
+  EXPECT_LT(grownKb, 256 * 1024);
   if (c.deleted) {
     EXPECT_TRUE(imported) << s(repliProtocolText);
-    EXPECT_EQ(s(deleted()), c.deleted);
+    EXPECT_EQ(s(softDeleted()), c.deleted);
     EXPECT_FALSE(QFile::exists(file));
     return;
   }
   EXPECT_FALSE(imported);
   EXPECT_TRUE(repliProtocolText.contains(QString::fromUtf8(c.reason))) << s(repliProtocolText);
   EXPECT_TRUE(repliProtocolText.contains(QStringLiteral("Datei: cost.trp, Block 1"))) << s(repliProtocolText);
-  EXPECT_EQ(deleted(), QString());
+  EXPECT_EQ(softDeleted(), QString());
   EXPECT_TRUE(QFile::exists(file));
 }
 

@@ -1,0 +1,92 @@
+// What a header's WHERE may cost on the embedded engine when the table
+// holds a long value (16 MB, as an earlier block of the same file may
+// bring): calls that compare it with each of their arguments end within
+// the budget of one second. Imported through the input folder, as a
+// participant's file is.
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "tests/replication/folder_import_fixture.h"
+
+namespace {
+
+// 16 MB of UTF-8: each comparison with it reads all of it.
+const QString kLongName(8 << 20, QChar(0xe4));
+
+class LongValueImport : public FolderImportTest {
+ protected:
+  void SetUp() override {
+    FolderImportTest::SetUp();
+    ASSERT_EQ(s(c->exec_script(QStringLiteral(
+                  "create table KVD_T01 (id varchar2(32) primary key, name clob, upd_date date, deleted number(2) "
+                  "default 0, del_date date, del_user varchar2(10));\r\n"
+                  "insert into KVD_T01 (id, name) values ('1', 'eins');\r\n"))),
+              "");
+    auto insert = c->Session()->Connection().prepare(QStringLiteral("insert into KVD_T01 (id, name) values ('2', ?)"));
+    ASSERT_TRUE(insert && insert->bindValue(0, DbValue(kLongName)) && insert->execute());
+  }
+};
+
+// The name and then 120 texts; each of them compared with the long name.
+QString withTexts(const char *function, const char *prefix) {
+  QString call = QLatin1String(function) + QStringLiteral("(name");
+  for (int i = 0; i < 120; ++i) call += QStringLiteral(", '%1%2'").arg(QString::fromUtf8(prefix)).arg(i);
+  return call + QLatin1Char(')');
+}
+
+TEST_F(LongValueImport, ACallComparingEachArgumentEndsWithinTheBudget) {
+  struct Case {
+    QString where;
+    const char *deleted;  // nullptr: refused by the budget
+  };
+  const Case cases[] = {
+      {withTexts("decode", "b") + QStringLiteral(" = 'x'"), nullptr},
+      // The long name stays the greatest and the least throughout.
+      {withTexts("greatest", "b") + QStringLiteral(" = 'x'"), nullptr},
+      {withTexts("least", "\xc3\xb6") + QStringLiteral(" = 'x'"), nullptr},
+      {QStringLiteral("decode(name, 'eins', 1, 2) = 1 or least(name, 'z') = 'z'"), "1,2"},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.where.left(40).toStdString());
+    ASSERT_TRUE(c->Session()->Connection().execute(QStringLiteral("update KVD_T01 set deleted = 0")));
+    const QString file = softDeleteFile(k.where);
+    ASSERT_FALSE(file.isEmpty());
+    qint64 ms = 0;
+    long grownKb = 0;
+    const bool imported = importFolder(ms, grownKb);
+    EXPECT_LT(ms, 2500 * testSlowdown());
+    if (k.deleted) {
+      EXPECT_TRUE(imported) << s(repliProtocolText);
+      EXPECT_EQ(s(softDeleted()), k.deleted);
+      continue;
+    }
+    EXPECT_FALSE(imported);
+    EXPECT_TRUE(repliProtocolText.contains(QStringLiteral("ORA-01013"))) << s(repliProtocolText);
+    EXPECT_TRUE(repliProtocolText.contains(QStringLiteral("Datei: cost.trp, Block 1"))) << s(repliProtocolText);
+    EXPECT_EQ(softDeleted(), QString());
+    EXPECT_TRUE(QFile::exists(file));
+    QFile::remove(file);
+    QFile::remove(md5FileName(file));
+  }
+}
+
+// Shows a fault left open: the engine reads a column into a register of
+// its own for each argument that names it, so a call naming the long name
+// thirty times holds thirty copies of it (480 MB here; at the value limit
+// of 800 MB and 127 arguments, 100 GB) before the call can refuse the
+// result, and copying them outlasts the budget. Bounding it needs a
+// memory budget for such statements, beside the time budget.
+TEST_F(LongValueImport, DISABLED_ACallNamingALongValueOftenHoldsOneCopy) {
+  QString where = QStringLiteral("'x' = name");
+  for (int i = 0; i < 30; ++i) where += QStringLiteral(" || name");
+  ASSERT_FALSE(softDeleteFile(where).isEmpty());
+  qint64 ms = 0;
+  long grownKb = 0;
+  EXPECT_FALSE(importFolder(ms, grownKb));
+  EXPECT_LT(ms, 2500 * testSlowdown());
+  EXPECT_LT(grownKb, 4 * 16 * 1024);  // a few values' worth
+  EXPECT_TRUE(repliProtocolText.contains(QStringLiteral("Datei: cost.trp, Block 1"))) << s(repliProtocolText);
+}
+
+}  // namespace
