@@ -187,4 +187,18 @@ TEST_F(ChangeConvergence, TheApplicationSavesDuringAnImportOfManySmallBlocks) {
   savesDuringTheClientsImport(QStringLiteral("54001"));
 }
 
+// FAULT, left open: the bulk road writes a block with one MERGE, which
+// holds the embedded engine's write lock for as long as it runs; a block
+// of two million rows takes longer than the application's 5 s, and its
+// save fails. Letting the writers in within a block means a MERGE in
+// parts (by ranges of the loaded rows), a change of the statements the
+// bulk road sends: a decision for the lead.
+TEST_F(ChangeConvergence, DISABLED_TheApplicationSavesDuringAMergeOfOneLargeBlock) {
+  installBoth(QStringLiteral("8"), QStringLiteral("2024-03-07 10:30:00"));
+  execute(QStringLiteral("server"),
+          QStringLiteral("insert into kvd_d20 (id, name, upd_date) with recursive n(i) as (select 1 union all select "
+                         "i + 1 from n where i < 2000000) select 'R' || i, 'Zeile ' || i, '2024-03-07 11:00:00' from n"));
+  savesDuringTheClientsImport(QStringLiteral("2000001"));
+}
+
 }  // namespace
