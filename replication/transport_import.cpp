@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -260,7 +261,10 @@ class TTransportImporter {
   TnmqDatasource *openRowTarget(const QString &sql, const QString &keyValue);
   bool postRowTarget(TnmqDatasource *target, const QString &rowText);
   void moveToSameId(TnmqDatasource *target, TDataSet *source, const QString &key);
-  bool markMissingDetailsDeleted(Block &block);
+  bool noteMissingDetails(Block &block);
+  bool markMissingDetailsDeleted();
+  TnmqDatasource *detailRows(const QString &table, const QString &keyColumn, const QString &linkField,
+                             bool byLink, const QString &value);
   bool appendBlock(Block &block);
   void appendWithNewKey();
   bool saveAppended(Block &block, bool rowWise);
@@ -303,6 +307,14 @@ class TTransportImporter {
   TImportTransaction transaction_;
   TManagerTableGuard guard_;
   TImportedChanges changes_;  // rows written with a date before today
+  // A detail that the block of its parent did not carry although the file
+  // changed the root: marked deleted when the file ends, unless a later
+  // block carries it (a detail moved to another parent).
+  struct MissingDetail {
+    QString table, keyColumn, key, linkField, linkValue;
+    TDateTime rootChange;
+  };
+  QHash<QString, MissingDetail> missing_;  // by table and key
   // Last, so they go first, before the transaction ends.
   std::optional<TempDatasource> ownTarget_, ownSource_;
 };
@@ -488,6 +500,7 @@ bool TTransportImporter::importRows() {
   while (more && error_.isEmpty()) {
     if (!nextBlock(more)) break;
   }
+  if (error_.isEmpty() && !missing_.isEmpty()) markMissingDetailsDeleted();
   if (!error_.isEmpty()) {
     ensureProtocol(QStringLiteral("Transport-Import (") + importModeText(lastMode_) + QLatin1Char(')'));
     const int num = gloParamInt("GloReconcileNum");
@@ -732,43 +745,88 @@ bool TTransportImporter::treeRootDelete(Block &block) {
   return false;
 }
 
-// After a detail block under a parent whose root the file changed: the
-// parent's details that the file does not carry are marked deleted, the
-// link value bound. A detail that changed later than the file's root row
-// stays: the sender cannot have known it (a detail added here after the
-// sender changed the root). One marked already keeps its date.
-bool TTransportImporter::markMissingDetailsDeleted(Block &block) {
-  if (block.table.isEmpty() || isEmptyTransportKey(block.linkValue)) return true;
-  const bool bySid = tableKeyColumn(block.table) == QStringLiteral("sid");
-  const QString keyParam = bySid ? QStringLiteral(" = :sid") : QStringLiteral(" = :id");
-  const QString key = mappedName(block.key);
+// The rows of a detail table with the value in the link field (byLink) or
+// the key column, with the columns that the marking reads and writes.
+TnmqDatasource *TTransportImporter::detailRows(const QString &table, const QString &keyColumn,
+                                               const QString &linkField, bool byLink, const QString &value) {
+  const bool bySid = tableKeyColumn(table) == QStringLiteral("sid");
   QStringList columns{QStringLiteral("id")};
   if (bySid) columns << QStringLiteral("SID");
-  if (!columns.contains(key, Qt::CaseInsensitive)) columns << key;
+  for (const QString &column : {keyColumn, linkField})
+    if (!columns.contains(column, Qt::CaseInsensitive)) columns << column;
   columns << QStringLiteral("deleted") << QStringLiteral("del_date") << QStringLiteral("del_user");
-  if (isColumnOf(block.table, QStringLiteral("upd_date"))) columns << QStringLiteral("upd_date");
+  if (isColumnOf(table, QStringLiteral("upd_date"))) columns << QStringLiteral("upd_date");
   const QString sql = QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from ") +
-                      block.table + QStringLiteral(" where ") + block.linkField + keyParam;
+                      table + QStringLiteral(" where ") + (byLink ? linkField : keyColumn) +
+                      (bySid ? QStringLiteral(" = :sid") : QStringLiteral(" = :id"));
+  return cache_.initDsOptimization(sql, Variant(value), 1);
+}
+
+namespace {
+
+QString missingKey(const QString &table, const QString &key) { return table.toLower() + QLatin1Char('\n') + key; }
+
+// A detail that the file's root change makes go: older than that change
+// and not marked deleted already (such a one keeps its date).
+bool goesWithRoot(const TDataSet *row, TDateTime rootChange) {
+  TDateTime latest = 0.0;
+  latestChange(row, latest);
+  const TField *deleted = row->FindField(QStringLiteral("deleted"));
+  return latest < rootChange && !(deleted && deleted->AsInteger() == -2);
+}
+
+}  // namespace
+
+// After a detail block under a parent whose root the file changed: the
+// parent's details that the file does not carry are noted, the link value
+// bound. A detail that changed later than the file's root row stays: the
+// sender cannot have known it (a detail added here after the sender
+// changed the root). One marked already keeps its date.
+bool TTransportImporter::noteMissingDetails(Block &block) {
+  if (block.table.isEmpty() || isEmptyTransportKey(block.linkValue)) return true;
+  const QString key = mappedName(block.key);
+  try {
+    TnmqDatasource *rows = detailRows(block.table, key, block.linkField, true, block.linkValue);
+    for (rows->first(); !rows->eof(); rows->next()) {
+      const QString value = rows->DataSet()->FieldByName(key)->AsString();
+      if (!block.fileKeys.contains(value) && goesWithRoot(rows->DataSet(), rootChange_))
+        missing_.insert(missingKey(block.table, value),
+                        {block.table, key, value, block.linkField, block.linkValue, rootChange_});
+    }
+  } catch (const Exception &e) {
+    fail(QStringLiteral("Fehler bei exec_sql: ") + e.Message() + crlf + block.table + QStringLiteral(", ") +
+         block.linkField);
+    return false;
+  }
+  return true;
+}
+
+// At the file's end: the details noted missing that no later block
+// carried are marked deleted, where they still hang below the same parent
+// and are still older than the root's change.
+bool TTransportImporter::markMissingDetailsDeleted() {
   QString error;
   try {
-    transaction_.begin();
-    TnmqDatasource *rows = cache_.initDsOptimization(sql, Variant(block.linkValue), 1);
-    for (rows->first(); !rows->eof(); rows->next()) {
-      TDataSet *row = rows->DataSet();
-      TDateTime latest = 0.0;
-      latestChange(row, latest);
-      const TField *deleted = row->FindField(QStringLiteral("deleted"));
-      if (block.fileKeys.contains(row->FieldByName(key)->AsString()) || latest >= rootChange_ ||
-          (deleted && deleted->AsInteger() == -2))
-        continue;
-      rows->setDeleted();
+    for (const MissingDetail &detail : std::as_const(missing_)) {
+      transaction_.begin();
+      TnmqDatasource *rows = detailRows(detail.table, detail.keyColumn, detail.linkField, false, detail.key);
+      for (rows->first(); !rows->eof(); rows->next()) {
+        const TDataSet *row = rows->DataSet();
+        if (row->FieldByName(detail.linkField)->AsString() != detail.linkValue ||
+            !goesWithRoot(row, detail.rootChange))
+          continue;
+        rows->setDeleted();
+        error = transaction_.rowDone();
+      }
+      if (!error.isEmpty()) break;
     }
   } catch (const Exception &e) {
     error = e.Message();
   }
+  missing_.clear();
+  if (error.isEmpty()) error = transaction_.commit();
   if (error.isEmpty()) return true;
-  fail(QStringLiteral("Fehler bei exec_sql: ") + error + crlf + block.table + QStringLiteral(", ") + block.linkField +
-       keyParam);
+  fail(QStringLiteral("Fehler bei exec_sql: ") + error);
   return false;
 }
 
@@ -799,7 +857,7 @@ bool TTransportImporter::updateBlock(Block &block) {
   for (int row = 1; row <= block.count + 1; ++row) {
     if (!updateRow(block, row)) return false;
   }
-  return !block.detail() || block.keepExisting || markMissingDetailsDeleted(block);
+  return !block.detail() || block.keepExisting || noteMissingDetails(block);
 }
 
 bool TTransportImporter::updateRow(Block &block, int row) {
@@ -828,8 +886,12 @@ bool TTransportImporter::updateRow(Block &block, int row) {
   }
   const bool mainId = block.key.compare(QStringLiteral("MAIN_ID"), Qt::CaseInsensitive) == 0;
   QString keyValue = srcKey ? srcKey->AsString() : QString();
-  if (block.detail()) block.fileKeys.insert(keyValue);
-  else latestChange(src, rootChange_);
+  if (block.detail()) {
+    block.fileKeys.insert(keyValue);
+    missing_.remove(missingKey(block.table, keyValue));
+  } else {
+    latestChange(src, rootChange_);
+  }
   if (keyValue.isEmpty()) keyValue = QStringLiteral("-9999");
   const QString &targetSql = block.targetSql;
   TnmqDatasource *target = openRowTarget(targetSql, keyValue);
@@ -878,7 +940,7 @@ bool TTransportImporter::updateRow(Block &block, int row) {
       }
       written = true;
       // A root written: its details that the file lacks go (see
-      // markMissingDetailsDeleted).
+      // noteMissingDetails).
       if (!block.detail()) changedBefore_ = true;
     }
   }

@@ -80,9 +80,7 @@ void TImportTransaction::begin() {
 
 QString TImportTransaction::rowDone() {
   if (!own_ || held_ || ++rows_ < every_) return QString();
-  const QString error = commit();
-  if (error.isEmpty()) session()->Connection().letWaitingWritersIn();
-  return error;
+  return commit();
 }
 
 bool TImportTransaction::release() {
@@ -103,6 +101,13 @@ QString TImportTransaction::end(int (TnmqCustomConnection::*how)()) {
   return QString();
 }
 
-QString TImportTransaction::commit() { return end(&TnmqCustomConnection::commit); }
+// Every commit of ours, a batch's or a block's, lets the waiting writers
+// in: a file of many small blocks commits only at their ends.
+QString TImportTransaction::commit() {
+  const bool ours = own_;
+  const QString error = end(&TnmqCustomConnection::commit);
+  if (ours && error.isEmpty()) session()->Connection().letWaitingWritersIn();
+  return error;
+}
 
 QString TImportTransaction::rollback() { return end(&TnmqCustomConnection::rollback); }

@@ -35,8 +35,8 @@ class TImportDsCache {
 // rows are written, committed every `every` rows, and at each finish. A
 // transaction the caller opened is left to the caller. On other
 // connections every statement commits by itself, and this does nothing.
-// After each batch the writers that wait for the lock (the application
-// saving a row) take it before the next batch begins.
+// After each commit, of a batch or of a block, the writers that wait for
+// the lock (the application saving a row) take it before the next begins.
 class TImportTransaction {
  public:
   TImportTransaction(TnmqCustomConnection *connection, int every);
@@ -55,7 +55,8 @@ class TImportTransaction {
   // commits, so a block that fails can be undone as a whole.
   void holdBlock() { held_ = true; }
   // Commits the rows written so far (block end, and before a failure is
-  // reported). Answers the commit's error text, empty when it went well.
+  // reported), then lets waiting writers in. Answers the commit's error
+  // text, empty when it went well.
   QString commit();
   // Undoes what the transaction holds; its error text, empty when it went
   // well.

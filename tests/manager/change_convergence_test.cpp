@@ -59,6 +59,54 @@ class ChangeConvergence : public ProgramTest {
     return query(name, QStringLiteral("select id || ':' || name || ':' || to_char(upd_date, 'hh24:mi:ss') from "
                                       "kvd_d20 order by id"));
   }
+
+  // The server's pass, then the client's while the application saves its
+  // row every 100 ms: no save fails, and the client ends with count rows
+  // and the application's last save.
+  void savesDuringTheClientsImport(const QString &count) {
+    exec(QStringLiteral("client"), QStringLiteral("insert into kvd_d20 (id, name) values ('APP', 'Anwendung')"));
+    ASSERT_EQ(pass(QStringLiteral("server"), QStringLiteral("2024-03-07 11:00:10")), 0) << output.data();
+
+    auto app = newConnection(database(QStringLiteral("client")));
+    ASSERT_TRUE(app->openConnection(true, false));
+    QProcess client;
+    QProcessEnvironment env = programEnvironment();
+    env.insert(QStringLiteral("NMQ_CLOCK_AT"), QStringLiteral("2024-03-07 11:00:20"));
+    startProgram(client, QStringLiteral("client"), env);
+    ASSERT_TRUE(client.waitForStarted());
+    int saves = 0;
+    qint64 longest = 0;
+    QStringList failures;
+    QElapsedTimer running;
+    running.start();
+    for (bool ended = false; !ended && running.elapsed() < 600000; ended = client.waitForFinished(100)) {
+      TempDatasource row(app.get());
+      ASSERT_EQ(data_request(app.get(), row.get(), QStringLiteral("select * from kvd_d20 where id = 'APP'")), 0);
+      row->edit();
+      row->asString(QStringLiteral("name"), QStringLiteral("Anwendung %1").arg(++saves));
+      QElapsedTimer waited;
+      waited.start();
+      try {
+        if (apply_updates_ds(app.get(), row.get(), false) != 0) failures << gloParamStr("GloReconcileText");
+      } catch (const Exception &e) {
+        failures << e.Message();
+      }
+      longest = std::max(longest, waited.elapsed());
+    }
+    // The loop has seen the run end, or finish waits for it and ends it.
+    int exitCode = -1;
+    if (client.state() != QProcess::NotRunning) exitCode = finish(client, QStringLiteral("client"));
+    else if (client.exitStatus() == QProcess::NormalExit) exitCode = client.exitCode();
+    output += client.readAll();
+    EXPECT_EQ(exitCode, 0) << output.data();
+    EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d20")), count);
+    EXPECT_EQ(failures.join(QLatin1Char('|')).toStdString(), "")
+        << saves << " saves, the longest waited " << longest << " ms";
+    EXPECT_GT(saves, 10);
+    EXPECT_EQ(query(QStringLiteral("client"),
+                    QStringLiteral("select name from kvd_d20 where id = 'APP' and upd_date is not null")),
+              QStringLiteral("Anwendung %1").arg(saves));
+  }
 };
 
 struct Conflict {
@@ -117,47 +165,43 @@ TEST_F(ChangeConvergence, TheApplicationSavesDuringALongRowWiseImport) {
        QStringLiteral("insert into kvd_d20 (id, name, upd_date) with recursive n(i) as (select 1 union all select i + 1 "
                       "from n where i < 60000) select 'R' || i, 'Zeile ' || i, to_date('07.03.2024 11:00:00', "
                       "'dd.mm.yyyy hh24:mi:ss') from n"));
-  exec(QStringLiteral("client"), QStringLiteral("insert into kvd_d20 (id, name) values ('APP', 'Anwendung')"));
-  ASSERT_EQ(pass(QStringLiteral("server"), QStringLiteral("2024-03-07 11:00:10")), 0) << output.data();
+  savesDuringTheClientsImport(QStringLiteral("60001"));
+}
 
-  auto app = newConnection(database(QStringLiteral("client")));
-  ASSERT_TRUE(app->openConnection(true, false));
-  QProcess client;
-  QProcessEnvironment env = programEnvironment();
-  env.insert(QStringLiteral("NMQ_CLOCK_AT"), QStringLiteral("2024-03-07 11:00:20"));
-  startProgram(client, QStringLiteral("client"), env);
-  ASSERT_TRUE(client.waitForStarted());
-  int saves = 0;
-  qint64 longest = 0;
-  QStringList failures;
-  QElapsedTimer running;
-  running.start();
-  for (bool ended = false; !ended && running.elapsed() < 600000; ended = client.waitForFinished(100)) {
-    TempDatasource row(app.get());
-    ASSERT_EQ(data_request(app.get(), row.get(), QStringLiteral("select * from kvd_d20 where id = 'APP'")), 0);
-    row->edit();
-    row->asString(QStringLiteral("name"), QStringLiteral("Anwendung %1").arg(++saves));
-    QElapsedTimer waited;
-    waited.start();
-    try {
-      if (apply_updates_ds(app.get(), row.get(), false) != 0) failures << gloParamStr("GloReconcileText");
-    } catch (const Exception &e) {
-      failures << e.Message();
-    }
-    longest = std::max(longest, waited.elapsed());
-  }
-  // The loop has seen the run end, or finish waits for it and ends it.
-  int exitCode = -1;
-  if (client.state() != QProcess::NotRunning) exitCode = finish(client, QStringLiteral("client"));
-  else if (client.exitStatus() == QProcess::NormalExit) exitCode = client.exitCode();
-  output += client.readAll();
-  EXPECT_EQ(exitCode, 0) << output.data();
-  EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d20")), QStringLiteral("60001"));
-  EXPECT_EQ(failures.join(QLatin1Char('|')).toStdString(), "") << saves << " saves, the longest waited " << longest << " ms";
-  EXPECT_GT(saves, 10);
-  EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select name from kvd_d20 where id = 'APP' and upd_date is "
-                                                           "not null")),
-            QStringLiteral("Anwendung %1").arg(saves));
+// The same with a file of many blocks, each smaller than a batch (a
+// definition of sixty lines; a record tree's blocks are alike): the import
+// lets the writers in after each block too.
+TEST_F(ChangeConvergence, TheApplicationSavesDuringAnImportOfManySmallBlocks) {
+  installBoth(QStringLiteral("3"), QStringLiteral("2024-03-07 10:30:00"));
+  // Line k sends the rows "Bkk-...", 900 of them.
+  QString lines = QStringLiteral("update kvd_s1710 set inhalt = 'select * from kvd_d20 d20 where substr(d20.id, 1, 3) "
+                                 "= ''B00''';");
+  for (int line = 1; line < 60; ++line)
+    lines += QStringLiteral("insert into kvd_s1710 (id, sid, s17_sid, lfdnr, bez, inhalt, params, inaktiv) select "
+                            "'L%1', %2, s17_sid, %2, bez, 'select * from kvd_d20 d20 where substr(d20.id, 1, 3) = "
+                            "''B%1''', params, 0 from kvd_s1710 where id = 'S1710';")
+                 .arg(line, 2, 10, QLatin1Char('0'))
+                 .arg(100 + line);
+  execute(QStringLiteral("client"), lines);
+  execute(QStringLiteral("server"),
+          lines + QStringLiteral("insert into kvd_d20 (id, name, upd_date) with recursive n(i) as (select 0 union all "
+                                 "select i + 1 from n where i < 53999) select 'B' || substr('0' || (i / 900), -2) || "
+                                 "'-' || i, 'Zeile ' || i, '2024-03-07 11:00:00' from n"));
+  savesDuringTheClientsImport(QStringLiteral("54001"));
+}
+
+// FAULT, left open: the bulk road writes a block with one MERGE, which
+// holds the embedded engine's write lock for as long as it runs; a block
+// of two million rows takes longer than the application's 5 s, and its
+// save fails. Letting the writers in within a block means a MERGE in
+// parts (by ranges of the loaded rows), a change of the statements the
+// bulk road sends: a decision for the lead.
+TEST_F(ChangeConvergence, DISABLED_TheApplicationSavesDuringAMergeOfOneLargeBlock) {
+  installBoth(QStringLiteral("8"), QStringLiteral("2024-03-07 10:30:00"));
+  execute(QStringLiteral("server"),
+          QStringLiteral("insert into kvd_d20 (id, name, upd_date) with recursive n(i) as (select 1 union all select "
+                         "i + 1 from n where i < 2000000) select 'R' || i, 'Zeile ' || i, '2024-03-07 11:00:00' from n"));
+  savesDuringTheClientsImport(QStringLiteral("2000001"));
 }
 
 }  // namespace

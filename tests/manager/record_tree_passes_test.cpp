@@ -81,35 +81,37 @@ class RecordTreePasses : public ProgramTest, public ::testing::WithParamInterfac
     return query(name, QStringLiteral("select id || ':' || d40_id || ':' || text || ':' || deleted || ':' || "
                                       "upd_date || ':' || del_date from kvd_d41 order by id")).toStdString();
   }
+
+  // Both sides alike and each knowing the other's last replication, the
+  // case's statements, passes of both sides in turn: both sides hold the
+  // case's rows, and the trees sent again change nothing.
+  void runCase(const TreeCase &c) {
+    int second = 0;
+    const auto at = [&](const char *time) {
+      return QStringLiteral("2031-03-10 %1:%2").arg(QLatin1String(time)).arg(second++, 2, 10, QLatin1Char('0'));
+    };
+    for (const char *side : {"server", "client"}) ASSERT_EQ(pass(QLatin1String(side), at("08:00")), 0) << output.data();
+    const std::string rootsBefore = roots(QStringLiteral("server")), detailsBefore = details(QStringLiteral("server"));
+    ASSERT_EQ(roots(QStringLiteral("client")), rootsBefore);
+    ASSERT_EQ(details(QStringLiteral("client")), detailsBefore);
+
+    exec(QStringLiteral("server"), QString::fromUtf8(c.server));
+    exec(QStringLiteral("client"), QString::fromUtf8(c.client));
+    for (const char *side : {"server", "client", "server", "client"})
+      ASSERT_EQ(pass(QLatin1String(side), at("10:00")), 0) << output.data();
+    for (const char *side : {"server", "client"}) {
+      EXPECT_EQ(roots(QLatin1String(side)), c.roots) << side;
+      EXPECT_EQ(details(QLatin1String(side)), c.details) << side;
+    }
+
+    for (const char *side : {"server", "client"}) ASSERT_EQ(pass(QLatin1String(side), at("10:00")), 0) << output.data();
+    for (const char *side : {"server", "client"})
+      EXPECT_EQ(roots(QLatin1String(side)) + " " + details(QLatin1String(side)), std::string(c.roots) + " " + c.details)
+          << side;
+  }
 };
 
-TEST_P(RecordTreePasses, BothSidesEndWithEveryChangeTheNewerWinning) {
-  const TreeCase &c = GetParam();
-  // Both sides alike, and each knows the other's last replication.
-  int second = 0;
-  const auto at = [&](const char *time) {
-    return QStringLiteral("2031-03-10 %1:%2").arg(QLatin1String(time)).arg(second++, 2, 10, QLatin1Char('0'));
-  };
-  for (const char *side : {"server", "client"}) ASSERT_EQ(pass(QLatin1String(side), at("08:00")), 0) << output.data();
-  const std::string rootsBefore = roots(QStringLiteral("server")), detailsBefore = details(QStringLiteral("server"));
-  ASSERT_EQ(roots(QStringLiteral("client")), rootsBefore);
-  ASSERT_EQ(details(QStringLiteral("client")), detailsBefore);
-
-  exec(QStringLiteral("server"), QString::fromUtf8(c.server));
-  exec(QStringLiteral("client"), QString::fromUtf8(c.client));
-  for (const char *side : {"server", "client", "server", "client"})
-    ASSERT_EQ(pass(QLatin1String(side), at("10:00")), 0) << output.data();
-  for (const char *side : {"server", "client"}) {
-    EXPECT_EQ(roots(QLatin1String(side)), c.roots) << side;
-    EXPECT_EQ(details(QLatin1String(side)), c.details) << side;
-  }
-
-  // The trees sent again change nothing.
-  for (const char *side : {"server", "client"}) ASSERT_EQ(pass(QLatin1String(side), at("10:00")), 0) << output.data();
-  for (const char *side : {"server", "client"})
-    EXPECT_EQ(roots(QLatin1String(side)) + " " + details(QLatin1String(side)), std::string(c.roots) + " " + c.details)
-        << side;
-}
+TEST_P(RecordTreePasses, BothSidesEndWithEveryChangeTheNewerWinning) { runCase(GetParam()); }
 
 const char *const kRoot = "R1:Wurzel:0:2031-03-09 10:00:00";
 
@@ -139,7 +141,43 @@ INSTANTIATE_TEST_SUITE_P(
                  "where id = 'D1'",
                  "update kvd_d41 set text = 'K neuer', upd_date = to_date('10.03.2031 09:05', 'dd.mm.yyyy hh24:mi') "
                  "where id = 'D1'",
-                 kRoot, "D1:R1:K neuer:0:2031-03-10 09:05:00:,D2:R1:zwei:0:2031-03-09 10:00:00:"}),
+                 kRoot, "D1:R1:K neuer:0:2031-03-10 09:05:00:,D2:R1:zwei:0:2031-03-09 10:00:00:"},
+        // The server moves D2 from R1 to a new root R2 and changes R1 with
+        // it: R1's block, read first, lacks D2, and R2's block carries it.
+        TreeCase{"DetailMovedToAnotherRoot",
+                 "insert into kvd_d40 (id, name, upd_date) values ('R2', 'Zweite', "
+                 "to_date('10.03.2031 09:00', 'dd.mm.yyyy hh24:mi'));\r\n"
+                 "update kvd_d40 set name = 'Wurzel S', upd_date = to_date('10.03.2031 09:00', 'dd.mm.yyyy hh24:mi') "
+                 "where id = 'R1';\r\n"
+                 "update kvd_d41 set d40_id = 'R2', upd_date = to_date('10.03.2031 09:00', 'dd.mm.yyyy hh24:mi') "
+                 "where id = 'D2'",
+                 "", "R1:Wurzel S:0:2031-03-10 09:00:00,R2:Zweite:0:2031-03-10 09:00:00",
+                 "D1:R1:eins:0:2031-03-09 10:00:00:,D2:R2:zwei:0:2031-03-10 09:00:00:"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// FAULT, left open: a detail that the client added after its last pass is
+// marked deleted when the server changed the root after that and runs
+// first: the client imports the root with the server's details before it
+// sends its own, and the detail, older than the root's change, looks like
+// one the server dropped. Nothing in the file tells a detail the sender
+// dropped from one it never had; keeping every detail the file lacks would
+// keep those the sender deleted by leaving them out of its tree (a
+// detail's condition that skips deleted rows): a decision for the lead.
+class RecordTreeLostDetails : public RecordTreePasses {};
+
+TEST_P(RecordTreeLostDetails, DISABLED_BothSidesEndWithEveryChangeTheNewerWinning) { runCase(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    RecordTreePasses, RecordTreeLostDetails,
+    ::testing::Values(
+        TreeCase{"DetailAddedBeforeTheOtherSideChangedTheRoot",
+                 "update kvd_d40 set name = 'Wurzel S', upd_date = to_date('10.03.2031 09:00', 'dd.mm.yyyy hh24:mi') "
+                 "where id = 'R1'",
+                 "insert into kvd_d41 (id, d40_id, text, upd_date) values "
+                 "('D3', 'R1', 'drei K', to_date('10.03.2031 08:55', 'dd.mm.yyyy hh24:mi'))",
+                 "R1:Wurzel S:0:2031-03-10 09:00:00",
+                 "D1:R1:eins:0:2031-03-09 10:00:00:,D2:R1:zwei:0:2031-03-09 10:00:00:,"
+                 "D3:R1:drei K:0:2031-03-10 08:55:00:"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
