@@ -15,3 +15,9 @@ TDateTime noChange();
 // 31.12.1920 (the floor the MERGE counts too). False, with latest at the
 // floor, when the row has neither column.
 bool latestChange(const TDataSet *row, TDateTime &latest);
+
+// Whether two rows of the same latest change hold the same contents: the
+// same columns, each of equal value (a NULL as an empty text), the checksum
+// column left out. Compared column by column, so that text moved from one
+// column into the next still differs.
+bool sameContents(const TDataSet *a, const TDataSet *b);

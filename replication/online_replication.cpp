@@ -391,7 +391,7 @@ bool TOnlineReplication::Line::sourceWins() const {
   TDateTime source = 0.0, target = 0.0;
   if (!latestChange(row_->DataSet(), source) || !latestChange(w_->DataSet(), target)) return false;
   if (source != target) return source > target;
-  return row_->getChecksum() != w_->getChecksum();
+  return !sameContents(row_->DataSet(), w_->DataSet());
 }
 
 // The rows of a batch of keys, in key order, with every key bound.

@@ -11,13 +11,13 @@
 
 namespace {
 
-using ReviewDelivery = CustomerProgramTest;
+using DeliveryEdges = CustomerProgramTest;
 
 // A participant settles only its own staged copies, also where another
 // participant's code gives the same archive names ("K 01" and "K_01"): a
 // run of K_01 stamped and killed before publishing leaves its copies, and
 // K 01, whose stamp is older, runs first; K_01's rows still arrive.
-TEST_F(ReviewDelivery, AParticipantLeavesTheStagedCopiesOfACodeAlike) {
+TEST_F(DeliveryEdges, AParticipantLeavesTheStagedCopiesOfACodeAlike) {
   const QString name = QStringLiteral("alike");
   installServer(name);
   const QString out = path(name) + QStringLiteral("/out");
@@ -45,7 +45,7 @@ TEST_F(ReviewDelivery, AParticipantLeavesTheStagedCopiesOfACodeAlike) {
 // Ausgangsverzeichnis schon vorhanden") in every such pass, and the pass
 // ends there. Disabled: the archive names are what peers read; telling the
 // two apart needs another naming or pass times of their own.
-TEST_F(ReviewDelivery, DISABLED_TwoParticipantsWhoseArchiveNamesAreAlikeBothDeliverInOnePass) {
+TEST_F(DeliveryEdges, DISABLED_TwoParticipantsWhoseArchiveNamesAreAlikeBothDeliverInOnePass) {
   const QString name = QStringLiteral("twice");
   installServer(name);
   execute(name, QStringLiteral("update kvd_s1722 set code = case code when 'K01' then 'K 01' else 'K_01' end, "
@@ -60,7 +60,7 @@ TEST_F(ReviewDelivery, DISABLED_TwoParticipantsWhoseArchiveNamesAreAlikeBothDeli
 // second puts the file back as one a stopped run of its own had taken, and
 // cannot import it. The first never imports that file again, so a row
 // changed there since keeps its change (import mode 4 writes every row).
-TEST_F(ReviewDelivery, AFileAnotherInstallationPutsBackIsNotImportedAgain) {
+TEST_F(DeliveryEdges, AFileAnotherInstallationPutsBackIsNotImportedAgain) {
   installServer(QStringLiteral("a"));
   const QString in = path(QStringLiteral("inbox/"));
   exportTemplate(in, 4);  // import mode 4 writes every row
@@ -93,7 +93,7 @@ TEST_F(ReviewDelivery, AFileAnotherInstallationPutsBackIsNotImportedAgain) {
 // Another process holds the database's write lock from the end of the pass
 // on: the program cannot save its profiles as it ends, says so and ends
 // with exit code 1, never by an abort.
-TEST_F(ReviewDelivery, ADatabaseLockedWhileTheProgramEndsEndsItInOrder) {
+TEST_F(DeliveryEdges, ADatabaseLockedWhileTheProgramEndsEndsItInOrder) {
   const QString name = QStringLiteral("locked");
   installServer(name);
   QProcess run;
@@ -119,7 +119,7 @@ TEST_F(ReviewDelivery, ADatabaseLockedWhileTheProgramEndsEndsItInOrder) {
 // the copies are no longer the installation's own: they stay staged, the
 // stamp stays, and the rows never reach the peer, while the run says "Ok".
 // Disabled: the identity's make-up is a design decision.
-TEST_F(ReviewDelivery, DISABLED_StagedCopiesOfAKilledRunArePublishedAfterTheProgramIniMoved) {
+TEST_F(DeliveryEdges, DISABLED_StagedCopiesOfAKilledRunArePublishedAfterTheProgramIniMoved) {
   const QString name = QStringLiteral("moved");
   installServer(name);
   QProcess run;
