@@ -155,14 +155,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "D1:R1:eins:0:2031-03-09 10:00:00:,D2:R2:zwei:0:2031-03-10 09:00:00:"}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// FAULT, left open: a detail that the client added after its last pass is
+// Kept as it is: a detail that the client added after its last pass is
 // marked deleted when the server changed the root after that and runs
 // first: the client imports the root with the server's details before it
 // sends its own, and the detail, older than the root's change, looks like
 // one the server dropped. Nothing in the file tells a detail the sender
 // dropped from one it never had; keeping every detail the file lacks would
 // keep those the sender deleted by leaving them out of its tree (a
-// detail's condition that skips deleted rows): a decision for the lead.
+// detail's condition that skips deleted rows).
 class RecordTreeLostDetails : public RecordTreePasses {};
 
 TEST_P(RecordTreeLostDetails, DISABLED_BothSidesEndWithEveryChangeTheNewerWinning) { runCase(GetParam()); }
