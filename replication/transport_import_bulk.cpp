@@ -112,6 +112,12 @@ bool isIdColumn(const QString &column) {
   return column.trimmed().compare(QStringLiteral("ID"), Qt::CaseInsensitive) == 0;
 }
 
+// The checksum column is each installation's own sum over its row: it
+// tells no two rows apart, as on the row-wise road.
+bool isChecksumColumn(const QString &column) {
+  return column.trimmed().compare(QStringLiteral("CHECKSUM"), Qt::CaseInsensitive) == 0;
+}
+
 // Whether a column's values differ, NULL against a value counting as a
 // difference. True or false, never NULL (two NULLs are equal), so that the
 // condition may be negated. Oracle compares no LOB with <>: LOBs go through
@@ -136,7 +142,7 @@ QString bulkNewerCondition(const QStringList &columns, const QStringList &target
   if (dest.isEmpty() || temp.isEmpty()) return QString();
   QStringList differs;
   for (const QString &c : columns)
-    if (!isIdColumn(c)) differs << differsSql(c, lobColumns.contains(c, Qt::CaseInsensitive));
+    if (!isIdColumn(c) && !isChecksumColumn(c)) differs << differsSql(c, lobColumns.contains(c, Qt::CaseInsensitive));
   const QString newer = dest + QStringLiteral(" < ") + temp;
   if (differs.isEmpty()) return newer;
   return newer + QLatin1Char(' ') + crlf + QStringLiteral("   OR ( ") + dest + QStringLiteral(" = ") + temp + crlf +
