@@ -20,14 +20,12 @@ bool latestChange(const TDataSet *row, TDateTime &latest) {
   return found;
 }
 
-bool sameContents(const TDataSet *a, const TDataSet *b) {
-  const TFields &fields = a->Fields();
-  if (fields.Count() != b->Fields().Count()) return false;
+bool sameContents(const TDataSet *row, const TDataSet *target) {
+  const TFields &fields = row->Fields();
   for (int i = 0; i < fields.Count(); ++i) {
     const TField *from = fields[i];
-    const TField *to = b->FindField(from->FieldName());
-    if (!to) return false;
-    if (from->FieldName().compare(QLatin1String("checksum"), Qt::CaseInsensitive) == 0) continue;
+    const TField *to = target->FindField(from->FieldName());
+    if (!to || from->FieldName().compare(QLatin1String("checksum"), Qt::CaseInsensitive) == 0) continue;
     if (from->DataType() == ftBlob ? from->AsBytes() != to->AsBytes() : from->AsString() != to->AsString())
       return false;
   }

@@ -16,8 +16,10 @@ TDateTime noChange();
 // floor, when the row has neither column.
 bool latestChange(const TDataSet *row, TDateTime &latest);
 
-// Whether two rows of the same latest change hold the same contents: the
-// same columns, each of equal value (a NULL as an empty text), the checksum
-// column left out. Compared column by column, so that text moved from one
-// column into the next still differs.
-bool sameContents(const TDataSet *a, const TDataSet *b);
+// Whether a row of the same latest change holds the contents the target's
+// row holds: each column of the row that the target has (the checksum
+// column left out, each installation sums its own) of equal value, a NULL
+// as an empty text. Compared column by column, so that text moved from one
+// column into the next still differs; the columns the target lacks are
+// never written, so they tell nothing apart, as in the bulk road's MERGE.
+bool sameContents(const TDataSet *row, const TDataSet *target);

@@ -926,7 +926,7 @@ bool TTransportImporter::updateRow(Block &block, int row) {
     bool write = true;
     TDateTime s = 0.0, t = 0.0;
     if (!block.updateAlways && latestChange(src, s) && latestChange(dst, t))
-      write = !(t > s || (t == s && sameContents(dst, src)));
+      write = !(t > s || (t == s && sameContents(src, dst)));
     // A row written although the target holds the file's values already
     // (a block that updates always, or columns the file lacks that tell
     // the two apart) changes nothing.
