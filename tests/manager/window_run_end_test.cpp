@@ -1,9 +1,6 @@
 // The window's run of one pass (the run setting "terminate=1" with a
 // display): it ends as the scheduled run does, also when its profiles
 // cannot be saved as it closes.
-#include <signal.h>
-#include <sqlite3.h>
-
 #include "tests/manager/customer_installation.h"
 
 namespace {
@@ -24,14 +21,7 @@ TEST_F(WindowRunEnd, ProfilesNotSavedAsTheWindowClosesEndItWithExitCodeOne) {
   QProcess run;
   startProgram(run, name, env, {});
   ASSERT_TRUE(waitUntilHalted(run));
-  sqlite3 *db = nullptr;
-  ASSERT_EQ(sqlite3_open(QFile::encodeName(database(name)).constData(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "begin immediate", nullptr, nullptr, nullptr), SQLITE_OK);
-  ::kill(pid_t(run.processId()), SIGCONT);
-  run.waitForFinished(120000);
-  sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
-  sqlite3_close(db);
-  const QByteArray said = run.readAll();
+  const QByteArray said = finishWithDatabaseLocked(run, name);
   EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << said.data();
   EXPECT_EQ(run.exitCode(), 1) << said.data();
   EXPECT_TRUE(said.contains("Die Profile konnten nicht gespeichert werden.")) << said.data();

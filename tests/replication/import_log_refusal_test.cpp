@@ -7,7 +7,6 @@
 
 #include "replication/md5_sidecar.h"
 #include "tests/replication/folder_import_fixture.h"
-#include "tests/replication/import_log_table.h"
 
 namespace {
 
@@ -22,10 +21,7 @@ class ImportLogRefusal : public FolderImportTest {};
 // and the file unlisted; writing it with the last block needs the import
 // to hold its last commit until the file has ended.
 TEST_F(ImportLogRefusal, DISABLED_AFileWhoseRowsAreSavedIsNotImportedAgainWhenItsEntryWasRefused) {
-  ASSERT_EQ(s(c->exec_sql(kImportLogTable)), "");
-  ASSERT_EQ(s(c->exec_sql(QStringLiteral("create table KVD_T01 (ID varchar2(32) primary key, NAME varchar2(40), "
-                                         "DELETED number(2), DEL_USER number(10), DEL_DATE date)"))),
-            "");
+  ASSERT_EQ(s(makeTableAndLog()), "");
   ASSERT_EQ(s(c->exec_sql(QStringLiteral("create trigger voll before insert on KVD_D91 begin "
                                          "select raise(abort, 'voll'); end"))),
             "");

@@ -6,7 +6,6 @@
 
 #include "replication/md5_sidecar.h"
 #include "tests/replication/folder_import_fixture.h"
-#include "tests/replication/import_log_table.h"
 
 namespace {
 
@@ -16,10 +15,7 @@ class SidecarSize : public FolderImportTest {};
 // file with holes: no disk taken). Neither the import log's look-up nor
 // the check may read it whole.
 TEST_F(SidecarSize, ASidecarOfMegabytesIsRefusedUnread) {
-  ASSERT_EQ(s(c->exec_sql(kImportLogTable)), "");
-  ASSERT_EQ(s(c->exec_sql(QStringLiteral("create table KVD_T01 (ID varchar2(32) primary key, NAME varchar2(40), "
-                                         "DELETED number(2), DEL_USER number(10), DEL_DATE date)"))),
-            "");
+  ASSERT_EQ(s(makeTableAndLog()), "");
   const QString file = softDeleteFile(QStringLiteral("1 = 0"));
   ASSERT_FALSE(file.isEmpty());
   {
