@@ -96,7 +96,10 @@ int syncomatWindowRun() {
   QTimer watch;
   watchStopSignals(watch, &loop, form->Core(), [form] { form->close(); });
   if (form->isVisible()) loop.exec();
-  const int code = form->Core().ExitCode();
+  int code = form->Core().ExitCode();
+  // The profiles are saved as the window goes, here, so that their failure
+  // (said) reaches the exit code as in a run without a window.
+  if (!form->Core().frmnmqStdFormDestroy()) code = 1;
   delete form;
   releaseTempWorkFolder();
   return code;

@@ -57,8 +57,7 @@ bool checkMd5File(const QString &fileName) {
 QString md5CheckFailure(const QString &fileName, const QString &shownName) {
   const QString sidecar = md5FileName(fileName);
   if (!QFileInfo::exists(sidecar)) return {};
-  QFile file(sidecar);
-  const QByteArray stored = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  const QByteArray stored = readSidecar(sidecar);
   const QString digest = readableFileMd5(fileName);
   if (!digest.isEmpty() && stored == digest.toLatin1()) return {};
   const QString shown = shownName.isEmpty() ? fileName : shownName;
@@ -71,7 +70,10 @@ QString md5CheckFailure(const QString &fileName, const QString &shownName) {
 QString getFileMd5(const QString &fileName, bool force) {
   const QString sidecar = md5FileName(fileName);
   if (force || !QFileInfo::exists(sidecar)) return Md5FileHex(fileName);
-  QFile file(sidecar);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return QString::fromLatin1(file.readAll());
+  return QString::fromLatin1(readSidecar(sidecar));
+}
+
+QByteArray readSidecar(const QString &sidecarName) {
+  QFile file(sidecarName);
+  return file.open(QIODevice::ReadOnly) ? file.read(64) : QByteArray();
 }

@@ -20,5 +20,9 @@ bool checkMd5File(const QString &fileName);
 // must not show a box. It names the file shownName (empty: fileName).
 QString md5CheckFailure(const QString &fileName, const QString &shownName = QString());
 // With force or without a sidecar the computed MD5, else the sidecar's
-// content (empty when unreadable).
+// content as readSidecar gives it.
 QString getFileMd5(const QString &fileName, bool force);
+// The sidecar's bytes, read no further than 64 (twice a sum), so that one
+// of any size costs nothing; a longer one still never passes for a sum.
+// Empty when it cannot be read.
+QByteArray readSidecar(const QString &sidecarName);

@@ -148,11 +148,9 @@ class TImportDirRun {
       const QString file = name.chopped(4);
       if (input_.Holds(file)) continue;
       QByteArray archived;
-      QFile sidecar(held_ + name);
       if (!TZipExtract(archive_.HeldPath() + zipFileName(file)).ReadEntry(name, archived, 64) ||
-          !sidecar.open(QIODevice::ReadOnly) || sidecar.readAll() != archived)
+          archived.isEmpty() || readSidecar(held_ + name) != archived)
         continue;
-      sidecar.close();
       input_.RemoveFile(name);
     }
   }

@@ -99,14 +99,7 @@ TEST_F(DeliveryEdges, ADatabaseLockedWhileTheProgramEndsEndsItInOrder) {
   QProcess run;
   startProgram(run, name, faultEnvironment("participant-done", 2, "stop"));
   ASSERT_TRUE(waitUntilHalted(run));
-  sqlite3 *db = nullptr;
-  ASSERT_EQ(sqlite3_open(QFile::encodeName(database(name)).constData(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "begin immediate", nullptr, nullptr, nullptr), SQLITE_OK);
-  ::kill(pid_t(run.processId()), SIGCONT);
-  run.waitForFinished(120000);
-  sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
-  sqlite3_close(db);
-  const QByteArray said = run.readAll();
+  const QByteArray said = finishWithDatabaseLocked(run, name);
   EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << said.data();
   EXPECT_EQ(run.exitCode(), 1) << said.data();
   EXPECT_TRUE(said.contains("Die Profile konnten nicht gespeichert werden.")) << said.data();

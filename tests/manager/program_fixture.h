@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QThread>
 #include <functional>
+#include <signal.h>
 #include <sqlite3.h>
 #include <vector>
 
@@ -153,6 +154,21 @@ class ProgramTest : public ConnectionTest {
       QThread::msleep(50);
     }
     return false;
+  }
+
+  // Lets a halted run go on while another connection holds the write lock
+  // of the installation's database, until the run ends: its output. The
+  // lock is released once the run has ended.
+  QByteArray finishWithDatabaseLocked(QProcess &run, const QString &name) {
+    sqlite3 *db = nullptr;
+    const bool locked = sqlite3_open(QFile::encodeName(database(name)).constData(), &db) == SQLITE_OK &&
+                        sqlite3_exec(db, "begin immediate", nullptr, nullptr, nullptr) == SQLITE_OK;
+    EXPECT_TRUE(locked);
+    ::kill(pid_t(run.processId()), SIGCONT);
+    run.waitForFinished(120000);
+    sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return run.readAll();
   }
 
   // A statement run straight on an installation's database file.

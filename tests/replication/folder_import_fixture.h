@@ -16,6 +16,7 @@
 #include "replication/transport_import_dir.h"
 #include "tests/data/data_request_fixture.h"
 #include "tests/replication/block_file.h"
+#include "tests/replication/import_log_table.h"
 #include "tests/replication/written_file.h"
 #include "tests/slowdown.h"
 
@@ -66,6 +67,16 @@ class FolderImportTest : public DataRequestTest {
                                      {{QStringLiteral("select * from KVD_T01 where ") + where,
                                        {QStringLiteral("ID"), QStringLiteral("NAME")}, 5, {}}});
     return !file.isEmpty() && writeMd5File(file) ? file : QString();
+  }
+
+  // KVD_T01 of two text columns and the deletion columns, beside the
+  // import log KVD_D91: empty when both were made, else the reason.
+  QString makeTableAndLog() {
+    QString error = c->exec_sql(kImportLogTable);
+    if (error.isEmpty())
+      error = c->exec_sql(QStringLiteral("create table KVD_T01 (ID varchar2(32) primary key, NAME varchar2(40), "
+                                         "DELETED number(2), DEL_USER number(10), DEL_DATE date)"));
+    return error;
   }
 
   // The ids of the rows of KVD_T01 a soft delete marked, in order.
