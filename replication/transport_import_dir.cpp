@@ -184,11 +184,11 @@ class TImportDirRun {
     setBar(fileBar_, -1, done);
     setBar(recordBar_, -1, done);
     refresh();
-    if (!unsaved.isEmpty()) {
-      reportFailure(unsaved);
-      imported = false;
-    }
     if (!imported) return putBack(name, file);
+    // Its rows are saved even when the log refused the entry: the file goes
+    // all the same, as put back it would be imported again over the changes
+    // made since; the run stops at the refusal.
+    if (!unsaved.isEmpty()) reportFailure(unsaved);
     faultPoint("import-committed");
     if (!claims_.Remove(name, reason)) {
       reportFailure(QStringLiteral("Die Datei ") + file +
@@ -196,7 +196,7 @@ class TImportDirRun {
                     QLatin1Char('(') + reason + QLatin1Char(')'));
       return false;
     }
-    return !gloCancel();
+    return unsaved.isEmpty() && !gloCancel();
   }
 
   // Sets listed to whether the import log lists the taken file: imported

@@ -278,7 +278,7 @@ create table KVD_D92 (
 
 -- The run protocol's table, here the import log: a transport file that the
 -- input folder's import took is listed ("TRANSIMP_OK", its name and MD5)
--- in the transaction of its rows, so it is never imported twice.
+-- once its last block is saved, so it is not imported again.
 create table KVD_D91 (
   ID varchar2(32) primary key,
   TV_OWN varchar2(32),

@@ -14,13 +14,9 @@ class ImportLogRefusal : public FolderImportTest {};
 
 // The log refuses its entry (a trigger stands for a database that fails
 // the insert: full, locked past the wait) after the file's one block (mode
-// 4: every row written) is saved. The row is then changed here; the next
-// run, the log taking entries again, writes the file's old row over it.
-// Disabled: the entry is written after the last block's commit, not in its
-// transaction, so a failure (or a kill) between the two leaves rows saved
-// and the file unlisted; writing it with the last block needs the import
-// to hold its last commit until the file has ended.
-TEST_F(ImportLogRefusal, DISABLED_AFileWhoseRowsAreSavedIsNotImportedAgainWhenItsEntryWasRefused) {
+// 4: every row written) is saved. The run fails, the file goes all the
+// same; the row changed here afterwards keeps its change at the next run.
+TEST_F(ImportLogRefusal, AFileWhoseRowsAreSavedIsNotImportedAgainWhenItsEntryWasRefused) {
   ASSERT_EQ(s(makeTableAndLog()), "");
   ASSERT_EQ(s(c->exec_sql(QStringLiteral("create trigger voll before insert on KVD_D91 begin "
                                          "select raise(abort, 'voll'); end"))),
@@ -34,6 +30,8 @@ TEST_F(ImportLogRefusal, DISABLED_AFileWhoseRowsAreSavedIsNotImportedAgainWhenIt
   qint64 ms = 0;
   long grownKb = 0;
   EXPECT_FALSE(importFolder(ms, grownKb));
+  EXPECT_FALSE(QFile::exists(file));
+  EXPECT_TRUE(s(repliProtocolText).find("konnte nicht im Import-Protokoll vermerkt werden") != std::string::npos);
   ASSERT_EQ(s(c->exec_sql(QStringLiteral("drop trigger voll"))), "");
   ASSERT_EQ(s(c->exec_sql(QStringLiteral("update KVD_T01 set NAME = 'lokal geändert' where ID = '1'"))), "");
   importFolder(ms, grownKb);
