@@ -266,6 +266,10 @@ OracleStatement SqliteConnection::rewrite(const QString &sql) {
   return rewrites_.get(sql, [&] { return rewriteOracleStatement(sql, context); });
 }
 
+void SqliteConnection::waitEnded() const {
+  if (writers_) writers_->settle();
+}
+
 bool SqliteConnection::runTransactionCommand(const char *sql) {
   error_.clear();
   if (!db_) {
@@ -273,6 +277,7 @@ bool SqliteConnection::runTransactionCommand(const char *sql) {
     return false;
   }
   const int rc = runRaw(db_, sql);
+  waitEnded();
   if (rc == SQLITE_OK) return true;
   error_ = oracleError(QString::fromUtf8(sqlite3_errmsg(db_)), QString::fromLatin1(sql), -1);
   return false;

@@ -69,6 +69,8 @@ class SqliteConnection : public DbConnection {
   // the LIKE patterns meanwhile (sqlite_untrusted.h).
   void setUntrustedLimits(const DbUntrustedLimits *limits) override;
   SqliteUntrustedFence &fence() const { return *fence_; }
+  // A step or command has ended: a wait for the write lock it marked is over.
+  void waitEnded() const;
 
   // The raw handle, for the driver's own statements and tests.
   sqlite3 *handle() const { return db_; }

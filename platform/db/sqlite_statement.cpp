@@ -305,6 +305,7 @@ void SqliteStatement::startBudget() {
 bool SqliteStatement::step() {
   stepped_ = true;
   const int rc = budget_.step(connection_.handle(), stmt_.get(), connection_.fence().calls());
+  connection_.waitEnded();
   if (rc == SQLITE_ROW) return true;
   done_ = true;
   if (rc != SQLITE_DONE) return fail(rc);
@@ -341,6 +342,7 @@ bool SqliteStatement::executeBatch(const DbBatch &batch) {
   const bool ok = runBatchRows(batch);
   if (!ok) sqlite3_exec(db, "ROLLBACK TO nmq_batch", nullptr, nullptr, nullptr);
   sqlite3_exec(db, "RELEASE nmq_batch", nullptr, nullptr, nullptr);
+  connection_.waitEnded();
   if (!ok) rowsAffected_ = 0;
   return ok;
 }

@@ -67,12 +67,21 @@ int SqliteWaitingWriters::busyHandler(void *self, int count) {
   const int prior = count < kSteps ? kTotals[count] : kTotals[kSteps - 1] + delay * (count - (kSteps - 1));
   if (prior + delay > writers->timeoutMs_) {
     delay = writers->timeoutMs_ - prior;
-    if (delay <= 0) return 0;
+    if (delay <= 0) {
+      writers->settle();
+      return 0;
+    }
   }
-  const bool marked = writers->mark(F_RDLCK);
+  // Held across the tries too: a writer that asks between two sleeps still
+  // sees this one waiting.
+  if (!writers->marked_) writers->marked_ = writers->mark(F_RDLCK);
   sqlite3_sleep(delay);
-  if (marked) writers->mark(F_UNLCK);
   return 1;
+}
+
+void SqliteWaitingWriters::unmark() const {
+  mark(F_UNLCK);
+  marked_ = false;
 }
 
 void SqliteWaitingWriters::letIn() const {

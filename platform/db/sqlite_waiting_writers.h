@@ -8,9 +8,11 @@
 // microseconds, while a waiting one sleeps up to 100 ms between its tries,
 // so it would wait for the whole run of batches. Here a connection waiting
 // for the lock holds a shared lock on byte 0 of the side file
-// "<database>-writers" while it sleeps (an open-file-description lock,
-// which no other descriptor's close takes away); the writer of batches asks
-// after each commit whether such a lock is held and, while one is, waits.
+// "<database>-writers" from its first sleep until the statement that waited
+// ends (an open-file-description lock, which no other descriptor's close
+// takes away), its tries between the sleeps included; the writer of batches
+// asks after each commit whether such a lock is held and, while one is,
+// waits.
 #pragma once
 
 #include <QString>
@@ -32,9 +34,14 @@ class SqliteWaitingWriters {
 
   // The busy handler (sqlite3_busy_handler, with this object as its
   // argument): sleeps as sqlite3_busy_timeout's does (1, 2, 5, ... up to
-  // 100 ms a try, within the timeout), marked as waiting while it sleeps.
-  // 0 once the timeout is spent, so the statement fails as busy.
+  // 100 ms a try, within the timeout), marked as waiting from its first
+  // sleep. 0 once the timeout is spent, so the statement fails as busy.
   static int busyHandler(void *self, int count);
+
+  // The statement that may have waited has ended: its mark goes.
+  void settle() const {
+    if (marked_) unmark();
+  }
 
   // Waits while another connection is marked as waiting, at most a second
   // (ten tries of a waiting writer), so that it takes the lock this one has
@@ -44,7 +51,9 @@ class SqliteWaitingWriters {
  private:
   bool othersWaiting() const;
   bool mark(short type) const;
+  void unmark() const;
 
   int fd_ = -1;
+  mutable bool marked_ = false;
   int timeoutMs_ = 0;
 };

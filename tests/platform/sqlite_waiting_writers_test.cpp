@@ -37,6 +37,14 @@ class SqliteWaitingWritersTest : public ::testing::Test {
     return st && st->execute() && st->next() ? st->value(0).toText().toStdString() : "<error>";
   }
 
+  std::string inWriteOrder() {
+    auto st = saver_.prepare(QStringLiteral("SELECT k FROM t ORDER BY rowid"));
+    QStringList keys;
+    if (st && st->execute())
+      while (st->next()) keys << st->value(0).toText();
+    return keys.join(QLatin1Char(',')).toStdString();
+  }
+
   QTemporaryDir dir_;
   SqliteConnection batches_, saver_;
 };
@@ -54,11 +62,13 @@ TEST_F(SqliteWaitingWritersTest, AWaitingWriterGoesBeforeTheNextBatch) {
   std::this_thread::sleep_for(std::chrono::milliseconds(60));
   ASSERT_TRUE(batches_.commit());
   batches_.letWaitingWritersIn();
+  // The next batch's first write: the saver's row was written before it.
   ASSERT_TRUE(batches_.beginTransaction());
-  EXPECT_EQ(count(batches_), "2");
+  ASSERT_TRUE(batches_.execute(QStringLiteral("INSERT INTO t VALUES (3)")));
   ASSERT_TRUE(batches_.commit());
   saver.join();
   EXPECT_TRUE(saved);
+  EXPECT_EQ(inWriteOrder(), "1,2,3");
 }
 
 TEST_F(SqliteWaitingWritersTest, WithNoneWaitingTheBatchesGoOnAtOnce) {
