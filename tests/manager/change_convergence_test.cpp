@@ -172,6 +172,7 @@ TEST_F(ChangeConvergence, TheApplicationSavesDuringALongRowWiseImport) {
 // definition of sixty lines; a record tree's blocks are alike): the import
 // lets the writers in after each block too.
 TEST_F(ChangeConvergence, TheApplicationSavesDuringAnImportOfManySmallBlocks) {
+  if (testSlowdown() > 1) GTEST_SKIP() << "a timing test, without meaning under the sanitizers";
   installBoth(QStringLiteral("3"), QStringLiteral("2024-03-07 10:30:00"));
   // Line k sends the rows "Bkk-...", 900 of them.
   QString lines = QStringLiteral("update kvd_s1710 set inhalt = 'select * from kvd_d20 d20 where substr(d20.id, 1, 3) "

@@ -1,6 +1,6 @@
 // The import of an input folder "in" on the embedded engine, unattended,
-// with a statement budget of one second, timed and measured: for tests of
-// what a participant's file may cost. The tests' table is KVD_T01 (ID,
+// with a statement budget of one second (longer under the sanitizers),
+// timed and measured: for tests of what a participant's file may cost. The tests' table is KVD_T01 (ID,
 // NAME and the deletion columns), made by each test.
 #pragma once
 
@@ -32,14 +32,20 @@ class FolderImportTest : public DataRequestTest {
     setGlo(QStringLiteral("GloSSID"), QStringLiteral("77"));
     setTempFolder(path(QStringLiteral("tmp/")));
     SetUnattendedImport(true);
-    setGlo(QStringLiteral("GloInifile"),
-           writtenFile(path(QStringLiteral("syncomat.ini")), "[Options]\r\nImportStatementTimeout=" + QByteArray::number(testSlowdown()) + "\r\n"));
+    setStatementBudget(testSlowdown());
   }
   void TearDown() override {
     SetUnattendedImport(false);
     setTempFolder(QString());
     DataRequestTest::TearDown();
     SqliteConnection::setReportedVersion(QString());
+  }
+
+  // The budget of a statement carrying the file's WHERE, in seconds.
+  void setStatementBudget(int seconds) {
+    setGlo(QStringLiteral("GloInifile"),
+           writtenFile(path(QStringLiteral("syncomat.ini")),
+                       "[Options]\r\nImportStatementTimeout=" + QByteArray::number(seconds) + "\r\n"));
   }
 
   // Imports the folder: its time in ms, and the growth of the process's

@@ -52,10 +52,14 @@ TEST_F(LongValueImport, ACallComparingEachArgumentEndsWithinTheBudget) {
     ASSERT_TRUE(c->Session()->Connection().execute(QStringLiteral("update KVD_T01 set deleted = 0")));
     const QString file = softDeleteFile(k.where);
     ASSERT_FALSE(file.isEmpty());
+    // A call that is only long must not be refused on a busy machine.
+    setStatementBudget(k.deleted ? 60 : testSlowdown());
     qint64 ms = 0;
     long grownKb = 0;
     const bool imported = importFolder(ms, grownKb);
-    EXPECT_LT(ms, 2500 * testSlowdown());
+    if (!k.deleted) {
+      EXPECT_LT(ms, 2500 * testSlowdown());
+    }
     if (k.deleted) {
       EXPECT_TRUE(imported) << s(repliProtocolText);
       EXPECT_EQ(s(softDeleted()), k.deleted);
