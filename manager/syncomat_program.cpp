@@ -105,11 +105,23 @@ int syncomatWindowRun() {
   return code;
 }
 
+namespace {
+
+// Nobody answers a box of an unattended run, display or not.
+void answerUnattended() {
+  if (dynamic_cast<QtUiService *>(&uiService())) installUiService(std::make_unique<UnattendedUiService>());
+}
+
+}  // namespace
+
 int syncomatRun() {
   TSyncomatCore core;
   QString value;
+  const bool scheduled = getParamValue(QStringLiteral("terminate"), value);
+  // From its start on: a box of its start or of the pass lock would wait.
+  if (scheduled) answerUnattended();
   // A scheduled run that finds another pass going touches nothing.
-  if (getParamValue(QStringLiteral("terminate"), value) && !core.PassLock().Acquire()) {
+  if (scheduled && !core.PassLock().Acquire()) {
     showError(core.PassLock().RefusalText());
     return 1;
   }
@@ -122,8 +134,7 @@ int syncomatRun() {
   const bool unattended = core.TerminateFlag() || core.getParamBool(QStringLiteral("autostart"));
   int code = 2;
   if (unattended) {
-    // Nobody answers a box of an unattended run, display or not.
-    if (dynamic_cast<QtUiService *>(&uiService())) installUiService(std::make_unique<UnattendedUiService>());
+    answerUnattended();
     runPasses(core);
     code = core.ExitCode();
   } else {

@@ -58,6 +58,14 @@ mode_t entryKind(int folderFd, const QByteArray &name) {
   return st.st_mode & S_IFMT;
 }
 
+// Whether two entries are one file (two names of it).
+bool sameEntry(int folderFd, const QByteArray &name, int otherFd, const QByteArray &other) {
+  struct stat a, b;
+  return ::fstatat(folderFd, name.constData(), &a, AT_SYMLINK_NOFOLLOW) == 0 &&
+         ::fstatat(otherFd, other.constData(), &b, AT_SYMLINK_NOFOLLOW) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+
 TFileDescriptor openSubFolder(int folderFd, const QByteArray &name) {
   return TFileDescriptor(::openat(folderFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
@@ -263,8 +271,27 @@ bool TOwnFolder::RenameFileNoReplace(const QString &name, const TOwnFolder &targ
   if (errno != EINVAL && errno != ENOSYS) return false;
   // A file system without that kind of rename: a second name, which fails
   // on any entry of that name, then the first name goes.
-  if (::linkat(fd_.get(), entry.constData(), target.Descriptor(), renamed.constData(), 0) != 0) return false;
+  if (::linkat(fd_.get(), entry.constData(), target.Descriptor(), renamed.constData(), 0) != 0) {
+    const int linkError = errno;
+    // Both names there already: a try stopped between its two steps.
+    const bool halfDone = linkError == EEXIST && sameEntry(fd_.get(), entry, target.Descriptor(), renamed);
+    if (!halfDone) {
+      errno = linkError;
+      if (linkError != EPERM && linkError != EOPNOTSUPP) return false;
+      return renameIfFree(entry, target, renamed);
+    }
+  }
   return entryDeleter().remove(fd_.get(), entry.constData(), false) == 0;
+}
+
+// Nor second names (a network share): the rename, once no entry has the
+// name; another writer between the two is not seen there.
+bool TOwnFolder::renameIfFree(const QByteArray &entry, const TOwnFolder &target, const QByteArray &renamed) const {
+  if (entryKind(target.Descriptor(), renamed) != 0 || errno != ENOENT) {
+    errno = EEXIST;
+    return false;
+  }
+  return ::renameat(fd_.get(), entry.constData(), target.Descriptor(), renamed.constData()) == 0;
 }
 
 bool TOwnFolder::IsFolder(const QString &path) const {

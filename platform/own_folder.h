@@ -144,6 +144,7 @@ class TOwnFolder {
   bool openAt(int parentFd, const QByteArray &name);
   // Whether name is a regular file that can be renamed into target; sets
   // errno when not.
+  bool renameIfFree(const QByteArray &entry, const TOwnFolder &target, const QByteArray &renamed) const;
   bool renamable(const QByteArray &name, const TOwnFolder &target) const;
   bool fail(TFolderFault fault);
 

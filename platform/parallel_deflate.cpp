@@ -212,7 +212,9 @@ TStreamingDeflate::TStreamingDeflate(int level) : state_(std::make_unique<Stream
   state_->level = level;
   state_->workers = deflateWorkers(1, 4);
   state_->startChunk();
-  state_->failed = !state_->spool.open();
+  // Without a working folder no spool: a relative name would land in the
+  // current folder.
+  state_->failed = !QDir::isAbsolutePath(state_->spool.fileTemplate()) || !state_->spool.open();
 }
 
 TStreamingDeflate::~TStreamingDeflate() = default;

@@ -500,7 +500,7 @@ class RepliDefRun {
     if (ok) ok = writeMd5File(file);
     faultPoint("export-done");
     done = ok;
-    if (ok && a_.writtenFiles) *a_.writtenFiles << file.mid(outputFolder().size());
+    if (ok && a_.writtenFiles) *a_.writtenFiles << QFileInfo(file).fileName();
     return ok;
   }
 

@@ -816,7 +816,7 @@ bool TTransportImporter::markMissingDetailsDeleted() {
             !goesWithRoot(row, detail.rootChange))
           continue;
         rows->setDeleted();
-        error = transaction_.rowDone();
+        if (error = transaction_.rowDone(); !error.isEmpty()) break;
       }
       if (!error.isEmpty()) break;
     }

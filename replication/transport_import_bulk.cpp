@@ -497,9 +497,7 @@ void TnmqTransportImport::Impl::WriteBlobRow() {
 void TnmqTransportImport::Impl::MergeBlobTable() {
   if (blobFields.empty()) return;
   ShowStep(QStringLiteral("Führe Merge-Befehl fuer Blob-Tabelle aus"), false);
-  QStringList names;
-  for (int i : blobFields) names << fields[size_t(i)].column;
-  ExecSql(bulkBlobMergeSql(tempTable, blobTable, names),
+  ExecSql(bulkBlobMergeSql(tempTable, blobTable, lobColumns()),
           QStringLiteral("Merge Datensätze aus der Blob-Tabelle in die Temp-Tabelle"));
 }
 
@@ -522,8 +520,6 @@ void TnmqTransportImport::Impl::MergeIntoTarget() {
   ExecSql(sql, QStringLiteral("Merge Datensätze aus der Temp-Tabelle in die Zieltabelle"));
 }
 
-// The rows the MERGE is about to write with a date before today are noted
-// first, so that the export sends them on.
 // The block's BLOB and CLOB columns, which mode 8 compares through
 // dbms_lob.compare.
 QStringList TnmqTransportImport::Impl::lobColumns() const {
@@ -532,6 +528,8 @@ QStringList TnmqTransportImport::Impl::lobColumns() const {
   return columns;
 }
 
+// The rows the MERGE is about to write with a date before today are noted
+// first, so that the export sends them on.
 void TnmqTransportImport::Impl::NoteChanges() {
   const QStringList columns = mergedColumns();
   TMergedBlock block{header.TableName, tempTable, columns, header.Mode != 7,

@@ -166,6 +166,7 @@ bool SqliteConnection::setUpSession(const QString &path, int busyTimeoutMs, bool
   }
   schema_ = std::make_unique<SqliteSchemaCache>(db_);
   statements_ = std::make_shared<SqliteStatementPool>();
+  waitEnded();  // a wait of the set-up's own statements
   return true;
 }
 

@@ -338,12 +338,21 @@ bool SqliteStatement::executeBatch(const DbBatch &batch) {
   // A savepoint makes the batch all or nothing, inside or outside the
   // caller's transaction.
   sqlite3 *db = connection_.handle();
+  const bool outside = sqlite3_get_autocommit(db) != 0;
   if (sqlite3_exec(db, "SAVEPOINT nmq_batch", nullptr, nullptr, nullptr) != SQLITE_OK) return fail(sqlite3_errcode(db));
   const bool ok = runBatchRows(batch);
   if (!ok) sqlite3_exec(db, "ROLLBACK TO nmq_batch", nullptr, nullptr, nullptr);
-  sqlite3_exec(db, "RELEASE nmq_batch", nullptr, nullptr, nullptr);
+  // Outside a transaction the release is the batch's commit.
+  const int released = sqlite3_exec(db, "RELEASE nmq_batch", nullptr, nullptr, nullptr);
   connection_.waitEnded();
   if (!ok) rowsAffected_ = 0;
+  if (ok && released != SQLITE_OK) {
+    rowsAffected_ = 0;
+    fail(sqlite3_errcode(db));
+    // A commit that failed leaves no transaction the caller did not begin.
+    if (outside && !sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+  }
   return ok;
 }
 

@@ -54,7 +54,6 @@ class SqliteCallBounds {
   qint64 resultBytes(sqlite3 *db) const;
   // The text limit in bytes, 0 for none.
   void setTextLimit(int bytes) { textLimit_ = bytes > 0 ? bytes : 0; }
-  int textLimit() const { return textLimit_; }
 
   // While an execution runs under a budget: the time it ends.
   void startDeadline(std::chrono::steady_clock::time_point deadline);

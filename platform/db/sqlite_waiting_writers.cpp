@@ -42,23 +42,19 @@ SqliteWaitingWriters::SqliteWaitingWriters(const QString &databasePath) {
   if (databasePath.isEmpty()) return;
   const QByteArray database = QFile::encodeName(databasePath);
   const QByteArray side = database + "-writers";
-  fd_ = ::open(side.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, sideFileMode(database));
-  if (fd_ < 0) fd_ = ::open(side.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-}
-
-SqliteWaitingWriters::~SqliteWaitingWriters() {
-  if (fd_ >= 0) ::close(fd_);
+  fd_.reset(::open(side.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, sideFileMode(database)));
+  if (!fd_.valid()) fd_.reset(::open(side.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
 }
 
 bool SqliteWaitingWriters::mark(short type) const {
   struct flock lock = markByte(type);
-  return fd_ >= 0 && ::fcntl(fd_, F_OFD_SETLK, &lock) == 0;
+  return fd_.valid() && ::fcntl(fd_.get(), F_OFD_SETLK, &lock) == 0;
 }
 
 // A write lock would conflict with any other's mark.
 bool SqliteWaitingWriters::othersWaiting() const {
   struct flock lock = markByte(F_WRLCK);
-  return fd_ >= 0 && ::fcntl(fd_, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+  return fd_.valid() && ::fcntl(fd_.get(), F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
 }
 
 int SqliteWaitingWriters::busyHandler(void *self, int count) {

@@ -17,6 +17,8 @@
 
 #include <QString>
 
+#include "platform/file_descriptor.h"
+
 class SqliteWaitingWriters {
  public:
   // Opens the side file of a database file, making it with the database
@@ -25,7 +27,6 @@ class SqliteWaitingWriters {
   // (it then waits and commits as SQLite alone would). Nothing for an
   // empty path (an in-memory database).
   explicit SqliteWaitingWriters(const QString &databasePath);
-  ~SqliteWaitingWriters();
   SqliteWaitingWriters(const SqliteWaitingWriters &) = delete;
   SqliteWaitingWriters &operator=(const SqliteWaitingWriters &) = delete;
 
@@ -53,7 +54,7 @@ class SqliteWaitingWriters {
   bool mark(short type) const;
   void unmark() const;
 
-  int fd_ = -1;
+  TFileDescriptor fd_;
   mutable bool marked_ = false;
   int timeoutMs_ = 0;
 };
