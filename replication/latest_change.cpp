@@ -26,8 +26,11 @@ bool sameContents(const TDataSet *row, const TDataSet *target) {
     const TField *from = fields[i];
     const TField *to = target->FindField(from->FieldName());
     if (!to || from->FieldName().compare(QLatin1String("checksum"), Qt::CaseInsensitive) == 0) continue;
-    if (from->DataType() == ftBlob ? from->AsBytes() != to->AsBytes() : from->AsString() != to->AsString())
-      return false;
+    if (!sameValue(from, to)) return false;
   }
   return true;
+}
+
+bool sameValue(const TField *a, const TField *b) {
+  return a->DataType() == ftBlob ? a->AsBytes() == b->AsBytes() : a->AsString() == b->AsString();
 }

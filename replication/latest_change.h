@@ -7,6 +7,7 @@
 #include "platform/date_time.h"
 
 class TDataSet;
+class TField;
 
 // The floor of a missing change date: 31.12.1920, as the MERGE counts it.
 TDateTime noChange();
@@ -23,3 +24,7 @@ bool latestChange(const TDataSet *row, TDateTime &latest);
 // column into the next still differs; the columns the target lacks are
 // never written, so they tell nothing apart, as in the bulk road's MERGE.
 bool sameContents(const TDataSet *row, const TDataSet *target);
+
+// Whether two columns hold the same value: BLOBs by their bytes, all others
+// by their text (a NULL as an empty text).
+bool sameValue(const TField *a, const TField *b);

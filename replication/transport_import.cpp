@@ -113,9 +113,7 @@ bool sameFileValues(const TDataSet *file, const TDataSet *target, const QStringL
     if (ignoreDeletion && deletion.contains(column, Qt::CaseInsensitive)) continue;
     const TField *from = file->FindField(column), *to = target->FindField(column);
     if (!from || !to) continue;
-    if (from->IsNull() != to->IsNull()) return false;
-    if (from->DataType() == ftBlob ? from->AsBytes() != to->AsBytes() : from->AsString() != to->AsString())
-      return false;
+    if (from->IsNull() != to->IsNull() || !sameValue(from, to)) return false;
   }
   return true;
 }
