@@ -73,19 +73,25 @@ inline void createDefinition(TnmqODACConnection &connection) {
   if (!connection.exec_script(script).isEmpty()) std::abort();
 }
 
-// The rows of kvd_bench in the open source database, exported into out by
-// that definition.
-inline void exportByDefinition(TnmqODACConnection &connection, const QString &out) {
-  createDefinition(connection);
+// The rows of kvd_bench exported into out by the definition made before,
+// into the file REPLI_<filePart>_001_001.trp.
+inline void exportDefinition(TnmqODACConnection &connection, const QString &out, const QString &filePart) {
   TDateTime last = 0.0;
   if (!transportExportRepliDef({.remoteServer = &connection,
                                 .sid = QStringLiteral("1"),
                                 .compareUpdDates = true,
                                 .outputFolder = out,
-                                .filePart = QStringLiteral("bench"),
+                                .filePart = filePart,
                                 .defNumber = QStringLiteral("001")},
                                last))
     std::abort();
+}
+
+// The rows of kvd_bench in the open source database, exported into out by
+// that definition.
+inline void exportByDefinition(TnmqODACConnection &connection, const QString &out) {
+  createDefinition(connection);
+  exportDefinition(connection, out, QStringLiteral("bench"));
 }
 
 }  // namespace bench

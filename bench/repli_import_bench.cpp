@@ -3,16 +3,22 @@
 // same rows as CSV: unzip, .import into a staging table of the sqlite3
 // shell and one newer-wins INSERT ... ON CONFLICT; times (wall clock and
 // processor), the ratio and memory at 100,000 and NMQ_BENCH_ROWS rows.
-// Both targets must end equal.
+// Then the row-wise road on the same rows (the file's blocks in mode 3)
+// against the bulk road (mode 8): processor time per row, peak memory and
+// the bytes each writes to disk per row. All targets must end equal.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "bench/bench_table.h"
 #include "bench/engine_setup.h"
@@ -43,8 +49,17 @@ QByteArray digest(const QString &file) {
   return shell.readAllStandardOutput().trimmed();
 }
 
+// The file of filePart packed with its sidecar into the input folder in.
+void packInto(const QString &out, const QString &filePart, const QString &in) {
+  QString packed = out + QStringLiteral("REPLI_") + filePart + QStringLiteral("_001_001.trp");
+  if (!zipFile(packed, false, true, false, true)) std::abort();
+  QDir().mkpath(in);
+  QFile::rename(packed, in + QStringLiteral("/") + QFileInfo(packed).fileName());
+}
+
 // The source exported by a definition run and packed with its sidecar into
-// the input folder; the CSV of the same rows zipped for the peer.
+// the input folder "in"; the same rows in mode 3 into "in_rows"; the CSV of
+// the same rows zipped for the peer.
 void prepareFiles(const QString &folder, int count) {
   const QString source = folder + QStringLiteral("/source.db");
   bench::fillRows(source, count, false, false);
@@ -53,11 +68,11 @@ void prepareFiles(const QString &folder, int count) {
   const QString out = folder + QStringLiteral("/out/");
   QDir().mkpath(out);
   bench::exportByDefinition(connection, out);
+  if (!connection.exec_script(QStringLiteral("update kvd_s1710 set params = 'ImportMode=3'")).isEmpty()) std::abort();
+  bench::exportDefinition(connection, out, QStringLiteral("rows"));
   connection.disconnect();
-  QString packed = out + QStringLiteral("REPLI_bench_001_001.trp");
-  if (!zipFile(packed, false, true, false, true)) std::abort();
-  QDir().mkpath(folder + QStringLiteral("/in"));
-  QFile::rename(packed, folder + QStringLiteral("/in/") + QFileInfo(packed).fileName());
+  packInto(out, QStringLiteral("bench"), folder + QStringLiteral("/in"));
+  packInto(out, QStringLiteral("rows"), folder + QStringLiteral("/in_rows"));
   QProcess::execute(QStringLiteral("sh"),
                     {QStringLiteral("-c"), QStringLiteral("cd '%1' && sqlite3 -csv source.db 'select %2 from kvd_bench' "
                                                           "> rows.csv && zip -6 -q peer.zip rows.csv && rm rows.csv")
@@ -86,46 +101,82 @@ double peerMs(const QString &folder, double &cpuMs) {
   return ms;
 }
 
+// The process's peak resident memory since the last resetPeak, in KB.
 long peakKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray &line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+  return 0;
 }
 
-struct Figures {
-  double importMs = 0, peerMs = 0, importCpuMs = 0, peerCpuMs = 0;
+void resetPeak() {
+  const int refs = ::open("/proc/self/clear_refs", O_WRONLY);
+  if (refs < 0 || ::write(refs, "5", 1) != 1) std::fprintf(stderr, "peak memory not reset\n");
+  if (refs >= 0) ::close(refs);
+}
+
+// The bytes this process has had written to disk so far.
+qint64 writtenBytes() {
+  QFile io(QStringLiteral("/proc/self/io"));
+  if (!io.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray &line : io.readAll().split('\n'))
+    if (line.startsWith("write_bytes:")) return line.mid(12).trimmed().toLongLong();
+  return 0;
+}
+
+// One import of the input folder in into a target of count rows, half of
+// them older.
+struct Road {
+  double ms = 0, cpuMs = 0;
   long rssBeforeKb = 0, rssAfterKb = 0, peakKb = 0;
-  QByteArray ours, peer;
+  qint64 written = 0;
+  QByteArray digest;
 };
 
-Figures measure(const QString &folder, int count) {
-  Figures f;
-  prepareFiles(folder, count);
-  const QString target = folder + QStringLiteral("/target.db");
+Road importFolder(const QString &folder, const QString &in, const QString &target, int count) {
   bench::fillRows(target, count, true, false);
-  bench::fillRows(folder + QStringLiteral("/peer.db"), count, true, false);
   TnmqODACConnection connection;
   bench::connectTo(connection, folder, target);
   // As a program sets it at login; single-table files then take the bulk road.
   nmqContext()->SetGloParamStr(QStringLiteral("GloSSID"), GetSessionID(&connection));
-  f.rssBeforeKb = bench::residentKb();
+  Road road;
+  road.rssBeforeKb = bench::residentKb();
+  resetPeak();
+  const qint64 written = writtenBytes();
   QElapsedTimer timer;
   const double cpu = bench::cpuMs(RUSAGE_SELF);
   timer.start();
-  const bool ok = transportImportDir(nullptr, &connection, folder + QStringLiteral("/in/"), nullptr, nullptr, nullptr,
+  const bool ok = transportImportDir(nullptr, &connection, in + QStringLiteral("/"), nullptr, nullptr, nullptr,
                                      nullptr, false, false, TImportParticipant{});
-  f.importMs = double(timer.nsecsElapsed()) / 1e6;
-  f.importCpuMs = bench::cpuMs(RUSAGE_SELF) - cpu;
-  f.rssAfterKb = bench::residentKb();
-  f.peakKb = peakKb();
+  road.ms = double(timer.nsecsElapsed()) / 1e6;
+  road.cpuMs = bench::cpuMs(RUSAGE_SELF) - cpu;
+  road.written = writtenBytes() - written;
+  road.rssAfterKb = bench::residentKb();
+  road.peakKb = peakKb();
   if (!ok) {
     std::fprintf(stderr, "import failed: %s\n%s\n", qPrintable(repliResultText), qPrintable(repliProtocolText));
     std::abort();
   }
   connection.disconnect();
+  road.digest = digest(target);
+  return road;
+}
+
+struct Figures {
+  Road bulk, rows;
+  double peerMs = 0, peerCpuMs = 0;
+  QByteArray peer;
+};
+
+Figures measure(const QString &folder, int count) {
+  Figures f;
+  prepareFiles(folder, count);
+  bench::fillRows(folder + QStringLiteral("/peer.db"), count, true, false);
+  f.bulk = importFolder(folder, folder + QStringLiteral("/in"), folder + QStringLiteral("/target.db"), count);
   f.peerMs = peerMs(folder, f.peerCpuMs);
-  f.ours = digest(target);
   f.peer = digest(folder + QStringLiteral("/peer.db"));
+  f.rows = importFolder(folder, folder + QStringLiteral("/in_rows"), folder + QStringLiteral("/rows.db"), count);
   return f;
 }
 
@@ -138,6 +189,7 @@ int main(int argc, char **argv) {
   initGloVars();
   installUiService(std::make_unique<UnattendedUiService>([](const QString &) {}));
   SetUnattendedImport(true);
+  std::vector<std::pair<int, Figures>> runs;
   std::printf("%10s %10s %10s %10s %10s %7s %10s %10s  %s\n", "rows", "import ms", "cpu ms", "peer ms", "cpu ms",
               "ratio", "rss +KB", "peak KB",
               "targets (rows, text digest, newer rows)");
@@ -147,12 +199,24 @@ int main(int argc, char **argv) {
     nmqContext()->SetGloParamStr(QStringLiteral("GloUserPath"), dir.path() + QStringLiteral("/"));
     setTempFolder(dir.path() + QStringLiteral("/"));
     const Figures f = measure(dir.path(), count);
-    std::printf("%10d %10.0f %10.0f %10.0f %10.0f %7.2f %10ld %10ld  %s %s %s\n", count, f.importMs,
-                f.importCpuMs, f.peerMs, f.peerCpuMs,
-                f.importMs / f.peerMs, f.rssAfterKb - f.rssBeforeKb, f.peakKb, f.ours.constData(),
-                f.ours == f.peer ? "==" : "!=", f.peer.constData());
+    std::printf("%10d %10.0f %10.0f %10.0f %10.0f %7.2f %10ld %10ld  %s %s %s\n", count, f.bulk.ms,
+                f.bulk.cpuMs, f.peerMs, f.peerCpuMs, f.bulk.ms / f.peerMs, f.bulk.rssAfterKb - f.bulk.rssBeforeKb,
+                f.bulk.peakKb, f.bulk.digest.constData(), f.bulk.digest == f.peer ? "==" : "!=",
+                f.peer.constData());
     std::fflush(stdout);
+    runs.emplace_back(count, f);
     setTempFolder(QString());
+  }
+  std::printf("\nrow-wise (mode 3) against bulk (mode 8), per row: processor µs, bytes written to disk\n");
+  std::printf("%10s %10s %10s %7s %10s %10s %10s %10s %10s %10s  %s\n", "rows", "rows ms", "bulk ms", "ratio",
+              "rows µs", "bulk µs", "rows peak", "bulk peak", "rows B", "bulk B", "targets");
+  for (const auto &[count, f] : runs) {
+    const auto perRow = [count](double value) { return value / double(count); };
+    std::printf("%10d %10.0f %10.0f %7.2f %10.1f %10.1f %10ld %10ld %10.0f %10.0f  %s %s %s\n", count,
+                f.rows.cpuMs, f.bulk.cpuMs, f.rows.cpuMs / f.bulk.cpuMs, perRow(f.rows.cpuMs * 1000),
+                perRow(f.bulk.cpuMs * 1000), f.rows.peakKb, f.bulk.peakKb, perRow(double(f.rows.written)),
+                perRow(double(f.bulk.written)), f.rows.digest.constData(),
+                f.rows.digest == f.bulk.digest ? "==" : "!=", f.bulk.digest.constData());
   }
   return 0;
 }
