@@ -62,8 +62,8 @@ TDateTime fieldDate(const TDataSet *row, const char *name) {
 
 // The later of a row's date and its del_date, as the export's date
 // restriction finds it by either; 0 when it has neither.
-TDateTime laterWithDeletion(const TDataSet *row, const char *name) {
-  return std::max(double(fieldDate(row, name)), double(fieldDate(row, "del_date")));
+TDateTime laterWithDeletion(TDateTime date, TDateTime deleted) {
+  return std::max(double(validDate(date)), double(validDate(deleted)));
 }
 
 // The hour that holds the date: entries are written by the hour, so a file
@@ -201,14 +201,22 @@ void TImportedChanges::refreshToday() {
 }
 
 bool TImportedChanges::IsLate(const TDataSet *row) {
+  return IsLate(RowDates{fieldDate(row, "upd_date"), fieldDate(row, "ins_date"), fieldDate(row, "del_date")});
+}
+
+bool TImportedChanges::IsLate(const RowDates &row) {
   refreshToday();
-  const TDateTime change = laterWithDeletion(row, "upd_date"), insert = laterWithDeletion(row, "ins_date");
+  const TDateTime change = laterWithDeletion(row.upd, row.del), insert = laterWithDeletion(row.ins, row.del);
   return (change != 0.0 && change < today_) || (insert != 0.0 && insert < today_);
 }
 
 bool TImportedChanges::NoteRow(const TDataSet *row) {
+  return NoteRow(RowDates{fieldDate(row, "upd_date"), fieldDate(row, "ins_date"), fieldDate(row, "del_date")});
+}
+
+bool TImportedChanges::NoteRow(const RowDates &row) {
   refreshToday();
-  return note(laterWithDeletion(row, "upd_date"), laterWithDeletion(row, "ins_date"));
+  return note(laterWithDeletion(row.upd, row.del), laterWithDeletion(row.ins, row.del));
 }
 
 bool TImportedChanges::NoteMerge(const TMergedBlock &block) {

@@ -71,13 +71,20 @@ class TImportedChanges {
  public:
   explicit TImportedChanges(TnmqCustomConnection *connection) : connection_(connection) {}
 
+  // A row's upd_date, ins_date and del_date; 0 for NULL or no such column.
+  struct RowDates {
+    TDateTime upd = 0.0, ins = 0.0, del = 0.0;
+  };
+
   // True when the row (read from the file) has a change or insert date
   // before today: only then need its writing be noted.
   bool IsLate(const TDataSet *row);
+  bool IsLate(const RowDates &row);
   // Notes the row that is about to be written, by its upd_date, del_date
   // and ins_date. False with the reason in Error() when the entry could
   // not be written; the row must not be written then.
   bool NoteRow(const TDataSet *row);
+  bool NoteRow(const RowDates &row);
   // Notes the rows of a loaded block that its MERGE is about to write.
   bool NoteMerge(const TMergedBlock &block);
   const QString &Error() const { return error_; }

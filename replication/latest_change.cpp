@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/dataset/dataset.h"
+#include "platform/dataset/cell_convert.h"
 #include "platform/dataset/field.h"
 
 TDateTime noChange() { return EncodeDate(1920, 12, 31); }
@@ -33,4 +34,27 @@ bool sameContents(const TDataSet *row, const TDataSet *target) {
 
 bool sameValue(const TField *a, const TField *b) {
   return a->DataType() == ftBlob ? a->AsBytes() == b->AsBytes() : a->AsString() == b->AsString();
+}
+
+bool sameCellValue(const Cell &a, const Cell &b, TFieldType type) {
+  if (type == ftBlob) {
+    const auto bytes = [type](const Cell &cell) {
+      return cell.kind == Cell::Bytes ? cell.bytes : CellToString(cell, type).toUtf8();
+    };
+    return bytes(a) == bytes(b);
+  }
+  // Cells of one kind compare without their texts; a number or date that
+  // differs may still read alike.
+  if (a.kind == b.kind) {
+    switch (a.kind) {
+      case Cell::Null: return true;
+      case Cell::Int: return a.i == b.i;
+      case Cell::Text: return a.text == b.text;
+      case Cell::Bytes: return a.bytes == b.bytes;
+      case Cell::Float:
+        if (a.f == b.f) return true;
+        break;
+    }
+  }
+  return CellToString(a, type) == CellToString(b, type);
 }

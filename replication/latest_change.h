@@ -4,10 +4,12 @@
 // update never undoes a newer delete.
 #pragma once
 
+#include "platform/dataset/dataset_types.h"
 #include "platform/date_time.h"
 
 class TDataSet;
 class TField;
+struct Cell;
 
 // The floor of a missing change date: 31.12.1920, as the MERGE counts it.
 TDateTime noChange();
@@ -28,3 +30,5 @@ bool sameContents(const TDataSet *row, const TDataSet *target);
 // Whether two columns hold the same value: BLOBs by their bytes, all others
 // by their text (a NULL as an empty text).
 bool sameValue(const TField *a, const TField *b);
+// The same for two cells of a column of that field type.
+bool sameCellValue(const Cell &a, const Cell &b, TFieldType type);

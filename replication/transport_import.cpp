@@ -17,6 +17,7 @@
 #include "data/dataset_routines.h"
 #include "data/datasource.h"
 #include "data/db_utils.h"
+#include "data/ora_error_code.h"
 #include "data/statements.h"
 #include "data/temp_datasource.h"
 #include "foundation/choice_question.h"
@@ -31,6 +32,7 @@
 #include "foundation/standard_filters.h"
 #include "foundation/txt_file.h"
 #include "platform/ansi_codec.h"
+#include "platform/dataset/cell_convert.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
 #include "platform/date_time.h"
@@ -38,6 +40,7 @@
 #include "platform/variant.h"
 #include "platform/ui_service.h"
 #include "replication/manager_tables.h"
+#include "replication/import_row_target.h"
 #include "replication/import_statements.h"
 #include "replication/imported_changes.h"
 #include "replication/latest_change.h"
@@ -61,29 +64,13 @@ constexpr int commitEvery = 1000;
 constexpr int messagesIntervalMs = 50;
 
 // The target field a header name fills.
-QString mappedName(const QString &name) {
-  if (name.compare(QStringLiteral("MAIN_ID"), Qt::CaseInsensitive) == 0) return QStringLiteral("ID");
-  if (name.compare(QStringLiteral("MAIN_D0101_ID"), Qt::CaseInsensitive) == 0)
-    return QStringLiteral("D0101_ID");
-  return name;
-}
+QString mappedName(const QString &name) { return importColumnOfField(name); }
 
 bool inList(const QStringList *list, const QString &name) {
   return list && list->contains(name, Qt::CaseInsensitive);
 }
 
 QString lastExceptionText(const std::exception &e) { return QString::fromLocal8Bit(e.what()); }
-
-// An empty value of the file is a NULL to store as such: an insert writes
-// it instead of leaving the column to its default, as the bulk import's
-// MERGE does.
-void markFileFields(TDataSet *dataset, const QStringList &fieldNames, const QStringList *skipList) {
-  for (const QString &name : fieldNames) {
-    if (inList(skipList, name)) continue;
-    if (TField *field = dataset->FindField(mappedName(name)))
-      field->SetProviderFlags(field->ProviderFlags() + TProviderFlags{pfInsertNull});
-  }
-}
 
 // Puts a text read from the file into a field; raw bytes for binary blobs.
 void putFieldBytes(TField *field, const QByteArray &bytes) {
@@ -100,22 +87,6 @@ void putFieldBytes(TField *field, const QByteArray &bytes) {
     return;
   }
   fieldPutStringByField(field, fromAnsi(bytes));
-}
-
-// The target holds what the file's row holds in each column the file
-// carries. A tree block has marked its rows deleted before they are
-// written again: their deletion columns then tell nothing and are left out.
-bool sameFileValues(const TDataSet *file, const TDataSet *target, const QStringList &fieldNames,
-                    bool ignoreDeletion) {
-  static const QStringList deletion{QStringLiteral("deleted"), QStringLiteral("del_date"), QStringLiteral("del_user")};
-  for (const QString &name : fieldNames) {
-    const QString column = mappedName(name);
-    if (ignoreDeletion && deletion.contains(column, Qt::CaseInsensitive)) continue;
-    const TField *from = file->FindField(column), *to = target->FindField(column);
-    if (!from || !to) continue;
-    if (from->IsNull() != to->IsNull() || !sameValue(from, to)) return false;
-  }
-  return true;
 }
 
 bool openForReading(std::unique_ptr<TTxtFile> &file, const QString &name) {
@@ -234,6 +205,7 @@ class TTransportImporter {
     int mode = 3;
     bool tree = false, keepExisting = false, updateAlways = false;
     QString key;  // the skip list's one entry, empty for none
+    int keyColumn = -1;  // the column rows are looked up by
     QSet<QString> fileKeys;  // a detail block's keys, as the file carries them
 
     // A block of a parent's details in a record tree (not its root).
@@ -256,18 +228,17 @@ class TTransportImporter {
   bool updateBlock(Block &block);
   bool updateRow(Block &block, int row);
   bool rowCommitted();
-  TnmqDatasource *openRowTarget(const QString &sql, const QString &keyValue);
-  bool postRowTarget(TnmqDatasource *target, const QString &rowText);
-  void moveToSameId(TnmqDatasource *target, TDataSet *source, const QString &key);
+  bool openRowTarget(const Block &block);
+  TImportedChanges::RowDates rowDates() const;
+  void countRow(bool inserted, bool pending, bool written);
   bool noteMissingDetails(Block &block);
   bool markMissingDetailsDeleted();
   TnmqDatasource *detailRows(const QString &table, const QString &keyColumn, const QString &linkField,
                              bool byLink, const QString &value);
   bool appendBlock(Block &block);
-  void appendWithNewKey();
-  bool saveAppended(Block &block, bool rowWise);
-  bool saveTarget(Block &block, int row, bool inserted);
-  bool openTarget(const QString &sql, const QString &comment = QString(), const QStringList &values = {});
+  bool appendRow(Block &block, int row, int skip, int newId);
+  bool saveRow(Block &block, int row, bool inserted);
+  void noteWriteError();
   bool chooseOnCancel();
   bool stepProgress();
   void note(const QString &text);
@@ -284,8 +255,6 @@ class TTransportImporter {
   std::unique_ptr<TTxtFile> file_;
   std::unique_ptr<TProtFile> protocol_;
   QString protocolName_;
-  TnmqDatasource *target_ = nullptr;
-  TnmqDatasource *source_ = nullptr;
   TfrmProgressDlg *progress_ = nullptr;
   QString error_;
   int firstVersion_ = 0;
@@ -313,8 +282,11 @@ class TTransportImporter {
     TDateTime rootChange;
   };
   QHash<QString, MissingDetail> missing_;  // by table and key
-  // Last, so they go first, before the transaction ends.
-  std::optional<TempDatasource> ownTarget_, ownSource_;
+  // The block's target and the rows read from the file (src_) and from
+  // the table (dst_), held only while their row is written. Last, so they
+  // go first, before the transaction ends.
+  std::optional<TImportRowTarget> rowTarget_;
+  TImportRowTarget::Row src_, dst_;
 };
 
 void TTransportImporter::note(const QString &text) {
@@ -371,12 +343,6 @@ bool TTransportImporter::chooseOnCancel() {
     return false;
   }
   return true;
-}
-
-bool TTransportImporter::openTarget(const QString &sql, const QString &comment, const QStringList &values) {
-  if (data_request(args_.connection, target_, sql, comment, values) == 0) return true;
-  fail(QStringLiteral("Fehler bei data_request: ") + gloParamStr("GloReconcileText") + crlf + sql);
-  return false;
 }
 
 bool TTransportImporter::run() {
@@ -484,10 +450,6 @@ bool TTransportImporter::importRows() {
     fail(QStringLiteral("Die Datei ") + shownName_ + QStringLiteral(" konnte nicht geöffnet werden."));
     return false;
   }
-  target_ = ownTarget_.emplace(args_.connection, false).get();
-  source_ = ownSource_.emplace(args_.connection, false).get();
-  target_->nmqStandardFieldParams()->Enabled = false;
-  source_->nmqStandardFieldParams()->Enabled = false;
   SetServerSystemFields(args_.connection, false);
   if (args_.withProtocol) ensureProtocol(QStringLiteral("Transport-Import"));
   if (args_.showProgress)
@@ -828,6 +790,23 @@ bool TTransportImporter::markMissingDetailsDeleted() {
   return false;
 }
 
+// The block's table with the statements its rows need, prepared once.
+bool TTransportImporter::openRowTarget(const Block &block) {
+  rowTarget_.reset();
+  DbConnection *db = connectionDriver(args_.connection);
+  QString error = QStringLiteral("keine Verbindung zur Datenbank");
+  if (db && rowTarget_.emplace(*db, block.table).open(block.fields, error)) return true;
+  rowTarget_.reset();
+  fail(QStringLiteral("Fehler bei data_request: ") + error + crlf + block.sql);
+  return false;
+}
+
+TImportedChanges::RowDates TTransportImporter::rowDates() const {
+  const TImportRowTarget &t = *rowTarget_;
+  return {t.date(src_, t.column(QStringLiteral("UPD_DATE"))), t.date(src_, t.column(QStringLiteral("INS_DATE"))),
+          t.date(src_, t.column(QStringLiteral("DEL_DATE")))};
+}
+
 bool TTransportImporter::updateBlock(Block &block) {
   if (!firstUpdateSeen_) {
     firstUpdateSeen_ = true;
@@ -842,19 +821,20 @@ bool TTransportImporter::updateBlock(Block &block) {
     if (block.tree && !treeRootDelete(block)) return false;
     rootUpdateAlways_ = block.updateAlways;
   }
-  const QString lookupKey = block.key.compare(QStringLiteral("MAIN_ID"), Qt::CaseInsensitive) == 0
-                                ? QStringLiteral("ID") : block.key;
-  // Source and target are read alike: every column of the table, by key.
+  // A "MAIN_ID" of the file is read into the ID, by which the row is found.
+  const QString lookupKey = mappedName(block.key);
   block.targetSql = importKeySql(block.table, lookupKey);
-  if (data_request(args_.connection, source_, block.targetSql, QStringLiteral("Transport-Import Source"),
-                   QStringList{QStringLiteral("-9999")}) != 0) {
-    fail(QStringLiteral("Fehler bei data_request: ") + gloParamStr("GloReconcileText") + crlf + block.sql);
+  if (!openRowTarget(block)) return false;
+  QString error;
+  if (!rowTarget_->prepareFind(lookupKey, error)) {
+    fail(QStringLiteral("Fehler bei data_request: ") + error + crlf + block.sql);
     return false;
   }
-  source_->append();
+  block.keyColumn = rowTarget_->column(lookupKey);
   for (int row = 1; row <= block.count + 1; ++row) {
     if (!updateRow(block, row)) return false;
   }
+  rowTarget_.reset();
   return !block.detail() || block.keepExisting || noteMissingDetails(block);
 }
 
@@ -866,15 +846,15 @@ bool TTransportImporter::updateRow(Block &block, int row) {
     return false;
   }
   if (!stepProgress() && !finishThenStop_ && !chooseOnCancel()) return false;
+  TImportRowTarget &t = *rowTarget_;
   QString error;
-  if (!readTransportRow(source_->DataSet(), block.fields, nullptr, error, *file_)) {
+  if (!t.read(*file_, src_, error)) {
     fail(error);
     return false;
   }
-  TDataSet *src = source_->DataSet();
-  // A "MAIN_ID" of the file was read into the source's ID.
-  const TField *srcKey = src->FindField(mappedName(block.key));
-  if (srcKey && isEmptyTransportKey(srcKey->AsString())) {
+  const int key = block.keyColumn;
+  const QString keyValue = CellToString(src_[size_t(key)], t.type(key));
+  if (isEmptyTransportKey(keyValue)) {
     if (protocol_) {
       ++protocol_->LinesIgnored;
       ++protocol_->EmptyKeyCount;
@@ -882,86 +862,72 @@ bool TTransportImporter::updateRow(Block &block, int row) {
     }
     return true;
   }
-  const bool mainId = block.key.compare(QStringLiteral("MAIN_ID"), Qt::CaseInsensitive) == 0;
-  QString keyValue = srcKey ? srcKey->AsString() : QString();
   if (block.detail()) {
     block.fileKeys.insert(keyValue);
     missing_.remove(missingKey(block.table, keyValue));
   } else {
-    latestChange(src, rootChange_);
+    t.latestChange(src_, rootChange_);
   }
-  if (keyValue.isEmpty()) keyValue = QStringLiteral("-9999");
-  const QString &targetSql = block.targetSql;
-  TnmqDatasource *target = openRowTarget(targetSql, keyValue);
-  if (!target) return false;
-  TDataSet *dst = target->DataSet();
-  bool inserted = false, written = false, changed = false;
-  if (target->RecordCount() == 0) {
-    markFileFields(dst, block.fields, nullptr);
-    target->append();
-    inserted = true;
-    if (!copyTransportFields(src, dst, nullptr, error, block.fields)) {
-      fail(error + rowText + targetSql);
-      return false;
-    }
-  } else {
-    moveToSameId(target, src, block.key);
+  transaction_.begin();
+  // Several rows of a key other than the ID: the one with the file's ID.
+  const int id = t.column(QStringLiteral("ID"));
+  const bool byId = id >= 0 && block.key.compare(QStringLiteral("id"), Qt::CaseInsensitive) != 0;
+  bool found = false;
+  if (!t.find(src_[size_t(key)], byId ? &src_[size_t(id)] : nullptr, dst_, found)) {
+    fail(QStringLiteral("Fehler bei data_request: ") + t.lastError().text + crlf + block.targetSql);
+    return false;
   }
-  if (!inserted) {
-    const TField *sid = src->FindField(QStringLiteral("sid")), *id = src->FindField(QStringLiteral("id"));
-    const TField *tsid = dst->FindField(QStringLiteral("sid")), *tid = dst->FindField(QStringLiteral("id"));
-    if (block.key.compare(QStringLiteral("sid"), Qt::CaseInsensitive) == 0 && id && sid && tid && tsid &&
-        (tid->AsString() != id->AsString() || tsid->AsString() != sid->AsString())) {
+  bool written = false, changed = false, pending = false;
+  if (found) {
+    const int sid = t.column(QStringLiteral("sid"));
+    const auto text = [&](const TImportRowTarget::Row &r, int c) { return CellToString(r[size_t(c)], t.type(c)); };
+    if (block.key.compare(QStringLiteral("sid"), Qt::CaseInsensitive) == 0 && id >= 0 && sid >= 0 &&
+        (text(dst_, id) != text(src_, id) || text(dst_, sid) != text(src_, sid))) {
       if (protocol_) ++protocol_->ErrorCount;
       fail(QStringLiteral("Die Schlüssel ID/SID sind nicht synchron. Der Import kann nicht fortgesetzt werden. "
-                          "\r\nQuell-ID/SID: ") + id->AsString() + QLatin1Char(' ') + sid->AsString() + crlf +
-           QStringLiteral("Ziel -ID/SID: ") + tid->AsString() + QLatin1Char(' ') + tsid->AsString() + rowText +
-           targetSql);
+                          "\r\nQuell-ID/SID: ") + text(src_, id) + QLatin1Char(' ') + text(src_, sid) + crlf +
+           QStringLiteral("Ziel -ID/SID: ") + text(dst_, id) + QLatin1Char(' ') + text(dst_, sid) + rowText +
+           block.targetSql);
       return false;
     }
     // Newer wins, for a tree's details too: each row's latest change, so
     // an older update never undoes a newer delete.
     bool write = true;
-    TDateTime s = 0.0, t = 0.0;
-    if (!block.updateAlways && latestChange(src, s) && latestChange(dst, t))
-      write = !(t > s || (t == s && sameContents(src, dst)));
+    TDateTime s = 0.0, d = 0.0;
+    if (!block.updateAlways && t.latestChange(src_, s) && t.latestChange(dst_, d))
+      write = !(d > s || (d == s && t.sameContents(src_, dst_)));
     // A row written although the target holds the file's values already
     // (a block that updates always, or columns the file lacks that tell
     // the two apart) changes nothing.
-    changed = write && (!changes_.IsLate(src) || !sameFileValues(src, dst, block.fields, block.tree));
+    changed = write && (!changes_.IsLate(rowDates()) || !t.sameFileValues(src_, dst_, block.tree));
     if (write) {
-      const QStringList skip{block.key};
-      if (!copyTransportFields(src, dst, &skip, error, block.fields)) {
-        if (protocol_) ++protocol_->ErrorCount;
-        fail(error + rowText + targetSql);
-        return false;
-      }
       written = true;
+      pending = t.changes(src_, key, dst_);
       // A root written: its details that the file lacks go (see
       // noteMissingDetails).
       if (!block.detail()) changedBefore_ = true;
     }
   }
-  if (inserted && mainId) {
-    if (TField *tid = dst->FindField(QStringLiteral("id")); tid && srcKey) fieldPutStringByField(tid, srcKey->AsString());
-  }
-  if ((inserted || changed) && !changes_.NoteRow(src)) {
-    fail(changes_.Error() + rowText + targetSql);
+  if ((!found || changed) && !changes_.NoteRow(rowDates())) {
+    fail(changes_.Error() + rowText + block.targetSql);
     return false;
   }
-  const bool pending = dst->State() != dsBrowse;
-  if (!postRowTarget(target, rowText + targetSql)) return false;
-  if (protocol_) {
-    if (inserted) ++protocol_->LinesAppended;
-    else if (!pending) {
-      ++protocol_->LinesIgnored;
-      if (written) ++protocol_->LinesUnchanged;
-      else ++protocol_->LinesNotNewer;
-    } else ++protocol_->LinesEdited;
-  }
-  if (!optimized_ && !saveTarget(block, row, inserted)) return false;
+  countRow(!found, pending, written);
+  if ((!found || pending) && !saveRow(block, row, !found)) return false;
   if (protocol_) ++protocol_->LinesProcessed;
+  src_.clear();
+  dst_.clear();
   return rowCommitted();
+}
+
+void TTransportImporter::countRow(bool inserted, bool pending, bool written) {
+  if (!protocol_) return;
+  if (inserted) ++protocol_->LinesAppended;
+  else if (!pending) {
+    ++protocol_->LinesIgnored;
+    if (written) ++protocol_->LinesUnchanged;
+    else ++protocol_->LinesNotNewer;
+  } else ++protocol_->LinesEdited;
 }
 
 // The row counts toward the batch; a batch commit that fails ends the file.
@@ -972,61 +938,35 @@ bool TTransportImporter::rowCommitted() {
   return false;
 }
 
-// Several targets share a key other than the ID: the row is the one with
-// the source's ID, else the first.
-void TTransportImporter::moveToSameId(TnmqDatasource *target, TDataSet *source, const QString &key) {
-  if (target->RecordCount() < 2 || key.compare(QStringLiteral("id"), Qt::CaseInsensitive) == 0) return;
-  const TField *id = source->FindField(QStringLiteral("id"));
-  if (!id || !target->DataSet()->FindField(QStringLiteral("id"))) return;
-  if (!target->locate(QStringLiteral("ID"), Variant(id->AsString()))) target->first();
+// The failed write as the data layer reports a failed save.
+void TTransportImporter::noteWriteError() {
+  const QString text = rowTarget_->lastError().text;
+  setGloParamStr("GloReconcileText", text);
+  setGloParamInt("GloReconcileCode", oraErrorCode(text));
+  setGloParamInt("GloReconcileNum", 1);
 }
 
-// The target of one row: the optimized import reuses one data source per
-// SQL text; the row-wise one asks the data layer again.
-TnmqDatasource *TTransportImporter::openRowTarget(const QString &sql, const QString &keyValue) {
-  transaction_.begin();
-  if (!optimized_) return openTarget(sql, QStringLiteral("Transport-Import Dest"), {keyValue}) ? target_ : nullptr;
-  try {
-    return cache_.initDsOptimization(sql, Variant(keyValue), 2);
-  } catch (const Exception &e) {
-    fail(QStringLiteral("Fehler bei data_request: ") + e.Message() + crlf + sql);
-    return nullptr;
-  }
-}
-
-// Posts the row. The optimized import's post writes it at once, so a
-// database error ends the file here.
-bool TTransportImporter::postRowTarget(TnmqDatasource *target, const QString &rowText) {
-  if (!optimized_) {
-    target->post();
-    return true;
-  }
-  try {
-    if (target->DataSet()->State() != dsBrowse) target->DataSet()->Post();
-    return true;
-  } catch (const Exception &e) {
-    if (protocol_) ++protocol_->ErrorCount;
-    fail(e.Message() + rowText);
-    return false;
-  }
-}
-
-// Saves the target's row; a save error is offered: save again, skip the
-// row, or stop. Nobody to ask stops the file, so no run loops on an error.
-bool TTransportImporter::saveTarget(Block &block, int row, bool inserted) {
+// Writes the row read from the file: inserted, or over the row found. A
+// write error is offered: write again, skip the row, or stop. Nobody to
+// ask stops the file, so no run loops on an error; the tree variant stops
+// at once.
+bool TTransportImporter::saveRow(Block &block, int row, bool inserted) {
+  const QString rowText = crlf + QStringLiteral("Record ") + QString::number(row) + QLatin1Char('/') +
+                          QString::number(block.count + 1) + crlf;
+  TImportRowTarget &t = *rowTarget_;
   for (;;) {
-    const bool before = gloParamBool("GloReconcileActive", false);
-    setGloParamBool("GloReconcileActive", gloParamBool("GloForceReconcileActive", false) && !UnattendedImport());
-    apply_updates_ds(args_.connection, target_, false);
-    setGloParamBool("GloReconcileActive", before);
-    const int num = gloParamInt("GloReconcileNum");
-    if (num == 0) return true;
+    if (inserted ? t.insert(src_) : t.update(src_, block.keyColumn, dst_)) return true;
+    if (optimized_) {
+      if (protocol_) ++protocol_->ErrorCount;
+      fail(t.lastError().text + rowText);
+      return false;
+    }
+    noteWriteError();
     QString text = gloParamStr("GloReconcileText");
-    if (text.isEmpty()) text = QStringLiteral("Fehlercode ") + QString::number(num) + QStringLiteral(", kein Fehlertext");
-    text += crlf + QStringLiteral("Record ") + QString::number(row) + QLatin1Char('/') +
-            QString::number(block.count + 1) + crlf + target_->GetInternLastSQL();
-    if (!block.key.isEmpty() && target_->DataSet()->FindField(block.key))
-      text += crlf + block.key + QLatin1Char('=') + target_->DataSet()->FindField(block.key)->AsString();
+    if (text.isEmpty()) text = QStringLiteral("Fehlercode 1, kein Fehlertext");
+    text += rowText + block.targetSql;
+    if (const int key = t.column(block.key); key >= 0)
+      text += crlf + block.key + QLatin1Char('=') + CellToString(src_[size_t(key)], t.type(key));
     if (inserted)
       text += crlf + QStringLiteral("Es wurden ggf. nicht alle Felder übertragen die für ein Einfügen des "
                                     "Datensatzes nötig sind.");
@@ -1056,8 +996,6 @@ bool TTransportImporter::saveTarget(Block &block, int row, bool inserted) {
 bool TTransportImporter::appendBlock(Block &block) {
   // Mode 2 has deleted what its WHERE selects: the target holds no row of
   // it either way.
-  const QString sql = importShapeSql(block.table);
-  if (block.mode != 2) setGloParamBool("GloReconcileActive", false);
   if (block.mode == 2) {
     transaction_.holdBlock();
     if (!admitWhere(block)) return false;
@@ -1066,73 +1004,61 @@ bool TTransportImporter::appendBlock(Block &block) {
       return false;
     }
   }
-  if (!openTarget(sql)) return false;
-  const QStringList keySkip = block.key.isEmpty() ? QStringList() : QStringList{block.key};
-  const QStringList *skip = block.mode == 2 ? nullptr : &keySkip;
-  markFileFields(target_->DataSet(), block.fields, skip);
-  // Mode 1 saves row by row so that a duplicate is told from other errors.
-  const int batch = block.mode == 1 ? 1 : commitEvery;
-  int pending = 0;
+  if (!openRowTarget(block)) return false;
+  // Mode 0 leaves the key to the data layer: a new record gets a new GUID
+  // as its ID, as a new record of the application gets one.
+  const int skip = block.mode == 0 && !block.key.isEmpty() ? rowTarget_->column(mappedName(block.key)) : -1;
+  const int id = rowTarget_->column(QStringLiteral("ID"));
+  const bool newId = block.mode == 0 && id >= 0 && rowTarget_->type(id) == ftString &&
+                     (id == skip || !rowTarget_->fromFile(id));
   for (int row = 1; row <= block.count + 1; ++row) {
-    if (gloParamBool("GloCancel", false)) {
-      fail(userAbort);
-      return false;
-    }
-    if (!stepProgress() && (UnattendedImport() || askYesNo(cancelQuestion))) {
-      fail(userAbort);
-      return false;
-    }
-    transaction_.begin();
-    if (block.mode == 0) appendWithNewKey();
-    else target_->append();
-    QString error;
-    if (!readTransportRow(target_->DataSet(), block.fields, skip, error, *file_) ||
-        !changes_.NoteRow(target_->DataSet())) {
-      if (error.isEmpty()) error = changes_.Error();
-      fail(error + crlf + QStringLiteral("Record ") + QString::number(row) + QLatin1Char('/') +
-           QString::number(block.count + 1) + crlf + block.sql);
-      return false;
-    }
-    target_->post();
-    if (protocol_) ++protocol_->LinesProcessed;
-    if (++pending >= batch) {
-      pending = 0;
-      if (!saveAppended(block, true) || !openTarget(sql)) return false;
-      markFileFields(target_->DataSet(), block.fields, skip);
-    }
-    if (!rowCommitted()) return false;
+    if (!appendRow(block, row, skip, newId ? id : -1)) return false;
   }
-  return saveAppended(block, false);
+  rowTarget_.reset();
+  return true;
 }
 
-// Mode 0 leaves the key to the data layer: a new record with a new GUID,
-// as a new record of the application gets one.
-void TTransportImporter::appendWithNewKey() {
-  target_->appendNmq();
-  TField *id = target_->DataSet()->FindField(QStringLiteral("ID"));
-  if (id && id->DataType() == ftString && id->AsString().isEmpty()) id->SetAsString(NewGuidString());
-}
-
-// Saves the appended rows. Mode 1 passes over a row whose key exists
-// already; every other error is reported.
-bool TTransportImporter::saveAppended(Block &block, bool mayContinue) {
-  apply_updates_ds(args_.connection, target_, false);
-  if (gloParamInt("GloReconcileNum") == 0) return true;
-  const QString text = gloParamStr("GloReconcileText");
-  if (block.mode == 1 && isUniqueViolation(gloParamInt("GloReconcileCode"), text)) {
-    setGloParamInt("GloReconcileNum", 0);
-    if (protocol_) ++protocol_->LinesIgnored;
-    return true;
+bool TTransportImporter::appendRow(Block &block, int row, int skip, int newId) {
+  if (gloParamBool("GloCancel", false)) {
+    fail(userAbort);
+    return false;
   }
-  if (mayContinue && !UnattendedImport() && uiService().canPersonAnswer() &&
-      askYesNo(QStringLiteral("Beim Import trat ein Fehler auf:\r\n") + text + QStringLiteral("\r\n\r\n") +
-               QStringLiteral("Wollen Sie den Import fortsetzen?"))) {
-    if (protocol_) protocol_->AddMessage(text, 1);
-    setGloParamInt("GloReconcileNum", 0);
-    return true;
+  if (!stepProgress() && (UnattendedImport() || askYesNo(cancelQuestion))) {
+    fail(userAbort);
+    return false;
   }
-  fail(text + crlf + block.sql);
-  return false;
+  TImportRowTarget &t = *rowTarget_;
+  transaction_.begin();
+  QString error;
+  if (t.read(*file_, src_, error) && newId >= 0) src_[size_t(newId)] = Cell::OfText(NewGuidString());
+  if (!error.isEmpty() || !changes_.NoteRow(rowDates())) {
+    if (error.isEmpty()) error = changes_.Error();
+    fail(error + crlf + QStringLiteral("Record ") + QString::number(row) + QLatin1Char('/') +
+         QString::number(block.count + 1) + crlf + block.sql);
+    return false;
+  }
+  if (protocol_) ++protocol_->LinesProcessed;
+  const bool written = t.insert(src_, skip, newId);
+  src_.clear();
+  if (!written) {
+    noteWriteError();
+    const QString text = gloParamStr("GloReconcileText");
+    // Mode 1 passes over a row whose key exists already; every other
+    // error is reported.
+    if (block.mode == 1 && isUniqueViolation(gloParamInt("GloReconcileCode"), text)) {
+      setGloParamInt("GloReconcileNum", 0);
+      if (protocol_) ++protocol_->LinesIgnored;
+    } else if (!UnattendedImport() && uiService().canPersonAnswer() &&
+               askYesNo(QStringLiteral("Beim Import trat ein Fehler auf:\r\n") + text + QStringLiteral("\r\n\r\n") +
+                        QStringLiteral("Wollen Sie den Import fortsetzen?"))) {
+      if (protocol_) protocol_->AddMessage(text, 1);
+      setGloParamInt("GloReconcileNum", 0);
+    } else {
+      fail(text + crlf + block.sql);
+      return false;
+    }
+  }
+  return rowCommitted();
 }
 
 }  // namespace
