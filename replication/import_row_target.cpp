@@ -15,13 +15,16 @@
 namespace {
 
 const QString crlf = QStringLiteral("\r\n");
+// A text longer than this stays in the file's bytes (one a character)
+// until it is bound, half the size of its text.
+constexpr qsizetype kLongBytes = 64 * 1024;
 
 // A value of the file as the data layer puts it into a field of the type:
 // raw bytes for a binary blob, a date not before the floor of stored
 // dates, any other as its text.
 Cell fileCell(const QByteArray &bytes, TFieldType type) {
   if (bytes.isEmpty()) return Cell();
-  if (type == ftBlob) return Cell::OfBytes(bytes);
+  if (type == ftBlob || (IsTextFieldType(type) && bytes.size() > kLongBytes)) return Cell::OfBytes(bytes);
   QString text = fromAnsi(bytes);
   if (type != ftDate && type != ftDateTime) return TextToCell(text, type);
   if (text.trimmed().isEmpty()) return Cell();
@@ -29,6 +32,30 @@ Cell fileCell(const QByteArray &bytes, TFieldType type) {
 }
 
 QString marker(int index) { return QStringLiteral(":P") + QString::number(index); }
+
+bool isLong(const Cell &cell) {
+  return cell.kind == Cell::Bytes ? cell.bytes.size() > kLongBytes
+                                  : cell.kind == Cell::Text && cell.text.size() > kLongBytes;
+}
+
+// A long text the row holds in the file's bytes against a text: compared
+// a piece at a time, so that neither is copied whole.
+bool sameAnsiText(const QByteArray &ansi, const QString &text) {
+  if (ansi.size() != text.size()) return false;  // one character a byte
+  constexpr qsizetype piece = 64 * 1024;
+  for (qsizetype at = 0; at < ansi.size(); at += piece) {
+    const qsizetype n = std::min(piece, ansi.size() - at);
+    if (QStringView(text).mid(at, n) != QStringView(fromAnsi(ansi.constData() + at, n))) return false;
+  }
+  return true;
+}
+
+// The value a cell binds for a column of the type: a long text held in
+// the file's bytes as its text.
+DbValue boundValue(const Cell &cell, TFieldType type) {
+  if (cell.kind == Cell::Bytes && IsTextFieldType(type)) return DbValue(fromAnsi(cell.bytes));
+  return CellToDbValue(cell, type);
+}
 
 }  // namespace
 
@@ -149,7 +176,43 @@ bool TImportRowTarget::find(const Cell &key, const Cell *id, Row &target, bool &
   return true;
 }
 
-bool TImportRowTarget::insert(const Row &row, int skip, int also) {
+int TImportRowTarget::bind(DbStatement &statement, int index, Row &row, const std::vector<int> &columns) const {
+  for (int c : columns) {
+    Cell &cell = row[size_t(c)];
+    if (!isLong(cell)) {
+      statement.bindValue(index++, boundValue(cell, type(c)));
+      continue;
+    }
+    // The row lets go of a long value before the statement takes its copy.
+    const DbValue value = boundValue(std::exchange(cell, Cell()), type(c));
+    statement.bindValue(index++, value);
+  }
+  return index;
+}
+
+bool TImportRowTarget::write(DbStatement &statement, int bound, bool oneRow) {
+  written_ = &statement;
+  bound_ = bound;
+  oneRow_ = oneRow;
+  return again();
+}
+
+bool TImportRowTarget::again() {
+  if (!written_ || !run(*written_)) return false;
+  if (!oneRow_ || written_->rowsAffected() != 0) return true;
+  error_ = DbError();
+  error_.text = QStringLiteral("Der Datensatz wurde nicht gefunden");
+  return false;
+}
+
+void TImportRowTarget::release() {
+  for (int i = 0; written_ && i < bound_; ++i) written_->bindValue(i, DbValue());
+  written_ = nullptr;
+  bound_ = 0;
+}
+
+bool TImportRowTarget::insert(Row &row, int skip, int also) {
+  release();
   std::unique_ptr<DbStatement> &slot = inserts_[{skip, also}];
   std::vector<int> written;
   for (int c = 0; c < columnCount(); ++c)
@@ -164,15 +227,11 @@ bool TImportRowTarget::insert(const Row &row, int skip, int also) {
                             QStringLiteral(") values (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')')))
       return false;
   }
-  for (int i = 0; i < int(written.size()); ++i)
-    slot->bindValue(i, CellToDbValue(row[size_t(written[size_t(i)])], type(written[size_t(i)])));
-  const bool ok = run(*slot);
-  // Nothing of the row stays bound once it is written.
-  for (int i = 0; i < int(written.size()); ++i) slot->bindValue(i, DbValue());
-  return ok;
+  return write(*slot, bind(*slot, 0, row, written), false);
 }
 
-bool TImportRowTarget::update(const Row &row, int keyColumn, const Row &target) {
+bool TImportRowTarget::update(Row &row, int keyColumn, const Row &target) {
+  release();
   const bool byId = idColumn_ >= 0 && idColumn_ != keyColumn && !target[size_t(idColumn_)].IsNull();
   std::unique_ptr<DbStatement> &slot = updates_[byId ? 1 : 0];
   std::vector<int> written;
@@ -187,22 +246,25 @@ bool TImportRowTarget::update(const Row &row, int keyColumn, const Row &target) 
     if (byId) sql += QStringLiteral(" and ") + name(idColumn_) + QStringLiteral(" = ") + marker(int(written.size()) + 1);
     if (!prepared(slot, sql)) return false;
   }
-  int index = 0;
-  for (int c : written) slot->bindValue(index++, CellToDbValue(row[size_t(c)], type(c)));
+  int index = bind(*slot, 0, row, written);
   slot->bindValue(index++, CellToDbValue(target[size_t(keyColumn)], type(keyColumn)));
   if (byId) slot->bindValue(index++, CellToDbValue(target[size_t(idColumn_)], type(idColumn_)));
-  bool ok = run(*slot);
-  if (ok && slot->rowsAffected() == 0) {
-    error_ = DbError();
-    error_.text = QStringLiteral("Der Datensatz wurde nicht gefunden");
-    ok = false;
-  }
-  for (int i = 0; i < index; ++i) slot->bindValue(i, DbValue());
-  return ok;
+  return write(*slot, index, true);
+}
+
+void TImportRowTarget::dropLong(Row &row, int keyColumn) const {
+  for (int c = 0; c < int(row.size()); ++c)
+    if (c != keyColumn && c != idColumn_ && isLong(row[size_t(c)])) row[size_t(c)] = Cell();
 }
 
 bool TImportRowTarget::sameAt(const Row &a, const Row &b, int column) const {
-  return sameCellValue(a[size_t(column)], b[size_t(column)], type(column));
+  const Cell &x = a[size_t(column)], &y = b[size_t(column)];
+  const TFieldType t = type(column);
+  if (IsTextFieldType(t) && x.kind != y.kind && (x.kind == Cell::Bytes || y.kind == Cell::Bytes)) {
+    const Cell &ansi = x.kind == Cell::Bytes ? x : y, &other = x.kind == Cell::Bytes ? y : x;
+    return other.kind == Cell::Text && sameAnsiText(ansi.bytes, other.text);
+  }
+  return sameCellValue(x, y, t);
 }
 
 bool TImportRowTarget::changes(const Row &row, int keyColumn, const Row &target) const {

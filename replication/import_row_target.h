@@ -62,13 +62,23 @@ class TImportRowTarget {
   bool find(const Cell &key, const Cell *id, Row &target, bool &found);
 
   // Inserts the row: the file's columns but skip (-1 none), and also (-1
-  // none) besides. False on a database error (lastError()).
-  bool insert(const Row &row, int skip = -1, int also = -1);
+  // none) besides. The row's long values go once they are bound; the
+  // bindings stay for again() until release(). False on a database error
+  // (lastError()).
+  bool insert(Row &row, int skip = -1, int also = -1);
   // Writes the file's columns of the row but the key column into the row
   // target that find gave: the one with target's key and, where the key is
-  // not the ID, target's ID. False on a database error (lastError()), or
-  // when no row was written.
-  bool update(const Row &row, int keyColumn, const Row &target);
+  // not the ID, target's ID. Its long values go and its bindings stay as
+  // insert's do. False on a database error (lastError()), or when no row
+  // was written.
+  bool update(Row &row, int keyColumn, const Row &target);
+  // Runs the last insert or update again with the values bound.
+  bool again();
+  // Lets go of the values bound for the last insert or update.
+  void release();
+  // Lets go of the row's long values but those of the key column and the
+  // ID, which update still needs.
+  void dropLong(Row &row, int keyColumn) const;
   // Whether update would change the target: some file column but the key
   // column holds another value.
   bool changes(const Row &row, int keyColumn, const Row &target) const;
@@ -99,6 +109,10 @@ class TImportRowTarget {
   bool run(DbStatement &statement);
   bool fetchRow(DbStatement &statement, Row &row) const;
   bool sameAt(const Row &a, const Row &b, int column) const;
+  // Binds the columns' values of row to the statement from index on, the
+  // long ones then dropped from the row.
+  int bind(DbStatement &statement, int index, Row &row, const std::vector<int> &columns) const;
+  bool write(DbStatement &statement, int bound, bool oneRow);
 
   DbConnection &db_;
   QString table_;
@@ -109,5 +123,8 @@ class TImportRowTarget {
   std::unique_ptr<DbStatement> find_;
   std::map<std::pair<int, int>, std::unique_ptr<DbStatement>> inserts_;  // by skip and also
   std::unique_ptr<DbStatement> updates_[2];  // by key alone, by key and ID
+  DbStatement *written_ = nullptr;  // the last insert or update
+  int bound_ = 0;                   // its parameters
+  bool oneRow_ = false;             // it must write a row
   DbError error_;
 };

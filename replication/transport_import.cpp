@@ -97,6 +97,18 @@ bool openForReading(std::unique_ptr<TTxtFile> &file, const QString &name) {
   }
 }
 
+// The values bound for a row's write go when the row is done with.
+class TReleased {
+ public:
+  explicit TReleased(TImportRowTarget &target) : target_(target) {}
+  ~TReleased() { target_.release(); }
+  TReleased(const TReleased &) = delete;
+  TReleased &operator=(const TReleased &) = delete;
+
+ private:
+  TImportRowTarget &target_;
+};
+
 bool isUniqueViolation(int code, const QString &text) {
   static const QRegularExpression mssql(QStringLiteral("\\b(2627|2601)\\b"));
   return code == 1 || text.contains(QStringLiteral("ORA-00001")) || mssql.match(text).hasMatch();
@@ -907,6 +919,8 @@ bool TTransportImporter::updateRow(Block &block, int row) {
       // noteMissingDetails).
       if (!block.detail()) changedBefore_ = true;
     }
+    // The row's own values are written over whatever it held.
+    t.dropLong(dst_, key);
   }
   if ((!found || changed) && !changes_.NoteRow(rowDates())) {
     fail(changes_.Error() + rowText + block.targetSql);
@@ -954,8 +968,9 @@ bool TTransportImporter::saveRow(Block &block, int row, bool inserted) {
   const QString rowText = crlf + QStringLiteral("Record ") + QString::number(row) + QLatin1Char('/') +
                           QString::number(block.count + 1) + crlf;
   TImportRowTarget &t = *rowTarget_;
-  for (;;) {
-    if (inserted ? t.insert(src_) : t.update(src_, block.keyColumn, dst_)) return true;
+  const TReleased released(t);
+  for (bool written = inserted ? t.insert(src_) : t.update(src_, block.keyColumn, dst_);; written = t.again()) {
+    if (written) return true;
     if (optimized_) {
       if (protocol_) ++protocol_->ErrorCount;
       fail(t.lastError().text + rowText);
@@ -1039,6 +1054,7 @@ bool TTransportImporter::appendRow(Block &block, int row, int skip, int newId) {
   }
   if (protocol_) ++protocol_->LinesProcessed;
   const bool written = t.insert(src_, skip, newId);
+  t.release();
   src_.clear();
   if (!written) {
     noteWriteError();

@@ -8,12 +8,17 @@
 #include "platform/db/sqlite_statement_pool.h"
 
 #include <QRegularExpression>
+#include <cstdlib>
 #include <cstring>
 #include <sqlite3.h>
 
 void SqliteStmtDeleter::operator()(sqlite3_stmt *stmt) const { sqlite3_finalize(stmt); }
 
 namespace {
+
+// The room in UTF-8 bytes above which a bound text is not kept in the
+// parameter's buffer.
+constexpr size_t kLongTextBytes = 64 * 1024;
 
 // ---- Column types ----------------------------------------------------------
 
@@ -229,6 +234,18 @@ int SqliteStatement::bindText(int index, const QString &text) {
   }
   std::vector<char> &buffer = utf8Buffers_[size_t(index)];
   const size_t room = size_t(utf8Encoder_.requiredSpace(text.size()));
+  if (room > kLongTextBytes) {
+    // A long text gets a buffer of its own that the engine frees when the
+    // parameter is bound again: the buffer kept for short ones would hold
+    // the text's room for as long as the statement lives.
+    std::vector<char>().swap(buffer);
+    char *data = static_cast<char *>(std::malloc(room));
+    if (!data) return SQLITE_NOMEM;
+    const qsizetype size = utf8Encoder_.appendToBuffer(data, text) - data;
+    char *fitted = static_cast<char *>(std::realloc(data, size_t(size)));
+    if (fitted) data = fitted;
+    return sqlite3_bind_text64(stmt_.get(), index + 1, data, sqlite3_uint64(size), std::free, SQLITE_UTF8);
+  }
   if (buffer.size() < room) buffer.resize(room);
   const char *end = utf8Encoder_.appendToBuffer(buffer.data(), text);
   return sqlite3_bind_text(stmt_.get(), index + 1, buffer.data(), int(end - buffer.data()), SQLITE_STATIC);
