@@ -207,8 +207,9 @@ int main(int argc, char **argv) {
     runs.emplace_back(count, f);
     setTempFolder(QString());
   }
-  std::printf("\nrow-wise (mode 3) against bulk (mode 8), per row: processor µs, bytes written to disk\n");
-  std::printf("%10s %10s %10s %7s %10s %10s %10s %10s %10s %10s  %s\n", "rows", "rows ms", "bulk ms", "ratio",
+  std::printf("\nrow-wise (mode 3) against bulk (mode 8): processor ms, per row processor µs, peak KB, per row "
+              "bytes written to disk\n");
+  std::printf("%10s %10s %10s %7s %10s %10s %10s %10s %10s %10s  %s\n", "rows", "rows cpu", "bulk cpu", "ratio",
               "rows µs", "bulk µs", "rows peak", "bulk peak", "rows B", "bulk B", "targets");
   for (const auto &[count, f] : runs) {
     const auto perRow = [count](double value) { return value / double(count); };

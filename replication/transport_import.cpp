@@ -1,5 +1,6 @@
 // The row-wise transport import: the file's check, its blocks in their
-// modes, the rows through the data layer, the protocol and the error text.
+// modes, the rows through each block's prepared statements, the protocol
+// and the error text.
 #include "replication/transport_import.h"
 
 #include <QCoreApplication>

@@ -74,12 +74,14 @@ struct TTransportImportArgs {
 // import log already lists it; False with GloError set otherwise. With a
 // logger the import log gets "TRANSIMP_OK" (name without extension, MD5),
 // "TRANSIMP_FILE_SKIPPED" or "TRANSIMP_DATAREQ"; without one the latter two
-// are told instead. On an in-process Oracle connection the rows are
-// committed every 1,000, at each block's end and before a failure is told.
+// are told instead. A block's rows are looked up, inserted and updated by
+// statements prepared once for the block, with their values bound. On an
+// in-process Oracle connection the rows are committed every 1,000, at each
+// block's end and before a failure is told.
 bool transportImport(const TTransportImportArgs &args);
 
 // The same for files whose first block has mode 4 or 6 on an in-process
 // Oracle connection; always verifies the sidecar, never consults the
-// import log. Its look-ups and writes keep one data source per statement
-// for the whole file, and a post writes the row at once.
+// import log, and a row that cannot be written ends the file without a
+// question.
 bool transportImportOptimized(const TTransportImportArgs &args);
