@@ -17,6 +17,7 @@
 #include "foundation/md5_hex.h"
 #include "foundation/txt_file.h"
 #include "replication/md5_sidecar.h"
+#include "platform/ansi_codec.h"
 #include "foundation/message_output.h"
 #include "foundation/progress_dialog.h"
 #include "foundation/progress_headless_view.h"
@@ -115,6 +116,33 @@ TEST_P(TransportImportPathsTest, UpdateKeepsNewerTargetsWritesOlderAppendsNewAnd
                                 {"-5", "negativ", ""}}}});
   ASSERT_TRUE(import(file)) << s(glo("GloError"));
   EXPECT_EQ(rows(), "1:neuer: 2:datei: 3:neu:");
+}
+
+// Each row of the update path counts once in the protocol, by what it did
+// to the target.
+TEST_P(TransportImportPathsTest, TheProtocolCountsEachRowByWhatItDid) {
+  // Row 1 holds a column the file lacks: at its own change it is written
+  // again and changes nothing.
+  ASSERT_EQ(s(c->exec_script(QStringLiteral("update KVD_T01 set parent_id = 'p' where id = '1';\r\n"))), "");
+  TTransportImportArgs args;
+  args.connection = c.get();
+  args.fileName = write({{all, fields, 3,
+                          {{"1", "datei", "01.01.2024 00:00:00"},   // not newer
+                           {"1", "neuer", "02.01.2024 00:00:00"},   // unchanged
+                           {"2", "datei", "01.01.2024 00:00:00"},   // edited
+                           {"3", "neu", "01.01.2024 00:00:00"},     // appended
+                           {"", "ohne", ""}}}});                    // without key
+  args.withProtocol = true;
+  args.protocolFile = path(QStringLiteral("prot.txt"));
+  ASSERT_TRUE(optimized ? transportImportOptimized(args) : transportImport(args)) << s(glo("GloError"));
+  EXPECT_EQ(rows(), "1:neuer: 2:datei: 3:neu:");
+  QFile protocol(args.protocolFile);
+  ASSERT_TRUE(protocol.open(QIODevice::ReadOnly));
+  const QString text = fromAnsi(protocol.readAll());
+  for (const char *line : {"Zeilen verarbeitet  : 5", "Zeilen angehängt    : 1", "Zeilen bearbeitet   : 1",
+                           "Zeilen ignoriert    : 3", "Zeilen nicht neuer  : 1", "Zeilen unverändert  : 1",
+                           "Primärkey leer (-1) : 1"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n" << s(text);
 }
 
 TEST_P(TransportImportPathsTest, AppendModes) {
