@@ -24,7 +24,9 @@ QString importColumnOfField(const QString &name);
 
 class TImportRowTarget {
  public:
-  // One cell per column of the table, in the column's field type.
+  // One cell per column of the table, in the column's field type; a text
+  // of more than 64 KB read from the file stays in the file's bytes (one a
+  // character, half the size of its text) until it is bound.
   using Row = std::vector<Cell>;
 
   // Statements on db for table, whose name was checked before.
