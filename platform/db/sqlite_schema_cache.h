@@ -22,6 +22,9 @@ class SqliteSchemaCache : public OracleSchema {
   // schema) changed since the last look, by a commit of this connection or,
   // as far as its last read saw, of another one, or when this connection
   // has written since (noteWrite), which may be DDL in an open transaction.
+  // So the first statement after another process changed the schema is
+  // rewritten by the schema as this connection last read it, as a
+  // statement kept prepared across such a change is.
   bool refresh();
   // A statement of this connection that may write has run.
   void noteWrite() { written_ = true; }

@@ -331,7 +331,8 @@ bool SqliteStatement::execute() {
   if (error_.isError()) return false;
   if (sqlite3_column_count(stmt_.get()) == 0)
     rowsAffected_ = shape_.changesRows ? sqlite3_changes64(connection_.handle()) : 0;
-  if (!shape_.described) describeColumns(pendingRow_);
+  if (!shape_.described || sqlite3_stmt_status(stmt_.get(), SQLITE_STMTSTATUS_REPREPARE, 0) != shape_.describedAt)
+    describeColumns(pendingRow_);
   return true;
 }
 
@@ -429,6 +430,7 @@ void SqliteStatement::describeColumns(bool haveRow) {
   // table columns are known without one, so a kept statement that finds no
   // rows is not described again on each run.
   shape_.described = !typesOpen;
+  shape_.describedAt = sqlite3_stmt_status(s, SQLITE_STMTSTATUS_REPREPARE, 0);
 }
 
 DbColumn SqliteStatement::column(int index) const {

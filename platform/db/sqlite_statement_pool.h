@@ -14,11 +14,14 @@ struct sqlite3_stmt;
 
 // What a statement's text tells once it is prepared: its parameters' names,
 // its columns once described, and whether it changes rows. It waits in the
-// pool with the statement, valid while the schema is the same.
+// pool with the statement; its columns are described again when the engine
+// has prepared the statement anew since (a schema changed, also by another
+// connection).
 struct SqliteStatementShape {
   std::vector<QString> parameterNames;
   std::vector<DbColumn> columns;
   bool described = false;   // columns as the statement's first row told them
+  int describedAt = 0;      // the engine's count of the statement's preparations then
   bool changesRows = false;  // INSERT, UPDATE, DELETE or MERGE
 };
 

@@ -35,16 +35,27 @@ QString withTexts(const char *function, const char *prefix) {
   return call + QLatin1Char(')');
 }
 
+// The name and then count numbers: a text compared with a number is read
+// as a number, the long name each time.
+QString withNumbers(const char *function, int count) {
+  QString call = QLatin1String(function) + QStringLiteral("(name");
+  for (int i = 0; i < count; ++i) call += QStringLiteral(", %1").arg(i);
+  return call + QLatin1Char(')');
+}
+
 TEST_F(LongValueImport, ACallComparingEachArgumentEndsWithinTheBudget) {
   struct Case {
     QString where;
     const char *deleted;  // nullptr: refused by the budget
   };
   const Case cases[] = {
-      {withTexts("decode", "b") + QStringLiteral(" = 'x'"), nullptr},
-      // The long name stays the greatest and the least throughout.
-      {withTexts("greatest", "b") + QStringLiteral(" = 'x'"), nullptr},
-      {withTexts("least", "\xc3\xb6") + QStringLiteral(" = 'x'"), nullptr},
+      // Comparisons of the long name with numbers, 63 a call (the most
+      // arguments a call takes) and 125.
+      {QStringList(3, withNumbers("decode", 126) + QStringLiteral(" = 'x'")).join(QStringLiteral(" or ")), nullptr},
+      {withNumbers("greatest", 125) + QStringLiteral(" = 'x'"), nullptr},
+      // Texts compare by their bytes up to the first that differs: the
+      // long name stays the least throughout, at once.
+      {withTexts("least", "\xc3\xb6") + QStringLiteral(" = 'x'"), ""},
       {QStringLiteral("decode(name, 'eins', 1, 2) = 1 or least(name, 'z') = 'z'"), "1,2"},
   };
   for (const Case &k : cases) {
