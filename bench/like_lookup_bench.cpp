@@ -18,24 +18,14 @@
 #include <string>
 
 #include "bench_ratios.h"
+#include "bench_table.h"
 
 namespace {
 
+using bench::check;
+using bench::execRaw;
+
 constexpr int kPageRows = 50;
-
-int benchRows() {
-  const char *env = std::getenv("NMQ_BENCH_ROWS");
-  const int rows = env ? std::atoi(env) : 0;
-  return rows > 0 ? rows : 1000000;
-}
-
-void check(int rc, sqlite3 *db, const char *what) {
-  if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW) return;
-  std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
-  std::abort();
-}
-
-void execRaw(sqlite3 *db, const char *sql) { check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql); }
 
 // "N" and six digits, the rows in another order than their names.
 std::string nameOf(int r) {
@@ -73,7 +63,7 @@ class LikeDatabase {
     sqlite3_stmt *insert = nullptr;
     check(sqlite3_prepare_v2(db, "INSERT INTO bench_names VALUES (?1, ?2, ?3, ?4)", -1, &insert, nullptr), db,
           "prepare");
-    const int rows = benchRows();
+    const int rows = bench::benchRows();
     for (int r = 0; r < rows; ++r) {
       const std::string name = nameOf(r);
       const std::string city = "Musterstadt " + std::to_string(r % 997);
