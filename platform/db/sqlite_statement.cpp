@@ -190,8 +190,11 @@ SqliteStatement::SqliteStatement(SqliteConnection &connection, const QString &or
 // Back to the connection's pool while the texts it reads are still here;
 // a connection closed meanwhile took its pool along, and it is finalised.
 SqliteStatement::~SqliteStatement() {
-  if (std::shared_ptr<SqliteStatementPool> pool = pool_.lock())
-    pool->give(sql_, stmt_.release(), std::move(shape_), generation_);
+  std::shared_ptr<SqliteStatementPool> pool = pool_.lock();
+  if (!pool) return;
+  // Types told by this run's first row are this run's: the next one reads its own.
+  if (shape_.typedByRow) shape_.described = false;
+  pool->give(sql_, stmt_.release(), std::move(shape_), generation_);
 }
 
 int SqliteStatement::parameterCount() const { return int(shape_.parameterNames.size()); }
@@ -407,6 +410,7 @@ void SqliteStatement::describeColumns(bool haveRow) {
   sqlite3_stmt *s = stmt_.get();
   const int n = sqlite3_column_count(s);
   shape_.columns.assign(size_t(n), DbColumn());
+  shape_.typedByRow = false;
   bool typesOpen = false;
   for (int i = 0; i < n; ++i) {
     DbColumn &c = shape_.columns[size_t(i)];
@@ -415,6 +419,7 @@ void SqliteStatement::describeColumns(bool haveRow) {
       typeFromDeclared(QString::fromUtf8(declared), c);
     } else if (haveRow) {
       c.type = typeFromValue(s, i);
+      shape_.typedByRow = true;
     } else {
       typesOpen = true;
     }

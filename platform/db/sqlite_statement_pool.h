@@ -21,6 +21,7 @@ struct SqliteStatementShape {
   std::vector<QString> parameterNames;
   std::vector<DbColumn> columns;
   bool described = false;   // columns as the statement's first row told them
+  bool typedByRow = false;  // a column without a declared type took its first value's
   int describedAt = 0;      // the engine's count of the statement's preparations then
   bool changesRows = false;  // INSERT, UPDATE, DELETE or MERGE
 };
