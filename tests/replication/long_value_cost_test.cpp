@@ -43,16 +43,22 @@ QString withNumbers(const char *function, int count) {
   return call + QLatin1Char(')');
 }
 
+// The condition count times, joined by OR.
+QString orEach(int count, const QString &condition) {
+  return QStringList(count, condition).join(QStringLiteral(" or "));
+}
+
 TEST_F(LongValueImport, ACallComparingEachArgumentEndsWithinTheBudget) {
   struct Case {
     QString where;
     const char *deleted;  // nullptr: refused by the budget
   };
   const Case cases[] = {
-      // Comparisons of the long name with numbers, 63 a call (the most
-      // arguments a call takes) and 125.
-      {QStringList(3, withNumbers("decode", 126) + QStringLiteral(" = 'x'")).join(QStringLiteral(" or ")), nullptr},
-      {withNumbers("greatest", 125) + QStringLiteral(" = 'x'"), nullptr},
+      // 1,260 and 1,250 comparisons of the long name with numbers, 63 and
+      // 125 a call (a call takes at most 127 arguments): longer than the
+      // budget of the sanitizer build too.
+      {orEach(20, withNumbers("decode", 126) + QStringLiteral(" = 'x'")), nullptr},
+      {orEach(10, withNumbers("greatest", 125) + QStringLiteral(" = 'x'")), nullptr},
       // Texts compare by their bytes up to the first that differs: the
       // long name stays the least throughout, at once.
       {withTexts("least", "\xc3\xb6") + QStringLiteral(" = 'x'"), ""},
