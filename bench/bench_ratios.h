@@ -2,7 +2,8 @@
 // prints each measured step as a ratio to its bare counterpart of the same
 // run: a pair names the step ("BM_Post_Grid") and its counterpart
 // ("BM_Post_BareTableView"); runs with arguments pair by equal arguments
-// ("BM_Move_Tree/10000" with "BM_Move_BareTreeView/10000").
+// ("BM_Move_Tree/10000" with "BM_Move_BareTreeView/10000"); with
+// --benchmark_repetitions their medians.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -19,8 +20,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   void ReportRuns(const std::vector<Run> &runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run &run : runs)
-      if (!run.error_occurred && run.run_type == Run::RT_Iteration) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    // With repetitions the median stands for the step (it comes after
+    // the repetitions' own runs).
+    for (const Run &run : runs) {
+      if (run.error_occurred) continue;
+      if (run.run_type == Run::RT_Iteration)
+        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      else if (run.aggregate_name == "median")
+        times_[run.run_name.str()] = run.GetAdjustedRealTime();
+    }
   }
 
   void Finalize() override {

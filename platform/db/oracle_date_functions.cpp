@@ -171,7 +171,8 @@ bool formatNumber(double d, QString format, QString &out) {
 void fnToChar(sqlite3_context *ctx, int n, sqlite3_value **a) {
   if (isNull(a[0])) return sqlite3_result_null(ctx);
   const bool number = isNumber(a[0]);
-  if (n < 2 || isNull(a[1])) return resultText(ctx, number ? numberText(sqlite3_value_double(a[0])) : textOf(a[0]));
+  if (n < 2 || isNull(a[1]))
+    return number ? resultText(ctx, numberText(sqlite3_value_double(a[0]))) : resultUtf8(ctx, utf8Of(a[0]));
   if (number) {
     QString out;
     if (!formatNumber(sqlite3_value_double(a[0]), textOf(a[1]), out))

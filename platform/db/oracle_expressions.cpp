@@ -1,7 +1,7 @@
 // The expression rewrites of the embedded engine. Map of this file: the
 // parser of operator chains (a chain is terms joined by + - ||, a term is
 // factors joined by * /), the types of chains, the places where a value
-// meets a date, and the edits.
+// meets a date, and the edits (the bounded LIKE among them).
 #include "platform/db/oracle_expressions.h"
 
 #include "platform/db/oracle_schema.h"
@@ -30,8 +30,13 @@ struct Chain {
 class ExpressionRewriter {
  public:
   ExpressionRewriter(const QString &sql, const std::vector<OracleToken> &tokens, const OracleSchema *schema,
-                     const QString &user)
-      : sql_(sql), t_(tokens), schema_(schema), user_(user), count_(int(tokens.size())) {}
+                     const QString &user, bool boundedLike)
+      : sql_(sql),
+        t_(tokens),
+        schema_(schema),
+        user_(user),
+        count_(int(tokens.size())),
+        boundedLike_(boundedLike) {}
 
   OracleExpressionRewrite run();
 
@@ -64,6 +69,8 @@ class ExpressionRewriter {
   void markFunctionArguments();
 
   // ---- Edits ----
+  void likeEdits();
+  bool likeEdit(int like);
   void chainEdits(int chain);
   void termEdits(const Term &term);
   void valueEdits();
@@ -77,6 +84,7 @@ class ExpressionRewriter {
   const OracleSchema *schema_;
   QString user_;
   int count_;
+  bool boundedLike_;
   std::vector<Chain> chains_;
   QHash<int, int> chainByBegin_, chainByEnd_;
   QHash<int, Type> chainTypes_;
@@ -442,6 +450,35 @@ void ExpressionRewriter::markFunctionArguments() {
 
 // ---- Edits -------------------------------------------------------------------
 
+// Every LIKE becomes the bounded one, or the first that cannot is reported.
+void ExpressionRewriter::likeEdits() {
+  for (int i = 0; i < count_ && out_.unboundedLike < 0; ++i)
+    if (t_[size_t(i)].isName("like") && !likeEdit(i)) out_.unboundedLike = t_[size_t(i)].start;
+}
+
+// "a [NOT] LIKE b [ESCAPE c]", its operands chains: "[(NOT ]nmq_like(a, b[,
+// c])[)]". The call opens before any call of a's own chain, whose edits
+// come later; where it closes, the calls of its last operand close too,
+// with the same ")".
+bool ExpressionRewriter::likeEdit(int like) {
+  const bool negated = at(like - 1) && at(like - 1)->isName("not");
+  const auto left = chainByEnd_.constFind(negated ? like - 1 : like);
+  auto right = chainByBegin_.constFind(like + 1);
+  if (left == chainByEnd_.constEnd() || right == chainByBegin_.constEnd()) return false;
+  const int escape = chains_[size_t(*right)].end;
+  if (at(escape) && at(escape)->isName("escape")) {
+    right = chainByBegin_.constFind(escape + 1);
+    if (right == chainByBegin_.constEnd()) return false;
+    replaceToken(escape, QStringLiteral(","));
+  }
+  insert(t_[size_t(chains_[size_t(*left)].begin)].start,
+         negated ? QStringLiteral("(NOT nmq_like(") : QStringLiteral("nmq_like("));
+  if (negated) replaceToken(like - 1, QString());
+  replaceToken(like, QStringLiteral(","));
+  insert(t_[size_t(chains_[size_t(*right)].end - 1)].end, negated ? QStringLiteral("))") : QStringLiteral(")"));
+  return true;
+}
+
 // Runs of || become one nmq_concat; + and - with a date become nmq_add and
 // nmq_sub. The left operand of a run is everything before it, so every run
 // opens its call at the start of the chain, the later runs outside.
@@ -524,6 +561,7 @@ OracleExpressionRewrite ExpressionRewriter::run() {
   markComparisons();
   markInsertValues();
   markFunctionArguments();
+  if (boundedLike_) likeEdits();
   // Edits of outer chains first: an insert at an offset keeps its order.
   for (int k = 0; k < int(chains_.size()); ++k) {
     chainEdits(k);
@@ -536,6 +574,7 @@ OracleExpressionRewrite ExpressionRewriter::run() {
 }  // namespace
 
 OracleExpressionRewrite rewriteOracleExpressions(const QString &sql, const std::vector<OracleToken> &tokens,
-                                                 const OracleSchema *schema, const QString &user) {
-  return ExpressionRewriter(sql, tokens, schema, user).run();
+                                                 const OracleSchema *schema, const QString &user,
+                                                 bool boundedLike) {
+  return ExpressionRewriter(sql, tokens, schema, user, boundedLike).run();
 }

@@ -7,7 +7,9 @@
 //   nmq_sub (days; a text must read as a number);
 // - a literal or parameter compared with a date, assigned to a DATE column
 //   or handed to a date function is read as a date: German date literals
-//   are rewritten to the stored form, and such parameters are reported.
+//   are rewritten to the stored form, and such parameters are reported;
+// - on request, "a [NOT] LIKE b [ESCAPE c]" becomes nmq_like(a, b[, c])
+//   (with NOT before it), the LIKE bounded in time and space.
 #pragma once
 
 #include "platform/db/oracle_tokens.h"
@@ -28,10 +30,15 @@ struct OracleEdit {
 struct OracleExpressionRewrite {
   std::vector<OracleEdit> edits;
   std::vector<int> dateParameters;  // token indexes of parameters that meet dates
+  // With boundedLike: the offset of a LIKE whose operands were not found
+  // (a LIKE that is no operator, or one the parser does not follow); -1 none.
+  int unboundedLike = -1;
 };
 
 // Analyses the statement's tokens. schema tells which columns are dates
 // (nullptr: none known); user is the connected user in lower case, whose
-// name before a table is no part of the table's name.
+// name before a table is no part of the table's name; boundedLike asks for
+// the bounded LIKE.
 OracleExpressionRewrite rewriteOracleExpressions(const QString &sql, const std::vector<OracleToken> &tokens,
-                                                 const OracleSchema *schema, const QString &user);
+                                                 const OracleSchema *schema, const QString &user,
+                                                 bool boundedLike = false);

@@ -41,6 +41,11 @@ QString textOf(sqlite3_value *v) {
   return QString::fromUtf8(p, sqlite3_value_bytes(v));
 }
 
+std::string_view utf8Of(sqlite3_value *v) {
+  const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+  return p ? std::string_view(p, size_t(sqlite3_value_bytes(v))) : std::string_view();
+}
+
 bool isNull(sqlite3_value *v) { return sqlite3_value_type(v) == SQLITE_NULL; }
 
 bool isNumber(sqlite3_value *v) {
@@ -51,9 +56,13 @@ bool isNumber(sqlite3_value *v) {
 void resultText(sqlite3_context *ctx, const QString &s) { resultUtf8(ctx, s.toUtf8()); }
 
 void resultUtf8(sqlite3_context *ctx, const QByteArray &utf8) {
-  if (utf8.isEmpty()) return sqlite3_result_null(ctx);
-  if (resultFits(ctx, utf8.size()))
-    sqlite3_result_text64(ctx, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+  resultUtf8(ctx, std::string_view(utf8.constData(), size_t(utf8.size())));
+}
+
+void resultUtf8(sqlite3_context *ctx, std::string_view utf8) {
+  if (utf8.empty()) return sqlite3_result_null(ctx);
+  if (resultFits(ctx, qint64(utf8.size())))
+    sqlite3_result_text64(ctx, utf8.data(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 void resultError(sqlite3_context *ctx, const char *oracleText) { sqlite3_result_error(ctx, oracleText, -1); }

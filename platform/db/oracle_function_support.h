@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <string_view>
 #include <vector>
 
 #include "platform/db/text_search.h"
@@ -53,11 +54,15 @@ std::vector<Entry> numberFunctions();
 std::vector<Entry> textFunctions();
 
 QString textOf(sqlite3_value *v);
+// The UTF-8 bytes of a value as they are (numbers as SQLite writes them,
+// a BLOB's bytes); valid until the value changes.
+std::string_view utf8Of(sqlite3_value *v);
 bool isNull(sqlite3_value *v);
 bool isNumber(sqlite3_value *v);
 // Oracle knows no empty text: a result "" is NULL. Within resultFits.
 void resultText(sqlite3_context *ctx, const QString &s);
 void resultUtf8(sqlite3_context *ctx, const QByteArray &utf8);
+void resultUtf8(sqlite3_context *ctx, std::string_view utf8);
 // oracleText is the whole "ORA-nnnnn: ..." text.
 void resultError(sqlite3_context *ctx, const char *oracleText);
 // A number, or an integer when it is one that fits.

@@ -17,11 +17,14 @@ using namespace oracle_fn;
 int sign(double d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); }
 
 // Oracle's comparison: numerically when one side is a number and the other
-// reads as one, otherwise as texts.
+// reads as one, otherwise as texts by their bytes, which orders UTF-8 by
+// code points (as the engine's own comparisons do) and tells apart bytes
+// that are not UTF-8.
 int compareValues(sqlite3_value *a, sqlite3_value *b) {
   double x = 0, y = 0;
   if ((isNumber(a) || isNumber(b)) && numberOf(a, &x) && numberOf(b, &y)) return sign(x - y);
-  return sign(textOf(a).compare(textOf(b)));
+  const std::string_view left = utf8Of(a);
+  return sign(left.compare(utf8Of(b)));
 }
 
 void fnNvl(sqlite3_context *ctx, int, sqlite3_value **a) {

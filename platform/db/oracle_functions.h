@@ -15,9 +15,12 @@ struct Entry;
 // Registers on db the Oracle functions the system's SQL uses (nvl, nvl2,
 // decode, to_date, to_char, to_number, sysdate, sys_guid, rawtohex, instr,
 // lpad, rpad, trunc, round, substr, replace, trim, ltrim, rtrim, upper,
-// lower, userenv, greatest, least, dbms_lob_substr), LIKE (case-sensitive),
-// the functions the rewrites call (nmq_concat, nmq_div, nmq_add, nmq_sub),
-// and nmq_session_user() for the dictionary views. Every one but userenv
+// lower, userenv, greatest, least, dbms_lob_substr), the functions the
+// rewrites call (nmq_concat, nmq_div, nmq_add, nmq_sub, and nmq_like for
+// LIKE under limits), and nmq_session_user() for the dictionary views;
+// LIKE itself stays the engine's own (made case-sensitive by the driver).
+// The text functions count characters as code points and pass bytes that
+// are not UTF-8 on unchanged (utf8_characters.h). Every one but userenv
 // and nmq_session_user, which tell of the session, is innocuous, so the
 // schema's views and triggers may call it. Each call keeps within bounds:
 // no result beyond its result bytes, no call past its deadline (the

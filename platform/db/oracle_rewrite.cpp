@@ -473,7 +473,15 @@ OracleStatement rewriteOracleStatement(const QString &sql, const OracleRewriteCo
   rewriteLocksAndAliases(tokens, edits);
   rewritePrimaryKeyNotNull(sql, tokens, edits);
   if (!rewriteRownum(mask, tokens, edits, probe)) return probe;
-  OracleExpressionRewrite expressions = rewriteOracleExpressions(sql, tokens, context.schema, user);
+  OracleExpressionRewrite expressions =
+      rewriteOracleExpressions(sql, tokens, context.schema, user, context.boundedLike);
+  if (expressions.unboundedLike >= 0) {
+    probe.kind = OracleStatement::Kind::Refused;
+    probe.errorCode = 1031;
+    probe.errorText = QStringLiteral("insufficient privileges (like)");
+    probe.errorPosition = expressions.unboundedLike;
+    return probe;
+  }
   edits.insert(edits.end(), expressions.edits.begin(), expressions.edits.end());
   rewriteTableFunctions(tokens, edits);
   OracleStatement st = applyEdits(sql, std::move(edits));

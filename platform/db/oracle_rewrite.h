@@ -3,10 +3,10 @@
 // rewritten inside), and only code is rewritten: the connected user's name
 // before a table, bare sysdate, dbms_lob.substr, a rownum limit, and the
 // expressions of oracle_expressions.h (concatenation, division, date
-// arithmetic, empty and date literals). It also recognises the statements
-// that need no SQL at all (alter session, commit, rollback) and anonymous
-// blocks. Rewrites never insert values into the statement; they only move
-// text.
+// arithmetic, empty and date literals, the bounded LIKE on request). It
+// also recognises the statements that need no SQL at all (alter session,
+// commit, rollback) and anonymous blocks. Rewrites never insert values
+// into the statement; they only move text.
 #pragma once
 
 #include <QString>
@@ -30,6 +30,10 @@ struct OracleBlockPart {
 struct OracleRewriteContext {
   QString user;                          // the connected user; its name before a table is dropped
   const OracleSchema *schema = nullptr;  // which columns hold dates; nullptr: none known
+  // "a [NOT] LIKE b [ESCAPE c]" becomes [NOT] nmq_like(a, b[, c]), the LIKE
+  // bounded in time and space; a statement with a LIKE it cannot take so
+  // is refused (ORA-01031).
+  bool boundedLike = false;
 };
 
 struct OracleStatement {

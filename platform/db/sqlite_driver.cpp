@@ -144,6 +144,10 @@ bool SqliteConnection::setUpSession(const QString &path, int busyTimeoutMs, bool
   openSessions().add(session_.sessionId);
   rc = registerOracleFunctions(db_, &session_, &fence_->calls());
   if (rc == SQLITE_OK) rc = registerOracleTableFunctions(db_, &ServerFunctionRegistry::global());
+  // LIKE is the engine's own, so that a prefix uses an index, and compares
+  // case-sensitively, as Oracle's does. Statements prepared under limits
+  // call the bounded one instead (rewrite()).
+  if (rc == SQLITE_OK) rc = runRaw(db_, "PRAGMA case_sensitive_like=ON");
   // Oracle's one-row table and dictionary views, private to the session so
   // the file stays as it is.
   if (rc == SQLITE_OK) rc = runRaw(db_, "CREATE TEMP VIEW dual AS SELECT 'X' AS dummy");
@@ -260,15 +264,26 @@ void SqliteConnection::setUntrustedLimits(const DbUntrustedLimits *limits) { fen
 OracleStatement SqliteConnection::rewrite(const QString &sql) {
   OracleRewriteContext context;
   context.user = session_.user;
+  context.boundedLike = fence_->limits() != nullptr;
   if (!schema_) return rewriteOracleStatement(sql, context);
-  // A rewrite reads the schema; one that changed makes every kept one stale.
-  if (schema_->refresh()) rewrites_.clear();
+  // A rewrite reads the schema; one that changed makes every kept one
+  // stale, and the columns the waiting statements described.
+  if (schema_->refresh()) {
+    rewrites_.clear();
+    statements_->forget();
+  }
   context.schema = schema_.get();
+  // Kept are the rewrites of the application's statements only.
+  if (context.boundedLike) return rewriteOracleStatement(sql, context);
   return rewrites_.get(sql, [&] { return rewriteOracleStatement(sql, context); });
 }
 
 void SqliteConnection::waitEnded() const {
   if (writers_) writers_->settle();
+}
+
+void SqliteConnection::noteWrite() {
+  if (schema_) schema_->noteWrite();
 }
 
 bool SqliteConnection::runTransactionCommand(const char *sql) {

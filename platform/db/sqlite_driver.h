@@ -61,7 +61,10 @@ class SqliteConnection : public DbConnection {
   // While limits are set, every statement prepared is judged by the
   // engine's authorizer (sqlite_untrusted.h) and refused with ORA-01031
   // when it reaches beyond them; only plain statements pass, no blocks or
-  // plans, and none is taken from the statement pool. Every execution
+  // plans, none is taken from the statement pool or given back to it, and
+  // their LIKE is the bounded one (nmq_like; a statement whose LIKE cannot
+  // be rewritten so is refused). LIKE is the engine's own otherwise, with
+  // its index, whether limits are set while it runs or not. Every execution
   // started meanwhile, of statements prepared before too, runs under the
   // time budget and fails with ORA-01013 (DbError::isTimeout()) when it
   // overruns it; the authorizer judges only what is prepared in the scope.
@@ -71,6 +74,9 @@ class SqliteConnection : public DbConnection {
   SqliteUntrustedFence &fence() const { return *fence_; }
   // A step or command has ended: a wait for the write lock it marked is over.
   void waitEnded() const;
+  // A statement that may write (DDL too) has run: the next rewrite reads
+  // the schema's version again.
+  void noteWrite();
 
   // The raw handle, for the driver's own statements and tests.
   sqlite3 *handle() const { return db_; }
@@ -81,7 +87,8 @@ class SqliteConnection : public DbConnection {
   // The state the session's server procedures keep (session_procedures.h).
   OracleSessionGlobals &sessionGlobals() { return session_.globals; }
 
-  // The statement as SQLite runs it, rewritten against the current schema.
+  // The statement as SQLite runs it, rewritten against the current schema
+  // and, while limits are set, with the bounded LIKE.
   OracleStatement rewrite(const QString &sql);
   // The prepared statements that wait for their text to come again; none
   // while the connection is closed.

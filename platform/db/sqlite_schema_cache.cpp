@@ -35,11 +35,22 @@ int schemaVersion(sqlite3_stmt *pragma) {
   return version;
 }
 
+// Changes whenever the schema's file changed, without a look into the file.
+unsigned dataVersion(sqlite3 *db, const char *schema) {
+  unsigned version = 0;
+  return sqlite3_file_control(db, schema, SQLITE_FCNTL_DATA_VERSION, &version) == SQLITE_OK ? version : 0;
+}
+
 }  // namespace
 
 // A session's temporary tables hide the file's of the same name, so their
-// schema counts as well.
+// schema counts as well. Reading the versions takes a read transaction
+// each, which would cost a look-up by an index as much again.
 bool SqliteSchemaCache::refresh() {
+  if (knownVersion_ >= 0 && knownTempVersion_ >= 0 && !written_ && dataVersion(db_, "main") == knownData_ &&
+      dataVersion(db_, "temp") == knownTempData_)
+    return false;
+  written_ = false;
   const int version = schemaVersion(version_);
   const int tempVersion = schemaVersion(tempVersion_);
   const bool changed = version != knownVersion_ || tempVersion != knownTempVersion_ || version < 0 || tempVersion < 0;
@@ -49,6 +60,8 @@ bool SqliteSchemaCache::refresh() {
   }
   knownVersion_ = version;
   knownTempVersion_ = tempVersion;
+  knownData_ = dataVersion(db_, "main");
+  knownTempData_ = dataVersion(db_, "temp");
   return changed;
 }
 

@@ -17,8 +17,17 @@ class SqliteSchemaCache : public OracleSchema {
   SqliteSchemaCache &operator=(const SqliteSchemaCache &) = delete;
 
   // Forgets what was read when the schema changed since; call before a
-  // statement is rewritten. True when it forgot.
+  // statement is rewritten. True when it forgot. The schema versions are
+  // read only when the data of the file (or of the session's temporary
+  // schema) changed since the last look, by a commit of this connection or,
+  // as far as its last read saw, of another one, or when this connection
+  // has written since (noteWrite), which may be DDL in an open transaction.
+  // So the first statement after another process changed the schema is
+  // rewritten by the schema as this connection last read it, as a
+  // statement kept prepared across such a change is.
   bool refresh();
+  // A statement of this connection that may write has run.
+  void noteWrite() { written_ = true; }
   const std::vector<OracleSchemaColumn> *columns(const QString &table) const override;
   const OracleSchemaRules *rules(const QString &table) const override;
 
@@ -28,6 +37,9 @@ class SqliteSchemaCache : public OracleSchema {
   sqlite3_stmt *tempVersion_ = nullptr;  // and the session's temporary schema's
   int knownVersion_ = -1;
   int knownTempVersion_ = -1;
+  unsigned knownData_ = 0;      // the data versions when the versions were read
+  unsigned knownTempData_ = 0;
+  bool written_ = false;
   // Lower-case table name to its columns; an empty list marks a name that
   // is no table.
   mutable QHash<QString, std::vector<OracleSchemaColumn>> tables_;

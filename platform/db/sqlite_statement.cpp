@@ -5,7 +5,6 @@
 #include "platform/db/oracle_errors.h"
 #include "platform/db/stored_date.h"
 #include "platform/db/sqlite_driver.h"
-#include "platform/db/sqlite_statement_pool.h"
 
 #include <QRegularExpression>
 #include <cstdlib>
@@ -126,14 +125,15 @@ QString sqliteColumnText(sqlite3_stmt *stmt, int column) {
 std::unique_ptr<SqliteStatement> SqliteStatement::create(SqliteConnection &connection, const QString &original,
                                                          const OracleStatement &rewritten, DbError &error) {
   QByteArray utf8 = rewritten.sql.toUtf8();
-  std::shared_ptr<SqliteStatementPool> pool = connection.statementPool();
   SqliteUntrustedFence &fence = connection.fence();
   // A statement from the pool passed the checks below when it was prepared,
-  // but not the authorizer of limits set since.
-  sqlite3_stmt *waiting = pool && !fence.limits() ? pool->take(utf8) : nullptr;
-  if (waiting)
-    return std::unique_ptr<SqliteStatement>(
-        new SqliteStatement(connection, original, rewritten, SqliteStmtHandle(waiting), pool, std::move(utf8)));
+  // but not the authorizer of limits set since; and one prepared under
+  // limits, of a text from outside, is not kept for later.
+  std::shared_ptr<SqliteStatementPool> pool = fence.limits() ? nullptr : connection.statementPool();
+  SqliteStatementPool::Waiting waiting = pool ? pool->take(utf8) : SqliteStatementPool::Waiting();
+  if (waiting.stmt)
+    return std::unique_ptr<SqliteStatement>(new SqliteStatement(
+        connection, original, rewritten, SqliteStmtHandle(waiting.stmt), pool, std::move(utf8), &waiting.shape));
   sqlite3_stmt *raw = nullptr;
   const char *tail = nullptr;
   const int rc = fence.prepare(connection.handle(), utf8, &raw, &tail);
@@ -164,44 +164,54 @@ std::unique_ptr<SqliteStatement> SqliteStatement::create(SqliteConnection &conne
     return nullptr;
   }
   return std::unique_ptr<SqliteStatement>(
-      new SqliteStatement(connection, original, rewritten, std::move(handle), pool, std::move(utf8)));
+      new SqliteStatement(connection, original, rewritten, std::move(handle), pool, std::move(utf8), nullptr));
 }
 
 SqliteStatement::SqliteStatement(SqliteConnection &connection, const QString &original,
                                  const OracleStatement &rewritten, SqliteStmtHandle stmt,
-                                 const std::shared_ptr<SqliteStatementPool> &pool, QByteArray sql)
+                                 const std::shared_ptr<SqliteStatementPool> &pool, QByteArray sql,
+                                 SqliteStatementShape *shape)
     : connection_(connection),
       original_(original),
       rewritten_(rewritten),
       stmt_(std::move(stmt)),
       pool_(pool),
-      sql_(std::move(sql)),
-      changesMade_(isDml(original)) {
-  const int n = sqlite3_bind_parameter_count(stmt_.get());
-  for (int i = 1; i <= n; ++i) {
-    const char *name = sqlite3_bind_parameter_name(stmt_.get(), i);
-    const QString text = name ? QString::fromUtf8(name) : QString();
-    parameterNames_.push_back(text.startsWith(QLatin1Char('?')) ? QString() : text.mid(1));
+      generation_(pool ? pool->generation() : 0),
+      sql_(std::move(sql)) {
+  if (shape) {
+    shape_ = std::move(*shape);
+  } else {
+    shape_.changesRows = isDml(original);
+    const int n = sqlite3_bind_parameter_count(stmt_.get());
+    for (int i = 1; i <= n; ++i) {
+      const char *name = sqlite3_bind_parameter_name(stmt_.get(), i);
+      const QString text = name ? QString::fromUtf8(name) : QString();
+      shape_.parameterNames.push_back(text.startsWith(QLatin1Char('?')) ? QString() : text.mid(1));
+    }
   }
-  utf8Buffers_.resize(size_t(n));
+  utf8Buffers_.resize(shape_.parameterNames.size());
 }
 
 // Back to the connection's pool while the texts it reads are still here;
 // a connection closed meanwhile took its pool along, and it is finalised.
 SqliteStatement::~SqliteStatement() {
-  if (std::shared_ptr<SqliteStatementPool> pool = pool_.lock()) pool->give(sql_, stmt_.release());
+  std::shared_ptr<SqliteStatementPool> pool = pool_.lock();
+  if (!pool) return;
+  // Types told by this run's first row are this run's: the next one reads its own.
+  if (shape_.typedByRow) shape_.described = false;
+  pool->give(sql_, stmt_.release(), std::move(shape_), generation_);
 }
 
-int SqliteStatement::parameterCount() const { return int(parameterNames_.size()); }
+int SqliteStatement::parameterCount() const { return int(shape_.parameterNames.size()); }
 
 QString SqliteStatement::parameterName(int index) const {
-  return index >= 0 && index < parameterCount() ? parameterNames_[size_t(index)] : QString();
+  return index >= 0 && index < parameterCount() ? shape_.parameterNames[size_t(index)] : QString();
 }
 
 int SqliteStatement::parameterIndex(const QString &name) const {
   QString key = name.startsWith(QLatin1Char(':')) ? name.mid(1) : name;
   for (int i = 0; i < parameterCount(); ++i)
-    if (!key.isEmpty() && parameterNames_[size_t(i)].compare(key, Qt::CaseInsensitive) == 0) return i;
+    if (!key.isEmpty() && shape_.parameterNames[size_t(i)].compare(key, Qt::CaseInsensitive) == 0) return i;
   return -1;
 }
 
@@ -323,6 +333,7 @@ bool SqliteStatement::step() {
   stepped_ = true;
   const int rc = budget_.step(connection_.handle(), stmt_.get(), connection_.fence().calls());
   connection_.waitEnded();
+  if (!sqlite3_stmt_readonly(stmt_.get())) connection_.noteWrite();
   if (rc == SQLITE_ROW) return true;
   done_ = true;
   if (rc != SQLITE_DONE) return fail(rc);
@@ -338,8 +349,10 @@ bool SqliteStatement::execute() {
   rowsAffected_ = -1;
   pendingRow_ = step();
   if (error_.isError()) return false;
-  if (sqlite3_column_count(stmt_.get()) == 0) rowsAffected_ = changesMade_ ? sqlite3_changes64(connection_.handle()) : 0;
-  if (!described_) describeColumns(pendingRow_);
+  if (sqlite3_column_count(stmt_.get()) == 0)
+    rowsAffected_ = shape_.changesRows ? sqlite3_changes64(connection_.handle()) : 0;
+  if (!shape_.described || sqlite3_stmt_status(stmt_.get(), SQLITE_STMTSTATUS_REPREPARE, 0) != shape_.describedAt)
+    describeColumns(pendingRow_);
   return true;
 }
 
@@ -404,7 +417,7 @@ bool SqliteStatement::next() {
     return false;
   }
   onRow_ = step();
-  if (onRow_ && !described_) describeColumns(true);
+  if (onRow_ && !shape_.described) describeColumns(true);
   return onRow_;
 }
 
@@ -413,15 +426,17 @@ int SqliteStatement::columnCount() const { return sqlite3_column_count(stmt_.get
 void SqliteStatement::describeColumns(bool haveRow) {
   sqlite3_stmt *s = stmt_.get();
   const int n = sqlite3_column_count(s);
-  columns_.assign(size_t(n), DbColumn());
+  shape_.columns.assign(size_t(n), DbColumn());
+  shape_.typedByRow = false;
   bool typesOpen = false;
   for (int i = 0; i < n; ++i) {
-    DbColumn &c = columns_[size_t(i)];
+    DbColumn &c = shape_.columns[size_t(i)];
     c.name = QString::fromUtf8(sqlite3_column_name(s, i)).toUpper();
     if (const char *declared = sqlite3_column_decltype(s, i)) {
       typeFromDeclared(QString::fromUtf8(declared), c);
     } else if (haveRow) {
       c.type = typeFromValue(s, i);
+      shape_.typedByRow = true;
     } else {
       typesOpen = true;
     }
@@ -436,18 +451,20 @@ void SqliteStatement::describeColumns(bool haveRow) {
   // Without a first row, expression types stay open until there is one;
   // table columns are known without one, so a kept statement that finds no
   // rows is not described again on each run.
-  described_ = !typesOpen;
+  shape_.described = !typesOpen;
+  shape_.describedAt = sqlite3_stmt_status(s, SQLITE_STMTSTATUS_REPREPARE, 0);
 }
 
 DbColumn SqliteStatement::column(int index) const {
-  if (!described_) const_cast<SqliteStatement *>(this)->describeColumns(onRow_);
-  return index >= 0 && index < int(columns_.size()) ? columns_[size_t(index)] : DbColumn();
+  if (!shape_.described) const_cast<SqliteStatement *>(this)->describeColumns(onRow_);
+  const std::vector<DbColumn> &columns = shape_.columns;
+  return index >= 0 && index < int(columns.size()) ? columns[size_t(index)] : DbColumn();
 }
 
 DbValue SqliteStatement::value(int index) const {
   sqlite3_stmt *s = stmt_.get();
-  if (!onRow_ || index < 0 || index >= int(columns_.size())) return DbValue();
-  const DbColumnType type = columns_[size_t(index)].type;
+  if (!onRow_ || index < 0 || index >= int(shape_.columns.size())) return DbValue();
+  const DbColumnType type = shape_.columns[size_t(index)].type;
   if (type == DbColumnType::Text || type == DbColumnType::Clob) return textValue(s, index);
   const int stored = sqlite3_column_type(s, index);
   if (stored == SQLITE_NULL) return DbValue();

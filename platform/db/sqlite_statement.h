@@ -4,6 +4,7 @@
 
 #include "platform/db/db_driver.h"
 #include "platform/db/oracle_rewrite.h"
+#include "platform/db/sqlite_statement_pool.h"
 #include "platform/db/sqlite_untrusted.h"
 
 #include <QStringEncoder>
@@ -12,7 +13,6 @@
 
 struct sqlite3_stmt;
 class SqliteConnection;
-class SqliteStatementPool;
 
 // Finalises the statement when it goes out of scope.
 struct SqliteStmtDeleter {
@@ -51,8 +51,11 @@ class SqliteStatement : public DbStatement {
   int parameterIndex(const QString &name) const;
 
  private:
+  // shape: what the pool kept of the statement; nullptr for one just
+  // prepared, whose shape is read now.
   SqliteStatement(SqliteConnection &connection, const QString &original, const OracleStatement &rewritten,
-                  SqliteStmtHandle stmt, const std::shared_ptr<SqliteStatementPool> &pool, QByteArray sql);
+                  SqliteStmtHandle stmt, const std::shared_ptr<SqliteStatementPool> &pool, QByteArray sql,
+                  SqliteStatementShape *shape);
   int bindAt(int index, const DbValue &value);
   int bindText(int index, const QString &text);
   int bindUtf8(int index, const char *text, size_t size);
@@ -77,16 +80,14 @@ class SqliteStatement : public DbStatement {
   std::vector<std::vector<char>> utf8Buffers_;
   SqliteStmtHandle stmt_;
   std::weak_ptr<SqliteStatementPool> pool_;  // where the statement goes when done
+  int generation_ = 0;                       // the pool's when the statement was prepared or taken
   QByteArray sql_;                           // its text as prepared, the pool's key
-  std::vector<QString> parameterNames_;
-  std::vector<DbColumn> columns_;
-  bool described_ = false;
+  SqliteStatementShape shape_;
   bool pendingRow_ = false;  // execute() already stepped onto the first row
   bool onRow_ = false;
   bool stepped_ = false;     // binding needs a reset first
   bool done_ = true;
   qint64 rowsAffected_ = -1;
-  bool changesMade_ = false;  // INSERT, UPDATE, DELETE or MERGE
   SqliteBudget budget_;  // of the execution under way
   DbError error_;
   QStringEncoder utf8Encoder_{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};

@@ -3,31 +3,37 @@
 
 #include <sqlite3.h>
 
-SqliteStatementPool::~SqliteStatementPool() {
-  for (const std::vector<sqlite3_stmt *> &list : idle_)
-    for (sqlite3_stmt *stmt : list) sqlite3_finalize(stmt);
-}
+SqliteStatementPool::~SqliteStatementPool() { forget(); }
 
-sqlite3_stmt *SqliteStatementPool::take(const QByteArray &sql) {
+SqliteStatementPool::Waiting SqliteStatementPool::take(const QByteArray &sql) {
   auto it = idle_.find(sql);
-  if (it == idle_.end()) return nullptr;
-  sqlite3_stmt *stmt = it->back();
+  if (it == idle_.end()) return {};
+  Waiting waiting = std::move(it->back());
   it->pop_back();
   if (it->empty()) idle_.erase(it);
   --waiting_;
-  return stmt;
+  return waiting;
 }
 
-void SqliteStatementPool::give(const QByteArray &sql, sqlite3_stmt *stmt) {
+void SqliteStatementPool::give(const QByteArray &sql, sqlite3_stmt *stmt, SqliteStatementShape shape,
+                               int generation) {
   if (!stmt) return;
   // The reset ends a running read; its answer is the last step's error,
   // which the statement has already reported.
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);
-  if (waiting_ >= kMaxWaiting) {
+  if (waiting_ >= kMaxWaiting || generation != generation_) {
     sqlite3_finalize(stmt);
     return;
   }
-  idle_[sql].push_back(stmt);
+  idle_[sql].push_back({stmt, std::move(shape)});
   ++waiting_;
+}
+
+void SqliteStatementPool::forget() {
+  for (const std::vector<Waiting> &list : idle_)
+    for (const Waiting &waiting : list) sqlite3_finalize(waiting.stmt);
+  idle_.clear();
+  waiting_ = 0;
+  ++generation_;
 }

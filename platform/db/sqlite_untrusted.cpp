@@ -24,8 +24,11 @@ void refusedFunction(sqlite3_context *ctx, int, sqlite3_value **) {
 
 int setOption(sqlite3 *db, int option, int value) { return sqlite3_db_config(db, option, value, nullptr); }
 
-// Operators of Oracle's SQL that the engine runs as functions.
-const char *const kOperatorFunctions[] = {"like", "nmq_concat", "nmq_div", "nmq_add", "nmq_sub"};
+// Operators of Oracle's SQL that the engine runs as functions. A statement
+// prepared under limits calls the bounded LIKE; the engine's own is
+// reached only from the schema's views and triggers.
+const char *const kOperatorFunctions[] = {"like",    "nmq_like", "nmq_concat",
+                                          "nmq_div", "nmq_add",  "nmq_sub"};
 
 QString lowerName(const char *name) { return name ? QString::fromUtf8(name).toLower() : QString(); }
 

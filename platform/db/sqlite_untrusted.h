@@ -9,8 +9,10 @@
 //   write (the write's own WHERE reads it) and of the one-row view dual;
 // - FUNCTION of the listed functions ("dbms_lob.substr" as the engine names
 //   it, "dbms_lob_substr"), and of the operators the engine runs as
-//   functions: LIKE ("like"), || ("nmq_concat"), / ("nmq_div") and date
-//   arithmetic ("nmq_add", "nmq_sub");
+//   functions: LIKE ("nmq_like", the bounded one the driver's rewrite puts
+//   in the statement; "like", the engine's own, in a view or trigger), ||
+//   ("nmq_concat"), / ("nmq_div") and date arithmetic ("nmq_add",
+//   "nmq_sub");
 // - UPDATE of any column, or DELETE, of the write table, of the kind given;
 // - nothing else: no INSERT, PRAGMA, ATTACH, DDL, transaction or savepoint
 //   statement, recursive query, virtual or catalogue table.

@@ -14,13 +14,6 @@ constexpr size_t kUnitsPerLook = size_t(1) << 20;
 
 }  // namespace
 
-size_t utf8CharacterEnd(std::string_view text, size_t at) {
-  const bool lead = static_cast<unsigned char>(text[at]) >= 0xC0;
-  ++at;
-  while (lead && at < text.size() && isContinuation(static_cast<unsigned char>(text[at]))) ++at;
-  return at;
-}
-
 // Counts work and asks keepGoing after each million units.
 class LikePattern::Meter {
  public:

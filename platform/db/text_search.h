@@ -6,6 +6,8 @@
 // deadline.
 #pragma once
 
+#include "platform/db/utf8_characters.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -14,11 +16,6 @@
 // Asked about every million units of work; false stops the search, whose
 // answer then means nothing.
 using KeepSearching = std::function<bool()>;
-
-// The end of the character that starts at byte at of UTF-8 text, as the
-// engine reads characters: a lead byte takes the continuation bytes after
-// it, any other byte stands alone.
-size_t utf8CharacterEnd(std::string_view text, size_t at);
 
 // The occurrences of a needle in texts of the same character type (UTF-8
 // bytes or UTF-16 units): O(text + needle) time, O(needle) memory.

@@ -1,6 +1,7 @@
 // The embedded engine's kept statements: a statement that comes back for
 // its text again carries nothing of its last use, two uses of one text at
-// once each get their own, and a schema that changed in between is seen.
+// once each get their own, and a schema that changed in between is seen,
+// also in the columns it described.
 #include "platform/db/sqlite_driver.h"
 #include "platform/db/sqlite_statement_pool.h"
 
@@ -108,6 +109,43 @@ TEST_F(SqliteStatementPoolTest, SchemaChangedBetweenUsesIsSeen) {
   ASSERT_TRUE(st && st->execute() && st->next());
   ASSERT_EQ(st->columnCount(), 3);
   EXPECT_EQ(st->value(2).toText(), QStringLiteral("neu"));
+}
+
+// The schema is read again only after a write or a change of the file: a
+// table made anew in an open transaction of this connection, or by another
+// connection, is seen by the next statement, in its rewrite and in the
+// columns a waiting statement described before.
+TEST_F(SqliteStatementPoolTest, SchemaChangedInATransactionOrByAnotherConnectionIsSeen) {
+  const QString plus = QStringLiteral("SELECT d + 1 FROM u");
+  const QString plain = QStringLiteral("SELECT d FROM u");
+  SqliteConnection other;
+  DbConnectParams p;
+  p.database = dir_.filePath(QStringLiteral("pool.db"));
+  ASSERT_TRUE(other.open(p));
+  const auto remake = [&](SqliteConnection &db, const char *type, const char *value) {
+    for (const QString &sql : {QStringLiteral("DROP TABLE u"), QStringLiteral("CREATE TABLE u (d %1)").arg(type),
+                               QStringLiteral("INSERT INTO u VALUES (%1)").arg(value)})
+      ASSERT_TRUE(db.execute(sql)) << sql.toStdString() << ": " << db.lastError().text.toStdString();
+  };
+  run("CREATE TABLE u (d DATE)");
+  run("INSERT INTO u VALUES (TO_DATE('2024-01-31', 'YYYY-MM-DD'))");
+  EXPECT_EQ(column(plus), QStringList{"2024-02-01 00:00:00"});
+  ASSERT_EQ(column(plain), QStringList{"2024-01-31 00:00:00"});
+  const auto kindOfD = [&] {
+    auto st = db_.prepare(plain);
+    return st && st->execute() && st->next() ? st->column(0).type : DbColumnType::Unknown;
+  };
+  ASSERT_EQ(kindOfD(), DbColumnType::DateTime);
+
+  ASSERT_TRUE(db_.beginTransaction());
+  remake(db_, "NUMBER(10,0)", "41");
+  EXPECT_EQ(column(plus), QStringList{"42"});
+  EXPECT_EQ(kindOfD(), DbColumnType::Integer);
+  ASSERT_TRUE(db_.commit());
+
+  remake(other, "DATE", "TO_DATE('2024-02-28', 'YYYY-MM-DD')");
+  EXPECT_EQ(column(plus), QStringList{"2024-02-29 00:00:00"});
+  EXPECT_EQ(kindOfD(), DbColumnType::DateTime);
 }
 
 TEST_F(SqliteStatementPoolTest, StatementOutlivesItsConnection) {

@@ -1,7 +1,8 @@
 // The embedded engine's guard for statements built from outside text: what
-// the authorizer admits while limits are set, the time budget, the text
-// limit and the bounds of a single function call, and the settings every
-// connection gets whether limits are set or not.
+// the authorizer admits while limits are set, the bounded LIKE inside them
+// and the engine's own outside, the time budget, the text limit and the
+// bounds of a single function call, and the settings every connection gets
+// whether limits are set or not.
 #include "platform/db/oracle_function_support.h"
 #include "platform/db/oracle_functions.h"
 #include "platform/db/server_function_registry.h"
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -106,6 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
         FenceCase{"select name from pragma_table_info('kvd_t01')", "pragma_table_info"},
         // Functions beyond the list: engine functions with side effects too.
         FenceCase{"select fts3_tokenizer('simple') from dual", "function fts3_tokenizer"},
+        // LIKE only as the operator, which becomes the bounded one.
+        FenceCase{"select id from kvd_t01 where like('n1%', name)", "(like)"},
+        FenceCase{"select id from kvd_t01 where glob('n1*', name)", "function glob"},
         FenceCase{"select fts3_tokenizer('simple', fts3_tokenizer('porter')) from dual", "function fts3_tokenizer"},
         FenceCase{"select id from kvd_t01 where randomblob(900000000) is not null", "function randomblob"},
         FenceCase{"select load_extension('libevil') from dual", "function load_extension"},
@@ -245,6 +250,76 @@ TEST_F(SqliteUntrusted, StatementPreparedBeforeTheScopeRunsUnderTheBudget) {
   DbUntrustedScope scope(db_, limits_);
   EXPECT_FALSE(st->execute());
   EXPECT_TRUE(st->lastError().isTimeout());
+}
+
+// ---- LIKE inside and outside the scope ------------------------------------------
+
+// Outside a scope LIKE is the engine's own: case-sensitive, "_" one
+// character, ESCAPE as written, and a prefix searches the index, written or
+// bound. Inside one it is the bounded one, with the same answers; a
+// statement run inside is not what the same text runs after the scope.
+TEST_F(SqliteUntrusted, LikeUsesTheIndexOutsideTheScopeAndAnswersAlikeInside) {
+  run("CREATE INDEX kvd_t01_name ON kvd_t01 (name)");
+  run("INSERT INTO kvd_t01 (id, name) VALUES ('u1', 'N1')");
+  run("INSERT INTO kvd_t01 (id, name) VALUES ('u2', 'N_x')");
+  run("INSERT INTO kvd_t01 (id, name) VALUES ('u3', 'N10')");
+  const std::pair<const char *, const char *> counts[] = {
+      {"name like 'n1%'", "112"},
+      {"name like 'N1%'", "2"},
+      {"name like 'N_'", "1"},
+      {"name like 'N\\_%' escape '\\'", "1"},
+      {"name not like 'n%'", "3"},
+      {"not name like 'n%' and name like 'N%'", "3"},
+      {"upper(name) like 'N1' || '%' and name || 'x' like '%0x'", "13"},
+      {"case when name like '_99' then 1 else 0 end = 1", "1"},
+  };
+  limits_.functions << QStringLiteral("count");
+  for (const bool inside : {false, true}) {
+    std::optional<DbUntrustedScope> scope;
+    if (inside) scope.emplace(db_, limits_);
+    for (const auto &[where, count] : counts) {
+      const QByteArray sql = QByteArray("select count(*) from kvd_t01 where ") + where;
+      EXPECT_EQ(first(sql.constData()), QString::fromLatin1(count)) << where << (inside ? " inside" : "");
+    }
+  }
+  // The plan of a written prefix, with and without ESCAPE.
+  for (const char *where : {"name like 'n1%'", "name like 'n\\_%' escape '\\'"}) {
+    run((QByteArray("explain plan set statement_id = 'p' for select id from kvd_t01 where ") + where).constData());
+    EXPECT_EQ(first("select count(*) from plan_table where statement_id = 'p' and operation = 'SEARCH' and "
+                    "options like '%USING INDEX kvd_t01_name%'"),
+              QStringLiteral("1"))
+        << where;
+    run("delete from plan_table");
+  }
+  // A bound prefix: the plan as the engine makes it once the value is bound.
+  sqlite3_stmt *plan = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db_.handle(), "EXPLAIN QUERY PLAN SELECT id FROM kvd_t01 WHERE name LIKE ?1", -1,
+                               &plan, nullptr),
+            SQLITE_OK);
+  sqlite3_bind_text(plan, 1, "n1%", -1, SQLITE_STATIC);
+  ASSERT_EQ(sqlite3_step(plan), SQLITE_ROW);
+  EXPECT_TRUE(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(plan, 3))).contains("USING INDEX"))
+      << sqlite3_column_text(plan, 3);
+  sqlite3_finalize(plan);
+  // The same text inside a scope, left by an exception, and after it: the
+  // one after reads no row of the table in turn.
+  const QString sql = QStringLiteral("select id from kvd_t01 where name like 'n1%'");
+  try {
+    DbUntrustedScope scope(db_, limits_);
+    auto st = db_.prepare(sql);
+    ASSERT_TRUE(st && st->execute() && st->next()) << db_.lastError().text.toStdString();
+    throw std::runtime_error("raus");
+  } catch (const std::runtime_error &) {
+  }
+  auto after = db_.prepare(sql);
+  ASSERT_TRUE(after && after->execute() && after->next());
+  int runs = 0;
+  for (sqlite3_stmt *s = sqlite3_next_stmt(db_.handle(), nullptr); s; s = sqlite3_next_stmt(db_.handle(), s)) {
+    if (!sqlite3_stmt_busy(s)) continue;
+    ++runs;
+    EXPECT_EQ(sqlite3_stmt_status(s, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0), 0) << sqlite3_sql(s);
+  }
+  EXPECT_EQ(runs, 1);
 }
 
 // ---- The text limit and the bounds of one call ----------------------------------

@@ -35,16 +35,33 @@ QString withTexts(const char *function, const char *prefix) {
   return call + QLatin1Char(')');
 }
 
+// The name and then count numbers: a text compared with a number is read
+// as a number, the long name each time.
+QString withNumbers(const char *function, int count) {
+  QString call = QLatin1String(function) + QStringLiteral("(name");
+  for (int i = 0; i < count; ++i) call += QStringLiteral(", %1").arg(i);
+  return call + QLatin1Char(')');
+}
+
+// The condition count times, joined by OR.
+QString orEach(int count, const QString &condition) {
+  return QStringList(count, condition).join(QStringLiteral(" or "));
+}
+
 TEST_F(LongValueImport, ACallComparingEachArgumentEndsWithinTheBudget) {
   struct Case {
     QString where;
     const char *deleted;  // nullptr: refused by the budget
   };
   const Case cases[] = {
-      {withTexts("decode", "b") + QStringLiteral(" = 'x'"), nullptr},
-      // The long name stays the greatest and the least throughout.
-      {withTexts("greatest", "b") + QStringLiteral(" = 'x'"), nullptr},
-      {withTexts("least", "\xc3\xb6") + QStringLiteral(" = 'x'"), nullptr},
+      // 1,260 and 1,250 comparisons of the long name with numbers, 63 and
+      // 125 a call (a call takes at most 127 arguments): longer than the
+      // budget of the sanitizer build too.
+      {orEach(20, withNumbers("decode", 126) + QStringLiteral(" = 'x'")), nullptr},
+      {orEach(10, withNumbers("greatest", 125) + QStringLiteral(" = 'x'")), nullptr},
+      // Texts compare by their bytes up to the first that differs: the
+      // long name stays the least throughout, at once.
+      {withTexts("least", "\xc3\xb6") + QStringLiteral(" = 'x'"), ""},
       {QStringLiteral("decode(name, 'eins', 1, 2) = 1 or least(name, 'z') = 'z'"), "1,2"},
   };
   for (const Case &k : cases) {

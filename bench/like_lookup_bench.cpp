@@ -1,0 +1,198 @@
+// Look-ups by a typed prefix on an indexed text column through the embedded
+// driver against the raw sqlite3 C API on the same file and index: a LIKE
+// with a written prefix, a LIKE with a bound prefix (a new one each time),
+// and a grid's first page (50 rows of a prefix in name order). Both sides
+// keep their statements prepared between calls, as the driver's pool does.
+// Rows: NMQ_BENCH_ROWS (default 1,000,000); the database file lives in a
+// temporary folder for the run.
+#include "platform/db/sqlite_driver.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "bench_ratios.h"
+#include "bench_table.h"
+
+namespace {
+
+using bench::check;
+using bench::execRaw;
+
+constexpr int kPageRows = 50;
+
+// "N" and six digits, the rows in another order than their names.
+std::string nameOf(int r) {
+  char name[16];
+  std::snprintf(name, sizeof name, "N%06d", int((qint64(r) * 7919) % 1000000));
+  return name;
+}
+
+// The table with its index on name, built once per run.
+class LikeDatabase {
+ public:
+  static LikeDatabase &instance() {
+    static LikeDatabase db;
+    return db;
+  }
+  std::string path() const { return dir_.filePath(QStringLiteral("like.db")).toStdString(); }
+
+  // A raw connection whose LIKE is the engine's own, case-sensitive, as
+  // the driver's is.
+  sqlite3 *openRaw() const {
+    sqlite3 *db = nullptr;
+    check(sqlite3_open(path().c_str(), &db), db, "open");
+    execRaw(db, "PRAGMA case_sensitive_like=ON");
+    return db;
+  }
+
+ private:
+  LikeDatabase() {
+    sqlite3 *db = nullptr;
+    check(sqlite3_open(path().c_str(), &db), db, "open");
+    execRaw(db, "PRAGMA journal_mode=WAL");
+    execRaw(db, "CREATE TABLE bench_names (id NUMBER(10,0) PRIMARY KEY, name VARCHAR2(40), city VARCHAR2(40), "
+                "amount NUMBER(12,2))");
+    execRaw(db, "BEGIN");
+    sqlite3_stmt *insert = nullptr;
+    check(sqlite3_prepare_v2(db, "INSERT INTO bench_names VALUES (?1, ?2, ?3, ?4)", -1, &insert, nullptr), db,
+          "prepare");
+    const int rows = bench::benchRows();
+    for (int r = 0; r < rows; ++r) {
+      const std::string name = nameOf(r);
+      const std::string city = "Musterstadt " + std::to_string(r % 997);
+      sqlite3_bind_int64(insert, 1, r + 1);
+      sqlite3_bind_text(insert, 2, name.data(), int(name.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_text(insert, 3, city.data(), int(city.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_double(insert, 4, r * 0.25);
+      check(sqlite3_step(insert), db, "insert");
+      sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    execRaw(db, "COMMIT");
+    execRaw(db, "CREATE INDEX bench_names_name ON bench_names (name)");
+    sqlite3_close(db);
+  }
+
+  QTemporaryDir dir_;
+};
+
+std::unique_ptr<SqliteConnection> openDriver() {
+  auto connection = std::make_unique<SqliteConnection>();
+  DbConnectParams params;
+  params.database = QString::fromStdString(LikeDatabase::instance().path());
+  if (!connection->open(params)) {
+    std::fprintf(stderr, "open: %s\n", qPrintable(connection->lastError().text));
+    std::abort();
+  }
+  return connection;
+}
+
+const char *const kPrefixSql = "SELECT id, name FROM bench_names WHERE name LIKE 'N00123%'";
+const char *const kBoundSql = "SELECT id, name, city FROM bench_names WHERE name LIKE :p";
+const char *const kPageSql = "SELECT * FROM bench_names WHERE name LIKE 'N998%' ORDER BY name";
+
+// A prefix of five digits, another one each call: 10 rows each.
+std::string nextPrefix(int &k) {
+  char prefix[16];
+  std::snprintf(prefix, sizeof prefix, "N%05d%%", k);
+  k = (k + 7) % 100000;
+  return prefix;
+}
+
+// Reads every column of the rows of a stepped raw statement, at most limit.
+qint64 readRaw(sqlite3_stmt *stmt, qint64 limit) {
+  qint64 rows = 0;
+  const int columns = sqlite3_column_count(stmt);
+  while (rows < limit && sqlite3_step(stmt) == SQLITE_ROW) {
+    for (int c = 0; c < columns; ++c) {
+      if (sqlite3_column_type(stmt, c) == SQLITE_INTEGER) {
+        benchmark::DoNotOptimize(sqlite3_column_int64(stmt, c));
+      } else {
+        benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+        benchmark::DoNotOptimize(sqlite3_column_bytes(stmt, c));
+      }
+    }
+    ++rows;
+  }
+  sqlite3_reset(stmt);
+  return rows;
+}
+
+qint64 readDriver(DbStatement &statement, qint64 limit) {
+  qint64 rows = 0;
+  while (rows < limit && statement.next()) {
+    for (int c = 0; c < statement.columnCount(); ++c) benchmark::DoNotOptimize(statement.value(c));
+    ++rows;
+  }
+  return rows;
+}
+
+void runRaw(benchmark::State &state, const char *sql, qint64 limit, bool bound) {
+  sqlite3 *db = LikeDatabase::instance().openRaw();
+  sqlite3_stmt *stmt = nullptr;
+  check(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), db, "prepare");
+  int k = 0;
+  qint64 rows = 0;
+  for (auto _ : state) {
+    if (bound) {
+      const std::string prefix = nextPrefix(k);
+      sqlite3_bind_text(stmt, 1, prefix.data(), int(prefix.size()), SQLITE_TRANSIENT);
+    }
+    rows += readRaw(stmt, limit);
+  }
+  state.counters["rows"] = benchmark::Counter(double(rows), benchmark::Counter::kAvgIterations);
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+}
+
+void runDriver(benchmark::State &state, const char *sql, qint64 limit, bool bound) {
+  auto connection = openDriver();
+  int k = 0;
+  qint64 rows = 0;
+  for (auto _ : state) {
+    auto statement = connection->prepare(QString::fromLatin1(sql));
+    if (bound && statement) statement->bindValue(0, DbValue(QString::fromStdString(nextPrefix(k))));
+    if (!statement || !statement->execute()) {
+      state.SkipWithError(qPrintable(connection->lastError().text));
+      return;
+    }
+    rows += readDriver(*statement, limit);
+  }
+  state.counters["rows"] = benchmark::Counter(double(rows), benchmark::Counter::kAvgIterations);
+}
+
+constexpr qint64 kAll = std::numeric_limits<qint64>::max();
+
+void BM_PrefixLike_Raw(benchmark::State &state) { runRaw(state, kPrefixSql, kAll, false); }
+void BM_PrefixLike_Driver(benchmark::State &state) { runDriver(state, kPrefixSql, kAll, false); }
+void BM_BoundLookup_Raw(benchmark::State &state) { runRaw(state, kBoundSql, kAll, true); }
+void BM_BoundLookup_Driver(benchmark::State &state) { runDriver(state, kBoundSql, kAll, true); }
+void BM_GridFirstPage_Raw(benchmark::State &state) { runRaw(state, kPageSql, kPageRows, false); }
+void BM_GridFirstPage_Driver(benchmark::State &state) { runDriver(state, kPageSql, kPageRows, false); }
+
+BENCHMARK(BM_PrefixLike_Raw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PrefixLike_Driver)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BoundLookup_Raw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BoundLookup_Driver)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GridFirstPage_Raw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GridFirstPage_Driver)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  LikeDatabase::instance();  // built before the first measure
+  RatioReporter reporter({{"BM_PrefixLike_Driver", "BM_PrefixLike_Raw"},
+                          {"BM_BoundLookup_Driver", "BM_BoundLookup_Raw"},
+                          {"BM_GridFirstPage_Driver", "BM_GridFirstPage_Raw"}});
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
