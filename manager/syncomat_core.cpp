@@ -26,6 +26,7 @@
 #include "platform/clock.h"
 #include "platform/exceptions.h"
 #include "platform/zip_archive.h"
+#include "replication/installation_upgrade.h"
 #include "replication/manager_tables.h"
 #include "replication/repli_def.h"
 #include "replication/transport_import.h"
@@ -33,6 +34,8 @@
 namespace {
 
 TnmqContext &ctx() { return *nmqContext(); }
+
+const QString kStartRefusal = QStringLiteral("Die Datenbank ist nicht auf dem Stand des Programms, es fehlen: ");
 
 }  // namespace
 
@@ -155,6 +158,11 @@ void TSyncomatCore::frmnmqStdFormForminit(int &result, bool &done) {
     done = true;
     return;
   }
+  // Before anything is read: what the program reads and writes is there,
+  // or every pass refuses to run.
+  const TInstallationUpgrade upgrade = upgradeInstallation(connection_.get());
+  databaseUpToDate_ = upgrade.upToDate();
+  if (!databaseUpToDate_) showError(upgradeFault(kStartRefusal, upgrade));
   if (!OpenManagerData() || !CheckZipLibrary()) {
     result = -1;
     done = true;
@@ -184,6 +192,7 @@ void TSyncomatCore::frmnmqStdFormForminit(int &result, bool &done) {
   WriteProtocol(QStringLiteral("Programmstart"),
                 debuggerActive() ? nowStr() : QString(), false,
                 QStringLiteral("APP"));
+  writeUpgradeRows(upgrade, kStartRefusal);
   ClearCheckSystemTimeResult();
   if (!CheckSystemTime(connection_.get())) result = -1;
   if (!CheckSystemTimeResult().isEmpty())
