@@ -35,8 +35,6 @@ namespace {
 
 TnmqContext &ctx() { return *nmqContext(); }
 
-const QString kStartRefusal = QStringLiteral("Die Datenbank ist nicht auf dem Stand des Programms, es fehlen: ");
-
 }  // namespace
 
 TSyncomatCore::TSyncomatCore(QObject *owner) : QObject(owner) {
@@ -158,11 +156,8 @@ void TSyncomatCore::frmnmqStdFormForminit(int &result, bool &done) {
     done = true;
     return;
   }
-  // Before anything is read: what the program reads and writes is there,
-  // or every pass refuses to run.
-  const TInstallationUpgrade upgrade = upgradeInstallation(connection_.get());
-  databaseUpToDate_ = upgrade.upToDate();
-  if (!databaseUpToDate_) showError(upgradeFault(kStartRefusal, upgrade));
+  // Before anything is read.
+  const TInstallationUpgrade upgrade = upgradeDatabase(kStartRefusal);
   if (!OpenManagerData() || !CheckZipLibrary()) {
     result = -1;
     done = true;

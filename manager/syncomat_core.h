@@ -34,10 +34,6 @@ class InmqSyncomatView;
 class TnmqCustomConnection;
 struct TInstallationUpgrade;
 
-// The text of an error row of bringing the database up to date: refusal,
-// then what the database lacks.
-QString upgradeFault(const QString &refusal, const TInstallationUpgrade &upgrade);
-
 // Kinds of a participant's run.
 enum TRepliKind { rkImportExport = 0, rkImportOnly = 1, rkExportOnly = 2 };
 
@@ -168,6 +164,12 @@ class TSyncomatCore : public QObject {
   void loadDefinitionsTree();
   bool createContextAndConnection();
   bool createConnection(const QString &connectionFile);
+  // The start's refusal while the database lacks something, then what.
+  static const QString kStartRefusal;
+  // Brings the database up to date (installation_upgrade.h); while it
+  // lacks something, says so with refusal first and DatabaseUpToDate()
+  // stays False.
+  TInstallationUpgrade upgradeDatabase(const QString &refusal);
   // The rows of bringing the database up to date: an "APP" row naming what
   // was made, and while something is missing an error row beginning with
   // refusal that names it. True when the database is up to date.

@@ -10,10 +10,21 @@ namespace {
 
 constexpr int kImportLogDays = 400;
 
-}  // namespace
-
+// The text of an error row: refusal, then what the database lacks.
 QString upgradeFault(const QString &refusal, const TInstallationUpgrade &upgrade) {
   return refusal + upgrade.missing.join(QStringLiteral(", ")) + QLatin1Char('.');
+}
+
+}  // namespace
+
+const QString TSyncomatCore::kStartRefusal =
+    QStringLiteral("Die Datenbank ist nicht auf dem Stand des Programms, es fehlen: ");
+
+TInstallationUpgrade TSyncomatCore::upgradeDatabase(const QString &refusal) {
+  TInstallationUpgrade upgrade = upgradeInstallation(connection_.get());
+  databaseUpToDate_ = upgrade.upToDate();
+  if (!databaseUpToDate_) showError(upgradeFault(refusal, upgrade));
+  return upgrade;
 }
 
 bool TSyncomatCore::writeUpgradeRows(const TInstallationUpgrade &upgrade, const QString &refusal) {
@@ -27,11 +38,8 @@ bool TSyncomatCore::writeUpgradeRows(const TInstallationUpgrade &upgrade, const 
 
 bool TSyncomatCore::databaseReady() {
   if (databaseUpToDate_) return true;
-  const TInstallationUpgrade upgrade = upgradeInstallation(connection_.get());
-  databaseUpToDate_ = upgrade.upToDate();
   const QString refusal = QStringLiteral("Die Teilnehmer werden nicht repliziert, der Datenbank fehlen: ");
-  if (!databaseUpToDate_) showError(upgradeFault(refusal, upgrade));
-  return writeUpgradeRows(upgrade, refusal);
+  return writeUpgradeRows(upgradeDatabase(refusal), refusal);
 }
 
 int TSyncomatCore::ImportLogDays() {

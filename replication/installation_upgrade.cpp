@@ -94,7 +94,7 @@ std::vector<TSchemaObject> parseSchema() {
 struct TDatabaseHolds {
   QHash<QString, QStringList> tables;  // upper-case name to columns
   QSet<QString> indexes;
-  QString reason;  // why a table or the index list could not be read
+  QString reason;  // why the index list could not be read
 };
 
 // The columns of the table, read from a query that selects no row; false
@@ -127,15 +127,14 @@ TDatabaseHolds readHolds(DbConnection &db) {
   for (const TSchemaObject &object : installationSchema()) {
     if (object.isIndex) continue;
     QStringList columns;
-    QString reason;
-    if (readColumns(db, object.name, columns, reason)) holds.tables.insert(object.name.toUpper(), columns);
-    else holds.reason += reason + kCrLf;
+    QString missing;  // a table that cannot be read counts as missing
+    if (readColumns(db, object.name, columns, missing)) holds.tables.insert(object.name.toUpper(), columns);
   }
   std::unique_ptr<DbStatement> st = db.prepare(indexListSql(db.dialect()));
   if (st && st->execute()) {
     while (st->next()) holds.indexes.insert(st->value(0).toText().trimmed().toUpper());
   } else {
-    holds.reason += (st ? st->lastError().text : db.lastError().text) + kCrLf;
+    holds.reason = (st ? st->lastError().text : db.lastError().text) + kCrLf;
   }
   return holds;
 }
@@ -182,9 +181,10 @@ bool makeAll(TnmqCustomConnection *connection, DbConnection &db, const std::vect
 }
 
 // The schema's objects the database lacks, and the columns of those it has
-// that lack some.
+// that lack some; the reason when the indexes could not be listed.
 void findLacking(DbConnection &db, std::vector<const TSchemaObject *> &lacking, TInstallationUpgrade &result) {
   const TDatabaseHolds holds = readHolds(db);
+  result.reason += holds.reason;
   for (const TSchemaObject &object : installationSchema()) {
     if (!holdsObject(holds, object)) {
       lacking.push_back(&object);
@@ -228,6 +228,7 @@ TInstallationUpgrade upgradeInstallation(TnmqCustomConnection *connection) {
   if (lacking.empty()) return result;
   if (makeAll(connection, *db, lacking, result.reason)) {
     result.made = shownAll(lacking);
+    result.reason.clear();
     return result;
   }
   // What another process made meanwhile is there all the same.
