@@ -182,6 +182,7 @@ measure() {
 install none
 install year
 history "$work/year/server.db"
+sync "$work/year/server.db"  # its pages written out, not by the first pass
 count() { sqlite3 "$work/year/server.db" "select count(*) from $1"; }
 echo "load: $(uptime)"
 echo "a year: $(count kvd_d1722) protocol rows ($(sqlite3 "$work/year/server.db" \
