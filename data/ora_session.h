@@ -55,6 +55,10 @@ class TOraSession : public QObject {
   // the moment; while not connected it is closed and prepare() fails with
   // ORA-03114.
   DbConnection &Connection() const;
+  // The driver connection of the moment itself, nullptr while not
+  // connected: for tests that watch the embedded engine's own handle. It
+  // goes with the next Connect or Disconnect.
+  DbConnection *Driver() const { return driver_.get(); }
   // The reason of the last failed Connect.
   const QString &ErrorText() const { return errorText_; }
 

@@ -26,6 +26,7 @@
 #include "platform/clock.h"
 #include "platform/exceptions.h"
 #include "platform/zip_archive.h"
+#include "replication/installation_upgrade.h"
 #include "replication/manager_tables.h"
 #include "replication/repli_def.h"
 #include "replication/transport_import.h"
@@ -155,6 +156,8 @@ void TSyncomatCore::frmnmqStdFormForminit(int &result, bool &done) {
     done = true;
     return;
   }
+  // Before anything is read.
+  const TInstallationUpgrade upgrade = upgradeDatabase(kStartRefusal);
   if (!OpenManagerData() || !CheckZipLibrary()) {
     result = -1;
     done = true;
@@ -184,6 +187,7 @@ void TSyncomatCore::frmnmqStdFormForminit(int &result, bool &done) {
   WriteProtocol(QStringLiteral("Programmstart"),
                 debuggerActive() ? nowStr() : QString(), false,
                 QStringLiteral("APP"));
+  writeUpgradeRows(upgrade, kStartRefusal);
   ClearCheckSystemTimeResult();
   if (!CheckSystemTime(connection_.get())) result = -1;
   if (!CheckSystemTimeResult().isEmpty())

@@ -10,6 +10,8 @@
 //   syncomat_passes.cpp     timer, due times, passes, status
 //   syncomat_run.cpp        the run of one participant
 //   syncomat_protocol.cpp   protocol rows and error state
+//   syncomat_upkeep.cpp     the database brought up to date, the import
+//                           log's retention
 #pragma once
 
 #include <QObject>
@@ -30,6 +32,7 @@
 class Exception;
 class InmqSyncomatView;
 class TnmqCustomConnection;
+struct TInstallationUpgrade;
 
 // Kinds of a participant's run.
 enum TRepliKind { rkImportExport = 0, rkImportOnly = 1, rkExportOnly = 2 };
@@ -59,6 +62,10 @@ class TSyncomatCore : public QObject {
   // operator's refresh).
   bool OpenManagerData(bool reopen = false);
   bool CheckZipLibrary();
+  // Whether the database held or was given every table and index the
+  // program reads and writes (replication/installation_upgrade.h). While it
+  // was not, each pass tries again before it runs and fails when it cannot.
+  bool DatabaseUpToDate() const { return databaseUpToDate_; }
   void cdsS1722AfterScroll();
   void frmnmqStdFormClose();
   // Closes the profiles, saving them, and frees the context. False, said,
@@ -87,6 +94,10 @@ class TSyncomatCore : public QObject {
   bool ReplicateParticipant(bool force, bool information, int kind, TDateTime passTime);
   // The lock a pass takes; a terminate run takes it before its start.
   TPassLock &PassLock() { return passLock_; }
+  // The days the folder import's entries stay in the import log: the key
+  // ImportLogDays of section Options of the program ini, a whole number of
+  // at least 1; 400 otherwise.
+  int ImportLogDays();
   void ComputeNextReplication();
   void ShowStatus(const QString &text);
 
@@ -153,6 +164,22 @@ class TSyncomatCore : public QObject {
   void loadDefinitionsTree();
   bool createContextAndConnection();
   bool createConnection(const QString &connectionFile);
+  // The start's refusal while the database lacks something, then what.
+  static const QString kStartRefusal;
+  // Brings the database up to date (installation_upgrade.h); while it
+  // lacks something, says so with refusal first and DatabaseUpToDate()
+  // stays False.
+  TInstallationUpgrade upgradeDatabase(const QString &refusal);
+  // The rows of bringing the database up to date: an "APP" row naming what
+  // was made, and while something is missing an error row beginning with
+  // refusal that names it. True when the database is up to date.
+  bool writeUpgradeRows(const TInstallationUpgrade &upgrade, const QString &refusal);
+  // Before a pass: tries again to bring the database up to date when the
+  // start could not; False, said, while it cannot.
+  bool databaseReady();
+  // Removes the folder import's entries older than ImportLogDays; a failure
+  // is an error row, and the pass goes on.
+  void pruneImportLogAtPass();
   // False when the start must end (the box has said why).
   bool standAloneStart();
   bool dueTest(TDateTime lastRepli, TDateTime &next);
@@ -193,6 +220,7 @@ class TSyncomatCore : public QObject {
   QString definitionFilter_ = QStringLiteral("-9999");
   bool terminateFlag_ = false;
   bool startFailed_ = false;
+  bool databaseUpToDate_ = false;
   bool contextCreated_ = false;
   bool iniMissing_ = false;
   bool errorState_ = false;

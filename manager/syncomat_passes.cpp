@@ -102,6 +102,9 @@ bool TSyncomatCore::ReplicateParticipants(bool force, bool information, bool all
     passRunning_ = false;
     passLock_.Release();
   });
+  if (!databaseReady()) return false;
+  // An information pass changes nothing.
+  if (force || !information) pruneImportLogAtPass();
   earliestNextRun_ = 0.0;
   // Whole seconds, as the stamp keeps it and the file names show it.
   int hour = 0, minute = 0, second = 0, msec = 0;

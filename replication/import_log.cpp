@@ -8,6 +8,8 @@
 #include "data/statements.h"
 #include "data/temp_datasource.h"
 #include "foundation/context_values.h"
+#include "platform/clock.h"
+#include "platform/date_time_format.h"
 #include "platform/exceptions.h"
 
 namespace {
@@ -51,6 +53,18 @@ bool TImportLog::Record(const QString &fileName, const QString &md5, QString &er
       "insert into KVD_D91 (ID, TV_OWN, TV_POS, TV_LVL, CODE, BEZ, MLEVEL, INFO_1, INFO_4, INS_DATE, UPD_DATE) "
       "values (:ID, '-1', 1, 0, 'TRANSIMP_OK', 'TransportImport erfolgreich', 1, :INFO_1, :INFO_4, sysdate, sysdate)");
   if (execSql(connection_, sql, QStringList{NewGuidString(), loggedName(fileName), md5})) return true;
+  error = gloParamStr("GloReconcileText");
+  return false;
+}
+
+// Record's entries by their shape: the run protocol's loggers write their
+// section names into REF_CODE0, Record nothing.
+bool pruneImportLog(TnmqCustomConnection *connection, int days, QString &error) {
+  const QString sql = QStringLiteral(
+      "delete from KVD_D91 where CODE = 'TRANSIMP_OK' and INS_DATE < to_date(:BEFORE, 'dd.mm.yyyy hh24:mi:ss') "
+      "and MLEVEL = 1 and TV_OWN = '-1' and REF_CODE0 is null");
+  const QString before = FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), Now() - days);
+  if (execSql(connection, sql, QStringList{before})) return true;
   error = gloParamStr("GloReconcileText");
   return false;
 }

@@ -3,11 +3,18 @@
 // extension and its MD5, written once the file's rows are saved. A file
 // that a stopped run had taken but not yet removed is looked up here: when
 // the log lists it, its rows are in and it is removed, not imported again.
+// The entries are kept for a number of days: a file delivered again after
+// that is imported again.
 #pragma once
 
 #include <QString>
 
 class TnmqCustomConnection;
+
+// Removes the folder import's own entries (those Record writes) written
+// more than days days ago; every other entry of KVD_D91 stays. False with
+// the database's reason in error.
+bool pruneImportLog(TnmqCustomConnection *connection, int days, QString &error);
 
 class TImportLog {
  public:

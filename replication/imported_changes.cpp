@@ -16,28 +16,13 @@
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
 #include "platform/date_time_format.h"
+#include "replication/installation_upgrade.h"
 
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kDefaultMarginMinutes = 60;
 constexpr int kRowsPerClockRead = 1000;
-
-// The table as the manager's schema declares it; made when missing.
-const QString kCreateTable = QStringLiteral(
-    "create table kvd_d1723 (\r\n"
-    "  id varchar2(32) primary key,\r\n"
-    "  change_from date,\r\n"
-    "  insert_from date,\r\n"
-    "  deleted number(3) default 0,\r\n"
-    "  mandant number(10) default -1,\r\n"
-    "  ins_user number(10),\r\n"
-    "  ins_date date,\r\n"
-    "  upd_user number(10),\r\n"
-    "  upd_date date,\r\n"
-    "  del_user number(10),\r\n"
-    "  del_date date\r\n"
-    ")");
 
 QString toDate(const QString &param) {
   return QStringLiteral("to_date(:") + param + QStringLiteral(", 'dd.mm.yyyy hh24:mi:ss')");
@@ -87,16 +72,10 @@ int quietRequest(TnmqCustomConnection *connection, TnmqDatasource *ds, const QSt
 
 QString reconcileText() { return gloParamStr("GloReconcileText"); }
 
-// The table, made when the installation lacks it. Another process may
-// make it meanwhile: then it is there at the second look.
+// The table, made as the manager's schema declares it when the
+// installation lacks it.
 bool ensureTable(TnmqCustomConnection *connection, QString &error) {
-  const QString probe = QStringLiteral("select id from kvd_d1723 where 1 = 2");
-  TempDatasource ds(connection);
-  if (quietRequest(connection, ds.get(), probe) == 0) return true;
-  const QString missing = reconcileText();
-  if (execSql(connection, kCreateTable) || quietRequest(connection, ds.get(), probe) == 0) return true;
-  error = missing + kCrLf + reconcileText();
-  return false;
+  return ensureInstallationTable(connection, QStringLiteral("kvd_d1723"), error);
 }
 
 // The later of the values of columns (of those present) of the rows
@@ -154,8 +133,10 @@ bool importedChangesSince(TnmqCustomConnection *connection, TDateTime since, boo
 bool pruneImportedChanges(TnmqCustomConnection *connection, QString &error) {
   if (!ensureTable(connection, error)) return false;
   TempDatasource ds(connection);
-  if (quietRequest(connection, ds.get(), QStringLiteral("select last_repli from kvd_s1722 where last_repli is not null")) !=
-      0) {
+  // A removed participant (deleted -2) runs no more: it holds nothing.
+  if (quietRequest(connection, ds.get(),
+                   QStringLiteral("select last_repli from kvd_s1722 where last_repli is not null "
+                                  "and (deleted is null or deleted > -2)")) != 0) {
     error = reconcileText();
     return false;
   }

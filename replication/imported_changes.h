@@ -12,8 +12,9 @@
 // earliest insert (the later of ins_date and del_date), and the time it
 // was written as its ins_date. The next export to each participant whose
 // last replication lies before an entry (less the margin) starts at the
-// entry's date. Entries that every participant has run past are removed.
-// The table is made when an installation lacks it.
+// entry's date. Entries that every participant not removed (deleted -2)
+// has run past are removed. The table is made, as the manager's schema
+// declares it, when an installation lacks it.
 #pragma once
 
 #include <QString>
@@ -42,8 +43,10 @@ bool importedChangesSince(TnmqCustomConnection *connection, TDateTime since, boo
                           TDateTime &earliest, QString &error);
 
 // Removes the entries written before the earliest last replication of the
-// participants (kvd_s1722) less the margin; with no participant that ran,
-// none. False with the reason in error when a statement failed.
+// participants (kvd_s1722) less the margin; a removed participant (deleted
+// -2) counts for nothing, an inactive one (-1) may run again and counts.
+// With no participant that ran, none. False with the reason in error when
+// a statement failed.
 bool pruneImportedChanges(TnmqCustomConnection *connection, QString &error);
 
 // A block of the bulk import, loaded into tempTable (columns: its

@@ -1,11 +1,16 @@
 -- Tables of a replication installation: participants, run settings and run
 -- protocol, the changes imports wrote late, the replication definitions
 -- with their lines and rights, users, number ranges, SQL parameters and the
--- SQL protocol.
+-- SQL protocol; and the indexes of the look-ups a pass makes in the tables
+-- that grow with every pass.
 -- Oracle type names; runs on an Oracle server, on the embedded engine
 -- (exec_script) and in the sqlite3 shell alike. The one row of kvd_S00
 -- (the installation's own dat_id) is written by whoever sets up the
 -- installation, because it differs between installations.
+-- The program is built with this file: at its start it makes the tables
+-- and indexes an installation lacks (one "create table" or "create index"
+-- statement each, ended by ";" at the end of a line) and refuses to run
+-- on a table that lacks a column declared here.
 
 -- Participants: one row per installation this one exchanges files with.
 create table kvd_s1722 (
@@ -67,12 +72,15 @@ create table kvd_d1722 (
   del_date date
 );
 
+-- Every start reads the run protocol from a day on.
+create index kvd_d1722_ins_date on kvd_d1722 (ins_date);
+
 -- Changes imports wrote with a date before the day they wrote them (an
 -- archive that arrived late): the earliest latest change (upd_date or
 -- del_date) and the earliest insert (ins_date or del_date), written at
 -- ins_date. The export to a participant that ran before starts there; the
--- program removes an entry once every participant has run past it, and
--- makes the table when an installation lacks it.
+-- program removes an entry once every participant that is not removed
+-- (deleted -2) has run past it.
 create table kvd_d1723 (
   id varchar2(32) primary key,
   change_from date,
@@ -86,6 +94,9 @@ create table kvd_d1723 (
   del_user number(10),
   del_date date
 );
+
+-- Each export reads, and each pass prunes, the entries from a time on.
+create index kvd_d1723_ins_date on kvd_d1723 (ins_date);
 
 -- Replication definitions (typ 3) in a tree; suchb 'SYNCOMAT' marks the
 -- ones the manager runs.
@@ -305,6 +316,11 @@ create table KVD_D91 (
   INS_DATE date,
   UPD_DATE date
 );
+
+-- The import looks a taken file up by its name and MD5; a pass removes the
+-- folder import's entries older than the retention.
+create index KVD_D91_INFO on KVD_D91 (INFO_1, INFO_4);
+create index KVD_D91_CODE_INS_DATE on KVD_D91 (CODE, INS_DATE);
 
 -- The object catalogue and its rows per role, which the window's
 -- initialisation reads (the manager's window is no catalogued object, so

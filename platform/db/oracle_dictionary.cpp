@@ -1,5 +1,5 @@
-// Oracle's dictionary views of tables and constraints for the embedded
-// engine.
+// Oracle's dictionary views of tables, constraints and indexes for the
+// embedded engine.
 //
 // Every table of the database file belongs to the connected user. The
 // constraints are read from SQLite's schema: a primary key is type 'P',
@@ -42,6 +42,13 @@ const char *const kViews[] = {
     "CREATE TEMP VIEW user_tables AS SELECT upper(name) AS table_name FROM main.sqlite_schema "
     "WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!'",
     "CREATE TEMP VIEW all_constraints AS SELECT * FROM user_constraints",
+    // The indexes made by CREATE INDEX; those the engine makes for keys
+    // and UNIQUE constraints bear no name of the schema's (the constraint
+    // views describe them).
+    "CREATE TEMP VIEW user_indexes AS SELECT upper(i.name) AS index_name, upper(t.name) AS table_name, "
+    "CASE i.\"unique\" WHEN 1 THEN 'UNIQUE' ELSE 'NONUNIQUE' END AS uniqueness "
+    "FROM main.sqlite_schema t, pragma_index_list(t.name) i "
+    "WHERE t.type = 'table' AND t.name NOT LIKE 'sqlite!_%' ESCAPE '!' AND i.origin = 'c'",
 };
 
 }  // namespace

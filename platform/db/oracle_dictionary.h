@@ -1,6 +1,8 @@
-// Oracle's dictionary views of tables and constraints for the embedded
-// engine, computed from the SQLite schema: USER_TABLES (TABLE_NAME only),
-// USER_CONSTRAINTS, USER_CONS_COLUMNS, ALL_CONSTRAINTS and ALL_CONS_COLUMNS.
+// Oracle's dictionary views of tables, constraints and indexes for the
+// embedded engine, computed from the SQLite schema: USER_TABLES (TABLE_NAME
+// only), USER_CONSTRAINTS, USER_CONS_COLUMNS, ALL_CONSTRAINTS,
+// ALL_CONS_COLUMNS and USER_INDEXES (INDEX_NAME, TABLE_NAME, UNIQUENESS; the
+// indexes made by CREATE INDEX).
 #pragma once
 
 struct sqlite3;

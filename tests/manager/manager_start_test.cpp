@@ -46,9 +46,13 @@ TEST_F(ManagerStart, AFailedLoginOrAMissingTableEndsTheStart) {
   EXPECT_FALSE(boxes().isEmpty());
   writeFile(QStringLiteral("conn.ini"), QStringLiteral("[login]\r\nuser=nmq\r\nalias=") + root +
                                             QStringLiteral("db.sqlite\r\n"));
-  createDatabase(QStringLiteral("drop table kvd_s172201"));
+  // A table the start cannot make: its name is taken.
+  createDatabase(QStringLiteral("drop table kvd_s172201;\r\ncreate index kvd_s172201 on kvd_s1722 (code)"));
   EXPECT_EQ(start(), -1);
   EXPECT_EQ(protocol(), QStringList());
+  EXPECT_TRUE(boxes().contains(QStringLiteral(
+      "Die Datenbank ist nicht auf dem Stand des Programms, es fehlen: Tabelle kvd_s172201.")))
+      << boxes().join(u'\n').toStdString();
   EXPECT_FALSE(core->Connection()->IsMSSQL());
   core.reset();
   releaseTempWorkFolder();

@@ -235,7 +235,8 @@ TEST_P(OracleConformance, TheConnectedUsersNameBeforeATableIsDropped) {
   }
 }
 
-// The key look-up of tables outside the name rule reads Oracle's dictionary.
+// The key look-up of tables outside the name rule reads Oracle's dictionary;
+// the start of the program asks it for the indexes.
 TEST_P(OracleConformance, ConstraintViewsReflectTheSchema) {
   NMQ_EMBEDDED_ONLY();
   exec("CREATE TABLE kvd_s50 (id VARCHAR2(32) NOT NULL, nr NUMBER(10) NOT NULL, code VARCHAR2(10), "
@@ -267,6 +268,11 @@ TEST_P(OracleConformance, ConstraintViewsReflectTheSchema) {
             (QStringList{"S50_ID 1", "S50_NR 2"}));
   EXPECT_EQ(rows("select count(*) from all_constraints where owner = 'KAVOR' and table_name = 'PERSON'"),
             (QStringList{"1"}));
+  exec("CREATE INDEX kvd_s51_s50 ON kvd_s51 (s50_id, s50_nr)");
+  exec("CREATE UNIQUE INDEX Kvd_S50_Nr ON kvd_s50 (nr)");
+  EXPECT_EQ(rows("select index_name, table_name, uniqueness from user_indexes where table_name like 'KVD_S5%' "
+                 "order by index_name"),
+            (QStringList{"KVD_S50_NR KVD_S50 UNIQUE", "KVD_S51_S50 KVD_S51 NONUNIQUE"}));
 }
 
 // Blocks run procedure calls and plain statements in order, all or nothing.

@@ -139,7 +139,8 @@ TEST_F(ImportedChanges, ARowNeverLandsWithoutItsEntry) {
   }
 }
 
-// Made at first use, the table has the columns of the manager's schema.
+// Made at first use, the table has the columns and the index of the
+// manager's schema.
 TEST_F(ImportedChanges, TheTableIsMadeAsTheSchemaDeclaresIt) {
   TDateTime earliest = 1.0;
   QString error;
@@ -150,23 +151,33 @@ TEST_F(ImportedChanges, TheTableIsMadeAsTheSchemaDeclaresIt) {
   const QString columns = QStringLiteral("select name, type, \"notnull\", dflt_value, pk from pragma_table_info('kvd_d1723')");
   EXPECT_NE(rows(connection.get(), columns), QString());
   EXPECT_EQ(rows(connection.get(), columns), rows(installation.get(), columns));
+  const QString indexes = QStringLiteral("select i.name, c.name from pragma_index_list('kvd_d1723') i, "
+                                         "pragma_index_info(i.name) c where i.origin = 'c'");
+  EXPECT_EQ(rows(connection.get(), indexes), QStringLiteral("kvd_d1723_ins_date ins_date"));
+  EXPECT_EQ(rows(connection.get(), indexes), rows(installation.get(), indexes));
 }
 
 // An entry goes once every participant that ran has run past it, less
-// the margin; a participant that never ran takes everything anyway.
+// the margin; a participant that never ran takes everything anyway, and
+// one removed (deleted -2) holds nothing, while an inactive one (-1) may
+// run again and holds its entries.
 TEST_F(ImportedChanges, PruningKeepsWhatAParticipantHasNotRunPast) {
-  run(QStringLiteral("create table kvd_s1722 (code varchar2(10), last_repli date)"));
+  run(QStringLiteral("create table kvd_s1722 (code varchar2(10), last_repli date, deleted number(3) default 0)"));
   const struct {
     const char *server, *client;  // their last replication, or empty
-    const char *left;             // the entries' ins_date afterwards
+    int clientDeleted;
+    const char *left;  // the entries' ins_date afterwards
   } cases[] = {
-      {"", "", "06.03 10:00|06.03 12:30|07.03 09:00"},
-      {"06.03.2024 13:20", "", "06.03 12:30|07.03 09:00"},
-      {"06.03.2024 13:20", "07.03.2024 14:00", "06.03 12:30|07.03 09:00"},
-      {"07.03.2024 10:00", "07.03.2024 14:00", "07.03 09:00"},
+      {"", "", 0, "06.03 10:00|06.03 12:30|07.03 09:00"},
+      {"06.03.2024 13:20", "", 0, "06.03 12:30|07.03 09:00"},
+      {"06.03.2024 13:20", "07.03.2024 14:00", 0, "06.03 12:30|07.03 09:00"},
+      {"07.03.2024 10:00", "07.03.2024 14:00", 0, "07.03 09:00"},
+      {"07.03.2024 10:00", "06.03.2024 12:00", -1, "06.03 12:30|07.03 09:00"},
+      {"07.03.2024 10:00", "06.03.2024 12:00", -2, "07.03 09:00"},
+      {"", "06.03.2024 12:00", -2, "06.03 10:00|06.03 12:30|07.03 09:00"},
   };
   for (const auto &c : cases) {
-    SCOPED_TRACE(std::string(c.server) + " " + c.client);
+    SCOPED_TRACE(std::string(c.server) + " " + c.client + " " + std::to_string(c.clientDeleted));
     QString error;
     TDateTime earliest;
     ASSERT_TRUE(importedChangesSince(connection.get(), 0.0, false, earliest, error)) << error.toStdString();
@@ -174,9 +185,10 @@ TEST_F(ImportedChanges, PruningKeepsWhatAParticipantHasNotRunPast) {
                        "insert into kvd_d1723 (id, ins_date) values ('1', to_date('06.03.2024 10:00', 'dd.mm.yyyy hh24:mi'));\r\n"
                        "insert into kvd_d1723 (id, ins_date) values ('2', to_date('06.03.2024 12:30', 'dd.mm.yyyy hh24:mi'));\r\n"
                        "insert into kvd_d1723 (id, ins_date) values ('3', to_date('07.03.2024 09:00', 'dd.mm.yyyy hh24:mi'));\r\n"
-                       "insert into kvd_s1722 values ('S', to_date('%1', 'dd.mm.yyyy hh24:mi'));\r\n"
-                       "insert into kvd_s1722 values ('K', to_date('%2', 'dd.mm.yyyy hh24:mi'))")
-            .arg(QString::fromLatin1(c.server), QString::fromLatin1(c.client)));
+                       "insert into kvd_s1722 values ('S', to_date('%1', 'dd.mm.yyyy hh24:mi'), 0);\r\n"
+                       "insert into kvd_s1722 values ('K', to_date('%2', 'dd.mm.yyyy hh24:mi'), %3)")
+            .arg(QString::fromLatin1(c.server), QString::fromLatin1(c.client))
+            .arg(c.clientDeleted));
     ASSERT_TRUE(pruneImportedChanges(connection.get(), error)) << error.toStdString();
     EXPECT_EQ(rows(connection.get(), QStringLiteral("select to_char(ins_date, 'dd.mm hh24:mi') from kvd_d1723 order by 1")),
               QString::fromLatin1(c.left));

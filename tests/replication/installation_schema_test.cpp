@@ -1,8 +1,11 @@
 // The manager's schema script on the embedded engine: every table opens and
 // saves through the data layer with its standard columns, installations
 // draw distinct keys, the manager's user keeps its profile, and the engine
-// finds, exports and restricts a definition stored in these tables.
+// finds, exports and restricts a definition stored in these tables; the
+// program's start makes what the script makes where an installation lacks
+// it, in one transaction, and refuses a table of the wrong shape.
 #include <QDir>
+#include <sqlite3.h>
 
 #include "data/apply_updates.h"
 #include "data/client_dataset.h"
@@ -12,6 +15,7 @@
 #include "data/number_ranges.h"
 #include "data/ora_session.h"
 #include "data/temp_datasource.h"
+#include "replication/installation_upgrade.h"
 #include "replication/repli_def.h"
 #include "tests/manager/installation_schema.h"
 #include "tests/replication/repli_fixture.h"
@@ -34,7 +38,106 @@ class InstallationSchema : public RepliTest {
     auto st = connection.Session()->Connection().prepare(sql);
     return st && st->execute() && st->next() ? st->value(0).toText() : QStringLiteral("<none>");
   }
+  // The tables and indexes of a database with their columns, one line each.
+  // The tables and indexes of a database file with their columns, one line
+  // each, read by the engine itself on a connection of its own.
+  QStringList objects(const QString &name) {
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path(name)).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+      sqlite3_prepare_v2(db,
+                         "select m.type || ' ' || lower(m.name) || ' ' || lower(m.tbl_name) || ' ' || "
+                         "ifnull((select group_concat(lower(c.name) || ':' || c.type || ':' || ifnull(c.dflt_value, '') || "
+                         "':' || c.pk || ':' || c.\"notnull\", ',') from pragma_table_xinfo(m.name) c), "
+                         "(select group_concat(lower(c.name), ',') from pragma_index_info(m.name) c)) "
+                         "from sqlite_master m where m.type in ('table', 'index') "
+                         "and m.name not like 'sqlite!_%' escape '!' order by m.type, lower(m.name)",
+                         -1, &st, nullptr);
+    if (!st) ADD_FAILURE() << sqlite3_errmsg(db);
+    QStringList lines;
+    while (st && sqlite3_step(st) == SQLITE_ROW)
+      lines << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return lines;
+  }
+  std::unique_ptr<TnmqODACConnection> empty(const QString &name) {
+    QFile(path(name)).open(QIODevice::WriteOnly);
+    auto connection = newConnection(path(name));
+    EXPECT_TRUE(connection->openConnection(true, false));
+    return connection;
+  }
+  // Every table and index of the schema, as the upgrade names them.
+  static QStringList everything() {
+    QStringList shown;
+    for (const TSchemaObject &object : installationSchema()) shown << object.shown();
+    return shown;
+  }
+  static QString text(const QStringList &list) { return list.join(QStringLiteral(" | ")); }
 };
+
+// The schema read by the program and the script run by the shell agree:
+// an empty database is given every table and index with the script's
+// columns; an installation of the version before the import log and the
+// indexes keeps its rows and is given what it lacks; one up to date is
+// given nothing.
+TEST_F(InstallationSchema, TheUpgradeMakesWhatTheScriptMakes) {
+  auto script = install(QStringLiteral("script.db"), 1);
+  auto made = empty(QStringLiteral("made.db"));
+  TInstallationUpgrade upgrade = upgradeInstallation(made.get());
+  EXPECT_TRUE(upgrade.upToDate()) << text(upgrade.missing).toStdString() << upgrade.reason.toStdString();
+  EXPECT_EQ(text(upgrade.made), text(everything()));
+  EXPECT_EQ(objects(QStringLiteral("made.db")), objects(QStringLiteral("script.db")));
+  EXPECT_GE(objects(QStringLiteral("made.db")).filter(QStringLiteral("index ")).size(), 4);
+
+  const QString earlier = QStringLiteral(
+      "drop table KVD_D91;\r\ndrop table kvd_d1723;\r\ndrop index kvd_d1722_ins_date;\r\n"
+      "insert into kvd_s1722 (id, code, last_repli) values ('P1', 'S', sysdate);\r\n"
+      "insert into kvd_d1722 (id, bez, ins_date) values ('R1', 'Programmstart', sysdate)");
+  ASSERT_EQ(script->exec_script(earlier), QString());
+  upgrade = upgradeInstallation(script.get());
+  EXPECT_TRUE(upgrade.upToDate());
+  EXPECT_EQ(text(upgrade.made), QStringLiteral("Index kvd_d1722_ins_date | Tabelle kvd_d1723 | Index kvd_d1723_ins_date | "
+                                               "Tabelle KVD_D91 | Index KVD_D91_INFO | Index KVD_D91_CODE_INS_DATE"));
+  EXPECT_EQ(objects(QStringLiteral("script.db")), objects(QStringLiteral("made.db")));
+  EXPECT_EQ(value(*script, QStringLiteral("select s.code || p.bez from kvd_s1722 s, kvd_d1722 p")), QStringLiteral("SProgrammstart"));
+
+  upgrade = upgradeInstallation(script.get());
+  EXPECT_TRUE(upgrade.upToDate());
+  EXPECT_EQ(text(upgrade.made), QString());
+}
+
+// A table of the program's name without a column the program writes makes
+// nothing and is named; a statement that fails undoes what the ones before
+// it made.
+TEST_F(InstallationSchema, AnUpgradeThatCannotBeWholeMakesNothing) {
+  const struct {
+    const char *name;
+    const char *change;
+    const char *missing;
+    bool reason;
+  } cases[] = {
+      {"a log without the MD5",
+       "drop index KVD_D91_INFO;\r\nalter table KVD_D91 drop column INFO_4;\r\ndrop index kvd_d1722_ins_date",
+       "Spalten INFO_4 der Tabelle KVD_D91 | Index kvd_d1722_ins_date | Index KVD_D91_INFO", false},
+      {"a name of the log's index taken by a table",
+       "drop table KVD_D91;\r\ncreate table KVD_D91_INFO (x number(1))",
+       "Tabelle KVD_D91 | Index KVD_D91_INFO | Index KVD_D91_CODE_INS_DATE", true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString name = QString::fromLatin1(c.name).replace(u' ', u'_') + QStringLiteral(".db");
+    auto db = install(name, 1);
+    ASSERT_EQ(db->exec_script(QString::fromLatin1(c.change)), QString());
+    const QStringList before = objects(name);
+    const TInstallationUpgrade upgrade = upgradeInstallation(db.get());
+    EXPECT_FALSE(upgrade.upToDate());
+    EXPECT_EQ(text(upgrade.missing), QString::fromLatin1(c.missing));
+    EXPECT_EQ(text(upgrade.made), QString());
+    EXPECT_EQ(!upgrade.reason.isEmpty(), c.reason) << upgrade.reason.toStdString();
+    EXPECT_EQ(objects(name), before);
+  }
+}
 
 TEST_F(InstallationSchema, EveryTableOpensAndSavesWithItsStandardColumns) {
   auto db = install(QStringLiteral("a.db"), 1);

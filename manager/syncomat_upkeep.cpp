@@ -1,0 +1,57 @@
+// What an installation that runs for years needs at its start and at each
+// pass: its database brought up to the tables and indexes the program reads
+// and writes, and the import log's entries kept only for their retention.
+#include "foundation/message_output.h"
+#include "manager/syncomat_core.h"
+#include "replication/import_log.h"
+#include "replication/installation_upgrade.h"
+
+namespace {
+
+constexpr int kImportLogDays = 400;
+
+// The text of an error row: refusal, then what the database lacks.
+QString upgradeFault(const QString &refusal, const TInstallationUpgrade &upgrade) {
+  return refusal + upgrade.missing.join(QStringLiteral(", ")) + QLatin1Char('.');
+}
+
+}  // namespace
+
+const QString TSyncomatCore::kStartRefusal =
+    QStringLiteral("Die Datenbank ist nicht auf dem Stand des Programms, es fehlen: ");
+
+TInstallationUpgrade TSyncomatCore::upgradeDatabase(const QString &refusal) {
+  TInstallationUpgrade upgrade = upgradeInstallation(connection_.get());
+  databaseUpToDate_ = upgrade.upToDate();
+  if (!databaseUpToDate_) showError(upgradeFault(refusal, upgrade));
+  return upgrade;
+}
+
+bool TSyncomatCore::writeUpgradeRows(const TInstallationUpgrade &upgrade, const QString &refusal) {
+  if (!upgrade.made.isEmpty())
+    WriteProtocol(QStringLiteral("Datenbank ergänzt: ") + upgrade.made.join(QStringLiteral(", ")), QString(), false,
+                  QStringLiteral("APP"));
+  if (upgrade.upToDate()) return true;
+  WriteProtocol(upgradeFault(refusal, upgrade), upgrade.reason, true, QString());
+  return false;
+}
+
+bool TSyncomatCore::databaseReady() {
+  if (databaseUpToDate_) return true;
+  const QString refusal = QStringLiteral("Die Teilnehmer werden nicht repliziert, der Datenbank fehlen: ");
+  return writeUpgradeRows(upgradeDatabase(refusal), refusal);
+}
+
+int TSyncomatCore::ImportLogDays() {
+  bool number = false;
+  const int days = contextStorer1_.GetConfigStr(QStringLiteral("Options"), QStringLiteral("ImportLogDays"), QString())
+                       .trimmed()
+                       .toInt(&number);
+  return number && days > 0 ? days : kImportLogDays;
+}
+
+void TSyncomatCore::pruneImportLogAtPass() {
+  QString error;
+  if (!pruneImportLog(connection_.get(), ImportLogDays(), error))
+    WriteProtocol(QStringLiteral("Das Import-Protokoll konnte nicht bereinigt werden."), error, true, QString());
+}

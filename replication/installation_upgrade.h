@@ -1,0 +1,48 @@
+// The installation's database as the program reads and writes it: the
+// tables and indexes of the manager's schema (manager/schema, built into
+// the program, the one list of them), checked at the program's start and
+// made where an installation set up by an earlier version lacks them.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class TnmqCustomConnection;
+
+// A table or an index of the schema.
+struct TSchemaObject {
+  bool isIndex = false;
+  QString name;         // as the schema writes it
+  QString table;        // a table's own name, an index's table
+  QStringList columns;  // upper case: a table's columns, an index's key
+  QString statement;    // the schema's "create" statement, without its ";"
+  // "Tabelle kvd_d1722", "Index kvd_d1722_ins_date".
+  QString shown() const;
+};
+
+// The schema's tables and indexes, in the schema's order (each index after
+// its table).
+const std::vector<TSchemaObject> &installationSchema();
+
+// What bringing a database up to date found and did.
+struct TInstallationUpgrade {
+  QStringList made;     // what was made, each as TSchemaObject::shown gives it
+  QStringList missing;  // what the database still lacks: objects, or "Spalten A, B der Tabelle T"
+  QString reason;       // the database's reason when a statement failed
+  bool upToDate() const { return missing.isEmpty(); }
+};
+
+// Checks every table and index of the schema and makes those the database
+// lacks, all in one transaction (on Oracle, whose DDL commits by itself,
+// one by one; what a failure leaves unmade is made at the next start). A
+// table that lacks a column the schema declares is not the program's: then
+// nothing is made, and the table's missing columns are named. Another
+// process that makes the same objects meanwhile does no harm: what it made
+// counts as there.
+TInstallationUpgrade upgradeInstallation(TnmqCustomConnection *connection);
+
+// Makes the schema's table (by name, ignoring case) with its indexes where
+// the database lacks it; another process may make it meanwhile. False with
+// the database's reasons in error.
+bool ensureInstallationTable(TnmqCustomConnection *connection, const QString &table, QString &error);
