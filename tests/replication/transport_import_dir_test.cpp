@@ -511,11 +511,12 @@ TEST_F(TransportImportDirTest, AFileWithoutItsSidecarWaits) {
   EXPECT_TRUE(boxes().isEmpty());
 }
 
-// What killed runs left goes: temporary files of dead writers in the folder
-// and in "Archiv", and the sidecar of a file that was imported and removed
-// (its archive in "Archiv" holds the same sidecar). A temporary file that
-// its writer still holds, one written after the run began and a lone
-// sidecar of unknown origin stay.
+// What killed runs left goes: temporary files of dead writers in the folder,
+// and the sidecar of a file that was imported and removed (its archive in
+// "Archiv" holds the same sidecar). A temporary file that its writer still
+// holds, one written after the run began and a lone sidecar of unknown
+// origin stay. "Archiv", where archives arrive by a rename, is never
+// listed: what a copy of an earlier version left there stays.
 TEST_F(TransportImportDirTest, WhatKilledRunsLeftIsRemoved) {
   const QString archiveFolder = in + QStringLiteral("/Archiv/");
   QDir().mkpath(archiveFolder);
@@ -541,7 +542,7 @@ TEST_F(TransportImportDirTest, WhatKilledRunsLeftIsRemoved) {
   writeBytes(in + QStringLiteral("/D.trp.md5"), "0123456789abcdef0123456789abcdef");
   ASSERT_TRUE(importDir());
   EXPECT_EQ(files(in), QStringList({"$neu123.tmp", "$offen1.tmp", "D.trp.md5"}));
-  EXPECT_EQ(files(archiveFolder), QStringList({"B_trp.zip"}));
+  EXPECT_EQ(files(archiveFolder), QStringList({"$a1B2c3.tmp", "B_trp.zip"}));
 }
 
 // What a stopped run left in "Import" is settled before the import: a file
