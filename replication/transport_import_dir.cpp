@@ -87,6 +87,14 @@ class TImportDirRun {
     refresh();
     for (int i = 0; i < archives.size(); ++i) {
       const QString archive = folder_ + archives.at(i);
+      // Held from before its unpacking until it is filed: an archive that
+      // another run reading this folder holds or has filed is that run's.
+      const TFileDescriptor held = input_.LockFile(archives.at(i));
+      if (held.valid() ? !input_.HoldsOpenFile(archives.at(i), held) : errno == EWOULDBLOCK || errno == ENOENT) {
+        repliProtocolText += QStringLiteral("Die Datei ") + archive +
+                             QStringLiteral(" wird von einem anderen Lauf entpackt.") + kCrLf;
+        continue;
+      }
       // A refused archive stays where it is, with the reason said. Only the
       // folder's own level is imported: an entry in a subfolder would be
       // unpacked there and never read.
