@@ -238,7 +238,7 @@ class TImportDirRun {
   }
 
   // Sets listed to whether the import log lists the taken file: imported
-  // once, it came back (put back by another installation's run that reads
+  // once, it came back (put back by an earlier version's run that reads
   // the same folder, or delivered again) and goes without being imported
   // over the changes made since. False, said, when the log cannot be read.
   bool logged(const QString &name, const QString &file, bool &listed) {
@@ -274,7 +274,9 @@ class TImportDirRun {
       imported = transportImport(args);
     } catch (const Exception &e) {
       // Said as the file arrived, never by the path this run reads it by.
-      throw Exception(claims_.Holds(name) ? claims_.Shown(e.Message()) : goneText(file));
+      const bool held = claims_.Holds(name);
+      if (held && claims_.Shown(e.Message()) == e.Message()) throw;
+      throw Exception(held ? claims_.Shown(e.Message()) : goneText(file));
     }
     repliProtocolText += claims_.Shown(framedFileText(args.protocolFile));
     return imported;

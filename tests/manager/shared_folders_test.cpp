@@ -24,16 +24,6 @@ class SharedFolders : public CustomerProgramTest {
     return env;
   }
 
-  // An installation (a copy of the template) whose only participant,
-  // coded code, exports its customers, named with prefix, into folder.
-  void installSender(const QString &name, const QString &code, const QString &folder, const QString &prefix) {
-    installServer(name);
-    execute(name, QStringLiteral("delete from kvd_s1722 where code = 'K02'; "
-                                 "update kvd_s1722 set code = '%1', out_path = '%2'; "
-                                 "update kvd_d20 set name = '%3' || name")
-                      .arg(code, folder, prefix));
-  }
-
   // An installation whose server participant "S" only imports from inbox,
   // into an empty customer table; with database, into that installation's
   // database (a standby pair).
@@ -52,7 +42,6 @@ class SharedFolders : public CustomerProgramTest {
   void deliver(const QString &inbox) {
     const QString made = path(QStringLiteral("delivery/"));
     if (!QFileInfo::exists(made)) {
-      copyInstallation(QStringLiteral("template"), QStringLiteral("bulk"));
       QString script = QStringLiteral("delete from kvd_d20; delete from kvd_s1710; "
                                       "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
                                       "insert into kvd_d20 (id, nr, name, upd_date) select 'R' || i, i, "
@@ -66,22 +55,7 @@ class SharedFolders : public CustomerProgramTest {
                       .arg(100 + f)
                       .arg(f * kRowsPerFile)
                       .arg((f + 1) * kRowsPerFile);
-      execute(QStringLiteral("bulk"), script);
-      auto source = newConnection(database(QStringLiteral("bulk")));
-      ASSERT_TRUE(source->openConnection(true, false));
-      QDir().mkpath(made);
-      nmqContext()->SetGloParamStr(QStringLiteral("GloProtPath"), path(QStringLiteral("bulk/user/")));
-      nmqContext()->SetGloParamStr(QStringLiteral("GloUserPath"), path(QStringLiteral("bulk/user/")));
-      TDateTime last = 0.0;
-      ASSERT_TRUE(transportExportRepliDef({.remoteServer = source.get(),
-                                           .sid = QStringLiteral("21"),
-                                           .serverSide = true,
-                                           .compareUpdDates = true,
-                                           .outputFolder = made,
-                                           .filePart = QStringLiteral("240307_100000_S"),
-                                           .defNumber = QStringLiteral("001"),
-                                           .runTime = EncodeDate(2024, 3, 7) + EncodeTime(11, 0, 0, 0)},
-                                          last));
+      exportTemplate(made, 0, script);
       for (const QString &file : QDir(made).entryList({QStringLiteral("*.trp")}, QDir::Files)) {
         QString packed = made + file;
         ASSERT_TRUE(zipFile(packed, false, true, false, true));
