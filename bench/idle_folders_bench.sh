@@ -22,13 +22,7 @@ repeats=${3:-5}
 [ -x "$program" ] || { echo "no program at $program" >&2; exit 1; }
 program=$(realpath "$program")
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_RUNTIME_DIR="$work/home" TMPDIR="$work/tmp"
-export XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
-mkdir -p "$HOME" "$TMPDIR" && chmod 700 "$HOME"
-
-. "$root/bench/idle_installation.sh"
+. "$root/bench/idle_installation.sh"  # the working folder "$work" too
 dir="$work/server"
 install "$dir" 1
 in="$dir/p/1/in" out="$dir/p/1/out"

@@ -2,7 +2,15 @@
 # the repository): a server (the schema in manager/schema, one table, one
 # replication definition) whose N client participants K00001, ... each
 # have their input and output folder DIR/p/<i>/in and DIR/p/<i>/out and
-# their last run now, so that no row changed since.
+# their last run now, so that no row changed since. Sourcing it makes the
+# working folder $work (removed when the script ends) and points the
+# runs' home and temporary folders into it.
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/home" TMPDIR="$work/tmp"
+export XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
+mkdir -p "$HOME" "$TMPDIR" && chmod 700 "$HOME"
 
 # install DIR N: the installation with N client participants.
 install() {

@@ -20,13 +20,7 @@ counts=("${@:-100}")
 [ -x "$program" ] || { echo "no program at $program" >&2; exit 1; }
 program=$(realpath "$program")  # the runs start in the installation's folder
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_RUNTIME_DIR="$work/home" TMPDIR="$work/tmp"
-export XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
-mkdir -p "$HOME" "$TMPDIR" && chmod 700 "$HOME"
-
-. "$root/bench/idle_installation.sh"
+. "$root/bench/idle_installation.sh"  # the working folder "$work" too
 
 # run DIR: one unattended pass; prints "processor-seconds wall-seconds".
 run() {
