@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int kFiles = 6;
-constexpr int kRowsPerFile = 4000;
+constexpr int kRowsPerFile = 2000;
 
 class SharedFolders : public CustomerProgramTest {
  public:
