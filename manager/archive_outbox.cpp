@@ -198,6 +198,8 @@ bool TArchiveOutbox::settleFrom(const TOwnFolder &from, const QString &marker, c
     // Another identity's copy is this installation's only when its run set
     // the participant's stamp; any other is another installation's to settle.
     if (!own && !marker.isEmpty() && (!stamped || archive.runTime < lastRepli - kHalfSecond)) continue;
+    // An earlier version's copy goes out whatever its run time: its stamp
+    // is not to be read here, and a copy delivered twice is harmless.
     if (!own || stamped) {
       if (!publishOne(name, finalName)) {
         error = renameFailure(folder_.Path() + name, folder_.Path() + finalName);
