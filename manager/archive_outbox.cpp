@@ -45,11 +45,16 @@ struct ParticipantArchive {
   QString packed;
 };
 
-ParticipantArchive participantArchive(const QString &name, const QString &code) {
+// The archive name of a run's transport file, of any participant.
+QRegularExpressionMatch runArchiveName(const QString &name) {
   static const QRegularExpression pattern(QStringLiteral("^REPLI_(\\d\\d)(\\d\\d)(\\d\\d)_(\\d\\d)(\\d\\d)(\\d\\d)_(.+)_"
                                                          "(\\d+)_(\\d+)_trp\\.zip$"),
                                           QRegularExpression::CaseInsensitiveOption);
-  const QRegularExpressionMatch m = pattern.match(name);
+  return pattern.match(name);
+}
+
+ParticipantArchive participantArchive(const QString &name, const QString &code) {
+  const QRegularExpressionMatch m = runArchiveName(name);
   ParticipantArchive archive;
   if (!m.hasMatch() || m.captured(7) != archiveCode(code)) return archive;
   TDateTime date = 0.0, time = 0.0;
@@ -63,12 +68,25 @@ ParticipantArchive participantArchive(const QString &name, const QString &code) 
   return archive;
 }
 
+// Whether the archive file (a path to read it by) packs the participant's
+// transport file packed: another participant's whose code the archive name
+// shows alike does not. One that cannot be read is taken by its name alone.
+bool packsParticipantFile(const QString &file, const ParticipantArchive &archive) {
+  const QString packed = TZipExtract(file).FirstEntryName();
+  return packed.isEmpty() || packed == archive.packed;
+}
+
+// Half a second: a stamp and a run time in a name hold whole seconds.
+constexpr TDateTime kHalfSecond = 0.5 / 86400.0;
+
 }  // namespace
 
-void TArchiveOutbox::Hold(TOwnFolder folder, TOwnFolder source, const QString &marker) {
+void TArchiveOutbox::Hold(TOwnFolder folder, TOwnFolder temp, TOwnFolder source, const QString &marker) {
   folder_ = std::move(folder);
+  temp_ = std::move(temp);
   source_ = std::move(source);
   marker_ = marker;
+  others_.clear();
   staged_.clear();
 }
 
@@ -76,27 +94,21 @@ QString TArchiveOutbox::StagedName(const QString &finalName) const {
   return finalName + QLatin1Char('.') + marker_ + QStringLiteral(".part");
 }
 
-QString TArchiveOutbox::ownFinalName(const QString &name) const {
-  const QString marked = StagedName(QString());
-  if (!marker_.isEmpty() && name.size() > marked.size() && name.endsWith(marked)) return name.chopped(marked.size());
-  // Kept for copies left by earlier versions, which carried no identity.
-  if (name.endsWith(QStringLiteral(".zip.part"), Qt::CaseInsensitive)) return name.chopped(5);
-  return {};
+QStringList TArchiveOutbox::otherMarkers() const {
+  QStringList markers = temp_.Folders();
+  markers.removeAll(marker_);
+  return markers;
 }
 
 // Whether the folder holds the final name, or a staged copy of it that is
 // not this run's: another installation's run of a participant with the
-// same code in the same second. Names are compared as text.
+// same code in the same second, or an earlier version's. Each name is
+// looked up, never listed.
 bool TArchiveOutbox::taken(const QString &finalName) {
-  QStringList links;
-  QStringList names = folder_.Files(QStringLiteral("*.part"), &links);
-  names += links;
-  const QString own = StagedName(finalName);
-  const QString prefix = finalName + QLatin1Char('.');
-  const bool staged = std::any_of(names.begin(), names.end(), [&](const QString &name) {
-    return name != own && name.startsWith(prefix) && name.endsWith(QStringLiteral(".part"));
-  });
-  if (!staged && !folder_.Holds(finalName)) return false;
+  QStringList names{finalName, finalName + QStringLiteral(".part")};
+  for (const QString &marker : others_) names << finalName + QLatin1Char('.') + marker + QStringLiteral(".part");
+  if (std::none_of(names.begin(), names.end(), [this](const QString &name) { return folder_.Holds(name); }))
+    return false;
   error_ = QStringLiteral("Die Datei ") + folder_.Path() + finalName +
            QStringLiteral(" ist im Ausgangsverzeichnis schon vorhanden.");
   return true;
@@ -117,6 +129,7 @@ bool TArchiveOutbox::stageOne(const QString &archive) {
 }
 
 bool TArchiveOutbox::Stage(const QStringList &archives) {
+  others_ = otherMarkers();
   QStringList staged;
   for (const QString &archive : archives) {
     if (!stageOne(archive)) {
@@ -137,6 +150,7 @@ bool TArchiveOutbox::publishOne(const QString &staged, const QString &finalName)
 bool TArchiveOutbox::Publish() {
   // All of the run's archives go out, or none: a copy that someone moved
   // away is staged again from the run's own folder before any is renamed.
+  others_ = otherMarkers();
   for (const QString &finalName : staged_)
     if (folder_.HoldsFile(StagedName(finalName)) ? taken(finalName) : !stageOne(finalName)) return false;
   while (!staged_.isEmpty()) {
@@ -159,17 +173,34 @@ void TArchiveOutbox::Discard() {
 }
 
 bool TArchiveOutbox::Settle(const QString &code, TDateTime lastRepli, QString &error) const {
-  // A stamp holds whole seconds; half a second spares the rounding.
-  const TDateTime stamped = lastRepli > 0.0 ? lastRepli + 0.5 / 86400.0 : -1.0;
-  for (const QString &name : folder_.Files(QStringLiteral("*.part"))) {
-    const QString finalName = ownFinalName(name);
+  if (!settleFrom(source_, marker_, code, lastRepli, error)) return false;
+  if (!temp_.IsOpen()) return true;
+  // What earlier versions packed in Temp itself, and what this installation
+  // staged under an earlier identity.
+  if (!settleFrom(temp_, QString(), code, lastRepli, error)) return false;
+  for (const QString &marker : otherMarkers()) {
+    TOwnFolder other;
+    if (other.OpenSub(temp_, marker, false) && !settleFrom(other, marker, code, lastRepli, error)) return false;
+  }
+  return true;
+}
+
+bool TArchiveOutbox::settleFrom(const TOwnFolder &from, const QString &marker, const QString &code,
+                                TDateTime lastRepli, QString &error) const {
+  const bool own = !marker.isEmpty() && marker == marker_;
+  for (const QString &finalName : from.Files(QStringLiteral("*.zip"))) {
     const ParticipantArchive archive = participantArchive(finalName, code);
     if (archive.runTime < 0.0) continue;
-    // Another participant's whose code the archive name shows alike. A copy
-    // that cannot be read is settled by its name alone.
-    const QString packed = TZipExtract(folder_.HeldPath() + name).FirstEntryName();
-    if (!packed.isEmpty() && packed != archive.packed) continue;
-    if (archive.runTime <= stamped) {
+    const QString name = marker.isEmpty() ? finalName + QStringLiteral(".part")
+                                          : finalName + QLatin1Char('.') + marker + QStringLiteral(".part");
+    if (!folder_.HoldsFile(name) || !packsParticipantFile(folder_.HeldPath() + name, archive)) continue;
+    const bool stamped = lastRepli > 0.0 && archive.runTime <= lastRepli + kHalfSecond;
+    // Another identity's copy is this installation's only when its run set
+    // the participant's stamp; any other is another installation's to settle.
+    if (!own && !marker.isEmpty() && (!stamped || archive.runTime < lastRepli - kHalfSecond)) continue;
+    // An earlier version's copy goes out whatever its run time: its stamp
+    // is not to be read here, and a copy delivered twice is harmless.
+    if (!own || stamped) {
       if (!publishOne(name, finalName)) {
         error = renameFailure(folder_.Path() + name, folder_.Path() + finalName);
         return false;
@@ -180,4 +211,16 @@ bool TArchiveOutbox::Settle(const QString &code, TDateTime lastRepli, QString &e
     }
   }
   return true;
+}
+
+void TArchiveOutbox::ClearSource(const QString &code) const {
+  QStringList links;
+  const QStringList files = source_.Files(QStringLiteral("*"), &links);
+  for (const QString &name : links) source_.RemoveFile(name);
+  for (const QString &name : files) {
+    const ParticipantArchive own = participantArchive(name, code);
+    const bool othersArchive = runArchiveName(name).hasMatch() &&
+                               !(own.runTime >= 0.0 && packsParticipantFile(source_.HeldPath() + name, own));
+    if (!othersArchive) source_.RemoveFile(name);
+  }
 }

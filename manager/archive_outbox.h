@@ -1,18 +1,29 @@
 // The archives of one participant's run on their way into its output
 // folder. Staging copies each archive whole from the run's own folder
-// below "Temp" beside its final name, as the name + "." + the
-// installation's identity + ".part", which no importer reads; only after
-// the participant's stamp is in the database do the staged copies take
-// their names. A run killed in between leaves staged copies that the
-// participant's next run settles by the stamp: a copy of a run that was
-// stamped is renamed, any other removed, so its rows go out once, with the
-// next export.
+// below "Temp" (Temp/<identity>) beside its final name, as the name + "."
+// + the installation's identity + ".part", which no importer reads; only
+// after the participant's stamp is in the database do the staged copies
+// take their names. A run killed in between leaves staged copies that the
+// participant's next run settles: a copy of a run that was stamped is
+// renamed, and so it reaches the output folder whatever identity staged
+// it (the identity changes when the program ini moves or the host is
+// renamed); an unstamped copy of this installation is removed, as its rows
+// go out again with the next export.
 //
-// Two installations may write one output folder. Each touches only the
-// copies marked with its own identity (and the unmarked "<name>.part"
-// copies of its participant's code, kept for copies left by earlier
-// versions), and no copy ever takes a name that is taken: nothing of the
-// other installation is removed, renamed or overwritten.
+// Nothing lists the output folder, which may hold archives by the
+// thousand that no one collects: the run's own folder holds the archives
+// whose staged copies the participant may still have to settle, and the
+// names below "Temp" (the identities of the installations that write the
+// folder, and the archives earlier versions packed in "Temp" itself) say
+// which staged names to look up.
+//
+// Two installations may write one output folder. Each removes only
+// unstamped copies marked with its own identity, publishes another
+// identity's copies only when they are those of the run that set its
+// participant's stamp, publishes the unmarked "<name>.part" copies of its
+// participant's code that earlier versions left (their stamps are not to
+// be read here; a copy delivered twice is harmless, a lost one is not),
+// and no copy ever takes a name that is taken.
 //
 // Everything happens in the folders as they were opened for the run:
 // whoever may make entries there cannot have a copy written, renamed or
@@ -27,12 +38,13 @@
 
 class TArchiveOutbox {
  public:
-  // Takes the run's output folder and its own folder below "Temp" (both
-  // opened by the caller; source stays closed for a run that exports
-  // nothing), and the installation's identity, which its staged copies
-  // carry. Copies staged in the folder held before are forgotten, not
-  // removed: the participant's next run settles them.
-  void Hold(TOwnFolder folder = {}, TOwnFolder source = {}, const QString &marker = {});
+  // Takes the run's output folder, its "Temp" and the run's own folder
+  // below it (all opened by the caller; Temp and source may stay closed
+  // where they do not exist and the run exports nothing), and the
+  // installation's identity, which its staged copies carry. Copies staged
+  // in the folder held before are forgotten, not removed: the
+  // participant's next run settles them.
+  void Hold(TOwnFolder folder = {}, TOwnFolder temp = {}, TOwnFolder source = {}, const QString &marker = {});
   const TOwnFolder &Folder() const { return folder_; }
   const TOwnFolder &Source() const { return source_; }
 
@@ -53,14 +65,20 @@ class TArchiveOutbox {
   void Discard();
   const QString &Error() const { return error_; }
 
-  // Settles the staged copies that an earlier run of participant code left
-  // in the held folder: a copy whose run time (in its name) is not after
-  // lastRepli was stamped and is renamed to its final name; any other is
-  // removed. Copies of other installations are left alone, and so are
-  // those that pack another participant's transport file (a code that
-  // differs only by a blank, a dot or "_" gives the same archive names).
-  // False when one cannot be settled, with the reason in error.
+  // Settles the staged copies that earlier runs of participant code left in
+  // the held folder, lastRepli being its stamp: a copy of this installation
+  // whose run time (in its name) is not after the stamp is renamed to its
+  // final name, any other of its copies removed; a copy of another identity
+  // is renamed when its run time is the stamp's, and an unmarked one always.
+  // Copies that pack another participant's transport file (a code that
+  // differs only by a blank, a dot or "_" gives the same archive names) are
+  // left alone. False when a copy cannot be settled, with the reason, which
+  // names it, in error.
   bool Settle(const QString &code, TDateTime lastRepli, QString &error) const;
+  // Empties the run's own folder for a run of participant code, the
+  // archives of other participants aside: their staged copies may still
+  // wait for their own participant's next run.
+  void ClearSource(const QString &code) const;
   // The staged name of a final name.
   QString StagedName(const QString &finalName) const;
 
@@ -68,13 +86,18 @@ class TArchiveOutbox {
   bool taken(const QString &finalName);
   bool stageOne(const QString &archive);
   bool publishOne(const QString &staged, const QString &finalName) const;
-  // The final name of a staged copy of this installation; empty for any
-  // other name.
-  QString ownFinalName(const QString &name) const;
+  // Settles the participant's copies staged from the folder from (Temp
+  // itself when marker is empty) under marker.
+  bool settleFrom(const TOwnFolder &from, const QString &marker, const QString &code, TDateTime lastRepli,
+                  QString &error) const;
+  // The identities of the other installations that write the folder.
+  QStringList otherMarkers() const;
 
   TOwnFolder folder_;
+  TOwnFolder temp_;
   TOwnFolder source_;
   QString marker_;
+  QStringList others_;  // otherMarkers() as Stage or Publish last read them
   QStringList staged_;  // final names whose staged copy exists
   QString error_;
 };

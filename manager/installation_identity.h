@@ -3,7 +3,10 @@
 // folder (two clients whose server participant has the same folder, say).
 // It needs no storage and no setting: a short hash of the host name and
 // the canonical path of the program ini, whose lock already makes one
-// installation of it (one pass at a time).
+// installation of it (one pass at a time). It changes when the program ini
+// moves or the host is renamed (a standby taking over); what a run staged
+// under an earlier identity is still settled by its participant's next run
+// (see TArchiveOutbox::Settle).
 #pragma once
 
 #include <QString>

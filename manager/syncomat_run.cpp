@@ -93,14 +93,15 @@ void TSyncomatCore::resetRunDisplay() {
 // this installation's runs write there and nothing else, so another
 // installation whose participant writes the same output folder never
 // meets it. Temp and the run's folder are the program's own: no one else
-// may make entries there. In a real run the run's folder is emptied of
-// what an earlier run of this installation left (one pass runs at a
-// time), and the archives that a killed run left staged in the output
-// folder are settled by its stamp. Each folder is made when missing and
-// opened without following a symbolic link in its place: a link refuses
-// the run, and nothing is deleted through it. An input folder that is one
-// of the installation's output folders refuses the run too: it would take
-// in the archives this installation has not yet handed on.
+// may make entries there. In a real run the archives that killed runs left
+// staged in the output folder are settled by the participant's stamp, then
+// the run's folder is emptied of what an earlier run of this installation
+// left (one pass runs at a time) but other participants' archives. Each
+// folder is made when missing and opened without following a symbolic
+// link in its place: a link refuses the run, and nothing is deleted
+// through it. An input folder that is one of the installation's output
+// folders refuses the run too: it would take in the archives this
+// installation has not yet handed on.
 bool TSyncomatCore::prepareFolders(bool importOn, bool exportOn, bool information, const QString &inputFolder) {
   const auto refuse = [this](const TOwnFolder &folder) {
     return refuseRun(folder.Fault() == TFolderFault::Link || folder.Fault() == TFolderFault::NotPrivate
@@ -116,8 +117,12 @@ bool TSyncomatCore::prepareFolders(bool importOn, bool exportOn, bool informatio
       (exportOn || output.Fault() != TFolderFault::Missing))
     return refuse(output);
   const QString identity = installationIdentity(programIniFile(QLatin1String(kIniFile)));
-  if (exportOn && !(temp.OpenSub(output, kTempName, true) && temp.RequireOwn())) return refuse(temp);
-  if (exportOn && !(own.OpenSub(temp, identity, true, 0700) && own.RequireOwn())) return refuse(own);
+  if (exportOn) {
+    if (!(temp.OpenSub(output, kTempName, true) && temp.RequireOwn())) return refuse(temp);
+    if (!(own.OpenSub(temp, identity, true, 0700) && own.RequireOwn())) return refuse(own);
+  } else if (temp.OpenSub(output, kTempName, false) && temp.RequireOwn()) {
+    own.OpenSub(temp, identity, false);
+  }
   if (importOn) {
     const QString owner = outputFolderOwner(input);
     if (!owner.isEmpty())
@@ -126,15 +131,16 @@ bool TSyncomatCore::prepareFolders(bool importOn, bool exportOn, bool informatio
                        QStringLiteral(" ist das Ausgangsverzeichnis des Teilnehmers ") + owner +
                        QStringLiteral(". Aus ihm wird nicht importiert."));
   }
-  outbox_.Hold(std::move(output), std::move(own), identity);
+  outbox_.Hold(std::move(output), std::move(temp), std::move(own), identity);
   if (information) return true;
-  if (exportOn) outbox_.Source().RemoveFiles();
+  const QString code = dsS1722_.asString(QStringLiteral("code"));
   QString error;
-  if (outbox_.Settle(dsS1722_.asString(QStringLiteral("code")), dsS1722_.asDateTime(QStringLiteral("last_repli")),
-                     error))
-    return true;
-  WriteProtocol(error, QString(), true, QString());
-  return false;
+  if (!outbox_.Settle(code, dsS1722_.asDateTime(QStringLiteral("last_repli")), error)) {
+    WriteProtocol(error, QString(), true, QString());
+    return false;
+  }
+  if (exportOn) outbox_.ClearSource(code);
+  return true;
 }
 
 bool TSyncomatCore::refuseRun(const QString &text) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>  // renameat2
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -175,12 +176,28 @@ QStringList TOwnFolder::Files(const QString &mask, QStringList *links) const {
   return files;
 }
 
+QStringList TOwnFolder::Folders() const {
+  std::vector<QByteArray> names;
+  QStringList folders;
+  if (!IsOpen() || !folderEntryNames(fd_.get(), names)) return folders;
+  for (const QByteArray &entry : names)
+    if (entryKind(fd_.get(), entry) == S_IFDIR) folders << QFile::decodeName(entry);
+  folders.sort(Qt::CaseInsensitive);
+  return folders;
+}
+
 bool TOwnFolder::HoldsFile(const QString &name) const {
   return IsOpen() && entryKind(fd_.get(), native(name)) == S_IFREG;
 }
 
 bool TOwnFolder::Holds(const QString &name) const {
   return IsOpen() && entryKind(fd_.get(), native(name)) != 0;
+}
+
+bool TOwnFolder::HoldsOpenFile(const QString &name, const TFileDescriptor &file) const {
+  struct stat named, open;
+  return IsOpen() && file.valid() && ::fstatat(fd_.get(), native(name).constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         ::fstat(file.get(), &open) == 0 && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
 TFileDescriptor TOwnFolder::CreateFile(const QString &name, mode_t mode) const {
@@ -208,16 +225,26 @@ TFileDescriptor TOwnFolder::ReadFile(const QString &name) const {
   return file;
 }
 
+TFileDescriptor TOwnFolder::LockFile(const QString &name) const {
+  TFileDescriptor file = ReadFile(name);
+  if (file.valid() && ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    file.reset();
+    errno = error;
+  }
+  return file;
+}
+
 bool TOwnFolder::RemoveFile(const QString &name) const {
   if (!IsOpen()) return false;
   const QByteArray entry = native(name);
   const mode_t kind = entryKind(fd_.get(), entry);
-  if (kind == 0) return errno == ENOENT;
+  if (kind == 0) return false;
   if (kind == S_IFDIR) {
     errno = EISDIR;
     return false;
   }
-  return entryDeleter().remove(fd_.get(), entry.constData(), false) == 0 || errno == ENOENT;
+  return entryDeleter().remove(fd_.get(), entry.constData(), false) == 0;
 }
 
 bool TOwnFolder::RemoveFolder(const QString &name) const {
@@ -236,8 +263,10 @@ bool TOwnFolder::RemoveFiles() const {
   std::vector<QByteArray> names;
   if (!IsOpen() || !folderEntryNames(fd_.get(), names)) return false;
   bool all = true;
-  for (const QByteArray &entry : names)
-    if (entryKind(fd_.get(), entry) != S_IFDIR) all = RemoveFile(QFile::decodeName(entry)) && all;
+  for (const QByteArray &entry : names) {
+    if (entryKind(fd_.get(), entry) == S_IFDIR) continue;
+    all = (RemoveFile(QFile::decodeName(entry)) || errno == ENOENT) && all;
+  }
   return all;
 }
 

@@ -106,10 +106,16 @@ class TOwnFolder {
   // are symbolic links go to links when given; folders and other entries
   // are left out.
   QStringList Files(const QString &mask, QStringList *links = nullptr) const;
+  // The names of the folders in it (links to folders left out), sorted
+  // without regard to case.
+  QStringList Folders() const;
   // Whether the entry name is a regular file (a link to one is not).
   bool HoldsFile(const QString &name) const;
   // Whether the folder holds an entry name of any kind, a link included.
   bool Holds(const QString &name) const;
+  // Whether the entry name is the very file that file is open on (the
+  // same device and inode), a link not followed.
+  bool HoldsOpenFile(const QString &name, const TFileDescriptor &file) const;
   // Makes the regular file name for writing, with mode (less the umask).
   // Nothing of that name may be there, a link included. An invalid
   // descriptor, with errno set, when it cannot be made.
@@ -117,14 +123,22 @@ class TOwnFolder {
   // Opens the regular file name for reading; a link in its place is not
   // followed (an invalid descriptor, errno ELOOP).
   TFileDescriptor ReadFile(const QString &name) const;
+  // Opens the regular file name (as ReadFile) and locks it for this
+  // process (flock, exclusive) for as long as the answer stays open,
+  // without waiting: an invalid descriptor with errno EWOULDBLOCK while
+  // another holds the lock. The lock goes with the file's renames; the
+  // caller checks with HoldsOpenFile that the name still leads to it.
+  TFileDescriptor LockFile(const QString &name) const;
   // Removes the entry name unless it is a folder; a link goes itself. True
-  // when it is gone, also when it was not there; otherwise errno says why.
+  // when this call removed it; otherwise errno says why (ENOENT when it was
+  // not there, so a caller that expects its own file learns that it went).
   bool RemoveFile(const QString &name) const;
   // Removes the empty folder name (a link in its place is not followed).
   // True when it is gone, also when it was not there; otherwise errno says
   // why (ENOTEMPTY while it holds an entry).
   bool RemoveFolder(const QString &name) const;
-  // Removes every entry but the folders; True when all went.
+  // Removes every entry but the folders; True when all went (also an
+  // entry that went meanwhile).
   bool RemoveFiles() const;
   // Moves the regular file name into the open folder target under the
   // same name, replacing an entry of that name there, in one step. False

@@ -20,6 +20,7 @@
 #include "foundation/path_routines.h"
 #include "foundation/progress_controls.h"
 #include "platform/clock.h"
+#include "platform/exceptions.h"
 #include "platform/fault_point.h"
 #include "platform/own_folder.h"
 #include "platform/system_error_text.h"
@@ -86,6 +87,14 @@ class TImportDirRun {
     refresh();
     for (int i = 0; i < archives.size(); ++i) {
       const QString archive = folder_ + archives.at(i);
+      // Held from before its unpacking until it is filed: an archive that
+      // another run reading this folder holds or has filed is that run's.
+      const TFileDescriptor held = input_.LockFile(archives.at(i));
+      if (held.valid() ? !input_.HoldsOpenFile(archives.at(i), held) : errno == EWOULDBLOCK || errno == ENOENT) {
+        repliProtocolText += QStringLiteral("Die Datei ") + archive +
+                             QStringLiteral(" wird von einem anderen Lauf entpackt.") + kCrLf;
+        continue;
+      }
       // A refused archive stays where it is, with the reason said. Only the
       // folder's own level is imported: an entry in a subfolder would be
       // unpacked there and never read.
@@ -156,20 +165,29 @@ class TImportDirRun {
   }
 
   // Imports one file; True when it was imported (or the import log lists
-  // it as imported) and removed. A file without its sidecar is not read: it
-  // may still be arriving. A file that cannot be taken cannot be removed
-  // either: imported, it would be imported again by every run, over
-  // changes made since.
+  // it as imported) and removed, or another run has it. A file without its
+  // sidecar is not read: it may still be arriving. A file that cannot be
+  // taken cannot be removed either: imported, it would be imported again by
+  // every run, over changes made since.
   bool importOne(const QString &name, int done, int count) {
     const QString file = folder_ + name;
     setLabel(messageLabel_, name);
-    if (!input_.HoldsFile(md5FileName(name))) {
+    QString reason;
+    const TClaim claim = claims_.Lock(name, reason);
+    if (claim == TClaim::Elsewhere) {
+      repliProtocolText += QStringLiteral("Die Datei ") + file +
+                           QStringLiteral(" ist von einem anderen Lauf genommen und wird hier nicht importiert.") + kCrLf;
+      showDone(done, count);
+      return true;
+    }
+    if (claim == TClaim::Taken && !input_.HoldsFile(md5FileName(name))) {
+      claims_.Release();
       reportFailure(QStringLiteral("Die Datei ") + file + QStringLiteral(" wird nicht importiert: Die Prüfsummen-Datei ") +
                     md5FileName(file) + QStringLiteral(" fehlt. Der Import wird abgebrochen."));
       return false;
     }
-    QString reason;
-    if (!claims_.Take(name, reason)) {
+    if (claim == TClaim::Failed || !claims_.Take(name, reason)) {
+      claims_.Release();
       reportFailure(QStringLiteral("Die Datei ") + file +
                     QStringLiteral(" kann nicht aus dem Eingangsverzeichnis genommen werden und wird nicht importiert (") +
                     claims_.Shown(reason) + QStringLiteral("). Der Import wird abgebrochen."));
@@ -180,16 +198,15 @@ class TImportDirRun {
     if (!logged(name, file, listed)) return putBack(name, file);
     bool imported = listed || importTaken(name, file);
     const QString unsaved = imported && !listed ? logImport(name, file) : QString();
-    setLabel(countLabel_, QString::number(done) + QLatin1Char('/') + QString::number(count));
-    setBar(fileBar_, -1, done);
-    setBar(recordBar_, -1, done);
-    refresh();
+    showDone(done, count);
+    if (!claims_.Holds(name)) return gone(file);
     if (!imported) return putBack(name, file);
     // Its rows are saved even when the log refused the entry: the file goes
     // all the same, as put back it would be imported again over the changes
     // made since; the run stops at the refusal.
     if (!unsaved.isEmpty()) reportFailure(unsaved);
     faultPoint("import-committed");
+    if (!claims_.Holds(name)) return gone(file);
     if (!claims_.Remove(name, reason)) {
       reportFailure(QStringLiteral("Die Datei ") + file +
                     QStringLiteral(" konnte nicht gelöscht werden. Der Import wird abgebrochen.") + kCrLf +
@@ -199,8 +216,29 @@ class TImportDirRun {
     return unsaved.isEmpty() && !gloCancel();
   }
 
+  void showDone(int done, int count) {
+    setLabel(countLabel_, QString::number(done) + QLatin1Char('/') + QString::number(count));
+    setBar(fileBar_, -1, done);
+    setBar(recordBar_, -1, done);
+    refresh();
+  }
+
+  // The text of a taken file that is no longer where this run put it:
+  // someone else moved or removed it during its import.
+  QString goneText(const QString &file) const {
+    return QStringLiteral("Die Datei ") + file + QStringLiteral(" ist während ihres Imports aus dem Verzeichnis ") +
+           folder_ + QStringLiteral("Import/ verschwunden. Der Import wird abgebrochen.");
+  }
+
+  // Says so; always False: the run stops there.
+  bool gone(const QString &file) {
+    claims_.Release();
+    reportFailure(goneText(file));
+    return false;
+  }
+
   // Sets listed to whether the import log lists the taken file: imported
-  // once, it came back (put back by another installation's run that reads
+  // once, it came back (put back by an earlier version's run that reads
   // the same folder, or delivered again) and goes without being imported
   // over the changes made since. False, said, when the log cannot be read.
   bool logged(const QString &name, const QString &file, bool &listed) {
@@ -231,7 +269,15 @@ class TImportDirRun {
     args.protocolFile = repliProtocolFileName(name);
     args.progressBar = recordBar_;
     args.participant = participant_;
-    const bool imported = transportImport(args);
+    bool imported = false;
+    try {
+      imported = transportImport(args);
+    } catch (const Exception &e) {
+      // Said as the file arrived, never by the path this run reads it by.
+      const bool held = claims_.Holds(name);
+      if (held && claims_.Shown(e.Message()) == e.Message()) throw;
+      throw Exception(held ? claims_.Shown(e.Message()) : goneText(file));
+    }
     repliProtocolText += claims_.Shown(framedFileText(args.protocolFile));
     return imported;
   }
@@ -324,8 +370,9 @@ bool transportImportDir(QWidget *form, TnmqCustomConnection *remoteServer,
     repliResultText = QStringLiteral("Fehler");
     return false;
   }
-  // What copies and unpacking that were killed left there.
-  removeDeadWritersFiles(archive.Descriptor(), start);
+  // What copies and unpacking that were killed left there. "Archiv", which
+  // may hold the archives of years, is never listed: archives reach it by a
+  // rename, which leaves nothing half done.
   removeDeadWritersFiles(input.Descriptor(), start);
   TImportDirRun run(form, remoteServer, input, archive, fileBar, recordBar, countLabel, messageLabel, participant);
   const bool ok = run.Unpack() && run.Import();

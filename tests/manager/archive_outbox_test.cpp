@@ -19,7 +19,7 @@ class ArchiveOutbox : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     root = dir.path() + QLatin1Char('/');
-    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("out")) && QDir(root).mkpath(QStringLiteral("temp")));
+    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("out")) && QDir(root).mkpath(QStringLiteral("temp/a1")));
   }
   void touch(const QString &name) {
     QFile f(root + name);
@@ -27,13 +27,14 @@ class ArchiveOutbox : public ::testing::Test {
     f.write(name.toUtf8());
   }
   QStringList files(const QString &folder) const { return QDir(root + folder).entryList(QDir::Files, QDir::Name); }
-  // An outbox holding the folder out and, as the run's own folder, temp;
-  // its staged copies are marked with marker.
-  void open(TArchiveOutbox &outbox, const QString &marker = QStringLiteral("a1")) {
-    TOwnFolder out, temp;
+  // An outbox holding the folder out, temp as its Temp and, as the run's
+  // own folder, temp/a1; its staged copies are marked "a1".
+  void open(TArchiveOutbox &outbox) {
+    TOwnFolder out, temp, own;
     ASSERT_TRUE(out.Open(root + QStringLiteral("out"), TFolderMake::All));
     ASSERT_TRUE(temp.Open(root + QStringLiteral("temp"), TFolderMake::All));
-    outbox.Hold(std::move(out), std::move(temp), marker);
+    ASSERT_TRUE(own.OpenSub(temp, QStringLiteral("a1"), true));
+    outbox.Hold(std::move(out), std::move(temp), std::move(own), QStringLiteral("a1"));
   }
 
   QTemporaryDir dir;
@@ -43,8 +44,8 @@ class ArchiveOutbox : public ::testing::Test {
 TEST_F(ArchiveOutbox, StagedCopiesTakeTheirNamesOnlyWhenPublished) {
   TArchiveOutbox outbox;
   open(outbox);
-  touch(QStringLiteral("temp/a.zip"));
-  touch(QStringLiteral("temp/b.zip"));
+  touch(QStringLiteral("temp/a1/a.zip"));
+  touch(QStringLiteral("temp/a1/b.zip"));
   touch(QStringLiteral("out/b.zip"));  // not yet fetched by the peer
   EXPECT_FALSE(outbox.Stage({QStringLiteral("a.zip"), QStringLiteral("b.zip")}));
   EXPECT_EQ(outbox.Error(), QStringLiteral("Die Datei ") + root +
@@ -54,6 +55,18 @@ TEST_F(ArchiveOutbox, StagedCopiesTakeTheirNamesOnlyWhenPublished) {
   EXPECT_EQ(files(QStringLiteral("out")), (QStringList{"a.zip.a1.part", "b.zip"}));
   ASSERT_TRUE(outbox.Publish());
   EXPECT_EQ(files(QStringLiteral("out")), (QStringList{"a.zip", "b.zip"}));
+  // A copy another installation (its folder in Temp) or an earlier version
+  // staged holds the name too; each is looked up by its name.
+  ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("temp/b2")));
+  for (const char *staged : {"c.zip.b2.part", "c.zip.part"}) {
+    SCOPED_TRACE(staged);
+    touch(QStringLiteral("temp/a1/c.zip"));
+    touch(QStringLiteral("out/") + QLatin1String(staged));
+    EXPECT_FALSE(outbox.Stage({QStringLiteral("c.zip")}));
+    EXPECT_EQ(outbox.Error(), QStringLiteral("Die Datei ") + root +
+                                  QStringLiteral("out/c.zip ist im Ausgangsverzeichnis schon vorhanden."));
+    ASSERT_TRUE(QFile::remove(root + QStringLiteral("out/") + QLatin1String(staged)));
+  }
 }
 
 // Whoever may make entries in the output folder cannot have an archive
@@ -66,14 +79,14 @@ TEST_F(ArchiveOutbox, NothingGoesThroughALinkInTheOutputFolder) {
   open(outbox);
   ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("victim")));
   touch(QStringLiteral("victim/keep.zip"));
-  touch(QStringLiteral("temp/a.zip"));
+  touch(QStringLiteral("temp/a1/a.zip"));
   const struct {
     const char *link;  // in out, to victim/<target>
     const char *target;
     const char *error;  // after "Die Datei <root>"
   } cases[] = {
-      {"a.zip.a1.part", "keep.zip", "temp/a.zip konnte nicht nach %1out/ kopiert werden."},
-      {"a.zip.a1.part", "new.zip", "temp/a.zip konnte nicht nach %1out/ kopiert werden."},
+      {"a.zip.a1.part", "keep.zip", "temp/a1/a.zip konnte nicht nach %1out/ kopiert werden."},
+      {"a.zip.a1.part", "new.zip", "temp/a1/a.zip konnte nicht nach %1out/ kopiert werden."},
       {"a.zip", "new.zip", "out/a.zip ist im Ausgangsverzeichnis schon vorhanden."},
   };
   for (const auto &c : cases) {
@@ -103,43 +116,77 @@ TEST_F(ArchiveOutbox, NothingGoesThroughALinkInTheOutputFolder) {
   EXPECT_EQ(files(QStringLiteral("victim")), QStringList{"keep.zip"});
 }
 
-// A staged copy of a stamped run goes out; one of a run whose stamp never
-// reached the database goes, since that run's rows are exported again.
-// So do the unmarked copies of earlier versions. Copies of another
-// installation (another mark) and of another participant stay.
-TEST_F(ArchiveOutbox, AKilledRunsCopiesAreSettledByTheStamp) {
+// What killed runs left staged, found by the archives below Temp: a copy
+// of this installation goes out when its run was stamped and goes when
+// not, as its rows are exported again; another identity's goes out when
+// its run time is the stamp's (this installation's run under an earlier
+// identity), an earlier version's unmarked copy always. Copies of another
+// participant and of another identity's other runs stay. Emptying the run's
+// folder afterwards keeps another participant's archives only.
+TEST_F(ArchiveOutbox, AKilledRunsCopiesAreSettledWhateverIdentityStagedThem) {
   const QString stamped = QStringLiteral("REPLI_240307_140509_K01_Nord_001_001_trp.zip");
   const QString later = QStringLiteral("REPLI_240307_150000_K01_Nord_001_002_trp.zip");
   const QString older = QStringLiteral("REPLI_240307_140000_K01_Nord_001_003_trp.zip");  // an earlier version's
   const QString other = QStringLiteral("REPLI_240307_150000_K01_Nord_2_001_001_trp.zip");  // participant "K01 Nord 2"
-  const QString foreign = QStringLiteral("REPLI_240307_140509_K01_Nord_001_004_trp.zip.b2.part");
+  const QString moved = QStringLiteral("REPLI_240307_140509_K01_Nord_001_004_trp.zip");    // staged as b2
+  const QString foreign = QStringLiteral("REPLI_240307_130000_K01_Nord_001_005_trp.zip");  // staged as b2
   const struct {
     const char *name;
     TDateTime lastRepli;
     QStringList left;
   } cases[] = {
       {"stamped", EncodeDate(2024, 3, 7) + EncodeTime(14, 5, 9, 0),
-       {older, stamped, foreign, other + ".a1.part", "x.a1.part"}},
-      {"never stamped", 0.0, {foreign, other + ".a1.part", "x.a1.part"}},
+       {stamped, older, moved, foreign + ".b2.part", other + ".a1.part", "x.a1.part"}},
+      {"never stamped", 0.0, {older, moved + ".b2.part", foreign + ".b2.part", other + ".a1.part", "x.a1.part"}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     QDir(root + QStringLiteral("out")).removeRecursively();
+    QDir(root + QStringLiteral("temp")).removeRecursively();
+    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("temp/a1")) && QDir(root).mkpath(QStringLiteral("temp/b2")));
     TArchiveOutbox outbox;
     open(outbox);
-    for (const QString &name : {stamped, later, other, QStringLiteral("x")}) touch("out/" + outbox.StagedName(name));
+    for (const QString &name : {stamped, later, other, QStringLiteral("x")}) {
+      touch("temp/a1/" + name);
+      touch("out/" + outbox.StagedName(name));
+    }
+    touch("temp/a1/$debris.tmp");
+    touch("temp/" + older);
     touch("out/" + older + ".part");
-    touch("out/" + foreign);
+    for (const QString &name : {moved, foreign}) {
+      touch("temp/b2/" + name);
+      touch("out/" + name + ".b2.part");
+    }
     QString error;
-    EXPECT_TRUE(outbox.Settle(QStringLiteral("K01.Nord"), c.lastRepli, error));
-    EXPECT_EQ(files(QStringLiteral("out")).join(u' ').toStdString(), c.left.join(u' ').toStdString());
+    EXPECT_TRUE(outbox.Settle(QStringLiteral("K01.Nord"), c.lastRepli, error)) << error.toStdString();
+    QStringList left = c.left;
+    left.sort();
+    EXPECT_EQ(files(QStringLiteral("out")).join(u' ').toStdString(), left.join(u' ').toStdString());
+    outbox.ClearSource(QStringLiteral("K01.Nord"));
+    EXPECT_EQ(files(QStringLiteral("temp/a1")), QStringList{other});
+    EXPECT_EQ(files(QStringLiteral("temp/b2")), (QStringList{foreign, moved}));
   }
+}
+
+// A stamped copy that cannot take its name is not lost in silence: the
+// settling fails with a text that names it.
+TEST_F(ArchiveOutbox, AStampedCopyThatCannotBePublishedIsNamed) {
+  const QString stamped = QStringLiteral("REPLI_240307_140509_K01_001_001_trp.zip");
+  TArchiveOutbox outbox;
+  open(outbox);
+  touch("temp/a1/" + stamped);
+  touch("out/" + outbox.StagedName(stamped));
+  touch("out/" + stamped);
+  QString error;
+  EXPECT_FALSE(outbox.Settle(QStringLiteral("K01"), EncodeDate(2024, 3, 7) + EncodeTime(14, 5, 9, 0), error));
+  EXPECT_EQ(error, QStringLiteral("Die Datei ") + root + "out/" + outbox.StagedName(stamped) +
+                       QStringLiteral(" konnte nicht in ") + root + "out/" + stamped + QStringLiteral(" umbenannt werden."));
 }
 
 // Publishing stages a copy that went again from the run's folder, before
 // any copy takes its name: all of the run's archives go out, or none.
 TEST_F(ArchiveOutbox, AVanishedCopyIsStagedAgainOrNothingIsPublished) {
-  for (const char *archive : {"temp/a.zip", "temp/b.zip"}) touch(QLatin1String(archive));
+  for (const char *archive : {"temp/a1/a.zip", "temp/a1/b.zip"}) touch(QLatin1String(archive));
   {
     TArchiveOutbox outbox;
     open(outbox);
@@ -149,16 +196,16 @@ TEST_F(ArchiveOutbox, AVanishedCopyIsStagedAgainOrNothingIsPublished) {
     EXPECT_EQ(files(QStringLiteral("out")), (QStringList{"a.zip", "b.zip"}));
     QFile b(root + QStringLiteral("out/b.zip"));
     ASSERT_TRUE(b.open(QIODevice::ReadOnly));
-    EXPECT_EQ(b.readAll(), QByteArray("temp/b.zip"));
+    EXPECT_EQ(b.readAll(), QByteArray("temp/a1/b.zip"));
   }
   QDir(root + QStringLiteral("out")).removeRecursively();
   TArchiveOutbox outbox;
   open(outbox);
   ASSERT_TRUE(outbox.Stage({QStringLiteral("a.zip"), QStringLiteral("b.zip")}));
   ASSERT_TRUE(QFile::remove(root + QStringLiteral("out/b.zip.a1.part")));
-  ASSERT_TRUE(QFile::remove(root + QStringLiteral("temp/b.zip")));
+  ASSERT_TRUE(QFile::remove(root + QStringLiteral("temp/a1/b.zip")));
   EXPECT_FALSE(outbox.Publish());
-  EXPECT_EQ(outbox.Error(), QStringLiteral("Die Datei ") + root + QStringLiteral("temp/b.zip konnte nicht nach ") + root +
+  EXPECT_EQ(outbox.Error(), QStringLiteral("Die Datei ") + root + QStringLiteral("temp/a1/b.zip konnte nicht nach ") + root +
                                 QStringLiteral("out/ kopiert werden."));
   EXPECT_EQ(files(QStringLiteral("out")), QStringList{"a.zip.a1.part"});
   outbox.Discard();
@@ -168,7 +215,7 @@ TEST_F(ArchiveOutbox, AVanishedCopyIsStagedAgainOrNothingIsPublished) {
 // A name that another installation took meanwhile is never replaced: the
 // copy is not published and the other archive stays as it was.
 TEST_F(ArchiveOutbox, ANameTakenMeanwhileIsNeverReplaced) {
-  touch(QStringLiteral("temp/a.zip"));
+  touch(QStringLiteral("temp/a1/a.zip"));
   TArchiveOutbox outbox;
   open(outbox);
   ASSERT_TRUE(outbox.Stage({QStringLiteral("a.zip")}));

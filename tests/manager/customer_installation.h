@@ -136,11 +136,23 @@ class CustomerProgramTest : public ProgramTest {
     }
   }
 
+  // An installation (a copy of the template) whose only participant,
+  // coded code, exports its customers, named with prefix, into folder.
+  void installSender(const QString &name, const QString &code, const QString &folder, const QString &prefix) {
+    installServer(name);
+    execute(name, QStringLiteral("delete from kvd_s1722 where code = 'K02'; "
+                                 "update kvd_s1722 set code = '%1', out_path = '%2'; "
+                                 "update kvd_d20 set name = '%3' || name")
+                      .arg(code, folder, prefix));
+  }
+
   // The transport files and sidecars of a run of the template's definition,
   // its lines written with the import mode, made in folder: what a peer
-  // would deliver into an input folder, unpacked.
-  void exportTemplate(const QString &folder, int importMode = 0) {
+  // would deliver into an input folder, unpacked. The script, when given,
+  // first changes the template's copy that exports them.
+  void exportTemplate(const QString &folder, int importMode = 0, const QString &script = {}) {
     copyInstallation(QStringLiteral("template"), QStringLiteral("source"));
+    if (!script.isEmpty()) execute(QStringLiteral("source"), script);
     execute(QStringLiteral("source"),
             QStringLiteral("update kvd_s1710 set params = replace(params, 'ImportMode=0', 'ImportMode=%1')").arg(importMode));
     auto source = newConnection(database(QStringLiteral("source")));

@@ -57,8 +57,8 @@ TEST_F(DeliveryEdges, DISABLED_TwoParticipantsWhoseArchiveNamesAreAlikeBothDeliv
 
 // Two installations read one input folder. The first has imported a file
 // (and logged it) but not yet removed it when the second starts: the
-// second puts the file back as one a stopped run of its own had taken, and
-// cannot import it. The first never imports that file again, so a row
+// second leaves the file alone, as the first still holds it, and fails on
+// the other file. The first never imports that file again, so a row
 // changed there since keeps its change (import mode 4 writes every row).
 TEST_F(DeliveryEdges, AFileAnotherInstallationPutsBackIsNotImportedAgain) {
   installServer(QStringLiteral("a"));
@@ -107,12 +107,11 @@ TEST_F(DeliveryEdges, ADatabaseLockedWhileTheProgramEndsEndsItInOrder) {
 
 // The staged copies of a run killed between its stamp and publishing are
 // marked with the installation's identity, made from the host name and the
-// path of the program ini. When either changes before the next run (the
-// ini moved to another folder, a host renamed, a container started anew),
-// the copies are no longer the installation's own: they stay staged, the
-// stamp stays, and the rows never reach the peer, while the run says "Ok".
-// Disabled: the identity's make-up is a design decision.
-TEST_F(DeliveryEdges, DISABLED_StagedCopiesOfAKilledRunArePublishedAfterTheProgramIniMoved) {
+// path of the program ini. When the ini is in another folder by the next
+// run, the copies carry an earlier identity of the installation: the next
+// run publishes them all the same, as they are those of the run that set
+// the participant's stamp.
+TEST_F(DeliveryEdges, StagedCopiesOfAKilledRunArePublishedAfterTheProgramIniMoved) {
   const QString name = QStringLiteral("moved");
   installServer(name);
   QProcess run;

@@ -16,16 +16,6 @@ namespace {
 
 class Delivery : public CustomerProgramTest {
  public:
-  // An installation (a copy of the template) whose only participant,
-  // coded code, exports its customers, named with prefix, into folder.
-  void installSender(const QString &name, const QString &code, const QString &folder, const QString &prefix) {
-    installServer(name);
-    execute(name, QStringLiteral("delete from kvd_s1722 where code = 'K02'; "
-                                 "update kvd_s1722 set code = '%1', out_path = '%2'; "
-                                 "update kvd_d20 set name = '%3' || name")
-                      .arg(code, folder, prefix));
-  }
-
   // Continues a run halted at a fault point and waits until it halts again.
   bool continueUntilHalted(QProcess &process) {
     ::kill(pid_t(process.processId()), SIGCONT);

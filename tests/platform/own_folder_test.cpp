@@ -108,10 +108,37 @@ TEST_F(OwnFolder, LinksInPlaceOfFilesAreListedApartAndRemovedThemselves) {
   EXPECT_TRUE(in.MoveFile(QStringLiteral("a.zip"), archive));
   EXPECT_EQ(entries("in/Archiv"), QStringList{"a.zip"});
   EXPECT_FALSE(in.RemoveFile(QStringLiteral("sub.zip")));  // a folder stays
-  EXPECT_TRUE(in.RemoveFile(QStringLiteral("missing.zip")));
+  // One that is not there is no success: who removes a file of its own
+  // learns that it went.
+  EXPECT_FALSE(in.RemoveFile(QStringLiteral("missing.zip")));
+  EXPECT_EQ(errno, ENOENT);
   EXPECT_TRUE(in.RemoveFiles());
   EXPECT_EQ(entries("in"), (QStringList{"Archiv", "sub.zip"}));
+  EXPECT_EQ(in.Folders(), (QStringList{"Archiv", "sub.zip"}));
   EXPECT_EQ(entries("victim"), QStringList{"target.zip"});
+}
+
+// A file locked by one open file is not locked again until that closes;
+// the lock and the open file go with the file's renames, and the name is
+// checked to lead to it still.
+TEST_F(OwnFolder, ALockedFileIsHeldByOneOpenFileWhereverItGoes) {
+  ASSERT_TRUE(QDir().mkpath(path("in")));
+  touch("in/a.trp");
+  TOwnFolder in, taken;
+  ASSERT_TRUE(in.Open(path("in")));
+  ASSERT_TRUE(taken.OpenSub(in, QStringLiteral("Import"), true));
+  TFileDescriptor held = in.LockFile(QStringLiteral("a.trp"));
+  ASSERT_TRUE(held.valid());
+  EXPECT_FALSE(in.LockFile(QStringLiteral("a.trp")).valid());
+  EXPECT_EQ(errno, EWOULDBLOCK);
+  ASSERT_TRUE(in.MoveFile(QStringLiteral("a.trp"), taken));
+  EXPECT_FALSE(taken.LockFile(QStringLiteral("a.trp")).valid());
+  EXPECT_TRUE(taken.HoldsOpenFile(QStringLiteral("a.trp"), held));
+  EXPECT_FALSE(in.HoldsOpenFile(QStringLiteral("a.trp"), held));
+  touch("in/a.trp");  // delivered anew: another file of that name
+  EXPECT_FALSE(in.HoldsOpenFile(QStringLiteral("a.trp"), held));
+  held.reset();
+  EXPECT_TRUE(taken.LockFile(QStringLiteral("a.trp")).valid());
 }
 
 // What a run writes in its own folder goes into the folder it opened, also

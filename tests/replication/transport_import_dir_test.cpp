@@ -4,8 +4,9 @@
 // run with nobody asked (a refused archive stays, with its reason, also one
 // that inflates beyond the limits), a file without its sidecar, a cancel
 // after the file in hand, what killed runs left removed, a file that
-// cannot be taken (a read-only folder) never imported, and what a stopped
-// run left taken imported once.
+// cannot be taken (a read-only folder) never imported, what a stopped
+// run left taken imported once, what another run holds left to it, and a
+// taken file that goes during its import.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -511,11 +512,12 @@ TEST_F(TransportImportDirTest, AFileWithoutItsSidecarWaits) {
   EXPECT_TRUE(boxes().isEmpty());
 }
 
-// What killed runs left goes: temporary files of dead writers in the folder
-// and in "Archiv", and the sidecar of a file that was imported and removed
-// (its archive in "Archiv" holds the same sidecar). A temporary file that
-// its writer still holds, one written after the run began and a lone
-// sidecar of unknown origin stay.
+// What killed runs left goes: temporary files of dead writers in the folder,
+// and the sidecar of a file that was imported and removed (its archive in
+// "Archiv" holds the same sidecar). A temporary file that its writer still
+// holds, one written after the run began and a lone sidecar of unknown
+// origin stay. "Archiv", where archives arrive by a rename, is never
+// listed: what a copy of an earlier version left there stays.
 TEST_F(TransportImportDirTest, WhatKilledRunsLeftIsRemoved) {
   const QString archiveFolder = in + QStringLiteral("/Archiv/");
   QDir().mkpath(archiveFolder);
@@ -541,7 +543,7 @@ TEST_F(TransportImportDirTest, WhatKilledRunsLeftIsRemoved) {
   writeBytes(in + QStringLiteral("/D.trp.md5"), "0123456789abcdef0123456789abcdef");
   ASSERT_TRUE(importDir());
   EXPECT_EQ(files(in), QStringList({"$neu123.tmp", "$offen1.tmp", "D.trp.md5"}));
-  EXPECT_EQ(files(archiveFolder), QStringList({"B_trp.zip"}));
+  EXPECT_EQ(files(archiveFolder), QStringList({"$a1B2c3.tmp", "B_trp.zip"}));
 }
 
 // What a stopped run left in "Import" is settled before the import: a file
@@ -589,6 +591,54 @@ TEST_F(TransportImportDirTest, WhatAStoppedRunLeftTakenIsImportedOnce) {
     EXPECT_FALSE(repliProtocolText.contains(QStringLiteral("/proc/")) || repliProtocolText.contains(taken))
         << repliProtocolText.toStdString();
   }
+}
+
+// Files another run holds (a lock on the open file, as every run takes
+// before it takes a file) are that run's: one in the input folder, one it
+// has taken, one whose sidecar it has taken and the file not yet. They are
+// passed by without a complaint, and imported once their run lets go.
+TEST_F(TransportImportDirTest, FilesAnotherRunHoldsAreLeftToIt) {
+  const QString taken = in + QStringLiteral("/Import/");
+  QDir().mkpath(taken);
+  writeTransportFile(in + QStringLiteral("/a.trp"), {{"1", "eins"}});
+  writeTransportFile(in + QStringLiteral("/b.trp"), {{"2", "zwei"}});
+  writeTransportFile(taken + QStringLiteral("c.trp"), {{"3", "drei"}});
+  writeTransportFile(in + QStringLiteral("/d.trp"), {{"4", "vier"}});
+  ASSERT_TRUE(QFile::rename(in + QStringLiteral("/d.trp.md5"), taken + QStringLiteral("d.trp.md5")));
+  {
+    TOwnFolder input, import;
+    ASSERT_TRUE(input.Open(in) && import.OpenSub(input, QStringLiteral("Import"), false));
+    const TFileDescriptor a = input.LockFile(QStringLiteral("a.trp")), c = import.LockFile(QStringLiteral("c.trp")),
+                          d = input.LockFile(QStringLiteral("d.trp"));
+    ASSERT_TRUE(a.valid() && c.valid() && d.valid());
+    ASSERT_TRUE(importDir()) << repliProtocolText.toStdString();
+    EXPECT_EQ(rows(), "2:zwei");
+    EXPECT_EQ(files(in), QStringList({"a.trp", "a.trp.md5", "d.trp"}));
+    EXPECT_EQ(files(taken), QStringList({"c.trp", "c.trp.md5", "d.trp.md5"}));
+    EXPECT_TRUE(repliProtocolText.contains(
+        "Die Datei " + in + "/a.trp ist von einem anderen Lauf genommen und wird hier nicht importiert."));
+    EXPECT_FALSE(repliProtocolText.contains(QStringLiteral("Prüfsummen")));
+  }
+  ASSERT_TRUE(importDir()) << repliProtocolText.toStdString();
+  EXPECT_EQ(rows(), "1:eins 2:zwei 3:drei 4:vier");
+  EXPECT_EQ(QDir(in).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList({"Archiv"}));
+}
+
+// A taken file that someone else removes while it is imported fails the
+// run: the text names it in the input folder, never by the path the run
+// reads it through, and nothing takes its absence for its removal.
+TEST_F(TransportImportDirTest, ATakenFileThatGoesDuringItsImportFailsTheRun) {
+  writeTransportFile(in + QStringLiteral("/a.trp"), {{"1", "eins"}, {"2", "zwei"}});
+  const QString taken = in + QStringLiteral("/Import/a.trp");
+  recordBar.onPosition = [&](int) {
+    if (QFileInfo::exists(taken)) QFile::remove(taken);
+  };
+  EXPECT_FALSE(importDir());
+  EXPECT_TRUE(repliProtocolText.contains("Die Datei " + in + "/a.trp ist während ihres Imports aus dem Verzeichnis " +
+                                         in + "/Import/ verschwunden. Der Import wird abgebrochen."))
+      << repliProtocolText.toStdString();
+  EXPECT_FALSE(repliProtocolText.contains(QStringLiteral("/proc/")));
+  EXPECT_EQ(repliResultText, "Import-Dateien: 1, Dauer: 00:00:00 - Fehler");
 }
 
 }  // namespace

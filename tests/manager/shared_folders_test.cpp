@@ -1,0 +1,223 @@
+// Installations that share folders, an earlier identity or an earlier
+// version, through the real "syncomat terminate": a run killed after its
+// stamp whose next run has another identity (the program ini moved, the
+// host renamed), an earlier version's staged copy in a shared output
+// folder, and two installations reading one input folder, one of them
+// halted where it holds a file and both running free, with a database each
+// and with one. Every row arrives exactly once, and every run ends without
+// an error row.
+#include <signal.h>
+
+#include <QDateTime>
+
+#include "tests/manager/customer_installation.h"
+
+namespace {
+
+constexpr int kFiles = 6;
+constexpr int kRowsPerFile = 2000;
+
+class SharedFolders : public CustomerProgramTest {
+ public:
+  QProcessEnvironment hostEnvironment(const QString &host, QProcessEnvironment env) const {
+    env.insert(QStringLiteral("NMQ_HOST_NAME"), host);
+    return env;
+  }
+
+  // An installation whose server participant "S" only imports from inbox,
+  // into an empty customer table; with database, into that installation's
+  // database (a standby pair).
+  void installReader(const QString &name, const QString &inbox, const QString &database = {}) {
+    installServer(name);
+    execute(name, QStringLiteral("delete from kvd_d20; delete from kvd_s1722 where code = 'K02'; "
+                                 "update kvd_s1722 set code = 'S', out_path = '', in_path = '%1'")
+                      .arg(inbox));
+    if (database.isEmpty()) return;
+    write(path(name) + QStringLiteral("/connection.ini"),
+          "[Login]\nuser=demo\nalias=" + this->database(database).toUtf8() + "\n");
+  }
+
+  // kFiles archives of kRowsPerFile customers each, as a peer delivers
+  // them, made once; a copy in inbox.
+  void deliver(const QString &inbox) {
+    const QString made = path(QStringLiteral("delivery/"));
+    if (!QFileInfo::exists(made)) {
+      QString script = QStringLiteral("delete from kvd_d20; delete from kvd_s1710; "
+                                      "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                                      "insert into kvd_d20 (id, nr, name, upd_date) select 'R' || i, i, "
+                                      "'Kunde ' || i, '2024-03-07 10:00:00' from n")
+                           .arg(kFiles * kRowsPerFile);
+      for (int f = 0; f < kFiles; ++f)
+        script += QStringLiteral("; insert into kvd_s1710 (id, sid, s17_sid, lfdnr, bez, inhalt, params, inaktiv) "
+                                 "values ('L%1', %2, 20, %1, 'Kunden', 'select * from kvd_d20 d20 where d20.nr > %3 "
+                                 "and d20.nr <= %4', 'ImportMode=0', 0)")
+                      .arg(f + 1)
+                      .arg(100 + f)
+                      .arg(f * kRowsPerFile)
+                      .arg((f + 1) * kRowsPerFile);
+      exportTemplate(made, 0, script);
+      for (const QString &file : QDir(made).entryList({QStringLiteral("*.trp")}, QDir::Files)) {
+        QString packed = made + file;
+        ASSERT_TRUE(zipFile(packed, false, true, false, true));
+      }
+    }
+    QDir().mkpath(inbox);
+    const QStringList archives = QDir(made).entryList({QStringLiteral("*.zip")}, QDir::Files);
+    ASSERT_EQ(archives.size(), kFiles);
+    for (const QString &archive : archives) ASSERT_TRUE(QFile::copy(made + archive, inbox + archive));
+  }
+
+  // The customers' names in the installations' databases, each as often
+  // as it is there (the files' import mode appends), and the files their
+  // import logs list.
+  QStringList importedNames(const QStringList &names) {
+    QStringList imported;
+    for (const QString &name : names) imported += rowTexts(name, QStringLiteral("select name from kvd_d20"));
+    imported.sort();
+    return imported;
+  }
+  QStringList loggedFiles(const QStringList &names) {
+    QStringList files;
+    for (const QString &name : names)
+      files += rowTexts(name, QStringLiteral("select info_1 from KVD_D91 where code = 'TRANSIMP_OK'"));
+    files.sort();
+    return files;
+  }
+};
+
+// A run killed after its stamp, before its copies took their names; the
+// next run has another identity: the host renamed (a standby took over),
+// also with the program ini in another folder. It publishes the copies of
+// the stamped run, and the peer gets every row once.
+TEST_F(SharedFolders, StagedCopiesOfAStampedRunReachTheOutputFolderUnderAnotherIdentity) {
+  const struct {
+    const char *name;
+    bool iniMoved;
+  } cases[] = {{"renamed", false}, {"moved", true}};
+  std::vector<Child> killed, again;
+  for (const auto &c : cases) {
+    const QString name = QLatin1String(c.name);
+    installServer(name);
+    killed.push_back({name, hostEnvironment(QStringLiteral("erster"), faultEnvironment("stamp-saved", 1, "kill")), {}});
+    QString runs = name;
+    if (c.iniMoved) {
+      runs += QStringLiteral("2");
+      ASSERT_TRUE(QDir().mkpath(path(runs)));
+      ASSERT_TRUE(QFile::copy(path(name) + QStringLiteral("/syncomat.ini"), path(runs) + QStringLiteral("/syncomat.ini")));
+    }
+    again.push_back({runs, hostEnvironment(QStringLiteral("zweiter"), programEnvironment()), {}});
+  }
+  runAll(killed);
+  for (const auto &c : cases)
+    ASSERT_EQ(QDir(path(QLatin1String(c.name) + QStringLiteral("/out1"))).entryList({QStringLiteral("*.part")}).size(), 2);
+  nextSecond();
+  runAll(again);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const QString name = QLatin1String(cases[i].name);
+    EXPECT_EQ(again[i].exitCode, 0) << output.data();
+    EXPECT_EQ(errorRows(name), QStringList());
+    for (const char *out : {"/out1", "/out2"}) {
+      const QString folder = path(name) + QLatin1String(out);
+      EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.part")}, QDir::Files), QStringList()) << out;
+      EXPECT_EQ(peerNames(folder), customers()) << out;
+    }
+  }
+}
+
+// Two clients whose server participant "S" writes one output folder. The
+// one still on an earlier version was killed after its stamp: its copy
+// lies staged without a mark, its archive in Temp itself. The upgraded one
+// publishes that copy rather than take it for its own, and the earlier
+// one, upgraded too, sends nothing twice: the server gets each client's
+// rows once.
+TEST_F(SharedFolders, AnEarlierVersionsStagedCopyInASharedOutputFolderIsPublished) {
+  const QString folder = path(QStringLiteral("shared"));
+  installSender(QStringLiteral("old"), QStringLiteral("S"), folder, QStringLiteral("A-"));
+  installSender(QStringLiteral("new"), QStringLiteral("S"), folder, QStringLiteral("B-"));
+  EXPECT_EQ(runProgram(QStringLiteral("old"), faultEnvironment("stamp-saved", 1, "kill")), -1);
+  // As the earlier version leaves them: packed in Temp, staged unmarked.
+  const QString own = runFolder(QStringLiteral("old"), folder) + QLatin1Char('/');
+  for (const QString &archive : QDir(own).entryList({QStringLiteral("*.zip")}, QDir::Files)) {
+    ASSERT_TRUE(QFile::rename(own + archive, folder + QStringLiteral("/Temp/") + archive));
+    const QString marked = folder + QLatin1Char('/') + archive + QLatin1Char('.') +
+                           installationIdentity(path(QStringLiteral("old/syncomat.ini"))) + QStringLiteral(".part");
+    ASSERT_TRUE(QFile::rename(marked, folder + QLatin1Char('/') + archive + QStringLiteral(".part")));
+  }
+  ASSERT_TRUE(QDir(own).removeRecursively());
+  nextSecond();
+  EXPECT_EQ(runProgram(QStringLiteral("new")), 0) << output.data();
+  nextSecond();
+  EXPECT_EQ(runProgram(QStringLiteral("old")), 0) << output.data();
+  for (const char *name : {"old", "new"}) EXPECT_EQ(errorRows(QLatin1String(name)), QStringList()) << name;
+  EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.part")}, QDir::Files), QStringList());
+  QStringList both = customers(QStringLiteral("A-")) + customers(QStringLiteral("B-"));
+  both.sort();
+  EXPECT_EQ(peerNames(folder), both);
+}
+
+// Two installations read one input folder of kFiles archives: with a
+// database each, or with one they share. The first halts where it holds
+// a file (its sidecar taken, the file taken, its rows committed) while the
+// second runs a whole pass; or both run free, the second started a moment
+// after the first. The second passes by what the first holds; neither
+// fails, and every file is imported once: each row is there once.
+TEST_F(SharedFolders, TwoInstallationsReadingOneInputFolderImportEachFileOnce) {
+  struct Scenario {
+    QString a, b, inbox;
+    const char *point;  // nullptr: both run free
+    bool oneDatabase;
+    std::unique_ptr<QProcess> first;
+    int firstExit = -1;
+  };
+  std::vector<Scenario> scenarios;
+  for (const bool oneDatabase : {false, true})
+    for (const char *point : {"import-sidecar-taken", "import-taken", "import-committed", (const char *)nullptr}) {
+      const QString tag = QString::number(scenarios.size());
+      Scenario s{QStringLiteral("a") + tag, QStringLiteral("b") + tag, path(QStringLiteral("inbox") + tag + u'/'), point,
+                 oneDatabase, std::make_unique<QProcess>()};
+      installReader(s.a, s.inbox);
+      installReader(s.b, s.inbox, oneDatabase ? s.a : QString());
+      deliver(s.inbox);
+      scenarios.push_back(std::move(s));
+    }
+  for (Scenario &s : scenarios)
+    if (s.point) startProgram(*s.first, s.a, faultEnvironment(s.point, 1, "stop"));
+  for (Scenario &s : scenarios) {
+    if (s.point) {
+      ASSERT_TRUE(waitUntilHalted(*s.first)) << s.point;
+    }
+  }
+  std::vector<Child> second;
+  for (Scenario &s : scenarios) {
+    second.push_back({s.b, programEnvironment(), {}});
+    if (s.point) continue;
+    startProgram(*s.first, s.a, programEnvironment());
+    QThread::msleep(300);
+  }
+  runAll(second);
+  for (Scenario &s : scenarios) {
+    if (s.point) ::kill(pid_t(s.first->processId()), SIGCONT);
+    s.firstExit = finish(*s.first, s.a);
+  }
+  QStringList all;
+  for (int i = 1; i <= kFiles * kRowsPerFile; ++i) all << QStringLiteral("Kunde %1").arg(i);
+  all.sort();
+  for (size_t i = 0; i < scenarios.size(); ++i) {
+    const Scenario &s = scenarios[i];
+    SCOPED_TRACE(std::string(s.point ? s.point : "frei") + (s.oneDatabase ? ", eine Datenbank" : ", zwei Datenbanken"));
+    EXPECT_EQ(s.firstExit, 0) << output.data();
+    EXPECT_EQ(second[i].exitCode, 0) << output.data();
+    EXPECT_EQ(errorRows(s.a), QStringList());
+    EXPECT_EQ(errorRows(s.b), QStringList());
+    const QStringList databases = s.oneDatabase ? QStringList{s.a} : QStringList{s.a, s.b};
+    const QStringList names = importedNames(databases);
+    EXPECT_TRUE(names == all) << names.size() << " rows";
+    EXPECT_EQ(loggedFiles(databases).size(), kFiles) << loggedFiles(databases).join(u' ').toStdString();
+    EXPECT_EQ(loggedFiles(databases).removeDuplicates(), 0);
+    EXPECT_EQ(QDir(s.inbox).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("Archiv")});
+    EXPECT_EQ(QDir(s.inbox + QStringLiteral("Archiv")).entryList(QDir::Files).size(), kFiles);
+  }
+}
+
+}  // namespace
