@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -57,9 +58,16 @@ double cpuMs() {
          usage.ru_stime.tv_usec / 1e3;
 }
 
+// The heap in use, in KB.
+long heapKb() {
+  const struct mallinfo2 info = mallinfo2();
+  return long((info.uordblks + info.hblkhd) / 1024);
+}
+
 struct Timing {
   double wallMs = 0, cpuMs = 0;
   long peakKb = 0, keptKb = 0;  // above the resident memory before the road
+  long heapKeptKb = 0;          // the heap in use, above that before the road
 };
 
 class Stopwatch {
@@ -86,7 +94,9 @@ Timing online(const QString &folder) {
   replica.ServerSide = true;
   replica.WriteMode = 1;
   replica.ProtocolFileName = folder + QStringLiteral("/online.txt");
+  malloc_trim(0);
   const long beforeKb = bench::residentKb();
+  const long heapBeforeKb = heapKb();
   bench::resetPeak();
   const Stopwatch watch;
   if (!replica.directConnectOpen(&own)) std::abort();
@@ -101,6 +111,7 @@ Timing online(const QString &folder) {
   Timing timing = watch.Read();
   timing.peakKb = bench::peakKb() - beforeKb;
   timing.keptKb = bench::residentKb() - beforeKb;
+  timing.heapKeptKb = heapKb() - heapBeforeKb;
   return timing;
 }
 
@@ -165,8 +176,8 @@ int main(int argc, char **argv) {
                 count / timing.wallMs * 1e3, count / timing.cpuMs * 1e3);
   std::printf("rows %d; online/transport wall %.2f, processor %.2f; targets %s %s %s\n", count, o.wallMs / t.wallMs,
               o.cpuMs / t.cpuMs, ours.constData(), ours == theirs ? "==" : "!=", theirs.constData());
-  std::printf("online: %.2f us/row (cpu), peak +%ld KB, kept after it returned +%ld KB\n", o.cpuMs * 1e3 / count,
-              o.peakKb, o.keptKb);
+  std::printf("online: %.2f us/row (cpu), peak +%ld KB, kept after it returned +%ld KB (heap in use +%ld KB)\n",
+              o.cpuMs * 1e3 / count, o.peakKb, o.keptKb, o.heapKeptKb);
   setTempFolder(QString());
   return ours == theirs ? 0 : 1;
 }

@@ -300,17 +300,20 @@ class TOnlineReplication::Line {
                  const QStringList &dates) const;
   bool probeChangeDates(TnmqCustomConnection *connection, TnmqDatasource *ds, const QString &sql, const QString &side,
                         QStringList &dates);
-  bool readTargetKeys(const QString &sql);
-  bool needed(const QString &key) const;
+  bool openSource(const QString &sql);
   bool sourceWins() const;
-  // A needed source row: its key and its record number in S.
+  // A source row as S gave it: its key, its latest change (dated: it has
+  // one) and its place in S, counted from 1.
   struct Needed {
     QString key;
-    int recNo;
+    double change;
+    bool dated;
+    int place;
   };
-  QString batchSql(int count) const;
+  QString batchSql(const QString &columns, int count) const;
   QHash<QString, int> rowsByKey(TnmqDatasource *ds) const;
-  bool copyBatch(const std::vector<Needed> &batch);
+  bool readTargetChanges(const std::vector<Needed> &batch, QHash<QString, double> &changes);
+  bool copyBatch(std::vector<Needed> &batch);
   bool copyNeededRows();
   bool stopAt(const Needed &row);
   bool refused(const QString &text);
@@ -330,7 +333,7 @@ class TOnlineReplication::Line {
   bool compare_ = false;
   QStringList sourceDates_, targetDates_;  // the change dates each side's table has
   int errors_ = 0;
-  QHash<QString, double> targetChanges_;  // key -> the row's latest change
+  int processed_ = 0;  // rows of S walked, up to the one a failure stopped at
 };
 
 QString TOnlineReplication::Line::sqlFor(TnmqCustomConnection *connection, const QString &oracleSql,
@@ -358,29 +361,44 @@ bool TOnlineReplication::Line::probeChangeDates(TnmqCustomConnection *connection
   return true;
 }
 
-bool TOnlineReplication::Line::readTargetKeys(const QString &sql) {
-  if (data_request(target_, t_.get(), sql, QStringLiteral("Online-Replikation Dest"), QString(), true) != 0) {
+// S read forward only, a few rows at a time: the source's keys are never
+// held all at once.
+bool TOnlineReplication::Line::openSource(const QString &sql) {
+  TnmqDatasource *ds = s_.get();
+  setGloParamStr(QStringLiteral("GloReconcileText"), QString());
+  try {
+    ds->SetRemoteServer(source_);
+    ds->SetDataMode(1);
+    ds->setDatasetOption(QStringLiteral("CursorLocation"), r_.ReadCursorUseServer ? QStringLiteral("UseServer")
+                                                                                   : QStringLiteral("UseClient"));
+    ds->setSQL(sql);
+    ds->open();
+  } catch (const Exception &e) {
+    if (gloParamStr(QStringLiteral("GloReconcileText")).isEmpty())
+      setGloParamStr(QStringLiteral("GloReconcileText"), e.Message());
+    return false;
+  }
+  return ds->DataSet()->Active() && gloParamStr(QStringLiteral("GloReconcileText")).isEmpty();
+}
+
+// The latest change of the destination's rows of the batch's keys: a row
+// on both sides is read in full only where the source's is not older.
+bool TOnlineReplication::Line::readTargetChanges(const std::vector<Needed> &batch, QHash<QString, double> &changes) {
+  QStringList keys;
+  for (const Needed &n : batch) keys << n.key;
+  const QString sql = batchSql((QStringList{key_} + targetDates_).join(QStringLiteral(", ")), int(keys.size()));
+  if (data_request(target_, t_.get(), sql, QStringLiteral("Online-Replikation Dest"), keys, true) != 0) {
     error(QStringLiteral("Beim Laden der Daten trat ein Fehler auf: ") + gloParamStr("GloReconcileText") + crlf + sql);
     return false;
   }
   TDataSet *t = t_->DataSet();
+  const TField *key = t->FindField(key_);
   TDateTime latest = 0.0;
-  for (t_->first(); !t_->eof(); t_->next()) {
+  for (t_->first(); key && !t_->eof(); t_->next()) {
     latestChange(t, latest);
-    targetChanges_.insert(t->FieldByName(key_)->AsString(), double(latest));
+    changes.insert(key->AsString(), double(latest));
   }
   return true;
-}
-
-// Rows on both sides are read in full where the source's latest change is
-// not older: whether it wins is decided on the rows as they are then.
-bool TOnlineReplication::Line::needed(const QString &key) const {
-  if (!compare_) return true;
-  auto it = targetChanges_.constFind(key);
-  if (it == targetChanges_.constEnd()) return true;
-  TDateTime source = 0.0;
-  return !sourceDates_.isEmpty() && !targetDates_.isEmpty() && latestChange(s_->DataSet(), source) &&
-         double(source) >= *it;
 }
 
 // Whether R's row wins over W's, the destination's row read again with the
@@ -394,12 +412,13 @@ bool TOnlineReplication::Line::sourceWins() const {
   return !sameContents(row_->DataSet(), w_->DataSet());
 }
 
-// The rows of a batch of keys, in key order, with every key bound.
-QString TOnlineReplication::Line::batchSql(int count) const {
+// The columns of the rows of a batch of keys, in key order, with every key
+// bound.
+QString TOnlineReplication::Line::batchSql(const QString &columns, int count) const {
   QStringList params;
   for (int i = 1; i <= count; ++i) params << QStringLiteral(":K") + QString::number(i);
-  return QStringLiteral("select * from ") + table_ + QStringLiteral(" where ") + key_ + QStringLiteral(" in (") +
-         params.join(QStringLiteral(", ")) + QStringLiteral(") order by ") + key_;
+  return QStringLiteral("select ") + columns + QStringLiteral(" from ") + table_ + QStringLiteral(" where ") + key_ +
+         QStringLiteral(" in (") + params.join(QStringLiteral(", ")) + QStringLiteral(") order by ") + key_;
 }
 
 // Record numbers of a datasource's rows by their key value.
@@ -413,15 +432,26 @@ QHash<QString, int> TOnlineReplication::Line::rowsByKey(TnmqDatasource *ds) cons
   return rows;
 }
 
-// The needed rows of one batch: both sides are read with one statement
-// each, the copies go into W and are saved together. A row that cannot be
-// read or copied ends the line as failed; the rows copied before it are
-// still saved, and S is put back on the failing row so that the processed
-// count stops there.
-bool TOnlineReplication::Line::copyBatch(const std::vector<Needed> &batch) {
+// The needed rows of one batch of S's rows: with compare, those the
+// destination lacks or holds no newer; both sides are read with one
+// statement each, the copies go into W and are saved together. A row that
+// cannot be read or copied ends the line as failed; the rows copied before
+// it are still saved, and the processed count stops there.
+bool TOnlineReplication::Line::copyBatch(std::vector<Needed> &batch) {
+  if (compare_) {
+    QHash<QString, double> changes;
+    if (!readTargetChanges(batch, changes)) return stopAt(batch.front());
+    // Without change dates on a side, rows on both sides are never newer.
+    const bool dates = !sourceDates_.isEmpty() && !targetDates_.isEmpty();
+    std::erase_if(batch, [&](const Needed &n) {
+      const auto it = changes.constFind(n.key);
+      return it != changes.constEnd() && !(dates && n.dated && n.change >= *it);
+    });
+    if (batch.empty()) return true;
+  }
   QStringList keys;
   for (const Needed &n : batch) keys << n.key;
-  const QString sql = batchSql(int(batch.size()));
+  const QString sql = batchSql(QStringLiteral("*"), int(batch.size()));
   if (data_request(source_, row_.get(), sql, QStringLiteral("Online-Replikation Source Details"), keys, true) != 0) {
     error(QStringLiteral("Beim Laden der Daten trat ein Fehler auf: ") + gloParamStr("GloReconcileText") + crlf + sql);
     return stopAt(batch.front());
@@ -453,10 +483,10 @@ bool TOnlineReplication::Line::copyBatch(const std::vector<Needed> &batch) {
   return save() && ok;
 }
 
-// S goes past the failing row, as the walk of S would have.
+// The walk of S counts the failing row and the one after it, as it had
+// gone on to that before it stopped.
 bool TOnlineReplication::Line::stopAt(const Needed &row) {
-  s_->DataSet()->SetRecNo(row.recNo);
-  s_->next();
+  processed_ = row.place + 1;
   return false;
 }
 
@@ -514,15 +544,18 @@ bool TOnlineReplication::Line::save() {
 bool TOnlineReplication::Line::copyNeededRows() {
   std::vector<Needed> batch;
   batch.reserve(kBatchRows);
-  const TField *key = s_->DataSet()->FieldByName(key_);
-  bool ok = true;
-  for (s_->first(); ok && !s_->eof(); s_->next()) {
-    if (needed(key->AsString())) batch.push_back({key->AsString(), s_->DataSet()->RecNo()});
+  TDataSet *source = s_->DataSet();
+  const TField *key = source->FieldByName(key_);
+  int place = 0;
+  for (s_->first(); !s_->eof(); s_->next()) {
+    TDateTime change = 0.0;
+    const bool dated = compare_ && !sourceDates_.isEmpty() && latestChange(source, change);
+    batch.push_back({key->AsString(), double(change), dated, ++place});
+    processed_ = place;
     if (bar_) bar_->StepIt();
     if (batch.size() < kBatchRows) continue;
-    ok = copyBatch(batch);
+    if (!copyBatch(batch)) return false;
     batch.clear();
-    if (!ok) return false;  // S stays on the row that failed
   }
   return batch.empty() || copyBatch(batch);
 }
@@ -543,8 +576,7 @@ bool TOnlineReplication::Line::Run(const QString &oracleSql, const QString &msSq
       !compare_ || (probeChangeDates(source_, s_.get(), sourceForm, QStringLiteral("Source"), sourceDates_) &&
                     probeChangeDates(target_, t_.get(), targetForm, QStringLiteral("Dest"), targetDates_));
   const QString sourceSql = sqlFor(source_, oracleSql, msSqlSql, runTime, sourceDates_);
-  bool ok = probed && data_request(source_, s_.get(), sourceSql, QStringLiteral("Online-Replikation Source"),
-                                   QString(), true) == 0;
+  bool ok = probed && openSource(sourceSql);
   SetServerSystemFields(target_, false);
   if (!ok) {
     if (probed)
@@ -559,9 +591,8 @@ bool TOnlineReplication::Line::Run(const QString &oracleSql, const QString &msSq
         bar_->SetMax(count);
         bar_->SetPosition(0);
       }
-      if (compare_) ok = readTargetKeys(sqlFor(target_, oracleSql, msSqlSql, runTime, targetDates_));
-      ok = ok && copyNeededRows();
-      p_.LinesProcessed += s_->eof() ? count : s_->DataSet()->RecNo();
+      ok = copyNeededRows();
+      p_.LinesProcessed += processed_;
       p_.LinesEdited += updated;
       p_.LinesAppended += appended;
     } catch (const Exception &e) {
@@ -573,8 +604,8 @@ bool TOnlineReplication::Line::Run(const QString &oracleSql, const QString &msSq
   // Rows lost on the way (a failed save the run went on after) fail the line.
   if (errors_ > 0) ok = false;
   p_.WriteSeparator();
-  if (ok) p_.AddMessage(QStringLiteral("Abgleich beendet, ") + QString::number(s_->DataSet()->RecNo()) +
-                        QStringLiteral(" von ") + QString::number(s_->RecordCount()) + QStringLiteral(" Datensätzen verarbeitet"), 0);
+  if (ok) p_.AddMessage(QStringLiteral("Abgleich beendet, ") + QString::number(processed_) + QStringLiteral(" von ") +
+                        QString::number(s_->RecordCount()) + QStringLiteral(" Datensätzen verarbeitet"), 0);
   else p_.AddMessage(QStringLiteral("Abgleich beendet mit Fehlern"), 0);
   return ok;
 }
