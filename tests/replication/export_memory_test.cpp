@@ -123,8 +123,9 @@ class OnlineMemory : public ExportMemory {
 
   // The online copy of count rows from a replication database into the
   // own one, which holds none of them: the heap it holds once it returned,
-  // in bytes, and how far it raised the resident memory, in KB.
-  void copy(int count, qint64 &held, long &peakKb) {
+  // in bytes, how far it raised the resident memory at its peak, and what
+  // of that it still held after it returned, in KB.
+  void copy(int count, qint64 &held, long &peakKb, long &keptKb) {
     const QString replica = path(QStringLiteral("repl%1.db").arg(++copies));
     {
       SqliteConnection server;
@@ -157,6 +158,7 @@ class OnlineMemory : public ExportMemory {
     }
     held = heapInUse() - before;
     peakKb = statusKb("VmHWM:") - resident;
+    keptKb = statusKb("VmRSS:") - resident;
   }
 
   std::unique_ptr<TnmqODACConnection> own;
@@ -167,13 +169,15 @@ TEST_F(OnlineMemory, TheOnlineCopyKeepsNothingOfItsRows) {
   // The own database's page cache fills with the rows copied: a first
   // copy of the most rows takes it as far as they take it.
   qint64 warm = 0, few = 0, many = 0;
-  long warmPeak = 0, fewPeak = 0, manyPeak = 0;
-  ASSERT_NO_FATAL_FAILURE(copy(40000, warm, warmPeak));
-  ASSERT_NO_FATAL_FAILURE(copy(5000, few, fewPeak));
-  ASSERT_NO_FATAL_FAILURE(copy(40000, many, manyPeak));
+  long warmPeak = 0, fewPeak = 0, manyPeak = 0, warmKept = 0, fewKept = 0, manyKept = 0;
+  ASSERT_NO_FATAL_FAILURE(copy(40000, warm, warmPeak, warmKept));
+  ASSERT_NO_FATAL_FAILURE(copy(5000, few, fewPeak, fewKept));
+  ASSERT_NO_FATAL_FAILURE(copy(40000, many, manyPeak, manyKept));
   EXPECT_LT(many - few, qint64(256) << 10) << "5,000 rows: " << few << " bytes, 40,000 rows: " << many << " bytes";
-  // Its peak does not grow with the rows either.
-  EXPECT_LT(manyPeak - fewPeak, 4 * 1024) << "5,000 rows: " << fewPeak << " KB, 40,000 rows: " << manyPeak << " KB";
+  // Nor does it hold more at its peak, or leave more memory taken, for
+  // more rows (about 140 bytes a row when it held its source's keys).
+  EXPECT_LT(manyPeak - fewPeak, 3 * 1024) << "5,000 rows: " << fewPeak << " KB, 40,000 rows: " << manyPeak << " KB";
+  EXPECT_LT(manyKept - fewKept, 3 * 1024) << "5,000 rows: " << fewKept << " KB, 40,000 rows: " << manyKept << " KB";
 }
 
 }  // namespace

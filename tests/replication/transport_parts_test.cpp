@@ -62,21 +62,10 @@ class TransportParts : public RepliTest {
   QString out(const QString &name) const { return path(QStringLiteral("out/")) + name; }
   QStringList filesInOut() const { return QDir(path(QStringLiteral("out"))).entryList(QDir::Files, QDir::Name); }
 
-  // A file's blocks without their prefix and header: the rows alone.
+  // A file's blocks without their prefixes and headers: the rows alone.
   static QByteArray rowsOf(const QString &file) {
     QByteArray rows;
-    TTxtFile text(file, false, true, false, true, false);
-    while (text.bOpen && !text.Eof()) {
-      TnmqTransImpHeader header;
-      const QStringList names = readTransportHeader(text, header);
-      if (names.isEmpty()) break;
-      const qint64 start = text.txtPos();
-      QList<QByteArray> values;
-      QString error;
-      for (int row = 0; row < header.RecordCount; ++row)
-        if (!readTransportValues(text, int(names.size()), values, error)) return error.toUtf8();
-      rows += contents(file).mid(start, text.txtPos() - start);
-    }
+    blocks(file, &rows);
     return rows;
   }
 
