@@ -310,9 +310,8 @@ class TOnlineReplication::Line {
     bool dated;
     int place;
   };
-  QString batchSql(const QString &columns, int count) const;
+  QString batchSql(int count) const;
   QHash<QString, int> rowsByKey(TnmqDatasource *ds) const;
-  bool readTargetChanges(const std::vector<Needed> &batch, QHash<QString, double> &changes);
   bool copyBatch(std::vector<Needed> &batch);
   bool copyNeededRows();
   bool stopAt(const Needed &row);
@@ -381,26 +380,6 @@ bool TOnlineReplication::Line::openSource(const QString &sql) {
   return ds->DataSet()->Active() && gloParamStr(QStringLiteral("GloReconcileText")).isEmpty();
 }
 
-// The latest change of the destination's rows of the batch's keys: a row
-// on both sides is read in full only where the source's is not older.
-bool TOnlineReplication::Line::readTargetChanges(const std::vector<Needed> &batch, QHash<QString, double> &changes) {
-  QStringList keys;
-  for (const Needed &n : batch) keys << n.key;
-  const QString sql = batchSql((QStringList{key_} + targetDates_).join(QStringLiteral(", ")), int(keys.size()));
-  if (data_request(target_, t_.get(), sql, QStringLiteral("Online-Replikation Dest"), keys, true) != 0) {
-    error(QStringLiteral("Beim Laden der Daten trat ein Fehler auf: ") + gloParamStr("GloReconcileText") + crlf + sql);
-    return false;
-  }
-  TDataSet *t = t_->DataSet();
-  const TField *key = t->FindField(key_);
-  TDateTime latest = 0.0;
-  for (t_->first(); key && !t_->eof(); t_->next()) {
-    latestChange(t, latest);
-    changes.insert(key->AsString(), double(latest));
-  }
-  return true;
-}
-
 // Whether R's row wins over W's, the destination's row read again with the
 // batch, as the import decides: the later latest change (upd_date or
 // del_date) wins, and at the same one the source's row where its contents
@@ -412,13 +391,12 @@ bool TOnlineReplication::Line::sourceWins() const {
   return !sameContents(row_->DataSet(), w_->DataSet());
 }
 
-// The columns of the rows of a batch of keys, in key order, with every key
-// bound.
-QString TOnlineReplication::Line::batchSql(const QString &columns, int count) const {
+// The rows of a batch of keys, in key order, with every key bound.
+QString TOnlineReplication::Line::batchSql(int count) const {
   QStringList params;
   for (int i = 1; i <= count; ++i) params << QStringLiteral(":K") + QString::number(i);
-  return QStringLiteral("select ") + columns + QStringLiteral(" from ") + table_ + QStringLiteral(" where ") + key_ +
-         QStringLiteral(" in (") + params.join(QStringLiteral(", ")) + QStringLiteral(") order by ") + key_;
+  return QStringLiteral("select * from ") + table_ + QStringLiteral(" where ") + key_ + QStringLiteral(" in (") +
+         params.join(QStringLiteral(", ")) + QStringLiteral(") order by ") + key_;
 }
 
 // Record numbers of a datasource's rows by their key value.
@@ -432,37 +410,43 @@ QHash<QString, int> TOnlineReplication::Line::rowsByKey(TnmqDatasource *ds) cons
   return rows;
 }
 
-// The needed rows of one batch of S's rows: with compare, those the
-// destination lacks or holds no newer; both sides are read with one
-// statement each, the copies go into W and are saved together. A row that
-// cannot be read or copied ends the line as failed; the rows copied before
-// it are still saved, and the processed count stops there.
+// The needed rows of one batch of S's rows: the destination's rows of the
+// batch's keys are read first, and with compare only the rows it lacks or
+// holds no newer are read from the source; the copies go into W and are
+// saved together. A row that cannot be read or copied ends the line as
+// failed; the rows copied before it are still saved, and the processed
+// count stops there.
 bool TOnlineReplication::Line::copyBatch(std::vector<Needed> &batch) {
-  if (compare_) {
-    QHash<QString, double> changes;
-    if (!readTargetChanges(batch, changes)) return stopAt(batch.front());
-    // Without change dates on a side, rows on both sides are never newer.
-    const bool dates = !sourceDates_.isEmpty() && !targetDates_.isEmpty();
-    std::erase_if(batch, [&](const Needed &n) {
-      const auto it = changes.constFind(n.key);
-      return it != changes.constEnd() && !(dates && n.dated && n.change >= *it);
-    });
-    if (batch.empty()) return true;
-  }
   QStringList keys;
   for (const Needed &n : batch) keys << n.key;
-  const QString sql = batchSql(QStringLiteral("*"), int(batch.size()));
+  QString sql = batchSql(int(batch.size()));
+  if (data_request(target_, w_.get(), sql, QStringLiteral("Online-Replikation Dest"), keys, true) != 0) {
+    error(gloParamStr("GloReconcileText"));
+    return stopAt(batch.front());
+  }
+  QHash<QString, int> targetRows = rowsByKey(w_.get());
+  if (compare_) {
+    // Without change dates on a side, rows on both sides are never newer.
+    const bool dates = !sourceDates_.isEmpty() && !targetDates_.isEmpty();
+    TDataSet *w = w_->DataSet();
+    std::erase_if(batch, [&](const Needed &n) {
+      const auto to = targetRows.constFind(n.key);
+      if (to == targetRows.constEnd()) return false;
+      w->SetRecNo(*to);
+      TDateTime target = 0.0;
+      return !(dates && n.dated && latestChange(w, target) && n.change >= double(target));
+    });
+    if (batch.empty()) return true;
+    keys.clear();
+    for (const Needed &n : batch) keys << n.key;
+    sql = batchSql(int(batch.size()));
+  }
   if (data_request(source_, row_.get(), sql, QStringLiteral("Online-Replikation Source Details"), keys, true) != 0) {
     error(QStringLiteral("Beim Laden der Daten trat ein Fehler auf: ") + gloParamStr("GloReconcileText") + crlf + sql);
     return stopAt(batch.front());
   }
   if (row_->RecordCount() == 0) return true;  // all gone since the keys were read
-  if (data_request(target_, w_.get(), sql, QStringLiteral("Online-Replikation Dest"), keys, true) != 0) {
-    error(gloParamStr("GloReconcileText"));
-    return stopAt(batch.front());
-  }
   const QHash<QString, int> sourceRows = rowsByKey(row_.get());
-  QHash<QString, int> targetRows = rowsByKey(w_.get());
   bool ok = true;
   for (const Needed &n : batch) {
     const auto from = sourceRows.constFind(n.key);
