@@ -6,19 +6,22 @@
 // definition run, packed with the sidecar, and imported newer-wins into a
 // second copy of the target. Prints rows per second of both roads, with
 // processor time beside the wall clock, and checks that both targets end
-// equal.
+// equal; the memory the online road holds at its peak and keeps after it
+// returns.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
 
 #include "bench/bench_table.h"
+#include "bench/engine_setup.h"
 #include "bench/repli_bench_setup.h"
 #include "data/db_utils.h"
 #include "data/odac_connection.h"
@@ -55,8 +58,16 @@ double cpuMs() {
          usage.ru_stime.tv_usec / 1e3;
 }
 
+// The heap in use, in KB.
+long heapKb() {
+  const struct mallinfo2 info = mallinfo2();
+  return long((info.uordblks + info.hblkhd) / 1024);
+}
+
 struct Timing {
   double wallMs = 0, cpuMs = 0;
+  long peakKb = 0, keptKb = 0;  // above the resident memory before the road
+  long heapKeptKb = 0;          // the heap in use, above that before the road
 };
 
 class Stopwatch {
@@ -83,6 +94,10 @@ Timing online(const QString &folder) {
   replica.ServerSide = true;
   replica.WriteMode = 1;
   replica.ProtocolFileName = folder + QStringLiteral("/online.txt");
+  malloc_trim(0);
+  const long beforeKb = bench::residentKb();
+  const long heapBeforeKb = heapKb();
+  bench::resetPeak();
   const Stopwatch watch;
   if (!replica.directConnectOpen(&own)) std::abort();
   const QString sql = QStringLiteral("select * from kvd_bench b where 1 = 1");
@@ -93,7 +108,11 @@ Timing online(const QString &folder) {
     std::abort();
   }
   replica.directConnectClose();
-  return watch.Read();
+  Timing timing = watch.Read();
+  timing.peakKb = bench::peakKb() - beforeKb;
+  timing.keptKb = bench::residentKb() - beforeKb;
+  timing.heapKeptKb = heapKb() - heapBeforeKb;
+  return timing;
 }
 
 void exportDefinition(const QString &folder, const QString &out) {
@@ -110,8 +129,11 @@ Timing transport(const QString &folder) {
   QDir().mkpath(in);
   const Stopwatch watch;
   exportDefinition(folder, out);
-  QString packed = out + QStringLiteral("REPLI_bench_001_001.trp");
-  if (!zipFile(packed, false, true, false, true)) std::abort();
+  // Each file the export wrote, into an archive of its own.
+  for (QString packed : QDir(out).entryList({QStringLiteral("*.trp")}, QDir::Files)) {
+    packed.prepend(out);
+    if (!zipFile(packed, false, true, false, true)) std::abort();
+  }
   for (const QString &name : QDir(out).entryList({QStringLiteral("*.zip")}, QDir::Files))
     QFile::rename(out + name, in + name);
   TnmqODACConnection target;
@@ -154,6 +176,8 @@ int main(int argc, char **argv) {
                 count / timing.wallMs * 1e3, count / timing.cpuMs * 1e3);
   std::printf("rows %d; online/transport wall %.2f, processor %.2f; targets %s %s %s\n", count, o.wallMs / t.wallMs,
               o.cpuMs / t.cpuMs, ours.constData(), ours == theirs ? "==" : "!=", theirs.constData());
+  std::printf("online: %.2f us/row (cpu), peak +%ld KB, kept after it returned +%ld KB (heap in use +%ld KB)\n",
+              o.cpuMs * 1e3 / count, o.peakKb, o.keptKb, o.heapKeptKb);
   setTempFolder(QString());
   return ours == theirs ? 0 : 1;
 }

@@ -1,12 +1,15 @@
-// The record-tree export of 10,000 root rows with two detail tables (three
-// rows each per root) against the flat transport export of the rows of one
-// detail table: wall clock and processor time per written row, and the
-// ratio of processor time against the flat export reading and writing its
-// rows, and against its writing alone.
+// The record-tree export of NMQ_BENCH_ROWS root rows (default 10,000) with
+// two detail tables (three rows each per root) against the flat transport
+// export of the rows of one detail table: wall clock and processor time per
+// written row, the ratio of processor time against the flat export reading
+// and writing its rows, and against its writing alone; the memory the tree
+// export adds to the root set it is given, at its peak.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdlib>
+#include <string>
 
 #include "bench/bench_table.h"
 #include "bench/engine_setup.h"
@@ -19,10 +22,20 @@
 
 namespace {
 
-constexpr int kRoots = 10000;
 constexpr int kChildren = 3;  // per root and detail table
 
-void fillTree(const QString &file) {
+int rootCount() {
+  const char *env = std::getenv("NMQ_BENCH_ROWS");
+  return env && std::atoi(env) > 0 ? std::atoi(env) : 10000;
+}
+
+sqlite3_stmt *prepared(sqlite3 *db, const char *sql) {
+  sqlite3_stmt *stmt = nullptr;
+  bench::check(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), db, "prepare");
+  return stmt;
+}
+
+void fillTree(const QString &file, int roots) {
   sqlite3 *db = nullptr;
   bench::check(sqlite3_open(file.toUtf8().constData(), &db), db, "open");
   bench::execRaw(db, "CREATE TABLE kvd_broot (sid NUMBER(10,0) PRIMARY KEY, bez VARCHAR2(40), deleted NUMBER(3,0))");
@@ -32,17 +45,30 @@ void fillTree(const QString &file) {
                            "amount NUMBER(12,2), d1 DATE, deleted NUMBER(3,0));"
                            "CREATE INDEX " + table + "_link ON " + table + " (broot_sid)");
   bench::execRaw(db, "BEGIN");
-  for (int r = 1; r <= kRoots; ++r) {
-    bench::execRaw(db, "INSERT INTO kvd_broot VALUES (" + std::to_string(r) + ", 'Wurzel " + std::to_string(r) +
-                           "', 0)");
+  sqlite3_stmt *root = prepared(db, "INSERT INTO kvd_broot VALUES (?1, ?2, 0)");
+  sqlite3_stmt *details[] = {
+      prepared(db, "INSERT INTO kvd_bdet1 VALUES (?1, ?2, ?3, ?4, '2023-12-24 10:30:00', 0)"),
+      prepared(db, "INSERT INTO kvd_bdet2 VALUES (?1, ?2, ?3, ?4, '2023-12-24 10:30:00', 0)")};
+  for (int r = 1; r <= roots; ++r) {
+    const std::string name = "Wurzel " + std::to_string(r);
+    sqlite3_bind_int64(root, 1, r);
+    sqlite3_bind_text(root, 2, name.data(), int(name.size()), SQLITE_TRANSIENT);
+    bench::check(sqlite3_step(root), db, "insert");
+    sqlite3_reset(root);
     for (int c = 0; c < kChildren; ++c) {
-      const std::string sid = std::to_string(r * 10 + c);
-      const std::string values = " VALUES (" + sid + ", " + std::to_string(r) + ", 'Zeile " + sid + "', " +
-                                 std::to_string(c) + ".25, '2023-12-24 10:30:00', 0)";
-      bench::execRaw(db, "INSERT INTO kvd_bdet1" + values);
-      bench::execRaw(db, "INSERT INTO kvd_bdet2" + values);
+      const qint64 sid = qint64(r) * 10 + c;
+      const std::string text = "Zeile " + std::to_string(sid);
+      for (sqlite3_stmt *detail : details) {
+        sqlite3_bind_int64(detail, 1, sid);
+        sqlite3_bind_int64(detail, 2, r);
+        sqlite3_bind_text(detail, 3, text.data(), int(text.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_double(detail, 4, c + 0.25);
+        bench::check(sqlite3_step(detail), db, "insert");
+        sqlite3_reset(detail);
+      }
     }
   }
+  for (sqlite3_stmt *stmt : {root, details[0], details[1]}) sqlite3_finalize(stmt);
   bench::execRaw(db, "COMMIT");
   sqlite3_close(db);
 }
@@ -77,7 +103,8 @@ int main(int argc, char **argv) {
   QTemporaryDir dir;
   bench::Engine::UseFolder(dir.path());
   const QString db = dir.path() + QStringLiteral("/tree.db");
-  fillTree(db);
+  const int roots = rootCount();
+  fillTree(db, roots);
   {
     QFile ini(dir.path() + QStringLiteral("/conn.ini"));
     ini.open(QIODevice::WriteOnly);
@@ -88,6 +115,7 @@ int main(int argc, char **argv) {
   if (!connection.openConnection(true, false)) std::abort();
 
   Cost tree;
+  long rootsKb = 0, peakKb = 0;
   {
     TempDatasource roots(&connection);
     if (!readRows(connection, roots.get(), QStringLiteral("select * from kvd_broot order by sid"))) std::abort();
@@ -96,10 +124,13 @@ int main(int argc, char **argv) {
                        QStringLiteral("kvd_broot sid;kvd_bdet1 sid broot_sid=kvd_broot.sid;"
                                       "kvd_bdet2 sid broot_sid=kvd_broot.sid")))
       std::abort();
+    rootsKb = bench::residentKb();
+    bench::resetPeak();
     tree = timed([&] {
       return replica.transportExportReplica(roots.get(), dir.path() + QStringLiteral("/tree.trp"), QString(),
                                             QStringLiteral("Baum"), true, false, true, false, 3, nullptr);
     });
+    peakKb = bench::peakKb();
   }
 
   // The tree reads its detail rows; the flat export is timed reading its
@@ -118,15 +149,15 @@ int main(int argc, char **argv) {
   });
   connection.disconnect();
 
-  const double treeRows = kRoots * (1 + 2 * kChildren);
-  const double flatRows = kRoots * kChildren;
+  const double treeRows = double(roots) * (1 + 2 * kChildren);
+  const double flatRows = double(roots) * kChildren;
   const double treeCpu = tree.cpuMs * 1e3 / treeRows;
   const double flatCpu = flatCost.cpuMs * 1e3 / flatRows;
   const double flatReadCpu = (flatRead.cpuMs + flatCost.cpuMs) * 1e3 / flatRows;
-  std::printf("%8s %10s %12s %12s %12s %14s %12s %12s\n", "roots", "tree rows", "tree us/row", "flat us/row",
-              "tree cpu us", "flat cpu write", "+read", "ratio cpu");
-  std::printf("%8d %10.0f %12.2f %12.2f %12.2f %14.2f %12.2f %6.2f/%-5.2f\n", kRoots, treeRows,
+  std::printf("%8s %10s %12s %12s %12s %14s %12s %12s %10s %10s\n", "roots", "tree rows", "tree us/row",
+              "flat us/row", "tree cpu us", "flat cpu write", "+read", "ratio cpu", "roots KB", "peak KB");
+  std::printf("%8d %10.0f %12.2f %12.2f %12.2f %14.2f %12.2f %6.2f/%-5.2f %10ld %10ld\n", roots, treeRows,
               tree.wallMs * 1e3 / treeRows, (flatRead.wallMs + flatCost.wallMs) * 1e3 / flatRows, treeCpu, flatCpu,
-              flatReadCpu, treeCpu / flatReadCpu, treeCpu / flatCpu);
+              flatReadCpu, treeCpu / flatReadCpu, treeCpu / flatCpu, rootsKb, peakKb);
   return 0;
 }

@@ -74,14 +74,21 @@ qsizetype UUEncodedLength(qsizetype size) {
   return fullLines + lastLine + 3;  // and the end line
 }
 
-void UUEncodeAppend(QByteArray &out, const char *data, qsizetype size) {
+void UUEncodeLinesAppend(QByteArray &out, const char *data, qsizetype size) {
   const qsizetype start = out.size();
-  out.resize(start + UUEncodedLength(size));
+  out.resize(start + UUEncodedLength(size) - 3);
   char *p = out.data() + start;
   const auto *in = reinterpret_cast<const unsigned char *>(data);
   for (qsizetype pos = 0; pos < size; pos += kLineBytes)
     p = encodeLine(p, in + pos, static_cast<int>(std::min<qsizetype>(kLineBytes, size - pos)));
-  encodeLine(p, in, 0);
+}
+
+void UUEncodeEndAppend(QByteArray &out) { out += "`\r\n"; }
+
+void UUEncodeAppend(QByteArray &out, const char *data, qsizetype size) {
+  out.reserve(out.size() + UUEncodedLength(size));
+  UUEncodeLinesAppend(out, data, size);
+  UUEncodeEndAppend(out);
 }
 
 QByteArray UUEncodeText(const QByteArray &text) {

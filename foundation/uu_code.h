@@ -12,6 +12,11 @@ qsizetype UUEncodedLength(qsizetype size);
 // Appends the uuencoded form of the size bytes at data to out (one
 // allocation at most; the writer of large exports calls it per field).
 void UUEncodeAppend(QByteArray &out, const char *data, qsizetype size);
+// A long value in pieces: the lines of each piece (every piece but the
+// last a multiple of 45 bytes), then the end line; together the same text
+// as UUEncodeAppend of the whole.
+void UUEncodeLinesAppend(QByteArray &out, const char *data, qsizetype size);
+void UUEncodeEndAppend(QByteArray &out);
 
 // The bytes of a uuencoded text. Decoding stops at the first line whose count
 // reads as 0 (a grave accent or a blank); a text without an end line decodes

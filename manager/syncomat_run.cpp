@@ -224,7 +224,8 @@ bool TSyncomatCore::runExport(bool information, TDateTime passTime, const QStrin
                                       .reportErrors = true,
                                       .useInsDate = useInsDate,
                                       .allDirections = serverParticipant,
-                                      .writtenFiles = &written},
+                                      .writtenFiles = &written,
+                                      .receiver = code},
                                      lastRepli);
     queries += repliCount;
     if (!result) break;

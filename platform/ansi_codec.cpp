@@ -2,6 +2,8 @@
 // depend on the machine's ICU or locale.
 #include "platform/ansi_codec.h"
 
+#include <cstring>
+
 namespace {
 
 // Characters of the bytes 0x80..0x9F; the rest of the code page equals
@@ -37,7 +39,7 @@ QString fromAnsi(const QByteArray &bytes) {
   return fromAnsi(bytes.constData(), bytes.size());
 }
 
-void appendAnsi(QByteArray &out, const QString &text, bool &complete) {
+void appendAnsi(QByteArray &out, QStringView text, bool &complete) {
   const qsizetype start = out.size();
   out.resize(start + text.size());
   char *dst = out.data() + start;
@@ -45,7 +47,7 @@ void appendAnsi(QByteArray &out, const QString &text, bool &complete) {
   // Most texts are ASCII: one pass without branches narrows them (the
   // compiler vectorises it), and only a text with other characters is
   // looked up a character at a time.
-  const auto *units = reinterpret_cast<const char16_t *>(text.constData());
+  const auto *units = text.utf16();
   char16_t all = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {
     all |= units[i];
@@ -54,6 +56,23 @@ void appendAnsi(QByteArray &out, const QString &text, bool &complete) {
   if (all < 0x80) return;
   for (qsizetype i = 0; i < text.size(); ++i) {
     const int b = ansiByte(units[i]);
+    if (b < 0) complete = false;
+    dst[i] = static_cast<char>(b < 0 ? '?' : b);
+  }
+}
+
+void appendAnsiLatin1(QByteArray &out, const char *latin1, qsizetype size, bool &complete) {
+  const qsizetype start = out.size();
+  out.resize(start + size);
+  char *dst = out.data() + start;
+  std::memcpy(dst, latin1, size_t(size));
+  complete = true;
+  // Only the characters U+0080 to U+009F differ between the two: the code
+  // page puts other characters on most of those bytes.
+  for (qsizetype i = 0; i < size; ++i) {
+    const auto c = static_cast<unsigned char>(dst[i]);
+    if (c < 0x80 || c > 0x9f) continue;
+    const int b = ansiByte(c);
     if (b < 0) complete = false;
     dst[i] = static_cast<char>(b < 0 ? '?' : b);
   }

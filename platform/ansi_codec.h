@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QChar>
 #include <QString>
+#include <QStringView>
 
 // Bytes in Windows-1252 to text. Every byte maps to one character; the five
 // bytes the code page leaves undefined map to U+0081, U+008D, U+008F,
@@ -19,7 +20,10 @@ QByteArray toAnsi(const QString &text);
 // The same; complete is set false when a character had to become '?'.
 QByteArray toAnsi(const QString &text, bool &complete);
 // The same bytes appended to out.
-void appendAnsi(QByteArray &out, const QString &text, bool &complete);
+void appendAnsi(QByteArray &out, QStringView text, bool &complete);
+// The bytes of a text held as Latin-1 (one byte a character) appended to
+// out, as appendAnsi appends that text, without building it.
+void appendAnsiLatin1(QByteArray &out, const char *latin1, qsizetype size, bool &complete);
 
 // True when the character has a Windows-1252 byte.
 bool isAnsiChar(QChar c);

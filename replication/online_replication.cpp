@@ -300,17 +300,19 @@ class TOnlineReplication::Line {
                  const QStringList &dates) const;
   bool probeChangeDates(TnmqCustomConnection *connection, TnmqDatasource *ds, const QString &sql, const QString &side,
                         QStringList &dates);
-  bool readTargetKeys(const QString &sql);
-  bool needed(const QString &key) const;
+  bool openSource(const QString &sql);
   bool sourceWins() const;
-  // A needed source row: its key and its record number in S.
+  // A source row as S gave it: its key, its latest change (dated: it has
+  // one) and its place in S, counted from 1.
   struct Needed {
     QString key;
-    int recNo;
+    double change;
+    bool dated;
+    int place;
   };
   QString batchSql(int count) const;
   QHash<QString, int> rowsByKey(TnmqDatasource *ds) const;
-  bool copyBatch(const std::vector<Needed> &batch);
+  bool copyBatch(std::vector<Needed> &batch);
   bool copyNeededRows();
   bool stopAt(const Needed &row);
   bool refused(const QString &text);
@@ -330,7 +332,7 @@ class TOnlineReplication::Line {
   bool compare_ = false;
   QStringList sourceDates_, targetDates_;  // the change dates each side's table has
   int errors_ = 0;
-  QHash<QString, double> targetChanges_;  // key -> the row's latest change
+  int processed_ = 0;  // rows of S walked, up to the one a failure stopped at
 };
 
 QString TOnlineReplication::Line::sqlFor(TnmqCustomConnection *connection, const QString &oracleSql,
@@ -358,29 +360,24 @@ bool TOnlineReplication::Line::probeChangeDates(TnmqCustomConnection *connection
   return true;
 }
 
-bool TOnlineReplication::Line::readTargetKeys(const QString &sql) {
-  if (data_request(target_, t_.get(), sql, QStringLiteral("Online-Replikation Dest"), QString(), true) != 0) {
-    error(QStringLiteral("Beim Laden der Daten trat ein Fehler auf: ") + gloParamStr("GloReconcileText") + crlf + sql);
+// S read forward only, a few rows at a time: the source's keys are never
+// held all at once.
+bool TOnlineReplication::Line::openSource(const QString &sql) {
+  TnmqDatasource *ds = s_.get();
+  setGloParamStr(QStringLiteral("GloReconcileText"), QString());
+  try {
+    ds->SetRemoteServer(source_);
+    ds->SetDataMode(1);
+    ds->setDatasetOption(QStringLiteral("CursorLocation"), r_.ReadCursorUseServer ? QStringLiteral("UseServer")
+                                                                                   : QStringLiteral("UseClient"));
+    ds->setSQL(sql);
+    ds->open();
+  } catch (const Exception &e) {
+    if (gloParamStr(QStringLiteral("GloReconcileText")).isEmpty())
+      setGloParamStr(QStringLiteral("GloReconcileText"), e.Message());
     return false;
   }
-  TDataSet *t = t_->DataSet();
-  TDateTime latest = 0.0;
-  for (t_->first(); !t_->eof(); t_->next()) {
-    latestChange(t, latest);
-    targetChanges_.insert(t->FieldByName(key_)->AsString(), double(latest));
-  }
-  return true;
-}
-
-// Rows on both sides are read in full where the source's latest change is
-// not older: whether it wins is decided on the rows as they are then.
-bool TOnlineReplication::Line::needed(const QString &key) const {
-  if (!compare_) return true;
-  auto it = targetChanges_.constFind(key);
-  if (it == targetChanges_.constEnd()) return true;
-  TDateTime source = 0.0;
-  return !sourceDates_.isEmpty() && !targetDates_.isEmpty() && latestChange(s_->DataSet(), source) &&
-         double(source) >= *it;
+  return ds->DataSet()->Active() && gloParamStr(QStringLiteral("GloReconcileText")).isEmpty();
 }
 
 // Whether R's row wins over W's, the destination's row read again with the
@@ -413,26 +410,43 @@ QHash<QString, int> TOnlineReplication::Line::rowsByKey(TnmqDatasource *ds) cons
   return rows;
 }
 
-// The needed rows of one batch: both sides are read with one statement
-// each, the copies go into W and are saved together. A row that cannot be
-// read or copied ends the line as failed; the rows copied before it are
-// still saved, and S is put back on the failing row so that the processed
+// The needed rows of one batch of S's rows: the destination's rows of the
+// batch's keys are read first, and with compare only the rows it lacks or
+// holds no newer are read from the source; the copies go into W and are
+// saved together. A row that cannot be read or copied ends the line as
+// failed; the rows copied before it are still saved, and the processed
 // count stops there.
-bool TOnlineReplication::Line::copyBatch(const std::vector<Needed> &batch) {
+bool TOnlineReplication::Line::copyBatch(std::vector<Needed> &batch) {
   QStringList keys;
   for (const Needed &n : batch) keys << n.key;
-  const QString sql = batchSql(int(batch.size()));
+  QString sql = batchSql(int(batch.size()));
+  if (data_request(target_, w_.get(), sql, QStringLiteral("Online-Replikation Dest"), keys, true) != 0) {
+    error(gloParamStr("GloReconcileText"));
+    return stopAt(batch.front());
+  }
+  QHash<QString, int> targetRows = rowsByKey(w_.get());
+  if (compare_) {
+    // Without change dates on a side, rows on both sides are never newer.
+    const bool dates = !sourceDates_.isEmpty() && !targetDates_.isEmpty();
+    TDataSet *w = w_->DataSet();
+    std::erase_if(batch, [&](const Needed &n) {
+      const auto to = targetRows.constFind(n.key);
+      if (to == targetRows.constEnd()) return false;
+      w->SetRecNo(*to);
+      TDateTime target = 0.0;
+      return !(dates && n.dated && latestChange(w, target) && n.change >= double(target));
+    });
+    if (batch.empty()) return true;
+    keys.clear();
+    for (const Needed &n : batch) keys << n.key;
+    sql = batchSql(int(batch.size()));
+  }
   if (data_request(source_, row_.get(), sql, QStringLiteral("Online-Replikation Source Details"), keys, true) != 0) {
     error(QStringLiteral("Beim Laden der Daten trat ein Fehler auf: ") + gloParamStr("GloReconcileText") + crlf + sql);
     return stopAt(batch.front());
   }
   if (row_->RecordCount() == 0) return true;  // all gone since the keys were read
-  if (data_request(target_, w_.get(), sql, QStringLiteral("Online-Replikation Dest"), keys, true) != 0) {
-    error(gloParamStr("GloReconcileText"));
-    return stopAt(batch.front());
-  }
   const QHash<QString, int> sourceRows = rowsByKey(row_.get());
-  QHash<QString, int> targetRows = rowsByKey(w_.get());
   bool ok = true;
   for (const Needed &n : batch) {
     const auto from = sourceRows.constFind(n.key);
@@ -453,10 +467,10 @@ bool TOnlineReplication::Line::copyBatch(const std::vector<Needed> &batch) {
   return save() && ok;
 }
 
-// S goes past the failing row, as the walk of S would have.
+// The walk of S counts the failing row and the one after it, as it had
+// gone on to that before it stopped.
 bool TOnlineReplication::Line::stopAt(const Needed &row) {
-  s_->DataSet()->SetRecNo(row.recNo);
-  s_->next();
+  processed_ = row.place + 1;
   return false;
 }
 
@@ -514,15 +528,18 @@ bool TOnlineReplication::Line::save() {
 bool TOnlineReplication::Line::copyNeededRows() {
   std::vector<Needed> batch;
   batch.reserve(kBatchRows);
-  const TField *key = s_->DataSet()->FieldByName(key_);
-  bool ok = true;
-  for (s_->first(); ok && !s_->eof(); s_->next()) {
-    if (needed(key->AsString())) batch.push_back({key->AsString(), s_->DataSet()->RecNo()});
+  TDataSet *source = s_->DataSet();
+  const TField *key = source->FieldByName(key_);
+  int place = 0;
+  for (s_->first(); !s_->eof(); s_->next()) {
+    TDateTime change = 0.0;
+    const bool dated = compare_ && !sourceDates_.isEmpty() && latestChange(source, change);
+    batch.push_back({key->AsString(), double(change), dated, ++place});
+    processed_ = place;
     if (bar_) bar_->StepIt();
     if (batch.size() < kBatchRows) continue;
-    ok = copyBatch(batch);
+    if (!copyBatch(batch)) return false;
     batch.clear();
-    if (!ok) return false;  // S stays on the row that failed
   }
   return batch.empty() || copyBatch(batch);
 }
@@ -543,8 +560,7 @@ bool TOnlineReplication::Line::Run(const QString &oracleSql, const QString &msSq
       !compare_ || (probeChangeDates(source_, s_.get(), sourceForm, QStringLiteral("Source"), sourceDates_) &&
                     probeChangeDates(target_, t_.get(), targetForm, QStringLiteral("Dest"), targetDates_));
   const QString sourceSql = sqlFor(source_, oracleSql, msSqlSql, runTime, sourceDates_);
-  bool ok = probed && data_request(source_, s_.get(), sourceSql, QStringLiteral("Online-Replikation Source"),
-                                   QString(), true) == 0;
+  bool ok = probed && openSource(sourceSql);
   SetServerSystemFields(target_, false);
   if (!ok) {
     if (probed)
@@ -559,9 +575,8 @@ bool TOnlineReplication::Line::Run(const QString &oracleSql, const QString &msSq
         bar_->SetMax(count);
         bar_->SetPosition(0);
       }
-      if (compare_) ok = readTargetKeys(sqlFor(target_, oracleSql, msSqlSql, runTime, targetDates_));
-      ok = ok && copyNeededRows();
-      p_.LinesProcessed += s_->eof() ? count : s_->DataSet()->RecNo();
+      ok = copyNeededRows();
+      p_.LinesProcessed += processed_;
       p_.LinesEdited += updated;
       p_.LinesAppended += appended;
     } catch (const Exception &e) {
@@ -573,8 +588,8 @@ bool TOnlineReplication::Line::Run(const QString &oracleSql, const QString &msSq
   // Rows lost on the way (a failed save the run went on after) fail the line.
   if (errors_ > 0) ok = false;
   p_.WriteSeparator();
-  if (ok) p_.AddMessage(QStringLiteral("Abgleich beendet, ") + QString::number(s_->DataSet()->RecNo()) +
-                        QStringLiteral(" von ") + QString::number(s_->RecordCount()) + QStringLiteral(" Datensätzen verarbeitet"), 0);
+  if (ok) p_.AddMessage(QStringLiteral("Abgleich beendet, ") + QString::number(processed_) + QStringLiteral(" von ") +
+                        QString::number(s_->RecordCount()) + QStringLiteral(" Datensätzen verarbeitet"), 0);
   else p_.AddMessage(QStringLiteral("Abgleich beendet mit Fehlern"), 0);
   return ok;
 }

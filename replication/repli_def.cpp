@@ -37,16 +37,15 @@
 #include "platform/dataset/dataset.h"
 #include "platform/scope_exit.h"
 #include "platform/dataset/field.h"
-#include "platform/fault_point.h"
-#include "platform/parallel_deflate.h"
+#include "replication/archives.h"
 #include "replication/definition_statement_check.h"
 #include "replication/imported_changes.h"
 #include "replication/manager_tables.h"
-#include "replication/md5_sidecar.h"
 #include "replication/online_replication.h"
 #include "replication/replication_direction.h"
 #include "replication/trans_replica.h"
 #include "replication/transport_export.h"
+#include "replication/transport_parts.h"
 
 QString repliProtocolText;
 QString repliResultText;
@@ -57,6 +56,8 @@ int repliFileCount = 0;
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+// A sidecar holds the 32 hex digits of its file's MD5 (md5_sidecar.h).
+constexpr qint64 kSidecarBytes = 32;
 
 // A value that names a client or user: not empty, not "-1", no sign.
 bool isSidValue(const QString &value) {
@@ -438,36 +439,17 @@ class RepliDefRun {
       a_.recordBar->SetMax(count);
       a_.recordBar->SetPosition(0);
     }
-    QString requested;
-    if (!copyToTempPath(file, requested, false)) {
-      failBox(QStringLiteral("Die Ausgabedatei konnte nicht im Temporär-Verzeichnis erzeugt werden.") + kCrLf +
-              shown(file));
+    // The line's files, each within what the receiver unpacks.
+    TTransportParts parts(file, fileBound(), [this](const QString &name) { return shown(name); });
+    QString error;
+    if (!parts.Open(error)) {
+      failBox(error);
       return false;
     }
-    const TTempPathCopy workingCopy(file, requested);
-    // A partial file without a sidecar must not reach an importer, also
-    // when the export throws.
-    bool done = false;
-    const TScopeExit removePartial([&] {
-      if (done) return;
-      QFile::remove(file);
-      if (file != requested) QFile::remove(requested);
-    });
-    // The run packs the file: it is deflated on other cores while it is
-    // written. Made before the file, so that it outlives the file's last
-    // flush even when the export throws.
-    auto deflated = std::make_unique<TStreamingDeflate>();
-    std::unique_ptr<TTxtFile> text;
-    if (!OpenTxtFile(text, file, true, false, false, false, false, false)) {
-      failBox(QStringLiteral("Datei ") + shown(file) + QStringLiteral(" konnte nicht erstellt werden") + kCrLf +
-              shown(file));
-      return false;
-    }
-    text->SetWriteTap([stream = deflated.get()](const char *data, qint64 size) { stream->Append(data, size); });
     QString protName;
     BuildProtocolFileName(file, gloParamStr(QStringLiteral("GloProtPath")), protName);
     std::unique_ptr<TProtFile> prot;
-    OpenProtocol(prot, protName, QStringLiteral("Transport-Export"), comment, shown(requested),
+    OpenProtocol(prot, protName, QStringLiteral("Transport-Export"), comment, parts.ShownName(),
                  gloParamStr(QStringLiteral("GloUserCaption")), sql, false, last);
     bool ok = true;
     int mode = 8;
@@ -481,27 +463,43 @@ class RepliDefRun {
       }
     }
     if (ok) {
-      rep_.TextFile = text.get();
-      rep_.TextFileName = shown(file);
+      rep_.Parts = &parts;
       rep_.Protocol = prot.get();
       ok = rep_.transportExportReplica(ds, file, QString(), comment, true, true, last, false, mode, nullptr);
-      rep_.TextFile = nullptr;
-      rep_.TextFileName.clear();
+      rep_.Parts = nullptr;
       rep_.Protocol = nullptr;
       if (gloCancel()) ok = false;
+      if (parts.Overflowed()) failBox(overflowText(parts));
     }
-    if (!text->Close()) ok = false;
     if (prot && !prot->CloseProtocol(false)) ok = false;
-    if (ok) ok = moveFromTempPath(file, requested);
-    // Kept before the sidecar is written, which then takes the MD5 summed
-    // while the file was written instead of reading the file again.
-    if (ok) keepDeflatedStream(file, std::move(deflated));
-    faultPoint("export-sidecar");
-    if (ok) ok = writeMd5File(file);
-    faultPoint("export-done");
-    done = ok;
-    if (ok && a_.writtenFiles) *a_.writtenFiles << QFileInfo(file).fileName();
+    if (ok && !parts.Finish(error)) {
+      log(error);
+      ok = false;
+    }
+    if (ok && a_.writtenFiles) *a_.writtenFiles << parts.Names();
     return ok;
+  }
+
+  // The largest transport file the receiver unpacks: the unpack bounds of
+  // this installation's ini, which a receiver with the same bounds holds
+  // to (the archive's bound takes the sidecar too).
+  qint64 fileBound() const {
+    if (a_.maxFileBytes > 0) return a_.maxFileBytes;
+    const TUnpackLimits limits = unpackLimits();
+    return std::min(limits.maxEntryBytes, limits.maxArchiveBytes - kSidecarBytes);
+  }
+
+  QString overflowText(const TTransportParts &parts) const {
+    const TUnpackLimits limits = unpackLimits();
+    const qint64 bound =
+        a_.maxFileBytes > 0 ? a_.maxFileBytes : std::min(limits.maxEntryBytes, limits.maxArchiveBytes);
+    const QString receiver = a_.receiver.isEmpty() ? QStringLiteral("der Empfänger")
+                                                   : QStringLiteral("der Teilnehmer ") + a_.receiver;
+    return QStringLiteral("Der Satz der Tabelle ") + parts.OverflowTable() + QStringLiteral(" mit dem Schlüssel ") +
+           parts.OverflowKey() +
+           QStringLiteral(" ergibt mit dem, was mit ihm gehen muss, allein eine Transportdatei von mehr als ") +
+           transportBoundText(bound) + QStringLiteral("; so große Dateien entpackt ") + receiver +
+           QStringLiteral(" nicht (UnpackMaxEntryMB, UnpackMaxArchiveMB). Der Export wird nicht gesendet.");
   }
 
   void failBox(const QString &text) {

@@ -62,6 +62,14 @@ struct RepliDefRequest {
   // (md5FileName) lies beside it. A file of a line that failed is not
   // named.
   QStringList *writtenFiles = nullptr;
+  // No transport file grows beyond what a receiver with this installation's
+  // unpack bounds takes (UnpackMaxEntryMB, UnpackMaxArchiveMB): a line's
+  // rows go into as many files as they need (transport_parts.h), and a row
+  // that with what must go with it fits in no file fails the line, with a
+  // message naming the table, the row's key, the bound and the receiver.
+  // maxFileBytes above 0 sets the largest file instead of the bounds.
+  QString receiver{};
+  qint64 maxFileBytes = 0;
 };
 bool transportExportRepliDef(const RepliDefRequest &request, TDateTime &lastRepliDate);
 

@@ -20,6 +20,7 @@
 #include "foundation/file_names.h"
 #include "foundation/ini_routines.h"
 #include "foundation/message_output.h"
+#include "foundation/prot_file.h"
 #include "foundation/small_text_routines.h"
 #include "foundation/text_values.h"
 #include "foundation/txt_file.h"
@@ -32,6 +33,7 @@
 #include "replication/online_replication.h"
 #include "foundation/progress_dialog.h"
 #include "replication/transport_export.h"
+#include "replication/transport_parts.h"
 #include "replication/tree_detail_batch.h"
 
 const char *const onlineNotAvailableText =
@@ -344,8 +346,13 @@ class TTransReplica::TreeWriter {
 
   bool WriteTrees(TnmqDatasource *root, TfrmProgressDlg *dialog) {
     const bool single = r_.entries_.size() == 1;
+    if (single) {
+      // A block of mode 4 goes with its delete block into one file.
+      const TUnit unit(mode_ == 4 ? r_.Parts : nullptr);
+      if (mode_ == 4 && !block(root, 5, r_.rootKey_, QString(), rootValue_, false)) return false;
+      return block(root, mode_, r_.rootKey_, QString(), rootValue_, false);
+    }
     if (mode_ == 4 && !block(root, 5, r_.rootKey_, QString(), rootValue_, false)) return false;
-    if (single) return block(root, mode_, r_.rootKey_, QString(), rootValue_, false);
     planBatches();
     root_ = root;
     rootOneTable_ = sqlGetFromTable(root->GetInternLastSQL(), 2, true).isEmpty();
@@ -357,7 +364,7 @@ class TTransReplica::TreeWriter {
       readBatches(root, batchRows);
       for (int i = 0; i < batchRows && !root->eof(); ++i, root->next()) {
         lastRow_ = ++rowNumber == rootCount;
-        if (!writeRow(root)) return false;
+        if (!writeUnit(root)) return false;
         if (dialog && !dialog->Step() && askYesNo(QStringLiteral("Wollen Sie den Export abbrechen?"))) {
           cancelled_ = true;
           return false;
@@ -371,6 +378,48 @@ class TTransReplica::TreeWriter {
   bool Cancelled() const { return cancelled_; }
 
  private:
+  // What must go into one file, as long as it lives (nothing without parts).
+  class TUnit {
+   public:
+    explicit TUnit(TTransportParts *parts) : parts_(parts) {
+      if (parts_) parts_->BeginUnit();
+    }
+    ~TUnit() {
+      if (parts_) parts_->EndUnit();
+    }
+    TUnit(const TUnit &) = delete;
+    TUnit &operator=(const TUnit &) = delete;
+
+   private:
+    TTransportParts *parts_;
+  };
+
+  // A root row's tree, whole in one file: one that finds no room where
+  // others went before it is taken out and written again into the next
+  // file, its rows no longer counted twice. One that fits in no file fails
+  // with the parts' overflow set.
+  bool writeUnit(TnmqDatasource *root) {
+    TTransportParts *parts = r_.Parts;
+    if (!parts) return writeRow(root);
+    const TUnit unit(parts);
+    const int counted = r_.Protocol ? r_.Protocol->LinesProcessed : 0;
+    const qsizetype notes = transportExportReplacedChars.size();
+    bool ok = writeRow(root);
+    if (!ok && parts->Overflowed() && !parts->UnitStartsFile()) {
+      if (r_.Protocol) r_.Protocol->LinesProcessed = counted;
+      transportExportReplacedChars.resize(notes);
+      QString error;
+      if (!parts->MoveUnit(error)) {
+        setGloParamStr(QStringLiteral("GloError"), error);
+        return false;
+      }
+      ok = writeRow(root);
+    }
+    // The tree fits in no file: it is named by its root.
+    if (!ok && parts->Overflowed()) parts->SetOverflow(r_.rootTable_, fieldText(root, r_.rootKey_));
+    return ok;
+  }
+
   bool writeRow(TnmqDatasource *root) {
     const QString key = fieldText(root, r_.rootKey_);
     if (r_.rootTable_.compare(QStringLiteral("kvd_s5200"), Qt::CaseInsensitive) == 0)
@@ -508,7 +557,9 @@ class TTransReplica::TreeWriter {
              const QString &blockSql = QString()) {
     if (r_.OnlineMode) return onlineBlock(ds, mode, keyField, singleRecord);
     return transportExport({.datasource = ds,
-                            .fileName = r_.TextFileName.isEmpty() ? r_.TextFile->sFileName : r_.TextFileName,
+                            .fileName = r_.Parts                  ? r_.Parts->ShownName()
+                                        : r_.TextFileName.isEmpty() ? r_.TextFile->sFileName
+                                                                    : r_.TextFileName,
                             .append = true,
                             .withProtocol = true,
                             .mode = mode,
@@ -522,7 +573,8 @@ class TTransReplica::TreeWriter {
                             .targetProtocol = r_.Protocol,
                             .records = records,
                             .blockSql = blockSql,
-                            .oneTableChecked = ds == root_ && rootOneTable_});
+                            .oneTableChecked = ds == root_ && rootOneTable_,
+                            .parts = r_.Parts});
   }
 
   bool onlineBlock(TnmqDatasource *ds, int mode, const QString &keyField, bool singleRecord) {
@@ -655,7 +707,7 @@ bool TTransReplica::transportExportReplica(TnmqDatasource *datasource, const QSt
       return false;
     }
   }
-  const bool standalone = TextFile == nullptr && !OnlineMode;
+  const bool standalone = TextFile == nullptr && Parts == nullptr && !OnlineMode;
   QString target = fileName, requested;
   std::unique_ptr<TTxtFile> ownFile;
   std::optional<TTempPathCopy> workingCopy;

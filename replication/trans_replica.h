@@ -23,6 +23,7 @@ class TnmqProgressBar;
 class TOnlineReplication;
 class TProtFile;
 class TempDatasource;
+class TTransportParts;
 class TTxtFile;
 
 // The definition text of a table: the default text, replaced by the
@@ -119,6 +120,10 @@ class TTransReplica {
   bool ReportErrors = true;
   TTxtFile *TextFile = nullptr;        // the caller's open file, not owned
   QString TextFileName;                // TextFile's name in messages; empty: its own
+  // The caller's files of a line, each within the receiver's bound; when
+  // given, in place of TextFile. A root row's tree goes whole into one of
+  // them. Not owned.
+  TTransportParts *Parts = nullptr;
   TProtFile *Protocol = nullptr;       // the caller's run protocol, not owned
   int ProcessedCount = 0, ChangedCount = 0, FailedCount = 0;
   // The root rows whose details one query reads (details of the root that

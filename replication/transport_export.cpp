@@ -35,6 +35,7 @@
 #include "replication/dataset_record_source.h"
 #include "replication/md5_sidecar.h"
 #include "replication/transport_file.h"
+#include "replication/transport_parts.h"
 #include "replication/transport_row_writer.h"
 
 QStringList transportExportReplacedChars;
@@ -71,11 +72,14 @@ class TransportExportRun {
   void openProtocol();
   void beginProgress();
   QString writeBlock();
+  QString writeHeader(int count);
   QString writeRows(TDataSetRecordSource &source);
   QString queueRows(TDataSetRecordSource &source, TTransportRowWriter &rows, bool &rowFailed);
   void endRows(const TTransportRowWriter &rows);
+  QString nextFile();
   int recordCount() const;
   bool moveToRecord(int written);
+  QString keyText() const;
   QString rowFailure();
   bool stepProgress(int recordNumber, int recordCount);
   void noteReplacedChars(int fieldIndex);
@@ -99,6 +103,12 @@ class TransportExportRun {
   bool holdNotes_ = false;
   int noteRow_ = 0;
   std::vector<std::pair<int, QString>> heldNotes_;
+  QString fieldNames_;
+  // The block's rows: queued so far (the index of the next record), and
+  // those in the files before the open one. pending_: the current record
+  // waits to be added again (it found no room in the file before).
+  int queued_ = 0, done_ = 0;
+  bool pending_ = false, noRoom_ = false;
 };
 
 QString TransportExportRun::checkSource() {
@@ -120,6 +130,11 @@ QString TransportExportRun::checkSource() {
 }
 
 QString TransportExportRun::openOutput() {
+  if (r_.parts) {
+    file_ = r_.parts->File();
+    protocol_ = r_.targetProtocol;
+    return {};
+  }
   if (r_.openTarget) {
     file_ = r_.openTarget;
     protocol_ = r_.targetProtocol;
@@ -166,26 +181,40 @@ QString TransportExportRun::writeBlock() {
   source.OnReplacedChars = [this](int index) { noteReplacedChars(index); };
   QStringList names;
   for (int i = 0; i < source.FieldCount(); ++i) names << source.FieldName(i);
-  const QString header = transportHeaderText(count, sql_, names.join(QLatin1Char(';')), r_.mode,
-                                             r_.withProtocol, r_.keyField, r_.linkField,
-                                             r_.linkValue);
-  if (writeTransportBlockHeader(*file_, header) < 0)
-    return QStringLiteral("Datei ") + r_.fileName + QStringLiteral(" konnte nicht erstellt werden");
+  fieldNames_ = names.join(QLatin1Char(';'));
+  // Blocks whose import deletes before it writes go whole into one file.
+  if (r_.parts) r_.parts->BeginBlock(r_.mode != 2 && r_.mode != 4 && r_.mode != 5);
+  QString reason = writeHeader(count);
+  if (!reason.isEmpty()) return reason;
   controlsDisabled_ = r_.datasource->disableControls();
   if (r_.mode == 5) return {};
-  if (r_.singleRecord)
+  if (!r_.parts && r_.singleRecord)
     return TransportExportRecord(source, source.FieldCount() - 1, *file_, protocol_) ? QString()
                                                                                      : rowFailure();
+  if (r_.singleRecord && source.Eof()) return rowFailure();
   return writeRows(source);
 }
 
+// The block's prefix and header with the count given, counted in the
+// parts' open file.
+QString TransportExportRun::writeHeader(int count) {
+  const QString header = transportHeaderText(count, sql_, fieldNames_, r_.mode, r_.withProtocol, r_.keyField,
+                                             r_.linkField, r_.linkValue);
+  const qint64 written = writeTransportBlockHeader(*file_, header);
+  if (written < 0) return QStringLiteral("Datei ") + r_.fileName + QStringLiteral(" konnte nicht erstellt werden");
+  if (r_.parts) r_.parts->Count(written);
+  return {};
+}
+
 int TransportExportRun::recordCount() const {
+  if (r_.singleRecord) return 1;
   return r_.records ? int(r_.records->size()) : r_.datasource->RecordCount();
 }
 
 // Puts the dataset on the block's record after written ones; false after
-// the last.
+// the last. A single record is the current one.
 bool TransportExportRun::moveToRecord(int written) {
+  if (r_.singleRecord) return written == 0 && !r_.datasource->eof();
   if (!r_.records) {
     if (written == 0) r_.datasource->first();
     else r_.datasource->next();
@@ -198,37 +227,74 @@ bool TransportExportRun::moveToRecord(int written) {
   return !dataSet->Eof();
 }
 
+// The rows, in as many files as they need (parts): each writer writes into
+// one file; a row that finds no room there is added again in the next.
 QString TransportExportRun::writeRows(TDataSetRecordSource &source) {
-  TTransportRowWriter rows(*file_);
-  holdNotes_ = true;
-  bool rowFailed = false;
-  QString reason;
-  try {
-    reason = queueRows(source, rows, rowFailed);
-  } catch (...) {
-    rows.Close();
+  for (;;) {
+    TTransportRowWriter rows(*file_, r_.parts);
+    holdNotes_ = true;
+    bool rowFailed = false;
+    noRoom_ = false;
+    QString reason;
+    try {
+      reason = queueRows(source, rows, rowFailed);
+    } catch (...) {
+      rows.Close();
+      endRows(rows);
+      throw;
+    }
+    const bool written = rows.Finish();
     endRows(rows);
-    throw;
+    if (!written || rowFailed) return rowFailure();
+    if (!noRoom_) {
+      // Rows that came or went since they were counted: the count follows.
+      if (r_.parts && queued_ != recordCount() && reason.isEmpty())
+        r_.parts->SetBlockRows(queued_ - done_);
+      return reason;
+    }
+    reason = nextFile();
+    if (!reason.isEmpty()) return reason;
   }
-  const bool written = rows.Finish();
-  endRows(rows);
-  return !written || rowFailed ? rowFailure() : reason;
+}
+
+// The current row found no room in the open file: the block goes on in
+// the next one, its header written again for the rows left; where it may
+// not be cut, or the row was the first in its file, the block fails.
+QString TransportExportRun::nextFile() {
+  TTransportParts &parts = *r_.parts;
+  const int inFile = queued_ - done_;
+  if (!parts.MayCut() || (inFile == 0 && parts.BlockStartsFile())) {
+    parts.SetOverflow(sqlGetFromTable(sql_, 1, false), keyText());
+    return QStringLiteral("Datei ") + r_.fileName + QStringLiteral(": kein Platz für den Satz");
+  }
+  QString error;
+  if (!parts.CutBlock(inFile, error)) return error;
+  file_ = parts.File();
+  done_ = queued_;
+  parts.BeginBlock(true);
+  return writeHeader(recordCount() - done_ - 1);
 }
 
 // Reads the block's rows into the writer; a reason when a cancel stops it.
 QString TransportExportRun::queueRows(TDataSetRecordSource &source, TTransportRowWriter &rows,
                                       bool &rowFailed) {
   const int recordCount = this->recordCount();
-  int recordNumber = 0;
+  int &recordNumber = queued_;
   // The global cancel flag is a named look-up: read after each step of a
   // bar or dialog (their owners may cancel there), else every 50 ms and at
   // the end.
   const bool steppedControls = r_.progressBar || dialog_;
   QElapsedTimer sinceCancelCheck;
   sinceCancelCheck.start();
-  while (moveToRecord(recordNumber)) {
+  while (std::exchange(pending_, false) || moveToRecord(recordNumber)) {
     noteRow_ = recordNumber;
     if (!rows.Add(source, source.FieldCount() - 1)) {
+      if (rows.NoRoom()) {
+        // Added again in the next file, with its notes.
+        std::erase_if(heldNotes_, [&](const auto &note) { return note.first == recordNumber; });
+        pending_ = noRoom_ = true;
+        return {};
+      }
       rowFailed = true;
       return {};
     }
@@ -247,7 +313,7 @@ void TransportExportRun::endRows(const TTransportRowWriter &rows) {
   if (protocol_) protocol_->LinesProcessed += rows.Written();
   holdNotes_ = false;
   for (const auto &[row, line] : heldNotes_)
-    if (row <= rows.Written()) addNote(line);
+    if (row <= done_ + rows.Written()) addNote(line);
   heldNotes_.clear();
 }
 
@@ -263,14 +329,20 @@ QString TransportExportRun::rowFailure() {
 // The value of the current record's field lost characters on its way into
 // the file: one line naming table, key and column, kept for the caller and
 // written into an own protocol.
-void TransportExportRun::noteReplacedChars(int fieldIndex) {
+// The current record's key as messages name it: the key field's value (or
+// that of ID or SID), else its record number.
+QString TransportExportRun::keyText() const {
   const TDataSet &data = *r_.datasource->DataSet();
   const TField *key = nullptr;
   for (const QString &name : {r_.keyField, QStringLiteral("ID"), QStringLiteral("SID")})
     if (!key && !name.isEmpty()) key = data.FindField(name);
-  const QString keyText = key ? key->AsString() : QStringLiteral("Satz ") + QString::number(data.RecNo());
+  return key ? key->AsString() : QStringLiteral("Satz ") + QString::number(data.RecNo());
+}
+
+void TransportExportRun::noteReplacedChars(int fieldIndex) {
+  const TDataSet &data = *r_.datasource->DataSet();
   const QString line = QStringLiteral("Tabelle ") + sqlGetFromTable(sql_, 1, false) +
-                       QStringLiteral(", Schlüssel ") + keyText + QStringLiteral(", Spalte ") +
+                       QStringLiteral(", Schlüssel ") + keyText() + QStringLiteral(", Spalte ") +
                        data.Fields()[fieldIndex]->FieldName() +
                        QStringLiteral(": Zeichen außerhalb von Windows-1252 wurden durch \"?\" ersetzt");
   if (holdNotes_) heldNotes_.emplace_back(noteRow_, line);
@@ -313,7 +385,7 @@ QString TransportExportRun::finish() {
 // Brings an own file home from the temporary folder and writes its
 // sidecar; a reason when either fails.
 QString TransportExportRun::deliver() {
-  if (r_.openTarget) return {};
+  if (r_.openTarget || r_.parts) return {};
   if (!moveFromTempPath(r_.fileName, requestedName_))
     return QStringLiteral("Datei ") + requestedName_ + QStringLiteral(" konnte nicht erstellt werden");
   if (!writeMd5File(r_.fileName))
@@ -325,7 +397,7 @@ QString TransportExportRun::deliver() {
 bool TransportExportRun::Execute() {
   if (nmqContext()) nmqContext()->SetGloParamBool(QStringLiteral("GloCancel"), false);
   QString reason = checkSource();
-  if (reason.isEmpty() && !r_.openTarget) {
+  if (reason.isEmpty() && !r_.openTarget && !r_.parts) {
     r_.fileName = withTrpExtension(r_.fileName);
     restorer_.Note(r_.fileName, r_.append);
     if (!copyToTempPath(r_.fileName, requestedName_, r_.append)) return false;

@@ -14,6 +14,7 @@ class QWidget;
 class TnmqDatasource;
 class TnmqProgressBar;
 class TProtFile;
+class TTransportParts;
 class TTxtFile;
 
 // True on success with GloError empty. On failure GloError holds
@@ -63,6 +64,14 @@ struct TransportExportRequest {
   // The caller found that the datasource's statement reads one table (a
   // tree writing a block per row of one set checks it once).
   bool oneTableChecked = false;
+  // Given, the block goes into the parts' open file (openTarget is not
+  // read) and each of its rows is promised to it first. A row that does
+  // not fit cuts the block there and the rest goes into the next file,
+  // where the block may be cut (TTransportParts::MayCut: not in a unit, not
+  // of mode 2, 4 or 5); where it may not, or where the row fits in no file,
+  // the export fails with TTransportParts::Overflowed set. A block whose
+  // rows turn out more or fewer than its count gets the count of its rows.
+  TTransportParts *parts = nullptr;
 };
 bool transportExport(const TransportExportRequest &request);
 

@@ -74,12 +74,23 @@ qint64 writeTransportBlockHeader(TTxtFile &file, const QString &header) {
   return file.Write(blockPrefix + prefixLength10(header));
 }
 
-void appendTransportValue(QByteArray &row, const char *data, qsizetype size) {
+void appendTransportLength(QByteArray &row, qsizetype size) {
   char digits[16];
   const auto end = std::to_chars(digits, digits + sizeof digits, UUEncodedLength(size)).ptr;
   row += char('0' + (end - digits));
   row.append(digits, end - digits);
+}
+
+void appendTransportValue(QByteArray &row, const char *data, qsizetype size) {
+  appendTransportLength(row, size);
   UUEncodeAppend(row, data, size);
+}
+
+qsizetype transportFieldLength(qsizetype size) {
+  const qsizetype encoded = UUEncodedLength(size);
+  qsizetype digits = 1;
+  for (qsizetype rest = encoded; rest >= 10; rest /= 10) ++digits;
+  return 1 + digits + encoded;
 }
 
 qsizetype transportEncodedLength(qsizetype size, const TTransportRecordSource &dataset, int index) {

@@ -62,6 +62,11 @@ qsizetype transportEncodedLength(qsizetype size, const TTransportRecordSource &d
 // that length and the uuencoded bytes. The length must have passed
 // transportEncodedLength.
 void appendTransportValue(QByteArray &row, const char *data, qsizetype size);
+// The first two of those: what stands before the uuencoded bytes, for a
+// writer that encodes a long value in pieces (UUEncodeLinesAppend).
+void appendTransportLength(QByteArray &row, qsizetype size);
+// The bytes that appendTransportValue appends for a value of size bytes.
+qsizetype transportFieldLength(qsizetype size);
 
 // Writes fields 0 to lastFieldIndex of the current record as one row and
 // counts it in the protocol's LinesProcessed when one is given. False,

@@ -12,6 +12,7 @@
 #include "platform/dataset/record_store.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 // ---- Cursor state ------------------------------------------------------------
@@ -531,11 +532,13 @@ int TDataSet::MoveBy(int distance) {
     eof_ = bof_ = false;
     // A move past the rows held passes every one of them: the cursor steps
     // to the last before more are fetched, so passed rows can be dropped.
+    bool pulled = false;
     while (distance > 0 && cursor_->pos + distance - moved >= int(cursor_->view.size())) {
       const int hop = int(cursor_->view.size()) - 1 - cursor_->pos;
       cursor_->pos += hop;
       moved += hop;
       if (!PullRows()) break;
+      pulled = true;
     }
     const int count = int(cursor_->view.size());
     const int rest = distance - moved;
@@ -552,11 +555,30 @@ int TDataSet::MoveBy(int distance) {
       moved += rest;
       cursor_->pos = target;
     }
+    if (pulled) DropPassedLongRow();
     AfterRecordChange();
     DataEvent(deDataSetScroll);
   }
   DoAfterScroll();
   return moved;
+}
+
+// The row a pull kept as the first of the held rows, once passed, goes at
+// once when it is long: a one-way set holds one long row, not two.
+void TDataSet::DropPassedLongRow() {
+  constexpr quint32 kLongRowBytes = 1 << 20;
+  DataSetCursor &c = *cursor_;
+  if (!uniDirectional_ || c.pos < 1 || c.order.empty() || c.view.empty() || c.view.front() != c.order.front()) return;
+  const quint32 passed = c.order.front();
+  const char *row = store_->Row(passed);
+  quint32 size = 0;
+  if (!row) return;
+  std::memcpy(&size, row, sizeof size);  // a row starts with its size
+  if (size < kLongRowBytes) return;
+  store_->Remove(passed, false);
+  c.order.erase(c.order.begin());
+  c.view.erase(c.view.begin());
+  --c.pos;
 }
 
 void TDataSet::SetRecNo(int recNo) {
@@ -577,11 +599,12 @@ bool TDataSet::PullRows() {
   return true;
 }
 
-// Only the current row stays; it becomes the first of the held rows.
+// Only the current row stays (moved, not copied: it may be long); it
+// becomes the first of the held rows.
 void TDataSet::DropPassedRows() {
   DataSetCursor &c = *cursor_;
   const quint32 current = c.current();
-  RowBuffer keep = current ? RecordStore::Copy(store_->Row(current)) : nullptr;
+  RowBuffer keep = current ? store_->Take(current) : nullptr;
   store_->Clear();
   c.order.clear();
   c.view.clear();
@@ -916,6 +939,14 @@ const char *TDataSet::ActiveRow() const {
 Cell TDataSet::RowCell(const char *row, const TField *field) const {
   if (!row || field->column_ < 0) return Cell();
   return store_->ReaderOf(row).Read(field->column_);
+}
+
+bool TDataSet::StoredValue(const TField *field, const char *&data, qsizetype &size, bool &wide) const {
+  if (!cursor_ || field->FieldKind() != fkData || field->column_ < 0) return false;
+  const DataSetCursor &c = *cursor_;
+  if (!c.filterRow && c.editing) return false;
+  const char *row = ActiveRow();
+  return row && store_->ReaderOf(row).Stored(field->column_, data, size, wide);
 }
 
 Cell TDataSet::ReadCell(const TField *field) const {

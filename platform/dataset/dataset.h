@@ -128,6 +128,11 @@ class TDataSet : public QObject {
   // A one-directional dataset holds only the rows from the current one on:
   // rows the cursor has passed are dropped when more are fetched.
   bool IsUniDirectional() const { return uniDirectional_; }
+  // The stored bytes of a data field's text or bytes in the active record
+  // without building its value (RowReader::Stored): valid until the
+  // dataset moves or changes. False for NULL, for a field that is no data
+  // field or holds a number, and while the record is edited.
+  bool StoredValue(const TField *field, const char *&data, qsizetype &size, bool &wide) const;
 
   // Searches the view from the first row for the row whose key fields
   // (";"-separated) hold the key values, and makes it current (scroll
@@ -341,6 +346,7 @@ class TDataSet : public QObject {
   // one-directional); false when there are none.
   bool PullRows();
   void DropPassedRows();
+  void DropPassedLongRow();
 
   TFields fields_;
   TFieldDefs fieldDefs_;

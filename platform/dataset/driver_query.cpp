@@ -3,6 +3,8 @@
 // dictionary.
 #include "platform/dataset/driver_query.h"
 
+#include <cstring>
+
 #include "platform/dataset/cell_convert.h"
 #include "platform/dataset/record_store.h"
 #include "platform/db/db_driver.h"
@@ -185,11 +187,14 @@ void TDriverQuery::InternalClose() {
 
 bool TDriverQuery::FetchMoreRows() {
   // Small enough to keep memory flat, large enough that a batch costs
-  // little against the rows it reads.
+  // little against the rows it reads. Rows of long values end a batch
+  // early: it holds one such row, not hundreds.
   constexpr int kBatchRows = 256;
+  constexpr qint64 kBatchBytes = 1 << 20;
   if (!streaming_ || !cursor_) return false;
-  const int rows = FetchInto(this, *cursor_, kBatchRows);
-  if (rows < kBatchRows) cursor_.reset();
+  bool ended = false;
+  const int rows = FetchInto(this, *cursor_, kBatchRows, kBatchBytes, &ended);
+  if (ended) cursor_.reset();
   return rows > 0;
 }
 
@@ -205,7 +210,7 @@ void TDriverQuery::OpenForProvider() {
   deferRows_ = false;
 }
 
-int TDriverQuery::FetchInto(TDataSet *target, DbStatement &statement, int limit) {
+int TDriverQuery::FetchInto(TDataSet *target, DbStatement &statement, int limit, qint64 byteLimit, bool *ended) {
   const std::vector<int> &columns = target->DefColumns();
   const int count = std::min(int(columns.size()), statement.columnCount());
   std::vector<TFieldType> types(size_t(count), ftUnknown);
@@ -217,11 +222,25 @@ int TDriverQuery::FetchInto(TDataSet *target, DbStatement &statement, int limit)
   }
   RowWriter &writer = target->Writer();
   int rows = 0;
-  while ((limit < 0 || rows < limit) && statement.next()) {
+  qint64 bytes = 0;
+  if (ended) *ended = false;
+  while ((limit < 0 || rows < limit) && (byteLimit < 0 || bytes < byteLimit)) {
+    if (!statement.next()) {
+      if (ended) *ended = true;
+      break;
+    }
     writer.Begin();
     for (int i = 0; i < count; ++i) {
       const int col = columns[size_t(i)];
       if (col < 0) continue;
+      // A text goes from the statement's bytes into the row: a long one is
+      // not built as a text on the way.
+      const char *utf8 = nullptr;
+      qsizetype size = 0;
+      if (kinds[size_t(i)] == StorageKind::Text && statement.textUtf8(i, utf8, size)) {
+        if (utf8) writer.SetTextUtf8(col, utf8, size);
+        continue;
+      }
       const DbValue value = statement.value(i);
       switch (value.kind()) {
         case DbValue::Kind::Null:
@@ -260,7 +279,11 @@ int TDriverQuery::FetchInto(TDataSet *target, DbStatement &statement, int limit)
           break;
       }
     }
-    target->LoadRow(writer.Finish());
+    RowBuffer row = writer.Finish();
+    quint32 size = 0;
+    std::memcpy(&size, row, sizeof size);  // a row starts with its size
+    bytes += size;
+    target->LoadRow(row);
     ++rows;
   }
   if (statement.lastError().isError()) {

@@ -100,8 +100,12 @@ class TDriverQuery : public TDataSet {
   [[noreturn]] void RaiseDbError(const QString &fallback);
   // Opens with events but leaves the rows to the provider (FetchInto).
   void OpenForProvider();
-  // Reads at most limit rows (all with a negative limit); answers the rows read.
-  int FetchInto(TDataSet *target, DbStatement &statement, int limit = -1);
+  // Reads at most limit rows (all with a negative limit), and stops once
+  // the rows read hold byteLimit bytes (none with a negative one); answers
+  // the rows read. ended, when given, tells whether the statement has no
+  // more.
+  int FetchInto(TDataSet *target, DbStatement &statement, int limit = -1, qint64 byteLimit = -1,
+                bool *ended = nullptr);
 
   DbConnection *connection_ = nullptr;
   QString sql_;

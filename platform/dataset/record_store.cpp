@@ -78,6 +78,17 @@ int RowReader::Length(int column) const {
   return int(load<quint32>(slotOf(kinds_, row_, column) + 4) & ~kWideFlag);
 }
 
+bool RowReader::Stored(int column, const char *&data, qsizetype &size, bool &wide) const {
+  const StorageKind kind = kinds_[size_t(column)];
+  if (IsNull(column) || (kind != StorageKind::Text && kind != StorageKind::Bytes)) return false;
+  const char *slot = slotOf(kinds_, row_, column);
+  const quint32 length = load<quint32>(slot + 4);
+  wide = kind == StorageKind::Text && (length & kWideFlag);
+  data = row_ + load<quint32>(slot);
+  size = wide ? 2 * qsizetype(length & ~kWideFlag) : qsizetype(length);
+  return true;
+}
+
 QString RowReader::Text(int column) const {
   if (IsNull(column)) return QString();
   const StorageKind kind = kinds_[size_t(column)];
@@ -113,11 +124,17 @@ Cell RowReader::Read(int column) const {
 
 // ---- RowWriter -------------------------------------------------------------
 
+namespace {
+// The largest first guess of a row's buffer.
+constexpr size_t kMaxHint = 64 * 1024;
+}  // namespace
+
 RowWriter::RowWriter(const std::vector<StorageKind> &kinds)
     : kinds_(kinds), headerSize_(headerSizeFor(kinds.size())) {
   fixed_.resize(size_t(headerSize_) + 8 * kinds.size());
-  var_.reserve(256);
 }
+
+RowWriter::~RowWriter() { std::free(buf_); }
 
 void RowWriter::Begin() {
   if (fixed_.size() != size_t(headerSize_) + 8 * kinds_.size()) {
@@ -126,7 +143,23 @@ void RowWriter::Begin() {
   }
   std::fill(fixed_.begin(), fixed_.end(), char(0));
   for (size_t c = 0; c < kinds_.size(); ++c) fixed_[4 + c / 8] |= char(1 << (c % 8));
-  var_.clear();
+  varSize_ = 0;
+}
+
+// Room in the row's buffer for more bytes of the variable part, which
+// follows the room of the fixed part; the finished row is this buffer.
+char *RowWriter::varRoom(size_t at, size_t more) {
+  const size_t need = fixed_.size() + at + more;
+  if (need > cap_) {
+    // The last row's size is the first guess: most rows need one allocation.
+    const size_t cap = std::max({need, cap_ + cap_ / 2, std::min(hint_, kMaxHint)});
+    auto *grown = static_cast<char *>(std::realloc(buf_, cap));
+    if (!grown) throw std::bad_alloc();
+    buf_ = grown;
+    cap_ = cap;
+  }
+  varSize_ = std::max(varSize_, at + more);
+  return buf_ + fixed_.size() + at;
 }
 
 void RowWriter::SetNull(int column) {
@@ -162,31 +195,64 @@ void RowWriter::SetText(int column, QStringView text) {
     return;
   }
   markSet(fixed_, column);
-  char *slot = fixed_.data() + headerSize_ + 8 * column;
   const qsizetype n = text.size();
-  size_t at = var_.size();
+  size_t at = varSize_;
   quint32 length = quint32(n);
   if (fitsLatin1(text)) {
-    var_.resize(at + size_t(n));
-    char *out = var_.data() + at;
+    char *out = varRoom(at, size_t(n));
     const char16_t *in = text.utf16();
     for (qsizetype i = 0; i < n; ++i) out[i] = char(in[i]);
   } else {
-    at += at & 1;  // UTF-16 stays 2-aligned in the row
-    var_.resize(at + 2 * size_t(n));
-    std::memcpy(var_.data() + at, text.utf16(), 2 * size_t(n));
+    if (at & 1) *varRoom(at++, 1) = 0;  // UTF-16 stays 2-aligned in the row
+    std::memcpy(varRoom(at, 2 * size_t(n)), text.utf16(), 2 * size_t(n));
     length |= kWideFlag;
   }
+  char *slot = fixed_.data() + headerSize_ + 8 * column;
   store(slot, quint32(at));  // relative to the variable part until Finish
   store(slot + 4, length);
 }
 
+void RowWriter::SetTextUtf8(int column, const char *data, qsizetype size) {
+  const auto *in = reinterpret_cast<const unsigned char *>(data);
+  // The characters, when each is at most U+00FF: one byte or a lead byte
+  // C2 or C3 and its continuation.
+  qsizetype chars = 0;
+  bool latin1 = kinds_[size_t(column)] == StorageKind::Text;
+  for (qsizetype i = 0; latin1 && i < size; ++chars) {
+    if (in[i] < 0x80) ++i;
+    else if ((in[i] == 0xC2 || in[i] == 0xC3) && i + 1 < size && (in[i + 1] & 0xC0) == 0x80) i += 2;
+    else latin1 = false;
+  }
+  if (!latin1) {
+    SetText(column, QString::fromUtf8(data, size));
+    return;
+  }
+  markSet(fixed_, column);
+  const size_t at = varSize_;
+  char *out = varRoom(at, size_t(chars));
+  if (chars == size) {
+    std::memcpy(out, data, size_t(size));
+  } else {
+    for (qsizetype i = 0; i < size; ++out) {
+      if (in[i] < 0x80) {
+        *out = char(in[i++]);
+      } else {
+        *out = char(((in[i] & 0x1F) << 6) | (in[i + 1] & 0x3F));
+        i += 2;
+      }
+    }
+  }
+  char *slot = fixed_.data() + headerSize_ + 8 * column;
+  store(slot, quint32(at));
+  store(slot + 4, quint32(chars));
+}
+
 void RowWriter::SetBytes(int column, const char *data, qsizetype size) {
   markSet(fixed_, column);
+  const size_t at = varSize_;
+  char *out = varRoom(at, size_t(size));
+  if (size) std::memcpy(out, data, size_t(size));
   char *slot = fixed_.data() + headerSize_ + 8 * column;
-  const size_t at = var_.size();
-  var_.resize(at + size_t(size));
-  if (size) std::memcpy(var_.data() + at, data, size_t(size));
   store(slot, quint32(at));
   store(slot + 4, quint32(size));
 }
@@ -208,21 +274,30 @@ void RowWriter::Set(int column, const Cell &cell) {
   }
 }
 
+// The values were written into the row's own buffer behind the room of
+// the fixed part: a long value is never copied a second time. The buffer
+// goes with the row, cut to its size; the next row starts a new one.
 RowBuffer RowWriter::Finish() {
   const size_t fixedSize = fixed_.size();
-  const size_t total = fixedSize + var_.size();
-  auto *row = static_cast<char *>(std::malloc(total));
-  if (!row) throw std::bad_alloc();
+  varRoom(varSize_, 0);  // a row of numbers alone has no buffer yet
+  const size_t total = fixedSize + varSize_;
   store(fixed_.data(), quint32(total));
-  std::memcpy(row, fixed_.data(), fixedSize);
-  if (!var_.empty()) std::memcpy(row + fixedSize, var_.data(), var_.size());
+  std::memcpy(buf_, fixed_.data(), fixedSize);
   // Offsets were relative to the variable part.
   for (size_t c = 0; c < kinds_.size(); ++c) {
     if (kinds_[c] != StorageKind::Text && kinds_[c] != StorageKind::Bytes) continue;
-    if ((quint8(row[4 + c / 8]) >> (c % 8)) & 1) continue;
-    char *slot = row + headerSize_ + 8 * c;
+    if ((quint8(buf_[4 + c / 8]) >> (c % 8)) & 1) continue;
+    char *slot = buf_ + headerSize_ + 8 * c;
     store(slot, quint32(load<quint32>(slot) + fixedSize));
   }
+  char *row = buf_;
+  hint_ = total;
+  if (cap_ > total) {
+    if (auto *cut = static_cast<char *>(std::realloc(buf_, total))) row = cut;
+  }
+  buf_ = nullptr;
+  cap_ = 0;
+  varSize_ = 0;
   return row;
 }
 

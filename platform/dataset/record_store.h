@@ -19,6 +19,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/dataset/dataset_types.h"
@@ -56,6 +57,10 @@ class RowReader {
   QByteArray Bytes(int column) const;
   // Length of a text in characters or of bytes.
   int Length(int column) const;
+  // The stored bytes of a text or bytes column without building its value:
+  // data and size in bytes, wide when the text is held as UTF-16 (else
+  // Latin-1, or bytes). False for NULL and for number columns.
+  bool Stored(int column, const char *&data, qsizetype &size, bool &wide) const;
   Cell Read(int column) const;
 
  private:
@@ -67,12 +72,18 @@ class RowReader {
 class RowWriter {
  public:
   explicit RowWriter(const std::vector<StorageKind> &kinds);
+  ~RowWriter();
+  RowWriter(const RowWriter &) = delete;
+  RowWriter &operator=(const RowWriter &) = delete;
   // Starts a row with every column NULL.
   void Begin();
   void SetNull(int column);
   void SetInt(int column, qint64 value);
   void SetFloat(int column, double value);
   void SetText(int column, QStringView text);
+  // A text given as UTF-8, stored as SetText stores it; one that fits
+  // Latin-1 is never built as a text of its own on the way.
+  void SetTextUtf8(int column, const char *data, qsizetype size);
   void SetBytes(int column, const char *data, qsizetype size);
   // Sets a cell, converted to the column's storage.
   void Set(int column, const Cell &cell);
@@ -80,10 +91,17 @@ class RowWriter {
   RowBuffer Finish();
 
  private:
+  char *varRoom(size_t at, size_t more);
+
   const std::vector<StorageKind> &kinds_;
   int headerSize_ = 0;
   std::vector<char> fixed_;  // header and slots
-  std::vector<char> var_;    // variable part
+  // The row being built: room for the fixed part, then the variable part
+  // (varSize_ bytes of cap_); null until a value needs it.
+  char *buf_ = nullptr;
+  size_t cap_ = 0;
+  size_t varSize_ = 0;
+  size_t hint_ = 256;  // the size of the row before
 };
 
 // The rows of a dataset and its change log.
@@ -115,6 +133,12 @@ class RecordStore {
   RowReader Reader(quint32 id) const { return RowReader(kinds_, Row(id)); }
   RowReader ReaderOf(const char *row) const { return RowReader(kinds_, row); }
 
+  // Hands a live row's buffer to the caller, who owns it then; the row is
+  // gone from the store (not logged). nullptr for an unknown one.
+  RowBuffer Take(quint32 id) {
+    if (!id || id > rows_.size()) return nullptr;
+    return std::exchange(rows_[id - 1], nullptr);
+  }
   // Adds a loaded row (not logged); answers its identity.
   quint32 Load(RowBuffer row) {
     rows_.push_back(row);

@@ -155,6 +155,14 @@ class DbStatement {
   virtual DbColumn column(int index) const = 0;
   // Value of a column in the current row; LOBs come whole, of any size.
   virtual DbValue value(int index) const = 0;
+  // The text of a text column in the current row as the UTF-8 bytes the
+  // statement holds, without building the value: valid until the next
+  // next() or execute(). data is null for NULL. False where the driver
+  // cannot give it so (then value() gives it).
+  virtual bool textUtf8(int index, const char *&data, qsizetype &size) const {
+    (void)index, (void)data, (void)size;
+    return false;
+  }
 
   // Rows changed by the last execute() or executeBatch(); -1 unknown.
   virtual qint64 rowsAffected() const = 0;

@@ -461,6 +461,16 @@ DbColumn SqliteStatement::column(int index) const {
   return index >= 0 && index < int(columns.size()) ? columns[size_t(index)] : DbColumn();
 }
 
+bool SqliteStatement::textUtf8(int index, const char *&data, qsizetype &size) const {
+  sqlite3_stmt *s = stmt_.get();
+  if (!onRow_ || index < 0 || index >= int(columns_.size())) return false;
+  const DbColumnType type = columns_[size_t(index)].type;
+  if (type != DbColumnType::Text && type != DbColumnType::Clob) return false;
+  data = reinterpret_cast<const char *>(sqlite3_column_text(s, index));
+  size = data ? sqlite3_column_bytes(s, index) : 0;
+  return data || sqlite3_column_type(s, index) == SQLITE_NULL;
+}
+
 DbValue SqliteStatement::value(int index) const {
   sqlite3_stmt *s = stmt_.get();
   if (!onRow_ || index < 0 || index >= int(shape_.columns.size())) return DbValue();

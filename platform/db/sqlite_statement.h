@@ -44,6 +44,7 @@ class SqliteStatement : public DbStatement {
   int columnCount() const override;
   DbColumn column(int index) const override;
   DbValue value(int index) const override;
+  bool textUtf8(int index, const char *&data, qsizetype &size) const override;
   qint64 rowsAffected() const override { return rowsAffected_; }
   const DbError &lastError() const override { return error_; }
 

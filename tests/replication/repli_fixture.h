@@ -54,10 +54,12 @@ class RepliTest : public ConnectionTest {
         .arg(h.RecordCount);
   }
 
-  // Every block of a transport file, described.
-  static QStringList blocks(const QString &fileName) {
+  // Every block of a transport file, described; rows, when given, receives
+  // the bytes of the blocks' rows (without their prefixes and headers).
+  static QStringList blocks(const QString &fileName, QByteArray *rows = nullptr) {
     QStringList result;
     TTxtFile file(fileName, false, true, false, true, false);
+    const QByteArray bytes = rows ? contents(fileName) : QByteArray();
     while (file.bOpen && !file.Eof()) {
       TnmqTransImpHeader header;
       const QStringList names = readTransportHeader(file, header);
@@ -66,8 +68,10 @@ class RepliTest : public ConnectionTest {
       QList<QByteArray> values;
       QString error;
       const int fields = int(names.size());
+      const qint64 start = file.txtPos();
       for (int row = 0; header.Mode != 5 && row < header.RecordCount; ++row)
         if (!readTransportValues(file, fields, values, error)) return result << error;
+      if (rows) *rows += bytes.mid(start, file.txtPos() - start);
     }
     return result;
   }
