@@ -463,8 +463,8 @@ DbColumn SqliteStatement::column(int index) const {
 
 bool SqliteStatement::textUtf8(int index, const char *&data, qsizetype &size) const {
   sqlite3_stmt *s = stmt_.get();
-  if (!onRow_ || index < 0 || index >= int(columns_.size())) return false;
-  const DbColumnType type = columns_[size_t(index)].type;
+  if (!onRow_ || index < 0 || index >= int(shape_.columns.size())) return false;
+  const DbColumnType type = shape_.columns[size_t(index)].type;
   if (type != DbColumnType::Text && type != DbColumnType::Clob) return false;
   data = reinterpret_cast<const char *>(sqlite3_column_text(s, index));
   size = data ? sqlite3_column_bytes(s, index) : 0;
