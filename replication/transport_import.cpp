@@ -904,11 +904,12 @@ bool TTransportImporter::updateRow(Block &block, int row) {
       return false;
     }
     // Newer wins, for a tree's details too: each row's latest change, so
-    // an older update never undoes a newer delete.
+    // an older update never undoes a newer delete; at the same one the
+    // greater contents, so both sides keep the same row.
     bool write = true;
     TDateTime s = 0.0, d = 0.0;
     if (!block.updateAlways && t.latestChange(src_, s) && t.latestChange(dst_, d))
-      write = !(d > s || (d == s && t.sameContents(src_, dst_)));
+      write = !(d > s || (d == s && t.compareContents(src_, dst_) <= 0));
     // A row written although the target holds the file's values already
     // (a block that updates always, or columns the file lacks that tell
     // the two apart) changes nothing.

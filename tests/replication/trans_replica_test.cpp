@@ -306,7 +306,8 @@ TEST_F(TransReplica, RootsAreSelectedWhenARowOfTheirTreeChanged) {
 }
 
 // A tree's detail block on import: each detail row the file carries is
-// written only when it is newer (on equal dates when it differs), or
+// written only when it is newer (on equal dates when its contents are the
+// greater: "F datei" loses to "F hier"), or
 // always under a root whose mode writes always; the parent's details it
 // does not carry are marked deleted only when the file changed the root
 // and they are older than the file's root row. A second import of the
@@ -370,9 +371,9 @@ TEST_P(TreeDetailImport, NewerRowsWinAndOnlyOlderMissingDetailsGo) {
 INSTANTIATE_TEST_SUITE_P(
     TransReplica, TreeDetailImport,
     ::testing::Values(DetailImportCase{"RootChangedByTheFile", 8, "07.03.2024 11:30:00",
-                                       "A datei:0 B neu:0 C alt:-2 D neu:0 E weg:-2:07.03.2024 07:00:00 F datei:0"},
+                                       "A datei:0 B neu:0 C alt:-2 D neu:0 E weg:-2:07.03.2024 07:00:00 F hier:0"},
                       DetailImportCase{"RootNewerHere", 8, "07.03.2024 09:30:00",
-                                       "A datei:0 B neu:0 C alt:0 D neu:0 E weg:-2:07.03.2024 07:00:00 F datei:0"},
+                                       "A datei:0 B neu:0 C alt:0 D neu:0 E weg:-2:07.03.2024 07:00:00 F hier:0"},
                       DetailImportCase{"RootWrittenAlways", 6, "07.03.2024 09:30:00",
                                        "A datei:0 B datei:0 C alt:-2 D neu:0 E weg:-2:07.03.2024 07:00:00 F datei:0"}),
     [](const auto &info) { return std::string(info.param.name); });
