@@ -74,7 +74,7 @@ class CrossingPasses : public ProgramTest, public ::testing::WithParamInterface<
 // for X and Z, with letter case, MANDANT as a number for Y); the next
 // day's passes write nothing, so nothing is noted to be sent again, and
 // the day after nothing travels.
-TEST_P(CrossingPasses, SameSecondConflictsEndTheSameOnBothSides) {
+TEST_P(CrossingPasses, ASameSecondConflictEndsTheSameOnBothSides) {
   const QString changes = QStringLiteral(
       "insert into kvd_d20 (id, name, mandant, upd_date) values ('X', '%1 gleiche Sekunde', 1, %2);\r\n"
       "insert into kvd_d20 (id, name, mandant, upd_date) values ('Y', 'Mandant', %3, %2);\r\n"
