@@ -940,8 +940,7 @@ bool TTransportImporter::updateRow(Block &block, int row) {
     if (!block.updateAlways && t.latestChange(src_, s) && t.latestChange(dst_, d))
       write = !(d > s || (d == s && t.compareContents(src_, dst_) <= 0));
     // A row written although the target holds the file's values already
-    // (a block that updates always, or columns the file lacks that tell
-    // the two apart) changes nothing.
+    // (a block that updates always) changes nothing.
     changed = write && (!changes_.IsLate(rowDates()) || !t.sameFileValues(src_, dst_, block.tree));
     if (write) {
       written = true;
