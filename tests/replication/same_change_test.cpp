@@ -120,6 +120,34 @@ TEST_P(SameChange, AChecksumAloneTellsNoRowsApart) {
   }
 }
 
+// Long texts (the row-wise road holds one of more than 64 KB in the file's
+// bytes, the MERGE takes it through the blob table) compare by their
+// characters too, past the first 64 KB and with a prefix the lesser.
+TEST_P(SameChange, LongTextsCompareByTheirCharacters) {
+  const QString head(70000, u'a');
+  const struct {
+    QString doc;
+    bool written;
+  } cases[] = {{head + u'c', true}, {head + u'a', false}, {head, false}, {head + u'b', false}};
+  for (const auto &c : cases) {
+    auto db = newConnection(QStringLiteral(":memory:"));
+    ASSERT_TRUE(db->openConnection(true, false));
+    ASSERT_EQ(db->exec_script(QStringLiteral("create table KVD_N01 (id varchar2(32) primary key, doc clob, "
+                                             "upd_date date, del_date date)")),
+              QString());
+    auto st = db->Session()->Connection().prepare(QStringLiteral(
+        "insert into KVD_N01 values ('X', :doc, to_date('06.03.2024 11:00:04', 'dd.mm.yyyy hh24:mi:ss'), null)"));
+    ASSERT_TRUE(st);
+    st->bindValue(0, DbValue(head + u'b'));
+    ASSERT_TRUE(st->execute());
+    importRows(db.get(), {"ID", "DOC", "UPD_DATE"}, {{"X", c.doc, "06.03.2024 11:00:04"}});
+    EXPECT_EQ(firstValue(db.get(), QStringLiteral("select length(doc) || substr(doc, 70001) from KVD_N01")),
+              QString::number((c.written ? c.doc : head + u'b').size()) + (c.written ? c.doc : head + u'b').mid(70000))
+        << c.doc.size() << " " << c.doc.mid(70000).toStdString();
+    EXPECT_EQ(noted(db.get()), c.written) << c.doc.size();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Roads, SameChange, ::testing::Bool(),
                          [](const auto &info) { return std::string(info.param ? "Merge" : "RowWise"); });
 
