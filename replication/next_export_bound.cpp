@@ -15,7 +15,10 @@ bool nextExportBound(TnmqCustomConnection *connection, const QString &participan
   // Told through error, never in a box.
   const bool reconcile = gloParamBool("GloReconcileActive", false);
   setGloParamBool("GloReconcileActive", false);
-  const int rc = data_request_bound(connection, ds.get(), QStringLiteral("select last_repli from kvd_s1722 where code = :code"),
+  // A removed participant's row (deleted -2) that kept the code comes last.
+  const int rc = data_request_bound(connection, ds.get(),
+                                    QStringLiteral("select last_repli from kvd_s1722 where code = :code "
+                                                   "order by nvl(deleted, 0) desc"),
                                     QStringLiteral("Letzte Replikation des Teilnehmers"), QStringList{participant});
   setGloParamBool("GloReconcileActive", reconcile);
   if (rc != 0) {

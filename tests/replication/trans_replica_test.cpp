@@ -405,7 +405,7 @@ TEST_F(TransReplica, DetailsTheSenderMayLackStay) {
     run(QStringLiteral(
         "drop table if exists kvd_ttr;\r\ndrop table if exists kvd_ttd;\r\ndrop table if exists kvd_s1722;\r\n"
         "drop table if exists kvd_d1723;\r\n"
-        "create table kvd_s1722 (id varchar2(32), code varchar2(40), last_repli date);\r\n"
+        "create table kvd_s1722 (id varchar2(32), code varchar2(40), last_repli date, deleted number(3));\r\n"
         "create table kvd_d1723 (id varchar2(32) primary key, change_from date, insert_from date, "
         "deleted number(3) default 0, mandant number(10) default -1, ins_user number(10), ins_date date, "
         "upd_user number(10), upd_date date, del_user number(10), del_date date);\r\n"
@@ -418,7 +418,9 @@ TEST_F(TransReplica, DetailsTheSenderMayLackStay) {
         "insert into kvd_ttd values ('C', 'R', 'C', to_date('07.03.2024 08:00', 'dd.mm.yyyy hh24:mi'), 0, null, null);\r\n"
         "insert into kvd_ttd values ('G', 'R', 'G', to_date('06.03.2024 22:30', 'dd.mm.yyyy hh24:mi'), 0, null, null);\r\n"
         "insert into kvd_ttd values ('H', 'R', 'H', to_date('06.03.2024 23:30', 'dd.mm.yyyy hh24:mi'), 0, null, null)"));
-    run(QStringLiteral("insert into kvd_s1722 values ('P', 'S', to_date('%1', 'dd.mm.yyyy hh24:mi'))")
+    // A removed participant that had the code before.
+    run(QStringLiteral("insert into kvd_s1722 values ('P0', 'S', to_date('01.01.2024', 'dd.mm.yyyy'), -2);\r\n"
+                       "insert into kvd_s1722 values ('P', 'S', to_date('%1', 'dd.mm.yyyy hh24:mi'), 0)")
             .arg(QLatin1String(c.lastRepli)));
     if (*c.lateImport)
       run(QStringLiteral("insert into kvd_d1723 (id, change_from, ins_date) values ('L', to_date('%1', "
