@@ -50,6 +50,19 @@ bool sameAnsiText(const QByteArray &ansi, const QString &text) {
   return true;
 }
 
+// The order of a long text the row holds in the file's bytes and a text,
+// as compareTexts finds it: a piece at a time, so that neither is copied
+// whole.
+int compareAnsiText(const QByteArray &ansi, const QString &text) {
+  constexpr qsizetype piece = 64 * 1024;
+  for (qsizetype at = 0; at < ansi.size(); at += piece) {
+    const qsizetype n = std::min(piece, ansi.size() - at);
+    if (const int order = compareTexts(fromAnsi(ansi.constData() + at, n), QStringView(text).mid(at, n)); order != 0)
+      return order;
+  }
+  return ansi.size() < text.size() ? -1 : 0;  // one character a byte
+}
+
 // The value a cell binds for a column of the type: a long text held in
 // the file's bytes as its text.
 DbValue boundValue(const Cell &cell, TFieldType type) {
@@ -81,6 +94,10 @@ bool TImportRowTarget::open(const QStringList &fileFields, QString &error) {
     fieldColumns_.push_back(c);
     if (c >= 0) columns_[size_t(c)].fromFile = true;
   }
+  QStringList filled;
+  for (const Column &c : columns_)
+    if (c.fromFile) filled << c.name;
+  for (const QString &name : contentOrder(filled)) contentOrder_.push_back(column(name));
   idColumn_ = column(QStringLiteral("ID"));
   updDate_ = column(QStringLiteral("UPD_DATE"));
   delDate_ = column(QStringLiteral("DEL_DATE"));
@@ -280,10 +297,18 @@ bool TImportRowTarget::latestChange(const Row &row, TDateTime &latest) const {
   return updDate_ >= 0 || delDate_ >= 0;
 }
 
-bool TImportRowTarget::sameContents(const Row &row, const Row &target) const {
-  for (int c = 0; c < columnCount(); ++c)
-    if (name(c).compare(QLatin1String("checksum"), Qt::CaseInsensitive) != 0 && !sameAt(row, target, c)) return false;
-  return true;
+int TImportRowTarget::compareAt(const Row &a, const Row &b, int column) const {
+  const Cell &x = a[size_t(column)], &y = b[size_t(column)];
+  const TFieldType t = type(column);
+  if (IsTextFieldType(t) && x.kind == Cell::Bytes && y.kind == Cell::Text) return compareAnsiText(x.bytes, y.text);
+  if (IsTextFieldType(t) && x.kind == Cell::Text && y.kind == Cell::Bytes) return -compareAnsiText(y.bytes, x.text);
+  return compareCellValues(x, y, t);
+}
+
+int TImportRowTarget::compareContents(const Row &row, const Row &target) const {
+  for (int c : contentOrder_)
+    if (const int order = compareAt(row, target, c); order != 0) return order;
+  return 0;
 }
 
 bool TImportRowTarget::sameFileValues(const Row &row, const Row &target, bool ignoreDeletion) const {

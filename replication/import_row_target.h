@@ -89,9 +89,11 @@ class TImportRowTarget {
   // 31.12.1920. False, with latest at that floor, when the table has
   // neither column.
   bool latestChange(const Row &row, TDateTime &latest) const;
-  // Whether two rows hold the same in every column but the checksum (each
-  // installation sums its own), a NULL as an empty text.
-  bool sameContents(const Row &row, const Row &target) const;
+  // The order of two rows of the same latest change over the file's
+  // columns, as compareCellValues (latest_change.h) orders each in
+  // contentOrder: negative when target's contents are the greater, 0 when
+  // both hold the same, positive when row's are.
+  int compareContents(const Row &row, const Row &target) const;
   // The same over the file's columns only; without the deletion columns
   // when ignoreDeletion.
   bool sameFileValues(const Row &row, const Row &target, bool ignoreDeletion) const;
@@ -111,6 +113,7 @@ class TImportRowTarget {
   bool run(DbStatement &statement);
   bool fetchRow(DbStatement &statement, Row &row) const;
   bool sameAt(const Row &a, const Row &b, int column) const;
+  int compareAt(const Row &a, const Row &b, int column) const;
   // Binds the columns' values of row to the statement from index on, the
   // long ones then dropped from the row.
   int bind(DbStatement &statement, int index, Row &row, const std::vector<int> &columns) const;
@@ -120,6 +123,7 @@ class TImportRowTarget {
   QString table_;
   std::vector<Column> columns_;
   std::vector<int> fieldColumns_;  // per field of the file: its column, -1 none
+  std::vector<int> contentOrder_;  // the file's columns in the order rows compare by
   QStringList fieldNames_;
   int keyColumn_ = -1, idColumn_ = -1, updDate_ = -1, delDate_ = -1;
   std::unique_ptr<DbStatement> find_;

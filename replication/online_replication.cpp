@@ -382,13 +382,13 @@ bool TOnlineReplication::Line::openSource(const QString &sql) {
 
 // Whether R's row wins over W's, the destination's row read again with the
 // batch, as the import decides: the later latest change (upd_date or
-// del_date) wins, and at the same one the source's row where its contents
-// differ. A side without change dates never wins over the other.
+// del_date) wins, and at the same one the greater contents. A side without
+// change dates never wins over the other.
 bool TOnlineReplication::Line::sourceWins() const {
   TDateTime source = 0.0, target = 0.0;
   if (!latestChange(row_->DataSet(), source) || !latestChange(w_->DataSet(), target)) return false;
   if (source != target) return source > target;
-  return !sameContents(row_->DataSet(), w_->DataSet());
+  return compareContents(row_->DataSet(), w_->DataSet()) > 0;
 }
 
 // The rows of a batch of keys, in key order, with every key bound.

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -46,6 +47,7 @@
 #include "replication/imported_changes.h"
 #include "replication/latest_change.h"
 #include "replication/md5_sidecar.h"
+#include "replication/next_export_bound.h"
 #include "foundation/progress_controls.h"
 #include "foundation/progress_dialog.h"
 #include "replication/select_statement_check.h"
@@ -244,6 +246,7 @@ class TTransportImporter {
   bool openRowTarget(const Block &block);
   TImportedChanges::RowDates rowDates() const;
   void countRow(bool inserted, bool pending, bool written);
+  bool unsentFrom(TDateTime &from);
   bool noteMissingDetails(Block &block);
   bool markMissingDetailsDeleted();
   TnmqDatasource *detailRows(const QString &table, const QString &keyColumn, const QString &linkField,
@@ -292,9 +295,10 @@ class TTransportImporter {
   // block carries it (a detail moved to another parent).
   struct MissingDetail {
     QString table, keyColumn, key, linkField, linkValue;
-    TDateTime rootChange;
+    TDateTime before;  // the latest change it goes below (goesWithRoot)
   };
   QHash<QString, MissingDetail> missing_;  // by table and key
+  std::optional<TDateTime> unsentFrom_;  // see unsentFrom
   // The block's target and the rows read from the file (src_) and from
   // the table (dst_), held only while their row is written. Last, so they
   // go first, before the transaction ends.
@@ -739,32 +743,57 @@ namespace {
 
 QString missingKey(const QString &table, const QString &key) { return table.toLower() + QLatin1Char('\n') + key; }
 
-// A detail that the file's root change makes go: older than that change
+// A detail that the file's root change makes go: changed before `before`
 // and not marked deleted already (such a one keeps its date).
-bool goesWithRoot(const TDataSet *row, TDateTime rootChange) {
+bool goesWithRoot(const TDataSet *row, TDateTime before) {
   TDateTime latest = 0.0;
   latestChange(row, latest);
   const TField *deleted = row->FindField(QStringLiteral("deleted"));
-  return latest < rootChange && !(deleted && deleted->AsInteger() == -2);
+  return latest < before && !(deleted && deleted->AsInteger() == -2);
 }
 
 }  // namespace
+
+// The earliest change the sender may lack: for a file of a participant,
+// the lower bound of this side's next export to it, read once a file;
+// for a file by hand, none.
+bool TTransportImporter::unsentFrom(TDateTime &from) {
+  from = TDateTime(std::numeric_limits<double>::max());
+  if (!args_.participant.Known()) return true;
+  if (!unsentFrom_) {
+    TDateTime bound = 0.0;
+    QString error;
+    if (!nextExportBound(args_.connection, args_.participant.code.trimmed(), bound, error)) {
+      fail(QStringLiteral("Die letzte Replikation des Teilnehmers ") + args_.participant.code.trimmed() +
+           QStringLiteral(" konnte nicht gelesen werden: ") + error);
+      return false;
+    }
+    unsentFrom_ = bound;
+  }
+  from = *unsentFrom_;
+  return true;
+}
 
 // After a detail block under a parent whose root the file changed: the
 // parent's details that the file does not carry are noted, the link value
 // bound. A detail that changed later than the file's root row stays: the
 // sender cannot have known it (a detail added here after the sender
-// changed the root). One marked already keeps its date.
+// changed the root). So does one changed since this side's last export to
+// the sender (unsentFrom): the sender may never have had it, and this
+// side's next export carries it there. One marked already keeps its date.
 bool TTransportImporter::noteMissingDetails(Block &block) {
   if (block.table.isEmpty() || isEmptyTransportKey(block.linkValue)) return true;
   const QString key = mappedName(block.key);
+  TDateTime unsent = 0.0;
+  if (!unsentFrom(unsent)) return false;
+  const TDateTime before = std::min(rootChange_, unsent);
   try {
     TnmqDatasource *rows = detailRows(block.table, key, block.linkField, true, block.linkValue);
     for (rows->first(); !rows->eof(); rows->next()) {
       const QString value = rows->DataSet()->FieldByName(key)->AsString();
-      if (!block.fileKeys.contains(value) && goesWithRoot(rows->DataSet(), rootChange_))
+      if (!block.fileKeys.contains(value) && goesWithRoot(rows->DataSet(), before))
         missing_.insert(missingKey(block.table, value),
-                        {block.table, key, value, block.linkField, block.linkValue, rootChange_});
+                        {block.table, key, value, block.linkField, block.linkValue, before});
     }
   } catch (const Exception &e) {
     fail(QStringLiteral("Fehler bei exec_sql: ") + e.Message() + crlf + block.table + QStringLiteral(", ") +
@@ -776,7 +805,7 @@ bool TTransportImporter::noteMissingDetails(Block &block) {
 
 // At the file's end: the details noted missing that no later block
 // carried are marked deleted, where they still hang below the same parent
-// and are still older than the root's change.
+// and are still older than the root's change and the sender's bound.
 bool TTransportImporter::markMissingDetailsDeleted() {
   QString error;
   try {
@@ -786,7 +815,7 @@ bool TTransportImporter::markMissingDetailsDeleted() {
       for (rows->first(); !rows->eof(); rows->next()) {
         const TDataSet *row = rows->DataSet();
         if (row->FieldByName(detail.linkField)->AsString() != detail.linkValue ||
-            !goesWithRoot(row, detail.rootChange))
+            !goesWithRoot(row, detail.before))
           continue;
         rows->setDeleted();
         if (error = transaction_.rowDone(); !error.isEmpty()) break;
@@ -904,14 +933,14 @@ bool TTransportImporter::updateRow(Block &block, int row) {
       return false;
     }
     // Newer wins, for a tree's details too: each row's latest change, so
-    // an older update never undoes a newer delete.
+    // an older update never undoes a newer delete; at the same one the
+    // greater contents, so both sides keep the same row.
     bool write = true;
     TDateTime s = 0.0, d = 0.0;
     if (!block.updateAlways && t.latestChange(src_, s) && t.latestChange(dst_, d))
-      write = !(d > s || (d == s && t.sameContents(src_, dst_)));
+      write = !(d > s || (d == s && t.compareContents(src_, dst_) <= 0));
     // A row written although the target holds the file's values already
-    // (a block that updates always, or columns the file lacks that tell
-    // the two apart) changes nothing.
+    // (a block that updates always) changes nothing.
     changed = write && (!changes_.IsLate(rowDates()) || !t.sameFileValues(src_, dst_, block.tree));
     if (write) {
       written = true;

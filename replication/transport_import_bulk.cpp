@@ -30,6 +30,7 @@
 #include "platform/ui_service.h"
 #include "replication/import_statements.h"
 #include "replication/imported_changes.h"
+#include "replication/latest_change.h"
 #include "replication/manager_tables.h"
 #include "replication/select_statement_check.h"
 #include "replication/transport_file.h"
@@ -112,27 +113,6 @@ bool isIdColumn(const QString &column) {
   return column.trimmed().compare(QStringLiteral("ID"), Qt::CaseInsensitive) == 0;
 }
 
-// The checksum column is each installation's own sum over its row: it
-// tells no two rows apart, as on the row-wise road.
-bool isChecksumColumn(const QString &column) {
-  return column.trimmed().compare(QStringLiteral("CHECKSUM"), Qt::CaseInsensitive) == 0;
-}
-
-// Whether a column's values differ, NULL against a value counting as a
-// difference. True or false, never NULL (two NULLs are equal), so that the
-// condition may be negated. Oracle compares no LOB with <>: LOBs go through
-// dbms_lob.compare.
-QString differsSql(const QString &column, bool lob) {
-  const QString dest = QStringLiteral("DEST.") + column, temp = QStringLiteral("TEMP.") + column;
-  const QString unequal = lob ? QStringLiteral("dbms_lob.compare( ") + dest + QStringLiteral(", ") + temp +
-                                    QStringLiteral(") <> 0")
-                              : dest + QStringLiteral(" <> ") + temp;
-  return QStringLiteral("((") + unequal + QStringLiteral(" AND ") + dest + QStringLiteral(" IS NOT NULL AND ") + temp +
-         QStringLiteral(" IS NOT NULL) OR (") + dest + QStringLiteral(" IS NULL AND ") + temp +
-         QStringLiteral(" IS NOT NULL) OR (") + dest + QStringLiteral(" IS NOT NULL AND ") + temp +
-         QStringLiteral(" IS NULL))");
-}
-
 }  // namespace
 
 QString bulkNewerCondition(const QStringList &columns, const QStringList &targetColumns,
@@ -140,13 +120,15 @@ QString bulkNewerCondition(const QStringList &columns, const QStringList &target
   const QString dest = latestChangeSql(QStringLiteral("DEST"), changeDates(targetColumns));
   const QString temp = latestChangeSql(QStringLiteral("TEMP"), changeDates(columns));
   if (dest.isEmpty() || temp.isEmpty()) return QString();
-  QStringList differs;
+  // The ID is the same on both rows (the MERGE's ON).
+  QStringList compared;
   for (const QString &c : columns)
-    if (!isIdColumn(c) && !isChecksumColumn(c)) differs << differsSql(c, lobColumns.contains(c, Qt::CaseInsensitive));
+    if (!isIdColumn(c)) compared << c;
   const QString newer = dest + QStringLiteral(" < ") + temp;
-  if (differs.isEmpty()) return newer;
+  if (contentOrder(compared).isEmpty()) return newer;
   return newer + QLatin1Char(' ') + crlf + QStringLiteral("   OR ( ") + dest + QStringLiteral(" = ") + temp + crlf +
-         QStringLiteral("  AND ( ") + differs.join(crlf + QStringLiteral("     OR ")) + QStringLiteral(" ) )");
+         QStringLiteral("  AND ") + greaterContentsSql(compared, lobColumns, QStringLiteral("TEMP"), QStringLiteral("DEST")) +
+         QStringLiteral(" )");
 }
 
 QString bulkMergeSql(const QString &table, const QString &tempTable, const QString &orderBy, int mode,

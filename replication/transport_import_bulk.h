@@ -3,7 +3,7 @@
 // from the file's rows, and one MERGE into the target whose rule follows
 // the block's mode (7 inserts only; 8 also updates where the file's latest
 // change, the later of UPD_DATE and DEL_DATE, is newer than the target's,
-// or as new and the row's contents differ; 9 always updates). In modes 8 and 9 a row without key is skipped and
+// or as new and the row's contents are the greater; 9 always updates). In modes 8 and 9 a row without key is skipped and
 // counted, as the row-wise import does. Large LOB values travel through a
 // second temporary table. Also the statement texts it sends, and the gate
 // that decides whether a file takes this road.
@@ -59,11 +59,12 @@ QString bulkBlobMergeSql(const QString &tempTable, const QString &blobTable, con
 // Mode 8's condition on a matched row, in the aliases DEST and TEMP: the
 // file's latest change (the later of UPD_DATE and DEL_DATE, a NULL counting
 // as 31.12.1920) is newer than the target's, so an older update never
-// undoes a newer delete; or it is the same and one of the file's columns
-// holds another value (NULL against a value counts; lobColumns, those of
-// columns that are BLOB or CLOB, through dbms_lob.compare), as the row-wise
-// import decides, so a row changed on both sides in one second ends the
-// same on both while an equal row stays unwritten. Empty when either side
+// undoes a newer delete; or it is the same and the file's columns hold
+// the greater contents (greaterContentsSql of latest_change.h; lobColumns,
+// those of columns that are BLOB or CLOB, through dbms_lob.compare), as
+// the row-wise import decides, so a row changed on both sides in one
+// second ends the same on both, whichever side imports first, while an
+// equal row stays unwritten. Empty when either side
 // has neither date (the row is then written, as the row-wise import
 // writes it).
 QString bulkNewerCondition(const QStringList &columns, const QStringList &targetColumns,

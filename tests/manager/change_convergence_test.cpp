@@ -121,9 +121,9 @@ class SameSecondConflict : public ChangeConvergence, public ::testing::WithParam
 
 // Both sides change the row shared since 10:00 at 11:00:04, each its own
 // way, and one of them also a row of its own. After the passes that follow
-// both sides hold the same rows: the change that travelled first wins the
-// conflict on both, whichever road imports it (mode 3 row by row, mode 8
-// through the MERGE).
+// both sides hold the same rows: the greater contents win the conflict on
+// both, whichever side runs first and whichever road imports it (mode 3
+// row by row, mode 8 through the MERGE).
 TEST_P(SameSecondConflict, BothSidesEndWithTheSameRow) {
   const Conflict &c = GetParam();
   installBoth(QString::fromLatin1(c.importMode), QStringLiteral("2024-03-07 10:30:00"));
@@ -148,9 +148,9 @@ INSTANTIATE_TEST_SUITE_P(
     ChangeConvergence, SameSecondConflict,
     ::testing::Values(
         Conflict{"RowWiseServerFirst", "3", true, "K:nur K:11:00:04,S:nur S:11:00:04,X:S gleiche Sekunde:11:00:04"},
-        Conflict{"RowWiseClientFirst", "3", false, "K:nur K:11:00:04,S:nur S:11:00:04,X:K gleiche Sekunde:11:00:04"},
+        Conflict{"RowWiseClientFirst", "3", false, "K:nur K:11:00:04,S:nur S:11:00:04,X:S gleiche Sekunde:11:00:04"},
         Conflict{"MergeServerFirst", "8", true, "K:nur K:11:00:04,S:nur S:11:00:04,X:S gleiche Sekunde:11:00:04"},
-        Conflict{"MergeClientFirst", "8", false, "K:nur K:11:00:04,S:nur S:11:00:04,X:K gleiche Sekunde:11:00:04"}),
+        Conflict{"MergeClientFirst", "8", false, "K:nur K:11:00:04,S:nur S:11:00:04,X:S gleiche Sekunde:11:00:04"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // The application saves one row every 100 ms with its own connection, as

@@ -1,9 +1,11 @@
 // Two installations whose passes cross: each pass runs before the archive
 // the other side wrote in the same round has arrived, as when both run on
-// one schedule and a carrier moves the archives between the rounds. A row
-// changed on both sides in the same second must still end the same on
-// both once the change has left the window of the date restriction.
+// one schedule and a carrier moves the archives between the rounds. Rows
+// changed on both sides in the same second end the same on both at the
+// first exchange, on the row-wise road and through the MERGE, and are not
+// sent again once their day has passed.
 #include <QDir>
+#include <QRegularExpression>
 
 #include "tests/manager/program_fixture.h"
 
@@ -51,33 +53,48 @@ class CrossingPasses : public ProgramTest, public ::testing::WithParamInterface<
     }
   }
 
-  std::string row(const QString &name) {
-    return query(name, QStringLiteral("select name || ' ' || to_char(upd_date, 'dd.mm.yyyy hh24:mi:ss') from kvd_d20 "
-                                      "where id = 'X'"))
+  std::string rows(const QString &name) {
+    return query(name, QStringLiteral("select id || ':' || name || ':' || mandant || ':' || "
+                                      "to_char(upd_date, 'dd.mm.yyyy hh24:mi:ss') from kvd_d20 order by id"))
         .toStdString();
+  }
+
+  // The rows the side's last export carried, as its protocol row counts them.
+  std::string lastExportCount(const QString &name) {
+    const QStringList exports =
+        rowTexts(name, QStringLiteral("select bez from kvd_d1722 where bez like 'Export für%' order by rowid"));
+    static const QRegularExpression count(QStringLiteral("Sätze: (\\d+)"));
+    return (exports.isEmpty() ? QStringLiteral("<keiner>") : count.match(exports.last()).captured(1)).toStdString();
   }
 };
 
-// Kept as it is: at the same latest change the row-wise import and the
-// MERGE write the file's row whenever its contents differ, so the side
-// whose file is imported first wins. When the files cross, each side takes
-// the other's row: they swap at every round, and as each import writes a
-// row dated before its day, the row is sent on again the next day too. A
-// rule that picks the same row on both sides whatever the order (the
-// greater contents, say) would converge at the first exchange; it changes
-// the conflict rule of every road (row-wise, MERGE, online copy).
-TEST_P(CrossingPasses, DISABLED_ASameSecondConflictEndsTheSameOnBothSides) {
-  const QString shared = QStringLiteral(
-      "insert into kvd_d20 (id, name, upd_date) values ('X', '%1 gleiche Sekunde', to_date('07.03.2024 11:00:04', "
-      "'dd.mm.yyyy hh24:mi:ss'))");
-  exec(QStringLiteral("server"), shared.arg(QLatin1Char('S')));
-  exec(QStringLiteral("client"), shared.arg(QLatin1Char('K')));
-  for (const char *at : {"2024-03-07 11:00:10", "2024-03-07 12:00:00", "2024-03-08 12:00:00", "2024-03-09 12:00:00",
-                         "2024-03-10 12:00:00"}) {
+// Each side changes the same rows in the same second, each its own way,
+// and a row of its own. At the first exchange both take the greater
+// contents (the first column in name order that differs decides: NAME
+// for X and Z, with letter case, MANDANT as a number for Y); the next
+// day's passes write nothing, so nothing is noted to be sent again, and
+// the day after nothing travels.
+TEST_P(CrossingPasses, ASameSecondConflictEndsTheSameOnBothSides) {
+  const QString changes = QStringLiteral(
+      "insert into kvd_d20 (id, name, mandant, upd_date) values ('X', '%1 gleiche Sekunde', 1, %2);\r\n"
+      "insert into kvd_d20 (id, name, mandant, upd_date) values ('Y', 'Mandant', %3, %2);\r\n"
+      "insert into kvd_d20 (id, name, mandant, upd_date) values ('Z', '%4', 1, %2);\r\n"
+      "insert into kvd_d20 (id, name, mandant, upd_date) values ('%1', 'nur %1', 1, %2)");
+  const QString second = QStringLiteral("to_date('07.03.2024 11:00:04', 'dd.mm.yyyy hh24:mi:ss')");
+  exec(QStringLiteral("server"), changes.arg(QStringLiteral("S"), second, QStringLiteral("10"), QStringLiteral("zeile")));
+  exec(QStringLiteral("client"), changes.arg(QStringLiteral("K"), second, QStringLiteral("2"), QStringLiteral("Zeile")));
+  for (const char *at : {"2024-03-07 11:00:10", "2024-03-07 12:00:00", "2024-03-08 12:00:00", "2024-03-09 12:00:00"}) {
     round(QLatin1String(at));
     if (HasFatalFailure()) return;
   }
-  EXPECT_EQ(row(QStringLiteral("server")), row(QStringLiteral("client")));
+  const std::string expected =
+      "K:nur K:1:07.03.2024 11:00:04,S:nur S:1:07.03.2024 11:00:04,X:S gleiche Sekunde:1:07.03.2024 11:00:04,"
+      "Y:Mandant:10:07.03.2024 11:00:04,Z:zeile:1:07.03.2024 11:00:04";
+  for (const char *side : {"server", "client"}) {
+    EXPECT_EQ(rows(QLatin1String(side)), expected) << side;
+    EXPECT_EQ(lastExportCount(QLatin1String(side)), "0") << side;
+    EXPECT_EQ(errorRows(QLatin1String(side)), QStringList()) << side;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(CrossingPasses, CrossingPasses, ::testing::Values("3", "8"),

@@ -155,17 +155,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "D1:R1:eins:0:2031-03-09 10:00:00:,D2:R2:zwei:0:2031-03-10 09:00:00:"}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// Kept as it is: a detail that the client added after its last pass is
-// marked deleted when the server changed the root after that and runs
-// first: the client imports the root with the server's details before it
-// sends its own, and the detail, older than the root's change, looks like
-// one the server dropped. Nothing in the file tells a detail the sender
-// dropped from one it never had; keeping every detail the file lacks would
-// keep those the sender deleted by leaving them out of its tree (a
-// detail's condition that skips deleted rows).
+// A detail the client added after its last pass, before the server
+// changed the root: the server runs first, and its file, which lacks the
+// detail, is the client's first news of the root's change. The detail is
+// older than the root's change, yet it changed after the client last
+// exported to the server, so the server cannot have had it: it stays, and
+// the client's export takes it to the server.
 class RecordTreeLostDetails : public RecordTreePasses {};
 
-TEST_P(RecordTreeLostDetails, DISABLED_BothSidesEndWithEveryChangeTheNewerWinning) { runCase(GetParam()); }
+TEST_P(RecordTreeLostDetails, BothSidesEndWithEveryChangeTheNewerWinning) { runCase(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     RecordTreePasses, RecordTreeLostDetails,

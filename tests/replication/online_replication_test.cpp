@@ -176,7 +176,8 @@ TEST_F(OnlineTest, CompareWithoutUpdDateInTheDestinationNeverOverwrites) {
 }
 
 // Write mode "D" compares as the import does: each row's latest change
-// (the later of upd_date and del_date), and at the same one its contents.
+// (the later of upd_date and del_date), and at the same one the greater
+// contents win.
 // A soft delete that set only del_date reaches the replication database;
 // a row changed in the replication database while the line runs is looked
 // at again when it is written, and its newer change stays.
@@ -199,9 +200,9 @@ TEST_F(OnlineTest, ModeDComparesLatestChangesAndContents) {
     }
   };
   insert(connection->Session()->Connection(), {"geloescht:alt:-2:01.01:01.03", "gleich:gleich:0:01.02:",
-                                               "inhalt:neu:0:01.02:", "aelter:neu:0:01.02:", "waehrend:quelle:0:01.02:",
-                                               "neu:neu:0:01.02:"});
-  insert(server, {"geloescht:alt:0:01.01:", "gleich:gleich:0:01.02:", "inhalt:alt:0:01.02:",
+                                               "inhalt:neu:0:01.02:", "kleiner:alt:0:01.02:", "aelter:neu:0:01.02:",
+                                               "waehrend:quelle:0:01.02:", "neu:neu:0:01.02:"});
+  insert(server, {"geloescht:alt:0:01.01:", "gleich:gleich:0:01.02:", "inhalt:alt:0:01.02:", "kleiner:neu:0:01.02:",
                   "aelter:ziel:-2:01.01:01.03", "waehrend:ziel:0:01.01:"});
   TestBar bar;
   bar.onPosition = [&](int given) {
@@ -221,8 +222,9 @@ TEST_F(OnlineTest, ModeDComparesLatestChangesAndContents) {
                                   "from kvd_t06 order by id"),
                    QLatin1Char(':')),
             (QStringList{"aelter:ziel:-2:01.03:01.01", "geloescht:alt:-2:01.03:01.01", "gleich:gleich:0::01.02",
-                         "inhalt:neu:0::01.02", "neu:neu:0::01.02", "waehrend:im Ziel:0::01.04"}));
-  EXPECT_EQ(replica.ChangedCount, 3);  // the soft delete, the other contents, the new row
+                         "inhalt:neu:0::01.02", "kleiner:neu:0::01.02", "neu:neu:0::01.02",
+                         "waehrend:im Ziel:0::01.04"}));
+  EXPECT_EQ(replica.ChangedCount, 3);  // the soft delete, the greater contents, the new row
 }
 
 // A row whose copy fails midway (its amount is no number here) is neither

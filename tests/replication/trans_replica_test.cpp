@@ -306,7 +306,8 @@ TEST_F(TransReplica, RootsAreSelectedWhenARowOfTheirTreeChanged) {
 }
 
 // A tree's detail block on import: each detail row the file carries is
-// written only when it is newer (on equal dates when it differs), or
+// written only when it is newer (on equal dates when its contents are the
+// greater: "F datei" loses to "F hier"), or
 // always under a root whose mode writes always; the parent's details it
 // does not carry are marked deleted only when the file changed the root
 // and they are older than the file's root row. A second import of the
@@ -370,11 +371,92 @@ TEST_P(TreeDetailImport, NewerRowsWinAndOnlyOlderMissingDetailsGo) {
 INSTANTIATE_TEST_SUITE_P(
     TransReplica, TreeDetailImport,
     ::testing::Values(DetailImportCase{"RootChangedByTheFile", 8, "07.03.2024 11:30:00",
-                                       "A datei:0 B neu:0 C alt:-2 D neu:0 E weg:-2:07.03.2024 07:00:00 F datei:0"},
+                                       "A datei:0 B neu:0 C alt:-2 D neu:0 E weg:-2:07.03.2024 07:00:00 F hier:0"},
                       DetailImportCase{"RootNewerHere", 8, "07.03.2024 09:30:00",
-                                       "A datei:0 B neu:0 C alt:0 D neu:0 E weg:-2:07.03.2024 07:00:00 F datei:0"},
+                                       "A datei:0 B neu:0 C alt:0 D neu:0 E weg:-2:07.03.2024 07:00:00 F hier:0"},
                       DetailImportCase{"RootWrittenAlways", 6, "07.03.2024 09:30:00",
                                        "A datei:0 B datei:0 C alt:-2 D neu:0 E weg:-2:07.03.2024 07:00:00 F datei:0"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A tree file of a participant that changed the root: of the details it
+// lacks, those changed at or after the lower bound of this side's next
+// export to that participant stay (the participant may never have had
+// them; that export takes them there): midnight of the day on which its
+// last replication less the margin of 60 minutes falls, earlier after a
+// late import, all of them before its first replication. A file by hand
+// takes them all.
+TEST_F(TransReplica, DetailsTheSenderMayLackStay) {
+  SetUnattendedImport(true);
+  const struct {
+    const char *name;
+    const char *participant;  // the file's; empty: by hand
+    const char *lastRepli;    // kvd_s1722.last_repli of S
+    const char *lateImport;   // a kvd_d1723 entry's change_from, written at 10:00
+    const char *rows;         // the details afterwards
+  } cases[] = {
+      {"by hand", "", "07.03.2024 09:00", "", "C:-2 G:-2 H:-2"},
+      {"last run this morning", "S", "07.03.2024 09:00", "", "C:0 G:-2 H:-2"},
+      {"last run just after midnight", "S", "07.03.2024 00:30", "", "C:0 G:0 H:0"},
+      {"last run the next day", "S", "08.03.2024 09:00", "", "C:-2 G:-2 H:-2"},
+      {"never run", "S", "", "", "C:0 G:0 H:0"},
+      {"a late import since", "S", "07.03.2024 09:00", "06.03.2024 12:00", "C:0 G:0 H:0"},
+  };
+  for (const auto &c : cases) {
+    run(QStringLiteral(
+        "drop table if exists kvd_ttr;\r\ndrop table if exists kvd_ttd;\r\ndrop table if exists kvd_s1722;\r\n"
+        "drop table if exists kvd_d1723;\r\n"
+        "create table kvd_s1722 (id varchar2(32), code varchar2(40), last_repli date, deleted number(3));\r\n"
+        "create table kvd_d1723 (id varchar2(32) primary key, change_from date, insert_from date, "
+        "deleted number(3) default 0, mandant number(10) default -1, ins_user number(10), ins_date date, "
+        "upd_user number(10), upd_date date, del_user number(10), del_date date);\r\n"
+        "create table kvd_ttr (id varchar2(10) primary key, name varchar2(20), upd_date date, deleted number(3), "
+        "del_date date, del_user varchar2(10));\r\n"
+        "create table kvd_ttd (id varchar2(10) primary key, ttr_id varchar2(10), text varchar2(20), upd_date date, "
+        "deleted number(3), del_date date, del_user varchar2(10));\r\n"
+        "insert into kvd_ttr values ('R', 'Wurzel', to_date('07.03.2024 10:00', 'dd.mm.yyyy hh24:mi'), 0, null, "
+        "null);\r\n"
+        "insert into kvd_ttd values ('C', 'R', 'C', to_date('07.03.2024 08:00', 'dd.mm.yyyy hh24:mi'), 0, null, null);\r\n"
+        "insert into kvd_ttd values ('G', 'R', 'G', to_date('06.03.2024 22:30', 'dd.mm.yyyy hh24:mi'), 0, null, null);\r\n"
+        "insert into kvd_ttd values ('H', 'R', 'H', to_date('06.03.2024 23:30', 'dd.mm.yyyy hh24:mi'), 0, null, null)"));
+    // A removed participant that had the code before.
+    run(QStringLiteral("insert into kvd_s1722 values ('P0', 'S', to_date('01.01.2024', 'dd.mm.yyyy'), -2);\r\n"
+                       "insert into kvd_s1722 values ('P', 'S', to_date('%1', 'dd.mm.yyyy hh24:mi'), 0)")
+            .arg(QLatin1String(c.lastRepli)));
+    if (*c.lateImport)
+      run(QStringLiteral("insert into kvd_d1723 (id, change_from, ins_date) values ('L', to_date('%1', "
+                         "'dd.mm.yyyy hh24:mi'), to_date('07.03.2024 10:00', 'dd.mm.yyyy hh24:mi'))")
+              .arg(QLatin1String(c.lateImport)));
+    const QString file = writeBlocks(
+        path(QStringLiteral("tree.trp")),
+        {{QStringLiteral("select * from kvd_ttr where id = 'R'"), {"ID", "NAME", "UPD_DATE", "DELETED"}, 8,
+          {{"R", "Wurzel datei", "07.03.2024 11:30:00", "0"}}, "id", "", "R"},
+         {QStringLiteral("select * from kvd_ttd where ttr_id = 'R'"), {"ID", "TTR_ID", "TEXT", "UPD_DATE", "DELETED"},
+          4, {}, "id", "ttr_id", "R"}});
+    TTransportImportArgs args;
+    args.connection = connection.get();
+    args.fileName = file;
+    args.participant.code = QLatin1String(c.participant);
+    ASSERT_TRUE(transportImport(args)) << c.name << nmqContext()->GetGloParam(QStringLiteral("GloError"), QString()).toStdString();
+    TempDatasource ds(connection.get());
+    ASSERT_EQ(data_request(connection.get(), ds.get(), QStringLiteral("select id, deleted from kvd_ttd order by id")), 0);
+    QStringList out;
+    for (ds->first(); !ds->eof(); ds->next())
+      out << ds->asString(QStringLiteral("id")) + QLatin1Char(':') + ds->asString(QStringLiteral("deleted"));
+    EXPECT_EQ(out.join(QLatin1Char(' ')).toStdString(), c.rows) << c.name;
+  }
+  // A participant this installation does not know: the file fails and
+  // says why, its details stay.
+  TTransportImportArgs args;
+  args.connection = connection.get();
+  args.fileName = path(QStringLiteral("tree.trp"));
+  args.participant.code = QStringLiteral("K09");
+  run(QStringLiteral("update kvd_ttr set upd_date = to_date('07.03.2024 10:00', 'dd.mm.yyyy hh24:mi')"));
+  EXPECT_FALSE(transportImport(args));
+  EXPECT_TRUE(nmqContext()->GetGloParam(QStringLiteral("GloError"), QString()).contains(
+      QStringLiteral("Die letzte Replikation des Teilnehmers K09 konnte nicht gelesen werden: Der Teilnehmer K09 "
+                     "wurde nicht gefunden.")))
+      << nmqContext()->GetGloParam(QStringLiteral("GloError"), QString()).toStdString();
+  SetUnattendedImport(false);
+}
 
 }  // namespace

@@ -146,28 +146,41 @@ TEST(BulkStatements, TextsAsSent) {
   EXPECT_EQ(bulkMergeSql("T", "W", {}, 7, columns, target), head + insert);
   EXPECT_EQ(bulkMergeSql("T", "W", {}, 9, columns, target), head + update + insert);
   // Mode 8: each side's latest change, of the dates it has; at the same
-  // one, whether a column differs, true or false even for NULLs (so the
-  // condition can be negated), LOBs through dbms_lob.compare.
+  // one, the greater contents: the columns in the order of their names,
+  // the first that differs deciding, a NULL lowest (true or false, never
+  // NULL, so the condition can be negated), LOBs through dbms_lob.compare.
   const QString destLatest = "greatest( nvl( DEST.UPD_DATE, '31.12.1920'), nvl( DEST.DEL_DATE, '31.12.1920') )";
-  const auto differsBy = [](const QString &c, const QString &unequal) {
-    return "((" + unequal + " AND DEST." + c + " IS NOT NULL AND TEMP." + c + " IS NOT NULL) OR (DEST." + c +
-           " IS NULL AND TEMP." + c + " IS NOT NULL) OR (DEST." + c + " IS NOT NULL AND TEMP." + c + " IS NULL))";
+  const auto greater = [](const QString &w, const QString &o, const QString &c, bool lob) {
+    const QString wc = w + "." + c, oc = o + "." + c;
+    return "(" + wc + " IS NOT NULL AND (" + oc + " IS NULL OR " +
+           (lob ? "dbms_lob.compare( " + wc + ", " + oc + ") > 0" : wc + " > " + oc) + "))";
   };
-  const auto differs = [&](const QString &c) { return differsBy(c, "DEST." + c + " <> TEMP." + c); };
+  const auto when = [&](const QString &c, bool lob = false) {
+    return " WHEN " + greater("TEMP", "DEST", c, lob) + " THEN 1\r\n     WHEN " + greater("DEST", "TEMP", c, lob) +
+           " THEN 0\r\n    ";
+  };
   EXPECT_EQ(bulkMergeSql("T", "W", {}, 8, columns, target),
             head + update + "WHERE " + destLatest + " < nvl( TEMP.DEL_DATE, '31.12.1920') \r\n   OR ( " + destLatest +
-                " = nvl( TEMP.DEL_DATE, '31.12.1920')\r\n  AND ( " + differs("NAME") + "\r\n     OR " +
-                differs("DEL_DATE") + " ) ) \r\n" + insert);
+                " = nvl( TEMP.DEL_DATE, '31.12.1920')\r\n  AND CASE" + when("DEL_DATE") + when("NAME") +
+                " ELSE 0 END = 1 ) \r\n" + insert);
   const QString tempLatest = "greatest( nvl( TEMP.UPD_DATE, '31.12.1920'), nvl( TEMP.DEL_DATE, '31.12.1920') )";
-  EXPECT_EQ(bulkMergeSql("T", "W", "NAME desc", 8, {"ID", "NAME", "DOC", "UPD_DATE"}, target, {"DOC"}),
+  EXPECT_EQ(bulkMergeSql("T", "W", "NAME desc", 8, {"ID", "NAME", "DOC", "UPD_DATE", "CHECKSUM"}, target, {"DOC"}),
             "MERGE INTO T DEST \r\nUSING (SELECT * FROM W order by NAME desc ) TEMP \r\nON ( DEST.ID = TEMP.ID ) \r\n"
             "WHEN MATCHED THEN \r\nUPDATE SET \r\n   DEST.NAME = TEMP.NAME\r\n , DEST.DOC = TEMP.DOC\r\n"
-            " , DEST.UPD_DATE = TEMP.UPD_DATE\r\nWHERE " + destLatest + " < nvl( TEMP.UPD_DATE, '31.12.1920') \r\n"
-            "   OR ( " + destLatest + " = nvl( TEMP.UPD_DATE, '31.12.1920')\r\n  AND ( " + differs("NAME") +
-                "\r\n     OR " + differsBy("DOC", "dbms_lob.compare( DEST.DOC, TEMP.DOC) <> 0") + "\r\n     OR " +
-                differs("UPD_DATE") + " ) ) \r\n"
-            "WHEN NOT MATCHED THEN \r\nINSERT ( \r\n  ID\r\n ,NAME\r\n ,DOC\r\n ,UPD_DATE\r\n) values (\r\n"
-            "  TEMP.ID\r\n ,TEMP.NAME\r\n ,TEMP.DOC\r\n ,TEMP.UPD_DATE\r\n);");
+            " , DEST.UPD_DATE = TEMP.UPD_DATE\r\n , DEST.CHECKSUM = TEMP.CHECKSUM\r\nWHERE " + destLatest +
+                " < nvl( TEMP.UPD_DATE, '31.12.1920') \r\n   OR ( " + destLatest +
+                " = nvl( TEMP.UPD_DATE, '31.12.1920')\r\n  AND CASE" + when("DOC", true) + when("NAME") +
+                when("UPD_DATE") + " ELSE 0 END = 1 ) \r\n"
+            "WHEN NOT MATCHED THEN \r\nINSERT ( \r\n  ID\r\n ,NAME\r\n ,DOC\r\n ,UPD_DATE\r\n ,CHECKSUM\r\n) values (\r\n"
+            "  TEMP.ID\r\n ,TEMP.NAME\r\n ,TEMP.DOC\r\n ,TEMP.UPD_DATE\r\n ,TEMP.CHECKSUM\r\n);");
+  // Older Oracle servers take at most 255 arguments in a CASE: sixty
+  // columns each, the next ones in its ELSE.
+  QStringList wide{"ID", "UPD_DATE"};
+  for (int i = 1; i <= 120; ++i) wide << QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0'));
+  const QString condition = bulkNewerCondition(wide, target);
+  EXPECT_EQ(condition.count(QStringLiteral("CASE")), 3);
+  EXPECT_EQ(condition.count(QStringLiteral(" WHEN ")), 242);
+  EXPECT_TRUE(condition.endsWith(QStringLiteral("ELSE 0 END END END = 1 )"))) << condition.right(40).toStdString();
   EXPECT_TRUE(bulkMergeSql("T", "W", {}, 8, {"ID", "UPD_DATE", "DEL_DATE"}, target).contains(tempLatest));
   // Without dates on a side mode 8 updates as mode 9 does.
   EXPECT_EQ(bulkMergeSql("T", "W", {}, 8, {"ID", "NAME"}, target), bulkMergeSql("T", "W", {}, 9, {"ID", "NAME"}, target));
@@ -210,10 +223,11 @@ TEST_F(BulkImportTest, ModesMergeByTheirRules) {
       {7, {"1", "datei", "01.01.2025 00:00:00", ""}, "1:ziel:- 2:ziel:01.06.2024", ""},
       // 8: the later of UPD_DATE and DEL_DATE is each side's latest change
       // (NULL counting as 31.12.1920); a newer one in the file wins, and so
-      // does an equal one where a column differs. An equal row is left
-      // unwritten.
+      // does an equal one whose contents are the greater. An equal row is
+      // left unwritten.
       {8, {"1", "ziel", "01.01.2024 00:00:00", ""}, "1:ziel:- 2:ziel:01.06.2024", ""},
-      {8, {"1", "datei", "01.01.2024 00:00:00", ""}, "1:datei:- 2:ziel:01.06.2024", "1"},
+      {8, {"1", "datei", "01.01.2024 00:00:00", ""}, "1:ziel:- 2:ziel:01.06.2024", ""},
+      {8, {"1", "zu", "01.01.2024 00:00:00", ""}, "1:zu:- 2:ziel:01.06.2024", "1"},
       {8, {"1", "ziel", "01.01.2024 00:00:00", "01.01.1921 00:00:00"}, "1:ziel:01.01.1921 2:ziel:01.06.2024", "1"},
       {8, {"1", "datei", "01.01.2024 00:00:00", "01.02.2024 00:00:00"}, "1:datei:01.02.2024 2:ziel:01.06.2024", "1"},
       {8, {"1", "datei", "31.12.2023 23:59:59", ""}, "1:ziel:- 2:ziel:01.06.2024", ""},
@@ -246,20 +260,25 @@ TEST_F(BulkImportTest, ModesMergeByTheirRules) {
   EXPECT_EQ(rows(QStringLiteral("select count(*) from KVD_B01 where id = '5'")), QStringLiteral("1"));
 }
 
-// Mode 8 at the same latest change: a NULL against a value and any
-// difference of a number, a CLOB (also one through the blob table) or a
-// BLOB writes the file's row; the same values leave it unwritten.
-TEST_F(BulkImportTest, AtTheSameChangeEveryColumnCounts) {
+// Mode 8 at the same latest change: the greater contents win, by the
+// first column in name order (BILD, DOC, ID, NR, UPD_DATE) that differs: a
+// NULL lowest, numbers as numbers, CLOBs (also one through the blob table)
+// and BLOBs by their bytes; the same values leave the row unwritten.
+TEST_F(BulkImportTest, AtTheSameChangeTheGreaterContentsWin) {
   const struct {
     QList<QByteArray> row;  // ID, UPD_DATE, NR, DOC, BILD
     const char *expected;   // nr:length(doc):bild of row 1
     const char *written;
   } cases[] = {
       {{"1", "01.01.2024 00:00:00", "5", "text", ""}, "5:4:-", ""},
-      {{"1", "01.01.2024 00:00:00", "", "text", ""}, "-:4:-", "1"},
-      {{"1", "01.01.2024 00:00:00", "5", "anders", ""}, "5:6:-", "1"},
-      {{"1", "01.01.2024 00:00:00", "5", QByteArray(4001, 'd'), ""}, "5:4001:-", "1"},
-      {{"1", "01.01.2024 00:00:00", "5", "text", QByteArray("\x00\x01", 2)}, "5:4:0001", "1"},
+      {{"1", "01.01.2024 00:00:00", "", "text", ""}, "5:4:-", ""},
+      {{"1", "01.01.2024 00:00:00", "10", "text", ""}, "10:4:-", "1"},
+      {{"1", "01.01.2024 00:00:00", "4", "text", ""}, "5:4:-", ""},
+      {{"1", "01.01.2024 00:00:00", "5", "anders", ""}, "5:4:-", ""},
+      {{"1", "01.01.2024 00:00:00", "1", "zweite", ""}, "1:6:-", "1"},
+      {{"1", "01.01.2024 00:00:00", "5", QByteArray(4001, 'd'), ""}, "5:4:-", ""},
+      {{"1", "01.01.2024 00:00:00", "5", QByteArray(4001, 'u'), ""}, "5:4001:-", "1"},
+      {{"1", "01.01.2024 00:00:00", "1", "a", QByteArray("\x00\x01", 2)}, "1:1:0001", "1"},
   };
   run(QStringLiteral("create table KVD_B01_LOG (id varchar2(32))"));
   ASSERT_TRUE(connection->Session()->Connection().execute(QStringLiteral(

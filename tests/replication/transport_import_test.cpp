@@ -121,17 +121,19 @@ TEST_P(TransportImportPathsTest, UpdateKeepsNewerTargetsWritesOlderAppendsNewAnd
 // Each row of the update path counts once in the protocol, by what it did
 // to the target.
 TEST_P(TransportImportPathsTest, TheProtocolCountsEachRowByWhatItDid) {
-  // Row 1 holds a column the file lacks: at its own change it is written
-  // again and changes nothing.
+  // Row 1 holds a column the file lacks, which tells nothing apart: at its
+  // own change with the file's values it is left; a block that writes
+  // always writes it again, and that changes nothing.
   ASSERT_EQ(s(c->exec_script(QStringLiteral("update KVD_T01 set parent_id = 'p' where id = '1';\r\n"))), "");
   TTransportImportArgs args;
   args.connection = c.get();
   args.fileName = write({{all, fields, 3,
                           {{"1", "datei", "01.01.2024 00:00:00"},   // not newer
-                           {"1", "neuer", "02.01.2024 00:00:00"},   // unchanged
+                           {"1", "neuer", "02.01.2024 00:00:00"},   // not newer: the same
                            {"2", "datei", "01.01.2024 00:00:00"},   // edited
                            {"3", "neu", "01.01.2024 00:00:00"},     // appended
-                           {"", "ohne", ""}}}});                    // without key
+                           {"", "ohne", ""}}},                      // without key
+                         {all, fields, 6, {{"1", "neuer", "02.01.2024 00:00:00"}}}});  // unchanged
   args.withProtocol = true;
   args.protocolFile = path(QStringLiteral("prot.txt"));
   ASSERT_TRUE(optimized ? transportImportOptimized(args) : transportImport(args)) << s(glo("GloError"));
@@ -139,8 +141,8 @@ TEST_P(TransportImportPathsTest, TheProtocolCountsEachRowByWhatItDid) {
   QFile protocol(args.protocolFile);
   ASSERT_TRUE(protocol.open(QIODevice::ReadOnly));
   const QString text = fromAnsi(protocol.readAll());
-  for (const char *line : {"Zeilen verarbeitet  : 5", "Zeilen angehängt    : 1", "Zeilen bearbeitet   : 1",
-                           "Zeilen ignoriert    : 3", "Zeilen nicht neuer  : 1", "Zeilen unverändert  : 1",
+  for (const char *line : {"Zeilen verarbeitet  : 6", "Zeilen angehängt    : 1", "Zeilen bearbeitet   : 1",
+                           "Zeilen ignoriert    : 4", "Zeilen nicht neuer  : 2", "Zeilen unverändert  : 1",
                            "Primärkey leer (-1) : 1"})
     EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n" << s(text);
 }

@@ -1,0 +1,42 @@
+// The lower bound of the next export to a participant.
+#include "replication/next_export_bound.h"
+
+#include "data/data_request.h"
+#include "data/temp_datasource.h"
+#include "foundation/context_values.h"
+#include "foundation/date_routines.h"
+#include "platform/dataset/dataset.h"
+#include "platform/dataset/field.h"
+#include "replication/imported_changes.h"
+
+bool nextExportBound(TnmqCustomConnection *connection, const QString &participant, TDateTime &bound,
+                     QString &error) {
+  TempDatasource ds(connection);
+  // Told through error, never in a box.
+  const bool reconcile = gloParamBool("GloReconcileActive", false);
+  setGloParamBool("GloReconcileActive", false);
+  // A removed participant's row (deleted -2) that kept the code comes last.
+  const int rc = data_request_bound(connection, ds.get(),
+                                    QStringLiteral("select last_repli from kvd_s1722 where code = :code "
+                                                   "order by nvl(deleted, 0) desc"),
+                                    QStringLiteral("Letzte Replikation des Teilnehmers"), QStringList{participant});
+  setGloParamBool("GloReconcileActive", reconcile);
+  if (rc != 0) {
+    error = gloParamStr("GloReconcileText");
+    return false;
+  }
+  if (ds->eof()) {
+    error = QStringLiteral("Der Teilnehmer ") + participant + QStringLiteral(" wurde nicht gefunden.");
+    return false;
+  }
+  const TDateTime last = validDate(ds->DataSet()->FieldByName(QStringLiteral("last_repli"))->AsDateTime());
+  if (last == 0.0) {
+    bound = EncodeDate(1800, 1, 1);
+    return true;
+  }
+  const int margin = exportDateMarginMinutes();
+  TDateTime imported = 0.0;
+  if (!importedChangesSince(connection, last - margin / (24.0 * 60.0), false, imported, error)) return false;
+  bound = exportLowerBound(last, imported, margin);
+  return true;
+}
