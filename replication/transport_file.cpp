@@ -209,7 +209,7 @@ void TnmqTransImpHeader::Parse(const QString &header) {
   OrderBy = headerOrderByText(Statement);
 }
 
-QStringList readTransportHeader(TTxtFile &file, TnmqTransImpHeader &header) {
+QStringList readTransportHeader(TTxtFile &file, TnmqTransImpHeader &header, QString *text) {
   header.Clear();
   const QString prefix = file.Read(20);
   if (prefix.left(10) != blockMagic) {
@@ -222,7 +222,9 @@ QStringList readTransportHeader(TTxtFile &file, TnmqTransImpHeader &header) {
   int length = 0;
   if (!toInteger(file.Read(10), length) || length < 0) throw EnmqException(noHeaderLength);
   if (length > kMaxTransportHeaderLength) throw EnmqException(headerTooLong);
-  header.Parse(file.Read(length));
+  const QString read = file.Read(length);
+  if (text) *text = read;
+  header.Parse(read);
   QStringList names;
   if (!header.FieldNames.isEmpty())
     for (const QString &name : header.FieldNames.split(QLatin1Char(';'))) names << name.trimmed();

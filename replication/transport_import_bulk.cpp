@@ -33,6 +33,7 @@
 #include "replication/manager_tables.h"
 #include "replication/select_statement_check.h"
 #include "replication/transport_file.h"
+#include "replication/transport_file_scan.h"
 #include "replication/transport_import.h"
 
 namespace {
@@ -179,44 +180,15 @@ QString bulkMergeSql(const QString &table, const QString &tempTable, const QStri
 
 // ---- The gate -------------------------------------------------------------------
 
-namespace {
-
-// Skips the rows of a block by their counts; false on damage.
-bool skipRows(TTxtFile &file, int rows, int fields) {
-  for (int r = 0; r < rows; ++r) {
-    for (int f = 0; f < fields; ++f) {
-      file.SkipCountedBytes();
-      if (file.HasError()) return false;
-    }
-    if (file.ReadBytes(2).size() != 2) return false;
-  }
-  return true;
-}
-
-bool everyBlockMerges(const QString &fileName) {
-  TTxtFile file(fileName, false, true, false, false, false);
-  if (!file.bOpen || file.Eof()) return false;
-  try {
-    while (!file.Eof()) {
-      TnmqTransImpHeader header;
-      const QStringList names = readTransportHeader(file, header);
-      if (header.Version != 2 || header.Mode < 7 || header.Mode > 9) return false;
-      // The MERGE joins on ID: a block without it goes row by row.
-      if (!names.contains(QStringLiteral("ID"), Qt::CaseInsensitive)) return false;
-      if (!skipRows(file, header.RecordCount, int(names.size()))) return false;
-    }
-  } catch (const Exception &) {
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 bool transportImportUsesBulk(TnmqCustomConnection *connection, const QString &fileName) {
+  TTransportFileScan scan(fileName);
+  return transportImportUsesBulk(connection, scan);
+}
+
+bool transportImportUsesBulk(TnmqCustomConnection *connection, TTransportFileScan &scan) {
   auto *oracle = qobject_cast<TnmqODACConnection *>(connection);
   if (!oracle || !oracle->GetConnected() || !IsOracle10or11(oracle)) return false;
-  return everyBlockMerges(fileName);
+  return scan.EveryBlockMerges();
 }
 
 // ---- The importer ---------------------------------------------------------------
