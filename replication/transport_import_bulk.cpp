@@ -4,7 +4,9 @@
 #include "replication/transport_import_bulk.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -224,7 +226,15 @@ class TnmqTransportImport::Impl {
   int rowCount = 0, lastRow = -1, blockNumber = 0;
   int keyIndex = -1;             // the key's index into fields; -1: rows are not checked
   int fileRow = 0, emptyKeys = 0;
-  std::vector<int> fileRowOf;    // per loaded row: its row in the block
+  // Where the loaded rows stand in the block: from each entry's loaded row
+  // on, its row in the block lies that many rows further (the rows skipped
+  // before it). An entry per run of skipped rows, none for a block that
+  // skips none.
+  struct SkippedBefore {
+    int loadedRow, skipped;
+  };
+  std::vector<SkippedBefore> skippedBefore;
+  int fileRowOf(int loadedRow) const;
   QStringList targetColumns;
   bool exhausted = false;        // the block's rows are all read
   bool duplicateKey = false;  // the load met one key twice
@@ -543,10 +553,20 @@ bool TnmqTransportImport::Impl::nextLoadedRow() {
       continue;
     }
     WriteBlobRow();
-    fileRowOf.push_back(fileRow);
+    if (emptyKeys > (skippedBefore.empty() ? 0 : skippedBefore.back().skipped))
+      skippedBefore.push_back({fileRow - emptyKeys, emptyKeys});
     return true;
   }
   return false;
+}
+
+// The row in the block of a row as the loader counts them; a row out of
+// the loaded ones as it is.
+int TnmqTransportImport::Impl::fileRowOf(int loadedRow) const {
+  if (loadedRow < 1 || loadedRow > fileRow - emptyKeys) return loadedRow;
+  const auto after = std::upper_bound(skippedBefore.begin(), skippedBefore.end(), loadedRow,
+                                      [](int row, const SkippedBefore &s) { return row < s.loadedRow; });
+  return after == skippedBefore.begin() ? loadedRow : loadedRow + std::prev(after)->skipped;
 }
 
 // The rows skipped for want of a key, with the label of the row-wise
@@ -594,7 +614,7 @@ int TnmqTransportImport::Impl::fieldOf(const TnmqLoaderColumn &column) const {
 
 void TnmqTransportImport::Impl::DoLoaderError(const QString &message, const QString &column, int row, bool &ignore) {
   // The row as the file counts it, skipped rows included.
-  if (row >= 1 && row <= int(fileRowOf.size())) row = fileRowOf[size_t(row - 1)];
+  row = fileRowOf(row);
   Log(QStringLiteral("Fehler beim Rohdaten-Import (Zeile:") + QString::number(row) + QStringLiteral(" Spalte: ") +
       column + QStringLiteral(": ") + message);
   lastError = message;
@@ -630,7 +650,7 @@ void TnmqTransportImport::Impl::runLoader() {
   rowCount = header.RecordCount;
   lastRow = -1;
   fileRow = emptyKeys = 0;
-  fileRowOf.clear();
+  skippedBefore.clear();
   exhausted = false;
   ShowStep(QStringLiteral("Rohdatenimport"), true);
   if (progress) progress->SetMax(rowCount);
