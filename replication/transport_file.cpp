@@ -23,6 +23,8 @@ const QString blockMagic = QStringLiteral("KAVOR TRP ");
 const QString blockPrefix = QStringLiteral("KAVOR TRP 02.00.000#");
 // Encoded values need at most nine digits for their length.
 constexpr qsizetype maxEncodedLength = 999999999;
+// A value whose encoded text is longer is read in pieces of this size.
+constexpr int kEncodedPiece = 64 * 1024;
 
 const QString invalidInteger =
     QStringLiteral("Transportdatei fehlerhaft: ungültige Integer-Angabe");
@@ -265,13 +267,46 @@ bool readTransportBlockHeader(TTxtFile &file, QString &header, QString &error, i
   return true;
 }
 
+namespace {
+
+// A long value decoded piece by piece as it is read: its encoded text is
+// never held whole, and encoded keeps the room of one piece only.
+bool readLongTransportValue(TTxtFile &file, int length, QByteArray &value, QByteArray &encoded) {
+  // A room of its own, sized for this value as far as the data holds it
+  // (a damaged length must not allocate beyond the data).
+  value = QByteArray();
+  const qint64 left = file.GetFileSize() - file.iBytePos;
+  value.reserve(qsizetype(qMin<qint64>(length, qMax<qint64>(left, 0)) / 4 * 3 + 4));
+  encoded.resize(kEncodedPiece);
+  TUUDecoder decoder(value);
+  for (qint64 left = length; left > 0;) {
+    const qint64 got = file.ReadInto(encoded.data(), qMin<qint64>(left, kEncodedPiece));
+    if (got <= 0) {
+      file.sErrorText = formatError;  // the data ends before the value
+      value.clear();
+      return false;
+    }
+    decoder.Add(encoded.constData(), got);
+    left -= got;
+  }
+  decoder.Finish();
+  return true;
+}
+
+}  // namespace
+
 bool readTransportValue(TTxtFile &file, QByteArray &value) {
   QByteArray encoded;
   return readTransportValue(file, value, encoded);
 }
 
 bool readTransportValue(TTxtFile &file, QByteArray &value, QByteArray &encoded) {
-  file.ReadCountedBytes(encoded);
+  const int length = file.ReadCountedLength();
+  if (length > kEncodedPiece && !file.HasError()) return readLongTransportValue(file, length, value, encoded);
+  if (length >= 0) {
+    encoded.resize(length);
+    if (file.ReadInto(encoded.data(), length) < length) file.sErrorText = formatError;  // the data ends before it
+  }
   if (file.HasError()) {
     value.clear();
     return false;

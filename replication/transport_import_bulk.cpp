@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "data/odac_connection.h"
@@ -42,6 +43,7 @@ namespace {
 
 const QString crlf = QStringLiteral("\r\n");
 constexpr int loaderClobLimit = 4000; // longer CLOB values go through the blob table
+constexpr int keptValueRoom = 64 * 1024;  // the room kept for the next value read
 constexpr int maxNameLength = 30;     // Oracle's identifiers before 12.2
 
 QString quoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
@@ -203,6 +205,7 @@ struct TnmqValue {
   QString column;          // the target's column, empty when ignored
   DbColumnType type = DbColumnType::Unknown;
   DbValue value;
+  QByteArray utf8;         // a CLOB for the blob table: its text as UTF-8, value NULL
   int length = 0;
   bool ignored() const { return column.isEmpty(); }
 };
@@ -430,19 +433,25 @@ void TnmqTransportImport::Impl::CreateBlobTable() {
 
 void TnmqTransportImport::Impl::ReadDataBlock() {
   for (TnmqValue &v : fields) {
-    QByteArray &bytes = valueBytes;
-    if (!readTransportValue(*file, bytes, encodedBytes))
+    if (!readTransportValue(*file, valueBytes, encodedBytes))
       Fail(QStringLiteral("Fehler in ReadDataBlock: ") + file->sErrorText);
     v.value = DbValue();
-    v.length = 0;
-    if (bytes.isEmpty()) continue;
+    v.utf8 = QByteArray();
+    v.length = int(valueBytes.size());  // one character a byte
+    if (valueBytes.isEmpty()) continue;
+    // A long value goes to its holder; a short one leaves the room it was
+    // read into for the next.
+    const QByteArray bytes = valueBytes.size() > keptValueRoom ? std::exchange(valueBytes, QByteArray()) : valueBytes;
     if (v.type == DbColumnType::Blob) {
       v.value = DbValue(bytes);
-      v.length = int(bytes.size());
+      continue;
+    }
+    // A CLOB for the blob table is bound as UTF-8, never held as a QString.
+    if (v.type == DbColumnType::Clob && v.length > loaderClobLimit) {
+      v.utf8 = ansiToUtf8(bytes);
       continue;
     }
     QString text = fromAnsi(bytes);
-    v.length = int(text.size());
     if (v.type == DbColumnType::DateTime) {
       const TDateTime when = TextToDateTime(text);  // raises for a text that is no date
       int y, m, d, h, n, s, ms;
@@ -471,9 +480,18 @@ void TnmqTransportImport::Impl::WriteBlobRow() {
     const TnmqValue &v = fields[size_t(i)];
     // The driver binds texts and bytes of any length; BLOB bytes stay
     // bytes, so zero bytes survive.
-    blobInsert->bindValue(v.column, v.value);
+    if (v.utf8.isEmpty()) blobInsert->bindValue(v.column, v.value);
+    else blobInsert->bindUtf8Text(v.column, v.utf8);
   }
   if (!blobInsert->execute()) Fail(blobInsert->lastError().text);
+  // The values are in the blob table and go to the loader as NULL: neither
+  // the row nor the statement holds them any longer.
+  for (int i : blobFields) {
+    TnmqValue &v = fields[size_t(i)];
+    v.value = DbValue();
+    v.utf8 = QByteArray();
+    blobInsert->bindValue(v.column, DbValue());
+  }
 }
 
 void TnmqTransportImport::Impl::MergeBlobTable() {
