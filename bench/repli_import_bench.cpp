@@ -170,9 +170,9 @@ int main(int argc, char **argv) {
   initGloVars();
   installUiService(std::make_unique<UnattendedUiService>([](const QString &) {}));
   SetUnattendedImport(true);
-  std::printf("%10s %10s %10s %10s %10s %7s %9s %9s %10s %10s %10s %6s  %s\n", "rows", "import ms", "cpu ms",
-              "peer ms", "cpu ms", "ratio", "us/row", "cpu us/row", "rss +KB", "peak +KB", "file MB", "reads",
-              "targets (rows, text digest, newer rows)");
+  std::printf("%10s %10s %10s %10s %10s %7s %9s %9s %10s %10s %10s %10s %6s  %s\n", "rows", "import ms", "cpu ms",
+              "peer ms", "cpu ms", "ratio", "us/row", "cpu us/row", "rss +KB", "peak KB", "peak +KB", "file MB",
+              "reads", "targets (rows, text digest, newer rows)");
   constexpr int longMemo = 10 << 20;
   const struct {
     int rows, memo;
@@ -183,9 +183,9 @@ int main(int argc, char **argv) {
     nmqContext()->SetGloParamStr(QStringLiteral("GloUserPath"), dir.path() + QStringLiteral("/"));
     setTempFolder(dir.path() + QStringLiteral("/"));
     const Figures f = measure(dir.path(), c.rows, c.memo);
-    std::printf("%10d %10.0f %10.0f %10.0f %10.0f %7.2f %9.2f %9.2f %10ld %10ld %10.1f %6.2f  %s %s %s%s\n", c.rows,
-                f.importMs, f.importCpuMs, f.peerMs, f.peerCpuMs, f.importMs / f.peerMs, 1e3 * f.importMs / c.rows,
-                1e3 * f.importCpuMs / c.rows, f.rssAfterKb - f.rssBeforeKb, f.peakKb - f.rssBeforeKb,
+    std::printf("%10d %10.0f %10.0f %10.0f %10.0f %7.2f %9.2f %9.2f %10ld %10ld %10ld %10.1f %6.2f  %s %s %s%s\n",
+                c.rows, f.importMs, f.importCpuMs, f.peerMs, f.peerCpuMs, f.importMs / f.peerMs, 1e3 * f.importMs / c.rows,
+                1e3 * f.importCpuMs / c.rows, f.rssAfterKb - f.rssBeforeKb, f.peakKb, f.peakKb - f.rssBeforeKb,
                 double(f.fileBytes) / (1 << 20), double(f.readBytes) / double(f.fileBytes), f.ours.constData(),
                 f.ours == f.peer ? "==" : "!=", f.peer.constData(),
                 c.memo ? qPrintable(QStringLiteral(", a value of 10 MB: peak %1 times its size")

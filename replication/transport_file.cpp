@@ -275,8 +275,8 @@ bool readLongTransportValue(TTxtFile &file, int length, QByteArray &value, QByte
   // A room of its own, sized for this value as far as the data holds it
   // (a damaged length must not allocate beyond the data).
   value = QByteArray();
-  const qint64 left = file.GetFileSize() - file.iBytePos;
-  value.reserve(qsizetype(qMin<qint64>(length, qMax<qint64>(left, 0)) / 4 * 3 + 4));
+  const qint64 inData = file.GetFileSize() - file.iBytePos;
+  value.reserve(qsizetype(qMin<qint64>(length, qMax<qint64>(inData, 0)) / 4 * 3 + 4));
   encoded.resize(kEncodedPiece);
   TUUDecoder decoder(value);
   for (qint64 left = length; left > 0;) {
@@ -302,7 +302,7 @@ bool readTransportValue(TTxtFile &file, QByteArray &value) {
 
 bool readTransportValue(TTxtFile &file, QByteArray &value, QByteArray &encoded) {
   const int length = file.ReadCountedLength();
-  if (length > kEncodedPiece && !file.HasError()) return readLongTransportValue(file, length, value, encoded);
+  if (length > kEncodedPiece) return readLongTransportValue(file, length, value, encoded);
   if (length >= 0) {
     encoded.resize(length);
     if (file.ReadInto(encoded.data(), length) < length) file.sErrorText = formatError;  // the data ends before it
