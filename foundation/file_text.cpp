@@ -55,8 +55,12 @@ QString framedFileText(const QString &file) {
   if (contents.isEmpty()) return {};
   const QString crlf = QStringLiteral("\r\n");
   const QString rule = QString(60, QLatin1Char('-')) + crlf;
-  return rule + QStringLiteral("Start ") + file + crlf + rule + contents + crlf + rule +
-         QStringLiteral("Ende  ") + file + crlf + rule + crlf;
+  const QString start = rule + QStringLiteral("Start ") + file + crlf + rule;
+  const QString end = crlf + rule + QStringLiteral("Ende  ") + file + crlf + rule + crlf;
+  // Built in one piece: a long protocol is held twice at most meanwhile.
+  QString framed;
+  framed.reserve(start.size() + contents.size() + end.size());
+  return framed.append(start).append(contents).append(end);
 }
 
 bool waitForFile(int milliseconds, const QString &file) {

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
 #include <cstring>
 
 #include "foundation/error_number_text.h"
@@ -27,6 +28,8 @@ constexpr int ioWriteError = 101;
 
 // Bytes read ahead at a time from a file that is only read.
 constexpr qint64 aheadSize = 64 * 1024;
+
+std::atomic<qint64> fileBytesRead{0};
 
 const QString formatErrorText =
     QStringLiteral("Die Importdatei hat nicht das richtige Format oder ist beschädigt.");
@@ -93,7 +96,9 @@ void TTxtFile::loadToMemory(const QString &fileName) {
   if (!file.open(QIODevice::ReadOnly))
     throw EFOpenError(QStringLiteral("Datei ") + fileName +
                       QStringLiteral(" kann nicht geöffnet werden"));
-  openMemoryCopy(file.readAll(), fileName);
+  const QByteArray contents = file.readAll();
+  fileBytesRead += contents.size();
+  openMemoryCopy(contents, fileName);
 }
 
 void TTxtFile::openMemoryCopy(const QByteArray &contents, const QString &fileName) {
@@ -235,7 +240,7 @@ qint64 TTxtFile::countOf(qint64 n) const {
   return qMin(n, dataSize(n) - streamPosition());
 }
 
-qint64 TTxtFile::readInto(char *data, qint64 n) {
+qint64 TTxtFile::ReadInto(char *data, qint64 n) {
   const qint64 count = countOf(n);
   if (count <= 0) return 0;
   const qint64 got = takeBytes(data, count);
@@ -255,25 +260,37 @@ qint64 TTxtFile::takeBytes(char *data, qint64 count) {
   const qint64 rest = count - early;
   if (rest == 0) return count;
   if (device_->isWritable() || rest >= aheadSize) {
-    const qint64 read = device_->read(data + early, rest);
+    const qint64 read = readDevice(data + early, rest);
     if (read != rest) ioResult_ = ioReadError;
     return early + qMax<qint64>(read, 0);
   }
   if (!ahead_) ahead_.reset(new char[aheadSize]);
   // knownSize_ covers this value, so at least rest bytes are asked for.
   const qint64 wanted = qMax(rest, qMin(aheadSize, knownSize_ - device_->pos()));
-  aheadEnd_ = qMax<qint64>(device_->read(ahead_.get(), wanted), 0);
+  aheadEnd_ = qMax<qint64>(readDevice(ahead_.get(), wanted), 0);
   aheadAt_ = qMin(rest, aheadEnd_);
   if (aheadAt_ != rest) ioResult_ = ioReadError;
   std::memcpy(data + early, ahead_.get(), size_t(aheadAt_));
   return early + aheadAt_;
 }
 
+// Reads from the device, counting what a file gives and handing it to the
+// read tap.
+qint64 TTxtFile::readDevice(char *data, qint64 n) {
+  const qint64 read = device_->read(data, n);
+  if (read <= 0) return read;
+  if (!memoryCopy_) fileBytesRead += read;
+  if (readTap_) readTap_(data, read);
+  return read;
+}
+
+qint64 TTxtFile::FileBytesRead() { return fileBytesRead; }
+
 QByteArray TTxtFile::ReadBytes(qint64 n) {
   const qint64 count = countOf(n);
   if (count <= 0) return {};
   QByteArray bytes(count, Qt::Uninitialized);
-  bytes.truncate(readInto(bytes.data(), count));
+  bytes.truncate(ReadInto(bytes.data(), count));
   return bytes;
 }
 
@@ -285,7 +302,7 @@ int TTxtFile::ReadInt(int n) {
   // Lengths of a transport file are plain digits: read without a text.
   char digits[9];
   if (n > 0 && n <= int(sizeof digits)) {
-    const qint64 got = readInto(digits, n);
+    const qint64 got = ReadInto(digits, n);
     int value = 0;
     if (plainDigits(digits, got, value)) return value;
     if (!toInteger(fromAnsi(digits, got), value)) {
@@ -302,7 +319,7 @@ int TTxtFile::ReadInt(int n) {
   return value;
 }
 
-int TTxtFile::readCount() {
+int TTxtFile::ReadCountedLength() {
   // The common count taken straight from the read-ahead: a width digit and
   // that many plain digits; anything else goes the long way from the start.
   if (!HasError() && buffered() >= 2) {
@@ -333,11 +350,11 @@ QByteArray TTxtFile::ReadCountedBytes() {
 
 bool TTxtFile::ReadCountedBytes(QByteArray &bytes) {
   bytes.resize(0);
-  const int length = readCount();
+  const int length = ReadCountedLength();
   if (length < 0) return false;
   const qint64 count = countOf(length);
   bytes.resize(count);
-  bytes.resize(count > 0 ? readInto(bytes.data(), count) : 0);
+  bytes.resize(count > 0 ? ReadInto(bytes.data(), count) : 0);
   if (bytes.size() < length) {
     setFormatError();
     bytes.resize(0);
@@ -347,17 +364,21 @@ bool TTxtFile::ReadCountedBytes(QByteArray &bytes) {
 }
 
 void TTxtFile::SkipCountedBytes() {
-  // Read through a small buffer: a seek per value would cost a system call
-  // and the file's read buffer.
+  const int length = ReadCountedLength();
+  if (length > 0 && Skip(length) < length) setFormatError();  // the data ends before the value
+}
+
+qint64 TTxtFile::Skip(qint64 n) {
+  // Read through a small buffer: a seek would cost a system call and the
+  // file's read buffer, and the read tap would miss the bytes.
   char scratch[4096];
-  for (qint64 left = readCount(); left > 0;) {
-    const qint64 got = readInto(scratch, qMin<qint64>(left, qint64(sizeof scratch)));
-    if (got <= 0) {
-      setFormatError();  // the data ends before the value
-      return;
-    }
-    left -= got;
+  qint64 passed = 0;
+  while (passed < n) {
+    const qint64 got = ReadInto(scratch, qMin<qint64>(n - passed, qint64(sizeof scratch)));
+    if (got <= 0) break;
+    passed += got;
   }
+  return passed;
 }
 
 QString TTxtFile::ReadCountedString() { return fromAnsi(ReadCountedBytes()); }

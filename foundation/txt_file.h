@@ -49,6 +49,15 @@ class TTxtFile {
   // From now on every byte that reaches the file is also handed to tap, in
   // order (an empty tap ends that); what tap refers to must outlive it.
   void SetWriteTap(std::function<void(const char *data, qint64 size)> tap) { tap_ = std::move(tap); }
+  // From now on every byte read from the file or memory copy is also handed
+  // to tap, once and in the order of the data (read-ahead included, so the
+  // tap may be ahead of the reader's position); set before the first read,
+  // the tap sees the data from its start. What tap refers to must outlive it.
+  void SetReadTap(std::function<void(const char *data, qint64 size)> tap) { readTap_ = std::move(tap); }
+  // The bytes that every TTxtFile of the process has read from files since
+  // it started (memory copies count when they are loaded): what tests and
+  // benchmarks count of a reading.
+  static qint64 FileBytesRead();
   // The text and CR LF; a text already ending in CR LF is written as it is,
   // an empty text as one blank and CR LF.
   qint64 WriteLine(const QString &text);
@@ -73,6 +82,16 @@ class TTxtFile {
   // Passes over what ReadCountedBytes would answer without reading it, with
   // the same errors and the same position after it.
   void SkipCountedBytes();
+  // The width and length of the next counted value, as ReadCountedBytes
+  // reads them; -1 with the format error text after an error. Its bytes
+  // follow, for ReadInto.
+  int ReadCountedLength();
+  // Up to n bytes into data (fewer at the end of the data); the count read,
+  // also added to iBytePos.
+  qint64 ReadInto(char *data, qint64 n);
+  // Passes over up to n bytes (fewer at the end of the data); the count
+  // passed, also added to iBytePos.
+  qint64 Skip(qint64 n);
 
   // Reads and clears the pending I/O result into iErrorCode; a result above
   // 0 replaces sErrorText. Answers sErrorText.
@@ -106,11 +125,9 @@ class TTxtFile {
   qint64 streamPosition() const;
   qint64 dataSize(qint64 wanted) const;
   qint64 countOf(qint64 n) const;
-  qint64 readInto(char *data, qint64 n);
   qint64 takeBytes(char *data, qint64 count);
+  qint64 readDevice(char *data, qint64 n);
   qint64 buffered() const { return aheadEnd_ - aheadAt_; }
-  // The length of the next counted value; -1 after an error.
-  int readCount();
   int takeIoResult();
   bool closeDevice();
 
@@ -121,6 +138,7 @@ class TTxtFile {
   bool writeFailed_ = false;  // sticky: a write was refused or cut short
   mutable qint64 knownSize_ = 0;  // the device's size when last asked
   std::function<void(const char *, qint64)> tap_;
+  std::function<void(const char *, qint64)> readTap_;
   // Read-ahead of a device that is only read: ahead_[aheadAt_, aheadEnd_)
   // was taken from the device and not yet handed out, so the position in
   // the data lies that many bytes before the device's.

@@ -106,25 +106,36 @@ QByteArray UUDecodeText(const QByteArray &text) {
 void UUDecodeInto(const QByteArray &text, QByteArray &out) {
   out.resize(0);
   out.reserve(text.size() * 3 / 4);
-  char line[kMaxLineChars];
-  const char *data = text.constData();
-  const qsizetype size = text.size();
-  // Each line ends at a CR or at the end of the text. A line without line
-  // feeds that fits is decoded where it stands; another is collected first.
-  for (qsizetype pos = 0; pos <= size;) {
-    const void *cr = size > pos ? std::memchr(data + pos, '\r', size_t(size - pos)) : nullptr;
+  TUUDecoder decoder(out);
+  decoder.Add(text.constData(), text.size());
+  decoder.Finish();
+}
+
+// Each line ends at a CR or at the end of the text. A line without line
+// feeds that fits and stands whole in a piece is decoded where it stands;
+// another is collected first.
+void TUUDecoder::Add(const char *data, qsizetype size) {
+  for (qsizetype pos = 0; pos < size && !ended_;) {
+    const void *cr = std::memchr(data + pos, '\r', size_t(size - pos));
     const qsizetype stop = cr ? static_cast<const char *>(cr) - data : size;
     const char *chars = data + pos;
     const qsizetype span = stop - pos;
-    int length = int(std::min<qsizetype>(span, kMaxLineChars));
-    if (span > kMaxLineChars || std::memchr(chars, '\n', size_t(span))) {
-      length = 0;
+    if (cr && length_ == 0 && span <= kMaxLineChars && !std::memchr(chars, '\n', size_t(span))) {
+      if (span > 0 && !decodeLine(chars, int(span), out_)) ended_ = true;
+    } else {
       for (qsizetype i = pos; i < stop; ++i)
-        if (data[i] != '\n' && length < kMaxLineChars) line[length++] = data[i];
-      chars = line;
+        if (data[i] != '\n' && length_ < kMaxLineChars) line_[length_++] = data[i];
+      if (cr) decodeCollected();
     }
-    if (length > 0 && !decodeLine(chars, length, out))
-      break;
     pos = stop + 1;
   }
+}
+
+void TUUDecoder::Finish() {
+  if (!ended_) decodeCollected();
+}
+
+void TUUDecoder::decodeCollected() {
+  if (length_ > 0 && !decodeLine(line_, length_, out_)) ended_ = true;
+  length_ = 0;
 }

@@ -26,3 +26,22 @@ void UUEncodeEndAppend(QByteArray &out);
 QByteArray UUDecodeText(const QByteArray &text);
 // The same into out, which keeps its room for the next value.
 void UUDecodeInto(const QByteArray &text, QByteArray &out);
+
+// The same decoding of a text handed over in pieces, each appended to out
+// as it comes, so that a long text need never be held whole: the pieces,
+// then Finish, give what UUDecodeText gives of their concatenation.
+class TUUDecoder {
+ public:
+  explicit TUUDecoder(QByteArray &out) : out_(out) {}
+  void Add(const char *data, qsizetype size);
+  // Decodes a last line without its carriage return.
+  void Finish();
+
+ private:
+  void decodeCollected();
+
+  QByteArray &out_;
+  char line_[80];      // the line being collected across pieces, line feeds left out
+  int length_ = 0;
+  bool ended_ = false;  // the end line was met: the rest counts for nothing
+};

@@ -39,6 +39,43 @@ QString fromAnsi(const QByteArray &bytes) {
   return fromAnsi(bytes.constData(), bytes.size());
 }
 
+namespace {
+
+// The UTF-8 bytes of the character of byte b (0x80 and above) at out;
+// answers their end.
+char *appendUtf8(char *out, unsigned char b) {
+  const char16_t u = b < 0xA0 ? kHigh[b - 0x80] : char16_t(b);
+  if (u < 0x800) {
+    *out++ = char(0xC0 | (u >> 6));
+  } else {
+    *out++ = char(0xE0 | (u >> 12));
+    *out++ = char(0x80 | ((u >> 6) & 0x3F));
+  }
+  *out++ = char(0x80 | (u & 0x3F));
+  return out;
+}
+
+int utf8Length(unsigned char b) {
+  const char16_t u = b < 0xA0 ? kHigh[b - 0x80] : char16_t(b);
+  return u < 0x800 ? 2 : 3;
+}
+
+}  // namespace
+
+QByteArray ansiToUtf8(const QByteArray &bytes) {
+  qsizetype size = 0;
+  for (const char c : bytes) size += static_cast<unsigned char>(c) < 0x80 ? 1 : utf8Length(static_cast<unsigned char>(c));
+  if (size == bytes.size()) return bytes;
+  QByteArray out(size, Qt::Uninitialized);
+  char *p = out.data();
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x80) *p++ = c;
+    else p = appendUtf8(p, b);
+  }
+  return out;
+}
+
 void appendAnsi(QByteArray &out, QStringView text, bool &complete) {
   const qsizetype start = out.size();
   out.resize(start + text.size());

@@ -13,6 +13,10 @@
 // U+0090 and U+009D, so any byte sequence survives a round trip.
 QString fromAnsi(const QByteArray &bytes);
 QString fromAnsi(const char *data, qsizetype size);
+// Bytes in Windows-1252 to the UTF-8 bytes of the same text (as
+// fromAnsi(bytes).toUtf8() gives them), without the text between: sized
+// before it is built, and the bytes themselves, shared, when all are ASCII.
+QByteArray ansiToUtf8(const QByteArray &bytes);
 
 // Text to Windows-1252 bytes. A character the code page cannot hold
 // becomes '?' (each half of a surrogate pair one '?').

@@ -55,10 +55,14 @@ bool checkMd5File(const QString &fileName) {
 }
 
 QString md5CheckFailure(const QString &fileName, const QString &shownName) {
+  return md5CheckFailure(fileName, shownName, [&] { return readableFileMd5(fileName); });
+}
+
+QString md5CheckFailure(const QString &fileName, const QString &shownName, const TFileDigest &digestOf) {
   const QString sidecar = md5FileName(fileName);
   if (!QFileInfo::exists(sidecar)) return {};
   const QByteArray stored = readSidecar(sidecar);
-  const QString digest = readableFileMd5(fileName);
+  const QString digest = digestOf();
   if (!digest.isEmpty() && stored == digest.toLatin1()) return {};
   const QString shown = shownName.isEmpty() ? fileName : shownName;
   return (QStringLiteral("Die Datei-Überprüfung von \r\n") + shown + QStringLiteral(" mit") +
@@ -68,8 +72,12 @@ QString md5CheckFailure(const QString &fileName, const QString &shownName) {
 }
 
 QString getFileMd5(const QString &fileName, bool force) {
+  return getFileMd5(fileName, force, [&] { return Md5FileHex(fileName); });
+}
+
+QString getFileMd5(const QString &fileName, bool force, const TFileDigest &digest) {
   const QString sidecar = md5FileName(fileName);
-  if (force || !QFileInfo::exists(sidecar)) return Md5FileHex(fileName);
+  if (force || !QFileInfo::exists(sidecar)) return digest();
   return QString::fromLatin1(readSidecar(sidecar));
 }
 

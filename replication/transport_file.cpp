@@ -23,6 +23,8 @@ const QString blockMagic = QStringLiteral("KAVOR TRP ");
 const QString blockPrefix = QStringLiteral("KAVOR TRP 02.00.000#");
 // Encoded values need at most nine digits for their length.
 constexpr qsizetype maxEncodedLength = 999999999;
+// A value whose encoded text is longer is read in pieces of this size.
+constexpr int kEncodedPiece = 64 * 1024;
 
 const QString invalidInteger =
     QStringLiteral("Transportdatei fehlerhaft: ungültige Integer-Angabe");
@@ -220,7 +222,7 @@ void TnmqTransImpHeader::Parse(const QString &header) {
   OrderBy = headerOrderByText(Statement);
 }
 
-QStringList readTransportHeader(TTxtFile &file, TnmqTransImpHeader &header) {
+QStringList readTransportHeader(TTxtFile &file, TnmqTransImpHeader &header, QString *text) {
   header.Clear();
   const QString prefix = file.Read(20);
   if (prefix.left(10) != blockMagic) {
@@ -233,7 +235,9 @@ QStringList readTransportHeader(TTxtFile &file, TnmqTransImpHeader &header) {
   int length = 0;
   if (!toInteger(file.Read(10), length) || length < 0) throw EnmqException(noHeaderLength);
   if (length > kMaxTransportHeaderLength) throw EnmqException(headerTooLong);
-  header.Parse(file.Read(length));
+  const QString read = file.Read(length);
+  if (text) *text = read;
+  header.Parse(read);
   QStringList names;
   if (!header.FieldNames.isEmpty())
     for (const QString &name : header.FieldNames.split(QLatin1Char(';'))) names << name.trimmed();
@@ -274,13 +278,46 @@ bool readTransportBlockHeader(TTxtFile &file, QString &header, QString &error, i
   return true;
 }
 
+namespace {
+
+// A long value decoded piece by piece as it is read: its encoded text is
+// never held whole, and encoded keeps the room of one piece only.
+bool readLongTransportValue(TTxtFile &file, int length, QByteArray &value, QByteArray &encoded) {
+  // A room of its own, sized for this value as far as the data holds it
+  // (a damaged length must not allocate beyond the data).
+  value = QByteArray();
+  const qint64 inData = file.GetFileSize() - file.iBytePos;
+  value.reserve(qsizetype(qMin<qint64>(length, qMax<qint64>(inData, 0)) / 4 * 3 + 4));
+  encoded.resize(kEncodedPiece);
+  TUUDecoder decoder(value);
+  for (qint64 left = length; left > 0;) {
+    const qint64 got = file.ReadInto(encoded.data(), qMin<qint64>(left, kEncodedPiece));
+    if (got <= 0) {
+      file.sErrorText = formatError;  // the data ends before the value
+      value.clear();
+      return false;
+    }
+    decoder.Add(encoded.constData(), got);
+    left -= got;
+  }
+  decoder.Finish();
+  return true;
+}
+
+}  // namespace
+
 bool readTransportValue(TTxtFile &file, QByteArray &value) {
   QByteArray encoded;
   return readTransportValue(file, value, encoded);
 }
 
 bool readTransportValue(TTxtFile &file, QByteArray &value, QByteArray &encoded) {
-  file.ReadCountedBytes(encoded);
+  const int length = file.ReadCountedLength();
+  if (length > kEncodedPiece) return readLongTransportValue(file, length, value, encoded);
+  if (length >= 0) {
+    encoded.resize(length);
+    if (file.ReadInto(encoded.data(), length) < length) file.sErrorText = formatError;  // the data ends before it
+  }
   if (file.HasError()) {
     value.clear();
     return false;

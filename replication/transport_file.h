@@ -121,12 +121,12 @@ class TnmqTransImpHeader {
 constexpr int kMaxTransportHeaderLength = 4 * kMaxHeaderStatementLength;
 
 // Reads a block's prefix and header as the bulk importer does and answers
-// the field names (trimmed). A block without the exact magic gives
-// Version 1 and no names (its first 20 characters are consumed). Raises
-// EnmqException with the German text for a damaged prefix or header, a
-// header longer than kMaxTransportHeaderLength, or when the header names
-// no fields.
-QStringList readTransportHeader(TTxtFile &file, TnmqTransImpHeader &header);
+// the field names (trimmed); text, when given, receives the header's text.
+// A block without the exact magic gives Version 1 and no names (its first
+// 20 characters are consumed). Raises EnmqException with the German text
+// for a damaged prefix or header, a header longer than
+// kMaxTransportHeaderLength, or when the header names no fields.
+QStringList readTransportHeader(TTxtFile &file, TnmqTransImpHeader &header, QString *text = nullptr);
 
 // Reads a block's prefix and header as the row-wise importer does: a
 // version-1 header length, or "KAVOR" in any letter case followed by the

@@ -53,6 +53,7 @@
 #include "replication/select_statement_check.h"
 #include "replication/transport_export.h"
 #include "replication/transport_file.h"
+#include "replication/transport_file_scan.h"
 #include "replication/transport_import_bulk.h"
 #include "replication/transport_import_cache.h"
 
@@ -191,20 +192,26 @@ bool copyTransportFields(TDataSet *source, TDataSet *target, const QStringList *
 
 namespace {
 
+// The file's digest from its scan, which reads it once for every use.
+TFileDigest scannedDigest(TTransportFileScan &scan) {
+  return [&scan] { return scan.Md5(); };
+}
+
 // The import log's entry of a file imported: its name without folder and
 // extension, and its MD5 (the sidecar's when there is one).
-void logImported(const TTransportImportArgs &args) {
+void logImported(const TTransportImportArgs &args, TTransportFileScan &scan) {
   if (!args.logger) return;
   args.logger->Log(1, QStringLiteral("TRANSIMP_OK"), QStringLiteral("TransportImport erfolgreich"), nullptr,
                    QVariant(), QFileInfo(args.fileName).completeBaseName(), QString(), QString(),
-                   getFileMd5(args.fileName, false));
+                   getFileMd5(args.fileName, false, scannedDigest(scan)));
 }
 
 // One import call: the file, its blocks and what they leave behind.
 class TTransportImporter {
  public:
-  TTransportImporter(const TTransportImportArgs &args, bool optimized)
-      : args_(args), optimized_(optimized), cache_(args.connection), transaction_(args.connection, commitEvery),
+  // scan: the file's, read at most once before its rows.
+  TTransportImporter(const TTransportImportArgs &args, bool optimized, TTransportFileScan &scan)
+      : args_(args), optimized_(optimized), scan_(scan), cache_(args.connection), transaction_(args.connection, commitEvery),
         guard_(args.connection, args.participant), changes_(args.connection) {}
 
   bool run();
@@ -266,6 +273,7 @@ class TTransportImporter {
 
   const TTransportImportArgs &args_;
   bool optimized_;
+  TTransportFileScan &scan_;
   QString fileName_;   // the file the import reads
   QString shownName_;  // the file as its texts name it
   std::unique_ptr<TTxtFile> file_;
@@ -373,7 +381,8 @@ bool TTransportImporter::run() {
   QString requested;
   if (!copyToTempPath(fileName_, requested, true)) return false;
   const TTempPathCopy workingCopy(fileName_, requested);  // removed when the import ends
-  bool bulk = !optimized_ && args_.modeOverride != -1 && transportImportUsesBulk(args_.connection, fileName_);
+  // The copy holds the bytes the scan read.
+  bool bulk = !optimized_ && args_.modeOverride != -1 && transportImportUsesBulk(args_.connection, scan_);
   bool duplicateKey = false;
   bool ok = bulk ? transportImportBulk(args_.connection, fileName_, shownName_, args_.withProtocol, protocolName_,
                                        guard_, &duplicateKey)
@@ -387,7 +396,7 @@ bool TTransportImporter::run() {
   if (ok) {
     setGloParamStr("GloError", QString());
     // The import log keeps the file from being imported again, whichever road took it.
-    if (!optimized_) logImported(args_);
+    if (!optimized_) logImported(args_, scan_);
   } else if (!bulk) {
     const QString text = QStringLiteral("Der Import konnte nicht durchgeführt werden.\r\n(") + error_ +
                          QLatin1Char(')');
@@ -402,7 +411,7 @@ bool TTransportImporter::run() {
 
 bool TTransportImporter::checkFile() {
   if (optimized_ || args_.checksumInsteadOfLog) {
-    const QString failure = md5CheckFailure(fileName_, shownName_);
+    const QString failure = md5CheckFailure(fileName_, shownName_, scannedDigest(scan_));
     if (failure.isEmpty()) return true;
     setGloParamStr("GloError", failure);
     if (UnattendedImport() || !uiService().canPersonAnswer()) {
@@ -414,7 +423,7 @@ bool TTransportImporter::checkFile() {
     return false;
   }
   // The import log: the file under its name and MD5, both bound.
-  const QString md5 = getFileMd5(fileName_, false);
+  const QString md5 = getFileMd5(fileName_, false, scannedDigest(scan_));
   const QString name = QFileInfo(fileName_).completeBaseName();
   const QString sql = QStringLiteral("SELECT * \r\nFROM KVD_D91 \r\nWHERE MLEVEL = 1\r\n"
                                      "  AND CODE = 'TRANSIMP_OK' \r\n  AND INFO_1 = :INFO_1 \r\n"
@@ -1109,27 +1118,33 @@ bool TTransportImporter::appendRow(Block &block, int row, int skip, int newId) {
 
 }  // namespace
 
+namespace {
+
+bool importOptimized(const TTransportImportArgs &args, TTransportFileScan &scan) {
+  TTransportImporter importer(args, true, scan);
+  return importer.run();
+}
+
+}  // namespace
+
 bool transportImport(const TTransportImportArgs &args) {
+  // The checksum, the import log's look-up and the choice of the road take
+  // what they need of the file from one reading of it.
+  TTransportFileScan scan(args.fileName);
   if (args.modeOverride != -1 && isODACActive(args.connection)) {
     // The first block's mode decides whether the tree variant takes the file.
-    std::unique_ptr<TTxtFile> probe;
-    QString header, error, mode;
-    if (openForReading(probe, args.fileName) &&
-        readTransportBlockHeader(*probe, header, error)) {
-      getTransportHeaderItem(header, 3, mode);
-      probe.reset();
-      if (mode == QStringLiteral("4") || mode == QStringLiteral("6")) {
-        if (!transportImportOptimized(args)) return false;
-        logImported(args);
-        return true;
-      }
+    const QString mode = scan.FirstMode();
+    if (mode == QStringLiteral("4") || mode == QStringLiteral("6")) {
+      if (!importOptimized(args, scan)) return false;
+      logImported(args, scan);
+      return true;
     }
   }
-  TTransportImporter importer(args, false);
+  TTransportImporter importer(args, false, scan);
   return importer.run();
 }
 
 bool transportImportOptimized(const TTransportImportArgs &args) {
-  TTransportImporter importer(args, true);
-  return importer.run();
+  TTransportFileScan scan(args.fileName);
+  return importOptimized(args, scan);
 }

@@ -4,8 +4,11 @@
 #include "replication/transport_import_bulk.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "data/odac_connection.h"
@@ -34,12 +37,14 @@
 #include "replication/manager_tables.h"
 #include "replication/select_statement_check.h"
 #include "replication/transport_file.h"
+#include "replication/transport_file_scan.h"
 #include "replication/transport_import.h"
 
 namespace {
 
 const QString crlf = QStringLiteral("\r\n");
 constexpr int loaderClobLimit = 4000; // longer CLOB values go through the blob table
+constexpr int keptValueRoom = 64 * 1024;  // the room kept for the next value read
 constexpr int maxNameLength = 30;     // Oracle's identifiers before 12.2
 
 QString quoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
@@ -161,44 +166,15 @@ QString bulkMergeSql(const QString &table, const QString &tempTable, const QStri
 
 // ---- The gate -------------------------------------------------------------------
 
-namespace {
-
-// Skips the rows of a block by their counts; false on damage.
-bool skipRows(TTxtFile &file, int rows, int fields) {
-  for (int r = 0; r < rows; ++r) {
-    for (int f = 0; f < fields; ++f) {
-      file.SkipCountedBytes();
-      if (file.HasError()) return false;
-    }
-    if (file.ReadBytes(2).size() != 2) return false;
-  }
-  return true;
-}
-
-bool everyBlockMerges(const QString &fileName) {
-  TTxtFile file(fileName, false, true, false, false, false);
-  if (!file.bOpen || file.Eof()) return false;
-  try {
-    while (!file.Eof()) {
-      TnmqTransImpHeader header;
-      const QStringList names = readTransportHeader(file, header);
-      if (header.Version != 2 || header.Mode < 7 || header.Mode > 9) return false;
-      // The MERGE joins on ID: a block without it goes row by row.
-      if (!names.contains(QStringLiteral("ID"), Qt::CaseInsensitive)) return false;
-      if (!skipRows(file, header.RecordCount, int(names.size()))) return false;
-    }
-  } catch (const Exception &) {
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 bool transportImportUsesBulk(TnmqCustomConnection *connection, const QString &fileName) {
+  TTransportFileScan scan(fileName);
+  return transportImportUsesBulk(connection, scan);
+}
+
+bool transportImportUsesBulk(TnmqCustomConnection *connection, TTransportFileScan &scan) {
   auto *oracle = qobject_cast<TnmqODACConnection *>(connection);
   if (!oracle || !oracle->GetConnected() || !IsOracle10or11(oracle)) return false;
-  return everyBlockMerges(fileName);
+  return scan.EveryBlockMerges();
 }
 
 // ---- The importer ---------------------------------------------------------------
@@ -211,6 +187,7 @@ struct TnmqValue {
   QString column;          // the target's column, empty when ignored
   DbColumnType type = DbColumnType::Unknown;
   DbValue value;
+  QByteArray utf8;         // a CLOB for the blob table: its text as UTF-8, value NULL
   int length = 0;
   bool ignored() const { return column.isEmpty(); }
 };
@@ -234,7 +211,15 @@ class TnmqTransportImport::Impl {
   int rowCount = 0, lastRow = -1, blockNumber = 0;
   int keyIndex = -1;             // the key's index into fields; -1: rows are not checked
   int fileRow = 0, emptyKeys = 0;
-  std::vector<int> fileRowOf;    // per loaded row: its row in the block
+  // Where the loaded rows stand in the block: from each entry's loaded row
+  // on, its row in the block lies that many rows further (the rows skipped
+  // before it). An entry per run of skipped rows, none for a block that
+  // skips none.
+  struct SkippedBefore {
+    int loadedRow, skipped;
+  };
+  std::vector<SkippedBefore> skippedBefore;
+  int fileRowOf(int loadedRow) const;
   QStringList targetColumns;
   bool exhausted = false;        // the block's rows are all read
   bool duplicateKey = false;  // the load met one key twice
@@ -430,19 +415,25 @@ void TnmqTransportImport::Impl::CreateBlobTable() {
 
 void TnmqTransportImport::Impl::ReadDataBlock() {
   for (TnmqValue &v : fields) {
-    QByteArray &bytes = valueBytes;
-    if (!readTransportValue(*file, bytes, encodedBytes))
+    if (!readTransportValue(*file, valueBytes, encodedBytes))
       Fail(QStringLiteral("Fehler in ReadDataBlock: ") + file->sErrorText);
     v.value = DbValue();
-    v.length = 0;
-    if (bytes.isEmpty()) continue;
+    v.utf8 = QByteArray();
+    v.length = int(valueBytes.size());  // one character a byte
+    if (valueBytes.isEmpty()) continue;
+    // A long value goes to its holder; a short one leaves the room it was
+    // read into for the next.
+    const QByteArray bytes = valueBytes.size() > keptValueRoom ? std::exchange(valueBytes, QByteArray()) : valueBytes;
     if (v.type == DbColumnType::Blob) {
       v.value = DbValue(bytes);
-      v.length = int(bytes.size());
+      continue;
+    }
+    // A CLOB for the blob table is bound as UTF-8, never held as a QString.
+    if (v.type == DbColumnType::Clob && v.length > loaderClobLimit) {
+      v.utf8 = ansiToUtf8(bytes);
       continue;
     }
     QString text = fromAnsi(bytes);
-    v.length = int(text.size());
     if (v.type == DbColumnType::DateTime) {
       const TDateTime when = TextToDateTime(text);  // raises for a text that is no date
       int y, m, d, h, n, s, ms;
@@ -471,9 +462,18 @@ void TnmqTransportImport::Impl::WriteBlobRow() {
     const TnmqValue &v = fields[size_t(i)];
     // The driver binds texts and bytes of any length; BLOB bytes stay
     // bytes, so zero bytes survive.
-    blobInsert->bindValue(v.column, v.value);
+    if (v.utf8.isEmpty()) blobInsert->bindValue(v.column, v.value);
+    else blobInsert->bindUtf8Text(v.column, v.utf8);
   }
   if (!blobInsert->execute()) Fail(blobInsert->lastError().text);
+  // The values are in the blob table and go to the loader as NULL: neither
+  // the row nor the statement holds them any longer.
+  for (int i : blobFields) {
+    TnmqValue &v = fields[size_t(i)];
+    v.value = DbValue();
+    v.utf8 = QByteArray();
+    blobInsert->bindValue(v.column, DbValue());
+  }
 }
 
 void TnmqTransportImport::Impl::MergeBlobTable() {
@@ -553,10 +553,20 @@ bool TnmqTransportImport::Impl::nextLoadedRow() {
       continue;
     }
     WriteBlobRow();
-    fileRowOf.push_back(fileRow);
+    if (emptyKeys > (skippedBefore.empty() ? 0 : skippedBefore.back().skipped))
+      skippedBefore.push_back({fileRow - emptyKeys, emptyKeys});
     return true;
   }
   return false;
+}
+
+// The row in the block of a row as the loader counts them; a row out of
+// the loaded ones as it is.
+int TnmqTransportImport::Impl::fileRowOf(int loadedRow) const {
+  if (loadedRow < 1 || loadedRow > fileRow - emptyKeys) return loadedRow;
+  const auto after = std::upper_bound(skippedBefore.begin(), skippedBefore.end(), loadedRow,
+                                      [](int row, const SkippedBefore &s) { return row < s.loadedRow; });
+  return after == skippedBefore.begin() ? loadedRow : loadedRow + std::prev(after)->skipped;
 }
 
 // The rows skipped for want of a key, with the label of the row-wise
@@ -604,7 +614,7 @@ int TnmqTransportImport::Impl::fieldOf(const TnmqLoaderColumn &column) const {
 
 void TnmqTransportImport::Impl::DoLoaderError(const QString &message, const QString &column, int row, bool &ignore) {
   // The row as the file counts it, skipped rows included.
-  if (row >= 1 && row <= int(fileRowOf.size())) row = fileRowOf[size_t(row - 1)];
+  row = fileRowOf(row);
   Log(QStringLiteral("Fehler beim Rohdaten-Import (Zeile:") + QString::number(row) + QStringLiteral(" Spalte: ") +
       column + QStringLiteral(": ") + message);
   lastError = message;
@@ -640,7 +650,7 @@ void TnmqTransportImport::Impl::runLoader() {
   rowCount = header.RecordCount;
   lastRow = -1;
   fileRow = emptyKeys = 0;
-  fileRowOf.clear();
+  skippedBefore.clear();
   exhausted = false;
   ShowStep(QStringLiteral("Rohdatenimport"), true);
   if (progress) progress->SetMax(rowCount);

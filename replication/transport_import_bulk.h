@@ -16,14 +16,18 @@
 #include "replication/replication_direction.h"
 
 class TManagerTableGuard;
+class TTransportFileScan;
 
 class TnmqCustomConnection;
 
 // True when the connection is an Oracle connection of version 10 or 11 and
 // every block of the file is a version-2 block of mode 7, 8 or 9 with an
-// ID column (headers scanned, rows skipped by their counts). A file that cannot be read or is
-// damaged gives False: the row-wise import reports it.
+// ID column (TTransportFileScan::EveryBlockMerges). A file that cannot be
+// read or is damaged gives False: the row-wise import reports it.
 bool transportImportUsesBulk(TnmqCustomConnection *connection, const QString &fileName);
+// The same with the file's scan, which reads the file only when it has not
+// yet been read and the connection asks for it.
+bool transportImportUsesBulk(TnmqCustomConnection *connection, TTransportFileScan &scan);
 
 // Imports the file through TnmqTransportImport, its texts naming it
 // shownName (empty: fileName); with protocol, into

@@ -134,6 +134,13 @@ class DbStatement {
   // rebound. False and lastError() for an unknown index or name.
   virtual bool bindValue(int index, const DbValue &value) = 0;
   virtual bool bindValue(const QString &name, const DbValue &value) = 0;
+  // Binds a text given as its UTF-8 bytes (empty: NULL, as an empty text),
+  // for a long text that should not be held once more as a QString; a
+  // driver may read the bytes where they are (held, shared, until the
+  // parameter is bound again). The default binds the text.
+  virtual bool bindUtf8Text(const QString &name, const QByteArray &utf8) {
+    return bindValue(name, DbValue(QString::fromUtf8(utf8)));
+  }
 
   // Runs the statement with the current bindings. For a query the cursor
   // stands before the first row and columnCount() and column() are valid.

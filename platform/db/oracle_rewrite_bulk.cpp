@@ -453,6 +453,51 @@ QString mergeUpsert(const Walk &w, const Merge &m, const OracleSchema *schema) {
   return sql;
 }
 
+// ---- A MERGE that only updates, through the source's key -------------------------
+//
+// "UPDATE t AS d SET (a, b) = (SELECT <a>, <b> FROM s AS x WHERE (on) [AND
+// (where)]) WHERE d.rowid IN (SELECT d.rowid FROM t AS d, s AS x WHERE (on)
+// [AND (where)])": the join keeps only the rows to update, and each of them
+// reads its source row through the source's index, where UPDATE ... FROM
+// first copies the rows of the join, a long value of them twice over. Only
+// where the ON compares the columns of a unique key of the source with
+// target columns of the same collation: then a target row has one source
+// row at most, found through that key's index.
+
+bool sourceKeyHolds(const Merge &m, const OracleSchema &schema, const Upsert &u) {
+  const OracleSchemaRules *source = schema.rules(m.source), *target = schema.rules(m.target);
+  if (!source || !target) return false;
+  return std::any_of(source->unique.begin(), source->unique.end(), [&](const OracleSchemaKey &key) {
+    for (qsizetype i = 0; i < key.columns.size(); ++i) {
+      const qsizetype at = u.keySource.indexOf(key.columns[i]);
+      if (at < 0 || key.collations[i] != target->collations.value(u.keyTarget[at]) ||
+          key.collations[i] != source->collations.value(key.columns[i]))
+        return false;
+    }
+    return true;
+  });
+}
+
+QString mergeUpdateByKey(const Walk &w, const Merge &m, const OracleSchema *schema) {
+  if (!schema || m.source.startsWith(QLatin1Char('('))) return QString();
+  Upsert u;
+  u.targetPrefix = targetName(m).toLower() + QLatin1Char('.');
+  u.sourcePrefix = (m.sourceAlias.isEmpty() ? m.source : m.sourceAlias).toLower() + QLatin1Char('.');
+  if (u.targetPrefix == u.sourcePrefix || !onKey(w, m, u) || !sourceKeyHolds(m, *schema, u)) return QString();
+  QStringList columns, values;
+  for (const auto &[from, to] : m.assignments) {
+    if (to < from + 3 || w.at(from).kind != OracleToken::Name || !w.at(from + 1).isOperator("=")) return QString();
+    columns << unqualified(w.text(from, from + 1));
+    values << w.text(from + 2, to);
+  }
+  const QString condition = QStringLiteral(" WHERE ") + joined(w, m, m.whereFrom, m.whereTo);
+  const QString row = targetName(m) + QStringLiteral(".rowid");
+  return QStringLiteral("UPDATE ") + targetAs(m) + QStringLiteral(" SET (") + columns.join(QStringLiteral(", ")) +
+         QStringLiteral(") = (SELECT ") + values.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + sourceAs(m) +
+         condition + QStringLiteral(") WHERE ") + row + QStringLiteral(" IN (SELECT ") + row + QStringLiteral(" FROM ") +
+         targetAs(m) + QStringLiteral(", ") + sourceAs(m) + condition + QLatin1Char(')');
+}
+
 // DELETE WHERE takes only rows the update changed, judged by their new
 // values: the rows are noted before the update and deleted after it.
 const QString kMergeRows = QStringLiteral("nmq_merge_rows");
@@ -485,7 +530,10 @@ QString merge(Walk &w, const OracleSchema *schema, BulkRewriteRefusal *refusal) 
   QStringList parts;
   const bool deletes = m.deleteTo > m.deleteFrom;
   if (deletes) parts << noteUpdatedRows(w, m);
-  if (m.matched) parts << mergeUpdate(w, m);
+  if (m.matched) {
+    const QString byKey = deletes || m.notMatched ? QString() : mergeUpdateByKey(w, m, schema);
+    parts << (byKey.isEmpty() ? mergeUpdate(w, m) : byKey);
+  }
   if (m.notMatched) parts << mergeInsert(w, m);
   if (deletes) parts << deleteUpdatedRows(w, m) << QStringLiteral("DROP TABLE ") + kMergeRows;
   if (parts.contains(QString())) return QString();

@@ -190,6 +190,7 @@ SqliteStatement::SqliteStatement(SqliteConnection &connection, const QString &or
     }
   }
   utf8Buffers_.resize(shape_.parameterNames.size());
+  heldBytes_.resize(shape_.parameterNames.size());
 }
 
 // Back to the connection's pool while the texts it reads are still here;
@@ -224,13 +225,26 @@ bool SqliteStatement::checkIndex(int index, int count, const char *what) {
 }
 
 bool SqliteStatement::bindValue(int index, const DbValue &value) {
+  return bindWith(index, [&] { return bindAt(index, value); });
+}
+
+// Binds through bind once the statement is ready for it.
+bool SqliteStatement::bindWith(int index, const std::function<int()> &bind) {
   if (!checkIndex(index, parameterCount(), "parameter")) return false;
   if (stepped_) sqlite3_reset(stmt_.get());
   stepped_ = false;
   done_ = true;
   onRow_ = pendingRow_ = false;
-  const int rc = bindAt(index, value);
+  const int rc = bind();
   return rc == SQLITE_OK ? (error_.clear(), true) : fail(rc);
+}
+
+bool SqliteStatement::bindUtf8Text(const QString &name, const QByteArray &utf8) {
+  const int index = parameterIndex(name);
+  // A text that meets a date is read as one: the long way, as any text.
+  if (index < 0 || (size_t(index) < rewritten_.dateParameters.size() && rewritten_.dateParameters[size_t(index)]))
+    return bindValue(name, DbValue(QString::fromUtf8(utf8)));
+  return bindWith(index, [&] { return utf8.isEmpty() ? bindAt(index, DbValue()) : bindHeldUtf8(index, utf8); });
 }
 
 int SqliteStatement::bindText(int index, const QString &text) {
@@ -261,6 +275,12 @@ int SqliteStatement::bindText(int index, const QString &text) {
   return sqlite3_bind_text(stmt_.get(), index + 1, buffer.data(), int(end - buffer.data()), SQLITE_STATIC);
 }
 
+int SqliteStatement::bindHeldUtf8(int index, const QByteArray &utf8) {
+  heldBytes_[size_t(index)] = utf8;
+  return sqlite3_bind_text64(stmt_.get(), index + 1, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_STATIC,
+                             SQLITE_UTF8);
+}
+
 int SqliteStatement::bindUtf8(int index, const char *text, size_t size) {
   std::vector<char> &buffer = utf8Buffers_[size_t(index)];
   if (buffer.size() < size) buffer.resize(size);
@@ -269,6 +289,7 @@ int SqliteStatement::bindUtf8(int index, const char *text, size_t size) {
 }
 
 int SqliteStatement::bindAt(int index, const DbValue &value) {
+  heldBytes_[size_t(index)] = QByteArray();  // what the engine read before is let go
   sqlite3_stmt *s = stmt_.get();
   const int i = index + 1;
   switch (value.kind()) {
@@ -286,8 +307,9 @@ int SqliteStatement::bindAt(int index, const DbValue &value) {
     }
     case DbValue::Kind::Bytes: {
       const QByteArray b = value.toBytes();
-      return b.isEmpty() ? sqlite3_bind_zeroblob(s, i, 0)
-                         : sqlite3_bind_blob64(s, i, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+      if (b.isEmpty()) return sqlite3_bind_zeroblob(s, i, 0);
+      heldBytes_[size_t(index)] = b;
+      return sqlite3_bind_blob64(s, i, b.constData(), sqlite3_uint64(b.size()), SQLITE_STATIC);
     }
   }
   return SQLITE_MISUSE;

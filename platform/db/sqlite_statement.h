@@ -8,6 +8,7 @@
 #include "platform/db/sqlite_untrusted.h"
 
 #include <QStringEncoder>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,7 @@ class SqliteStatement : public DbStatement {
   QString parameterName(int index) const override;
   bool bindValue(int index, const DbValue &value) override;
   bool bindValue(const QString &name, const DbValue &value) override;
+  bool bindUtf8Text(const QString &name, const QByteArray &utf8) override;
   bool execute() override;
   bool executeBatch(const DbBatch &batch) override;
   bool next() override;
@@ -57,9 +59,11 @@ class SqliteStatement : public DbStatement {
   SqliteStatement(SqliteConnection &connection, const QString &original, const OracleStatement &rewritten,
                   SqliteStmtHandle stmt, const std::shared_ptr<SqliteStatementPool> &pool, QByteArray sql,
                   SqliteStatementShape *shape);
+  bool bindWith(int index, const std::function<int()> &bind);
   int bindAt(int index, const DbValue &value);
   int bindText(int index, const QString &text);
   int bindUtf8(int index, const char *text, size_t size);
+  int bindHeldUtf8(int index, const QByteArray &utf8);
   bool step();
   bool runBatchRows(const DbBatch &batch);
   bool fail(int rc);
@@ -79,6 +83,9 @@ class SqliteStatement : public DbStatement {
   // is bound again, so a buffer changes only right before its next bind.
   // Declared before the statement, which must go first.
   std::vector<std::vector<char>> utf8Buffers_;
+  // Long texts and bytes are bound where they are: each such parameter
+  // holds them, shared, until it is bound again.
+  std::vector<QByteArray> heldBytes_;
   SqliteStmtHandle stmt_;
   std::weak_ptr<SqliteStatementPool> pool_;  // where the statement goes when done
   int generation_ = 0;                       // the pool's when the statement was prepared or taken

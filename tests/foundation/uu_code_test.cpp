@@ -126,3 +126,24 @@ TEST(UUDecodeText, OnlyTheFirst80CharactersOfALineCount) {
   ASSERT_EQ(decoded.size(), 63);
   EXPECT_EQ(decoded.right(3), QByteArray(3, '\0'));
 }
+
+// A text handed over in pieces, cut anywhere (inside a line, between CR and
+// LF, inside the end line), decodes as the whole text does.
+TEST(UUDecodeText, PiecesDecodeAsTheWholeText) {
+  QByteArray longLine("_");
+  longLine.append(QByteArray(84, '!'));
+  const QByteArray texts[] = {UUEncodeText(bytesOf(200)), "#8\n6)\nC\r\n`\r\n", "#86)C\r\n`\r\n#86)C\r\n",
+                              "&86)C86)C", longLine + "\r\n#86)C\r\n", "#86)C\r\n \r\n#86)C"};
+  for (const QByteArray &text : texts) {
+    const QByteArray whole = UUDecodeText(text);
+    for (qsizetype cut = 0; cut <= text.size(); ++cut) {
+      QByteArray out;
+      TUUDecoder decoder(out);
+      decoder.Add(text.constData(), cut);
+      // The rest one byte at a time.
+      for (qsizetype i = cut; i < text.size(); ++i) decoder.Add(text.constData() + i, 1);
+      decoder.Finish();
+      EXPECT_EQ(out, whole) << text.left(20).toStdString() << " cut at " << cut;
+    }
+  }
+}

@@ -10,6 +10,19 @@ TEST(AnsiCodec, EveryByteSurvivesARoundTrip) {
   EXPECT_EQ(toAnsi(fromAnsi(all)), all);
 }
 
+// The UTF-8 of the bytes' text straight from the bytes; ASCII bytes are
+// their own UTF-8 and are not copied.
+TEST(AnsiCodec, Utf8StraightFromTheBytes) {
+  QByteArray all;
+  for (int b = 0; b < 256; ++b)
+    all.append(static_cast<char>(b));
+  EXPECT_EQ(ansiToUtf8(all), fromAnsi(all).toUtf8());
+  EXPECT_EQ(ansiToUtf8(QByteArray("x\x80y\xe4")), QByteArray("x\xe2\x82\xacy\xc3\xa4"));
+  const QByteArray ascii(1000, 'a');
+  EXPECT_EQ(ansiToUtf8(ascii).constData(), ascii.constData());
+  EXPECT_TRUE(ansiToUtf8(QByteArray()).isEmpty());
+}
+
 TEST(AnsiCodec, MapsTheHighRowAndUmlauts) {
   EXPECT_EQ(fromAnsi(QByteArray("\x80\xe4\xf6\xfc\xdf\x9f")), QString::fromUtf8("€äöüßŸ"));
   EXPECT_EQ(toAnsi(QString::fromUtf8("€Ä")), QByteArray("\x80\xc4"));

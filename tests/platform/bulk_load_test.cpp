@@ -467,7 +467,15 @@ TEST(BulkRewrite, MergeBecomesOneUpsertOnlyWhereProven) {
       {"not the key", QString(merge).replace(QStringLiteral("DEST.ID = TEMP.ID"), QStringLiteral("DEST.B = TEMP.B")), none, {}},
       {"delete where", head + update + newer + QStringLiteral("DELETE WHERE DEST.A = 'x' ") + insert, none, {}},
       {"insert where", merge + QStringLiteral(" WHERE TEMP.A <> 'x'"), none, {}},
-      {"update only", head + update + newer, none, {}},
+      // A MERGE that only updates reads the source by its key, where it has one.
+      {"update only", head + update + newer, none,
+       QStringLiteral("UPDATE T AS DEST SET (A, U) = (SELECT TEMP.A, TEMP.U FROM W AS TEMP WHERE (DEST.ID = TEMP.ID) AND "
+                      "(nvl(DEST.U, '31.12.1920') < nvl(TEMP.U, '31.12.1920'))) WHERE DEST.rowid IN (SELECT DEST.rowid "
+                      "FROM T AS DEST, W AS TEMP WHERE (DEST.ID = TEMP.ID) AND (nvl(DEST.U, '31.12.1920') < "
+                      "nvl(TEMP.U, '31.12.1920')))")},
+      {"update only, source may repeat a key", head + update, [](KeySchema &s) { s.keys[QStringLiteral("w")].unique.clear(); }, {}},
+      {"update only, source key compared otherwise", head + update,
+       [](KeySchema &s) { s.keys[QStringLiteral("w")].unique[0].collations[0] = QStringLiteral("NOCASE"); }, {}},
       {"from a query", QString(merge).replace(QStringLiteral("USING W"), QStringLiteral("USING (SELECT * FROM W order by A)")), none, {}},
       {"key from another column", QString(merge).replace(QStringLiteral("values (TEMP.ID, TEMP.A"), QStringLiteral("values (TEMP.A, TEMP.ID")), none, {}},
       {"reads a column not inserted", QString(merge).replace(QStringLiteral("DEST.A = TEMP.A"), QStringLiteral("DEST.A = TEMP.B")), none, {}},
@@ -490,7 +498,7 @@ TEST(BulkRewrite, MergeBecomesOneUpsertOnlyWhereProven) {
     const QString sql = rewriteBulkStatement(c.sql, maskOracleStatement(c.sql), &schema);
     if (c.expected.isEmpty()) {
       EXPECT_EQ(sql, rewriteBulkStatement(c.sql, maskOracleStatement(c.sql), nullptr)) << c.what;
-      EXPECT_FALSE(sql.contains(QLatin1String("CONFLICT"))) << c.what;
+      EXPECT_FALSE(sql.contains(QLatin1String("CONFLICT")) || sql.contains(QLatin1String("SET ("))) << c.what;
     } else {
       EXPECT_EQ(sql, c.expected) << c.what;
     }
@@ -668,6 +676,40 @@ TEST_F(BulkLoadTest, MergeAsOneUpsertKeepsItsResult) {
     const QString result = ok ? rows(QStringLiteral("select id, name from %1 order by id, name").arg(target))
                               : db.lastError().text.left(9);
     EXPECT_EQ(result, QLatin1String(c.expected)) << c.target << " " << c.source;
+  }
+}
+
+// A MERGE that only updates, from a source with a key (the blob table's
+// into the loader table): the rows of every target row that matches, by
+// the MERGE's condition, and none of a row that matches nothing.
+TEST_F(BulkLoadTest, AnUpdateOnlyMergeKeepsItsResult) {
+  const QString columns = QStringLiteral("(id varchar2(32), name varchar2(10), upd_date date)");
+  run(QStringLiteral("create table keyed ") + columns);
+  run(QStringLiteral("create unique index keyed_id on keyed (id)"));
+  run(QStringLiteral("create table plain ") + columns);
+  run(QStringLiteral("create table w ") + columns);
+  run(QStringLiteral("ALTER TABLE w ADD CONSTRAINT w_PK PRIMARY KEY (ID)"));
+  for (const char *row : {"('1', 'neu', to_date('02.01.2024', 'dd.mm.yyyy'))", "('2', 'neu', to_date('01.01.2023', 'dd.mm.yyyy'))",
+                          "('3', 'neu', null)", "('4', 'neu', null)"})
+    run(QStringLiteral("insert into w values ") + QLatin1String(row));
+  const QString merge = QStringLiteral(
+      "MERGE INTO %1 DEST USING w TEMP ON ( DEST.ID = TEMP.ID ) WHEN MATCHED THEN UPDATE SET DEST.NAME = TEMP.NAME || "
+      "DEST.NAME WHERE nvl(DEST.UPD_DATE, '31.12.1920') < nvl(TEMP.UPD_DATE, '31.12.1920')");
+  const struct {
+    const char *target, *expected;
+  } cases[] = {
+      {"keyed", "-|leer 1|neualt 2|alt 4|alt"},
+      {"plain", "-|leer 1|neualt 1|neualt 2|alt 4|alt"},
+  };
+  for (const auto &c : cases) {
+    const QString target = QLatin1String(c.target);
+    for (const char *row : {"('1', 'alt', to_date('01.01.2024', 'dd.mm.yyyy'))", "('2', 'alt', to_date('01.01.2024', 'dd.mm.yyyy'))",
+                            "('4', 'alt', to_date('01.01.2024', 'dd.mm.yyyy'))", "(null, 'leer', null)"})
+      run(QStringLiteral("insert into %1 values %2").arg(target, QLatin1String(row)));
+    if (target == QLatin1String("plain")) run(QStringLiteral("insert into plain select * from plain where id = '1'"));
+    run(merge.arg(target));
+    EXPECT_EQ(rows(QStringLiteral("select id, name from %1 order by id, name").arg(target)), QLatin1String(c.expected))
+        << c.target;
   }
 }
 

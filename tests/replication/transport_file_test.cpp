@@ -324,6 +324,34 @@ TEST_F(TransportFileTest, OverlongMarkerReadsAsNull) {
   }
 }
 
+// A value far longer than one piece of reading (its encoded text is read
+// and decoded piece by piece) reads back whole through both readers and
+// every source; cut short, it ends the reading with the format's message.
+TEST_F(TransportFileTest, LongValuesReadBackWholeAndCutShortFail) {
+  QByteArray value;
+  for (int i = 0; value.size() < 300000; ++i) value += QByteArray::number(i) + "\r\n\x00\xe4 ";
+  const QByteArray header = "0000000000" "0000000015SELECT * FROM t" "0000000003A;B" "00000000013"
+                            "00000000011" "0000000000" "0000000000" "0000000000" "\r\n";
+  QByteArray row;
+  appendTransportValue(row, value.constData(), value.size());
+  appendTransportValue(row, "abc", 3);
+  const QByteArray block = "KAVOR TRP 02.00.000#" + QByteArray::number(header.size()).rightJustified(10, '0') + header;
+  const QString whole = put(block + row + "\r\n");
+  const QString cut = put(block + row.left(200000));
+  for (const Source source : kSources) {
+    QString error;
+    int version = 0;
+    for (const QList<Block> &blocks : {readBulk(whole, error, version, source), readRowWise(whole, error, source)}) {
+      ASSERT_EQ(blocks.size(), 1);
+      EXPECT_EQ(blocks[0].rows, (QList<QList<QByteArray>>{{value, "abc"}})) << int(source);
+    }
+    EXPECT_EQ(error, QString());
+    readBulk(cut, error, version, source);
+    EXPECT_EQ(error, QStringLiteral("Die Importdatei hat nicht das richtige Format oder ist beschädigt.\r\nFeld 1/2"))
+        << int(source);
+  }
+}
+
 TEST_F(TransportFileTest, GoldenFileOfSeveralBlocksReadsBackThroughBothReaders) {
   const QString name = dir_.filePath(QStringLiteral("golden.trp"));
   const QStringList names = {QStringLiteral("ID"), QStringLiteral("TEXT"), QStringLiteral("BLOB")};

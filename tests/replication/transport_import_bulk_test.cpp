@@ -388,6 +388,10 @@ TEST_F(BulkImportTest, FailuresEndTheFileAndLeaveTheTargetAsItWas) {
       {{{sql + QStringLiteral(" order by nvl(NAME, 'x')"), fields, 9, {{"1", "x", "", ""}}}},
        "Fehler: Ung\xfcltige SQL-Anweisung im Kopf der Transportdatei: Ung\xfcltige Sortierung", -1},
       {{{sql, fields, 9, {{"1", "x", "kein Datum", ""}}}}, "Fehler beim Rohdaten-Import: ", 1},
+      // The loader's row named as the file counts it, the rows without key included.
+      {{{sql, fields, 9, {{"", "a", "", ""}, {"-1", "b", "", ""}, {"5", "c", "", ""}, {"", "d", "", ""}, {"6", "e", "", ""},
+                          {"5", "f", "", ""}}}},
+       "Fehler beim Rohdaten-Import (Zeile:6 Spalte: ", 1},
   };
   for (const FailCase &c : cases) {
     QFile::remove(path(QStringLiteral("prot.txt")));

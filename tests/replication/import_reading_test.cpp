@@ -1,0 +1,134 @@
+// What an import of an input folder costs of its transport file: how often
+// it reads the file (its checksum, the scan of its blocks and its load) and
+// how many copies of one large value it holds at once on the bulk road.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <malloc.h>
+
+#include "tests/replication/folder_import_fixture.h"
+
+namespace {
+
+const QString kTable = QStringLiteral(
+    "create table KVD_T02 (ID varchar2(32) primary key, NAME varchar2(40), DOC clob, BILD blob, "
+    "UPD_DATE date, DEL_DATE date)");
+const QString kSelect = QStringLiteral("select * from KVD_T02 where 1 = 1");
+
+// The process's resident memory and its peak, in KB.
+long statusKb(const char *key) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray &line : status.readAll().split('\n'))
+    if (line.startsWith(key)) return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
+  return -1;
+}
+
+// Sets the peak to what the process holds now; false where the system
+// cannot.
+bool resetPeak() {
+  malloc_trim(0);  // what earlier steps freed goes back, so the import's own growth shows
+  QFile refs(QStringLiteral("/proc/self/clear_refs"));
+  return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+class ImportReading : public FolderImportTest {
+ protected:
+  // A fresh connection answering as Oracle 11 (the bulk road) or as a
+  // newer server (the row-wise road), with the table.
+  void connect(bool bulk) {
+    SqliteConnection::setReportedVersion(bulk ? QString() : QStringLiteral("12.1.0.2.0"));
+    c = newConnection(QStringLiteral(":memory:"));
+    ASSERT_TRUE(c->openConnection(true, false));
+    ASSERT_EQ(s(c->exec_sql(kTable)), "");
+  }
+
+  // The file in the input folder with its sidecar; its name.
+  QString inputFile(const QList<BlockSpec> &blocks, const QString &name = QStringLiteral("lesen.trp")) {
+    const QString file = writeBlocks(in + QLatin1Char('/') + name, blocks);
+    EXPECT_FALSE(file.isEmpty());
+    EXPECT_TRUE(writeMd5File(file));
+    return file;
+  }
+
+  QString count(const QString &where = QStringLiteral("1 = 1")) {
+    auto st = c->Session()->Connection().prepare(QStringLiteral("select count(*) from KVD_T02 where ") + where);
+    return st && st->execute() && st->next() ? st->value(0).toText() : QStringLiteral("<error>");
+  }
+};
+
+QList<QStringList> rowsFrom(int first, int count) {
+  QList<QStringList> rows;
+  for (int i = first; i < first + count; ++i)
+    rows << QStringList{QString::number(i), QStringLiteral("Zeile %1").arg(i), QString(i % 7, QLatin1Char('d')),
+                        QString(), QStringLiteral("01.03.2024 12:00:00"), QString()};
+  return rows;
+}
+
+const QStringList kFields{"ID", "NAME", "DOC", "BILD", "UPD_DATE", "DEL_DATE"};
+
+// The checksum, the scan of the blocks and the load: two readings of the
+// file on either road, and a file whose sum does not match is read once
+// and leaves nothing written.
+TEST_F(ImportReading, AFileIsReadAtMostTwice) {
+  for (const bool bulk : {true, false}) {
+    SCOPED_TRACE(bulk ? "bulk" : "row-wise");
+    connect(bulk);
+    // Named by the road: the protocol of a file's name goes on all day.
+    const QString name = bulk ? QStringLiteral("bulk.trp") : QStringLiteral("zeilen.trp");
+    const QString file =
+        inputFile({{kSelect, kFields, 8, rowsFrom(1, 1500)}, {kSelect, kFields, 9, rowsFrom(1501, 1500)}}, name);
+    const qint64 size = QFileInfo(file).size();
+    const qint64 before = TTxtFile::FileBytesRead();
+    qint64 ms = 0;
+    long grownKb = 0;
+    ASSERT_TRUE(importFolder(ms, grownKb)) << s(repliProtocolText);
+    EXPECT_EQ(count(), "3000");
+    EXPECT_EQ(repliProtocolText.contains(QStringLiteral("Beginne Rohdatenimport")), bulk) << s(repliProtocolText);
+    EXPECT_LE(TTxtFile::FileBytesRead() - before, 2 * size);
+
+    const QString damaged = inputFile({{kSelect, kFields, 8, rowsFrom(5001, 1500)}}, name);
+    QFile sidecar(md5FileName(damaged));
+    ASSERT_TRUE(sidecar.open(QIODevice::WriteOnly));
+    sidecar.write("00000000000000000000000000000000");
+    sidecar.close();
+    const qint64 again = TTxtFile::FileBytesRead();
+    EXPECT_FALSE(importFolder(ms, grownKb));
+    EXPECT_TRUE(repliProtocolText.contains(QStringLiteral("Die Datei-Überprüfung von"))) << s(repliProtocolText);
+    EXPECT_LE(TTxtFile::FileBytesRead() - again, QFileInfo(damaged).size());
+    EXPECT_EQ(count(), "3000");
+    QFile::remove(damaged);
+    QFile::remove(md5FileName(damaged));
+  }
+}
+
+// One value of 32 MB, as a CLOB (through the blob table) and as a BLOB, in
+// a row the target holds with the same change date, so that the MERGE
+// compares the values: read, written and compared with at most four copies
+// of it at once.
+TEST_F(ImportReading, ALargeValueIsHeldAtMostFourTimes) {
+  if (testSlowdown() > 1) GTEST_SKIP() << "the sanitizers' allocator holds freed memory back";
+  constexpr int size = 32 << 20;
+  for (const int column : {2, 3}) {
+    SCOPED_TRACE(column == 2 ? "clob" : "blob");
+    connect(true);
+    ASSERT_EQ(s(c->exec_sql(QStringLiteral("insert into KVD_T02 (ID, NAME, DOC, UPD_DATE) values ('1', 'alt', 'alt', "
+                                           "to_date('01.03.2024 12:00:00', 'dd.mm.yyyy hh24:mi:ss'))"))),
+              "");
+    QStringList row = rowsFrom(1, 1).first();
+    row[column] = QString(size, QLatin1Char('x'));
+    inputFile({{kSelect, kFields, 8, {row, rowsFrom(2, 1).first()}}});
+    row.clear();
+    if (!resetPeak()) GTEST_SKIP() << "the peak memory cannot be reset here";
+    const long before = statusKb("VmRSS:");
+    qint64 ms = 0;
+    long grownKb = 0;
+    ASSERT_TRUE(importFolder(ms, grownKb)) << s(repliProtocolText);
+    const double copies = double(statusKb("VmHWM:") - before) * 1024 / size;
+    EXPECT_EQ(count(QStringLiteral("length(") + kFields[column] + QStringLiteral(") = ") + QString::number(size)), "1");
+    EXPECT_LE(copies, 4.0);
+  }
+}
+
+}  // namespace
