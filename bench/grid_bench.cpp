@@ -2,8 +2,10 @@
 // NMQ_BENCH_ROWS rows (default 1,000,000) and ten columns, offscreen:
 // opening a grid (create, bind, show, first paint), paging through it and
 // jumping to the end, sorting by one column, posting one changed cell of
-// that sorted column (and painting), and the heap the grid adds per row
-// without and with the sort; each next to the same steps on a bare
+// that sorted column (and painting), and the memory the grid adds per row
+// without and with the sort (the heap the process holds: the allocator's
+// small blocks and the large blocks it maps one by one); each next to the
+// same steps on a bare
 // QTableView over a minimal table model reading the same dataset (sorting
 // there through QSortFilterProxyModel, which keeps the posted row sorted).
 // After the run each step's time is printed as a ratio to its bare one.
@@ -38,9 +40,12 @@ int benchRows() {
   return rows > 0 ? rows : 1000000;
 }
 
+// Bytes the process holds on its heap: a large block (a vector of a
+// million rows) is mapped alone and counts in hblkhd, not in uordblks.
 size_t heapInUse() {
   malloc_trim(0);
-  return mallinfo2().uordblks;
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
 }
 
 // The dataset, filled once per run.
