@@ -304,34 +304,54 @@ void TnmqGridSortProxy::Renumber(int from, int to) {
   for (int i = std::max(from, 0); i <= to && i < int(rows_.size()); ++i) inverse_[size_t(rows_[size_t(i)])] = i;
 }
 
-bool TnmqGridSortProxy::SourceRowChanged(int sourceRow) {
-  if (identity_ || sourceRow < 0 || sourceRow >= source_->rowCount()) return false;
-  const int old = ProxyRow(sourceRow);  // builds inverse_
+TnmqGridSortProxy::RowChange TnmqGridSortProxy::PlanSourceRowChange(int sourceRow) const {
+  RowChange change;
+  if (identity_ || sourceRow < 0 || sourceRow >= source_->rowCount()) return change;
+  change.from = ProxyRow(sourceRow);  // builds inverse_
   const bool passes = PassesFilters(sourceRow);
-  if (old < 0 && !passes) return false;
+  if (change.from < 0 && !passes) return change;
   if (!passes) {
-    beginRemoveRows({}, old, old);
-    rows_.erase(rows_.begin() + old);
-    inverse_[size_t(sourceRow)] = -1;
-    Renumber(old, int(rows_.size()) - 1);
-    endRemoveRows();
-    return true;
+    change.kind = RowChange::Leaves;
+    return change;
   }
-  const int place = PlaceOf(sourceRow, old);
-  if (old < 0) {
-    beginInsertRows({}, place, place);
-    rows_.insert(rows_.begin() + place, sourceRow);
-    Renumber(place, int(rows_.size()) - 1);
-    endInsertRows();
-    return true;
+  change.to = PlaceOf(sourceRow, change.from);
+  if (change.from < 0) change.kind = RowChange::Enters;
+  else if (change.to != change.from) change.kind = RowChange::Moves;
+  return change;
+}
+
+void TnmqGridSortProxy::ApplySourceRowChange(int sourceRow, const RowChange &change) {
+  const int from = change.from, to = change.to;
+  switch (change.kind) {
+    case RowChange::Stays:
+      return;
+    case RowChange::Leaves:
+      beginRemoveRows({}, from, from);
+      rows_.erase(rows_.begin() + from);
+      inverse_[size_t(sourceRow)] = -1;
+      Renumber(from, int(rows_.size()) - 1);
+      endRemoveRows();
+      return;
+    case RowChange::Enters:
+      beginInsertRows({}, to, to);
+      rows_.insert(rows_.begin() + to, sourceRow);
+      Renumber(to, int(rows_.size()) - 1);
+      endInsertRows();
+      return;
+    case RowChange::Moves:
+      beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+      if (to > from) std::rotate(rows_.begin() + from, rows_.begin() + from + 1, rows_.begin() + to + 1);
+      else std::rotate(rows_.begin() + to, rows_.begin() + from, rows_.begin() + from + 1);
+      Renumber(std::min(from, to), std::max(from, to));
+      endMoveRows();
+      return;
   }
-  if (place == old) return false;
-  beginMoveRows({}, old, old, {}, place > old ? place + 1 : place);
-  rows_.erase(rows_.begin() + old);
-  rows_.insert(rows_.begin() + place, sourceRow);
-  Renumber(std::min(old, place), std::max(old, place));
-  endMoveRows();
-  return true;
+}
+
+bool TnmqGridSortProxy::SourceRowChanged(int sourceRow) {
+  const RowChange change = PlanSourceRowChange(sourceRow);
+  ApplySourceRowChange(sourceRow, change);
+  return change.kind != RowChange::Stays;
 }
 
 int TnmqGridSortProxy::SourceRow(int row) const {

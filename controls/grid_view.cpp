@@ -236,6 +236,27 @@ void TnmqGridView::dropEvent(QDropEvent *event) {
   event->accept();
 }
 
+void TnmqGridView::MoveRowsKeepingLayout(const std::function<void()> &change) {
+  executeDelayedItemsLayout();
+  if (!uniformRowHeights()) return change();
+  keepLayout_ = true;
+  try {
+    change();
+  } catch (...) {
+    keepLayout_ = false;
+    throw;
+  }
+  // The layout the move asked for runs now, while it is kept.
+  executeDelayedItemsLayout();
+  keepLayout_ = false;
+}
+
+void TnmqGridView::doItemsLayout() {
+  if (keepLayout_) return QAbstractItemView::doItemsLayout();
+  ++fullLayouts_;
+  QTreeView::doItemsLayout();
+}
+
 void TnmqGridView::keyboardSearch(const QString &search) {
   if (incSearch_) QTreeView::keyboardSearch(search);
 }
