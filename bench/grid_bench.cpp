@@ -207,6 +207,12 @@ void BM_Sort_BareTableView(benchmark::State &state) {
 // The row of the n-th post: spread over the rows.
 int postRow(int n) { return int((qint64(n) * 7919) % BenchData::instance().cds.RecordCount()); }
 QString postText(int n) { return QStringLiteral("Teilnehmer %1 neu").arg(n % 5000); }
+// Posts of every run and repetition count on, so that each post changes
+// its row (a value posted again would leave the row where it is).
+int nextPost() {
+  static int posts = 0;
+  return posts++;
+}
 
 // One cell of the sorted column posted: the record moves to its place.
 void BM_Post_Grid(benchmark::State &state) {
@@ -214,12 +220,12 @@ void BM_Post_Grid(benchmark::State &state) {
   grid->SetSortOrderByField(QStringLiteral("T1"), soAscending, false);
   grid->grab();
   TnmqDatasource &ds = BenchData::instance().ds;
-  int n = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    const int n = nextPost();
     ds.DataSet()->SetRecNo(postRow(n) + 1);
     state.ResumeTiming();
-    ds.asString(QStringLiteral("T1"), postText(n++));
+    ds.asString(QStringLiteral("T1"), postText(n));
     ds.post();
     grid->grab();
   }
@@ -229,13 +235,13 @@ void BM_Post_BareTableView(benchmark::State &state) {
   BareView bare(true);
   bare.proxy.sort(3, Qt::AscendingOrder);
   bare.view.grab();
-  int n = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    const int n = nextPost();
     BenchData::instance().cds.SetRecNo(postRow(n) + 1);
     const QModelIndex cell = bare.model.index(postRow(n), 3);
     state.ResumeTiming();
-    bare.model.setData(cell, postText(n++), Qt::EditRole);
+    bare.model.setData(cell, postText(n), Qt::EditRole);
     bare.view.grab();
   }
 }
