@@ -11,6 +11,7 @@
 #include <functional>
 #include <numeric>
 
+#include "controls/grid_summaries.h"
 #include "data/field_rules.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
@@ -411,29 +412,12 @@ bool TnmqGridSortProxy::setData(const QModelIndex &index, const QVariant &value,
 // ---- Summaries ------------------------------------------------------------------------
 
 double gridSummaryValue(const TnmqGridSortProxy &rows, int from, int to, int column, TnmqSummaryKind kind) {
-  double sum = 0, min = 0, max = 0;
-  int count = 0;
+  TnmqGridSummaryPass pass(kind);
   for (int r = from; r < to; ++r) {
     const Variant v = rows.Source()->Value(rows.SourceRow(r), column);
-    if (v.IsNull() || v.IsEmpty()) continue;
-    if (kind == skCount) {
-      ++count;
-      continue;
-    }
-    const double d = v.ToDouble();
-    min = count == 0 ? d : std::min(min, d);
-    max = count == 0 ? d : std::max(max, d);
-    sum += d;
-    ++count;
+    if (!v.IsNull() && !v.IsEmpty()) pass.Add(kind == skCount ? 1.0 : v.ToDouble());
   }
-  switch (kind) {
-    case skSum: return sum;
-    case skMin: return min;
-    case skMax: return max;
-    case skCount: return count;
-    case skAverage: return count ? sum / count : 0.0;
-    default: return 0.0;
-  }
+  return pass.Value();
 }
 
 QString formatGridSummary(double value, const QString &format) {

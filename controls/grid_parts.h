@@ -11,7 +11,7 @@
 
 #include "controls/grid_column.h"
 #include "controls/grid_models.h"
-#include "controls/grid_summary_tree.h"
+#include "controls/grid_summaries.h"
 #include "controls/grid_view.h"
 #include "platform/dataset/data_source.h"
 

@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QStyleOptionFocusRect>
 
 class TnmqGridView::FooterBar : public QWidget {
@@ -240,15 +241,10 @@ void TnmqGridView::MoveRowsKeepingLayout(const std::function<void()> &change) {
   executeDelayedItemsLayout();
   if (!uniformRowHeights()) return change();
   keepLayout_ = true;
-  try {
-    change();
-  } catch (...) {
-    keepLayout_ = false;
-    throw;
-  }
+  const auto release = qScopeGuard([this] { keepLayout_ = false; });
+  change();
   // The layout the move asked for runs now, while it is kept.
   executeDelayedItemsLayout();
-  keepLayout_ = false;
 }
 
 void TnmqGridView::doItemsLayout() {

@@ -1,7 +1,8 @@
 // TnmqGridView: the QTreeView of the framework grid. Besides the rows it
 // shows, aligned with the header sections, the auto-filter row (one line
 // edit per column, under the header) and the footer bar with the footer
-// summaries; both take room from the viewport's margins.
+// summaries; both take room from the viewport's margins. A move of rows in
+// a flat model keeps the view's layout of its rows (MoveRowsKeepingLayout).
 #pragma once
 
 #include <QTreeView>

@@ -145,6 +145,24 @@ class GridDb : public FormsDbTest {
     view->selectionModel()->setCurrentIndex(view->model()->index(row, column), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   }
   QString current(const char *field) { return ds.asString(QString::fromLatin1(field)); }
+  // A second grid over 999 records: the ten and 989 more ('11' to '999').
+  struct BigGrid {
+    TnmqClientDataSet data;
+    TnmqDatasource ds;
+    std::unique_ptr<TnmqDBGrid> grid;
+  };
+  void openBig(BigGrid &big) {
+    QString script;
+    for (int i = 11; i < 1000; ++i)
+      script += QStringLiteral("insert into GRT values ('%1', 'N%1', 'Köln', %1);\r\n").arg(i);
+    ASSERT_EQ(connection->exec_script(script).toStdString(), "");
+    big.ds.SetDataSet(&big.data);
+    big.ds.nmqStandardFieldParams()->Enabled = false;
+    big.data.SetRemoteServer(connection.get());
+    ASSERT_EQ(data_request(connection.get(), &big.ds, QStringLiteral("select * from GRT order by ID")), 0);
+    big.grid.reset(makeGrid());
+    big.grid->SetDatasource(&big.ds);
+  }
 
   TnmqClientDataSet cds;
   TnmqDatasource ds;
@@ -471,18 +489,9 @@ TEST_F(GridDb, ModelsPassTheModelTester) {
 }
 
 TEST_F(GridDb, ObjectsUnderTheGridDoNotGrowWithRows) {
-  QString script;
-  for (int i = 11; i < 1000; ++i)
-    script += QStringLiteral("insert into GRT values ('%1', 'N%1', 'Köln', %1);\r\n").arg(i);
-  ASSERT_EQ(connection->exec_script(script).toStdString(), "");
-  TnmqClientDataSet bigData;
-  TnmqDatasource big;
-  big.SetDataSet(&bigData);
-  big.nmqStandardFieldParams()->Enabled = false;
-  bigData.SetRemoteServer(connection.get());
-  ASSERT_EQ(data_request(connection.get(), &big, QStringLiteral("select * from GRT order by ID")), 0);
-  std::unique_ptr<TnmqDBGrid> bigGrid(makeGrid());
-  bigGrid->SetDatasource(&big);
+  BigGrid big;
+  ASSERT_NO_FATAL_FAILURE(openBig(big));
+  std::unique_ptr<TnmqDBGrid> &bigGrid = big.grid;
   for (TnmqDBGrid *g : {grid, bigGrid.get()}) {
     g->SetSortOrderByField(QStringLiteral("NAME"), soAscending, false);
     g->DoAddGroupColumn(cCity);
@@ -608,18 +617,8 @@ TEST_F(GridDb, APostInASortedGridShowsEveryRowInItsNewPlace) {
 }
 
 TEST_F(GridDb, APostLaysOutAndSignalsTheSameOnAThousandRowsAsOnTen) {
-  QString script;
-  for (int i = 11; i < 1000; ++i)
-    script += QStringLiteral("insert into GRT values ('%1', 'N%1', 'Köln', %1);\r\n").arg(i);
-  ASSERT_EQ(connection->exec_script(script).toStdString(), "");
-  TnmqClientDataSet bigData;
-  TnmqDatasource big;
-  big.SetDataSet(&bigData);
-  big.nmqStandardFieldParams()->Enabled = false;
-  bigData.SetRemoteServer(connection.get());
-  ASSERT_EQ(data_request(connection.get(), &big, QStringLiteral("select * from GRT order by ID")), 0);
-  std::unique_ptr<TnmqDBGrid> bigGrid(makeGrid());
-  bigGrid->SetDatasource(&big);
+  BigGrid big;
+  ASSERT_NO_FATAL_FAILURE(openBig(big));
   // Full layouts of the view, and the group model's moves and other changes
   // of its rows, for one post and the paint after it.
   const auto postCost = [](TnmqDBGrid &g, TnmqDatasource &source) {
@@ -644,9 +643,9 @@ TEST_F(GridDb, APostLaysOutAndSignalsTheSameOnAThousandRowsAsOnTen) {
     return std::vector<int>{view->FullLayouts() - layouts, moves, others};
   };
   EXPECT_EQ(postCost(*grid, ds), std::vector<int>({0, 1, 0}));
-  EXPECT_EQ(postCost(*bigGrid, big), std::vector<int>({0, 1, 0}));
+  EXPECT_EQ(postCost(*big.grid, big.ds), std::vector<int>({0, 1, 0}));
   EXPECT_EQ(grid->FooterText(cAmount), "55,75");
-  EXPECT_EQ(bigGrid->FooterText(cAmount), "499500,75");
+  EXPECT_EQ(big.grid->FooterText(cAmount), "499500,75");
 }
 
 TEST_F(GridDb, AmountsShowByTheirFieldsDisplayFormatUnderARightAlignedCaption) {

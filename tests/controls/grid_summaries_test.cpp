@@ -1,7 +1,7 @@
 // The footer's summary tree against a pass over every row, for each kind
 // and for row counts that are and are not powers of two, while rows take
 // values, lose them and get them back.
-#include "controls/grid_summary_tree.h"
+#include "controls/grid_summaries.h"
 
 #include <gtest/gtest.h>
 
@@ -13,25 +13,11 @@ namespace {
 
 constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 
-// What the footer showed before it kept a tree: one pass over the rows.
+// The summary of a pass over the values, as a group's rows take it.
 double pass(TnmqSummaryKind kind, const std::vector<double> &values) {
-  double sum = 0, min = 0, max = 0;
-  int count = 0;
-  for (const double v : values) {
-    if (std::isnan(v)) continue;
-    min = count == 0 ? v : std::min(min, v);
-    max = count == 0 ? v : std::max(max, v);
-    sum += v;
-    ++count;
-  }
-  switch (kind) {
-    case skSum: return sum;
-    case skMin: return min;
-    case skMax: return max;
-    case skCount: return count;
-    case skAverage: return count ? sum / count : 0.0;
-    default: return 0.0;
-  }
+  TnmqGridSummaryPass summary(kind);
+  for (const double v : values) summary.Add(v);
+  return summary.Value();
 }
 
 TEST(GridSummaryTree, AgreesWithAPassOverEveryRowAsRowsChange) {

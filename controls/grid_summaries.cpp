@@ -1,9 +1,28 @@
-// A summary over a column's rows as a tree of partial results.
-#include "controls/grid_summary_tree.h"
+// Summaries over a column's values: a pass, and a tree kept row by row.
+#include "controls/grid_summaries.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+void TnmqGridSummaryPass::Add(double value) {
+  if (std::isnan(value)) return;
+  min_ = count_ == 0 ? value : std::min(min_, value);
+  max_ = count_ == 0 ? value : std::max(max_, value);
+  sum_ += value;
+  ++count_;
+}
+
+double TnmqGridSummaryPass::Value() const {
+  switch (kind_) {
+    case skSum: return sum_;
+    case skMin: return min_;
+    case skMax: return max_;
+    case skCount: return count_;
+    case skAverage: return count_ ? sum_ / count_ : 0.0;
+    default: return 0.0;
+  }
+}
 
 double TnmqGridSummaryTree::Neutral() const {
   switch (kind_) {
