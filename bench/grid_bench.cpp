@@ -2,8 +2,10 @@
 // NMQ_BENCH_ROWS rows (default 1,000,000) and ten columns, offscreen:
 // opening a grid (create, bind, show, first paint), paging through it and
 // jumping to the end, sorting by one column, posting one changed cell of
-// that sorted column (and painting), and the heap the grid adds per row
-// without and with the sort; each next to the same steps on a bare
+// that sorted column (and painting), and the memory the grid adds per row
+// without and with the sort (the heap the process holds: the allocator's
+// small blocks and the large blocks it maps one by one); each next to the
+// same steps on a bare
 // QTableView over a minimal table model reading the same dataset (sorting
 // there through QSortFilterProxyModel, which keeps the posted row sorted).
 // After the run each step's time is printed as a ratio to its bare one.
@@ -38,9 +40,12 @@ int benchRows() {
   return rows > 0 ? rows : 1000000;
 }
 
+// Bytes the process holds on its heap: a large block (a vector of a
+// million rows) is mapped alone and counts in hblkhd, not in uordblks.
 size_t heapInUse() {
   malloc_trim(0);
-  return mallinfo2().uordblks;
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
 }
 
 // The dataset, filled once per run.
@@ -202,6 +207,12 @@ void BM_Sort_BareTableView(benchmark::State &state) {
 // The row of the n-th post: spread over the rows.
 int postRow(int n) { return int((qint64(n) * 7919) % BenchData::instance().cds.RecordCount()); }
 QString postText(int n) { return QStringLiteral("Teilnehmer %1 neu").arg(n % 5000); }
+// Posts of every run and repetition count on, so that each post changes
+// its row (a value posted again would leave the row where it is).
+int nextPost() {
+  static int posts = 0;
+  return posts++;
+}
 
 // One cell of the sorted column posted: the record moves to its place.
 void BM_Post_Grid(benchmark::State &state) {
@@ -209,12 +220,12 @@ void BM_Post_Grid(benchmark::State &state) {
   grid->SetSortOrderByField(QStringLiteral("T1"), soAscending, false);
   grid->grab();
   TnmqDatasource &ds = BenchData::instance().ds;
-  int n = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    const int n = nextPost();
     ds.DataSet()->SetRecNo(postRow(n) + 1);
     state.ResumeTiming();
-    ds.asString(QStringLiteral("T1"), postText(n++));
+    ds.asString(QStringLiteral("T1"), postText(n));
     ds.post();
     grid->grab();
   }
@@ -224,13 +235,13 @@ void BM_Post_BareTableView(benchmark::State &state) {
   BareView bare(true);
   bare.proxy.sort(3, Qt::AscendingOrder);
   bare.view.grab();
-  int n = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    const int n = nextPost();
     BenchData::instance().cds.SetRecNo(postRow(n) + 1);
     const QModelIndex cell = bare.model.index(postRow(n), 3);
     state.ResumeTiming();
-    bare.model.setData(cell, postText(n++), Qt::EditRole);
+    bare.model.setData(cell, postText(n), Qt::EditRole);
     bare.view.grab();
   }
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <numeric>
 
+#include "controls/grid_summaries.h"
 #include "data/field_rules.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
@@ -304,34 +305,54 @@ void TnmqGridSortProxy::Renumber(int from, int to) {
   for (int i = std::max(from, 0); i <= to && i < int(rows_.size()); ++i) inverse_[size_t(rows_[size_t(i)])] = i;
 }
 
-bool TnmqGridSortProxy::SourceRowChanged(int sourceRow) {
-  if (identity_ || sourceRow < 0 || sourceRow >= source_->rowCount()) return false;
-  const int old = ProxyRow(sourceRow);  // builds inverse_
+TnmqGridSortProxy::RowChange TnmqGridSortProxy::PlanSourceRowChange(int sourceRow) const {
+  RowChange change;
+  if (identity_ || sourceRow < 0 || sourceRow >= source_->rowCount()) return change;
+  change.from = ProxyRow(sourceRow);  // builds inverse_
   const bool passes = PassesFilters(sourceRow);
-  if (old < 0 && !passes) return false;
+  if (change.from < 0 && !passes) return change;
   if (!passes) {
-    beginRemoveRows({}, old, old);
-    rows_.erase(rows_.begin() + old);
-    inverse_[size_t(sourceRow)] = -1;
-    Renumber(old, int(rows_.size()) - 1);
-    endRemoveRows();
-    return true;
+    change.kind = RowChange::Leaves;
+    return change;
   }
-  const int place = PlaceOf(sourceRow, old);
-  if (old < 0) {
-    beginInsertRows({}, place, place);
-    rows_.insert(rows_.begin() + place, sourceRow);
-    Renumber(place, int(rows_.size()) - 1);
-    endInsertRows();
-    return true;
+  change.to = PlaceOf(sourceRow, change.from);
+  if (change.from < 0) change.kind = RowChange::Enters;
+  else if (change.to != change.from) change.kind = RowChange::Moves;
+  return change;
+}
+
+void TnmqGridSortProxy::ApplySourceRowChange(int sourceRow, const RowChange &change) {
+  const int from = change.from, to = change.to;
+  switch (change.kind) {
+    case RowChange::Stays:
+      return;
+    case RowChange::Leaves:
+      beginRemoveRows({}, from, from);
+      rows_.erase(rows_.begin() + from);
+      inverse_[size_t(sourceRow)] = -1;
+      Renumber(from, int(rows_.size()) - 1);
+      endRemoveRows();
+      return;
+    case RowChange::Enters:
+      beginInsertRows({}, to, to);
+      rows_.insert(rows_.begin() + to, sourceRow);
+      Renumber(to, int(rows_.size()) - 1);
+      endInsertRows();
+      return;
+    case RowChange::Moves:
+      beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+      if (to > from) std::rotate(rows_.begin() + from, rows_.begin() + from + 1, rows_.begin() + to + 1);
+      else std::rotate(rows_.begin() + to, rows_.begin() + from, rows_.begin() + from + 1);
+      Renumber(std::min(from, to), std::max(from, to));
+      endMoveRows();
+      return;
   }
-  if (place == old) return false;
-  beginMoveRows({}, old, old, {}, place > old ? place + 1 : place);
-  rows_.erase(rows_.begin() + old);
-  rows_.insert(rows_.begin() + place, sourceRow);
-  Renumber(std::min(old, place), std::max(old, place));
-  endMoveRows();
-  return true;
+}
+
+bool TnmqGridSortProxy::SourceRowChanged(int sourceRow) {
+  const RowChange change = PlanSourceRowChange(sourceRow);
+  ApplySourceRowChange(sourceRow, change);
+  return change.kind != RowChange::Stays;
 }
 
 int TnmqGridSortProxy::SourceRow(int row) const {
@@ -391,29 +412,12 @@ bool TnmqGridSortProxy::setData(const QModelIndex &index, const QVariant &value,
 // ---- Summaries ------------------------------------------------------------------------
 
 double gridSummaryValue(const TnmqGridSortProxy &rows, int from, int to, int column, TnmqSummaryKind kind) {
-  double sum = 0, min = 0, max = 0;
-  int count = 0;
+  TnmqGridSummaryPass pass(kind);
   for (int r = from; r < to; ++r) {
     const Variant v = rows.Source()->Value(rows.SourceRow(r), column);
-    if (v.IsNull() || v.IsEmpty()) continue;
-    if (kind == skCount) {
-      ++count;
-      continue;
-    }
-    const double d = v.ToDouble();
-    min = count == 0 ? d : std::min(min, d);
-    max = count == 0 ? d : std::max(max, d);
-    sum += d;
-    ++count;
+    if (!v.IsNull() && !v.IsEmpty()) pass.Add(kind == skCount ? 1.0 : v.ToDouble());
   }
-  switch (kind) {
-    case skSum: return sum;
-    case skMin: return min;
-    case skMax: return max;
-    case skCount: return count;
-    case skAverage: return count ? sum / count : 0.0;
-    default: return 0.0;
-  }
+  return pass.Value();
 }
 
 QString formatGridSummary(double value, const QString &format) {

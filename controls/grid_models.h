@@ -107,11 +107,22 @@ class TnmqGridSortProxy : public QAbstractItemModel {
   void SetFilterTexts(QStringList texts) { filters_ = std::move(texts); }
   // Recomputes the rows (a model reset).
   void Rebuild();
-  // The source row's values changed and no other row did: the row alone
-  // takes its place (binary search, ties by source row as the full sort
-  // orders them), or enters or leaves the filtered rows, with the signals
-  // of a row move, insert or remove in place of a reset. True when the
-  // rows changed so; false when the row stays where it was.
+  // What new values of one source row do to the rows: it stays, moves
+  // from row `from` to row `to`, enters the filtered rows at `to` or
+  // leaves them from `from`.
+  struct RowChange {
+    enum Kind { Stays, Moves, Enters, Leaves };
+    Kind kind = Stays;
+    int from = -1, to = -1;
+  };
+  // The source row's values changed and no other row did: where the row
+  // goes (binary search, ties by source row as the full sort orders
+  // them). Changes nothing.
+  RowChange PlanSourceRowChange(int sourceRow) const;
+  // Carries out a change planned for sourceRow, with the signals of a row
+  // move, insert or remove in place of a reset.
+  void ApplySourceRowChange(int sourceRow, const RowChange &change);
+  // Both in one: true when the rows changed, false when the row stays.
   bool SourceRowChanged(int sourceRow);
   // The source row of a row of this model, and back (-1 when filtered out).
   int SourceRow(int row) const;

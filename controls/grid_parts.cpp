@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <algorithm>
+#include <limits>
 
 #include "controls/column_widths.h"
 #include "controls/db_grid.h"
@@ -142,8 +143,15 @@ void TnmqGridParts::ApplyCellEditors() {
 }
 
 void TnmqGridParts::RecordPosted(int row) {
-  if (!sortProxy->SourceRowChanged(row) && groupModel->GroupLevels() > 0) groupModel->Rebuild();
-  if (!footerSummary.empty()) UpdateFooter();
+  using Change = TnmqGridSortProxy::RowChange;
+  const Change change = sortProxy->PlanSourceRowChange(row);
+  const bool flat = groupModel->GroupLevels() == 0;
+  if (change.kind == Change::Moves && flat)
+    view->MoveRowsKeepingLayout([&] { sortProxy->ApplySourceRowChange(row, change); });
+  else
+    sortProxy->ApplySourceRowChange(row, change);
+  if (change.kind == Change::Stays && !flat) groupModel->Rebuild();
+  if (!footerSummary.empty()) UpdateFooterRow(row);
   FocusFromCursor();
 }
 
@@ -238,13 +246,49 @@ void TnmqGridParts::CursorFromFocus(const QModelIndex &current) {
   syncing = false;
 }
 
+double TnmqGridParts::FooterValue(int row, int column, TnmqSummaryKind kind) const {
+  constexpr double none = std::numeric_limits<double>::quiet_NaN();
+  if (sortProxy->ProxyRow(row) < 0) return none;
+  const Variant v = dataModel->Value(row, column);
+  if (v.IsNull() || v.IsEmpty()) return none;
+  return kind == skCount ? 1.0 : v.ToDouble();
+}
+
 void TnmqGridParts::UpdateFooter() {
-  std::vector<QString> texts(columns.size());
+  footerTotals.clear();
+  const int rows = dataModel->rowCount();
   for (const TnmqSummaryItem &item : footerSummary) {
     const int column = ModelColumn(item.Column);
-    if (column < 0) continue;
-    const double value = gridSummaryValue(*sortProxy, 0, sortProxy->rowCount(), column, item.Kind);
-    const QString text = formatGridSummary(value, item.Format);
+    std::vector<double> values(size_t(rows), std::numeric_limits<double>::quiet_NaN());
+    if (column >= 0)
+      for (int r = 0; r < sortProxy->rowCount(); ++r)
+        if (const int row = sortProxy->SourceRow(r); row >= 0 && row < rows)
+          values[size_t(row)] = FooterValue(row, column, item.Kind);
+    footerTotals.emplace_back(column, TnmqGridSummaryTree());
+    footerTotals.back().second.Build(item.Kind, values);
+  }
+  ShowFooterTexts();
+}
+
+void TnmqGridParts::UpdateFooterRow(int row) {
+  bool current = footerTotals.size() == footerSummary.size();
+  for (size_t i = 0; current && i < footerSummary.size(); ++i) {
+    const auto &[column, tree] = footerTotals[i];
+    current = column == ModelColumn(footerSummary[i].Column) && tree.Kind() == footerSummary[i].Kind &&
+              tree.Rows() == dataModel->rowCount();
+  }
+  if (!current) return UpdateFooter();
+  for (auto &[column, tree] : footerTotals)
+    if (column >= 0) tree.Set(row, FooterValue(row, column, tree.Kind()));
+  ShowFooterTexts();
+}
+
+void TnmqGridParts::ShowFooterTexts() {
+  std::vector<QString> texts(columns.size());
+  for (size_t i = 0; i < footerSummary.size() && i < footerTotals.size(); ++i) {
+    const int column = footerTotals[i].first;
+    if (column < 0 || size_t(column) >= texts.size()) continue;
+    const QString text = formatGridSummary(footerTotals[i].second.Value(), footerSummary[i].Format);
     texts[size_t(column)] = texts[size_t(column)].isEmpty() ? text : texts[size_t(column)] + QLatin1Char(' ') + text;
   }
   view->SetFooterTexts(std::move(texts));

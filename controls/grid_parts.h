@@ -11,6 +11,7 @@
 
 #include "controls/grid_column.h"
 #include "controls/grid_models.h"
+#include "controls/grid_summaries.h"
 #include "controls/grid_view.h"
 #include "platform/dataset/data_source.h"
 
@@ -51,6 +52,9 @@ class TnmqGridParts {
   QString keyField;
   std::vector<TnmqGridColumn *> columns;  // in position order, owned by the grid
   std::vector<TnmqSummaryItem> footerSummary, groupSummary;
+  // The footer summaries' values, one tree per footer summary and its
+  // model column, as the last UpdateFooter built them.
+  std::vector<std::pair<int, TnmqGridSummaryTree>> footerTotals;
   bool groupFootersVisible = false;
   bool syncing = false;   // the focus and the cursor are being matched
   bool applying = false;  // the header's sizes are being set, not the user's
@@ -83,7 +87,11 @@ class TnmqGridParts {
   // The view's focus onto the dataset's current record, and back.
   void FocusFromCursor(int column = -1);
   void CursorFromFocus(const QModelIndex &current);
+  // The footer's summaries over every shown row, and its texts.
   void UpdateFooter();
+  // The same after a post of one dataset row that changed nothing else:
+  // that row's values alone are taken again.
+  void UpdateFooterRow(int row);
   void UpdateGroupByBox();
   // The sections' visibility, widths (a column without a width of its own
   // sized to its caption and cells) and sort indicator.
@@ -99,4 +107,8 @@ class TnmqGridParts {
   void CollectOpenGroups(const QModelIndex &parent);
   void SpanGroupRows(const QModelIndex &parent);
   std::vector<TnmqGridSortKey> SortKeys() const;
+  // A dataset row's value for a footer summary: NaN when the row is not
+  // shown or has no value, 1 for a count.
+  double FooterValue(int row, int column, TnmqSummaryKind kind) const;
+  void ShowFooterTexts();
 };

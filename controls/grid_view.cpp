@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QStyleOptionFocusRect>
 
 class TnmqGridView::FooterBar : public QWidget {
@@ -234,6 +235,22 @@ void TnmqGridView::dropEvent(QDropEvent *event) {
   if (OnEndDrag) OnEndDrag();
   event->setDropAction(Qt::MoveAction);
   event->accept();
+}
+
+void TnmqGridView::MoveRowsKeepingLayout(const std::function<void()> &change) {
+  executeDelayedItemsLayout();
+  if (!uniformRowHeights()) return change();
+  keepLayout_ = true;
+  const auto release = qScopeGuard([this] { keepLayout_ = false; });
+  change();
+  // The layout the move asked for runs now, while it is kept.
+  executeDelayedItemsLayout();
+}
+
+void TnmqGridView::doItemsLayout() {
+  if (keepLayout_) return QAbstractItemView::doItemsLayout();
+  ++fullLayouts_;
+  QTreeView::doItemsLayout();
 }
 
 void TnmqGridView::keyboardSearch(const QString &search) {

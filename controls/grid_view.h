@@ -1,7 +1,8 @@
 // TnmqGridView: the QTreeView of the framework grid. Besides the rows it
 // shows, aligned with the header sections, the auto-filter row (one line
 // edit per column, under the header) and the footer bar with the footer
-// summaries; both take room from the viewport's margins.
+// summaries; both take room from the viewport's margins. A move of rows in
+// a flat model keeps the view's layout of its rows (MoveRowsKeepingLayout).
 #pragma once
 
 #include <QTreeView>
@@ -41,6 +42,18 @@ class TnmqGridView : public QTreeView {
   std::function<void()> OnStartDrag;
   std::function<bool()> OnDragOver;
   std::function<void()> OnEndDrag;
+  // Runs change, which moves rows of a flat model within their parent (the
+  // count of rows and every index stay, persistent indexes follow the
+  // moved rows), and keeps the view's layout of its rows, which such a
+  // move leaves right, in place of laying out every row again: the cost
+  // follows the rows moved and shown, not all rows. A layout that was
+  // pending before runs in full first. Only for rows of one height, whose
+  // heights the view does not keep row by row.
+  void MoveRowsKeepingLayout(const std::function<void()> &change);
+  // Lays out every row, unless a move keeps the layout.
+  void doItemsLayout() override;
+  // How often the view laid out every row.
+  int FullLayouts() const { return fullLayouts_; }
 
  protected:
   // Right and Left go from cell to cell of a row in the shown order of
@@ -76,6 +89,8 @@ class TnmqGridView : public QTreeView {
   bool footerVisible_ = false;
   bool inGeometries_ = false;
   bool incSearch_ = false;
+  bool keepLayout_ = false;
+  int fullLayouts_ = 0;
   std::vector<QLineEdit *> filterEdits_;
   std::vector<QString> filterTexts_;
   std::vector<QString> footerTexts_;

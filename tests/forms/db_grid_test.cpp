@@ -13,6 +13,7 @@
 
 #include "controls/db_grid.h"
 #include "controls/grid_parts.h"
+#include "controls/grid_view.h"
 #include "data/client_dataset.h"
 #include "data/data_request.h"
 #include "data/datasource.h"
@@ -144,6 +145,24 @@ class GridDb : public FormsDbTest {
     view->selectionModel()->setCurrentIndex(view->model()->index(row, column), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   }
   QString current(const char *field) { return ds.asString(QString::fromLatin1(field)); }
+  // A second grid over 999 records: the ten and 989 more ('11' to '999').
+  struct BigGrid {
+    TnmqClientDataSet data;
+    TnmqDatasource ds;
+    std::unique_ptr<TnmqDBGrid> grid;
+  };
+  void openBig(BigGrid &big) {
+    QString script;
+    for (int i = 11; i < 1000; ++i)
+      script += QStringLiteral("insert into GRT values ('%1', 'N%1', 'Köln', %1);\r\n").arg(i);
+    ASSERT_EQ(connection->exec_script(script).toStdString(), "");
+    big.ds.SetDataSet(&big.data);
+    big.ds.nmqStandardFieldParams()->Enabled = false;
+    big.data.SetRemoteServer(connection.get());
+    ASSERT_EQ(data_request(connection.get(), &big.ds, QStringLiteral("select * from GRT order by ID")), 0);
+    big.grid.reset(makeGrid());
+    big.grid->SetDatasource(&big.ds);
+  }
 
   TnmqClientDataSet cds;
   TnmqDatasource ds;
@@ -470,18 +489,9 @@ TEST_F(GridDb, ModelsPassTheModelTester) {
 }
 
 TEST_F(GridDb, ObjectsUnderTheGridDoNotGrowWithRows) {
-  QString script;
-  for (int i = 11; i < 1000; ++i)
-    script += QStringLiteral("insert into GRT values ('%1', 'N%1', 'Köln', %1);\r\n").arg(i);
-  ASSERT_EQ(connection->exec_script(script).toStdString(), "");
-  TnmqClientDataSet bigData;
-  TnmqDatasource big;
-  big.SetDataSet(&bigData);
-  big.nmqStandardFieldParams()->Enabled = false;
-  bigData.SetRemoteServer(connection.get());
-  ASSERT_EQ(data_request(connection.get(), &big, QStringLiteral("select * from GRT order by ID")), 0);
-  std::unique_ptr<TnmqDBGrid> bigGrid(makeGrid());
-  bigGrid->SetDatasource(&big);
+  BigGrid big;
+  ASSERT_NO_FATAL_FAILURE(openBig(big));
+  std::unique_ptr<TnmqDBGrid> &bigGrid = big.grid;
   for (TnmqDBGrid *g : {grid, bigGrid.get()}) {
     g->SetSortOrderByField(QStringLiteral("NAME"), soAscending, false);
     g->DoAddGroupColumn(cCity);
@@ -578,6 +588,64 @@ TEST_F(GridDb, APostMovesItsRecordAloneAndGroupsStayOpen) {
   EXPECT_EQ(group(3).data().toString(), "Ort : Köln (3 Einträge)");
   EXPECT_TRUE(grid->View()->isExpanded(group(3))) << "an open group stays open";
   EXPECT_FALSE(grid->View()->isExpanded(group(0))) << "a closed one stays closed";
+}
+
+TEST_F(GridDb, APostInASortedGridShowsEveryRowInItsNewPlace) {
+  grid->SetnmqGridOptions(grid->nmqGridOptions() + TNmqGridOptions{nmqMultiSelect});
+  grid->SetSortOrderByField(QStringLiteral("NAME"), soAscending, false);
+  grid->DoAddFooterSumme(grid->Columns(cAmount), skSum, QStringLiteral("0.00"));
+  QTreeView *view = grid->View();
+  QAbstractItemModel *model = view->model();
+  cds.Locate(QStringLiteral("ID"), QStringLiteral("04"), {});  // Bert, row 2
+  view->selectionModel()->select(model->index(7, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  ASSERT_EQ(cell(7, cName), "Gustav");
+  grid->grab();
+  ds.asString(QStringLiteral("NAME"), QStringLiteral("Xaver"));
+  ds.asInteger(QStringLiteral("AMOUNT"), 14);
+  ds.post();
+  EXPECT_EQ(names(), QStringList({"Änne", "anton", "Carla", "Dora", "Emil", "Frida", "Gustav", "O'Brien", "Xaver", "Zora"}));
+  EXPECT_EQ(grid->FocusedRecordIndex(), 8);
+  EXPECT_EQ(current("ID"), "04");
+  QStringList selected;
+  for (const QModelIndex &row : view->selectionModel()->selectedRows(cName)) selected << row.data().toString();
+  selected.sort();
+  EXPECT_EQ(selected, QStringList({"Gustav", "Xaver"})) << "the selection follows its records";
+  EXPECT_EQ(grid->FooterText(cAmount), "65,75");
+  const QImage shown = grid->grab().toImage();
+  view->doItemsLayout();
+  EXPECT_EQ(shown, grid->grab().toImage()) << "the rows show as a full layout of the view shows them";
+}
+
+TEST_F(GridDb, APostLaysOutAndSignalsTheSameOnAThousandRowsAsOnTen) {
+  BigGrid big;
+  ASSERT_NO_FATAL_FAILURE(openBig(big));
+  // Full layouts of the view, and the group model's moves and other changes
+  // of its rows, for one post and the paint after it.
+  const auto postCost = [](TnmqDBGrid &g, TnmqDatasource &source) {
+    g.SetSortOrderByField(QStringLiteral("NAME"), soAscending, false);
+    g.DoAddFooterSumme(g.Columns(cAmount), skSum, QStringLiteral("0.00"));
+    g.grab();
+    auto *view = static_cast<TnmqGridView *>(g.View());
+    const int layouts = view->FullLayouts();
+    int moves = 0, others = 0;
+    QAbstractItemModel *model = view->model();
+    const auto other = [&] { ++others; };
+    QObject::connect(model, &QAbstractItemModel::rowsMoved, [&] { ++moves; });
+    QObject::connect(model, &QAbstractItemModel::modelReset, other);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, other);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, other);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, other);
+    source.DataSet()->Locate(QStringLiteral("ID"), QStringLiteral("04"), {});
+    source.asString(QStringLiteral("NAME"), QStringLiteral("Xaver"));
+    source.post();
+    g.grab();
+    QObject::disconnect(model, nullptr, nullptr, nullptr);
+    return std::vector<int>{view->FullLayouts() - layouts, moves, others};
+  };
+  EXPECT_EQ(postCost(*grid, ds), std::vector<int>({0, 1, 0}));
+  EXPECT_EQ(postCost(*big.grid, big.ds), std::vector<int>({0, 1, 0}));
+  EXPECT_EQ(grid->FooterText(cAmount), "55,75");
+  EXPECT_EQ(big.grid->FooterText(cAmount), "499500,75");
 }
 
 TEST_F(GridDb, AmountsShowByTheirFieldsDisplayFormatUnderARightAlignedCaption) {
