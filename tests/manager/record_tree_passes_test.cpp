@@ -179,3 +179,50 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// Both sides run once a day at the same hour, each before the other's
+// archive of that day has arrived; a carrier moves the archives between
+// the days. The server adds a detail the day after their first exchange;
+// the client, the next morning before its pass, changes the root. The
+// client's file of that day lacks the detail, as the client never had
+// it: the server's archive that carries it is on its way. The detail is
+// older than the start of the server's next export to the client (the
+// day of its last pass), yet the client could not have had it: it stays
+// on both sides.
+class RecordTreeCrossingDays : public RecordTreePasses {
+ protected:
+  void SetUp() override {
+    RecordTreePasses::SetUp();
+    for (const char *folder : {"server_in", "client_in"}) QDir(dir.path()).mkdir(QLatin1String(folder));
+    execute(QStringLiteral("server"), QStringLiteral("update kvd_s1722 set in_path = '%1'").arg(path("server_in")));
+    execute(QStringLiteral("client"), QStringLiteral("update kvd_s1722 set in_path = '%1'").arg(path("client_in")));
+  }
+
+  // Both sides' passes at the moment, then the carrier.
+  void day(const QString &at) {
+    for (const char *side : {"server", "client"}) ASSERT_EQ(pass(QLatin1String(side), at), 0) << side << output.data();
+    for (const auto &[from, to] : {std::pair{"to_client", "client_in"}, std::pair{"to_server", "server_in"}}) {
+      const QString source = path(QLatin1String(from)) + u'/', target = path(QLatin1String(to)) + u'/';
+      for (const QString &archive : QDir(source).entryList({QStringLiteral("*.zip")}, QDir::Files))
+        ASSERT_TRUE(QFile::rename(source + archive, target + archive));
+    }
+  }
+};
+
+TEST_F(RecordTreeCrossingDays, ADetailOnItsWayToTheOtherSideIsNotMarkedDeletedByItsFile) {
+  ASSERT_NO_FATAL_FAILURE(day(QStringLiteral("2031-03-10 06:00:00")));
+  exec(QStringLiteral("server"), QStringLiteral("insert into kvd_d41 (id, d40_id, text, upd_date) values ('D3', 'R1', "
+                                                "'drei S', to_date('10.03.2031 10:00', 'dd.mm.yyyy hh24:mi'))"));
+  exec(QStringLiteral("client"), QStringLiteral("update kvd_d40 set name = 'Wurzel K', upd_date = "
+                                                "to_date('11.03.2031 05:00', 'dd.mm.yyyy hh24:mi') where id = 'R1'"));
+  for (const char *at : {"2031-03-11 06:00:00", "2031-03-12 06:00:00", "2031-03-13 06:00:00", "2031-03-14 06:00:00"})
+    ASSERT_NO_FATAL_FAILURE(day(QLatin1String(at)));
+  for (const char *side : {"server", "client"}) {
+    EXPECT_EQ(roots(QLatin1String(side)), "R1:Wurzel K:0:2031-03-11 05:00:00") << side;
+    EXPECT_EQ(query(QLatin1String(side), QStringLiteral("select id || ':' || text || ':' || deleted from kvd_d41 "
+                                                        "order by id")).toStdString(),
+              "D1:eins:0,D2:zwei:0,D3:drei S:0")
+        << side;
+    EXPECT_EQ(errorRows(QLatin1String(side)), QStringList()) << side;
+  }
+}

@@ -156,6 +156,34 @@ TEST_F(SharedFolders, AnEarlierVersionsStagedCopyInASharedOutputFolderIsPublishe
   EXPECT_EQ(peerNames(folder), both);
 }
 
+// Two clients whose server participant "S" writes one output folder and
+// whose passes start in the same second. The one killed after staging its
+// copies, before its stamp, sends its rows again with its next run; the
+// other, which had nothing to send in that second and was stamped with it,
+// leaves those copies alone: the server gets each row once.
+TEST_F(SharedFolders, AnotherInstallationsUnstampedCopiesOfTheSameSecondStayUnpublished) {
+  const QString folder = path(QStringLiteral("shared"));
+  installSender(QStringLiteral("killed"), QStringLiteral("S"), folder, QStringLiteral("A-"));
+  installSender(QStringLiteral("quiet"), QStringLiteral("S"), folder, QStringLiteral("B-"));
+  QProcessEnvironment env = faultEnvironment("stamp", 1, "kill");
+  env.insert(QStringLiteral("NMQ_CLOCK_AT"), QStringLiteral("2024-03-08 09:05:00"));
+  EXPECT_EQ(runProgram(QStringLiteral("killed"), env), -1);
+  const QStringList staged = QDir(folder).entryList({QStringLiteral("*.part")}, QDir::Files);
+  ASSERT_EQ(staged.size(), 2);
+  // The quiet one's pass of that second: nothing changed, stamped.
+  const QString second = QDateTime::fromString(staged.first().mid(6, 13), QStringLiteral("yyMMdd_HHmmss"))
+                             .addYears(100)
+                             .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  ASSERT_TRUE(second.startsWith(QLatin1String("2024-03-08 09:05:0"))) << second.toStdString();
+  execute(QStringLiteral("quiet"), QStringLiteral("update kvd_s1722 set last_repli = '%1'").arg(second));
+  EXPECT_EQ(runProgram(QStringLiteral("quiet")), 0) << output.data();
+  EXPECT_EQ(runProgram(QStringLiteral("killed")), 0) << output.data();
+  for (const char *name : {"killed", "quiet"}) EXPECT_EQ(errorRows(QLatin1String(name)), QStringList()) << name;
+  const QStringList arrived = peerNames(folder);
+  EXPECT_EQ(arrived.size(), kCustomers) << arrived.join(u',').toStdString();
+  EXPECT_TRUE(arrived == customers(QStringLiteral("A-")));
+}
+
 // Two installations read one input folder of kFiles archives: with a
 // database each, or with one they share. The first halts where it holds
 // a file (its sidecar taken, the file taken, its rows committed) while the
