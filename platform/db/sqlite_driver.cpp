@@ -14,6 +14,7 @@
 #include "platform/db/sqlite_schema_cache.h"
 #include "platform/db/sqlite_statement.h"
 #include "platform/db/sqlite_statement_pool.h"
+#include "platform/db/sqlite_free_windows.h"
 #include "platform/db/sqlite_untrusted.h"
 #include "platform/db/sqlite_waiting_writers.h"
 
@@ -105,6 +106,7 @@ bool SqliteConnection::open(const DbConnectParams &params) {
     return false;
   }
   session_.user = params.user.trimmed().toUpper();
+  warning_ = params.warning;
   if (!setUpSession(path, params.busyTimeoutMs, file)) {
     close();
     return false;
@@ -115,9 +117,12 @@ bool SqliteConnection::open(const DbConnectParams &params) {
 // The checks and settings after the file is open; false with error_ set.
 bool SqliteConnection::setUpSession(const QString &path, int busyTimeoutMs, bool file) {
   sqlite3_extended_result_codes(db_, 1);
-  // A wait for the lock is marked, so that a writer of batches lets it in.
-  writers_ = std::make_unique<SqliteWaitingWriters>(file ? path : QString());
+  // A wait for the lock is marked, so that a writer of batches lets it in;
+  // the mark goes beside the file the engine opened, whatever its name.
+  writers_ = std::make_unique<SqliteWaitingWriters>(
+      file ? QString::fromUtf8(sqlite3_db_filename(db_, "main")) : QString(), warning_);
   writers_->setTimeout(busyTimeoutMs);
+  if (file) windows_ = std::make_unique<SqliteFreeWindows>();
   sqlite3_busy_handler(db_, &SqliteWaitingWriters::busyHandler, writers_.get());
   if (file && sqlite3_db_readonly(db_, "main") == 1) {
     error_ = connectError(SQLITE_READONLY, QStringLiteral("database file is read-only: %1").arg(path));
@@ -181,6 +186,7 @@ void SqliteConnection::close() {
   sqlite3_close_v2(db_);
   db_ = nullptr;
   writers_.reset();
+  windows_.reset();
   openSessions().remove(session_.sessionId);
   session_ = OracleSession();
 }
@@ -294,6 +300,14 @@ bool SqliteConnection::beginTransaction() {
   return runTransactionCommand("BEGIN IMMEDIATE");
 }
 
+bool SqliteConnection::beginTransactionWriting(const QString &table) {
+  if (!db_ || inTransaction() ||
+      sqlite3_table_column_metadata(db_, "temp", table.toUtf8().constData(), nullptr, nullptr, nullptr, nullptr,
+                                    nullptr, nullptr) != SQLITE_OK)
+    return beginTransaction();
+  return runTransactionCommand("BEGIN");
+}
+
 bool SqliteConnection::commit() {
   if (db_ && !inTransaction()) return (error_.clear(), true);
   return runTransactionCommand("COMMIT");
@@ -307,5 +321,7 @@ bool SqliteConnection::rollback() {
 bool SqliteConnection::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
 
 void SqliteConnection::letWaitingWritersIn() {
-  if (writers_ && !inTransaction()) writers_->letIn();
+  if (!writers_ || inTransaction()) return;
+  writers_->letIn();
+  if (windows_) windows_->afterCommit();
 }
