@@ -704,6 +704,9 @@ TEST_F(BulkLoadTest, MergeAsOneUpsertKeepsItsResult) {
       // Both rows of a key that is none are updated.
       {"plain", "w", "-|leer -|neu 1|neu 1|neu 2|alt 3|neu 4|alt"},
       {"keyed", "twice", "ORA-00001"},
+      // The same rows in parts, one statement each, on either road.
+      {"keyed", "parts", "-|leer -|neu 1|neu 2|alt 3|neu 4|alt"},
+      {"plain", "parts", "-|leer -|neu 1|neu 1|neu 2|alt 3|neu 4|alt"},
   };
   for (const auto &c : cases) {
     const QString target = QLatin1String(c.target);
@@ -714,7 +717,12 @@ TEST_F(BulkLoadTest, MergeAsOneUpsertKeepsItsResult) {
                             "(null, 'leer', to_date('01.01.2024', 'dd.mm.yyyy'))"})
       run(QStringLiteral("insert into %1 values %2").arg(target, QLatin1String(row)));
     if (target == QLatin1String("plain")) run(QStringLiteral("insert into plain select * from plain where id = '1'"));
-    const bool ok = db.execute(merge.arg(target, QLatin1String(c.source)));
+    const QStringList sources = QLatin1String(c.source) == QLatin1String("parts")
+                                    ? QStringList{QStringLiteral("(SELECT * FROM w WHERE rowid BETWEEN 1 AND 2)"),
+                                                  QStringLiteral("(SELECT * FROM w WHERE rowid BETWEEN 3 AND 5)")}
+                                    : QStringList{QLatin1String(c.source)};
+    bool ok = true;
+    for (const QString &source : sources) ok = ok && db.execute(merge.arg(target, source));
     const QString result = ok ? rows(QStringLiteral("select id, name from %1 order by id, name").arg(target))
                               : db.lastError().text.left(9);
     EXPECT_EQ(result, QLatin1String(c.expected)) << c.target << " " << c.source;
