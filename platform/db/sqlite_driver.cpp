@@ -297,6 +297,7 @@ bool SqliteConnection::beginTransaction() {
   }
   // Take the write lock now, so a writer in another process makes us wait
   // (busy timeout) instead of failing halfway through the transaction.
+  if (windows_) windows_->holdBegins();
   return runTransactionCommand("BEGIN IMMEDIATE");
 }
 
@@ -310,12 +311,18 @@ bool SqliteConnection::beginTransactionWriting(const QString &table) {
 
 bool SqliteConnection::commit() {
   if (db_ && !inTransaction()) return (error_.clear(), true);
-  return runTransactionCommand("COMMIT");
+  return endTransaction("COMMIT");
 }
 
 bool SqliteConnection::rollback() {
   if (db_ && !inTransaction()) return (error_.clear(), true);
-  return runTransactionCommand("ROLLBACK");
+  return endTransaction("ROLLBACK");
+}
+
+bool SqliteConnection::endTransaction(const char *sql) {
+  const bool ended = runTransactionCommand(sql);
+  if (windows_ && !inTransaction()) windows_->released();
+  return ended;
 }
 
 bool SqliteConnection::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }

@@ -95,6 +95,8 @@ class SqliteConnection : public DbConnection {
  private:
   bool setUpSession(const QString &path, int busyTimeoutMs, bool file);
   bool runTransactionCommand(const char *sql);
+  // COMMIT or ROLLBACK, the lock's free time counted from its end.
+  bool endTransaction(const char *sql);
 
   sqlite3 *db_ = nullptr;
   ProcedureRegistry *procedures_;

@@ -14,7 +14,12 @@ constexpr qint64 kHeldMs = 1750;
 
 }  // namespace
 
+void SqliteFreeWindows::holdBegins() {
+  if (sinceReleased_.elapsed() >= kWindowMs) sinceWindow_.restart();
+}
+
 void SqliteFreeWindows::afterCommit() {
+  released();
   if (sinceWindow_.elapsed() < kHeldMs) return;
   sqlite3_sleep(kWindowMs);
   sinceWindow_.restart();
