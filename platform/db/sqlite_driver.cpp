@@ -122,7 +122,6 @@ bool SqliteConnection::setUpSession(const QString &path, int busyTimeoutMs, bool
   writers_ = std::make_unique<SqliteWaitingWriters>(
       file ? QString::fromUtf8(sqlite3_db_filename(db_, "main")) : QString(), warning_);
   writers_->setTimeout(busyTimeoutMs);
-  if (file) windows_ = std::make_unique<SqliteFreeWindows>();
   sqlite3_busy_handler(db_, &SqliteWaitingWriters::busyHandler, writers_.get());
   if (file && sqlite3_db_readonly(db_, "main") == 1) {
     error_ = connectError(SQLITE_READONLY, QStringLiteral("database file is read-only: %1").arg(path));
@@ -131,6 +130,12 @@ bool SqliteConnection::setUpSession(const QString &path, int busyTimeoutMs, bool
   // Reading the schema proves that the file is a database and not locked.
   int rc = runRaw(db_, "SELECT count(*) FROM sqlite_master");
   if (rc == SQLITE_OK && file) rc = runRaw(db_, "PRAGMA journal_mode=WAL");
+  // A long run of batches leaves the lock free now and then, and learns
+  // from the log when the lock is given up.
+  if (rc == SQLITE_OK && file) {
+    windows_ = std::make_unique<SqliteFreeWindows>();
+    sqlite3_wal_hook(db_, &SqliteFreeWindows::walHook, windows_.get());
+  }
   if (rc == SQLITE_OK) rc = runRaw(db_, "PRAGMA foreign_keys=ON");
   if (rc == SQLITE_OK) rc = applySqliteSafetySettings(db_);
   if (rc == SQLITE_OK) rc = fence_->install(db_);
@@ -183,6 +188,7 @@ void SqliteConnection::close() {
   rewrites_.clear();
   fence_->release();
   sqlite3_busy_handler(db_, nullptr, nullptr);  // its object goes below
+  sqlite3_wal_hook(db_, nullptr, nullptr);      // and the log's
   sqlite3_close_v2(db_);
   db_ = nullptr;
   writers_.reset();
