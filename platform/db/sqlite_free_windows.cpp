@@ -25,13 +25,14 @@ int SqliteFreeWindows::walHook(void *self, sqlite3 *db, const char *name, int pa
 }
 
 void SqliteFreeWindows::holdBegins() {
+  holding_ = true;
   committed_ = false;
   if (sinceReleased_.elapsed() >= kWindowMs) sinceWindow_.restart();
 }
 
 void SqliteFreeWindows::released() {
-  if (!committed_) sinceReleased_.restart();
-  committed_ = false;
+  if (holding_ && !committed_) sinceReleased_.restart();
+  holding_ = committed_ = false;
 }
 
 void SqliteFreeWindows::afterCommit() {

@@ -34,7 +34,8 @@ class SqliteFreeWindows {
   // window's length before it, the count of the time held starts now.
   void holdBegins();
   // A transaction of the connection has ended: the lock is free, since the
-  // commit where it wrote the database.
+  // commit where it wrote the database. One that took no lock (on the
+  // session's own tables) gives none up.
   void released();
 
   // At a commit of the run (the lock is free): when the lock has been held
@@ -45,5 +46,6 @@ class SqliteFreeWindows {
  private:
   QElapsedTimer sinceWindow_;    // since the lock last lay free for a window's length
   QElapsedTimer sinceReleased_;  // since the connection last gave up the lock
+  bool holding_ = false;         // a transaction that took the lock is open
   bool committed_ = false;       // the log's hook noted the release of the transaction ending
 };
