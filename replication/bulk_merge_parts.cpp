@@ -7,9 +7,9 @@
 
 namespace {
 
-// How long a part should take, and its first size: about a tenth of the
+// How long a part should take, and its first size: about a fifth of the
 // rows the engine merges in that time on a quick machine, so that a slow
-// one holds the lock no longer at first.
+// one does not hold the lock longer at first.
 constexpr qint64 kPartMs = 200;
 constexpr qint64 kFirstRows = 20000;
 constexpr qint64 kFewestRows = 1000;
