@@ -2,6 +2,7 @@
 // session's lasting connection object.
 #include "data/ora_session.h"
 
+#include "foundation/internal_warning.h"
 #include "platform/db/odbc_driver.h"
 #include "platform/db/sqlite_driver.h"
 #include "platform/exceptions.h"
@@ -41,6 +42,9 @@ class TOraSession::Forwarder : public DbConnection {
     return nullptr;
   }
   bool beginTransaction() override { return live() ? live()->beginTransaction() : fail(); }
+  bool beginTransactionWriting(const QString &table) override {
+    return live() ? live()->beginTransactionWriting(table) : fail();
+  }
   bool commit() override { return live() ? live()->commit() : fail(); }
   bool rollback() override { return live() ? live()->rollback() : fail(); }
   bool inTransaction() const override { return live() && live()->inTransaction(); }
@@ -92,6 +96,7 @@ bool TOraSession::Connect() {
   params.database = Server;
   params.user = Username;
   params.password = Password;
+  params.warning = [](const QString &text) { LogInternalWarning(text); };
   std::unique_ptr<DbConnection> driver;
   if (isEmbeddedAlias(Server))
     driver = std::make_unique<SqliteConnection>();

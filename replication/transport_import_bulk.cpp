@@ -30,7 +30,9 @@
 #include "platform/date_time.h"
 #include "platform/date_time_format.h"
 #include "platform/db/db_driver.h"
+#include "platform/fault_point.h"
 #include "platform/ui_service.h"
+#include "replication/bulk_merge_parts.h"
 #include "replication/import_statements.h"
 #include "replication/imported_changes.h"
 #include "replication/latest_change.h"
@@ -137,12 +139,14 @@ QString bulkNewerCondition(const QStringList &columns, const QStringList &target
 }
 
 QString bulkMergeSql(const QString &table, const QString &tempTable, const QString &orderBy, int mode,
-                     const QStringList &columns, const QStringList &targetColumns, const QStringList &lobColumns) {
+                     const QStringList &columns, const QStringList &targetColumns, const QStringList &lobColumns,
+                     const QString &rows) {
   QString sql = QStringLiteral("MERGE INTO ") + table + QStringLiteral(" DEST ") + crlf;
-  if (orderBy.isEmpty()) sql += QStringLiteral("USING ") + tempTable + QStringLiteral(" TEMP ") + crlf;
+  if (orderBy.isEmpty() && rows.isEmpty()) sql += QStringLiteral("USING ") + tempTable + QStringLiteral(" TEMP ") + crlf;
   else
-    sql += QStringLiteral("USING (SELECT * FROM ") + tempTable + QStringLiteral(" order by ") + orderBy +
-           QStringLiteral(" ) TEMP ") + crlf;
+    sql += QStringLiteral("USING (SELECT * FROM ") + tempTable +
+           (rows.isEmpty() ? QString() : QStringLiteral(" WHERE ") + rows) +
+           (orderBy.isEmpty() ? QString() : QStringLiteral(" order by ") + orderBy) + QStringLiteral(" ) TEMP ") + crlf;
   sql += QStringLiteral("ON ( DEST.ID = TEMP.ID ) ") + crlf;
   if (mode == 8 || mode == 9) {
     sql += QStringLiteral("WHEN MATCHED THEN ") + crlf + QStringLiteral("UPDATE SET ") + crlf;
@@ -496,10 +500,22 @@ void TnmqTransportImport::Impl::MergeIntoTarget() {
   for (const THeaderOrderItem &item : header.Statement.orderBy)
     if (item.position || !columns.contains(item.column, Qt::CaseInsensitive))
       Fail(QStringLiteral("Ungültige Sortierung im Kopf der Transportdatei: ") + header.OrderBy);
-  const QString sql =
-      bulkMergeSql(header.TableName, tempTable, header.OrderBy, header.Mode, columns, targetColumns, lobColumns());
+  const auto sql = [&](const QString &rows) {
+    return bulkMergeSql(header.TableName, tempTable, header.OrderBy, header.Mode, columns, targetColumns,
+                        lobColumns(), rows);
+  };
   ShowStep(QStringLiteral("Führe Merge-Befehl aus"), true);
-  ExecSql(sql, QStringLiteral("Merge Datensätze aus der Temp-Tabelle in die Zieltabelle"));
+  const QString message = QStringLiteral("Merge Datensätze aus der Temp-Tabelle in die Zieltabelle");
+  // A server locks rows: there the block goes in one.
+  if (!isEmbeddedAlias(connection->Session()->Server)) return ExecSql(sql(QString()), message);
+  Log(message);
+  TBulkMergeParts parts(db(), tempTable);
+  for (QString rows; parts.next(rows);) {
+    ExecSql(sql(rows), QString());
+    parts.merged();
+    faultPoint("merge-part");
+    db().letWaitingWritersIn();
+  }
 }
 
 // The block's BLOB and CLOB columns, which mode 8 compares through
@@ -693,14 +709,13 @@ void TnmqTransportImport::Impl::importBlock() {
     ExecSql(bulkPrimaryKeySql(tempTable), QStringLiteral("Erzeuge Primärkey für Temp-Tabelle"));
     CreateBlobTable();
     runLoader();
-    // The load and the MERGE each hold the write lock once: writers that
-    // wait for it come in between, and before the next block's load.
+    // The load commits, and each part of the MERGE: writers that wait for
+    // the lock come in between, and before the next block's load.
     db().letWaitingWritersIn();
     if (!cancelled && !failed) {
       if (blockHasBlobs) MergeBlobTable();
       NoteChanges();
       MergeIntoTarget();
-      db().letWaitingWritersIn();
     }
   } catch (...) {
     blobInsert.reset();

@@ -75,10 +75,12 @@ QString bulkNewerCondition(const QStringList &columns, const QStringList &target
                            const QStringList &lobColumns = {});
 // columns: the block's columns that the target has, in file order;
 // targetColumns: all the target's columns (its UPD_DATE and DEL_DATE count
-// in mode 8's rule); lobColumns as above.
+// in mode 8's rule); lobColumns as above; rows: a condition that takes
+// the part of the temporary table's rows this statement merges, empty for
+// all of them.
 QString bulkMergeSql(const QString &table, const QString &tempTable, const QString &orderBy, int mode,
                      const QStringList &columns, const QStringList &targetColumns,
-                     const QStringList &lobColumns = {});
+                     const QStringList &lobColumns = {}, const QString &rows = {});
 
 // The importer of one file.
 class TnmqTransportImport {

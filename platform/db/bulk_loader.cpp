@@ -143,10 +143,12 @@ RowSource fileRows(QIODevice &data, const std::vector<BulkLoadColumn> &columns) 
 }
 
 // Runs the load in the connection's transaction, or in its own one that a
-// failure or an exception undoes.
-bool inTransaction(DbConnection &connection, BulkLoadError &error, const std::function<bool(bool own)> &load) {
+// failure or an exception undoes; its own one on a session's table leaves
+// the database to the other writers.
+bool inTransaction(DbConnection &connection, const QString &table, BulkLoadError &error,
+                   const std::function<bool(bool own)> &load) {
   const bool own = !connection.inTransaction();
-  if (own && !connection.beginTransaction()) return failWith(error, connection.lastError().text);
+  if (own && !connection.beginTransactionWriting(table)) return failWith(error, connection.lastError().text);
   bool ok = false;
   try {
     ok = load(own);
@@ -180,7 +182,7 @@ bool EmbeddedBulkLoader::load(const QString &controlFile, BulkLoadError &error) 
   QFile data(QFileInfo(controlFile).dir().filePath(control.dataFile));
   if (!data.open(QIODevice::ReadOnly))
     return failWith(error, QStringLiteral("Die Datendatei kann nicht gelesen werden: ") + data.fileName());
-  return inTransaction(connection_, error, [&](bool own) {
+  return inTransaction(connection_, control.table, error, [&](bool own) {
     return EmbeddedLoad(connection_, control.table, control.columns, own).run(fileRows(data, control.columns), error);
   });
 }
@@ -198,7 +200,7 @@ bool EmbeddedBulkLoader::loadRows(const QString &table, const std::vector<BulkLo
       }
     return 1;
   };
-  return inTransaction(connection_, error,
+  return inTransaction(connection_, table, error,
                        [&](bool own) { return EmbeddedLoad(connection_, table, columns, own).run(rows, error); });
 }
 

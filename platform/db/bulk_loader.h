@@ -34,7 +34,9 @@ class BulkLoader {
 
 // Reads the two files and inserts the rows in batches of a thousand in one
 // transaction of the connection (its own, unless one is open; then the
-// caller's transaction decides). The connection must outlive the loader.
+// caller's transaction decides; its own on a temporary table of the
+// session takes no lock of the database, DbConnection::
+// beginTransactionWriting). The connection must outlive the loader.
 class EmbeddedBulkLoader : public BulkLoader {
  public:
   explicit EmbeddedBulkLoader(DbConnection &connection) : connection_(connection) {}

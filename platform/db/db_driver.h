@@ -14,6 +14,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -75,6 +76,10 @@ struct DbConnectParams {
   QString password;          // never logged
   int busyTimeoutMs = 5000;  // how long to wait for a lock held by another process
   bool createIfMissing = false;  // file databases: create a missing file
+  // Receives what the driver works around while the connection works on
+  // (the embedded engine: a side file it cannot make), a text the system's
+  // warning channel shows; empty: standard error.
+  std::function<void(const QString &text)> warning;
 };
 
 // Rows of parameter values for an array (batch) insert: row r, parameter c
@@ -230,11 +235,24 @@ class DbConnection {
   virtual bool rollback() = 0;
   virtual bool inTransaction() const = 0;
 
+  // As beginTransaction(), for a transaction that writes the one table
+  // only. Where that is a temporary table of the session (the embedded
+  // engine's, which no other connection sees), it takes no lock of the
+  // database, so the writers of other connections go on while it lasts.
+  virtual bool beginTransactionWriting(const QString &table) {
+    (void)table;
+    return beginTransaction();
+  }
+
   // After a commit that ends one batch of a long run of them: while writers
   // of other connections wait for the write lock just given up, waits for
   // them to take it (at most about a second), so that they wait about one
-  // batch, not the whole run. Does nothing when none waits or a transaction
-  // is open, and on servers, which queue the waiting writers themselves.
+  // batch, not the whole run; and where the run has held the lock for
+  // about 2 s, leaves it free for longer than the engine's own busy handler
+  // sleeps between its tries, so that writers that do not say they wait
+  // (other programs on the file) get in too. A run calls it at every commit.
+  // Does nothing when a transaction is open, and on servers, which queue
+  // the waiting writers themselves.
   virtual void letWaitingWritersIn() {}
 
   virtual const DbError &lastError() const = 0;

@@ -164,6 +164,7 @@ QString primaryKeyConstraint(Walk &w) {
 
 struct Merge {
   QString target, targetAlias, source, sourceAlias;
+  size_t sourceFrom = 0, sourceTo = 0;            // a bracketed source's tokens
   size_t onFrom = 0, onTo = 0;
   bool matched = false, notMatched = false;
   std::vector<std::pair<size_t, size_t>> assignments;
@@ -177,8 +178,7 @@ bool parseMergeHead(Walk &w, Merge &m) {
   if (!w.words({"merge", "into"}) || !w.name(m.target)) return false;
   if (!w.atEnd() && !w.at(w.pos()).isName("using") && !w.name(m.targetAlias)) return false;
   if (!w.word("using")) return false;
-  size_t from = 0, to = 0;
-  if (w.group(from, to)) m.source = QLatin1Char('(') + w.text(from, to) + QLatin1Char(')');
+  if (w.group(m.sourceFrom, m.sourceTo)) m.source = QLatin1Char('(') + w.text(m.sourceFrom, m.sourceTo) + QLatin1Char(')');
   else if (!w.name(m.source)) return false;
   if (!w.atEnd() && !w.at(w.pos()).isName("on") && !w.name(m.sourceAlias)) return false;
   return w.word("on") && w.group(m.onFrom, m.onTo);
@@ -420,10 +420,48 @@ QString excludedExpression(const Walk &w, size_t from, size_t to, const Upsert &
   return out;
 }
 
+// The words after which a query is more than the rows of one table
+// filtered by a condition.
+bool isClauseWord(const QString &lower) {
+  static const QStringList words{QStringLiteral("select"), QStringLiteral("from"),    QStringLiteral("union"),
+                                 QStringLiteral("intersect"), QStringLiteral("except"), QStringLiteral("minus"),
+                                 QStringLiteral("order"),  QStringLiteral("group"),   QStringLiteral("having"),
+                                 QStringLiteral("connect"), QStringLiteral("start"),  QStringLiteral("limit"),
+                                 QStringLiteral("offset"), QStringLiteral("fetch"),   QStringLiteral("window"),
+                                 QStringLiteral("join")};
+  return words.contains(lower);
+}
+
+// A source "(SELECT * FROM s WHERE c)" whose condition reads only s's own
+// columns, unqualified, and holds no query: its rows are some of s's, each
+// key at most once where s holds it once, and reading s with the condition
+// gives them. False for any other shape.
+bool filteredTable(const Walk &w, const Merge &m, QString &table, QString &condition) {
+  const size_t k = m.sourceFrom, to = m.sourceTo;
+  if (to < k + 6 || !w.at(k).isName("select") || !w.at(k + 1).isOperator("*") || !w.at(k + 2).isName("from") ||
+      w.at(k + 3).kind != OracleToken::Name || w.at(k + 3).text.contains(QLatin1Char('.')) ||
+      !w.at(k + 4).isName("where"))
+    return false;
+  for (size_t i = k + 5; i < to; ++i) {
+    const OracleToken &t = w.at(i);
+    if (t.kind == OracleToken::QuotedName || t.kind == OracleToken::Semicolon ||
+        (t.kind == OracleToken::Name && (t.text.contains(QLatin1Char('.')) || isClauseWord(t.text))))
+      return false;
+  }
+  table = w.text(k + 3, k + 4);
+  condition = w.text(k + 5, to);
+  return true;
+}
+
 // The MERGE as one upsert, or an empty text when it is not proven the same.
-QString mergeUpsert(const Walk &w, const Merge &m, const OracleSchema *schema) {
-  if (!schema || !m.matched || !m.notMatched || m.deleteTo > m.deleteFrom || m.insertWhereTo > m.insertWhereFrom ||
-      m.source.startsWith(QLatin1Char('(')))
+// A source of some of a table's rows (filteredTable) reads that table with
+// its condition.
+QString mergeUpsert(const Walk &w, const Merge &merge, const OracleSchema *schema) {
+  Merge m = merge;
+  QString condition;
+  if (m.source.startsWith(QLatin1Char('(')) && (m.sourceAlias.isEmpty() || !filteredTable(w, merge, m.source, condition)))
+    return QString();
+  if (!schema || !m.matched || !m.notMatched || m.deleteTo > m.deleteFrom || m.insertWhereTo > m.insertWhereFrom)
     return QString();
   Upsert u;
   u.targetPrefix = targetName(m).toLower() + QLatin1Char('.');
@@ -443,7 +481,9 @@ QString mergeUpsert(const Walk &w, const Merge &m, const OracleSchema *schema) {
     if (value.isEmpty()) return QString();
     sets << unqualified(w.text(from, from + 1)) + QStringLiteral(" = ") + value;
   }
-  QString sql = insertSelect(w, m, targetAs(m)) + QStringLiteral("true ON CONFLICT (") +
+  QString sql = insertSelect(w, m, targetAs(m)) +
+                (condition.isEmpty() ? QStringLiteral("true") : QLatin1Char('(') + condition + QLatin1Char(')')) +
+                QStringLiteral(" ON CONFLICT (") +
                 u.conflict.join(QStringLiteral(", ")) + QStringLiteral(") DO UPDATE SET ") + sets.join(QStringLiteral(", "));
   if (m.whereTo > m.whereFrom) {
     const QString condition = excludedExpression(w, m.whereFrom, m.whereTo, u, sourceColumns);

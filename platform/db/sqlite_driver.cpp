@@ -14,6 +14,7 @@
 #include "platform/db/sqlite_schema_cache.h"
 #include "platform/db/sqlite_statement.h"
 #include "platform/db/sqlite_statement_pool.h"
+#include "platform/db/sqlite_free_windows.h"
 #include "platform/db/sqlite_untrusted.h"
 #include "platform/db/sqlite_waiting_writers.h"
 
@@ -105,6 +106,7 @@ bool SqliteConnection::open(const DbConnectParams &params) {
     return false;
   }
   session_.user = params.user.trimmed().toUpper();
+  warning_ = params.warning;
   if (!setUpSession(path, params.busyTimeoutMs, file)) {
     close();
     return false;
@@ -115,8 +117,10 @@ bool SqliteConnection::open(const DbConnectParams &params) {
 // The checks and settings after the file is open; false with error_ set.
 bool SqliteConnection::setUpSession(const QString &path, int busyTimeoutMs, bool file) {
   sqlite3_extended_result_codes(db_, 1);
-  // A wait for the lock is marked, so that a writer of batches lets it in.
-  writers_ = std::make_unique<SqliteWaitingWriters>(file ? path : QString());
+  // A wait for the lock is marked, so that a writer of batches lets it in;
+  // the mark goes beside the file the engine opened, whatever its name.
+  writers_ = std::make_unique<SqliteWaitingWriters>(
+      file ? QString::fromUtf8(sqlite3_db_filename(db_, "main")) : QString(), warning_);
   writers_->setTimeout(busyTimeoutMs);
   sqlite3_busy_handler(db_, &SqliteWaitingWriters::busyHandler, writers_.get());
   if (file && sqlite3_db_readonly(db_, "main") == 1) {
@@ -126,6 +130,12 @@ bool SqliteConnection::setUpSession(const QString &path, int busyTimeoutMs, bool
   // Reading the schema proves that the file is a database and not locked.
   int rc = runRaw(db_, "SELECT count(*) FROM sqlite_master");
   if (rc == SQLITE_OK && file) rc = runRaw(db_, "PRAGMA journal_mode=WAL");
+  // A long run of batches leaves the lock free now and then, and learns
+  // from the log when the lock is given up.
+  if (rc == SQLITE_OK && file) {
+    windows_ = std::make_unique<SqliteFreeWindows>();
+    sqlite3_wal_hook(db_, &SqliteFreeWindows::walHook, windows_.get());
+  }
   if (rc == SQLITE_OK) rc = runRaw(db_, "PRAGMA foreign_keys=ON");
   if (rc == SQLITE_OK) rc = applySqliteSafetySettings(db_);
   if (rc == SQLITE_OK) rc = fence_->install(db_);
@@ -182,9 +192,11 @@ void SqliteConnection::close() {
   rewrites_.clear();
   fence_->release();
   sqlite3_busy_handler(db_, nullptr, nullptr);  // its object goes below
+  sqlite3_wal_hook(db_, nullptr, nullptr);      // and the log's
   sqlite3_close_v2(db_);
   db_ = nullptr;
   writers_.reset();
+  windows_.reset();
   openSessions().remove(session_.sessionId);
   session_ = OracleSession();
 }
@@ -306,21 +318,38 @@ bool SqliteConnection::beginTransaction() {
   }
   // Take the write lock now, so a writer in another process makes us wait
   // (busy timeout) instead of failing halfway through the transaction.
+  if (windows_) windows_->holdBegins();
   return runTransactionCommand("BEGIN IMMEDIATE");
+}
+
+bool SqliteConnection::beginTransactionWriting(const QString &table) {
+  if (!db_ || inTransaction() ||
+      sqlite3_table_column_metadata(db_, "temp", table.toUtf8().constData(), nullptr, nullptr, nullptr, nullptr,
+                                    nullptr, nullptr) != SQLITE_OK)
+    return beginTransaction();
+  return runTransactionCommand("BEGIN");
 }
 
 bool SqliteConnection::commit() {
   if (db_ && !inTransaction()) return (error_.clear(), true);
-  return runTransactionCommand("COMMIT");
+  return endTransaction("COMMIT");
 }
 
 bool SqliteConnection::rollback() {
   if (db_ && !inTransaction()) return (error_.clear(), true);
-  return runTransactionCommand("ROLLBACK");
+  return endTransaction("ROLLBACK");
+}
+
+bool SqliteConnection::endTransaction(const char *sql) {
+  const bool ended = runTransactionCommand(sql);
+  if (windows_ && !inTransaction()) windows_->released();
+  return ended;
 }
 
 bool SqliteConnection::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
 
 void SqliteConnection::letWaitingWritersIn() {
-  if (writers_ && !inTransaction()) writers_->letIn();
+  if (!writers_ || inTransaction()) return;
+  writers_->letIn();
+  if (windows_) windows_->afterCommit();
 }

@@ -19,6 +19,7 @@ class ProcedureRegistry;
 class SqliteSchemaCache;
 class SqliteStatementPool;
 class SqliteUntrustedFence;
+class SqliteFreeWindows;
 class SqliteWaitingWriters;
 
 class SqliteConnection : public DbConnection {
@@ -49,11 +50,15 @@ class SqliteConnection : public DbConnection {
   std::unique_ptr<DbStatement> prepare(const QString &sql) override;
 
   bool beginTransaction() override;
+  // A transaction on a temporary table begins deferred: it takes only the
+  // lock of the session's own temporary database.
+  bool beginTransactionWriting(const QString &table) override;
   bool commit() override;
   bool rollback() override;
   bool inTransaction() const override;
   // Waits for the writers that other connections to the file have marked
-  // as waiting (sqlite_waiting_writers.h).
+  // as waiting (sqlite_waiting_writers.h), and leaves the lock free for a
+  // while when the run has held it long (sqlite_free_windows.h).
   void letWaitingWritersIn() override;
 
   const DbError &lastError() const override { return error_; }
@@ -97,6 +102,8 @@ class SqliteConnection : public DbConnection {
  private:
   bool setUpSession(const QString &path, int busyTimeoutMs, bool file);
   bool runTransactionCommand(const char *sql);
+  // COMMIT or ROLLBACK, the lock's free time counted from its end.
+  bool endTransaction(const char *sql);
 
   sqlite3 *db_ = nullptr;
   ProcedureRegistry *procedures_;
@@ -107,5 +114,7 @@ class SqliteConnection : public DbConnection {
   TKeptResults<QString, OracleStatement, 256> rewrites_;
   std::unique_ptr<SqliteUntrustedFence> fence_;
   std::unique_ptr<SqliteWaitingWriters> writers_;  // while open
+  std::unique_ptr<SqliteFreeWindows> windows_;     // while a file is open
+  std::function<void(const QString &)> warning_;   // DbConnectParams::warning
   DbError error_;
 };

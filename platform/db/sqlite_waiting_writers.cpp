@@ -3,10 +3,15 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/system_error_text.h"
 
 namespace {
 
@@ -36,14 +41,69 @@ mode_t sideFileMode(const QByteArray &database) {
   return ::stat(database.constData(), &st) == 0 ? (st.st_mode & 0666) : 0644;
 }
 
+// Whether the text is said for the first time in this process.
+bool firstTime(const QString &text) {
+  static QMutex mutex;
+  static QSet<QString> said;
+  QMutexLocker lock(&mutex);
+  if (said.contains(text)) return false;
+  said.insert(text);
+  return true;
+}
+
 }  // namespace
 
-SqliteWaitingWriters::SqliteWaitingWriters(const QString &databasePath) {
-  if (databasePath.isEmpty()) return;
-  const QByteArray database = QFile::encodeName(databasePath);
-  const QByteArray side = database + "-writers";
-  fd_.reset(::open(side.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, sideFileMode(database)));
-  if (!fd_.valid()) fd_.reset(::open(side.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+SqliteWaitingWriters::SqliteWaitingWriters(const QString &databaseFile, Warning warning)
+    : warning_(std::move(warning)) {
+  if (databaseFile.isEmpty()) return;
+  const QByteArray database = QFile::encodeName(databaseFile);
+  path_ = database + "-writers";
+  mode_ = sideFileMode(database);
+  open();
+}
+
+// Opens the side file, made when missing; never through a link.
+void SqliteWaitingWriters::open() {
+  int fd = ::open(path_.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, mode_);
+  const int madeError = errno;
+  // Another's file that we may only read still carries our marks.
+  if (fd < 0) fd = ::open(path_.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) {
+    warn(systemErrorText(madeError));
+    return;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    warn(S_ISDIR(st.st_mode) ? systemErrorText(EISDIR) : QStringLiteral("Der Name bezeichnet keine gewöhnliche Datei"));
+    return;
+  }
+  fd_.reset(fd);
+}
+
+void SqliteWaitingWriters::warn(const QString &reason) const {
+  const QFileInfo side(QFile::decodeName(path_));
+  const QString text = QStringLiteral("Die Datei \"") + side.fileName() +
+                       QStringLiteral("\" für wartende Schreiber kann im Verzeichnis \"") + side.path() +
+                       QStringLiteral("\" nicht angelegt werden: ") + reason +
+                       QStringLiteral(". Die Verbindungen arbeiten ohne sie weiter.");
+  if (!firstTime(text)) return;
+  if (warning_) warning_(text);
+  else qWarning("interne Warnung: %s", qUtf8Printable(text));
+}
+
+// The file at the path is still the one held, or is opened anew.
+void SqliteWaitingWriters::follow() {
+  if (path_.isEmpty()) return;
+  struct stat atPath {}, held {};
+  if (fd_.valid() && ::lstat(path_.constData(), &atPath) == 0 && ::fstat(fd_.get(), &held) == 0 &&
+      atPath.st_dev == held.st_dev && atPath.st_ino == held.st_ino)
+    return;
+  const bool wasMarked = marked_;
+  fd_.reset();
+  marked_ = false;
+  open();
+  if (wasMarked) marked_ = mark(F_RDLCK);
 }
 
 bool SqliteWaitingWriters::mark(short type) const {
@@ -58,7 +118,7 @@ bool SqliteWaitingWriters::othersWaiting() const {
 }
 
 int SqliteWaitingWriters::busyHandler(void *self, int count) {
-  const auto *writers = static_cast<const SqliteWaitingWriters *>(self);
+  auto *writers = static_cast<SqliteWaitingWriters *>(self);
   int delay = count < kSteps ? kDelays[count] : kDelays[kSteps - 1];
   const int prior = count < kSteps ? kTotals[count] : kTotals[kSteps - 1] + delay * (count - (kSteps - 1));
   if (prior + delay > writers->timeoutMs_) {
@@ -69,18 +129,20 @@ int SqliteWaitingWriters::busyHandler(void *self, int count) {
     }
   }
   // Held across the tries too: a writer that asks between two sleeps still
-  // sees this one waiting.
+  // sees this one waiting. A file replaced meanwhile takes the mark anew.
+  writers->follow();
   if (!writers->marked_) writers->marked_ = writers->mark(F_RDLCK);
   sqlite3_sleep(delay);
   return 1;
 }
 
-void SqliteWaitingWriters::unmark() const {
+void SqliteWaitingWriters::unmark() {
   mark(F_UNLCK);
   marked_ = false;
 }
 
-void SqliteWaitingWriters::letIn() const {
+void SqliteWaitingWriters::letIn() {
+  follow();
   if (!othersWaiting()) return;
   QElapsedTimer waited;
   waited.start();

@@ -16,6 +16,7 @@
 #include "tests/data/connection_test_fixture.h"
 #include "platform/local_message.h"
 #include "tests/foundation/sql_log_viewer_stub.h"
+#include "tests/warning_lines.h"
 
 namespace {
 
@@ -101,6 +102,24 @@ TEST_F(OdacConnection, LoginTrimsAndReportsFailures) {
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0], d->LastErrorText());
   EXPECT_EQ(d->disconnect(), 0);
+}
+
+// The embedded engine's side file of waiting writers cannot be made: the
+// login says so once as an internal warning naming the folder, and the
+// connection works.
+TEST_F(OdacConnection, ASideFileThatCannotBeMadeIsAnInternalWarning) {
+  const QString database = path(QStringLiteral("daten.db"));
+  QFile(database).open(QIODevice::WriteOnly);
+  ASSERT_TRUE(QDir().mkdir(database + QStringLiteral("-writers")));
+  WarningLines warnings;
+  auto c = newConnection(database);
+  ASSERT_TRUE(c->openConnection(true, false)) << s(c->LastErrorText());
+  EXPECT_EQ(s(c->exec_script(kSchema)), "");
+  ASSERT_EQ(warnings.lines.size(), 1) << s(warnings.lines.join(QLatin1Char('|')));
+  EXPECT_EQ(s(warnings.lines[0]),
+            s(QStringLiteral("Die Datei \"daten.db-writers\" für wartende Schreiber kann im Verzeichnis \"") + dir.path() +
+              QStringLiteral("\" nicht angelegt werden: Der Name bezeichnet ein Verzeichnis. Die Verbindungen arbeiten "
+                             "ohne sie weiter.")));
 }
 
 TEST_F(OdacConnection, ExecSqlAndScriptsKeepTheErrorPosition) {

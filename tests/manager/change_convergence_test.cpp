@@ -1,9 +1,12 @@
 // Changes on two installations through passes of "syncomat terminate" run
 // as child processes: a row changed on both sides in the same second ends
 // the same on both, whichever side runs first and whichever road imports
-// it; and the application saves with its own connection while a long
-// row-wise import runs, without a save failing.
+// it; the application saves with its own connection, or a tool with the
+// engine's own busy handler, while a long import runs on either road,
+// without a save failing; a block stopped between the parts of its MERGE
+// is written whole by the next pass.
 #include <QElapsedTimer>
+#include <memory>
 
 #include "data/apply_updates.h"
 #include "data/data_request.h"
@@ -60,15 +63,47 @@ class ChangeConvergence : public ProgramTest {
                                       "kvd_d20 order by id"));
   }
 
-  // The server's pass, then the client's while the application saves its
-  // row every 100 ms: no save fails, and the client ends with count rows
-  // and the application's last save.
-  void savesDuringTheClientsImport(const QString &count) {
+  // Who saves during the import: the application through the framework
+  // (its waits marked on the side file), or a tool through the engine
+  // alone (sqlite3_busy_timeout, 5 s: its waits unseen).
+  enum class Saver { Application, Tool };
+
+  // One save of the row 'APP' as the saver saves; its failure, empty when
+  // it went well.
+  QString save(Saver saver, TnmqCustomConnection *app, sqlite3 *tool, int number) {
+    const QString name = QStringLiteral("Anwendung %1").arg(number);
+    if (saver == Saver::Tool) {
+      const QByteArray sql = "update kvd_d20 set name = '" + name.toUtf8() + "' where id = 'APP'";
+      return sqlite3_exec(tool, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK
+                 ? QString()
+                 : QString::fromUtf8(sqlite3_errmsg(tool));
+    }
+    TempDatasource row(app);
+    if (data_request(app, row.get(), QStringLiteral("select * from kvd_d20 where id = 'APP'")) != 0)
+      return gloParamStr("GloReconcileText");
+    row->edit();
+    row->asString(QStringLiteral("name"), name);
+    try {
+      if (apply_updates_ds(app, row.get(), false) != 0) return gloParamStr("GloReconcileText");
+    } catch (const Exception &e) {
+      return e.Message();
+    }
+    return QString();
+  }
+
+  // The server's pass, then the client's while the saver saves its row
+  // every 100 ms: no save fails, and the client ends with count rows
+  // besides the saver's and its last save.
+  void savesDuringTheClientsImport(const QString &count, Saver saver = Saver::Application) {
     exec(QStringLiteral("client"), QStringLiteral("insert into kvd_d20 (id, name) values ('APP', 'Anwendung')"));
     ASSERT_EQ(pass(QStringLiteral("server"), QStringLiteral("2024-03-07 11:00:10")), 0) << output.data();
 
     auto app = newConnection(database(QStringLiteral("client")));
     ASSERT_TRUE(app->openConnection(true, false));
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(database(QStringLiteral("client"))).constData(), &raw), SQLITE_OK);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> tool(raw, sqlite3_close);
+    sqlite3_busy_timeout(tool.get(), 5000);
     QProcess client;
     QProcessEnvironment env = programEnvironment();
     env.insert(QStringLiteral("NMQ_CLOCK_AT"), QStringLiteral("2024-03-07 11:00:20"));
@@ -80,17 +115,9 @@ class ChangeConvergence : public ProgramTest {
     QElapsedTimer running;
     running.start();
     for (bool ended = false; !ended && running.elapsed() < 600000; ended = client.waitForFinished(100)) {
-      TempDatasource row(app.get());
-      ASSERT_EQ(data_request(app.get(), row.get(), QStringLiteral("select * from kvd_d20 where id = 'APP'")), 0);
-      row->edit();
-      row->asString(QStringLiteral("name"), QStringLiteral("Anwendung %1").arg(++saves));
       QElapsedTimer waited;
       waited.start();
-      try {
-        if (apply_updates_ds(app.get(), row.get(), false) != 0) failures << gloParamStr("GloReconcileText");
-      } catch (const Exception &e) {
-        failures << e.Message();
-      }
+      if (const QString failure = save(saver, app.get(), tool.get(), ++saves); !failure.isEmpty()) failures << failure;
       longest = std::max(longest, waited.elapsed());
     }
     // The loop has seen the run end, or finish waits for it and ends it.
@@ -99,13 +126,30 @@ class ChangeConvergence : public ProgramTest {
     else if (client.exitStatus() == QProcess::NormalExit) exitCode = client.exitCode();
     output += client.readAll();
     EXPECT_EQ(exitCode, 0) << output.data();
-    EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d20")), count);
+    EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) - 1 from kvd_d20")), count);
     EXPECT_EQ(failures.join(QLatin1Char('|')).toStdString(), "")
         << saves << " saves, the longest waited " << longest << " ms";
     EXPECT_GT(saves, 10);
-    EXPECT_EQ(query(QStringLiteral("client"),
-                    QStringLiteral("select name from kvd_d20 where id = 'APP' and upd_date is not null")),
+    // The framework stamps what it saves.
+    const QString stamped = saver == Saver::Application ? QStringLiteral(" and upd_date is not null") : QString();
+    EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select name from kvd_d20 where id = 'APP'") + stamped),
               QStringLiteral("Anwendung %1").arg(saves));
+  }
+
+  // The two roads' long imports: 60,000 rows row by row (mode 3), and one
+  // block of two million rows through the MERGE (mode 8).
+  void sixtyThousandRowsRowByRow() {
+    installBoth(QStringLiteral("3"), QStringLiteral("2024-03-07 10:30:00"));
+    exec(QStringLiteral("server"),
+         QStringLiteral("insert into kvd_d20 (id, name, upd_date) with recursive n(i) as (select 1 union all select i + 1 "
+                        "from n where i < 60000) select 'R' || i, 'Zeile ' || i, to_date('07.03.2024 11:00:00', "
+                        "'dd.mm.yyyy hh24:mi:ss') from n"));
+  }
+  void twoMillionRowsInOneBlock() {
+    installBoth(QStringLiteral("8"), QStringLiteral("2024-03-07 10:30:00"));
+    execute(QStringLiteral("server"),
+            QStringLiteral("insert into kvd_d20 (id, name, upd_date) with recursive n(i) as (select 1 union all select "
+                           "i + 1 from n where i < 2000000) select 'R' || i, 'Zeile ' || i, '2024-03-07 11:00:00' from n"));
   }
 };
 
@@ -160,12 +204,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ChangeConvergence, TheApplicationSavesDuringALongRowWiseImport) {
   // A batch of the instrumented build may outlast the save's 5 s by itself.
   if (testSlowdown() > 1) GTEST_SKIP() << "a timing test, without meaning under the sanitizers";
-  installBoth(QStringLiteral("3"), QStringLiteral("2024-03-07 10:30:00"));
-  exec(QStringLiteral("server"),
-       QStringLiteral("insert into kvd_d20 (id, name, upd_date) with recursive n(i) as (select 1 union all select i + 1 "
-                      "from n where i < 60000) select 'R' || i, 'Zeile ' || i, to_date('07.03.2024 11:00:00', "
-                      "'dd.mm.yyyy hh24:mi:ss') from n"));
-  savesDuringTheClientsImport(QStringLiteral("60001"));
+  sixtyThousandRowsRowByRow();
+  savesDuringTheClientsImport(QStringLiteral("60000"));
+}
+
+// A tool that writes the database with the engine's own busy handler does
+// not say that it waits: the import leaves the lock free for it often
+// enough, on either road.
+TEST_F(ChangeConvergence, AToolOfTheEngineAloneSavesDuringALongRowWiseImport) {
+  if (testSlowdown() > 1) GTEST_SKIP() << "a timing test, without meaning under the sanitizers";
+  sixtyThousandRowsRowByRow();
+  savesDuringTheClientsImport(QStringLiteral("60000"), Saver::Tool);
 }
 
 // The same with a file of many blocks, each smaller than a batch (a
@@ -188,21 +237,45 @@ TEST_F(ChangeConvergence, TheApplicationSavesDuringAnImportOfManySmallBlocks) {
           lines + QStringLiteral("insert into kvd_d20 (id, name, upd_date) with recursive n(i) as (select 0 union all "
                                  "select i + 1 from n where i < 53999) select 'B' || substr('0' || (i / 900), -2) || "
                                  "'-' || i, 'Zeile ' || i, '2024-03-07 11:00:00' from n"));
-  savesDuringTheClientsImport(QStringLiteral("54001"));
+  savesDuringTheClientsImport(QStringLiteral("54000"));
 }
 
-// Kept as it is: the bulk road writes a block with one MERGE, which
-// holds the embedded engine's write lock for as long as it runs; a block
-// of two million rows takes longer than the application's 5 s, and its
-// save fails. Letting the writers in within a block means a MERGE in
-// parts (by ranges of the loaded rows), other statements than the bulk
-// road sends now.
-TEST_F(ChangeConvergence, DISABLED_TheApplicationSavesDuringAMergeOfOneLargeBlock) {
+// The bulk road with one block of two million rows: its load writes the
+// session's own table only, and its MERGE goes in parts that commit one by
+// one, so neither holds the lock for the savers' 5 s.
+TEST_F(ChangeConvergence, TheApplicationSavesDuringAMergeOfOneLargeBlock) {
+  if (testSlowdown() > 1) GTEST_SKIP() << "a timing test, without meaning under the sanitizers";
+  twoMillionRowsInOneBlock();
+  savesDuringTheClientsImport(QStringLiteral("2000000"));
+}
+
+TEST_F(ChangeConvergence, AToolOfTheEngineAloneSavesDuringAMergeOfOneLargeBlock) {
+  if (testSlowdown() > 1) GTEST_SKIP() << "a timing test, without meaning under the sanitizers";
+  twoMillionRowsInOneBlock();
+  savesDuringTheClientsImport(QStringLiteral("2000000"), Saver::Tool);
+}
+
+// A pass killed after the first part of a block's MERGE leaves that part
+// written and the file waiting; the next pass writes the block whole (the
+// rows already there are not older, so they stay as they are) and ends
+// well.
+TEST_F(ChangeConvergence, ABlockStoppedBetweenThePartsOfItsMergeIsWrittenWholeByTheNextPass) {
   installBoth(QStringLiteral("8"), QStringLiteral("2024-03-07 10:30:00"));
   execute(QStringLiteral("server"),
           QStringLiteral("insert into kvd_d20 (id, name, upd_date) with recursive n(i) as (select 1 union all select "
-                         "i + 1 from n where i < 2000000) select 'R' || i, 'Zeile ' || i, '2024-03-07 11:00:00' from n"));
-  savesDuringTheClientsImport(QStringLiteral("2000001"));
+                         "i + 1 from n where i < 30000) select 'R' || i, 'Zeile ' || i, '2024-03-07 11:00:00' from n"));
+  ASSERT_EQ(pass(QStringLiteral("server"), QStringLiteral("2024-03-07 11:00:10")), 0) << output.data();
+  QProcessEnvironment env = faultEnvironment("merge-part", 1);
+  env.insert(QStringLiteral("NMQ_CLOCK_AT"), QStringLiteral("2024-03-07 11:00:20"));
+  EXPECT_EQ(runProgram(QStringLiteral("client"), env), -1);
+  const QString written = query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d20"));
+  EXPECT_GT(written.toInt(), 0);
+  EXPECT_LT(written.toInt(), 30000);
+  ASSERT_EQ(pass(QStringLiteral("client"), QStringLiteral("2024-03-07 11:00:30")), 0) << output.data();
+  EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) || ' ' || count(distinct name) || ' ' || "
+                                                           "min(upd_date) || ' ' || max(upd_date) from kvd_d20")),
+            QStringLiteral("30000 30000 2024-03-07 11:00:00 2024-03-07 11:00:00"));
+  EXPECT_EQ(errorRows(QStringLiteral("client")), QStringList());
 }
 
 }  // namespace

@@ -232,6 +232,47 @@ TEST_F(BulkLoadTest, RowsHandedInLoadAsTheirDataFileLoads) {
   EXPECT_FALSE(db.inTransaction());
 }
 
+// A load into a table of the session's own takes no lock of the database:
+// another connection writes while it runs (with no time to wait); a load
+// into a table of the file holds the lock until it ends. Either is all or
+// nothing.
+TEST_F(BulkLoadTest, ALoadIntoTheSessionsOwnTableLeavesTheDatabaseToOtherWriters) {
+  run(QStringLiteral("create table kvd_x (k number(10))"));
+  run(QStringLiteral("create table WKD_IMP_7_1 (id varchar2(32), betrag number(10,2), upd_date date, bild blob)"));
+  run(QStringLiteral("create global temporary table WKD_IMP_7_3 (id varchar2(32), betrag number(10,2), upd_date date, "
+                     "bild blob) on commit preserve rows"));
+  sqlite3 *other = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(dir.filePath(QStringLiteral("bulk.db"))).constData(), &other), SQLITE_OK);
+  for (const bool own : {true, false}) {
+    SCOPED_TRACE(own ? "the session's table" : "a table of the file");
+    const QString table = own ? QStringLiteral("WKD_IMP_7_3") : QStringLiteral("WKD_IMP_7_1");
+    int row = 0, written = -1;
+    const auto twoRows = [&](std::vector<DbValue> &values) {
+      if (++row == 3) return false;
+      if (row == 2) written = sqlite3_exec(other, "insert into kvd_x values (1)", nullptr, nullptr, nullptr);
+      values = {DbValue(QStringLiteral("T%1").arg(row)), DbValue(qint64(row)), DbValue(), DbValue()};
+      return true;
+    };
+    EmbeddedBulkLoader loader(db);
+    BulkLoadError error;
+    ASSERT_TRUE(loader.loadRows(table, columns, twoRows, error)) << error.message.toStdString();
+    EXPECT_EQ(written, own ? SQLITE_OK : SQLITE_BUSY);
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from ") + table), QStringLiteral("2"));
+    row = 0;
+    const auto failing = [&](std::vector<DbValue> &values) {
+      if (++row == 3) return false;
+      values = {DbValue(QStringLiteral("U%1").arg(row)), DbValue(row == 2 ? QStringLiteral("abc") : QStringLiteral("1")),
+                DbValue(), DbValue()};
+      return true;
+    };
+    ASSERT_FALSE(loader.loadRows(table, columns, failing, error));
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from ") + table), QStringLiteral("2"));
+    EXPECT_FALSE(db.inTransaction());
+  }
+  sqlite3_close(other);
+  EXPECT_EQ(rows(QStringLiteral("select count(*) from kvd_x")), QStringLiteral("1"));
+}
+
 // A number text handed in reads as the same text read from the data file
 // (comma as point): the same kind and, for decimals, the same double to
 // the last bit, on the short road's shapes and on those next to them.
@@ -461,6 +502,11 @@ TEST(BulkRewrite, MergeBecomesOneUpsertOnlyWhereProven) {
        },
        QStringLiteral("INSERT INTO T AS DEST (ID, B, A, U) SELECT TEMP.ID, TEMP.B, TEMP.A, TEMP.U FROM W AS TEMP WHERE "
                       "true ON CONFLICT (ID, B) DO UPDATE SET A = excluded.A, U = excluded.U")},
+      {"a part of the source's rows",
+       QString(merge).replace(QStringLiteral("USING W"), QStringLiteral("USING (SELECT * FROM W WHERE rowid BETWEEN 1 AND 500)")),
+       none,
+       QString(upsert).replace(QStringLiteral("WHERE true"), QStringLiteral("WHERE (rowid BETWEEN 1 AND 500)")) +
+           QStringLiteral(" WHERE nvl(DEST.U, '31.12.1920') < nvl(excluded.U, '31.12.1920')")},
       // Shapes the upsert cannot take.
       {"not an equality", QString(merge).replace(QStringLiteral("DEST.ID = TEMP.ID"), QStringLiteral("DEST.ID >= TEMP.ID")), none, {}},
       {"or", QString(merge).replace(QStringLiteral("DEST.ID = TEMP.ID"), QStringLiteral("DEST.ID = TEMP.ID OR DEST.B = TEMP.B")), none, {}},
@@ -477,6 +523,10 @@ TEST(BulkRewrite, MergeBecomesOneUpsertOnlyWhereProven) {
       {"update only, source key compared otherwise", head + update,
        [](KeySchema &s) { s.keys[QStringLiteral("w")].unique[0].collations[0] = QStringLiteral("NOCASE"); }, {}},
       {"from a query", QString(merge).replace(QStringLiteral("USING W"), QStringLiteral("USING (SELECT * FROM W order by A)")), none, {}},
+      {"a part in an order", QString(merge).replace(QStringLiteral("USING W"), QStringLiteral("USING (SELECT * FROM W WHERE rowid > 5 order by A)")), none, {}},
+      {"a part chosen by a query", QString(merge).replace(QStringLiteral("USING W"), QStringLiteral("USING (SELECT * FROM W WHERE A IN (SELECT A FROM T))")), none, {}},
+      {"a part chosen by a qualified name", QString(merge).replace(QStringLiteral("USING W"), QStringLiteral("USING (SELECT * FROM W WHERE W.A = 'x')")), none, {}},
+      {"a join", QString(merge).replace(QStringLiteral("USING W"), QStringLiteral("USING (SELECT * FROM W, T WHERE rowid > 5)")), none, {}},
       {"key from another column", QString(merge).replace(QStringLiteral("values (TEMP.ID, TEMP.A"), QStringLiteral("values (TEMP.A, TEMP.ID")), none, {}},
       {"reads a column not inserted", QString(merge).replace(QStringLiteral("DEST.A = TEMP.A"), QStringLiteral("DEST.A = TEMP.B")), none, {}},
       {"reads a column inserted changed", QString(merge).replace(QStringLiteral("values (TEMP.ID, TEMP.A"), QStringLiteral("values (TEMP.ID, upper(TEMP.A)")), none, {}},
@@ -662,6 +712,9 @@ TEST_F(BulkLoadTest, MergeAsOneUpsertKeepsItsResult) {
       // Both rows of a key that is none are updated.
       {"plain", "w", "-|leer -|neu 1|neu 1|neu 2|alt 3|neu 4|alt"},
       {"keyed", "twice", "ORA-00001"},
+      // The same rows in parts, one statement each, on either road.
+      {"keyed", "parts", "-|leer -|neu 1|neu 2|alt 3|neu 4|alt"},
+      {"plain", "parts", "-|leer -|neu 1|neu 1|neu 2|alt 3|neu 4|alt"},
   };
   for (const auto &c : cases) {
     const QString target = QLatin1String(c.target);
@@ -672,7 +725,12 @@ TEST_F(BulkLoadTest, MergeAsOneUpsertKeepsItsResult) {
                             "(null, 'leer', to_date('01.01.2024', 'dd.mm.yyyy'))"})
       run(QStringLiteral("insert into %1 values %2").arg(target, QLatin1String(row)));
     if (target == QLatin1String("plain")) run(QStringLiteral("insert into plain select * from plain where id = '1'"));
-    const bool ok = db.execute(merge.arg(target, QLatin1String(c.source)));
+    const QStringList sources = QLatin1String(c.source) == QLatin1String("parts")
+                                    ? QStringList{QStringLiteral("(SELECT * FROM w WHERE rowid BETWEEN 1 AND 2)"),
+                                                  QStringLiteral("(SELECT * FROM w WHERE rowid BETWEEN 3 AND 5)")}
+                                    : QStringList{QLatin1String(c.source)};
+    bool ok = true;
+    for (const QString &source : sources) ok = ok && db.execute(merge.arg(target, source));
     const QString result = ok ? rows(QStringLiteral("select id, name from %1 order by id, name").arg(target))
                               : db.lastError().text.left(9);
     EXPECT_EQ(result, QLatin1String(c.expected)) << c.target << " " << c.source;

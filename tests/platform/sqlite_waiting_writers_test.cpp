@@ -1,36 +1,65 @@
 // Writers waiting for the embedded engine's write lock: a connection that
 // commits one batch of many lets a writer of another connection, which
-// waits for the lock, take it before its next batch; with none waiting it
-// goes on at once. A link in place of the side file is not followed.
+// waits for the lock, take it before its next batch, whatever name that
+// writer opened the file by and even when the side file was removed or
+// replaced meanwhile; with none waiting it goes on at once. A writer that
+// does not mark its wait (the engine's own busy handler) finds the lock
+// free within its time-out all the same. A side file that cannot be made
+// is said once, naming its folder and the reason, and the connections work
+// on without it.
 #include "platform/db/sqlite_driver.h"
 #include "tests/slowdown.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
+#include <sqlite3.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
-class SqliteWaitingWritersTest : public ::testing::Test {
+struct Reach {
+  const char *name;
+  // The name the saver opens, made in the test's folder (the database is
+  // "data/turns.db").
+  QString (*opened)(const QTemporaryDir &dir);
+  // Done to the side file after the first connection opened it, before
+  // the second opens the database.
+  void (*meanwhile)(const QString &sideFile);
+  bool saverFirst;  // the saver opens first, else the writer of batches
+};
+void PrintTo(const Reach &r, std::ostream *out) { *out << r.name; }
+
+QString sameName(const QTemporaryDir &dir) { return dir.filePath(QStringLiteral("data/turns.db")); }
+QString linkToTheFile(const QTemporaryDir &dir) {
+  QFile::link(dir.filePath(QStringLiteral("data/turns.db")), dir.filePath(QStringLiteral("link.db")));
+  return dir.filePath(QStringLiteral("link.db"));
+}
+void leaveIt(const QString &) {}
+void removeIt(const QString &side) { QFile::remove(side); }
+void replaceIt(const QString &side) {
+  QFile::remove(side);
+  QFile other(side);
+  other.open(QIODevice::WriteOnly);
+}
+
+class SqliteWaitingWritersTest : public ::testing::TestWithParam<Reach> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
-    open(batches_);
-    open(saver_);
-    ASSERT_TRUE(batches_.execute(QStringLiteral("CREATE TABLE t (k NUMBER(10,0) PRIMARY KEY)")));
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("data")));
   }
 
-  void open(SqliteConnection &db) {
+  void open(SqliteConnection &db, const QString &name) {
     DbConnectParams p;
-    p.database = database();
+    p.database = name;
     p.createIfMissing = true;
     ASSERT_TRUE(db.open(p)) << db.lastError().text.toStdString();
   }
-
-  QString database() const { return dir_.filePath(QStringLiteral("turns.db")); }
 
   std::string count(SqliteConnection &db) {
     auto st = db.prepare(QStringLiteral("SELECT count(*) FROM t"));
@@ -38,7 +67,7 @@ class SqliteWaitingWritersTest : public ::testing::Test {
   }
 
   std::string inWriteOrder() {
-    auto st = saver_.prepare(QStringLiteral("SELECT k FROM t ORDER BY rowid"));
+    auto st = batches_.prepare(QStringLiteral("SELECT k FROM t ORDER BY rowid"));
     QStringList keys;
     if (st && st->execute())
       while (st->next()) keys << st->value(0).toText();
@@ -52,8 +81,19 @@ class SqliteWaitingWritersTest : public ::testing::Test {
 // The saver finds the lock taken and waits; the writer of batches commits,
 // lets it in and begins its next batch only after the saver's row is in.
 // Without letting it in, the next batch would take the lock again at once
-// while the saver sleeps between its tries.
-TEST_F(SqliteWaitingWritersTest, AWaitingWriterGoesBeforeTheNextBatch) {
+// while the saver sleeps between its tries: so the two must meet on one
+// side file, however the saver named the database and whatever befell the
+// side file after they opened it.
+TEST_P(SqliteWaitingWritersTest, AWaitingWriterGoesBeforeTheNextBatch) {
+  const Reach &reach = GetParam();
+  const auto openSaver = [&] { open(saver_, reach.opened(dir_)); };
+  const auto openBatches = [&] { open(batches_, sameName(dir_)); };
+  if (reach.saverFirst) openSaver();
+  else openBatches();
+  reach.meanwhile(dir_.filePath(QStringLiteral("data/turns.db-writers")));
+  if (reach.saverFirst) openBatches();
+  else openSaver();
+  ASSERT_TRUE(batches_.execute(QStringLiteral("CREATE TABLE t (k NUMBER(10,0) PRIMARY KEY)")));
   ASSERT_TRUE(batches_.beginTransaction());
   ASSERT_TRUE(batches_.execute(QStringLiteral("INSERT INTO t VALUES (1)")));
   std::atomic<bool> saved{false};
@@ -69,32 +109,106 @@ TEST_F(SqliteWaitingWritersTest, AWaitingWriterGoesBeforeTheNextBatch) {
   saver.join();
   EXPECT_TRUE(saved);
   EXPECT_EQ(inWriteOrder(), "1,2,3");
+  EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("link.db-writers"))));
 }
 
-TEST_F(SqliteWaitingWritersTest, WithNoneWaitingTheBatchesGoOnAtOnce) {
+INSTANTIATE_TEST_SUITE_P(Reaches, SqliteWaitingWritersTest,
+                         ::testing::Values(Reach{"SameName", sameName, leaveIt, false},
+                                           Reach{"LinkToTheFile", linkToTheFile, leaveIt, false},
+                                           Reach{"SideFileRemoved", sameName, removeIt, false},
+                                           Reach{"SideFileRemovedUnderTheSaver", sameName, removeIt, true},
+                                           Reach{"SideFileReplaced", linkToTheFile, replaceIt, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SqliteWaitingWriters, WithNoneWaitingTheBatchesGoOnAtOnce) {
+  QTemporaryDir dir;
+  SqliteConnection db;
+  DbConnectParams p;
+  p.database = dir.filePath(QStringLiteral("quick.db"));
+  p.createIfMissing = true;
+  ASSERT_TRUE(db.open(p)) << db.lastError().text.toStdString();
+  ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE t (k NUMBER(10,0) PRIMARY KEY)")));
   QElapsedTimer timer;
   timer.start();
   for (int i = 0; i < 20; ++i) {
-    ASSERT_TRUE(batches_.execute(QStringLiteral("INSERT INTO t VALUES (%1)").arg(i)));
-    batches_.letWaitingWritersIn();
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO t VALUES (%1)").arg(i)));
+    db.letWaitingWritersIn();
   }
   EXPECT_LT(timer.elapsed(), 1000 * testSlowdown());
-  EXPECT_EQ(count(saver_), "20");
 }
 
-TEST(SqliteWaitingWriters, ALinkInPlaceOfTheSideFileIsNotFollowed) {
+// A writer with the engine's own busy handler says nothing of its wait and
+// sleeps up to 100 ms between its tries; a run of batches that took the
+// lock again at once after each commit would keep it out for good. The run
+// leaves the lock free long enough at least every 2 s, so the writer gets
+// in within its time-out (shortened here, to keep the test short).
+TEST(SqliteWaitingWriters, AWriterOfTheEngineAloneGetsInDuringALongRunOfBatches) {
   QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const QString target = dir.filePath(QStringLiteral("elsewhere"));
-  ASSERT_TRUE(QFile::link(target, dir.filePath(QStringLiteral("link.db-writers"))));
-  SqliteConnection db;
+  const QString name = dir.filePath(QStringLiteral("run.db"));
+  SqliteConnection batches;
   DbConnectParams p;
-  p.database = dir.filePath(QStringLiteral("link.db"));
+  p.database = name;
   p.createIfMissing = true;
-  ASSERT_TRUE(db.open(p)) << db.lastError().text.toStdString();
-  ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE t (k NUMBER(10,0))")));
-  db.letWaitingWritersIn();
-  EXPECT_FALSE(QFile::exists(target));
+  ASSERT_TRUE(batches.open(p)) << batches.lastError().text.toStdString();
+  ASSERT_TRUE(batches.execute(QStringLiteral("CREATE TABLE t (k NUMBER(10,0) PRIMARY KEY)")));
+  std::atomic<int> result{-1};
+  std::atomic<qint64> waited{0};
+  std::thread tool([&] {
+    sqlite3 *db = nullptr;
+    sqlite3_open(QFile::encodeName(name).constData(), &db);
+    sqlite3_busy_timeout(db, 3000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    QElapsedTimer timer;
+    timer.start();
+    result = sqlite3_exec(db, "INSERT INTO t VALUES (-1)", nullptr, nullptr, nullptr);
+    waited = timer.elapsed();
+    sqlite3_close(db);
+  });
+  QElapsedTimer running4s;
+  running4s.start();
+  for (int k = 0; running4s.elapsed() < 4000; ++k) {
+    ASSERT_TRUE(batches.beginTransaction());
+    ASSERT_TRUE(batches.execute(QStringLiteral("INSERT INTO t VALUES (%1)").arg(k)));
+    ASSERT_TRUE(batches.commit());
+    batches.letWaitingWritersIn();
+  }
+  tool.join();
+  EXPECT_EQ(result, SQLITE_OK) << "waited " << waited << " ms";
+}
+
+// A side file that cannot be made: the connections say so once, naming
+// the folder and the reason, and write all the same.
+TEST(SqliteWaitingWriters, ASideFileThatCannotBeMadeIsSaidOnceAndTheConnectionsWorkOn) {
+  const struct {
+    const char *what;
+    void (*inPlace)(const QString &side);
+    const char *reason;
+  } cases[] = {
+      {"a link", [](const QString &side) { QFile::link(side + QStringLiteral(".elsewhere"), side); },
+       "Der Name ist eine symbolische Verknüpfung"},
+      {"a folder", [](const QString &side) { QDir().mkdir(side); }, "Der Name bezeichnet ein Verzeichnis"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("db.db"));
+    c.inPlace(name + QStringLiteral("-writers"));
+    QStringList said;
+    DbConnectParams p;
+    p.database = name;
+    p.createIfMissing = true;
+    p.warning = [&](const QString &text) { said << text; };
+    SqliteConnection first, second;
+    ASSERT_TRUE(first.open(p)) << first.lastError().text.toStdString();
+    ASSERT_TRUE(second.open(p)) << second.lastError().text.toStdString();
+    ASSERT_TRUE(first.execute(QStringLiteral("CREATE TABLE t (k NUMBER(10,0))")));
+    first.letWaitingWritersIn();
+    ASSERT_TRUE(second.execute(QStringLiteral("INSERT INTO t VALUES (1)")));
+    ASSERT_EQ(said.size(), 1) << said.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(said[0].contains(QLatin1Char('"') + dir.path() + QLatin1Char('"'))) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains(QString::fromUtf8(c.reason))) << said[0].toStdString();
+    EXPECT_FALSE(QFile::exists(name + QStringLiteral("-writers.elsewhere")));
+  }
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+// The parts of a block's MERGE on the embedded engine.
+#include "replication/bulk_merge_parts.h"
+
+#include <algorithm>
+
+#include "platform/db/db_driver.h"
+
+namespace {
+
+// How long a part should take, and its first size: about a fifth of the
+// rows the engine merges in that time on a quick machine, so that a slow
+// one does not hold the lock longer at first.
+constexpr qint64 kPartMs = 200;
+constexpr qint64 kFirstRows = 20000;
+constexpr qint64 kFewestRows = 1000;
+
+}  // namespace
+
+TBulkMergeParts::TBulkMergeParts(DbConnection &db, const QString &tempTable) {
+  std::unique_ptr<DbStatement> st = db.prepare(QStringLiteral("SELECT min(rowid), max(rowid) FROM ") + tempTable);
+  if (!st || !st->execute() || !st->next() || st->value(0).isNull()) return;
+  next_ = st->value(0).toInt();
+  last_ = st->value(1).toInt();
+}
+
+bool TBulkMergeParts::next(QString &rows) {
+  if (next_ > last_) return false;
+  if (size_ == 0) {
+    size_ = kFirstRows;
+  } else {
+    // The last part's pace, its change bounded so that one slow part (a
+    // checkpoint, another writer's turn) does not shrink the next too far.
+    const qint64 took = std::max<qint64>(tookMs_, 1);
+    size_ = std::clamp(size_ * kPartMs / took, std::max(size_ / 4, kFewestRows), size_ * 4);
+  }
+  const qint64 to = std::min(last_, next_ + size_ - 1);
+  rows = QStringLiteral("rowid BETWEEN %1 AND %2").arg(next_).arg(to);
+  next_ = to + 1;
+  sinceGiven_.start();
+  return true;
+}

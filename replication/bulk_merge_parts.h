@@ -1,0 +1,37 @@
+// The parts in which the bulk import merges a block's loaded rows on the
+// embedded engine. There a statement holds the write lock of the whole
+// database while it runs: one MERGE of a block of two million rows would
+// keep every other writer out for seconds and grow the write-ahead log by
+// all it writes. So the rows go in parts by their places in the temporary
+// table (the engine's row ids, in load order), each part's MERGE committed
+// by itself, sized to take about a fifth of a second, so that the import
+// reaches a commit, where other writers get their turn and the log is
+// checkpointed, several times a second. A part is all or nothing; a block
+// stopped between its parts is written again whole by the file's next
+// import, where newer-wins leaves the rows already written as they are.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+
+class DbConnection;
+
+class TBulkMergeParts {
+ public:
+  // The loaded rows of tempTable on db, read at once; none when the table
+  // cannot be read (the MERGE then finds nothing either).
+  TBulkMergeParts(DbConnection &db, const QString &tempTable);
+
+  // The condition on the temporary table's rows of the next part (for
+  // bulkMergeSql's rows), sized by how long the last part took to merge;
+  // false after the last part.
+  bool next(QString &rows);
+  // The part given last is merged and committed.
+  void merged() { tookMs_ = sinceGiven_.elapsed(); }
+
+ private:
+  qint64 next_ = 1, last_ = 0;  // the places still to merge
+  qint64 size_ = 0;             // rows of the part given last
+  qint64 tookMs_ = 0;           // how long it took
+  QElapsedTimer sinceGiven_;
+};
