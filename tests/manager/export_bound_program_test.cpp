@@ -98,4 +98,27 @@ TEST_F(ExportBoundProgram, ARowBeyondTheBoundFailsTheSenderWithoutAStamp) {
   EXPECT_EQ(QDir(path(QStringLiteral("to_client"))).entryList(QDir::Files), QStringList());
 }
 
+// Killed once its stamp was saved, before any archive took its name: the
+// next run settles the staged copies, the numbered ones too, so the client
+// gets every row, and the run's own folder below Temp keeps nothing.
+TEST_F(ExportBoundProgram, NumberedArchivesStagedBeforeAKillAreSettledByTheNextRun) {
+  installBoth(customers(4000, 400));
+  EXPECT_EQ(runProgram(QStringLiteral("server"), faultEnvironment("stamp-saved", 1)), -1) << output.data();
+  EXPECT_EQ(archives(), QStringList());
+  EXPECT_EQ(runProgram(QStringLiteral("server")), 0) << output.data();
+  const QStringList staged =
+      QDir(path(QStringLiteral("to_client"))).entryList({QStringLiteral("*.part")}, QDir::Files, QDir::Name);
+  EXPECT_EQ(staged.join(u' ').toStdString(), "");
+  EXPECT_GE(archives().size(), 3) << archives().join(u' ').toStdString();
+  QStringList kept;
+  for (const QString &identity : QDir(path(QStringLiteral("to_client/Temp"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    kept += QDir(path(QStringLiteral("to_client/Temp/")) + identity).entryList(QDir::Files);
+  EXPECT_EQ(kept.join(u' ').toStdString(), "");
+  EXPECT_EQ(runProgram(QStringLiteral("client")), 0) << output.data();
+  EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) || ':' || sum(length(name)) from kvd_d20"))
+                .toStdString(),
+            query(QStringLiteral("server"), QStringLiteral("select count(*) || ':' || sum(length(name)) from kvd_d20"))
+                .toStdString());
+}
+
 }  // namespace
