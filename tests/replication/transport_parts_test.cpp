@@ -134,6 +134,25 @@ TEST_F(TransportParts, ATreeGoesWholeIntoOneFile) {
   EXPECT_EQ(roots.last(), QStringLiteral("R10"));
 }
 
+// A tree whose detail block holds no rows ends with that block's header:
+// however close to the bound its root row ends, the header must fit too.
+TEST_F(TransportParts, ATreeEndingInAnEmptyBlockStaysWithinTheBound) {
+  QFile ini(path(QStringLiteral("trans_rep.ini")));
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write("[kvd_t20]\r\n1=kvd_t20 id\r\n2=kvd_t21 id t20_id=kvd_t20.id\r\n");
+  ini.close();
+  line(QStringLiteral("select * from kvd_t20 t"));
+  customers(12, 60);
+  for (qint64 bound = 1500; bound < 1900; bound += 23) {
+    SCOPED_TRACE(bound);
+    QDir(path(QStringLiteral("out"))).removeRecursively();
+    QDir(dir.path()).mkdir(QStringLiteral("out"));
+    ASSERT_TRUE(exportWithin(bound)) << repliProtocolText.toStdString();
+    ASSERT_GE(written.size(), 2);
+    for (const QString &name : written) EXPECT_LE(QFileInfo(out(name)).size(), bound) << name.toStdString();
+  }
+}
+
 struct Unfit {
   const char *name;
   const char *params;
