@@ -106,6 +106,18 @@ TEST_F(ExportMemory, ALongValueIsHeldAtMostFourTimes) {
   EXPECT_LE(longValuesKb(12, 8 << 20), 4 * 8 * 1024 + kDeflateKb);
 }
 
+// The same rows as the roots of record trees: each tree is written in
+// turn, so the root rows' long values are not all held at once either.
+TEST_F(ExportMemory, RootRowsOfLongValuesAreHeldOneAtATime) {
+  run(QStringLiteral("create table kvd_t31 (id varchar2(20) primary key, t30_id varchar2(20), "
+                     "deleted number(3) default 0)"));
+  QFile ini(path(QStringLiteral("trans_rep.ini")));
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write("[kvd_t30]\r\n1=kvd_t30 id\r\n2=kvd_t31 id t30_id=kvd_t30.id\r\n");
+  ini.close();
+  EXPECT_LE(longValuesKb(12, 8 << 20), 4 * 8 * 1024 + kDeflateKb);
+}
+
 class OnlineMemory : public ExportMemory {
  protected:
   void SetUp() override {
