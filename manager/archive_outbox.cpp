@@ -53,10 +53,24 @@ QRegularExpressionMatch runArchiveName(const QString &name) {
   return pattern.match(name);
 }
 
+// What follows the code in a run's archive name: the definition's and the
+// line's number and, where the line went into several files, the file's.
+// Read after the code, which may itself hold "_" and digits.
+QRegularExpressionMatch archiveNumbers(const QString &rest) {
+  static const QRegularExpression pattern(QStringLiteral("^_(\\d+)_(\\d+)(_\\d{5})?_trp\\.zip$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+  return pattern.match(rest);
+}
+
 ParticipantArchive participantArchive(const QString &name, const QString &code) {
+  // "REPLI_yymmdd_hhnnss_" goes before the code.
+  constexpr qsizetype kCodeAt = 20;
   const QRegularExpressionMatch m = runArchiveName(name);
+  const QString stem = archiveCode(code);
   ParticipantArchive archive;
-  if (!m.hasMatch() || m.captured(7) != archiveCode(code)) return archive;
+  if (!m.hasMatch() || name.mid(kCodeAt, stem.size()) != stem) return archive;
+  const QRegularExpressionMatch n = archiveNumbers(name.mid(kCodeAt + stem.size()));
+  if (!n.hasMatch()) return archive;
   TDateTime date = 0.0, time = 0.0;
   if (!TryEncodeDate(2000 + m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), date) ||
       !TryEncodeTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), 0, time))
@@ -64,7 +78,7 @@ ParticipantArchive participantArchive(const QString &name, const QString &code) 
   archive.runTime = date + time;
   archive.packed = QStringLiteral("REPLI_") + m.captured(1) + m.captured(2) + m.captured(3) + QLatin1Char('_') +
                    m.captured(4) + m.captured(5) + m.captured(6) + QLatin1Char('_') + code + QLatin1Char('_') +
-                   m.captured(8) + QLatin1Char('_') + m.captured(9) + QStringLiteral(".trp");
+                   n.captured(1) + QLatin1Char('_') + n.captured(2) + n.captured(3) + QStringLiteral(".trp");
   return archive;
 }
 

@@ -73,6 +73,9 @@ class TransportExportRun {
   void beginProgress();
   QString writeBlock();
   QString writeHeader(int count);
+  QString headerWithoutRoom(int count);
+  // Blocks whose import deletes before it writes go whole into one file.
+  bool mayCut() const { return r_.mode != 2 && r_.mode != 4 && r_.mode != 5; }
   QString writeRows(TDataSetRecordSource &source);
   QString queueRows(TDataSetRecordSource &source, TTransportRowWriter &rows, bool &rowFailed);
   void endRows(const TTransportRowWriter &rows);
@@ -182,8 +185,7 @@ QString TransportExportRun::writeBlock() {
   QStringList names;
   for (int i = 0; i < source.FieldCount(); ++i) names << source.FieldName(i);
   fieldNames_ = names.join(QLatin1Char(';'));
-  // Blocks whose import deletes before it writes go whole into one file.
-  if (r_.parts) r_.parts->BeginBlock(r_.mode != 2 && r_.mode != 4 && r_.mode != 5);
+  if (r_.parts) r_.parts->BeginBlock(mayCut());
   QString reason = writeHeader(count);
   if (!reason.isEmpty()) return reason;
   controlsDisabled_ = r_.datasource->disableControls();
@@ -195,15 +197,33 @@ QString TransportExportRun::writeBlock() {
   return writeRows(source);
 }
 
-// The block's prefix and header with the count given, counted in the
-// parts' open file.
+// The block's prefix and header with the count given, promised to the
+// parts' open file like a row: a header that ends a tree (a detail block
+// without rows) takes the file beyond the bound as surely as a row.
 QString TransportExportRun::writeHeader(int count) {
   const QString header = transportHeaderText(count, sql_, fieldNames_, r_.mode, r_.withProtocol, r_.keyField,
                                              r_.linkField, r_.linkValue);
   const qint64 written = writeTransportBlockHeader(*file_, header);
   if (written < 0) return QStringLiteral("Datei ") + r_.fileName + QStringLiteral(" konnte nicht erstellt werden");
-  if (r_.parts) r_.parts->Count(written);
-  return {};
+  if (!r_.parts || r_.parts->Take(written)) return {};
+  return headerWithoutRoom(count);
+}
+
+// The header just written found no room in the open file. A unit goes on
+// in the next file (its caller moves it there), a block that others went
+// before begins again in the next one; a header that starts its file, or a
+// unit that does, fits in no file.
+QString TransportExportRun::headerWithoutRoom(int count) {
+  TTransportParts &parts = *r_.parts;
+  if (parts.InUnit() || parts.BlockStartsFile()) {
+    parts.SetOverflow(sqlGetFromTable(sql_, 1, false), keyText());
+    return QStringLiteral("Datei ") + r_.fileName + QStringLiteral(": kein Platz für den Satz");
+  }
+  QString error;
+  if (!parts.CutBlock(0, error)) return error;
+  file_ = parts.File();
+  parts.BeginBlock(mayCut());
+  return writeHeader(count);
 }
 
 int TransportExportRun::recordCount() const {

@@ -49,10 +49,8 @@ class TTransportParts {
   // ---- Room -------------------------------------------------------------------
   // Bytes the open file holds or has been promised (rows queued for it).
   qint64 Used() const { return used_; }
-  // Counts bytes written into the open file (a block's header).
-  void Count(qint64 bytes) { used_ += bytes; }
-  // Promises the bytes of one row to the open file; false, counting
-  // nothing, when they would take it beyond the largest file.
+  // Promises the bytes of one row or block header to the open file; false,
+  // counting nothing, when they would take it beyond the largest file.
   bool Take(qint64 bytes);
 
   // ---- Blocks and units ------------------------------------------------------

@@ -98,4 +98,50 @@ TEST_F(ExportBoundProgram, ARowBeyondTheBoundFailsTheSenderWithoutAStamp) {
   EXPECT_EQ(QDir(path(QStringLiteral("to_client"))).entryList(QDir::Files), QStringList());
 }
 
+// Killed while its numbered archives were staged, once its stamp was
+// saved, or after the first of them took its name: the next run settles
+// the staged copies, the numbered ones too (publishes those of the stamped
+// run, removes the others and sends their rows again), so the client gets
+// every row, and the run's own folder below Temp keeps nothing of the
+// killed run.
+class ExportBoundKill : public ExportBoundProgram, public ::testing::WithParamInterface<std::pair<const char *, int>> {
+ protected:
+  // What the runs' own folders below Temp hold.
+  QStringList runFolderFiles() {
+    QStringList files;
+    const QString temp = path(QStringLiteral("to_client/Temp/"));
+    for (const QString &identity : QDir(temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+      files += QDir(temp + identity).entryList(QDir::Files);
+    return files;
+  }
+};
+
+TEST_P(ExportBoundKill, NumberedArchivesAreSettledByTheNextRun) {
+  installBoth(customers(4000, 400));
+  EXPECT_EQ(runProgram(QStringLiteral("server"), faultEnvironment(GetParam().first, GetParam().second)), -1)
+      << output.data();
+  const QStringList killedRuns = runFolderFiles();
+  ASSERT_GE(killedRuns.size(), 3);
+  EXPECT_EQ(runProgram(QStringLiteral("server")), 0) << output.data();
+  const QStringList staged =
+      QDir(path(QStringLiteral("to_client"))).entryList({QStringLiteral("*.part")}, QDir::Files, QDir::Name);
+  EXPECT_EQ(staged.join(u' ').toStdString(), "");
+  EXPECT_GE(archives().size(), 3) << archives().join(u' ').toStdString();
+  for (const QString &name : runFolderFiles()) EXPECT_FALSE(killedRuns.contains(name)) << name.toStdString();
+  EXPECT_EQ(runProgram(QStringLiteral("client")), 0) << output.data();
+  EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) || ':' || sum(length(name)) from kvd_d20"))
+                .toStdString(),
+            query(QStringLiteral("server"), QStringLiteral("select count(*) || ':' || sum(length(name)) from kvd_d20"))
+                .toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, ExportBoundKill,
+                         ::testing::Values(std::pair{"stage-done", 2}, std::pair{"stamp-saved", 1},
+                                           std::pair{"publish", 1}),
+                         [](const auto &info) {
+                           std::string name = info.param.first;
+                           std::erase(name, '-');
+                           return name;
+                         });
+
 }  // namespace

@@ -106,6 +106,18 @@ TEST_F(ExportMemory, ALongValueIsHeldAtMostFourTimes) {
   EXPECT_LE(longValuesKb(12, 8 << 20), 4 * 8 * 1024 + kDeflateKb);
 }
 
+// The same rows as the roots of record trees: each tree is written in
+// turn, so the root rows' long values are not all held at once either.
+TEST_F(ExportMemory, RootRowsOfLongValuesAreHeldOneAtATime) {
+  run(QStringLiteral("create table kvd_t31 (id varchar2(20) primary key, t30_id varchar2(20), "
+                     "deleted number(3) default 0)"));
+  QFile ini(path(QStringLiteral("trans_rep.ini")));
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write("[kvd_t30]\r\n1=kvd_t30 id\r\n2=kvd_t31 id t30_id=kvd_t30.id\r\n");
+  ini.close();
+  EXPECT_LE(longValuesKb(12, 8 << 20), 4 * 8 * 1024 + kDeflateKb);
+}
+
 class OnlineMemory : public ExportMemory {
  protected:
   void SetUp() override {
@@ -121,45 +133,61 @@ class OnlineMemory : public ExportMemory {
       "create table kvd_t06 (id varchar2(40) primary key, name varchar2(40), upd_date date, ins_date date, "
       "deleted number(3) default 0)";
 
+  // A replication database of the table, its rows made by insert, named
+  // in the settings the online copy reads.
+  void replica(const QString &name, const char *table, const QString &insert) {
+    const QString file = path(name);
+    {
+      SqliteConnection server;
+      DbConnectParams p;
+      p.database = file;
+      p.createIfMissing = true;
+      ASSERT_TRUE(server.open(p) && server.execute(QString::fromLatin1(table)));
+      ASSERT_TRUE(server.execute(insert));
+    }
+    QFile settings(path(QStringLiteral("trans_rep.ini")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[login]\r\nUser=nmq\r\nOraLogin=1\r\nAlias=" + file.toUtf8() + "\r\n");
+  }
+
+  // The online copy of every row of the table into the own database.
+  void copyOnline(const QString &table) {
+    TTransReplica online;
+    online.ServerSide = true;
+    online.ProtocolFileName = path(QStringLiteral("online.txt"));
+    ASSERT_TRUE(online.directConnectOpen(own.get()));
+    const QString sql = QStringLiteral("select * from %1 t where 1 = 1").arg(table);
+    const bool copied = online.onlineLineReplication(own.get(), sql, EncodeDate(2024, 6, 1), true, nullptr, sql);
+    online.directConnectClose();
+    QFile protocol(online.ProtocolFileName);
+    protocol.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(copied) << protocol.readAll().toStdString();
+  }
+
   // The online copy of count rows from a replication database into the
   // own one, which holds none of them: the heap it holds once it returned,
   // in bytes, how far it raised the resident memory at its peak, and what
   // of that it still held after it returned, in KB.
   void copy(int count, qint64 &held, long &peakKb, long &keptKb) {
-    const QString replica = path(QStringLiteral("repl%1.db").arg(++copies));
-    {
-      SqliteConnection server;
-      DbConnectParams p;
-      p.database = replica;
-      p.createIfMissing = true;
-      ASSERT_TRUE(server.open(p) && server.execute(QString::fromLatin1(kTable)));
-      ASSERT_TRUE(server.execute(
-          QStringLiteral("insert into kvd_t06 (id, name, upd_date, ins_date) with recursive n (x) as (select 1 "
-                         "union all select x + 1 from n where x < %1) select 'K' || x, 'Name ' || x, "
-                         "'2024-03-01 00:00:00', '2024-01-01 00:00:00' from n")
-              .arg(count)));
-    }
+    ASSERT_NO_FATAL_FAILURE(replica(
+        QStringLiteral("repl%1.db").arg(++copies), kTable,
+        QStringLiteral("insert into kvd_t06 (id, name, upd_date, ins_date) with recursive n (x) as (select 1 "
+                       "union all select x + 1 from n where x < %1) select 'K' || x, 'Name ' || x, "
+                       "'2024-03-01 00:00:00', '2024-01-01 00:00:00' from n")
+            .arg(count)));
     ASSERT_EQ(own->exec_sql(QStringLiteral("delete from kvd_t06")), QString());
-    QFile settings(path(QStringLiteral("trans_rep.ini")));
-    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-    settings.write("[login]\r\nUser=nmq\r\nOraLogin=1\r\nAlias=" + replica.toUtf8() + "\r\n");
-    settings.close();
     resetPeak();
     const long resident = statusKb("VmRSS:");
     const qint64 before = heapInUse();
-    {
-      TTransReplica online;
-      online.ServerSide = true;
-      online.ProtocolFileName = path(QStringLiteral("online.txt"));
-      ASSERT_TRUE(online.directConnectOpen(own.get()));
-      const QString sql = QStringLiteral("select * from kvd_t06 t where 1 = 1");
-      ASSERT_TRUE(online.onlineLineReplication(own.get(), sql, EncodeDate(2024, 6, 1), true, nullptr, sql));
-      online.directConnectClose();
-    }
+    ASSERT_NO_FATAL_FAILURE(copyOnline(QStringLiteral("kvd_t06")));
     held = heapInUse() - before;
     peakKb = statusKb("VmHWM:") - resident;
     keptKb = statusKb("VmRSS:") - resident;
   }
+
+  static constexpr const char *kLongTable =
+      "create table kvd_t07 (id varchar2(40) primary key, memo clob, upd_date date, ins_date date, "
+      "deleted number(3) default 0)";
 
   std::unique_ptr<TnmqODACConnection> own;
   int copies = 0;
@@ -178,6 +206,32 @@ TEST_F(OnlineMemory, TheOnlineCopyKeepsNothingOfItsRows) {
   // more rows (about 140 bytes a row when it held its source's keys).
   EXPECT_LT(manyPeak - fewPeak, 3 * 1024) << "5,000 rows: " << fewPeak << " KB, 40,000 rows: " << manyPeak << " KB";
   EXPECT_LT(manyKept - fewKept, 3 * 1024) << "5,000 rows: " << fewKept << " KB, 40,000 rows: " << manyKept << " KB";
+}
+
+// Rows of long values copied online: a batch holds the source's rows and
+// the destination's copies of them, so it must not hold many such rows
+// at once. 24 values of 8 MB, the destination holding none of them.
+TEST_F(OnlineMemory, RowsOfLongValuesAreNotHeldByTheBatch) {
+  constexpr int kRows = 24;
+  constexpr qsizetype kSize = 8 << 20;
+  ASSERT_NO_FATAL_FAILURE(replica(
+      QStringLiteral("long.db"), kLongTable,
+      QStringLiteral("insert into kvd_t07 (id, memo, upd_date, ins_date) with recursive n (x) as (select 1 union all "
+                     "select x + 1 from n where x < %1) select 'K' || x, replace(hex(zeroblob(%2)), '00', 'ab'), "
+                     "'2024-03-01 00:00:00', '2024-01-01 00:00:00' from n")
+          .arg(kRows)
+          .arg(kSize / 2)));
+  ASSERT_EQ(own->exec_script(QString::fromLatin1(kLongTable)), QString());
+  resetPeak();
+  const long resident = statusKb("VmRSS:");
+  ASSERT_NO_FATAL_FAILURE(copyOnline(QStringLiteral("kvd_t07")));
+  const long peakKb = statusKb("VmHWM:") - resident;
+  auto copied = own->Session()->Connection().prepare(
+      QStringLiteral("select count(*) from kvd_t07 where length(memo) = %1").arg(kSize));
+  ASSERT_TRUE(copied && copied->execute() && copied->next());
+  EXPECT_EQ(copied->value(0).toText(), QString::number(kRows));
+  // A few values at once, as the export holds them, not the rows of a batch.
+  EXPECT_LE(peakKb, 8 * kSize / 1024) << "values of " << kSize / 1024 << " KB";
 }
 
 }  // namespace

@@ -31,6 +31,13 @@ class TransportParts : public RepliTest {
             .arg(sql, params));
   }
 
+  // Each row of kvd_t20 the root of a tree with its rows of kvd_t21.
+  void trees() {
+    QFile ini(path(QStringLiteral("trans_rep.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[kvd_t20]\r\n1=kvd_t20 id\r\n2=kvd_t21 id t20_id=kvd_t20.id\r\n");
+  }
+
   // count customers R01..., each name of length letters; with details,
   // each customer has that many of them, their texts as long.
   void customers(int count, int length, int details = 0) {
@@ -108,10 +115,7 @@ TEST_F(TransportParts, RowsBeyondTheBoundGoIntoNumberedFilesOfTheSameRows) {
 }
 
 TEST_F(TransportParts, ATreeGoesWholeIntoOneFile) {
-  QFile ini(path(QStringLiteral("trans_rep.ini")));
-  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-  ini.write("[kvd_t20]\r\n1=kvd_t20 id\r\n2=kvd_t21 id t20_id=kvd_t20.id\r\n");
-  ini.close();
+  ASSERT_NO_FATAL_FAILURE(trees());
   line(QStringLiteral("select * from kvd_t20 t"));
   customers(10, 60, 3);
   ASSERT_TRUE(exportWithin(2500)) << repliProtocolText.toStdString();
@@ -134,6 +138,22 @@ TEST_F(TransportParts, ATreeGoesWholeIntoOneFile) {
   EXPECT_EQ(roots.last(), QStringLiteral("R10"));
 }
 
+// A tree whose detail block holds no rows ends with that block's header:
+// however close to the bound its root row ends, the header must fit too.
+TEST_F(TransportParts, ATreeEndingInAnEmptyBlockStaysWithinTheBound) {
+  ASSERT_NO_FATAL_FAILURE(trees());
+  line(QStringLiteral("select * from kvd_t20 t"));
+  customers(12, 60);
+  for (qint64 bound = 1500; bound < 1900; bound += 23) {
+    SCOPED_TRACE(bound);
+    QDir(path(QStringLiteral("out"))).removeRecursively();
+    QDir(dir.path()).mkdir(QStringLiteral("out"));
+    ASSERT_TRUE(exportWithin(bound)) << repliProtocolText.toStdString();
+    ASSERT_GE(written.size(), 2);
+    for (const QString &name : written) EXPECT_LE(QFileInfo(out(name)).size(), bound) << name.toStdString();
+  }
+}
+
 struct Unfit {
   const char *name;
   const char *params;
@@ -146,9 +166,7 @@ class UnfitLine : public TransportParts, public ::testing::WithParamInterface<Un
 TEST_P(UnfitLine, FailsTheLineAndLeavesNoFile) {
   const Unfit &k = GetParam();
   if (k.details > 0) {
-    QFile ini(path(QStringLiteral("trans_rep.ini")));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[kvd_t20]\r\n1=kvd_t20 id\r\n2=kvd_t21 id t20_id=kvd_t20.id\r\n");
+    ASSERT_NO_FATAL_FAILURE(trees());
   }
   line(QStringLiteral("select * from kvd_t20 t"), QLatin1String(k.params));
   customers(k.customers, k.length, k.details);
