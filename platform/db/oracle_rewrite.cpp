@@ -90,6 +90,29 @@ void rewriteNames(const std::vector<OracleToken> &tokens, const QString &user, s
   }
 }
 
+// dbms_lob.compare takes its arguments cast to BLOB: the bytes it compares
+// stay the same (a text's UTF-8, a number's text), but a value the engine
+// already holds in a register, as the file's row in a MERGE's upsert,
+// reaches the function as it lies; a plain argument of that kind is copied
+// first, one copy more of a LOB of many megabytes. The brackets and commas
+// are replaced rather than inserted around, so that edits inside the
+// arguments keep their places.
+void rewriteLobCompare(const std::vector<OracleToken> &tokens, std::vector<OracleEdit> &edits) {
+  for (size_t i = 0; i + 1 < tokens.size(); ++i) {
+    const OracleToken &open = tokens[i + 1];
+    if (!tokens[i].isName("dbms_lob.compare") || open.kind != OracleToken::Open || open.partner <= int(i) + 2) continue;
+    edits.push_back({open.start, open.end - open.start, QStringLiteral("(CAST(")});
+    for (int k = int(i) + 2; k < open.partner; ++k) {
+      const OracleToken &t = tokens[size_t(k)];
+      if (t.kind == OracleToken::Open && t.partner > k) k = t.partner;
+      else if (t.kind == OracleToken::Comma)
+        edits.push_back({t.start, t.end - t.start, QStringLiteral(" AS BLOB), CAST(")});
+    }
+    const OracleToken &close = tokens[size_t(open.partner)];
+    edits.push_back({close.start, close.end - close.start, QStringLiteral(" AS BLOB))")});
+  }
+}
+
 // Oracle's FROM after DELETE is optional; SQLite's is not.
 void rewriteDeleteFrom(const std::vector<OracleToken> &tokens, std::vector<OracleEdit> &edits) {
   if (tokens.size() >= 2 && tokens[0].isName("delete") && !tokens[1].isName("from"))
@@ -469,6 +492,7 @@ OracleStatement rewriteOracleStatement(const QString &sql, const OracleRewriteCo
   const QString user = context.user.toLower();
   std::vector<OracleEdit> edits;
   rewriteNames(tokens, user, edits);
+  rewriteLobCompare(tokens, edits);
   rewriteDeleteFrom(tokens, edits);
   rewriteLocksAndAliases(tokens, edits);
   rewritePrimaryKeyNotNull(sql, tokens, edits);

@@ -105,6 +105,15 @@ TEST_F(OracleEmulation, FunctionsAnswerAsOracleDoes) {
       {"greatest(1, null)", "<null>"},
       {"dbms_lob.substr('abcdef', 3, 2)", "bcd"},
       {"DBMS_LOB.SUBSTR('abcdef', 4000, 1)", "abcdef"},
+      // By their bytes, whatever the engine holds them as.
+      {"dbms_lob.compare('abc', 'abd')", "-1"},
+      {"dbms_lob.compare('b', 'abc')", "1"},
+      {"dbms_lob.compare('abc', x'616263')", "0"},
+      {"dbms_lob.compare(10, '10')", "0"},
+      {"dbms_lob.compare(zeroblob(0), 'a')", "-1"},
+      {"dbms_lob.compare(zeroblob(0), zeroblob(0))", "0"},
+      {"dbms_lob.compare(nvl(null, 'b'), ('a'))", "1"},
+      {"dbms_lob.compare(null, 'a')", "<null>"},
       {"(SELECT dummy FROM dual)", "X"},
   };
   for (const FunctionCase &c : cases) {
@@ -183,6 +192,8 @@ TEST(OracleRewrite, RewritesCodeButNeverLiteralsOrComments) {
       {"select sysdate from dual", "select sysdate() from dual"},
       {"select SYSDATE, sysdate() from dual", "select sysdate(), sysdate() from dual"},
       {"select dbms_lob.substr( memo, 4000, 1 ) from t", "select dbms_lob_substr( memo, 4000, 1 ) from t"},
+      {"select 1 from t where dbms_lob.compare(memo, nvl(b, sysdate)) > 0",
+       "select 1 from t where dbms_lob_compare(CAST(memo AS BLOB), CAST( nvl(b, sysdate()) AS BLOB)) > 0"},
       {"select * from t where a = 1 and rownum < 101", "select * from t where a = 1 LIMIT 100"},
       {"select * from t where rownum <= 5 order by a", "select * from t order by a LIMIT 5"},
       {"select * from t where rownum < 11 and a = 1;", "select * from t where a = 1 LIMIT 10;"},
