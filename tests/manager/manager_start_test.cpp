@@ -139,6 +139,23 @@ TEST_F(ManagerStart, ProtocolRangeAtStart) {
   }
 }
 
+// Without a window (a scheduled run) nobody browses the protocol: the
+// start reads none of its earlier rows, whatever prot_days says, and each
+// pass costs the same however many days the window would show.
+TEST_F(ManagerStart, AStartWithoutAWindowReadsNoEarlierProtocolRows) {
+  const QString old = QStringLiteral("insert into kvd_d1722 (id, bez, prot, code, coden, ins_date, deleted) values "
+                                     "('%1', '%1', 'Protokolltext', 'OK', 0, '%2', 0);\r\n");
+  createDatabase(settings(QStringLiteral("prot_days=30")) + old.arg(QStringLiteral("heute"), QStringLiteral("2024-03-07 01:00:00")) +
+                 old.arg(QStringLiteral("letzte_woche"), QStringLiteral("2024-02-29 23:00:00")));
+  setCommandLine({QStringLiteral("terminate")});
+  core = std::make_unique<TSyncomatCore>();
+  core->importPauseMs = 0;
+  ASSERT_EQ(core->Start(), 0) << boxes().join(u'\n').toStdString();
+  // Only its own start row.
+  EXPECT_EQ(core->dsD1722().RecordCount(), 1);
+  EXPECT_EQ(rows(QStringLiteral("select count(*) from kvd_d1722")), QStringList{QStringLiteral("3")});
+}
+
 TEST_F(ManagerStart, SettingsAreNormalisedWhenSaved) {
   createDatabase(settings(QStringLiteral("record_info=2\r\nOpenRelations=0\r\nfremd=bleibt")));
   ASSERT_EQ(start(), 0);
