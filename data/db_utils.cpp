@@ -194,6 +194,11 @@ QString softDeleteStatement(TnmqCustomConnection *connection, const QString &tab
   return sql;
 }
 
+QString boundDateTimeSql(TnmqCustomConnection *connection, const QString &name) {
+  if (IsMSSQL(connection)) return QStringLiteral("convert( datetime, :") + name + QStringLiteral(", 104)");
+  return QStringLiteral("to_date(:") + name + QStringLiteral(", 'dd.mm.yyyy hh24:mi:ss')");
+}
+
 bool SoftDeleteSql(TnmqCustomConnection *connection, const QString &table, const QString &condition,
                    const QStringList &values) {
   return execSqlCommit(connection, softDeleteStatement(connection, table, condition), values);

@@ -59,6 +59,11 @@ bool SoftDeleteSql(TnmqCustomConnection *connection, const QString &table, const
                    const QStringList &values = {});
 // The update statement of SoftDeleteSql, for a caller that runs it itself.
 QString softDeleteStatement(TnmqCustomConnection *connection, const QString &table, const QString &condition);
+// The parameter :name, bound to a text "dd.mm.yyyy hh:nn:ss", as a date in
+// the connection's dialect: "convert( datetime, :name, 104)" on MS SQL
+// (which has no to_date), "to_date(:name, 'dd.mm.yyyy hh24:mi:ss')"
+// otherwise.
+QString boundDateTimeSql(TnmqCustomConnection *connection, const QString &name);
 // The driver connection the connection's statements run on: the Oracle
 // session's or the MS SQL connection's; null for any other and for none.
 DbConnection *connectionDriver(TnmqCustomConnection *connection);

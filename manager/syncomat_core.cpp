@@ -202,9 +202,11 @@ bool TSyncomatCore::openDataset(TnmqDatasource &ds, const QString &sql, const QS
          ds.DataSet()->Active();
 }
 
+// Without a window nobody browses the rows: a scheduled run reads none of
+// them, however many days prot_days lets the window show.
 QString TSyncomatCore::protocolStatement() {
   const QString condition =
-      getParamBool(QStringLiteral("prot_no"))
+      getParamBool(QStringLiteral("prot_no")) || !view_
           ? QStringLiteral("id = '-9999'")
           : SqlDateRangeConditionAuto(connection_.get(), QStringLiteral("ins_date"),
                                       IncDay(Date(), -getParamInt(QStringLiteral("prot_days"))), 0.0);

@@ -22,7 +22,12 @@ bool TSyncomatCore::WriteProtocol(const QString &bez, const QString &prot, bool 
     dsD1722_.asString(QStringLiteral("prot"), prot);
     dsD1722_.asString(QStringLiteral("code"), rowCode);
     dsD1722_.asString(QStringLiteral("coden"), error ? QStringLiteral("2") : QStringLiteral("0"));
-    if (apply_updates_ds(connection_.get(), &dsD1722_, false) == 0) return true;
+    if (apply_updates_ds(connection_.get(), &dsD1722_, false) == 0) {
+      // Without a window the saved rows are nobody's: a process that runs
+      // passes for months holds none of them.
+      if (!view_) cdsD1722_.EmptyDataSet();
+      return true;
+    }
     // Kept pending for the next save; said, so that it is not lost unseen.
     showError(QStringLiteral("Die Protokollzeile konnte nicht gespeichert werden: ") + bez + QStringLiteral("\r\n") +
               nmqContext()->GetGloParam(QStringLiteral("GloReconcileText"), QString()));

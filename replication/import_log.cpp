@@ -60,9 +60,9 @@ bool TImportLog::Record(const QString &fileName, const QString &md5, QString &er
 // Record's entries by their shape: the run protocol's loggers write their
 // section names into REF_CODE0, Record nothing.
 bool pruneImportLog(TnmqCustomConnection *connection, int days, QString &error) {
-  const QString sql = QStringLiteral(
-      "delete from KVD_D91 where CODE = 'TRANSIMP_OK' and INS_DATE < to_date(:BEFORE, 'dd.mm.yyyy hh24:mi:ss') "
-      "and MLEVEL = 1 and TV_OWN = '-1' and REF_CODE0 is null");
+  const QString sql = QStringLiteral("delete from KVD_D91 where CODE = 'TRANSIMP_OK' and INS_DATE < ") +
+                      boundDateTimeSql(connection, QStringLiteral("BEFORE")) +
+                      QStringLiteral(" and MLEVEL = 1 and TV_OWN = '-1' and REF_CODE0 is null");
   const QString before = FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), Now() - days);
   if (execSql(connection, sql, QStringList{before})) return true;
   error = gloParamStr("GloReconcileText");

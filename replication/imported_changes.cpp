@@ -24,6 +24,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kDefaultMarginMinutes = 60;
 constexpr int kRowsPerClockRead = 1000;
 
+// The bulk road runs on Oracle only.
 QString toDate(const QString &param) {
   return QStringLiteral("to_date(:") + param + QStringLiteral(", 'dd.mm.yyyy hh24:mi:ss')");
 }
@@ -120,7 +121,7 @@ bool importedChangesSince(TnmqCustomConnection *connection, TDateTime since, boo
   TempDatasource ds(connection);
   if (quietRequest(connection, ds.get(),
                    QStringLiteral("select ") + column + QStringLiteral(" from kvd_d1723 where ins_date >= ") +
-                       toDate(QStringLiteral("since")),
+                       boundDateTimeSql(connection, QStringLiteral("since")),
                    {dateText(since)}) != 0) {
     error = reconcileText();
     return false;
@@ -144,7 +145,8 @@ bool pruneImportedChanges(TnmqCustomConnection *connection, QString &error) {
   for (ds->first(); !ds->eof(); ds->next()) oldest = earlierOf(oldest, fieldDate(ds->DataSet(), "last_repli"));
   if (oldest == 0.0) return true;
   const TDateTime before = oldest - exportDateMarginMinutes() / (24.0 * 60.0);
-  if (execSql(connection, QStringLiteral("delete from kvd_d1723 where ins_date < ") + toDate(QStringLiteral("before")),
+  if (execSql(connection, QStringLiteral("delete from kvd_d1723 where ins_date < ") +
+                  boundDateTimeSql(connection, QStringLiteral("before")),
               {dateText(before)}))
     return true;
   error = reconcileText();
@@ -229,10 +231,10 @@ bool TImportedChanges::note(TDateTime change, TDateTime insert) {
 bool TImportedChanges::writeEntry() {
   if (!tableReady_) tableReady_ = ensureTable(connection_, error_);
   if (!tableReady_) return false;
+  const auto date = [this](const char *param) { return boundDateTimeSql(connection_, QLatin1String(param)); };
   const QString sql = QStringLiteral("insert into kvd_d1723 (id, change_from, insert_from, ins_date) values (:id, ") +
-                      toDate(QStringLiteral("change_from")) + QStringLiteral(", ") +
-                      toDate(QStringLiteral("insert_from")) + QStringLiteral(", ") + toDate(QStringLiteral("ins_date")) +
-                      QStringLiteral(")");
+                      date("change_from") + QStringLiteral(", ") + date("insert_from") + QStringLiteral(", ") +
+                      date("ins_date") + QStringLiteral(")");
   if (execSql(connection_, sql, {NewGuidString(), dateText(change_), dateText(insert_), dateText(Now())})) return true;
   error_ = QStringLiteral("Die verspätet importierten Änderungen konnten nicht vermerkt werden: ") + reconcileText();
   return false;

@@ -139,6 +139,30 @@ TEST_F(ManagerStart, ProtocolRangeAtStart) {
   }
 }
 
+// Without a window (a scheduled run, or one under autostart that runs for
+// months) nobody browses the protocol: the core holds none of its rows,
+// neither the earlier ones prot_days would show nor its own once saved, so
+// its start and each pass cost the same however long it has run.
+TEST_F(ManagerStart, ACoreWithoutAWindowHoldsNoProtocolRows) {
+  const QString old = QStringLiteral("insert into kvd_d1722 (id, bez, prot, code, coden, ins_date, deleted) values "
+                                     "('%1', '%1', 'Protokolltext', 'OK', 0, '%2', 0);\r\n");
+  createDatabase(settings(QStringLiteral("prot_days=30")) + participant(QStringLiteral("A"), {}, QStringLiteral("outA")) +
+                 old.arg(QStringLiteral("heute"), QStringLiteral("2024-03-07 01:00:00")) +
+                 old.arg(QStringLiteral("letzte_woche"), QStringLiteral("2024-02-29 23:00:00")));
+  setCommandLine({QStringLiteral("terminate")});
+  core = std::make_unique<TSyncomatCore>();
+  core->importPauseMs = 0;
+  ASSERT_EQ(core->Start(), 0) << boxes().join(u'\n').toStdString();
+  EXPECT_EQ(core->dsD1722().RecordCount(), 0);
+  for (int pass = 1; pass <= 3; ++pass) {
+    ASSERT_TRUE(core->ReplicateParticipants(true, false, true, rkImportExport));
+    EXPECT_EQ(core->dsD1722().RecordCount(), 0) << pass;
+  }
+  // The two earlier rows, the start row and an export row per pass (no
+  // input folder, no import row), all saved.
+  EXPECT_EQ(rows(QStringLiteral("select count(*) from kvd_d1722")), QStringList{QStringLiteral("6")});
+}
+
 TEST_F(ManagerStart, SettingsAreNormalisedWhenSaved) {
   createDatabase(settings(QStringLiteral("record_info=2\r\nOpenRelations=0\r\nfremd=bleibt")));
   ASSERT_EQ(start(), 0);
