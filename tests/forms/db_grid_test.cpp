@@ -2,6 +2,7 @@
 // cursor, status text, sorting, search, filters, grouping, summaries,
 // printing, layouts and the models.
 #include <QAbstractItemModelTester>
+#include <QCollator>
 #include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
@@ -646,6 +647,70 @@ TEST_F(GridDb, APostLaysOutAndSignalsTheSameOnAThousandRowsAsOnTen) {
   EXPECT_EQ(postCost(*big.grid, big.ds), std::vector<int>({0, 1, 0}));
   EXPECT_EQ(grid->FooterText(cAmount), "55,75");
   EXPECT_EQ(big.grid->FooterText(cAmount), "499500,75");
+}
+
+// Posts that move the record to either end, out of the auto-filter's rows
+// and into them, empty its value and are reverted, in a flat and in a
+// grouped grid: after each the footer's summaries of every kind are those
+// of the rows shown, the shown rows are in their order, and a shown current
+// record is the focused row.
+TEST_F(GridDb, AfterEveryKindOfPostTheFooterAndTheFocusAreThoseOfTheShownRows) {
+  struct Post {
+    const char *id, *name, *amount;  // an empty amount clears it; no name: revert
+  };
+  const Post posts[] = {{"03", "aaron", "100"}, {"01", "Zylla", "-5"}, {"10", "Gus", "50"},
+                        {"04", "Bertha", "0"},  {"07", "Dora", ""},    {"04", nullptr, nullptr},
+                        {"09", "Aaa", "9"}};
+  for (const bool grouped : {false, true}) {
+    ASSERT_EQ(connection->exec_script(QStringLiteral("delete from GRT;\r\n") + kSchema.mid(kSchema.indexOf(QStringLiteral("insert")))).toStdString(), "");
+    ASSERT_EQ(data_request(connection.get(), &ds, QStringLiteral("select * from GRT order by ID")), 0);
+    delete grid;
+    grid = makeGrid();
+    grid->SetSortOrderByField(QStringLiteral("NAME"), soAscending, false);
+    if (grouped) grid->DoAddGroupColumn(cCity);
+    for (const TnmqSummaryKind kind : {skSum, skMin, skMax, skCount, skAverage})
+      grid->DoAddFooterSumme(grid->Columns(cAmount), kind, QStringLiteral("0.00"));
+    grid->ToggleAutoFilter();
+    grid->SetAutoFilterText(cName, QStringLiteral("a"));
+    if (grouped) grid->View()->expandAll();
+    grid->grab();
+    for (const Post &post : posts) {
+      const std::string step = std::string(grouped ? "grouped, " : "flat, ") + post.id + " " + (post.name ? post.name : "reverted");
+      ASSERT_TRUE(cds.Locate(QStringLiteral("ID"), QString::fromLatin1(post.id), {})) << step;
+      if (post.name) {
+        ds.asString(QStringLiteral("NAME"), QString::fromLatin1(post.name));
+        ds.asString(QStringLiteral("AMOUNT"), QString::fromLatin1(post.amount));
+        ds.post();
+      } else {
+        cds.RevertRecord();
+      }
+      grid->grab();
+      const QString footer = grid->FooterText(cAmount);
+      grid->Parts().UpdateFooter();
+      EXPECT_EQ(footer, grid->FooterText(cAmount)) << step;
+      // The shown rows: those whose name holds an "a", by name.
+      QStringList shown, expected;
+      for (int r = 0; r < grid->Count(); ++r)
+        shown << grid->Parts().dataModel->Text(grid->Parts().sortProxy->SourceRow(r), cName);
+      for (int r = 0; r < grid->Parts().dataModel->rowCount(); ++r)
+        if (grid->Parts().dataModel->Text(r, cName).contains(QLatin1Char('a'), Qt::CaseInsensitive))
+          expected << grid->Parts().dataModel->Text(r, cName);
+      if (!grouped) {
+        QCollator collator{QLocale(QLocale::German, QLocale::Germany)};
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::stable_sort(expected.begin(), expected.end(), collator);
+        EXPECT_EQ(shown, expected) << step;
+      } else {
+        shown.sort();
+        expected.sort();
+        EXPECT_EQ(shown, expected) << step;
+      }
+      // The focused row is the current record, where it is shown.
+      if (current("NAME").contains(QLatin1Char('a'), Qt::CaseInsensitive)) {
+        EXPECT_EQ(grid->View()->currentIndex().siblingAtColumn(cName).data().toString(), current("NAME")) << step;
+      }
+    }
+  }
 }
 
 TEST_F(GridDb, AmountsShowByTheirFieldsDisplayFormatUnderARightAlignedCaption) {

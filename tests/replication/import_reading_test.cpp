@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QTimer>
 #include <malloc.h>
 
 #include "tests/replication/folder_import_fixture.h"
@@ -100,6 +102,40 @@ TEST_F(ImportReading, AFileIsReadAtMostTwice) {
     EXPECT_EQ(count(), "3000");
     QFile::remove(damaged);
     QFile::remove(md5FileName(damaged));
+  }
+}
+
+// A file that a writer changes in place after its checksum was checked
+// and before its rows are read: the target takes no row that the sidecar
+// does not vouch for.
+TEST_F(ImportReading, AFileChangedAfterItsCheckGivesNoRowItsSidecarDoesNotVouchFor) {
+  connect(false);
+  inputFile({{kSelect, kFields, 8, rowsFrom(1, 3000)}});
+  // The same file with one name of its last rows other, as long.
+  QList<QStringList> other = rowsFrom(1, 3000);
+  other[2998][1] = QStringLiteral("Zeile XXXX");
+  QFile rewritten(writeBlocks(path(QStringLiteral("anders.trp")), {{kSelect, kFields, 8, other}}));
+  ASSERT_TRUE(rewritten.open(QIODevice::ReadOnly));
+  const QByteArray changedBytes = rewritten.readAll();
+  // The first chance the run gives to other work is its unpacking, before
+  // the file is checked; the second is while it reads the first rows.
+  bool changed = false;
+  QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, [&] {
+      for (QDirIterator it(in, {QStringLiteral("*.trp")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        QFile taken(it.next());
+        if (taken.size() == changedBytes.size() && taken.open(QIODevice::ReadWrite))
+          changed = taken.write(changedBytes) == changedBytes.size();
+      }
+    });
+  });
+  qint64 ms = 0;
+  long grownKb = 0;
+  const bool imported = importFolder(ms, grownKb);
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(count(QStringLiteral("name = 'Zeile XXXX'")), "0") << (imported ? "the run said Ok" : "the run failed");
+  if (imported) {
+    EXPECT_EQ(count(QStringLiteral("name like 'Zeile %'")), "3000");
   }
 }
 

@@ -12,6 +12,8 @@
 
 #include "foundation/temp_folder.h"
 #include "foundation/txt_file.h"
+#include "platform/ansi_codec.h"
+#include <iostream>
 #include "data/ora_session.h"
 #include "platform/db/sqlite_driver.h"
 #include "replication/transport_file.h"
@@ -504,6 +506,50 @@ TEST_F(BulkImportTest, BothRoadsTreatEveryRowAlike) {
                 QString::fromLatin1(c.rows))
           << road.toStdString();
       EXPECT_EQ(counts(args.protocolFile), QStringLiteral("3")) << road.toStdString();
+    }
+  }
+  SetUnattendedImport(false);
+}
+
+// Keys that differ only in letter case or trailing blanks are keys of
+// their own, long texts with line breaks and characters of the whole code
+// page arrive whole, and a key twice in a block counts in file order: on
+// both roads, in each of the MERGE's modes, the same rows end in the target.
+TEST_F(BulkImportTest, BothRoadsTakeKeysAndLongTextsAlike) {
+  SetUnattendedImport(true);
+  const QString setup = QStringLiteral(
+      "create table KVD_R02 (id varchar2(32) primary key, name varchar2(10), upd_date date, doc clob);\r\n"
+      "insert into KVD_R02 values ('a', 'alt', to_date('01.02.2024', 'dd.mm.yyyy'), null);\r\n"
+      "insert into KVD_R02 values ('b ', 'alt', to_date('01.02.2024', 'dd.mm.yyyy'), null);\r\n");
+  QByteArray longText;
+  for (int i = 0; longText.size() < 200 * 1024; ++i) longText += "Zeile " + QByteArray::number(i) + " \x80\xe4\x9f\r\n";
+  const QByteArray otherText = QByteArray(70 * 1024, 'z') + "\r\n\xfc";
+  const QStringList names{"ID", "NAME", "UPD_DATE", "DOC"};
+  const QList<QList<QByteArray>> fileRows = {{"A", "gross", "15.03.2024 00:00:00", longText},
+                                             {"a ", "blank", "15.03.2024 00:00:00", "kurz"},
+                                             {"a", "neu", "15.03.2024 00:00:00", longText},
+                                             {"b", "ohne", "15.03.2024 00:00:00", otherText},
+                                             {" ", "leer", "15.03.2024 00:00:00", ""},
+                                             {"d", "eins", "16.03.2024 00:00:00", otherText},
+                                             {"d", "zwei", "16.03.2024 00:00:00", longText}};
+  const QString sum = QStringLiteral("select id || '/', name, length(doc) from KVD_R02 order by id");
+  for (const int mode : {7, 8, 9}) {
+    QString first;
+    for (const bool bulk : {true, false}) {
+      const std::string road = QStringLiteral("%1 %2").arg(mode).arg(bulk ? "bulk" : "row-wise").toStdString();
+      SqliteConnection::setReportedVersion(bulk ? QString() : QStringLiteral("12.1.0.2.0"));
+      auto db = newConnection(QStringLiteral(":memory:"));
+      ASSERT_TRUE(db->openConnection(true, false));
+      ASSERT_EQ(db->exec_script(setup), QString());
+      TTransportImportArgs args;
+      args.connection = db.get();
+      args.fileName = write({{QStringLiteral("select * from KVD_R02 where 1 = 1"), names, mode, fileRows}});
+      ASSERT_TRUE(transportImport(args)) << road << nmqContext()->GetGloParam(QStringLiteral("GloError"), QString()).toStdString();
+      const QString now = rows(sum, db.get());
+      EXPECT_EQ(rows(QStringLiteral("select count(*) from KVD_R02 where doc = '") + fromAnsi(longText) + "'", db.get()),
+                mode == 9 ? "3" : mode == 8 ? "2" : "1") << road;
+      if (bulk) first = now;
+      else EXPECT_EQ(now, first) << road;
     }
   }
   SetUnattendedImport(false);
