@@ -75,6 +75,15 @@ OpenSessions &openSessions() {
 // Runs a statement of our own on a raw handle; SQLite's result code.
 int runRaw(sqlite3 *db, const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
+// Whether the statement begins with SELECT (after blanks and brackets):
+// one that only reads. Anything else may write.
+bool beginsWithSelect(const QString &sql) {
+  qsizetype i = 0;
+  while (i < sql.size() && (sql[i].isSpace() || sql[i] == QLatin1Char('('))) ++i;
+  return QStringView(sql).mid(i, 6).compare(QLatin1String("select"), Qt::CaseInsensitive) == 0 &&
+         (i + 6 == sql.size() || !sql[i + 6].isLetterOrNumber());
+}
+
 }  // namespace
 
 SqliteConnection::SqliteConnection(ProcedureRegistry *procedures)
@@ -267,8 +276,12 @@ OracleStatement SqliteConnection::rewrite(const QString &sql) {
   context.boundedLike = fence_->limits() != nullptr;
   if (!schema_) return rewriteOracleStatement(sql, context);
   // A rewrite reads the schema; one that changed makes every kept one
-  // stale, and the columns the waiting statements described.
-  if (schema_->refresh()) {
+  // stale, and the columns the waiting statements described. A statement
+  // that may write, outside a transaction (whose start has seen the file
+  // as it is), asks the schema's version whatever the shortcut says: a
+  // text it writes into a DATE column that another process added is a
+  // date. Its write costs far more than that look.
+  if (schema_->refresh(!inTransaction() && !beginsWithSelect(sql))) {
     rewrites_.clear();
     statements_->forget();
   }
@@ -316,6 +329,7 @@ bool SqliteConnection::commit() {
 
 bool SqliteConnection::rollback() {
   if (db_ && !inTransaction()) return (error_.clear(), true);
+  noteWrite();  // DDL of the transaction is undone too
   return runTransactionCommand("ROLLBACK");
 }
 
