@@ -78,10 +78,12 @@ int runRaw(sqlite3 *db, const char *sql) { return sqlite3_exec(db, sql, nullptr,
 // Whether the statement begins with SELECT (after blanks and brackets):
 // one that only reads. Anything else may write.
 bool beginsWithSelect(const QString &sql) {
-  qsizetype i = 0;
-  while (i < sql.size() && (sql[i].isSpace() || sql[i] == QLatin1Char('('))) ++i;
-  return QStringView(sql).mid(i, 6).compare(QLatin1String("select"), Qt::CaseInsensitive) == 0 &&
-         (i + 6 == sql.size() || !sql[i + 6].isLetterOrNumber());
+  const char16_t *c = reinterpret_cast<const char16_t *>(sql.constData());
+  const char16_t *end = c + sql.size();
+  while (c < end && (*c == u' ' || *c == u'\t' || *c == u'\r' || *c == u'\n' || *c == u'(')) ++c;
+  for (const char *w = "select"; *w; ++w, ++c)
+    if (c == end || (*c | 0x20) != *w) return false;
+  return c == end || !QChar(*c).isLetterOrNumber();
 }
 
 }  // namespace
