@@ -199,6 +199,7 @@ bool OracleBlockStatement::runParts() {
   if (!ok) {
     rowsAffected_ = 0;
     sqlite3_exec(db, "ROLLBACK TO nmq_block", nullptr, nullptr, nullptr);
+    connection_.noteWrite();  // its DDL is undone too
   }
   sqlite3_exec(db, "RELEASE nmq_block", nullptr, nullptr, nullptr);
   return ok;

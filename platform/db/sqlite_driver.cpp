@@ -76,6 +76,17 @@ OpenSessions &openSessions() {
 // Runs a statement of our own on a raw handle; SQLite's result code.
 int runRaw(sqlite3 *db, const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
+// Whether the statement begins with SELECT (after blanks and brackets):
+// one that only reads. Anything else may write.
+bool beginsWithSelect(const QString &sql) {
+  const char16_t *c = reinterpret_cast<const char16_t *>(sql.constData());
+  const char16_t *end = c + sql.size();
+  while (c < end && (*c == u' ' || *c == u'\t' || *c == u'\r' || *c == u'\n' || *c == u'(')) ++c;
+  for (const char *w = "select"; *w; ++w, ++c)
+    if (c == end || (*c | 0x20) != *w) return false;
+  return c == end || !QChar(*c).isLetterOrNumber();
+}
+
 }  // namespace
 
 SqliteConnection::SqliteConnection(ProcedureRegistry *procedures)
@@ -279,8 +290,12 @@ OracleStatement SqliteConnection::rewrite(const QString &sql) {
   context.boundedLike = fence_->limits() != nullptr;
   if (!schema_) return rewriteOracleStatement(sql, context);
   // A rewrite reads the schema; one that changed makes every kept one
-  // stale, and the columns the waiting statements described.
-  if (schema_->refresh()) {
+  // stale, and the columns the waiting statements described. A statement
+  // that may write, outside a transaction (whose start has seen the file
+  // as it is), asks the schema's version whatever the shortcut says: a
+  // text it writes into a DATE column that another process added is a
+  // date. Its write costs far more than that look.
+  if (schema_->refresh(!inTransaction() && !beginsWithSelect(sql))) {
     rewrites_.clear();
     statements_->forget();
   }
@@ -337,6 +352,7 @@ bool SqliteConnection::commit() {
 
 bool SqliteConnection::rollback() {
   if (db_ && !inTransaction()) return (error_.clear(), true);
+  noteWrite();  // DDL of the transaction is undone too
   return endTransaction("ROLLBACK");
 }
 

@@ -79,8 +79,8 @@ class SqliteConnection : public DbConnection {
   SqliteUntrustedFence &fence() const { return *fence_; }
   // A step or command has ended: a wait for the write lock it marked is over.
   void waitEnded() const;
-  // A statement that may write (DDL too) has run: the next rewrite reads
-  // the schema's version again.
+  // A statement that may write (DDL too) has run, or writes were undone:
+  // the next rewrite reads the schema's version again.
   void noteWrite();
 
   // The raw handle, for the driver's own statements and tests.

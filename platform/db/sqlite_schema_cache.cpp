@@ -46,9 +46,9 @@ unsigned dataVersion(sqlite3 *db, const char *schema) {
 // A session's temporary tables hide the file's of the same name, so their
 // schema counts as well. Reading the versions takes a read transaction
 // each, which would cost a look-up by an index as much again.
-bool SqliteSchemaCache::refresh() {
-  if (knownVersion_ >= 0 && knownTempVersion_ >= 0 && !written_ && dataVersion(db_, "main") == knownData_ &&
-      dataVersion(db_, "temp") == knownTempData_)
+bool SqliteSchemaCache::refresh(bool always) {
+  if (!always && knownVersion_ >= 0 && knownTempVersion_ >= 0 && !written_ &&
+      dataVersion(db_, "main") == knownData_ && dataVersion(db_, "temp") == knownTempData_)
     return false;
   written_ = false;
   const int version = schemaVersion(version_);

@@ -18,15 +18,17 @@ class SqliteSchemaCache : public OracleSchema {
 
   // Forgets what was read when the schema changed since; call before a
   // statement is rewritten. True when it forgot. The schema versions are
-  // read only when the data of the file (or of the session's temporary
-  // schema) changed since the last look, by a commit of this connection or,
-  // as far as its last read saw, of another one, or when this connection
-  // has written since (noteWrite), which may be DDL in an open transaction.
-  // So the first statement after another process changed the schema is
-  // rewritten by the schema as this connection last read it, as a
-  // statement kept prepared across such a change is.
-  bool refresh();
-  // A statement of this connection that may write has run.
+  // read when asked to (always), and otherwise only when the data of the
+  // file (or of the session's temporary schema) changed since the last
+  // look, by a commit of this connection or, as far as its last read saw,
+  // of another one, or when this connection has written or undone writes
+  // since (noteWrite), which may be DDL in an open transaction. So a
+  // statement that only reads, first after another process changed the
+  // schema, is rewritten by the schema as this connection last read it, as
+  // a statement kept prepared across such a change is.
+  bool refresh(bool always = false);
+  // A statement of this connection that may write has run, or writes were
+  // undone (a rollback, also to a savepoint, takes back DDL too).
   void noteWrite() { written_ = true; }
   const std::vector<OracleSchemaColumn> *columns(const QString &table) const override;
   const OracleSchemaRules *rules(const QString &table) const override;

@@ -393,7 +393,10 @@ bool SqliteStatement::executeBatch(const DbBatch &batch) {
   const bool outside = sqlite3_get_autocommit(db) != 0;
   if (sqlite3_exec(db, "SAVEPOINT nmq_batch", nullptr, nullptr, nullptr) != SQLITE_OK) return fail(sqlite3_errcode(db));
   const bool ok = runBatchRows(batch);
-  if (!ok) sqlite3_exec(db, "ROLLBACK TO nmq_batch", nullptr, nullptr, nullptr);
+  if (!ok) {
+    sqlite3_exec(db, "ROLLBACK TO nmq_batch", nullptr, nullptr, nullptr);
+    connection_.noteWrite();  // DDL undone too
+  }
   // Outside a transaction the release is the batch's commit.
   const int released = sqlite3_exec(db, "RELEASE nmq_batch", nullptr, nullptr, nullptr);
   connection_.waitEnded();
@@ -402,7 +405,10 @@ bool SqliteStatement::executeBatch(const DbBatch &batch) {
     rowsAffected_ = 0;
     fail(sqlite3_errcode(db));
     // A commit that failed leaves no transaction the caller did not begin.
-    if (outside && !sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (outside && !sqlite3_get_autocommit(db)) {
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      connection_.noteWrite();
+    }
     return false;
   }
   return ok;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
+#include <functional>
 
 namespace {
 
@@ -146,6 +147,66 @@ TEST_F(SqliteStatementPoolTest, SchemaChangedInATransactionOrByAnotherConnection
   remake(other, "DATE", "TO_DATE('2024-02-28', 'YYYY-MM-DD')");
   EXPECT_EQ(column(plus), QStringList{"2024-02-29 00:00:00"});
   EXPECT_EQ(kindOfD(), DbColumnType::DateTime);
+}
+
+// A text bound where it meets a DATE column is a date, by the schema as
+// the connection last read it. A change it has not read yet leaves no
+// date behind as a text, nor a look-up by a date without its rows: a DATE
+// column another connection added, one that this connection's undone
+// transaction or block had dropped.
+TEST_F(SqliteStatementPoolTest, ADateColumnTheConnectionHasNotReadYetTakesDates) {
+  SqliteConnection other;
+  DbConnectParams p;
+  p.database = dir_.filePath(QStringLiteral("pool.db"));
+  ASSERT_TRUE(other.open(p));
+  // A block undone inside the transaction, or the transaction rolled back.
+  const auto dropUndone = [&](bool block) {
+    ASSERT_TRUE(db_.beginTransaction());
+    if (block) {
+      EXPECT_FALSE(db_.execute(QStringLiteral("begin ALTER TABLE w DROP COLUMN e; insert into w (x) values (1); end;")));
+      return;
+    }
+    run("ALTER TABLE w DROP COLUMN e");
+    EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM w")), QStringList{"1"});
+    ASSERT_TRUE(db_.rollback());
+  };
+  const struct {
+    const char *change;
+    std::function<void()> make;
+    bool hadColumn;  // the column and its date were there before: a look-up by it finds the row
+  } cases[] = {
+      {"added by another connection",
+       [&] { ASSERT_TRUE(other.execute(QStringLiteral("ALTER TABLE w ADD e DATE"))); }, false},
+      {"dropped in a transaction rolled back", [&] { dropUndone(false); }, true},
+      {"dropped in a block undone", [&] { dropUndone(true); }, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.change);
+    run("DROP TABLE IF EXISTS w");
+    run(c.hadColumn ? "CREATE TABLE w (k NUMBER(10,0) PRIMARY KEY, e DATE)" : "CREATE TABLE w (k NUMBER(10,0) PRIMARY KEY)");
+    run(c.hadColumn ? "INSERT INTO w VALUES (1, '24.12.2023')" : "INSERT INTO w VALUES (1)");
+    ASSERT_EQ(column(QStringLiteral("SELECT k FROM w")), QStringList{"1"});
+    c.make();
+    // The statement run with the date bound; its error, empty when it ran.
+    const auto runBound = [&](const char *sql, const char *date, DbValue *first) {
+      auto st = db_.prepare(QString::fromLatin1(sql));
+      if (!st) return db_.lastError().text;
+      if (!st->bindValue(QStringLiteral("d"), DbValue(QString::fromLatin1(date))) || !st->execute())
+        return st->lastError().text;
+      if (first && st->next()) *first = st->value(0);
+      return st->lastError().text;
+    };
+    for (int i = 0; c.hadColumn && i < 2; ++i) {
+      DbValue rows;
+      ASSERT_EQ(runBound("SELECT count(*) FROM w WHERE e = :d", "24.12.2023", &rows), QString());
+      EXPECT_EQ(rows.toInt(), 1) << "look-up " << i + 1;
+    }
+    ASSERT_EQ(runBound("UPDATE w SET e = :d WHERE k = 1", "25.12.2023", nullptr), QString());
+    if (db_.inTransaction()) {
+      ASSERT_TRUE(db_.commit());
+    }
+    EXPECT_EQ(column(QStringLiteral("SELECT e FROM w")), QStringList{"2023-12-25 00:00:00"});
+  }
 }
 
 TEST_F(SqliteStatementPoolTest, StatementOutlivesItsConnection) {
