@@ -211,17 +211,18 @@ class ChangeConvergence : public ProgramTest {
                            "i + 1 from n where i < 2000000) select 'R' || i, 'Zeile ' || i, '2024-03-07 11:00:00' from n"));
   }
 
-  // One block of rows (mode 8) whose texts of 27,000 characters make them
-  // a hundred times as wide as a customer.
-  void longValuesInOneBlock(int rows) {
-    installBoth(QStringLiteral("8"), QStringLiteral("2024-03-07 10:30:00"));
+  // One block of rows in the import mode, each with a text of about the
+  // characters given (its number added).
+  void longValuesInOneBlock(const QString &importMode, int rows, int characters) {
+    installBoth(importMode, QStringLiteral("2024-03-07 10:30:00"));
     for (const char *name : {"server", "client"})
       execute(QLatin1String(name), QStringLiteral("alter table kvd_d20 add column note clob"));
     execute(QStringLiteral("server"),
             QStringLiteral("insert into kvd_d20 (id, name, upd_date, note) with recursive n(i) as (select 1 union all "
                            "select i + 1 from n where i < %1) select 'R' || i, 'Zeile ' || i, '2024-03-07 11:00:00', "
-                           "i || replace(hex(zeroblob(13500)), '0', 'x') from n")
-                .arg(rows));
+                           "i || replace(hex(zeroblob(%2)), '0', 'x') from n")
+                .arg(rows)
+                .arg(characters / 2));
   }
 };
 
@@ -268,6 +269,42 @@ INSTANTIATE_TEST_SUITE_P(
         Conflict{"MergeServerFirst", "8", true, "K:nur K:11:00:04,S:nur S:11:00:04,X:S gleiche Sekunde:11:00:04"},
         Conflict{"MergeClientFirst", "8", false, "K:nur K:11:00:04,S:nur S:11:00:04,X:S gleiche Sekunde:11:00:04"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A block whose rows hold long values, imported on either road while a
+// tool saves: what a row costs is known only once rows have gone, so the
+// MERGE's first part is small and a row-wise batch ends at its time as well
+// as at its thousandth row. As one part, 20,000 rows of 27,000 characters
+// held the lock for 1.8 s (of 60,000 characters 4.9 s, which a tool's 5 s
+// barely outlast); a batch of 1,000 rows of 270,000 characters 2.1 s.
+// Measured from a connection that takes the lock whenever it is free.
+struct LongRows {
+  const char *name;
+  const char *importMode;
+  int rows;
+  int characters;
+};
+void PrintTo(const LongRows &r, std::ostream *out) { *out << r.name; }
+
+class LongValuedBlock : public ChangeConvergence, public ::testing::WithParamInterface<LongRows> {};
+
+TEST_P(LongValuedBlock, NoBatchOrPartHoldsTheLockForASecond) {
+  if (testSlowdown() > 1) GTEST_SKIP() << "a timing test, without meaning under the sanitizers";
+  const LongRows &r = GetParam();
+  longValuesInOneBlock(QLatin1String(r.importMode), r.rows, r.characters);
+  Turns turns;
+  savesDuringTheClientsImport(QString::number(r.rows), Saver::Tool, &turns);
+  EXPECT_LT(turns.longestHold, 1000) << "the longest save waited " << turns.longestSave << " ms, the log grew to "
+                                     << turns.largestLog / 1000000 << " MB";
+  EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d20 where length(note) = %1 + "
+                                                           "length(substr(id, 2))")
+                                                .arg(r.characters)),
+            QString::number(r.rows));
+}
+
+INSTANTIATE_TEST_SUITE_P(ChangeConvergence, LongValuedBlock,
+                         ::testing::Values(LongRows{"MergeInParts", "8", 21000, 27000},
+                                           LongRows{"RowByRow", "3", 2100, 270000}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // The application saves one row every 100 ms with its own connection, as
 // the framework saves (the update hook stamps it), while the client
@@ -325,24 +362,6 @@ TEST_F(ChangeConvergence, AToolOfTheEngineAloneSavesDuringAMergeOfOneLargeBlock)
   if (testSlowdown() > 1) GTEST_SKIP() << "a timing test, without meaning under the sanitizers";
   twoMillionRowsInOneBlock();
   savesDuringTheClientsImport(QStringLiteral("2000000"), Saver::Tool);
-}
-
-// A block of rows with long values: the first part of its MERGE is sized
-// before the pace is known, so it holds few rows. 20,000 rows of 27,000
-// characters in one part hold the lock for 1.8 s and write 570 MB to the
-// log at once (of 60,000 characters 4.9 s, which a tool's 5 s barely
-// outlast). Measured from a connection that takes the lock whenever it is
-// free.
-TEST_F(ChangeConvergence, NoPartOfAMergeOfRowsWithLongValuesHoldsTheLockForASecond) {
-  if (testSlowdown() > 1) GTEST_SKIP() << "a timing test, without meaning under the sanitizers";
-  longValuesInOneBlock(21000);
-  Turns turns;
-  savesDuringTheClientsImport(QStringLiteral("21000"), Saver::Tool, &turns);
-  EXPECT_LT(turns.longestHold, 1000) << "the longest save waited " << turns.longestSave << " ms, the log grew to "
-                                     << turns.largestLog / 1000000 << " MB";
-  EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d20 where length(note) = 27000 + "
-                                                           "length(substr(id, 2))")),
-            QStringLiteral("21000"));
 }
 
 // A pass killed after the first part of a block's MERGE leaves that part
