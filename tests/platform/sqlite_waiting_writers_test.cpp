@@ -5,9 +5,8 @@
 // replaced meanwhile; with none waiting it goes on at once. A writer that
 // does not mark its wait (the engine's own busy handler) finds the lock
 // free within its time-out all the same, also while two runs of batches
-// share the file. A side file that cannot be made
-// is said once, naming its folder and the reason, and the connections work
-// on without it.
+// share the file. A side file that cannot be made is said once, naming its
+// folder and the reason, and the connections work on without it.
 #include "platform/db/sqlite_driver.h"
 #include "tests/slowdown.h"
 
