@@ -7,12 +7,14 @@
 
 namespace {
 
-// How long a part should take, and its first size: about a fifth of the
-// rows the engine merges in that time on a quick machine, so that a slow
-// one does not hold the lock longer at first.
+// How long a part should take. The first part is small, as what a row
+// costs is known only once a part has gone: a block's rows may hold long
+// values (20,000 rows of 27,000 characters took 1.8 s as one part), and
+// the parts grow at most fourfold from one to the next while they are
+// quick; the fewest rows a part holds, so that rows of a megabyte still
+// go in parts of a few tenths of a second.
 constexpr qint64 kPartMs = 200;
-constexpr qint64 kFirstRows = 20000;
-constexpr qint64 kFewestRows = 1000;
+constexpr qint64 kFewestRows = 100;
 
 }  // namespace
 
@@ -26,7 +28,7 @@ TBulkMergeParts::TBulkMergeParts(DbConnection &db, const QString &tempTable) {
 bool TBulkMergeParts::next(QString &rows) {
   if (next_ > last_) return false;
   if (size_ == 0) {
-    size_ = kFirstRows;
+    size_ = kFewestRows;
   } else {
     // The last part's pace, its change bounded so that one slow part (a
     // checkpoint, another writer's turn) does not shrink the next too far.

@@ -4,9 +4,10 @@
 // keep every other writer out for seconds and grow the write-ahead log by
 // all it writes. So the rows go in parts by their places in the temporary
 // table (the engine's row ids, in load order), each part's MERGE committed
-// by itself, sized to take about a fifth of a second, so that the import
-// reaches a commit, where other writers get their turn and the log is
-// checkpointed, several times a second. A part is all or nothing; a block
+// by itself, sized to take about a fifth of a second (the first small, as
+// the rows may be wide, each next by the pace of the last), so that the
+// import reaches a commit, where other writers get their turn and the log
+// is checkpointed, several times a second. A part is all or nothing; a block
 // stopped between its parts is written again whole by the file's next
 // import, where newer-wins leaves the rows already written as they are.
 #pragma once

@@ -16,6 +16,11 @@ namespace {
 // Bidirectional, and every post goes to the table at once.
 constexpr quint8 writeThroughMode = 4;
 
+// How long a batch may hold the lock: a thousand rows of a few hundred
+// kilobytes each would hold it for seconds, where a thousand customers
+// take some milliseconds.
+constexpr qint64 kBatchMs = 200;
+
 }  // namespace
 
 TImportDsCache::~TImportDsCache() {
@@ -76,10 +81,11 @@ void TImportTransaction::begin() {
   } catch (const Exception &) {
     own_ = false;  // the rows then commit one by one
   }
+  sinceBegun_.start();
 }
 
 QString TImportTransaction::rowDone() {
-  if (!own_ || held_ || ++rows_ < every_) return QString();
+  if (!own_ || held_ || (++rows_ < every_ && sinceBegun_.elapsed() < kBatchMs)) return QString();
   return commit();
 }
 

@@ -3,6 +3,7 @@
 // reused, and the import's own transaction, committed in batches.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <map>
 
@@ -32,7 +33,8 @@ class TImportDsCache {
 };
 
 // The import's transaction on an in-process Oracle connection: begun when
-// rows are written, committed every `every` rows, and at each finish. A
+// rows are written, committed every `every` rows or once it has held the
+// lock for a fifth of a second (rows with long values), and at each finish. A
 // transaction the caller opened is left to the caller. On other
 // connections every statement commits by itself, and this does nothing.
 // After each commit, of a batch or of a block, the writers that wait for
@@ -47,8 +49,8 @@ class TImportTransaction {
 
   // Before a row is written: begins the transaction when none is open.
   void begin();
-  // After a row: commits when the batch is full, then lets waiting writers
-  // in. Answers the commit's error text, empty when it went well or was
+  // After a row: commits when the batch is full or has run its time, then
+  // lets waiting writers in. Answers the commit's error text, empty when it went well or was
   // not due.
   QString rowDone();
   // Keeps what follows together until commit or rollback: no batch
@@ -73,6 +75,7 @@ class TImportTransaction {
   TnmqCustomConnection *connection_;
   int every_;
   int rows_ = 0;
+  QElapsedTimer sinceBegun_;  // of our transaction
   bool own_ = false;
   bool usable_ = false;
   bool held_ = false;

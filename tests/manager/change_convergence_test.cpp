@@ -3,10 +3,15 @@
 // the same on both, whichever side runs first and whichever road imports
 // it; the application saves with its own connection, or a tool with the
 // engine's own busy handler, while a long import runs on either road,
-// without a save failing; a block stopped between the parts of its MERGE
-// is written whole by the next pass.
+// without a save failing, nor a part of a MERGE of rows with long values
+// holding the lock for long; a block stopped between the parts of its
+// MERGE is written whole by the next pass.
 #include <QElapsedTimer>
+#include <atomic>
 #include <memory>
+#include <optional>
+#include <sys/stat.h>
+#include <thread>
 
 #include "data/apply_updates.h"
 #include "data/data_request.h"
@@ -18,6 +23,52 @@
 #include "tests/slowdown.h"
 
 namespace {
+
+// What writers met during an import: the longest a save waited, the longest
+// the write lock was held at one stretch and the largest the write-ahead
+// log grew.
+struct Turns {
+  qint64 longestSave = 0, longestHold = 0, largestLog = 0;
+};
+
+// Watches a database's write lock and log: a connection of its own takes
+// the lock, without waiting, every fifth of a millisecond and gives it up
+// at once; the longest time between two such takes is the longest hold.
+class LockWatch {
+ public:
+  explicit LockWatch(const QString &database) : log_(QFile::encodeName(database) + "-wal") {
+    sqlite3_open(QFile::encodeName(database).constData(), &db_);
+    thread_ = std::thread([this] {
+      QElapsedTimer sinceFree;
+      sinceFree.start();
+      while (!stop_) {
+        if (sqlite3_exec(db_, "begin immediate", nullptr, nullptr, nullptr) == SQLITE_OK) {
+          sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
+          longestHold_ = std::max<qint64>(longestHold_, sinceFree.restart());
+        }
+        struct stat st {};
+        if (::stat(log_.constData(), &st) == 0) largestLog_ = std::max<qint64>(largestLog_, st.st_size);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    });
+  }
+  ~LockWatch() {
+    stop_ = true;
+    thread_.join();
+    sqlite3_close(db_);
+  }
+  void into(Turns &turns) const {
+    turns.longestHold = longestHold_;
+    turns.largestLog = largestLog_;
+  }
+
+ private:
+  QByteArray log_;
+  sqlite3 *db_ = nullptr;
+  std::atomic<bool> stop_{false};
+  std::atomic<qint64> longestHold_{0}, largestLog_{0};
+  std::thread thread_;
+};
 
 class ChangeConvergence : public ProgramTest {
  protected:
@@ -93,8 +144,9 @@ class ChangeConvergence : public ProgramTest {
 
   // The server's pass, then the client's while the saver saves its row
   // every 100 ms: no save fails, and the client ends with count rows
-  // besides the saver's and its last save.
-  void savesDuringTheClientsImport(const QString &count, Saver saver = Saver::Application) {
+  // besides the saver's and its last save. With turns, the lock and the
+  // log are watched meanwhile too.
+  void savesDuringTheClientsImport(const QString &count, Saver saver = Saver::Application, Turns *turns = nullptr) {
     exec(QStringLiteral("client"), QStringLiteral("insert into kvd_d20 (id, name) values ('APP', 'Anwendung')"));
     ASSERT_EQ(pass(QStringLiteral("server"), QStringLiteral("2024-03-07 11:00:10")), 0) << output.data();
 
@@ -104,6 +156,8 @@ class ChangeConvergence : public ProgramTest {
     ASSERT_EQ(sqlite3_open(QFile::encodeName(database(QStringLiteral("client"))).constData(), &raw), SQLITE_OK);
     const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> tool(raw, sqlite3_close);
     sqlite3_busy_timeout(tool.get(), 5000);
+    std::optional<LockWatch> watch;
+    if (turns) watch.emplace(database(QStringLiteral("client")));
     QProcess client;
     QProcessEnvironment env = programEnvironment();
     env.insert(QStringLiteral("NMQ_CLOCK_AT"), QStringLiteral("2024-03-07 11:00:20"));
@@ -125,6 +179,11 @@ class ChangeConvergence : public ProgramTest {
     if (client.state() != QProcess::NotRunning) exitCode = finish(client, QStringLiteral("client"));
     else if (client.exitStatus() == QProcess::NormalExit) exitCode = client.exitCode();
     output += client.readAll();
+    if (turns) {
+      watch->into(*turns);
+      watch.reset();
+      turns->longestSave = longest;
+    }
     EXPECT_EQ(exitCode, 0) << output.data();
     EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) - 1 from kvd_d20")), count);
     EXPECT_EQ(failures.join(QLatin1Char('|')).toStdString(), "")
@@ -150,6 +209,20 @@ class ChangeConvergence : public ProgramTest {
     execute(QStringLiteral("server"),
             QStringLiteral("insert into kvd_d20 (id, name, upd_date) with recursive n(i) as (select 1 union all select "
                            "i + 1 from n where i < 2000000) select 'R' || i, 'Zeile ' || i, '2024-03-07 11:00:00' from n"));
+  }
+
+  // One block of rows in the import mode, each with a text of about the
+  // characters given (its number added).
+  void longValuesInOneBlock(const QString &importMode, int rows, int characters) {
+    installBoth(importMode, QStringLiteral("2024-03-07 10:30:00"));
+    for (const char *name : {"server", "client"})
+      execute(QLatin1String(name), QStringLiteral("alter table kvd_d20 add column note clob"));
+    execute(QStringLiteral("server"),
+            QStringLiteral("insert into kvd_d20 (id, name, upd_date, note) with recursive n(i) as (select 1 union all "
+                           "select i + 1 from n where i < %1) select 'R' || i, 'Zeile ' || i, '2024-03-07 11:00:00', "
+                           "i || replace(hex(zeroblob(%2)), '0', 'x') from n")
+                .arg(rows)
+                .arg(characters / 2));
   }
 };
 
@@ -196,6 +269,42 @@ INSTANTIATE_TEST_SUITE_P(
         Conflict{"MergeServerFirst", "8", true, "K:nur K:11:00:04,S:nur S:11:00:04,X:S gleiche Sekunde:11:00:04"},
         Conflict{"MergeClientFirst", "8", false, "K:nur K:11:00:04,S:nur S:11:00:04,X:S gleiche Sekunde:11:00:04"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A block whose rows hold long values, imported on either road while a
+// tool saves: what a row costs is known only once rows have gone, so the
+// MERGE's first part is small and a row-wise batch ends at its time as well
+// as at its thousandth row. As one part, 20,000 rows of 27,000 characters
+// held the lock for 1.8 s (of 60,000 characters 4.9 s, which a tool's 5 s
+// barely outlast); a batch of 1,000 rows of 270,000 characters 2.1 s.
+// Measured from a connection that takes the lock whenever it is free.
+struct LongRows {
+  const char *name;
+  const char *importMode;
+  int rows;
+  int characters;
+};
+void PrintTo(const LongRows &r, std::ostream *out) { *out << r.name; }
+
+class LongValuedBlock : public ChangeConvergence, public ::testing::WithParamInterface<LongRows> {};
+
+TEST_P(LongValuedBlock, NoBatchOrPartHoldsTheLockForASecond) {
+  if (testSlowdown() > 1) GTEST_SKIP() << "a timing test, without meaning under the sanitizers";
+  const LongRows &r = GetParam();
+  longValuesInOneBlock(QLatin1String(r.importMode), r.rows, r.characters);
+  Turns turns;
+  savesDuringTheClientsImport(QString::number(r.rows), Saver::Tool, &turns);
+  EXPECT_LT(turns.longestHold, 1000) << "the longest save waited " << turns.longestSave << " ms, the log grew to "
+                                     << turns.largestLog / 1000000 << " MB";
+  EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d20 where length(note) = %1 + "
+                                                           "length(substr(id, 2))")
+                                                .arg(r.characters)),
+            QString::number(r.rows));
+}
+
+INSTANTIATE_TEST_SUITE_P(ChangeConvergence, LongValuedBlock,
+                         ::testing::Values(LongRows{"MergeInParts", "8", 21000, 27000},
+                                           LongRows{"RowByRow", "3", 2100, 270000}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // The application saves one row every 100 ms with its own connection, as
 // the framework saves (the update hook stamps it), while the client

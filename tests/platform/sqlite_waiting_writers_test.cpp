@@ -4,9 +4,9 @@
 // writer opened the file by and even when the side file was removed or
 // replaced meanwhile; with none waiting it goes on at once. A writer that
 // does not mark its wait (the engine's own busy handler) finds the lock
-// free within its time-out all the same. A side file that cannot be made
-// is said once, naming its folder and the reason, and the connections work
-// on without it.
+// free within its time-out all the same, also while two runs of batches
+// share the file. A side file that cannot be made is said once, naming its
+// folder and the reason, and the connections work on without it.
 #include "platform/db/sqlite_driver.h"
 #include "tests/slowdown.h"
 
@@ -209,6 +209,57 @@ TEST(SqliteWaitingWriters, ASideFileThatCannotBeMadeIsSaidOnceAndTheConnectionsW
     EXPECT_TRUE(said[0].contains(QString::fromUtf8(c.reason))) << said[0].toStdString();
     EXPECT_FALSE(QFile::exists(name + QStringLiteral("-writers.elsewhere")));
   }
+}
+
+// Two runs of batches on one file (two imports at once, as a standby pair
+// on one database runs them) and a tool with the engine's own busy handler
+// that saves every 100 ms: each run lets the other in at its commits, and
+// the tool still finds the lock free well within its 5 s.
+TEST(SqliteWaitingWriters, AWriterOfTheEngineAloneGetsInWhileTwoRunsOfBatchesShareTheFile) {
+  QTemporaryDir dir;
+  const QString name = dir.filePath(QStringLiteral("two.db"));
+  SqliteConnection first, second;
+  DbConnectParams p;
+  p.database = name;
+  p.createIfMissing = true;
+  ASSERT_TRUE(first.open(p)) << first.lastError().text.toStdString();
+  ASSERT_TRUE(second.open(p)) << second.lastError().text.toStdString();
+  ASSERT_TRUE(first.execute(QStringLiteral("CREATE TABLE t (k NUMBER(10,0), v VARCHAR2(100))")));
+  std::atomic<bool> stop{false};
+  const auto run = [&](SqliteConnection &db, int base) {
+    auto insert = db.prepare(QStringLiteral("INSERT INTO t VALUES (:k, 'eine Zeile von einiger Breite')"));
+    for (int k = 0; !stop; ++k) {
+      if (!db.beginTransaction()) continue;
+      for (int r = 0; r < 1000; ++r) {
+        insert->bindValue(0, DbValue(qint64(base + k * 1000 + r)));
+        insert->execute();
+      }
+      db.commit();
+      db.letWaitingWritersIn();
+    }
+  };
+  std::thread a([&] { run(first, 0); }), b([&] { run(second, 100000000); });
+  sqlite3 *tool = nullptr;
+  sqlite3_open(QFile::encodeName(name).constData(), &tool);
+  sqlite3_busy_timeout(tool, 5000);
+  int saves = 0, failures = 0;
+  qint64 longest = 0;
+  QElapsedTimer running;
+  running.start();
+  while (running.elapsed() < 8000) {
+    QElapsedTimer waited;
+    waited.start();
+    ++saves;
+    if (sqlite3_exec(tool, "INSERT INTO t VALUES (-1, 'Werkzeug')", nullptr, nullptr, nullptr) != SQLITE_OK) ++failures;
+    longest = std::max(longest, waited.elapsed());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  stop = true;
+  a.join();
+  b.join();
+  sqlite3_close(tool);
+  EXPECT_EQ(failures, 0) << saves << " saves, the longest waited " << longest << " ms";
+  EXPECT_LT(longest, 3000) << saves << " saves";
 }
 
 }  // namespace
