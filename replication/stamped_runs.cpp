@@ -60,7 +60,8 @@ bool readStampedRuns(TnmqCustomConnection *connection, const QString &code, QLis
   }
   for (ds->first(); !ds->eof(); ds->next()) {
     const TDataSet *row = ds->DataSet();
-    runs << TStampedRun{fieldDate(row, QStringLiteral("run_time")), row->FieldByName(QStringLiteral("staged_by"))->AsString(),
+    runs << TStampedRun{fieldDate(row, QStringLiteral("run_time")),
+                        row->FieldByName(QStringLiteral("staged_by"))->AsString(),
                         fieldDate(row, QStringLiteral("export_from"))};
   }
   return true;
