@@ -4,16 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
+#include "data/apply_updates.h"
 #include "data/data_request.h"
 #include "data/db_utils.h"
-#include "data/statements.h"
 #include "data/temp_datasource.h"
 #include "foundation/context_values.h"
 #include "foundation/date_routines.h"
+#include "platform/clock.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
-#include "platform/date_time_format.h"
 #include "replication/installation_upgrade.h"
 
 namespace {
@@ -23,83 +24,101 @@ const QString kTable = QStringLiteral("kvd_d1724");
 // Stamps hold whole seconds.
 bool sameSecond(TDateTime a, TDateTime b) { return std::abs(double(a) - double(b)) < 0.5 / 86400.0; }
 
-QString toDate(const QString &param) {
-  return QStringLiteral("to_date(:") + param + QStringLiteral(", 'dd.mm.yyyy hh24:mi:ss')");
-}
-
-// The bound form of a date; empty (NULL) for 0.
-QString dateText(TDateTime value) {
-  return value == 0.0 ? QString() : FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), value);
-}
-
 TDateTime fieldDate(const TDataSet *row, const QString &name) {
   const TField *field = row->FindField(name);
   return field && !field->IsNull() ? validDate(field->AsDateTime()) : TDateTime(0.0);
 }
 
-QString failed() { return gloParamStr("GloReconcileText"); }
+TStampedRun runOf(const TDataSet *row) {
+  return {fieldDate(row, QStringLiteral("run_time")), row->FieldByName(QStringLiteral("staged_by"))->AsString(),
+          fieldDate(row, QStringLiteral("export_from"))};
+}
+
+// Told through the caller's error, never in a box.
+class QuietRequests {
+ public:
+  QuietRequests() : before_(gloParamBool("GloReconcileActive", false)) { setGloParamBool("GloReconcileActive", false); }
+  ~QuietRequests() { setGloParamBool("GloReconcileActive", before_); }
+  QuietRequests(const QuietRequests &) = delete;
+  QuietRequests &operator=(const QuietRequests &) = delete;
+
+ private:
+  bool before_;
+};
+
+// The participant's kept runs, the latest first, read into ds (whose
+// changes then save them: dates travel as bound values, in no dialect's
+// words). False with the reason in error.
+bool requestRuns(TnmqCustomConnection *connection, TnmqDatasource *ds, const QString &code, QString &error) {
+  if (!ensureInstallationTable(connection, kTable, error)) return false;
+  const QuietRequests quiet;
+  if (data_request_bound(connection, ds,
+                         QStringLiteral("select * from ") + kTable +
+                             QStringLiteral(" where code = :code order by run_time desc"),
+                         QStringLiteral("Gestempelte Läufe des Teilnehmers"), QStringList{code.trimmed()}) == 0)
+    return true;
+  error = gloParamStr("GloReconcileText");
+  return false;
+}
+
+bool saveRuns(TnmqCustomConnection *connection, TnmqDatasource *ds, QString &error) {
+  const QuietRequests quiet;
+  if (apply_updates_ds(connection, ds, false) == 0) return true;
+  error = gloParamStr("GloReconcileText");
+  return false;
+}
+
+// Removes the rows whose run keep answers False for, each row asked once
+// in their order: a delete moves to the next row, or to the one before
+// where it removed the last.
+void removeRuns(TDataSet *rows, const std::function<bool(const TStampedRun &)> &keep) {
+  const int count = rows->RecordCount();
+  rows->First();
+  for (int row = 0; row < count; ++row) {
+    if (keep(runOf(rows)))
+      rows->Next();
+    else
+      rows->Delete();
+  }
+}
 
 }  // namespace
 
 bool readStampedRuns(TnmqCustomConnection *connection, const QString &code, QList<TStampedRun> &runs,
                      QString &error) {
   runs.clear();
-  if (!ensureInstallationTable(connection, kTable, error)) return false;
   TempDatasource ds(connection);
-  // Told through error, never in a box.
-  const bool reconcile = gloParamBool("GloReconcileActive", false);
-  setGloParamBool("GloReconcileActive", false);
-  const int rc = data_request_bound(connection, ds.get(),
-                                    QStringLiteral("select run_time, staged_by, export_from from ") + kTable +
-                                        QStringLiteral(" where code = :code order by run_time desc"),
-                                    QStringLiteral("Gestempelte Läufe des Teilnehmers"), QStringList{code.trimmed()});
-  setGloParamBool("GloReconcileActive", reconcile);
-  if (rc != 0) {
-    error = failed();
-    return false;
-  }
-  for (ds->first(); !ds->eof(); ds->next()) {
-    const TDataSet *row = ds->DataSet();
-    runs << TStampedRun{fieldDate(row, QStringLiteral("run_time")),
-                        row->FieldByName(QStringLiteral("staged_by"))->AsString(),
-                        fieldDate(row, QStringLiteral("export_from"))};
-  }
+  if (!requestRuns(connection, ds.get(), code, error)) return false;
+  for (ds->first(); !ds->eof(); ds->next()) runs << runOf(ds->DataSet());
   return true;
 }
 
 bool keepStampedRun(TnmqCustomConnection *connection, const QString &code, const TStampedRun &run, QString &error) {
-  QList<TStampedRun> runs;
-  if (!readStampedRuns(connection, code, runs, error)) return false;
-  // The run's own second once, then the latest that are kept with it.
-  QList<TDateTime> times{run.runTime};
-  for (const TStampedRun &kept : std::as_const(runs))
-    if (!sameSecond(kept.runTime, run.runTime)) times << kept.runTime;
-  std::sort(times.begin(), times.end(), std::greater<>());
-  const TDateTime oldestKept = times.at(std::min<qsizetype>(times.size(), kKeptStampedRuns) - 1);
-  const bool done =
-      forgetStampedRun(connection, code, run.runTime, error) &&
-      execSql(connection,
-              QStringLiteral("insert into ") + kTable +
-                  QStringLiteral(" (id, code, run_time, staged_by, export_from, ins_date) values (:id, :code, ") +
-                  toDate(QStringLiteral("run_time")) + QStringLiteral(", :staged_by, ") +
-                  toDate(QStringLiteral("export_from")) + QStringLiteral(", sysdate)"),
-              {NewGuidString(), code.trimmed(), dateText(run.runTime), run.stagedBy, dateText(run.exportFrom)}) &&
-      execSql(connection,
-              QStringLiteral("delete from ") + kTable + QStringLiteral(" where code = :code and run_time < ") +
-                  toDate(QStringLiteral("oldest")),
-              {code.trimmed(), dateText(oldestKept)});
-  if (!done && error.isEmpty()) error = failed();
-  return done;
+  TempDatasource ds(connection);
+  if (!requestRuns(connection, ds.get(), code, error)) return false;
+  // The run's own second once, beside the latest others up to the number kept.
+  int kept = 1;
+  removeRuns(ds->DataSet(), [&](const TStampedRun &other) {
+    return !sameSecond(other.runTime, run.runTime) && kept++ < kKeptStampedRuns;
+  });
+  const bool written = ds->append() && ds->asString(QStringLiteral("id"), NewGuidString()) &&
+                       ds->asString(QStringLiteral("code"), code.trimmed()) &&
+                       ds->asDateTime(QStringLiteral("run_time"), run.runTime) &&
+                       ds->asString(QStringLiteral("staged_by"), run.stagedBy, true) &&
+                       ds->asDateTime(QStringLiteral("export_from"), run.exportFrom, true) &&
+                       ds->asDateTime(QStringLiteral("ins_date"), Now()) && ds->post();
+  if (!written) {
+    error = QStringLiteral("Der Lauf konnte nicht vermerkt werden.");
+    return false;
+  }
+  return saveRuns(connection, ds.get(), error);
 }
 
 bool forgetStampedRun(TnmqCustomConnection *connection, const QString &code, TDateTime runTime, QString &error) {
-  if (execSql(connection,
-              QStringLiteral("delete from ") + kTable + QStringLiteral(" where code = :code and run_time = ") +
-                  toDate(QStringLiteral("run_time")),
-              {code.trimmed(), dateText(runTime)}))
-    return true;
-  error = failed();
-  return false;
+  TempDatasource ds(connection);
+  if (!requestRuns(connection, ds.get(), code, error)) return false;
+  removeRuns(ds->DataSet(), [runTime](const TStampedRun &run) { return !sameSecond(run.runTime, runTime); });
+  return saveRuns(connection, ds.get(), error);
 }
 
 const TStampedRun *stampingRun(const QList<TStampedRun> &runs, TDateTime stamp) {
