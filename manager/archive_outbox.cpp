@@ -186,21 +186,23 @@ void TArchiveOutbox::Discard() {
   staged_.clear();
 }
 
-bool TArchiveOutbox::Settle(const QString &code, TDateTime lastRepli, QString &error) const {
-  if (!settleFrom(source_, marker_, code, lastRepli, error)) return false;
+bool TArchiveOutbox::Settle(const QString &code, TDateTime lastRepli, const std::optional<QString> &stampedBy,
+                            QString &error) const {
+  if (!settleFrom(source_, marker_, code, lastRepli, stampedBy, error)) return false;
   if (!temp_.IsOpen()) return true;
-  // What earlier versions packed in Temp itself, and what this installation
-  // staged under an earlier identity.
-  if (!settleFrom(temp_, QString(), code, lastRepli, error)) return false;
+  // What earlier versions packed in Temp itself, and what was staged under
+  // another identity: this installation's earlier one, a standby's.
+  if (!settleFrom(temp_, QString(), code, lastRepli, stampedBy, error)) return false;
   for (const QString &marker : otherMarkers()) {
     TOwnFolder other;
-    if (other.OpenSub(temp_, marker, false) && !settleFrom(other, marker, code, lastRepli, error)) return false;
+    if (other.OpenSub(temp_, marker, false) && !settleFrom(other, marker, code, lastRepli, stampedBy, error))
+      return false;
   }
   return true;
 }
 
 bool TArchiveOutbox::settleFrom(const TOwnFolder &from, const QString &marker, const QString &code,
-                                TDateTime lastRepli, QString &error) const {
+                                TDateTime lastRepli, const std::optional<QString> &stampedBy, QString &error) const {
   const bool own = !marker.isEmpty() && marker == marker_;
   for (const QString &finalName : from.Files(QStringLiteral("*.zip"))) {
     const ParticipantArchive archive = participantArchive(finalName, code);
@@ -210,8 +212,13 @@ bool TArchiveOutbox::settleFrom(const TOwnFolder &from, const QString &marker, c
     if (!folder_.HoldsFile(name) || !packsParticipantFile(folder_.HeldPath() + name, archive)) continue;
     const bool stamped = lastRepli > 0.0 && archive.runTime <= lastRepli + kHalfSecond;
     // Another identity's copy is this installation's only when its run set
-    // the participant's stamp; any other is another installation's to settle.
-    if (!own && !marker.isEmpty() && (!stamped || archive.runTime < lastRepli - kHalfSecond)) continue;
+    // the participant's stamp, staged by that identity as the database
+    // says (by whichever, where an earlier version set it); any other is
+    // another installation's to settle, as one of a second database's run
+    // in the stamp's second.
+    const bool stampingRun = stamped && archive.runTime >= lastRepli - kHalfSecond && stampedBy &&
+                             (stampedBy->isEmpty() || *stampedBy == marker);
+    if (!own && !marker.isEmpty() && !stampingRun) continue;
     // An earlier version's copy goes out whatever its run time: its stamp
     // is not to be read here, and a copy delivered twice is harmless.
     if (!own || stamped) {

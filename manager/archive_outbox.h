@@ -7,8 +7,10 @@
 // participant's next run settles: a copy of a run that was stamped is
 // renamed, and so it reaches the output folder whatever identity staged
 // it (the identity changes when the program ini moves or the host is
-// renamed); an unstamped copy of this installation is removed, as its rows
-// go out again with the next export.
+// renamed, and a standby sharing the database has its own), as the
+// database keeps with the stamp which identity staged the run; an
+// unstamped copy of this installation is removed, as its rows go out again
+// with the next export.
 //
 // Nothing lists the output folder, which may hold archives by the
 // thousand that no one collects: the run's own folder holds the archives
@@ -19,11 +21,13 @@
 //
 // Two installations may write one output folder. Each removes only
 // unstamped copies marked with its own identity, publishes another
-// identity's copies only when they are those of the run that set its
-// participant's stamp, publishes the unmarked "<name>.part" copies of its
-// participant's code that earlier versions left (their stamps are not to
-// be read here; a copy delivered twice is harmless, a lost one is not),
-// and no copy ever takes a name that is taken.
+// identity's copies only when its database says that identity staged the
+// run that set its participant's stamp (a second database, whose run had
+// the same second, says no such thing), publishes the unmarked
+// "<name>.part" copies of its participant's code that earlier versions
+// left (their stamps are not to be read here; a copy delivered twice is
+// harmless, a lost one is not), and no copy ever takes a name that is
+// taken.
 //
 // Everything happens in the folders as they were opened for the run:
 // whoever may make entries there cannot have a copy written, renamed or
@@ -32,6 +36,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "platform/date_time.h"
 #include "platform/own_folder.h"
@@ -47,6 +52,8 @@ class TArchiveOutbox {
   void Hold(TOwnFolder folder = {}, TOwnFolder temp = {}, TOwnFolder source = {}, const QString &marker = {});
   const TOwnFolder &Folder() const { return folder_; }
   const TOwnFolder &Source() const { return source_; }
+  // The identity the staged copies carry.
+  const QString &Marker() const { return marker_; }
 
   // Copies each archive (names in Source()) into the held folder under its
   // staged name. Refuses an archive whose name the folder holds already, in
@@ -66,15 +73,19 @@ class TArchiveOutbox {
   const QString &Error() const { return error_; }
 
   // Settles the staged copies that earlier runs of participant code left in
-  // the held folder, lastRepli being its stamp: a copy of this installation
-  // whose run time (in its name) is not after the stamp is renamed to its
-  // final name, any other of its copies removed; a copy of another identity
-  // is renamed when its run time is the stamp's, and an unmarked one always.
-  // Copies that pack another participant's transport file (a code that
-  // differs only by a blank, a dot or "_" gives the same archive names) are
-  // left alone. False when a copy cannot be settled, with the reason, which
-  // names it, in error.
-  bool Settle(const QString &code, TDateTime lastRepli, QString &error) const;
+  // the held folder, lastRepli being its stamp and stampedBy the identity
+  // that staged the run that set it, as the database keeps it (empty: a run
+  // of an earlier version, which kept none; none: no kept run set it): a
+  // copy of this installation whose run time (in its name) is not after the
+  // stamp is renamed to its final name, any other of its copies removed; a
+  // copy of another identity is renamed when its run time is the stamp's
+  // and stampedBy names that identity or is empty, and an unmarked one
+  // always. Copies that pack another participant's transport file (a code
+  // that differs only by a blank, a dot or "_" gives the same archive names)
+  // are left alone. False when a copy cannot be settled, with the reason,
+  // which names it, in error.
+  bool Settle(const QString &code, TDateTime lastRepli, const std::optional<QString> &stampedBy,
+              QString &error) const;
   // Empties the run's own folder for a run of participant code, the
   // archives of other participants aside: their staged copies may still
   // wait for their own participant's next run.
@@ -89,7 +100,7 @@ class TArchiveOutbox {
   // Settles the participant's copies staged from the folder from (Temp
   // itself when marker is empty) under marker.
   bool settleFrom(const TOwnFolder &from, const QString &marker, const QString &code, TDateTime lastRepli,
-                  QString &error) const;
+                  const std::optional<QString> &stampedBy, QString &error) const;
   // The identities of the other installations that write the folder.
   QStringList otherMarkers() const;
 

@@ -5,8 +5,9 @@
 // the canonical path of the program ini, whose lock already makes one
 // installation of it (one pass at a time). It changes when the program ini
 // moves or the host is renamed (a standby taking over); what a run staged
-// under an earlier identity is still settled by its participant's next run
-// (see TArchiveOutbox::Settle).
+// under an earlier identity is still settled by its participant's next run,
+// as the database keeps with each stamp the identity that staged the run
+// (see TArchiveOutbox::Settle and replication/stamped_runs.h).
 #pragma once
 
 #include <QString>

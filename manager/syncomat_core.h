@@ -186,8 +186,10 @@ class TSyncomatCore : public QObject {
   void stampParticipant(TDateTime passTime);
   bool saveParticipant();
   bool stampAndPublish(TDateTime passTime, TDateTime &next);
-  bool saveStamp(QString &reason);
-  bool takeBackStamp(const Variant &previous);
+  // Saves the participant's row in one transaction with what beside writes
+  // (the stamped run kept or forgotten). False with the reason.
+  bool saveStamp(const std::function<bool(QString &)> &beside, QString &reason);
+  bool takeBackStamp(const Variant &previous, TDateTime passTime);
   bool refreshParticipants(bool all);
   void endPass(bool result, bool interrupted);
   // Calls visit on every participant row in turn and comes back to the
@@ -202,6 +204,7 @@ class TSyncomatCore : public QObject {
   QString outputFolderOwner(const TOwnFolder &input);
   bool runImport(bool information, const QString &inputFolder, const QString &importText);
   bool runExport(bool information, TDateTime passTime, const QString &exportText);
+  bool readExportFrom(const QString &code);
   QString replacedCharsWarning();
   bool packAndCopy(const QStringList &files);
   void lockForRun(bool locked);
@@ -232,6 +235,9 @@ class TSyncomatCore : public QObject {
   // those of the row the walk returns to.
   bool walkingParticipants_ = false;
   bool runDelivered_ = false;
+  // The lower bound of the run's export, kept with its stamp; 0 when the
+  // run exported nothing.
+  TDateTime exportFrom_ = 0.0;
   bool lastPassSucceeded_ = false;
   bool timeToggleChecked_ = true;
   int passesRun_ = 0;

@@ -3,6 +3,8 @@
 #include <QScopeGuard>
 
 #include "data/apply_updates.h"
+#include "data/custom_connection.h"
+#include "data/db_utils.h"
 #include "foundation/context.h"
 #include "foundation/context_values.h"
 #include "foundation/date_routines.h"
@@ -11,9 +13,11 @@
 #include "manager/syncomat_core.h"
 #include "manager/syncomat_view.h"
 #include "platform/clock.h"
+#include "platform/db/db_driver.h"
 #include "platform/exceptions.h"
 #include "platform/fault_point.h"
 #include "replication/repli_def.h"
+#include "replication/stamped_runs.h"
 
 // An empty start time is never due and has no next time; a start time
 // that is no time is reported and makes the participant not due.
@@ -173,18 +177,28 @@ bool TSyncomatCore::ReplicateParticipant(bool force, bool information, int kind,
 bool TSyncomatCore::saveParticipant() { return apply_updates_ds(connection_.get(), &dsS1722_, false) == 0; }
 
 // The stamp reaches the database while the run's archives lie whole but
-// staged in the output folder; only then do they take their names. A stamp
-// that cannot be saved is dropped with the archives, so the rows go out
-// with the next run; so is one whose archives cannot all take their names.
+// staged in the output folder; only then do they take their names. With it
+// the database keeps what the run was: its time, the identity that staged
+// its copies and its export's lower bound (stamped_runs.h). A stamp that
+// cannot be saved is dropped with the archives, so the rows go out with
+// the next run; so is one whose archives cannot all take their names.
 bool TSyncomatCore::stampAndPublish(TDateTime passTime, TDateTime &next) {
   faultPoint("stamp");
   const Variant previous = dsS1722_.asVariant(QStringLiteral("last_repli"));
+  const QString code = dsS1722_.asString(QStringLiteral("code"));
   stampParticipant(passTime);
   QString reason;
-  if (!saveStamp(reason)) {
+  const auto keep = [&](QString &error) {
+    // A participant without an output folder was sent nothing.
+    return exportFrom_ == 0.0 ||
+           keepStampedRun(connection_.get(), code, {passTime, outbox_.Marker(), exportFrom_}, error);
+  };
+  if (!saveStamp(keep, reason)) {
     faultPoint("stamp-failed");
     outbox_.Discard();
     cdsS1722_.RevertRecord();
+    // Also where the row reached the database before the transaction failed.
+    dsS1722_.asVariant(QStringLiteral("last_repli"), previous);
     dsS1722_.asInteger(QStringLiteral("last_state"), 2);
     WriteProtocol(QStringLiteral("Der Lauf des Teilnehmers ") + dsS1722_.asString(QStringLiteral("code")) +
                       QStringLiteral(" konnte nicht gespeichert werden, seine Dateien wurden verworfen."),
@@ -192,20 +206,31 @@ bool TSyncomatCore::stampAndPublish(TDateTime passTime, TDateTime &next) {
     return false;
   }
   faultPoint("stamp-saved");
-  if (!outbox_.Publish()) return takeBackStamp(previous);
+  if (!outbox_.Publish()) return takeBackStamp(previous, passTime);
   dueTest(passTime, next);
   return true;
 }
 
-// Saves the participant's row with its stamp. False with the reason, also
-// when the database raises (a lock held longer than the wait, say): the
-// run then fails as its own, and nothing of it is lost.
-bool TSyncomatCore::saveStamp(QString &reason) {
+// Saves the participant's row with its stamp, in one transaction with
+// what beside writes. False with the reason, also when the database raises
+// (a lock held longer than the wait, say): the run then fails as its own,
+// and nothing of it is lost.
+bool TSyncomatCore::saveStamp(const std::function<bool(QString &)> &beside, QString &reason) {
+  bool own = false;
   try {
-    if (saveParticipant()) return true;
-    reason = nmqContext()->GetGloParam(QStringLiteral("GloReconcileText"), QString());
+    const DbConnection *db = connectionDriver(connection_.get());
+    own = db && !db->inTransaction() && connection_->startTransaction() == 0;
+    if (beside(reason) && saveParticipant() && (!own || connection_->commit() == 0)) return true;
+    if (reason.isEmpty()) reason = nmqContext()->GetGloParam(QStringLiteral("GloReconcileText"), QString());
   } catch (const Exception &e) {
     reason = e.Message();
+  }
+  if (own) {
+    try {
+      connection_->rollback();
+    } catch (const Exception &) {
+      // What the transaction held is gone all the same.
+    }
   }
   return false;
 }
@@ -215,12 +240,13 @@ bool TSyncomatCore::saveStamp(QString &reason) {
 // rows again, and the copies not published go. Should the database refuse
 // that too, the copies stay for the participant's next run, which
 // publishes them by the stamp.
-bool TSyncomatCore::takeBackStamp(const Variant &previous) {
+bool TSyncomatCore::takeBackStamp(const Variant &previous, TDateTime passTime) {
   QString text = outbox_.Error();
   dsS1722_.asVariant(QStringLiteral("last_repli"), previous);
   dsS1722_.asInteger(QStringLiteral("last_state"), 2);
+  const QString code = dsS1722_.asString(QStringLiteral("code"));
   QString reason;
-  if (saveStamp(reason))
+  if (saveStamp([&](QString &error) { return forgetStampedRun(connection_.get(), code, passTime, error); }, reason))
     outbox_.Discard();
   else
     text += QStringLiteral("\r\n") + reason;

@@ -25,8 +25,10 @@
 #include "replication/archives.h"
 #include "replication/imported_changes.h"
 #include "replication/md5_sidecar.h"
+#include "replication/next_export_bound.h"
 #include "replication/repli_def.h"
 #include "replication/replication_direction.h"
+#include "replication/stamped_runs.h"
 #include "replication/transport_export.h"
 #include "replication/transport_import_dir.h"
 
@@ -134,8 +136,18 @@ bool TSyncomatCore::prepareFolders(bool importOn, bool exportOn, bool informatio
   outbox_.Hold(std::move(output), std::move(temp), std::move(own), identity);
   if (information) return true;
   const QString code = dsS1722_.asString(QStringLiteral("code"));
+  const TDateTime stamp = dsS1722_.asDateTime(QStringLiteral("last_repli"));
   QString error;
-  if (!outbox_.Settle(code, dsS1722_.asDateTime(QStringLiteral("last_repli")), error)) {
+  QList<TStampedRun> runs;
+  if (!readStampedRuns(connection_.get(), code, runs, error)) {
+    WriteProtocol(QStringLiteral("Die gestempelten Läufe des Teilnehmers ") + code +
+                      QStringLiteral(" konnten nicht gelesen werden: ") + error,
+                  QString(), true, QString());
+    return false;
+  }
+  // Who staged the stamped run's copies, as the database says.
+  const TStampedRun *stamping = stampingRun(runs, stamp);
+  if (!outbox_.Settle(code, stamp, stamping ? std::optional(stamping->stagedBy) : std::nullopt, error)) {
     WriteProtocol(error, QString(), true, QString());
     return false;
   }
@@ -200,6 +212,7 @@ bool TSyncomatCore::runExport(bool information, TDateTime passTime, const QStrin
   QString pruneError;
   bool result = information || pruneImportedChanges(connection_.get(), pruneError);
   if (!result) repliProtocolText += pruneError + QStringLiteral("\r\n");
+  if (result && !information) result = readExportFrom(code);
   QStringList written;
   for (; result && !dsS1711_.eof(); dsS1711_.next()) {
     ++number;
@@ -253,6 +266,18 @@ bool TSyncomatCore::runExport(bool information, TDateTime passTime, const QStrin
   summary += result ? QStringLiteral("Ok") : QStringLiteral("Fehler");
   if (!information) WriteProtocol(summary, repliProtocolText, !result, QString());
   return result;
+}
+
+// The lower bound of the run's export, which its stamp keeps: a file of
+// the participant that crossed the run's archives lacks what they carry
+// from there on. False with the reason in the protocol text.
+bool TSyncomatCore::readExportFrom(const QString &code) {
+  QString error;
+  if (nextExportBound(connection_.get(), code.trimmed(), exportFrom_, error)) return true;
+  exportFrom_ = 0.0;
+  repliProtocolText += QStringLiteral("Die letzte Replikation des Teilnehmers ") + code +
+                       QStringLiteral(" konnte nicht gelesen werden: ") + error + QStringLiteral("\r\n");
+  return false;
 }
 
 // Values that travel with "?" for characters outside Windows-1252: one
@@ -329,6 +354,7 @@ bool TSyncomatCore::packAndCopy(const QStringList &files) {
 bool TSyncomatCore::doRepli(int &errorState, bool information, TDateTime passTime, int kind) {
   errorState = 0;
   runDelivered_ = false;
+  exportFrom_ = 0.0;
   // Copies an earlier run staged but could not publish are its
   // participant's to settle, never this run's to discard.
   outbox_.Hold();

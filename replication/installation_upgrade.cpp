@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <memory>
 
 #include "data/custom_connection.h"
@@ -79,12 +80,17 @@ std::vector<TSchemaObject> parseSchema() {
   static const QRegularExpression index(
       QStringLiteral("^create\\s+(?:unique\\s+)?index\\s+(\\w+)\\s+on\\s+(\\w+)\\s*\\(([^)]*)\\)$"),
       QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression insert(QStringLiteral("^insert\\s+into\\s+(\\w+)\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
   std::vector<TSchemaObject> objects;
   for (const QString &statement : schemaStatements(QString::fromUtf8(kInstallationSchemaText))) {
     if (const auto m = table.match(statement); m.hasMatch())
-      objects.push_back({false, m.captured(1), m.captured(1), declaredColumns(m.captured(2)), statement});
+      objects.push_back({false, m.captured(1), m.captured(1), declaredColumns(m.captured(2)), statement, {}});
     else if (const auto i = index.match(statement); i.hasMatch())
-      objects.push_back({true, i.captured(1), i.captured(2), upperNames(i.captured(3)), statement});
+      objects.push_back({true, i.captured(1), i.captured(2), upperNames(i.captured(3)), statement, {}});
+    else if (const auto r = insert.match(statement); r.hasMatch())
+      for (TSchemaObject &object : objects)
+        if (!object.isIndex && object.name.compare(r.captured(1), Qt::CaseInsensitive) == 0) object.rows << statement;
   }
   return objects;
 }
@@ -153,9 +159,9 @@ QStringList lackingColumns(const TDatabaseHolds &holds, const TSchemaObject &tab
   return lacking;
 }
 
-// Runs the statements in one transaction, the caller's when one is open;
-// false with the reason of the first that failed, after undoing what a
-// transaction of its own held.
+// Runs the statements, each table's rows after it, in one transaction, the
+// caller's when one is open; false with the reason of the first that
+// failed, after undoing what a transaction of its own held.
 bool makeAll(TnmqCustomConnection *connection, DbConnection &db, const std::vector<const TSchemaObject *> &objects,
              QString &reason) {
   bool own = false;
@@ -167,7 +173,8 @@ bool makeAll(TnmqCustomConnection *connection, DbConnection &db, const std::vect
   }
   try {
     for (const TSchemaObject *object : objects) {
-      if (execSql(connection, object->statement)) continue;
+      const auto done = [connection](const QString &statement) { return execSql(connection, statement); };
+      if (done(object->statement) && std::all_of(object->rows.begin(), object->rows.end(), done)) continue;
       reason = gloParamStr("GloReconcileText");
       if (own) connection->rollback();
       return false;

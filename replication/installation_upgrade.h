@@ -17,6 +17,7 @@ struct TSchemaObject {
   QString table;        // a table's own name, an index's table
   QStringList columns;  // upper case: a table's columns, an index's key
   QString statement;    // the schema's "create" statement, without its ";"
+  QStringList rows;     // a table's: the schema's "insert into" statements for it
   // "Tabelle kvd_d1722", "Index kvd_d1722_ins_date".
   QString shown() const;
 };
@@ -34,7 +35,7 @@ struct TInstallationUpgrade {
 };
 
 // Checks every table and index of the schema and makes those the database
-// lacks, all in one transaction (on Oracle, whose DDL commits by itself,
+// lacks, a table with its rows, all in one transaction (on Oracle, whose DDL commits by itself,
 // one by one; what a failure leaves unmade is made at the next start). A
 // table that lacks a column the schema declares is not the program's: then
 // nothing is made, and the table's missing columns are named. Another
@@ -42,7 +43,7 @@ struct TInstallationUpgrade {
 // counts as there.
 TInstallationUpgrade upgradeInstallation(TnmqCustomConnection *connection);
 
-// Makes the schema's table (by name, ignoring case) with its indexes where
+// Makes the schema's table (by name, ignoring case) with its rows and indexes where
 // the database lacks it; another process may make it meanwhile. False with
 // the database's reasons in error.
 bool ensureInstallationTable(TnmqCustomConnection *connection, const QString &table, QString &error);

@@ -1,4 +1,4 @@
-// The lower bound of the next export to a participant.
+// The lower bounds of the next and the last exports to a participant.
 #include "replication/next_export_bound.h"
 
 #include "data/data_request.h"
@@ -8,6 +8,7 @@
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
 #include "replication/imported_changes.h"
+#include "replication/stamped_runs.h"
 
 bool nextExportBound(TnmqCustomConnection *connection, const QString &participant, TDateTime &bound,
                      QString &error) {
@@ -38,5 +39,15 @@ bool nextExportBound(TnmqCustomConnection *connection, const QString &participan
   TDateTime imported = 0.0;
   if (!importedChangesSince(connection, last - margin / (24.0 * 60.0), false, imported, error)) return false;
   bound = exportLowerBound(last, imported, margin);
+  return true;
+}
+
+bool participantMayLackFrom(TnmqCustomConnection *connection, const QString &participant, TDateTime &bound,
+                            QString &error) {
+  QList<TStampedRun> runs;
+  if (!nextExportBound(connection, participant, bound, error) || !readStampedRuns(connection, participant, runs, error))
+    return false;
+  const TDateTime kept = earliestExportFrom(runs);
+  if (kept != 0.0 && kept < bound) bound = kept;
   return true;
 }

@@ -1,6 +1,6 @@
 // The earliest change this installation's next export to a participant
-// carries, so the import knows which rows that participant cannot be sure
-// to have had from here.
+// carries, and the earliest its last exports carried, so the import knows
+// which rows that participant cannot be sure to have had from here.
 #pragma once
 
 #include <QString>
@@ -20,3 +20,14 @@ class TnmqCustomConnection;
 // not be read.
 bool nextExportBound(TnmqCustomConnection *connection, const QString &participant, TDateTime &bound,
                      QString &error);
+
+// The earliest change the participant may lack from here: the earlier of
+// nextExportBound and the lower bounds of the exports kept with its last
+// stamps (stamped_runs.h). The participant may have written its file
+// before the archives of those exports reached it (files that cross), so
+// what they carried is not what it dropped. Where no export is kept (an
+// installation stamped by an earlier version), nextExportBound alone.
+// False with the reason in error when the participant's row, the late
+// imports or the kept runs could not be read.
+bool participantMayLackFrom(TnmqCustomConnection *connection, const QString &participant, TDateTime &bound,
+                            QString &error);

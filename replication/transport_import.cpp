@@ -764,15 +764,16 @@ bool goesWithRoot(const TDataSet *row, TDateTime before) {
 }  // namespace
 
 // The earliest change the sender may lack: for a file of a participant,
-// the lower bound of this side's next export to it, read once a file;
-// for a file by hand, none.
+// the lower bound of this side's next export to it or of its last ones,
+// whose archives may have crossed the file, read once a file; for a file
+// by hand, none.
 bool TTransportImporter::unsentFrom(TDateTime &from) {
   from = TDateTime(std::numeric_limits<double>::max());
   if (!args_.participant.Known()) return true;
   if (!unsentFrom_) {
     TDateTime bound = 0.0;
     QString error;
-    if (!nextExportBound(args_.connection, args_.participant.code.trimmed(), bound, error)) {
+    if (!participantMayLackFrom(args_.connection, args_.participant.code.trimmed(), bound, error)) {
       fail(QStringLiteral("Die letzte Replikation des Teilnehmers ") + args_.participant.code.trimmed() +
            QStringLiteral(" konnte nicht gelesen werden: ") + error);
       return false;
@@ -787,9 +788,11 @@ bool TTransportImporter::unsentFrom(TDateTime &from) {
 // parent's details that the file does not carry are noted, the link value
 // bound. A detail that changed later than the file's root row stays: the
 // sender cannot have known it (a detail added here after the sender
-// changed the root). So does one changed since this side's last export to
-// the sender (unsentFrom): the sender may never have had it, and this
-// side's next export carries it there. One marked already keeps its date.
+// changed the root). So does one changed since the lower bound of this
+// side's last exports to the sender (unsentFrom): the sender may never have
+// had it, as its file may have been written before their archives, which
+// bring it there, arrived, or the next export takes it there. One marked
+// already keeps its date.
 bool TTransportImporter::noteMissingDetails(Block &block) {
   if (block.table.isEmpty() || isEmptyTransportKey(block.linkValue)) return true;
   const QString key = mappedName(block.key);

@@ -1,16 +1,17 @@
 -- Tables of a replication installation: participants, run settings and run
--- protocol, the changes imports wrote late, the replication definitions
--- with their lines and rights, users, number ranges, SQL parameters and the
--- SQL protocol; and the indexes of the look-ups a pass makes in the tables
--- that grow with every pass.
+-- protocol, the changes imports wrote late, the participants' last stamped
+-- runs, the replication definitions with their lines and rights, users,
+-- number ranges, SQL parameters and the SQL protocol; and the indexes of
+-- the look-ups a pass makes in the tables that grow with every pass.
 -- Oracle type names; runs on an Oracle server, on the embedded engine
 -- (exec_script) and in the sqlite3 shell alike. The one row of kvd_S00
 -- (the installation's own dat_id) is written by whoever sets up the
 -- installation, because it differs between installations.
 -- The program is built with this file: at its start it makes the tables
 -- and indexes an installation lacks (one "create table" or "create index"
--- statement each, ended by ";" at the end of a line) and refuses to run
--- on a table that lacks a column declared here.
+-- statement each, ended by ";" at the end of a line), writing into a table
+-- it makes the rows that the "insert into" statements of that table here
+-- give, and refuses to run on a table that lacks a column declared here.
 
 -- Participants: one row per installation this one exchanges files with.
 create table kvd_s1722 (
@@ -97,6 +98,39 @@ create table kvd_d1723 (
 
 -- Each export reads, and each pass prunes, the entries from a time on.
 create index kvd_d1723_ins_date on kvd_d1723 (ins_date);
+
+-- The last few runs that stamped each participant (code): the stamp the
+-- run set (run_time), the identity of the installation that staged its
+-- copies in the output folder (staged_by) and the lower bound of its
+-- export's date restriction (export_from). Written in the transaction that
+-- saves the stamp, the participant's older runs removed in the same step.
+-- A participant's next run publishes another identity's staged copies only
+-- where this table says that identity staged the stamped run; an import
+-- keeps the details of a record tree that these exports may not have
+-- brought to the participant yet.
+create table kvd_d1724 (
+  id varchar2(32) primary key,
+  code varchar2(40),
+  run_time date,
+  staged_by varchar2(40),
+  export_from date,
+  deleted number(3) default 0,
+  mandant number(10) default -1,
+  ins_user number(10),
+  ins_date date,
+  upd_user number(10),
+  upd_date date,
+  del_user number(10),
+  del_date date
+);
+
+create index kvd_d1724_code on kvd_d1724 (code, run_time);
+
+-- Made for an installation whose stamps an earlier version set: those runs
+-- kept no identity (staged_by empty), so any identity's staged copies of
+-- the stamp's second count as theirs.
+insert into kvd_d1724 (id, code, run_time)
+select id, trim(code), last_repli from kvd_s1722 where last_repli is not null;
 
 -- Replication definitions (typ 3) in a tree; suchb 'SYNCOMAT' marks the
 -- ones the manager runs.

@@ -119,10 +119,13 @@ TEST_F(ArchiveOutbox, NothingGoesThroughALinkInTheOutputFolder) {
 // What killed runs left staged, found by the archives below Temp: a copy
 // of this installation goes out when its run was stamped and goes when
 // not, as its rows are exported again; another identity's goes out when
-// its run time is the stamp's (this installation's run under an earlier
-// identity), an earlier version's unmarked copy always. Copies of another
-// participant and of another identity's other runs stay. Emptying the run's
-// folder afterwards keeps another participant's archives only.
+// its run time is the stamp's and the database says that identity (or an
+// earlier version, which kept none) staged the stamped run (this
+// installation's run under an earlier identity, a standby's), an earlier
+// version's unmarked copy always. Copies of another participant, of
+// another identity's other runs and of a run in the stamp's second that
+// the database does not know (a second database's) stay. Emptying the
+// run's folder afterwards keeps another participant's archives only.
 TEST_F(ArchiveOutbox, AKilledRunsCopiesAreSettledWhateverIdentityStagedThem) {
   const QString stamped = QStringLiteral("REPLI_240307_140509_K01_Nord_001_001_trp.zip");
   const QString later = QStringLiteral("REPLI_240307_150000_K01_Nord_001_002_trp.zip");
@@ -130,14 +133,23 @@ TEST_F(ArchiveOutbox, AKilledRunsCopiesAreSettledWhateverIdentityStagedThem) {
   const QString other = QStringLiteral("REPLI_240307_150000_K01_Nord_2_001_001_trp.zip");  // participant "K01 Nord 2"
   const QString moved = QStringLiteral("REPLI_240307_140509_K01_Nord_001_004_trp.zip");    // staged as b2
   const QString foreign = QStringLiteral("REPLI_240307_130000_K01_Nord_001_005_trp.zip");  // staged as b2
+  const TDateTime stamp = EncodeDate(2024, 3, 7) + EncodeTime(14, 5, 9, 0);
   const struct {
     const char *name;
     TDateTime lastRepli;
+    std::optional<QString> stampedBy;
     QStringList left;
   } cases[] = {
-      {"stamped", EncodeDate(2024, 3, 7) + EncodeTime(14, 5, 9, 0),
+      {"stamped by b2", stamp, QStringLiteral("b2"),
        {stamped, older, moved, foreign + ".b2.part", other + ".a1.part", "x.a1.part"}},
-      {"never stamped", 0.0, {older, moved + ".b2.part", foreign + ".b2.part", other + ".a1.part", "x.a1.part"}},
+      {"stamped by an earlier version", stamp, QString(),
+       {stamped, older, moved, foreign + ".b2.part", other + ".a1.part", "x.a1.part"}},
+      {"stamped by a1", stamp, QStringLiteral("a1"),
+       {stamped, older, moved + ".b2.part", foreign + ".b2.part", other + ".a1.part", "x.a1.part"}},
+      {"stamped by no kept run", stamp, std::nullopt,
+       {stamped, older, moved + ".b2.part", foreign + ".b2.part", other + ".a1.part", "x.a1.part"}},
+      {"never stamped", 0.0, std::nullopt,
+       {older, moved + ".b2.part", foreign + ".b2.part", other + ".a1.part", "x.a1.part"}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -158,7 +170,7 @@ TEST_F(ArchiveOutbox, AKilledRunsCopiesAreSettledWhateverIdentityStagedThem) {
       touch("out/" + name + ".b2.part");
     }
     QString error;
-    EXPECT_TRUE(outbox.Settle(QStringLiteral("K01.Nord"), c.lastRepli, error)) << error.toStdString();
+    EXPECT_TRUE(outbox.Settle(QStringLiteral("K01.Nord"), c.lastRepli, c.stampedBy, error)) << error.toStdString();
     QStringList left = c.left;
     left.sort();
     EXPECT_EQ(files(QStringLiteral("out")).join(u' ').toStdString(), left.join(u' ').toStdString());
@@ -178,7 +190,8 @@ TEST_F(ArchiveOutbox, AStampedCopyThatCannotBePublishedIsNamed) {
   touch("out/" + outbox.StagedName(stamped));
   touch("out/" + stamped);
   QString error;
-  EXPECT_FALSE(outbox.Settle(QStringLiteral("K01"), EncodeDate(2024, 3, 7) + EncodeTime(14, 5, 9, 0), error));
+  EXPECT_FALSE(outbox.Settle(QStringLiteral("K01"), EncodeDate(2024, 3, 7) + EncodeTime(14, 5, 9, 0), QStringLiteral("a1"),
+                             error));
   EXPECT_EQ(error, QStringLiteral("Die Datei ") + root + "out/" + outbox.StagedName(stamped) +
                        QStringLiteral(" konnte nicht in ") + root + "out/" + stamped + QStringLiteral(" umbenannt werden."));
 }

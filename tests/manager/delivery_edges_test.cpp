@@ -109,20 +109,27 @@ TEST_F(DeliveryEdges, ADatabaseLockedWhileTheProgramEndsEndsItInOrder) {
 // marked with the installation's identity, made from the host name and the
 // path of the program ini. When the ini is in another folder by the next
 // run, the copies carry an earlier identity of the installation: the next
-// run publishes them all the same, as they are those of the run that set
-// the participant's stamp.
+// run publishes them all the same, as the database says they are those of
+// the run that set the participant's stamp. So it does where an earlier
+// version, which kept no identity with its stamps, ran the killed run: the
+// start that makes the table of stamped runs keeps that stamp in it.
 TEST_F(DeliveryEdges, StagedCopiesOfAKilledRunArePublishedAfterTheProgramIniMoved) {
-  const QString name = QStringLiteral("moved");
-  installServer(name);
-  QProcess run;
-  startProgram(run, name, faultEnvironment("stamp-saved", 1, "kill"));
-  finish(run, name);
-  const QString other = QStringLiteral("moved2");
-  ASSERT_TRUE(QDir().mkpath(path(other)));
-  ASSERT_TRUE(QFile::copy(path(name) + QStringLiteral("/syncomat.ini"), path(other) + QStringLiteral("/syncomat.ini")));
-  nextSecond();
-  EXPECT_EQ(runProgram(other), 0) << output.data();
-  EXPECT_EQ(peerNames(path(name) + QStringLiteral("/out1")), customers());
+  for (const bool earlierVersion : {false, true}) {
+    SCOPED_TRACE(earlierVersion ? "an earlier version's run" : "this version's run");
+    const QString name = earlierVersion ? QStringLiteral("moved_earlier") : QStringLiteral("moved");
+    installServer(name);
+    QProcess run;
+    startProgram(run, name, faultEnvironment("stamp-saved", 1, "kill"));
+    finish(run, name);
+    if (earlierVersion) execute(name, QStringLiteral("drop table kvd_d1724"));
+    const QString other = name + QStringLiteral("2");
+    ASSERT_TRUE(QDir().mkpath(path(other)));
+    ASSERT_TRUE(QFile::copy(path(name) + QStringLiteral("/syncomat.ini"), path(other) + QStringLiteral("/syncomat.ini")));
+    nextSecond();
+    EXPECT_EQ(runProgram(other), 0) << output.data();
+    EXPECT_EQ(errorRows(name), QStringList());
+    EXPECT_EQ(peerNames(path(name) + QStringLiteral("/out1")), customers());
+  }
 }
 
 }  // namespace

@@ -264,6 +264,8 @@ TEST_P(ManagerRunFault, FailsTheRunAndTheNextRunDelivers) {
   core->RunDueReplications();
   EXPECT_FALSE(core->LastPassSucceeded());
   EXPECT_EQ(participantA(), QStringLiteral("2024-03-06 10:00:00|2|0|0"));
+  // The run is kept with its stamp only.
+  EXPECT_EQ(rows(QStringLiteral("select count(*) from kvd_d1724")), QStringList{QStringLiteral("0")});
   const QStringList rowsAfterFault = protocol();
   EXPECT_TRUE(rowsAfterFault.last().startsWith(QStringLiteral("FEHLER|2|") + QString::fromUtf8(f.row)))
       << rowsAfterFault.join(u'\n').toStdString();
@@ -274,6 +276,9 @@ TEST_P(ManagerRunFault, FailsTheRunAndTheNextRunDelivers) {
   core->RunDueReplications();
   EXPECT_TRUE(core->LastPassSucceeded());
   EXPECT_EQ(participantA(), QStringLiteral("2024-03-07 14:05:09|0|0|0"));
+  // The stamped run: who staged its copies, and its export's lower bound.
+  EXPECT_EQ(rows(QStringLiteral("select code || '|' || run_time || '|' || staged_by || '|' || export_from from kvd_d1724")),
+            QStringList{QStringLiteral("A|2024-03-07 14:05:09|") + identity() + QStringLiteral("|2024-03-06 00:00:00")});
   EXPECT_EQ(protocol().last(),
             QStringLiteral("OK|0|Export für Teilnehmer A - Export-Abfragen: 1, Sätze: 1, Dauer: 00:00:00 - Ok"));
   EXPECT_TRUE(files(QStringLiteral("out")).contains(kArchive));

@@ -78,9 +78,10 @@ class InstallationSchema : public RepliTest {
 
 // The schema read by the program and the script run by the shell agree:
 // an empty database is given every table and index with the script's
-// columns; an installation of the version before the import log and the
-// indexes keeps its rows and is given what it lacks; one up to date is
-// given nothing.
+// columns; an installation of the version before the import log, the kept
+// stamped runs and the indexes keeps its rows and is given what it lacks,
+// the stamped runs with the stamps it holds (whose identities it did not
+// keep); one up to date is given nothing.
 TEST_F(InstallationSchema, TheUpgradeMakesWhatTheScriptMakes) {
   auto script = install(QStringLiteral("script.db"), 1);
   auto made = empty(QStringLiteral("made.db"));
@@ -91,16 +92,23 @@ TEST_F(InstallationSchema, TheUpgradeMakesWhatTheScriptMakes) {
   EXPECT_GE(objects(QStringLiteral("made.db")).filter(QStringLiteral("index ")).size(), 4);
 
   const QString earlier = QStringLiteral(
-      "drop table KVD_D91;\r\ndrop table kvd_d1723;\r\ndrop index kvd_d1722_ins_date;\r\n"
+      "drop table KVD_D91;\r\ndrop table kvd_d1723;\r\ndrop table kvd_d1724;\r\ndrop index kvd_d1722_ins_date;\r\n"
       "insert into kvd_s1722 (id, code, last_repli) values ('P1', 'S', sysdate);\r\n"
+      "insert into kvd_s1722 (id, code) values ('P2', 'K01');\r\n"
       "insert into kvd_d1722 (id, bez, ins_date) values ('R1', 'Programmstart', sysdate)");
   ASSERT_EQ(script->exec_script(earlier), QString());
   upgrade = upgradeInstallation(script.get());
   EXPECT_TRUE(upgrade.upToDate());
   EXPECT_EQ(text(upgrade.made), QStringLiteral("Index kvd_d1722_ins_date | Tabelle kvd_d1723 | Index kvd_d1723_ins_date | "
+                                               "Tabelle kvd_d1724 | Index kvd_d1724_code | "
                                                "Tabelle KVD_D91 | Index KVD_D91_INFO | Index KVD_D91_CODE_INS_DATE"));
   EXPECT_EQ(objects(QStringLiteral("script.db")), objects(QStringLiteral("made.db")));
-  EXPECT_EQ(value(*script, QStringLiteral("select s.code || p.bez from kvd_s1722 s, kvd_d1722 p")), QStringLiteral("SProgrammstart"));
+  EXPECT_EQ(value(*script, QStringLiteral("select s.code || p.bez from kvd_s1722 s, kvd_d1722 p where s.id = 'P1'")),
+            QStringLiteral("SProgrammstart"));
+  EXPECT_EQ(value(*script, QStringLiteral("select count(*) from kvd_d1724")), QStringLiteral("1"));
+  EXPECT_EQ(value(*script, QStringLiteral("select k.code from kvd_d1724 k join kvd_s1722 s on s.id = k.id where "
+                                          "k.run_time = s.last_repli and k.staged_by is null and k.export_from is null")),
+            QStringLiteral("S"));
 
   upgrade = upgradeInstallation(script.get());
   EXPECT_TRUE(upgrade.upToDate());

@@ -9,6 +9,7 @@
 #include "data/temp_datasource.h"
 #include "foundation/date_routines.h"
 #include "replication/select_statement_check.h"
+#include "replication/stamped_runs.h"
 #include "replication/transport_import.h"
 #include "tests/replication/block_file.h"
 #include "tests/replication/repli_fixture.h"
@@ -383,8 +384,10 @@ INSTANTIATE_TEST_SUITE_P(
 // export to that participant stay (the participant may never have had
 // them; that export takes them there): midnight of the day on which its
 // last replication less the margin of 60 minutes falls, earlier after a
-// late import, all of them before its first replication. A file by hand
-// takes them all.
+// late import, all of them before its first replication; earlier still
+// where the bound of the last export, kept with the stamp, is (its
+// archives may not have reached the participant when it wrote the file).
+// A file by hand takes them all.
 TEST_F(TransReplica, DetailsTheSenderMayLackStay) {
   SetUnattendedImport(true);
   const struct {
@@ -392,19 +395,24 @@ TEST_F(TransReplica, DetailsTheSenderMayLackStay) {
     const char *participant;  // the file's; empty: by hand
     const char *lastRepli;    // kvd_s1722.last_repli of S
     const char *lateImport;   // a kvd_d1723 entry's change_from, written at 10:00
+    const char *keptFrom;     // the export bound kept with the last stamp; "-": an earlier version's stamp
     const char *rows;         // the details afterwards
   } cases[] = {
-      {"by hand", "", "07.03.2024 09:00", "", "C:-2 G:-2 H:-2"},
-      {"last run this morning", "S", "07.03.2024 09:00", "", "C:0 G:-2 H:-2"},
-      {"last run just after midnight", "S", "07.03.2024 00:30", "", "C:0 G:0 H:0"},
-      {"last run the next day", "S", "08.03.2024 09:00", "", "C:-2 G:-2 H:-2"},
-      {"never run", "S", "", "", "C:0 G:0 H:0"},
-      {"a late import since", "S", "07.03.2024 09:00", "06.03.2024 12:00", "C:0 G:0 H:0"},
+      {"by hand", "", "07.03.2024 09:00", "", "", "C:-2 G:-2 H:-2"},
+      {"last run this morning", "S", "07.03.2024 09:00", "", "", "C:0 G:-2 H:-2"},
+      {"last run just after midnight", "S", "07.03.2024 00:30", "", "", "C:0 G:0 H:0"},
+      {"last run the next day", "S", "08.03.2024 09:00", "", "", "C:-2 G:-2 H:-2"},
+      {"never run", "S", "", "", "", "C:0 G:0 H:0"},
+      {"a late import since", "S", "07.03.2024 09:00", "06.03.2024 12:00", "", "C:0 G:0 H:0"},
+      // The file was written before the archives of the last export, which
+      // carried what changed since 06.03.2024 23:00, arrived.
+      {"the last export crossed by the file", "S", "08.03.2024 09:00", "", "06.03.2024 23:00", "C:0 G:-2 H:0"},
+      {"the last stamp an earlier version's", "S", "08.03.2024 09:00", "", "-", "C:-2 G:-2 H:-2"},
   };
   for (const auto &c : cases) {
     run(QStringLiteral(
         "drop table if exists kvd_ttr;\r\ndrop table if exists kvd_ttd;\r\ndrop table if exists kvd_s1722;\r\n"
-        "drop table if exists kvd_d1723;\r\n"
+        "drop table if exists kvd_d1723;\r\ndrop table if exists kvd_d1724;\r\n"
         "create table kvd_s1722 (id varchar2(32), code varchar2(40), last_repli date, deleted number(3));\r\n"
         "create table kvd_d1723 (id varchar2(32) primary key, change_from date, insert_from date, "
         "deleted number(3) default 0, mandant number(10) default -1, ins_user number(10), ins_date date, "
@@ -426,6 +434,16 @@ TEST_F(TransReplica, DetailsTheSenderMayLackStay) {
       run(QStringLiteral("insert into kvd_d1723 (id, change_from, ins_date) values ('L', to_date('%1', "
                          "'dd.mm.yyyy hh24:mi'), to_date('07.03.2024 10:00', 'dd.mm.yyyy hh24:mi'))")
               .arg(QLatin1String(c.lateImport)));
+    if (*c.keptFrom) {
+      const auto date = [](const char *text) {
+        return TDateTime::FromQDateTime(QDateTime::fromString(QLatin1String(text), QStringLiteral("dd.MM.yyyy HH:mm")));
+      };
+      QString error;
+      const TDateTime from = *c.keptFrom == '-' ? TDateTime(0.0) : date(c.keptFrom);
+      ASSERT_TRUE(keepStampedRun(connection.get(), QStringLiteral("S"), {date(c.lastRepli), QStringLiteral("a1"), from},
+                                 error))
+          << error.toStdString();
+    }
     const QString file = writeBlocks(
         path(QStringLiteral("tree.trp")),
         {{QStringLiteral("select * from kvd_ttr where id = 'R'"), {"ID", "NAME", "UPD_DATE", "DELETED"}, 8,
