@@ -85,6 +85,11 @@ TTxtFile::TTxtFile(const QByteArray &contents, const QString &fileName) {
   openMemoryCopy(contents, fileName);
 }
 
+TTxtFile::TTxtFile(std::unique_ptr<QIODevice> device, const QString &fileName) : device_(std::move(device)) {
+  setNameParts(fileName);
+  bOpen = device_ && device_->isReadable() && !device_->isWritable();
+}
+
 TTxtFile::~TTxtFile() {
   if (memoryCopy_ || !device_ || closeDevice()) return;
   LogInternalWarning(QStringLiteral("TTxtFile: Die Datei ") + sFileName +
@@ -160,11 +165,11 @@ void TTxtFile::setNameParts(const QString &fileName) {
 // way or the flush or close did. (A close that succeeds clears the
 // stream's own error state, hence the sticky flag.)
 bool TTxtFile::closeDevice() {
-  auto &file = static_cast<QFile &>(*device_);
   bool ok = !writeFailed_;
-  if (file.isOpen()) {
-    file.close();
-    if (file.error() != QFileDevice::NoError) ok = false;
+  if (device_->isOpen()) {
+    device_->close();
+    const auto *file = qobject_cast<const QFileDevice *>(device_.get());
+    if (file && file->error() != QFileDevice::NoError) ok = false;
   }
   return ok;
 }

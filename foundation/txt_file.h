@@ -27,6 +27,12 @@ class TTxtFile {
   // holding these bytes; fileName only names it (no name, no name parts).
   // Empty contents: a box and bOpen false.
   explicit TTxtFile(const QByteArray &contents, const QString &fileName = QString());
+  // Reads device, which is open for reading only and stands for the file
+  // fileName (its name parts; GetFileSize asks the file): for a reading
+  // that passes through a device of the caller's, such as one that checks
+  // what it hands out. The device's size is the data's end; a read it
+  // refuses is an I/O error (HasError).
+  TTxtFile(std::unique_ptr<QIODevice> device, const QString &fileName);
   // Releases a stream that was never closed; a written file whose final
   // flush fails there is reported as an internal warning (callers that
   // wrote call Close and check it).

@@ -1,5 +1,6 @@
-// The reading of a transport file before its import: its MD5 taken from
-// the bytes as the block scan reads them, the rest read to the end.
+// The reading of a transport file before its import: its MD5 and the sums
+// of its pieces taken from the bytes as the block scan reads them, the rest
+// read to the end.
 #include "replication/transport_file_scan.h"
 
 #include <QCryptographicHash>
@@ -51,7 +52,6 @@ void TTransportFileScan::scan() {
   if (scanned_) return;
   scanned_ = true;
   QCryptographicHash hash(QCryptographicHash::Md5);
-  qint64 hashed = 0;
   if (!QFileInfo::exists(fileName_)) return;  // opened for reading, a missing file would be made
   std::unique_ptr<TTxtFile> file;
   try {
@@ -60,9 +60,10 @@ void TTransportFileScan::scan() {
     return;
   }
   if (!file->bOpen) return;
+  opened_ = true;
   file->SetReadTap([&](const char *data, qint64 size) {
     hash.addData(QByteArrayView(data, size));
-    hashed += size;
+    pieces_.Add(data, size);
   });
   everyBlockMerges_ = everyBlockMerges(*file, firstMode_);
   // The sum covers every byte, also those after a block that does not merge.
@@ -70,7 +71,7 @@ void TTransportFileScan::scan() {
   }
   // A read that failed or a file that changed while it was read leaves
   // fewer or other bytes than the file holds: it counts as unreadable.
-  if (hashed != file->GetFileSize()) {
+  if (pieces_.Size() != file->GetFileSize()) {
     everyBlockMerges_ = false;
     return;
   }
@@ -86,6 +87,8 @@ bool TTransportFileScan::EveryBlockMerges() {
   scan();
   return everyBlockMerges_;
 }
+
+TTransportFilePieces *TTransportFileScan::Pieces() { return opened_ ? &pieces_ : nullptr; }
 
 QString TTransportFileScan::FirstMode() {
   scan();

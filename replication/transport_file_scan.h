@@ -1,10 +1,13 @@
 // One reading of a transport file before its import: the MD5 of its bytes,
-// which the sidecar's check compares, and the shape of its blocks, which
-// chooses the import's road. So an import reads its file twice at most:
-// this reading and the load.
+// which the sidecar's check compares, the shape of its blocks, which
+// chooses the import's road, and the sums of its pieces, against which the
+// load reads it. So an import reads its file twice at most: this reading
+// and the load, which takes no byte this reading did not see.
 #pragma once
 
 #include <QString>
+
+#include "replication/transport_file_pieces.h"
 
 class TTransportFileScan {
  public:
@@ -25,12 +28,18 @@ class TTransportFileScan {
   // Md5 does; a first block without the exact magic has its header read
   // once more.
   QString FirstMode();
+  // What this reading saw of the file, for the load to read it against
+  // (openTransportFileForLoad); none while the file has not been read or
+  // could not be opened: then no check saw it. Lives as long as the scan.
+  TTransportFilePieces *Pieces();
 
  private:
   void scan();
 
   QString fileName_;
   bool scanned_ = false;
+  bool opened_ = false;
+  TTransportFilePieces pieces_;
   QString md5_;
   bool everyBlockMerges_ = false;
   QString firstMode_;  // the first block's, when it had the magic

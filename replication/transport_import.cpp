@@ -53,6 +53,8 @@
 #include "replication/select_statement_check.h"
 #include "replication/transport_export.h"
 #include "replication/transport_file.h"
+#include "replication/transport_file_load.h"
+#include "replication/transport_file_pieces.h"
 #include "replication/transport_file_scan.h"
 #include "replication/transport_import_bulk.h"
 #include "replication/transport_import_cache.h"
@@ -91,14 +93,6 @@ void putFieldBytes(TField *field, const QByteArray &bytes) {
     return;
   }
   fieldPutStringByField(field, fromAnsi(bytes));
-}
-
-bool openForReading(std::unique_ptr<TTxtFile> &file, const QString &name) {
-  try {
-    return OpenTxtFile(file, name, false, true, false, false, false, false);
-  } catch (const std::exception &) {
-    return false;
-  }
 }
 
 // The values bound for a row's write go when the row is done with.
@@ -381,11 +375,14 @@ bool TTransportImporter::run() {
   QString requested;
   if (!copyToTempPath(fileName_, requested, true)) return false;
   const TTempPathCopy workingCopy(fileName_, requested);  // removed when the import ends
-  // The copy holds the bytes the scan read.
+  // Either road reads the copy piece by piece against what the scan saw of
+  // the file (when it read it): a piece that differs, or a copy shorter or
+  // longer than the file the scan read, fails the file before a row of it
+  // is written.
   bool bulk = !optimized_ && args_.modeOverride != -1 && transportImportUsesBulk(args_.connection, scan_);
   bool duplicateKey = false;
   bool ok = bulk ? transportImportBulk(args_.connection, fileName_, shownName_, args_.withProtocol, protocolName_,
-                                       guard_, &duplicateKey)
+                                       guard_, &duplicateKey, scan_.Pieces())
                  : importRows();
   if (bulk && !ok && duplicateKey) {
     // A key twice in a block: its rows go one after the other, as the
@@ -472,7 +469,7 @@ void TTransportImporter::logEntry(int level, const QString &code, const QString 
 bool TTransportImporter::importRows() {
   setGloParamBool("GloCancel", false);
   const bool reconcileBefore = gloParamBool("GloReconcileActive", false);
-  if (!openForReading(file_, fileName_)) {
+  if (!openTransportFileForLoad(file_, fileName_, scan_.Pieces())) {
     fail(QStringLiteral("Die Datei ") + shownName_ + QStringLiteral(" konnte nicht geöffnet werden."));
     return false;
   }
@@ -486,6 +483,10 @@ bool TTransportImporter::importRows() {
   while (more && error_.isEmpty()) {
     if (!nextBlock(more)) break;
   }
+  // A reading that found the file other than its check saw it ends the
+  // file, whatever the reader made of the refused bytes (damage, or an end).
+  if (const TTransportFilePieces *pieces = scan_.Pieces(); pieces && pieces->Changed())
+    error_ = transportFileChangedText(shownName_);
   if (error_.isEmpty() && !missing_.isEmpty()) markMissingDetailsDeleted();
   if (!error_.isEmpty()) {
     ensureProtocol(QStringLiteral("Transport-Import (") + importModeText(lastMode_) + QLatin1Char(')'));

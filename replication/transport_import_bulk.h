@@ -16,6 +16,7 @@
 #include "replication/replication_direction.h"
 
 class TManagerTableGuard;
+class TTransportFilePieces;
 class TTransportFileScan;
 
 class TnmqCustomConnection;
@@ -34,13 +35,14 @@ bool transportImportUsesBulk(TnmqCustomConnection *connection, TTransportFileSca
 // protocolFileName or, when empty, GloProtPath + the file's protocol name;
 // guard: the row-wise import's guard of the installation's own tables for
 // this file, so its definitions are read once.
+// pieces: what the check saw of the file, when it read it (TnmqTransportImport::Pieces).
 // True when Execute answered 0; otherwise GloError holds the reason, and
 // duplicateKey (when given) says whether a block held one key twice, which
 // the temporary table's key refuses.
 bool transportImportBulk(TnmqCustomConnection *connection, const QString &fileName, const QString &shownName,
                          bool withProtocol,
                          const QString &protocolFileName, const TManagerTableGuard &guard,
-                         bool *duplicateKey = nullptr);
+                         bool *duplicateKey = nullptr, TTransportFilePieces *pieces = nullptr);
 
 // ---- The statements, as they are sent -------------------------------------------
 
@@ -104,6 +106,12 @@ class TnmqTransportImport {
   // The guard of a caller that has one for this file (it outlives
   // Execute); none: Execute makes one from Participant.
   const TManagerTableGuard *Guard = nullptr;
+  // What the check saw of the file, when it read it (TTransportFileScan::
+  // Pieces); it outlives Execute. The load then takes no byte the check did
+  // not see: a file found other fails with "Die Datei ... wurde während
+  // ihres Imports verändert." (transportFileChangedText). None: a plain
+  // reading.
+  TTransportFilePieces *Pieces = nullptr;
 
   // 0 success; 1 failed; 2 cancelled; -1 after an exception (logged and
   // shown, or sent to the debug channel in an unattended run).

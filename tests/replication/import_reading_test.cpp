@@ -3,12 +3,16 @@
 // how many copies of one large value it holds at once on the bulk road.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTimer>
 #include <malloc.h>
 
+#include "foundation/progress_dialog.h"
+#include "foundation/progress_headless_view.h"
 #include "tests/replication/folder_import_fixture.h"
 
 namespace {
@@ -105,37 +109,80 @@ TEST_F(ImportReading, AFileIsReadAtMostTwice) {
   }
 }
 
+// The bytes of a file of the blocks, written beside the input folder.
+QByteArray blockBytes(const QString &file, const QList<BlockSpec> &blocks) {
+  QFile written(writeBlocks(file, blocks));
+  return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+}
+
+// A progress view that lets window messages run, as the dialog does where
+// a person watches: the bulk road's chance for other work as it begins
+// its blocks.
+class MessagesView : public TProgressHeadlessView {
+ public:
+  MessagesView() : TProgressHeadlessView([](const QString &) {}) {}
+  void ProcessMessages() override { QCoreApplication::processEvents(); }
+};
+
 // A file that a writer changes in place after its checksum was checked
 // and before its rows are read: the target takes no row that the sidecar
-// does not vouch for.
+// does not vouch for, and the file fails and waits in the input folder,
+// on either road, whether the writer changes a row, cuts the file after
+// a block or adds one.
 TEST_F(ImportReading, AFileChangedAfterItsCheckGivesNoRowItsSidecarDoesNotVouchFor) {
-  connect(false);
-  inputFile({{kSelect, kFields, 8, rowsFrom(1, 3000)}});
+  setProgressViewFactory([](TfrmProgressDlg &) { return std::make_unique<MessagesView>(); }, true);
+  const auto restore = qScopeGuard([] { setProgressViewFactory({}); });
+  const QList<BlockSpec> blocks{{kSelect, kFields, 8, rowsFrom(1, 1500)}, {kSelect, kFields, 8, rowsFrom(1501, 1500)}};
   // The same file with one name of its last rows other, as long.
-  QList<QStringList> other = rowsFrom(1, 3000);
-  other[2998][1] = QStringLiteral("Zeile XXXX");
-  QFile rewritten(writeBlocks(path(QStringLiteral("anders.trp")), {{kSelect, kFields, 8, other}}));
-  ASSERT_TRUE(rewritten.open(QIODevice::ReadOnly));
-  const QByteArray changedBytes = rewritten.readAll();
-  // The first chance the run gives to other work is its unpacking, before
-  // the file is checked; the second is while it reads the first rows.
-  bool changed = false;
-  QTimer::singleShot(0, [&] {
-    QTimer::singleShot(0, [&] {
-      for (QDirIterator it(in, {QStringLiteral("*.trp")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-        QFile taken(it.next());
-        if (taken.size() == changedBytes.size() && taken.open(QIODevice::ReadWrite))
-          changed = taken.write(changedBytes) == changedBytes.size();
+  QList<QStringList> other = rowsFrom(1501, 1500);
+  other[1498][1] = QStringLiteral("Zeile XXXX");
+  QList<QStringList> added = rowsFrom(3001, 1);
+  added[0][1] = QStringLiteral("Zeile XXXX");
+  const struct {
+    const char *change;
+    QList<BlockSpec> blocks;
+  } cases[] = {
+      {"one row rewritten", {blocks[0], {kSelect, kFields, 8, other}}},
+      {"cut after its first block", {blocks[0]}},
+      {"a block added", {blocks[0], blocks[1], {kSelect, kFields, 8, added}}},
+  };
+  for (const bool bulk : {false, true}) {
+    for (const auto &c : cases) {
+      SCOPED_TRACE(std::string(bulk ? "bulk, " : "row-wise, ") + c.change);
+      connect(bulk);
+      const QString file = inputFile(blocks);
+      const qint64 size = QFileInfo(file).size();
+      const QByteArray changedBytes = blockBytes(path(QStringLiteral("anders.trp")), c.blocks);
+      // The first chance the run gives to other work is its unpacking, before
+      // the file is checked; the second is while it reads the first rows
+      // (row-wise) or as it begins its blocks (bulk).
+      bool changed = false;
+      QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] {
+          for (QDirIterator it(in, {QStringLiteral("*.trp")}, QDir::Files, QDirIterator::Subdirectories);
+               it.hasNext();) {
+            QFile taken(it.next());
+            if (taken.size() == size && taken.open(QIODevice::ReadWrite))
+              changed = taken.write(changedBytes) == changedBytes.size() && taken.resize(changedBytes.size());
+          }
+        });
+      });
+      qint64 ms = 0;
+      long grownKb = 0;
+      const bool imported = importFolder(ms, grownKb);
+      ASSERT_TRUE(changed);
+      EXPECT_EQ(count(QStringLiteral("name = 'Zeile XXXX'")), "0") << (imported ? "the run said Ok" : "the run failed");
+      if (imported) {
+        EXPECT_EQ(count(QStringLiteral("name like 'Zeile %'")), "3000");
       }
-    });
-  });
-  qint64 ms = 0;
-  long grownKb = 0;
-  const bool imported = importFolder(ms, grownKb);
-  ASSERT_TRUE(changed);
-  EXPECT_EQ(count(QStringLiteral("name = 'Zeile XXXX'")), "0") << (imported ? "the run said Ok" : "the run failed");
-  if (imported) {
-    EXPECT_EQ(count(QStringLiteral("name like 'Zeile %'")), "3000");
+      EXPECT_FALSE(imported);
+      EXPECT_TRUE(repliProtocolText.contains(QStringLiteral("Die Datei ") + file +
+                                             QStringLiteral(" wurde während ihres Imports verändert.")))
+          << s(repliProtocolText);
+      EXPECT_TRUE(QFileInfo::exists(file));
+      QFile::remove(file);
+      QFile::remove(md5FileName(file));
+    }
   }
 }
 
