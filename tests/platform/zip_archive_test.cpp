@@ -152,6 +152,18 @@ TEST(ZipArchiveTest, ALargeFileUnpacksAsLibzipsOwnEntryOfIt) {
   EXPECT_LT(QFileInfo(zip.ArchiveName()).size(), QFileInfo(dir.filePath(QStringLiteral("ref.zip"))).size() * 11 / 10);
 }
 
+// The entry of the file packed alone into a new archive of that name; a
+// failure to pack is a test failure and an empty entry.
+Entry packedAlone(const QString &archive, const QString &file) {
+  TZipArchive zip(archive);
+  QFile::remove(zip.ArchiveName());
+  zip.FSpecArgs() << file;
+  EXPECT_EQ(zip.Add(), 1) << zip.ErrorText().toStdString();
+  const QList<Entry> list = entries(zip.ArchiveName());
+  EXPECT_EQ(list.size(), 1);
+  return list.size() == 1 ? list[0] : Entry{};
+}
+
 // The bytes handed to a streaming deflate in pieces of uneven sizes.
 std::unique_ptr<TStreamingDeflate> streamOf(const QByteArray &bytes) {
   auto stream = std::make_unique<TStreamingDeflate>();
@@ -168,13 +180,7 @@ TEST(ZipArchiveTest, AFileDeflatedWhileWrittenUnpacksAsLibzipsOwnEntryOfIt) {
     const QString name = dir.filePath(QStringLiteral("w.trp"));
     write(name, text);
     keepDeflatedStream(name, streamOf(text));
-    TZipArchive zip(dir.filePath(QStringLiteral("w.zip")));
-    QFile::remove(zip.ArchiveName());
-    zip.FSpecArgs() << name;
-    ASSERT_EQ(zip.Add(), 1) << zip.ErrorText().toStdString();
-    const QList<Entry> ours = entries(zip.ArchiveName());
-    ASSERT_EQ(ours.size(), 1);
-    expectLibzipsOwnEntry(ours[0], dir.path(), name, text);
+    expectLibzipsOwnEntry(packedAlone(dir.filePath(QStringLiteral("w.zip")), name), dir.path(), name, text);
   }
 }
 
@@ -212,14 +218,9 @@ TEST(ZipArchiveTest, AStreamTakesBytesRewrittenInItsFirstChunk) {
     keepDeflatedStream(name, std::move(stream));
     const QString md5 = QString::fromLatin1(QCryptographicHash::hash(rewritten, QCryptographicHash::Md5).toHex());
     EXPECT_EQ(keptStreamMd5(name), text.size() > (1 << 20) ? QString() : md5);
-    TZipArchive zip(dir.filePath(QStringLiteral("r.zip")));
-    QFile::remove(zip.ArchiveName());
-    zip.FSpecArgs() << name;
-    ASSERT_EQ(zip.Add(), 1) << zip.ErrorText().toStdString();
-    const QList<Entry> ours = entries(zip.ArchiveName());
-    ASSERT_EQ(ours.size(), 1);
-    EXPECT_TRUE(ours[0].readWhole);
-    EXPECT_TRUE(ours[0].content == rewritten);
+    const Entry ours = packedAlone(dir.filePath(QStringLiteral("r.zip")), name);
+    EXPECT_TRUE(ours.readWhole);
+    EXPECT_TRUE(ours.content == rewritten);
   }
   const QByteArray text = transportLikeText(60000);
   for (const qint64 at : {qint64(1 << 20) + 30, qint64(1 << 20) - 100, qint64(text.size())}) {
