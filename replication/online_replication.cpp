@@ -349,7 +349,7 @@ class TOnlineReplication::Line {
   };
   QString batchSql(int count, const QString &selectList = QStringLiteral("*")) const;
   QHash<QString, int> rowsByKey(TnmqDatasource *ds) const;
-  bool targetNewer(const Needed &row, TDataSet *target) const;
+  bool targetKeeps(const Needed &row, TDataSet *target) const;
   bool weighTargetRows(std::vector<Needed> &batch);
   bool copyBatch(std::vector<Needed> &batch);
   bool copyPart(std::vector<Needed> &part, bool weighed);
@@ -456,10 +456,10 @@ QHash<QString, int> TOnlineReplication::Line::rowsByKey(TnmqDatasource *ds) cons
   return rows;
 }
 
-// Whether the destination's current row keeps its place against the
-// source row when the line compares: it holds no older change (without
-// change dates on a side, rows on both sides are never newer).
-bool TOnlineReplication::Line::targetNewer(const Needed &row, TDataSet *target) const {
+// Whether the destination's current row stays as it is when the line
+// compares: it holds a later change than the source row (without change
+// dates on a side, rows on both sides always stay).
+bool TOnlineReplication::Line::targetKeeps(const Needed &row, TDataSet *target) const {
   const bool dates = !sourceColumns_.dates.isEmpty() && !targetColumns_.dates.isEmpty();
   TDateTime change = 0.0;
   return !(dates && row.dated && latestChange(target, change) && row.change >= double(change));
@@ -487,7 +487,7 @@ bool TOnlineReplication::Line::weighTargetRows(std::vector<Needed> &batch) {
     t->SetRecNo(*at);
     n.bytes += longBytesOf(t);
     n.inTarget = true;
-    return compare_ && targetNewer(n, t);
+    return compare_ && targetKeeps(n, t);
   });
   return true;
 }
@@ -536,7 +536,7 @@ bool TOnlineReplication::Line::copyPart(std::vector<Needed> &batch, bool weighed
       const auto to = targetRows.constFind(n.key);
       if (to == targetRows.constEnd()) return false;
       w->SetRecNo(*to);
-      return targetNewer(n, w);
+      return targetKeeps(n, w);
     });
     if (batch.empty()) return true;
   }
