@@ -548,7 +548,16 @@ TEST_F(OnlineTest, MsSqlReplicaGetsItsDialectAndBoundKeys) {
   TTransReplica replica;
   prepare(replica, true);
   ASSERT_NE(db, nullptr);
-  db->addAnswer(QStringLiteral("select\\s+id\\s+from kvd_t06"), DbScriptAnswer::withRows({"id"}, {{DbValue("x'1")}}));
+  // Its table has a CLOB, whose size the key query reads as SQL Server counts it.
+  DbScriptAnswer probe;
+  for (const auto &[name, type] : {std::pair{"id", DbColumnType::Text}, std::pair{"memo", DbColumnType::Clob}}) {
+    probe.columns.emplace_back();
+    probe.columns.back().name = QString::fromLatin1(name);
+    probe.columns.back().type = type;
+  }
+  db->addAnswer(QStringLiteral("where\\s+1 = 2"), probe);
+  db->addAnswer(QStringLiteral("select\\s+id,.* from kvd_t06"),
+                DbScriptAnswer::withRows({"id", "NMQ_LONG_BYTES"}, {{DbValue("x'1"), DbValue(qint64(7))}}));
   db->addAnswer(QStringLiteral("where id in "), DbScriptAnswer::withRows({"id", "name"}, {{DbValue("x'1"), DbValue("ms")}}));
   replica.WriteMode = 0;
   const QString mssql = QStringLiteral("select * from kvd_t06 t where 1 = 1");
@@ -558,6 +567,7 @@ TEST_F(OnlineTest, MsSqlReplicaGetsItsDialectAndBoundKeys) {
   // The data layer declares the parameter with its value as a quoted literal.
   const QString sent = db->statements().join(QStringLiteral("\n"));
   EXPECT_TRUE(sent.contains(QStringLiteral("set @K1 = N'x''1'"))) << sent.toStdString();
+  EXPECT_TRUE(sent.contains(QStringLiteral("id, coalesce(datalength(memo), 0) as NMQ_LONG_BYTES"))) << sent.toStdString();
   EXPECT_TRUE(sent.contains(QStringLiteral("select * from kvd_t06 where id in (@K1) order by id"))) << sent.toStdString();
   EXPECT_TRUE(sent.contains(QStringLiteral("(t.ins_date <= convert( datetime, '01.06.2024 12:00:00', 104))")))
       << sent.toStdString();
