@@ -28,6 +28,9 @@ namespace {
 
 constexpr qint64 kChunkSize = 1 << 20;
 constexpr qsizetype kWindowSize = 32768;  // what a deflate match reaches back
+// Room at the spool's start for the first chunk's deflated bytes, which
+// are written last: more than a chunk deflates to whatever it holds.
+constexpr qint64 kHeadRoom = kChunkSize + kChunkSize / 8 + 4096;
 
 struct Chunk {
   QByteArray dictionary;  // the 32 KiB of the file before the chunk
@@ -79,7 +82,10 @@ int deflateWorkers(unsigned others, unsigned most) {
 
 // Chunks go to the workers in file order and reach the spool in that order;
 // the writer thread spools the finished ones at the front. One more thread
-// adds them to the MD5 in that order.
+// adds them to the MD5 in that order. The first chunk (the head) waits
+// until the stream finishes, so that its bytes may still be rewritten: it
+// is deflated again then if they were, and goes into the room left for it
+// before the others.
 struct StreamingDeflateState {
   int level = zipDeflateLevel;
   int workers = 1;
@@ -96,11 +102,19 @@ struct StreamingDeflateState {
   bool failed = false;
   bool finished = false;
   QTemporaryFile spool{scratchFolder() + QStringLiteral("nmq_deflate_XXXXXX")};
-  uLong crc = 0;
+  bool headSubmitted = false;
+  bool headTaken = false;
+  std::unique_ptr<Chunk> head;  // once deflated, until the stream finishes
+  bool headRewritten = false;   // after it was deflated and summed
+  uLong restCrc = 0;            // of the chunks after the head
+  qint64 restBytes = 0;
+  qint64 streamStart = 0;  // where the stream begins in the spool, once finished
+  uLong crc = 0;           // once finished
   qint64 compressed = 0;
   QCryptographicHash md5{QCryptographicHash::Md5};
   qint64 summedBytes = 0;  // only the summing thread adds, until it is joined
   QString md5Hex;          // once finished: the MD5 of the bytes summed
+  bool md5Stale = false;   // bytes summed were rewritten since
 
   ~StreamingDeflateState() { stop(); }
 
@@ -153,17 +167,24 @@ struct StreamingDeflateState {
     while (!inFlight.empty() && through()) {
       std::unique_ptr<Chunk> chunk = std::move(inFlight.front());
       inFlight.pop_front();
+      if (!headTaken) {
+        headTaken = true;
+        head = std::move(chunk);
+        continue;
+      }
       lock.unlock();
       const bool ok = chunk->ok && spool.write(chunk->output) == chunk->output.size();
       lock.lock();
       failed = failed || !ok;
-      crc = crc32_combine(crc, chunk->crc, z_off_t(chunk->input.size()));
+      restCrc = crc32_combine(restCrc, chunk->crc, z_off_t(chunk->input.size()));
+      restBytes += chunk->input.size();
       compressed += chunk->output.size();
       spare.push_back(std::move(chunk));
     }
   }
 
   void submit(bool last) {
+    headSubmitted = true;
     std::unique_ptr<Chunk> chunk = std::move(filling);
     chunk->dictionary = window;
     chunk->last = last;
@@ -193,17 +214,47 @@ struct StreamingDeflateState {
     filling->ok = filling->done = filling->summed = filling->last = false;
   }
 
-  // Deflates the rest and waits for every chunk; whether the whole stream
-  // is in the spool.
+  // Replaces bytes appended before within the head; see
+  // TStreamingDeflate::Rewrite.
+  bool rewrite(qint64 at, const char *data, qint64 size) {
+    if (failed || finished || at < 0 || size < 0) return false;
+    if (!headSubmitted) {
+      QByteArray &input = filling->input;
+      if (at + size > input.size()) return false;
+      std::memcpy(input.data() + at, data, size_t(size));
+      return true;
+    }
+    std::unique_lock lock(mutex);
+    while (!headTaken && !inFlight.empty()) spoolFinished(lock, true);
+    // The next chunk was primed with the head's last bytes as they were.
+    if (!head || at + size > head->input.size() - kWindowSize) return false;
+    std::memcpy(head->input.data() + at, data, size_t(size));
+    headRewritten = true;
+    md5Stale = true;
+    return true;
+  }
+
+  // Deflates the rest and waits for every chunk, then writes the head in
+  // its room (deflated again when it was rewritten); whether the whole
+  // stream is in the spool.
   bool finish() {
     if (finished) return !failed;
-    finished = true;
     if (!failed) submit(true);
+    finished = true;
     std::unique_lock lock(mutex);
     while (!inFlight.empty()) spoolFinished(lock, true);
     lock.unlock();
     stop();
     md5Hex = QString::fromLatin1(md5.result().toHex());
+    if (!failed && head) {
+      if (headRewritten) deflateChunk(*head, level);
+      const qint64 size = head->output.size();
+      streamStart = kHeadRoom - size;
+      failed = !head->ok || size > kHeadRoom || !spool.seek(streamStart) || spool.write(head->output) != size;
+      crc = crc32_combine(head->crc, restCrc, z_off_t(restBytes));
+      compressed += size;
+    }
+    head.reset();
     return !failed && spool.flush();
   }
 };
@@ -214,7 +265,8 @@ TStreamingDeflate::TStreamingDeflate(int level) : state_(std::make_unique<Stream
   state_->startChunk();
   // Without a working folder no spool: a relative name would land in the
   // current folder.
-  state_->failed = !QDir::isAbsolutePath(state_->spool.fileTemplate()) || !state_->spool.open();
+  state_->failed = !QDir::isAbsolutePath(state_->spool.fileTemplate()) || !state_->spool.open() ||
+                   !state_->spool.seek(kHeadRoom);
 }
 
 TStreamingDeflate::~TStreamingDeflate() = default;
@@ -233,6 +285,10 @@ void TStreamingDeflate::Append(const char *data, qint64 size) {
 }
 
 qint64 TStreamingDeflate::Size() const { return state_->appended; }
+
+bool TStreamingDeflate::Rewrite(qint64 at, const QByteArray &bytes) {
+  return state_->rewrite(at, bytes.constData(), bytes.size());
+}
 
 // What the archive's source asks of a kept stream.
 struct StreamingDeflateAccess {
@@ -281,7 +337,7 @@ void keepDeflatedStream(const QString &fileName, std::unique_ptr<TStreamingDefla
   struct stat info {};
   if (::stat(QFile::encodeName(fileName).constData(), &info) != 0 || info.st_size != stream->Size()) return;
   const StreamingDeflateState &state = StreamingDeflateAccess::state(*stream);
-  QString md5 = state.summedBytes == stream->Size() ? state.md5Hex : QString();
+  QString md5 = state.summedBytes == stream->Size() && !state.md5Stale ? state.md5Hex : QString();
   std::vector<std::unique_ptr<TStreamingDeflate>> dropped;  // their threads end outside the lock
   const std::lock_guard lock(keptMutex);
   for (auto it = keptStreams.begin(); it != keptStreams.end(); ++it)
@@ -366,7 +422,7 @@ class DeflateSource {
   // deflating the file here.
   void openKept() {
     StreamingDeflateState &kept = StreamingDeflateAccess::state(*kept_);
-    if (!kept.finish() || !kept.spool.seek(0)) {
+    if (!kept.finish() || !kept.spool.seek(kept.streamStart)) {
       kept_.reset();
       return;
     }

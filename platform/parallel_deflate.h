@@ -7,10 +7,12 @@
 // The same stream can be made while the file is written (TStreamingDeflate):
 // the writer hands over its bytes, worker threads deflate the chunks as they
 // fill, and the stream waits in a spool file until an archive adds the file.
+// The first chunk's bytes may be rewritten until the stream finishes.
 // One more thread sums the bytes' MD5 meanwhile, so that the file's sidecar
 // need not read it again.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 
@@ -42,7 +44,7 @@ struct StreamingDeflateState;
 // The deflate stream of a file that is being written, made on worker
 // threads while the writer goes on. Append the file's bytes in order from
 // its first; the writer waits only when the workers are behind by more than
-// two chunks each, so memory stays flat. The bytes' MD5 is summed on a
+// two chunks each, so memory stays flat (the first chunk is held besides). The bytes' MD5 is summed on a
 // thread of its own, chunk by chunk in order. A failure (a chunk that does not
 // deflate, a spool write that fails) only makes the stream unusable: an
 // archive then deflates the file itself.
@@ -57,6 +59,15 @@ class TStreamingDeflate {
   void Append(const char *data, qint64 size);
   // The bytes appended so far.
   qint64 Size() const;
+  // Replaces bytes appended before, as the file's writer rewrote them in
+  // place. Only the first chunk's bytes can be: it waits until the stream
+  // finishes and is deflated again then, so that a count rewritten in a
+  // file's first block costs no second deflate of the file. False, with
+  // nothing changed, for bytes beyond it (or within the window the next
+  // chunk was primed with) and once the stream finished: the caller then
+  // keeps no stream for the file. The MD5 summed meanwhile is not kept
+  // for the file when the bytes had been summed already.
+  bool Rewrite(qint64 at, const QByteArray &bytes);
 
  private:
   friend struct StreamingDeflateAccess;

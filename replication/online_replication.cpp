@@ -48,9 +48,37 @@ const QString crlf = QStringLiteral("\r\n");
 // save per batch instead of three per row, within every dialect's limit
 // of values in a list.
 constexpr size_t kBatchRows = 500;
+// What a batch may hold of long values (CLOBs and BLOBs, both sides'
+// together, as the engines count them): a batch and the copies it saves
+// hold a few values' worth, and a row of a longer one goes alone.
+constexpr qint64 kBatchBytes = 4 << 20;
+// A part's source rows whose long values pass this are let go before its
+// save; smaller ones stay for the next part, whose read of the same shape
+// then costs less.
+constexpr qint64 kLetGoBytes = 1 << 20;
+// The select item of those sizes.
+const QString kLongBytes = QStringLiteral("NMQ_LONG_BYTES");
 
 QString protocolCode(bool serverSide) {
   return serverSide ? QStringLiteral("REPLI_NOTEBOOK_SERVER") : QStringLiteral("REPLI_NOTEBOOK_CLIENT");
+}
+
+// The size of a row's long values as the engine has it without handing
+// them over (characters of a CLOB, bytes of a BLOB), as the select item
+// kLongBytes; none without long columns.
+QStringList longBytesItem(const QStringList &longColumns, bool mssql) {
+  if (longColumns.isEmpty()) return {};
+  QStringList sizes;
+  for (const QString &column : longColumns)
+    sizes << (mssql ? QStringLiteral("coalesce(datalength(%1), 0)") : QStringLiteral("coalesce(dbms_lob.getlength(%1), 0)"))
+                 .arg(column);
+  return {sizes.join(QStringLiteral(" + ")) + QStringLiteral(" as ") + kLongBytes};
+}
+
+// The sizes a row read with longBytesItem has; 0 without them.
+qint64 longBytesOf(const TDataSet *row) {
+  const TField *bytes = row->FindField(kLongBytes);
+  return bytes ? qint64(bytes->AsFloat()) : 0;
 }
 
 }  // namespace
@@ -296,23 +324,35 @@ class TOnlineReplication::Line {
   int updated = 0, appended = 0;
 
  private:
+  // What the probe of a side's table found: the change dates it has and
+  // its long columns.
+  struct Columns {
+    QStringList dates, longs;
+  };
   QString sqlFor(TnmqCustomConnection *connection, const QString &oracleSql, const QString &msSqlSql, TDateTime runTime,
-                 const QStringList &dates) const;
-  bool probeChangeDates(TnmqCustomConnection *connection, TnmqDatasource *ds, const QString &sql, const QString &side,
-                        QStringList &dates);
+                 const Columns &columns) const;
+  bool probeColumns(TnmqCustomConnection *connection, TnmqDatasource *ds, const QString &sql, const QString &side,
+                    Columns &columns);
   bool openSource(const QString &sql);
   bool sourceWins() const;
   // A source row as S gave it: its key, its latest change (dated: it has
-  // one) and its place in S, counted from 1.
+  // one), its place in S, counted from 1, and the size of its long values;
+  // once the destination's rows were weighed, with the size of its row's
+  // and whether it holds the key.
   struct Needed {
     QString key;
     double change;
     bool dated;
     int place;
+    qint64 bytes;
+    bool inTarget = false;
   };
-  QString batchSql(int count) const;
+  QString batchSql(int count, const QString &selectList = QStringLiteral("*")) const;
   QHash<QString, int> rowsByKey(TnmqDatasource *ds) const;
+  bool targetKeeps(const Needed &row, TDataSet *target) const;
+  bool weighTargetRows(std::vector<Needed> &batch);
   bool copyBatch(std::vector<Needed> &batch);
+  bool copyPart(std::vector<Needed> &part, bool weighed);
   bool copyNeededRows();
   bool stopAt(const Needed &row);
   bool refused(const QString &text);
@@ -330,33 +370,39 @@ class TOnlineReplication::Line {
   TempDatasource s_, t_, row_, w_;  // standard filters off
   QString table_, key_, prefix_;
   bool compare_ = false;
-  QStringList sourceDates_, targetDates_;  // the change dates each side's table has
+  Columns sourceColumns_, targetColumns_;
   int errors_ = 0;
   int processed_ = 0;  // rows of S walked, up to the one a failure stopped at
 };
 
 QString TOnlineReplication::Line::sqlFor(TnmqCustomConnection *connection, const QString &oracleSql,
-                                         const QString &msSqlSql, TDateTime runTime, const QStringList &dates) const {
+                                         const QString &msSqlSql, TDateTime runTime, const Columns &columns) const {
   const bool mssql = connection->IsMSSQL();
-  QString sql = sqlSetSelectList(mssql ? msSqlSql : oracleSql, (QStringList{key_} + dates).join(QStringLiteral(", ")));
+  const QStringList items = QStringList{key_} + columns.dates + longBytesItem(columns.longs, mssql);
+  QString sql = sqlSetSelectList(mssql ? msSqlSql : oracleSql, items.join(QStringLiteral(", ")));
   const QString range = SqlDateRangeCondition(connection, prefix_ + QStringLiteral("ins_date"), mssql, 0.0, runTime);
   return range.trimmed().isEmpty() ? sql : sqlAddWhere(sql, QStringLiteral("(") + range + QStringLiteral(")"), false);
 }
 
-// Which of upd_date and del_date a side's table has: its keys are read
-// with them. Without either on a side, rows on both sides are never
-// compared newer.
-bool TOnlineReplication::Line::probeChangeDates(TnmqCustomConnection *connection, TnmqDatasource *ds,
-                                                const QString &sql, const QString &side, QStringList &dates) {
+// Which of upd_date and del_date a side's table has (read with its keys
+// when the line compares; without either on a side, rows on both sides
+// are never compared newer) and its long columns, whose sizes are read
+// with its keys.
+bool TOnlineReplication::Line::probeColumns(TnmqCustomConnection *connection, TnmqDatasource *ds, const QString &sql,
+                                            const QString &side, Columns &columns) {
   const QString probe = sqlSetSelectList(sqlReplaceWhere(sql, QStringLiteral("1 = 2")), QStringLiteral("*"));
   if (data_request(connection, ds, probe, QStringLiteral("Online-Replikation ") + side, QString(), true) != 0) {
     error(QStringLiteral("Beim Laden der Daten trat ein Fehler auf: ") + gloParamStr("GloReconcileText") + crlf +
           probe);
     return false;
   }
-  dates.clear();
-  for (const QString &date : {QStringLiteral("upd_date"), QStringLiteral("del_date")})
-    if (ds->DataSet()->FindField(date)) dates << date;
+  columns = {};
+  if (compare_)
+    for (const QString &date : {QStringLiteral("upd_date"), QStringLiteral("del_date")})
+      if (ds->DataSet()->FindField(date)) columns.dates << date;
+  for (const TField *field : ds->DataSet()->Fields())
+    if (field->FieldKind() == fkData && IsBlobField(field)) columns.longs << field->FieldName();
+  ds->close();
   return true;
 }
 
@@ -392,11 +438,11 @@ bool TOnlineReplication::Line::sourceWins() const {
 }
 
 // The rows of a batch of keys, in key order, with every key bound.
-QString TOnlineReplication::Line::batchSql(int count) const {
+QString TOnlineReplication::Line::batchSql(int count, const QString &selectList) const {
   QStringList params;
   for (int i = 1; i <= count; ++i) params << QStringLiteral(":K") + QString::number(i);
-  return QStringLiteral("select * from ") + table_ + QStringLiteral(" where ") + key_ + QStringLiteral(" in (") +
-         params.join(QStringLiteral(", ")) + QStringLiteral(") order by ") + key_;
+  return QStringLiteral("select ") + selectList + QStringLiteral(" from ") + table_ + QStringLiteral(" where ") + key_ +
+         QStringLiteral(" in (") + params.join(QStringLiteral(", ")) + QStringLiteral(") order by ") + key_;
 }
 
 // Record numbers of a datasource's rows by their key value.
@@ -410,37 +456,97 @@ QHash<QString, int> TOnlineReplication::Line::rowsByKey(TnmqDatasource *ds) cons
   return rows;
 }
 
-// The needed rows of one batch of S's rows: the destination's rows of the
-// batch's keys are read first, and with compare only the rows it lacks or
-// holds no newer are read from the source; the copies go into W and are
-// saved together. A row that cannot be read or copied ends the line as
-// failed; the rows copied before it are still saved, and the processed
-// count stops there.
-bool TOnlineReplication::Line::copyBatch(std::vector<Needed> &batch) {
+// Whether the destination's current row stays as it is when the line
+// compares: it holds a later change than the source row (without change
+// dates on a side, rows on both sides always stay).
+bool TOnlineReplication::Line::targetKeeps(const Needed &row, TDataSet *target) const {
+  const bool dates = !sourceColumns_.dates.isEmpty() && !targetColumns_.dates.isEmpty();
+  TDateTime change = 0.0;
+  return !(dates && row.dated && latestChange(target, change) && row.change >= double(change));
+}
+
+// Where the destination's table has long values: the keys of the batch
+// that it holds, with their change dates and the size of their long
+// values, read without the values. The sizes join the rows' own; with
+// compare the rows the destination holds newer leave the batch.
+bool TOnlineReplication::Line::weighTargetRows(std::vector<Needed> &batch) {
   QStringList keys;
   for (const Needed &n : batch) keys << n.key;
-  QString sql = batchSql(int(batch.size()));
-  if (data_request(target_, w_.get(), sql, QStringLiteral("Online-Replikation Dest"), keys, true) != 0) {
+  const QStringList items =
+      QStringList{key_} + targetColumns_.dates + longBytesItem(targetColumns_.longs, target_->IsMSSQL());
+  if (data_request(target_, t_.get(), batchSql(int(batch.size()), items.join(QStringLiteral(", "))),
+                   QStringLiteral("Online-Replikation Dest"), keys, true) != 0) {
+    error(gloParamStr("GloReconcileText"));
+    return stopAt(batch.front());
+  }
+  const QHash<QString, int> targetRows = rowsByKey(t_.get());
+  TDataSet *t = t_->DataSet();
+  std::erase_if(batch, [&](Needed &n) {
+    const auto at = targetRows.constFind(n.key);
+    if (at == targetRows.constEnd()) return false;
+    t->SetRecNo(*at);
+    n.bytes += longBytesOf(t);
+    n.inTarget = true;
+    return compare_ && targetKeeps(n, t);
+  });
+  return true;
+}
+
+// One batch of S's rows, in parts whose long values stay within
+// kBatchBytes when the destination's are known; without long values in
+// the destination's table the batch is one part.
+bool TOnlineReplication::Line::copyBatch(std::vector<Needed> &batch) {
+  if (targetColumns_.longs.isEmpty()) return copyPart(batch, false);
+  if (!weighTargetRows(batch)) return false;
+  std::vector<Needed> part;
+  qint64 bytes = 0;
+  for (const Needed &n : batch) {
+    if (!part.empty() && bytes + n.bytes > kBatchBytes) {
+      if (!copyPart(part, true)) return false;
+      part.clear();
+      bytes = 0;
+    }
+    part.push_back(n);
+    bytes += n.bytes;
+  }
+  return part.empty() || copyPart(part, true);
+}
+
+// The needed rows of a part of S's rows: the destination's rows of its
+// keys are read first (once weighed, of the keys it holds), and with
+// compare only the rows it lacks or holds no newer are read from the
+// source; the copies go into W and are saved together, the source's rows
+// let go before when they are long. A row that cannot be read or copied
+// ends the line as failed; the rows copied before it are still saved, and
+// the processed count stops there.
+bool TOnlineReplication::Line::copyPart(std::vector<Needed> &batch, bool weighed) {
+  QStringList keys;
+  for (const Needed &n : batch)
+    if (!weighed || n.inTarget) keys << n.key;
+  const QString targetSql = keys.isEmpty() ? QStringLiteral("select * from ") + table_ + QStringLiteral(" where 1 = 2")
+                                           : batchSql(int(keys.size()));
+  if (data_request(target_, w_.get(), targetSql, QStringLiteral("Online-Replikation Dest"), keys, true) != 0) {
     error(gloParamStr("GloReconcileText"));
     return stopAt(batch.front());
   }
   QHash<QString, int> targetRows = rowsByKey(w_.get());
   if (compare_) {
-    // Without change dates on a side, rows on both sides are never newer.
-    const bool dates = !sourceDates_.isEmpty() && !targetDates_.isEmpty();
     TDataSet *w = w_->DataSet();
     std::erase_if(batch, [&](const Needed &n) {
       const auto to = targetRows.constFind(n.key);
       if (to == targetRows.constEnd()) return false;
       w->SetRecNo(*to);
-      TDateTime target = 0.0;
-      return !(dates && n.dated && latestChange(w, target) && n.change >= double(target));
+      return targetKeeps(n, w);
     });
     if (batch.empty()) return true;
-    keys.clear();
-    for (const Needed &n : batch) keys << n.key;
-    sql = batchSql(int(batch.size()));
   }
+  keys.clear();
+  qint64 bytes = 0;
+  for (const Needed &n : batch) {
+    keys << n.key;
+    bytes += n.bytes;
+  }
+  const QString sql = batchSql(int(batch.size()));
   if (data_request(source_, row_.get(), sql, QStringLiteral("Online-Replikation Source Details"), keys, true) != 0) {
     error(QStringLiteral("Beim Laden der Daten trat ein Fehler auf: ") + gloParamStr("GloReconcileText") + crlf + sql);
     return stopAt(batch.front());
@@ -464,6 +570,7 @@ bool TOnlineReplication::Line::copyBatch(std::vector<Needed> &batch) {
     // A key that S holds twice finds its copy the second time.
     if (!exists) targetRows.insert(n.key, w_->DataSet()->RecNo());
   }
+  if (bytes >= kLetGoBytes) row_->close();
   return save() && ok;
 }
 
@@ -528,18 +635,27 @@ bool TOnlineReplication::Line::save() {
 bool TOnlineReplication::Line::copyNeededRows() {
   std::vector<Needed> batch;
   batch.reserve(kBatchRows);
+  qint64 bytes = 0;
   TDataSet *source = s_->DataSet();
   const TField *key = source->FieldByName(key_);
   int place = 0;
   for (s_->first(); !s_->eof(); s_->next()) {
     TDateTime change = 0.0;
-    const bool dated = compare_ && !sourceDates_.isEmpty() && latestChange(source, change);
-    batch.push_back({key->AsString(), double(change), dated, ++place});
+    const bool dated = compare_ && !sourceColumns_.dates.isEmpty() && latestChange(source, change);
+    const Needed row{key->AsString(), double(change), dated, ++place, longBytesOf(source)};
     processed_ = place;
     if (bar_) bar_->StepIt();
+    if (!batch.empty() && bytes + row.bytes > kBatchBytes) {
+      if (!copyBatch(batch)) return false;
+      batch.clear();
+      bytes = 0;
+    }
+    batch.push_back(row);
+    bytes += row.bytes;
     if (batch.size() < kBatchRows) continue;
     if (!copyBatch(batch)) return false;
     batch.clear();
+    bytes = 0;
   }
   return batch.empty() || copyBatch(batch);
 }
@@ -556,10 +672,9 @@ bool TOnlineReplication::Line::Run(const QString &oracleSql, const QString &msSq
   p_.WriteSeparator();
   const QString sourceForm = source_->IsMSSQL() ? msSqlSql : oracleSql;
   const QString targetForm = target_->IsMSSQL() ? msSqlSql : oracleSql;
-  const bool probed =
-      !compare_ || (probeChangeDates(source_, s_.get(), sourceForm, QStringLiteral("Source"), sourceDates_) &&
-                    probeChangeDates(target_, t_.get(), targetForm, QStringLiteral("Dest"), targetDates_));
-  const QString sourceSql = sqlFor(source_, oracleSql, msSqlSql, runTime, sourceDates_);
+  const bool probed = probeColumns(source_, s_.get(), sourceForm, QStringLiteral("Source"), sourceColumns_) &&
+                      probeColumns(target_, t_.get(), targetForm, QStringLiteral("Dest"), targetColumns_);
+  const QString sourceSql = sqlFor(source_, oracleSql, msSqlSql, runTime, sourceColumns_);
   bool ok = probed && openSource(sourceSql);
   SetServerSystemFields(target_, false);
   if (!ok) {

@@ -22,6 +22,9 @@ QString notCreated(const QString &file) {
   return QStringLiteral("Datei ") + file + QStringLiteral(" konnte nicht erstellt werden");
 }
 
+// A block's count as intToStr10 writes it.
+QByteArray countDigits(int count) { return QByteArray::number(count).rightJustified(10, '0', true); }
+
 }  // namespace
 
 TTransportParts::TTransportParts(const QString &fileName, qint64 maxBytes,
@@ -138,10 +141,20 @@ bool TTransportParts::rewrite(qint64 truncateAt) const {
   if (!f.open(QIODevice::ReadWrite) || (truncateAt >= 0 && !f.resize(truncateAt))) return false;
   for (const Patch &patch : patches_) {
     if (truncateAt >= 0 && patch.at >= truncateAt) continue;
-    const QByteArray digits = QByteArray::number(patch.count).rightJustified(10, '0', true);
+    const QByteArray digits = countDigits(patch.count);
     if (!f.seek(patch.at) || f.write(digits) != digits.size()) return false;
   }
   return f.flush();
+}
+
+// Whether the deflate stream made while the file was written takes the
+// counts rewritten in it: those in the file's first piece it does, and a
+// file cut back it does not.
+bool TTransportParts::streamTakesPatches(qint64 truncateAt) {
+  if (truncateAt >= 0) return false;
+  for (const Patch &patch : patches_)
+    if (!deflate_->Rewrite(patch.at, countDigits(patch.count))) return false;
+  return true;
 }
 
 // Closes the open file, cut back or with counts rewritten where needed,
@@ -151,8 +164,10 @@ bool TTransportParts::closePart(qint64 truncateAt, bool last, QString &error) {
   const QString shown = ShownName();
   const bool closed = file_->Close();
   file_.reset();
-  // A file changed after it was written is packed from what it holds.
+  // A file changed after it was written, where its stream cannot follow,
+  // is packed from what it holds.
   const bool changed = truncateAt >= 0 || !patches_.empty();
+  const bool streamValid = closed && streamTakesPatches(truncateAt);
   const bool whole = closed && (!changed || rewrite(truncateAt));
   patches_.clear();
   if (!whole) {
@@ -160,7 +175,7 @@ bool TTransportParts::closePart(qint64 truncateAt, bool last, QString &error) {
     return false;
   }
   if (!last) cut_ = true;  // from now on every file of the line carries its number
-  return deliver(partName(part_), !changed, error);
+  return deliver(partName(part_), streamValid, error);
 }
 
 bool TTransportParts::deliver(const QString &finalName, bool streamValid, QString &error) {

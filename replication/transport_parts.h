@@ -106,6 +106,7 @@ class TTransportParts {
   bool openPart(QString &error);
   bool closePart(qint64 truncateAt, bool last, QString &error);
   bool rewrite(qint64 truncateAt) const;
+  bool streamTakesPatches(qint64 truncateAt);
   bool deliver(const QString &finalName, bool streamValid, QString &error);
 
   QString fileName_;

@@ -118,12 +118,23 @@ QStringList TParams::ParameterNames(const QString &sql) {
 
 QString TParams::ParseSQL(const QString &sql, bool doCreate) {
   if (!doCreate) return sql;
+  const QStringList names = ParameterNames(sql);
+  // The same statement again, or one of the same parameters: the list
+  // stays as it is (its names are then unique, as the new ones are).
+  const auto same = [&](qsizetype i) {
+    return items_[size_t(i)] && items_[size_t(i)]->Name().compare(names[i], Qt::CaseInsensitive) == 0;
+  };
+  if (qsizetype(items_.size()) == names.size()) {
+    qsizetype i = 0;
+    while (i < names.size() && same(i)) ++i;
+    if (i == names.size()) return sql;
+  }
   std::vector<std::unique_ptr<TParam>> rebuilt;
   // An old parameter of the same name keeps its value; the last of equal names wins.
   QHash<QString, size_t> old;
   for (size_t i = 0; i < items_.size(); ++i)
     if (items_[i]) old.insert(items_[i]->Name().toCaseFolded(), i);
-  for (const QString &name : ParameterNames(sql)) {
+  for (const QString &name : names) {
     std::unique_ptr<TParam> param;
     const auto found = old.constFind(name.toCaseFolded());
     if (found != old.constEnd()) param = std::move(items_[found.value()]);

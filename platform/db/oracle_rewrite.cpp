@@ -74,7 +74,8 @@ OracleStatement applyEdits(const QString &sql, std::vector<OracleEdit> edits) {
 
 // "KAVOR.kvd_s50" names the table kvd_s50 when KAVOR is the connected user;
 // bare sysdate is a call; dbms_lob.substr and dbms_lob.compare have names
-// SQLite can register.
+// SQLite can register; dbms_lob.getlength is the engine's own length, which
+// counts a BLOB's bytes without reading them and a text's characters.
 void rewriteNames(const std::vector<OracleToken> &tokens, const QString &user, std::vector<OracleEdit> &edits) {
   const QString prefix = user + QLatin1Char('.');
   for (size_t i = 0; i < tokens.size(); ++i) {
@@ -87,6 +88,8 @@ void rewriteNames(const std::vector<OracleToken> &tokens, const QString &user, s
       edits.push_back({t.start, t.end - t.start, QStringLiteral("sysdate()")});
     else if ((t.text == QLatin1String("dbms_lob.substr") || t.text == QLatin1String("dbms_lob.compare")) && call)
       edits.push_back({t.start, t.end - t.start, QString(t.text).replace(QLatin1Char('.'), QLatin1Char('_'))});
+    else if (t.text == QLatin1String("dbms_lob.getlength") && call)
+      edits.push_back({t.start, t.end - t.start, QStringLiteral("length")});
   }
 }
 

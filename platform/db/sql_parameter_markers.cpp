@@ -1,7 +1,7 @@
 // Finding the parameter markers of a statement outside literals and comments.
 #include "platform/db/sql_parameter_markers.h"
 
-#include <QHash>
+#include <unordered_map>
 
 namespace {
 
@@ -52,15 +52,31 @@ qsizetype namedMarkerLength(const QString &sql, qsizetype i) {
   return j - i > 1 ? j - i : 0;
 }
 
-// byName: the index of each name seen so far (case-folded), so that a
-// statement of many parameters is scanned in linear time.
-void addMarker(SqlParameterMarkers &m, QHash<QString, int> &byName, const QString &name) {
-  const QString key = name.toCaseFolded();
-  int index = name.isEmpty() ? -1 : byName.value(key, -1);
-  if (index < 0) {
+// Names compared as parameters are, letter case aside, without building
+// a folded copy of each.
+struct FoldedHash {
+  size_t operator()(const QString &name) const {
+    size_t hash = 0;
+    for (const QChar c : name) hash = hash * 31 + c.toCaseFolded().unicode();
+    return hash;
+  }
+};
+struct FoldedEqual {
+  bool operator()(const QString &a, const QString &b) const { return a.compare(b, Qt::CaseInsensitive) == 0; }
+};
+using NameIndex = std::unordered_map<QString, int, FoldedHash, FoldedEqual>;
+
+// byName: the index of each name seen so far, so that a statement of many
+// parameters is scanned in linear time.
+void addMarker(SqlParameterMarkers &m, NameIndex &byName, const QString &name) {
+  int index = -1;
+  if (!name.isEmpty()) {
+    const auto [at, added] = byName.try_emplace(name, int(m.names.size()));
+    index = at->second;
+    if (added) m.names.append(name);
+  } else {
     index = int(m.names.size());
     m.names.append(name);
-    if (!name.isEmpty()) byName.insert(key, index);
   }
   m.markerParameter.push_back(index);
   m.sql += u'?';
@@ -77,7 +93,7 @@ int SqlParameterMarkers::indexOf(const QString &name) const {
 
 SqlParameterMarkers scanParameterMarkers(const QString &sql) {
   SqlParameterMarkers m;
-  QHash<QString, int> byName;
+  NameIndex byName;
   m.sql.reserve(sql.size());
   qsizetype i = 0;
   while (i < sql.size()) {

@@ -77,6 +77,9 @@ TEST_F(OracleEmulation, FunctionsAnswerAsOracleDoes) {
       {"to_number('12')", "12"},
       {"to_number('1.5') * 2", "3"},
       {"rawtohex(x'00ff1a')", "00FF1A"},
+      {"dbms_lob.getlength('aäb')", "3"},
+      {"dbms_lob.getlength(x'00ff10')", "3"},
+      {"dbms_lob.getlength(null)", "<null>"},
       {"length(rawtohex(sys_guid()))", "32"},
       {"instr('abcabc', 'b')", "2"},
       {"instr('abcabc', 'b', 3)", "5"},
@@ -200,6 +203,7 @@ TEST(OracleRewrite, RewritesCodeButNeverLiteralsOrComments) {
       {"select * from (select a from t where (a > 1) and rownum < 3) x",
        "select * from (select a from t where (a > 1) LIMIT 2) x"},
       {"select * from t where rownum = 1", "select * from t LIMIT 1"},
+      {"select DBMS_LOB.GETLENGTH(memo) from t", "select length(memo) from t"},
       // Rownum before the rows are counted, and per member of a compound.
       {"select count(*) from t where rownum <= 2", "select count(*) from (SELECT * FROM t LIMIT 2) t"},
       {"select max(a) from t z where a > 0 and rownum < 4 group by a",

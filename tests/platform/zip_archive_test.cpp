@@ -12,6 +12,7 @@
 
 #include <cerrno>
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -151,6 +152,18 @@ TEST(ZipArchiveTest, ALargeFileUnpacksAsLibzipsOwnEntryOfIt) {
   EXPECT_LT(QFileInfo(zip.ArchiveName()).size(), QFileInfo(dir.filePath(QStringLiteral("ref.zip"))).size() * 11 / 10);
 }
 
+// The entry of the file packed alone into a new archive of that name; a
+// failure to pack is a test failure and an empty entry.
+Entry packedAlone(const QString &archive, const QString &file) {
+  TZipArchive zip(archive);
+  QFile::remove(zip.ArchiveName());
+  zip.FSpecArgs() << file;
+  EXPECT_EQ(zip.Add(), 1) << zip.ErrorText().toStdString();
+  const QList<Entry> list = entries(zip.ArchiveName());
+  EXPECT_EQ(list.size(), 1);
+  return list.size() == 1 ? list[0] : Entry{};
+}
+
 // The bytes handed to a streaming deflate in pieces of uneven sizes.
 std::unique_ptr<TStreamingDeflate> streamOf(const QByteArray &bytes) {
   auto stream = std::make_unique<TStreamingDeflate>();
@@ -167,13 +180,7 @@ TEST(ZipArchiveTest, AFileDeflatedWhileWrittenUnpacksAsLibzipsOwnEntryOfIt) {
     const QString name = dir.filePath(QStringLiteral("w.trp"));
     write(name, text);
     keepDeflatedStream(name, streamOf(text));
-    TZipArchive zip(dir.filePath(QStringLiteral("w.zip")));
-    QFile::remove(zip.ArchiveName());
-    zip.FSpecArgs() << name;
-    ASSERT_EQ(zip.Add(), 1) << zip.ErrorText().toStdString();
-    const QList<Entry> ours = entries(zip.ArchiveName());
-    ASSERT_EQ(ours.size(), 1);
-    expectLibzipsOwnEntry(ours[0], dir.path(), name, text);
+    expectLibzipsOwnEntry(packedAlone(dir.filePath(QStringLiteral("w.zip")), name), dir.path(), name, text);
   }
 }
 
@@ -187,6 +194,42 @@ TEST(ZipArchiveTest, AKeptStreamSumsTheMd5ReadFromItsFile) {
     EXPECT_EQ(keptStreamMd5(name), Md5FileHex(name)) << text.size();
   }
   EXPECT_EQ(keptStreamMd5(dir.filePath(QStringLiteral("other.trp"))), QString());
+}
+
+// Bytes of a file's first chunk rewritten after they were streamed (a
+// count set once the file is cut) are deflated anew with it when the
+// stream finishes: the kept stream serves the rewritten file. Its MD5 is
+// kept only when the chunk had not been summed yet. Bytes beyond the
+// first chunk, or among those the next chunk was primed with, are
+// refused and change nothing.
+TEST(ZipArchiveTest, AStreamTakesBytesRewrittenInItsFirstChunk) {
+  QTemporaryDir dir;
+  const QString name = dir.filePath(QStringLiteral("r.trp"));
+  const QByteArray count("0000000042");
+  // Several chunks; less than one.
+  for (const QByteArray &text : {transportLikeText(40000), transportLikeText(300)}) {
+    SCOPED_TRACE(text.size());
+    QByteArray rewritten = text;
+    rewritten.replace(30, count.size(), count);
+    std::unique_ptr<TStreamingDeflate> stream = streamOf(text);
+    ASSERT_TRUE(stream->Rewrite(30, count));
+    // Other bytes of the same size on disk: the archive shows that it took the stream.
+    write(name, QByteArray(text.size(), 'y'));
+    keepDeflatedStream(name, std::move(stream));
+    const QString md5 = QString::fromLatin1(QCryptographicHash::hash(rewritten, QCryptographicHash::Md5).toHex());
+    EXPECT_EQ(keptStreamMd5(name), text.size() > (1 << 20) ? QString() : md5);
+    const Entry ours = packedAlone(dir.filePath(QStringLiteral("r.zip")), name);
+    EXPECT_TRUE(ours.readWhole);
+    EXPECT_TRUE(ours.content == rewritten);
+  }
+  const QByteArray text = transportLikeText(60000);
+  for (const qint64 at : {qint64(1 << 20) + 30, qint64(1 << 20) - 100, qint64(text.size())}) {
+    std::unique_ptr<TStreamingDeflate> stream = streamOf(text);
+    EXPECT_FALSE(stream->Rewrite(at, count)) << at;
+    write(name, text);
+    keepDeflatedStream(name, std::move(stream));
+    EXPECT_EQ(keptStreamMd5(name), Md5FileHex(name)) << at;
+  }
 }
 
 TEST(ZipArchiveTest, AStreamMadeWhileWritingServesOnlyTheUnchangedFileOnce) {

@@ -189,6 +189,29 @@ class OnlineMemory : public ExportMemory {
       "create table kvd_t07 (id varchar2(40) primary key, memo clob, upd_date date, ins_date date, "
       "deleted number(3) default 0)";
 
+  static constexpr int kRows = 24;
+  static constexpr qsizetype kSize = 8 << 20;
+
+  // A value of kSize letters, the pair repeated.
+  static QString longValue(const char *pair) {
+    return QStringLiteral("replace(hex(zeroblob(%1)), '00', '%2')").arg(kSize / 2).arg(QLatin1String(pair));
+  }
+
+  // kRows rows of kvd_t07 whose memo is the value and upd_date the day.
+  static QString longRows(const QString &value, const char *day) {
+    return QStringLiteral("insert into kvd_t07 (id, memo, upd_date, ins_date) with recursive n (x) as (select 1 "
+                          "union all select x + 1 from n where x < %1) select 'K' || x, %2, '%3 00:00:00', "
+                          "'2024-01-01 00:00:00' from n")
+        .arg(kRows)
+        .arg(value, QLatin1String(day));
+  }
+
+  // The own database's rows of kvd_t07 that the condition takes.
+  QString ownRows(const QString &condition) {
+    auto count = own->Session()->Connection().prepare(QStringLiteral("select count(*) from kvd_t07 where ") + condition);
+    return count && count->execute() && count->next() ? count->value(0).toText() : QStringLiteral("<error>");
+  }
+
   std::unique_ptr<TnmqODACConnection> own;
   int copies = 0;
 };
@@ -212,25 +235,30 @@ TEST_F(OnlineMemory, TheOnlineCopyKeepsNothingOfItsRows) {
 // the destination's copies of them, so it must not hold many such rows
 // at once. 24 values of 8 MB, the destination holding none of them.
 TEST_F(OnlineMemory, RowsOfLongValuesAreNotHeldByTheBatch) {
-  constexpr int kRows = 24;
-  constexpr qsizetype kSize = 8 << 20;
-  ASSERT_NO_FATAL_FAILURE(replica(
-      QStringLiteral("long.db"), kLongTable,
-      QStringLiteral("insert into kvd_t07 (id, memo, upd_date, ins_date) with recursive n (x) as (select 1 union all "
-                     "select x + 1 from n where x < %1) select 'K' || x, replace(hex(zeroblob(%2)), '00', 'ab'), "
-                     "'2024-03-01 00:00:00', '2024-01-01 00:00:00' from n")
-          .arg(kRows)
-          .arg(kSize / 2)));
+  ASSERT_NO_FATAL_FAILURE(replica(QStringLiteral("long.db"), kLongTable, longRows(longValue("ab"), "2024-03-01")));
   ASSERT_EQ(own->exec_script(QString::fromLatin1(kLongTable)), QString());
   resetPeak();
   const long resident = statusKb("VmRSS:");
   ASSERT_NO_FATAL_FAILURE(copyOnline(QStringLiteral("kvd_t07")));
   const long peakKb = statusKb("VmHWM:") - resident;
-  auto copied = own->Session()->Connection().prepare(
-      QStringLiteral("select count(*) from kvd_t07 where length(memo) = %1").arg(kSize));
-  ASSERT_TRUE(copied && copied->execute() && copied->next());
-  EXPECT_EQ(copied->value(0).toText(), QString::number(kRows));
+  EXPECT_EQ(ownRows(QStringLiteral("length(memo) = %1").arg(kSize)), QString::number(kRows));
   // A few values at once, as the export holds them, not the rows of a batch.
+  EXPECT_LE(peakKb, 8 * kSize / 1024) << "values of " << kSize / 1024 << " KB";
+}
+
+// The same rows where the destination holds them with long values and the
+// source, newer, with short ones: the destination's rows of a batch are
+// not all read at once either.
+TEST_F(OnlineMemory, TheDestinationsLongValuesAreNotHeldByTheBatch) {
+  ASSERT_NO_FATAL_FAILURE(
+      replica(QStringLiteral("short.db"), kLongTable, longRows(QStringLiteral("'kurz'"), "2024-03-01")));
+  ASSERT_EQ(own->exec_script(QString::fromLatin1(kLongTable)), QString());
+  ASSERT_EQ(own->exec_sql(longRows(longValue("cd"), "2024-02-01")), QString());
+  resetPeak();
+  const long resident = statusKb("VmRSS:");
+  ASSERT_NO_FATAL_FAILURE(copyOnline(QStringLiteral("kvd_t07")));
+  const long peakKb = statusKb("VmHWM:") - resident;
+  EXPECT_EQ(ownRows(QStringLiteral("memo = 'kurz'")), QString::number(kRows));
   EXPECT_LE(peakKb, 8 * kSize / 1024) << "values of " << kSize / 1024 << " KB";
 }
 

@@ -303,6 +303,49 @@ TEST_F(OnlineTest, BatchesMatchEveryKeyAcrossTheirEdges) {
   }
 }
 
+// Rows of long values go in batches cut by their sizes and the sizes of
+// the destination's rows: every key still meets its own row, a newer one
+// in the destination stays and an older one is replaced.
+TEST_F(OnlineTest, BatchesCutByTheSizeOfLongValuesMatchEveryKey) {
+  const QString table = QStringLiteral("create table kvd_t08 (id varchar2(40) primary key, memo clob, upd_date date, "
+                                       "ins_date date, deleted number(3) default 0)");
+  run(table);
+  ASSERT_TRUE(server.execute(table));
+  // id, letters of its memo (twice a repeated pair), upd_date in March.
+  const auto insert = [](DbConnection &db, const QString &id, const char *pair, int kb, int day) {
+    ASSERT_TRUE(db.execute(QStringLiteral("insert into kvd_t08 (id, memo, upd_date, ins_date) values ('%1', "
+                                          "replace(hex(zeroblob(%2)), '00', '%3'), '2024-03-%4 00:00:00', "
+                                          "'2024-01-01 00:00:00')")
+                               .arg(id)
+                               .arg(kb * 512)
+                               .arg(QLatin1String(pair))
+                               .arg(day, 2, 10, QLatin1Char('0'))))
+        << db.lastError().text.toStdString();
+  };
+  DbConnection &ownDb = connection->Session()->Connection();
+  for (int i = 1; i <= 12; ++i) {
+    const QString id = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+    insert(server, id, "sq", 700 + 300 * (i % 4), 10);
+    if (i % 2 == 0) insert(ownDb, id, i % 4 == 2 ? "nn" : "aa", 2500, i % 4 == 2 ? 20 : 1);
+  }
+  TTransReplica replica;
+  prepare(replica, true);
+  replica.WriteMode = 1;
+  ASSERT_TRUE(line(replica, QStringLiteral("select * from kvd_t08 t where 1 = 1")));
+  QStringList expected;
+  for (int i = 1; i <= 12; ++i)
+    expected << QStringLiteral("%1:%2:%3")
+                    .arg(i, 2, 10, QLatin1Char('0'))
+                    .arg(i % 4 == 2 ? QStringLiteral("n") : QStringLiteral("s"))
+                    .arg(i % 4 == 2 ? 2500 * 1024 : (700 + 300 * (i % 4)) * 1024);
+  EXPECT_EQ(rowsOf(ownDb, QStringLiteral("select id, substr(memo, 1, 1), length(memo) from kvd_t08 order by id"),
+                   QLatin1Char(':')),
+            expected);
+  EXPECT_EQ(replica.ProcessedCount, 12);
+  EXPECT_EQ(replica.ChangedCount, 9);  // six new rows, three older ones
+  EXPECT_EQ(replica.FailedCount, 0);
+}
+
 // A row in the middle of a batch cannot be copied: the rows before it are
 // saved, none after it, and the count of processed rows ends one past it.
 TEST_F(OnlineTest, ACopyThatFailsInABatchKeepsTheRowsBeforeIt) {
@@ -505,7 +548,16 @@ TEST_F(OnlineTest, MsSqlReplicaGetsItsDialectAndBoundKeys) {
   TTransReplica replica;
   prepare(replica, true);
   ASSERT_NE(db, nullptr);
-  db->addAnswer(QStringLiteral("select\\s+id\\s+from kvd_t06"), DbScriptAnswer::withRows({"id"}, {{DbValue("x'1")}}));
+  // Its table has a CLOB, whose size the key query reads as SQL Server counts it.
+  DbScriptAnswer probe;
+  for (const auto &[name, type] : {std::pair{"id", DbColumnType::Text}, std::pair{"memo", DbColumnType::Clob}}) {
+    probe.columns.emplace_back();
+    probe.columns.back().name = QString::fromLatin1(name);
+    probe.columns.back().type = type;
+  }
+  db->addAnswer(QStringLiteral("where\\s+1 = 2"), probe);
+  db->addAnswer(QStringLiteral("select\\s+id,.* from kvd_t06"),
+                DbScriptAnswer::withRows({"id", "NMQ_LONG_BYTES"}, {{DbValue("x'1"), DbValue(qint64(7))}}));
   db->addAnswer(QStringLiteral("where id in "), DbScriptAnswer::withRows({"id", "name"}, {{DbValue("x'1"), DbValue("ms")}}));
   replica.WriteMode = 0;
   const QString mssql = QStringLiteral("select * from kvd_t06 t where 1 = 1");
@@ -515,6 +567,7 @@ TEST_F(OnlineTest, MsSqlReplicaGetsItsDialectAndBoundKeys) {
   // The data layer declares the parameter with its value as a quoted literal.
   const QString sent = db->statements().join(QStringLiteral("\n"));
   EXPECT_TRUE(sent.contains(QStringLiteral("set @K1 = N'x''1'"))) << sent.toStdString();
+  EXPECT_TRUE(sent.contains(QStringLiteral("id, coalesce(datalength(memo), 0) as NMQ_LONG_BYTES"))) << sent.toStdString();
   EXPECT_TRUE(sent.contains(QStringLiteral("select * from kvd_t06 where id in (@K1) order by id"))) << sent.toStdString();
   EXPECT_TRUE(sent.contains(QStringLiteral("(t.ins_date <= convert( datetime, '01.06.2024 12:00:00', 104))")))
       << sent.toStdString();

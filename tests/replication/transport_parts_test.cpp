@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "platform/parallel_deflate.h"
 #include "replication/md5_sidecar.h"
 #include "replication/repli_def.h"
 #include "tests/replication/repli_fixture.h"
@@ -100,6 +101,9 @@ TEST_F(TransportParts, RowsBeyondTheBoundGoIntoNumberedFilesOfTheSameRows) {
     EXPECT_EQ(written[i], QStringLiteral("REPLI_081124_103000_K01_003_001_%1.trp").arg(i + 1, 5, 10, QLatin1Char('0')));
     EXPECT_LE(QFileInfo(out(written[i])).size(), 2000);
     EXPECT_EQ(contents(md5FileName(out(written[i]))), md5Of(out(written[i])));
+    // Packed from the stream made as it was written, also the file whose
+    // count was set when it was cut.
+    EXPECT_EQ(keptStreamMd5(out(written[i])).toLatin1(), md5Of(out(written[i])));
     const QStringList described = blocks(out(written[i]));
     ASSERT_EQ(described.size(), 1);
     EXPECT_TRUE(described.first().startsWith(QStringLiteral("kvd_t20 8 id = "))) << described.first().toStdString();
