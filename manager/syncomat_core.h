@@ -24,6 +24,7 @@
 #include "manager/archive_outbox.h"
 #include "manager/core_progress.h"
 #include "manager/pass_lock.h"
+#include "manager/program_waits.h"
 #include "platform/date_time.h"
 #include "platform/string_list.h"
 
@@ -96,7 +97,7 @@ class TSyncomatCore : public QObject {
   bool doRepli(int &errorState, bool information, TDateTime passTime, int kind);
   bool RunDelivered() const { return runDelivered_; }
   // The pause after the import that keeps its row ahead of the export row.
-  int importPauseMs = 1000;
+  int importPauseMs = defaultImportPauseMs();
   QString GetStatusTrimmed() const;
 
   // ---- Protocol and error state ----------------------------------------------------
