@@ -37,7 +37,7 @@ TnmqContext &ctx() { return *nmqContext(); }
 }  // namespace
 
 TSyncomatCore::TSyncomatCore(QObject *owner) : QObject(owner) {
-  timer1_.setInterval(defaultTimerTickMs());
+  timer1_.setInterval(1000);
   connect(&timer1_, &QTimer::timeout, this, &TSyncomatCore::timer1Timer);
   setupDatasource(dsS1722_, cdsS1722_, QStringLiteral("S1722"));
   setupDatasource(dsS172201_, cdsS172201_, QStringLiteral("S172201"));

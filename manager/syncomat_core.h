@@ -23,8 +23,8 @@
 #include "foundation/context_storer.h"
 #include "manager/archive_outbox.h"
 #include "manager/core_progress.h"
+#include "manager/import_pause.h"
 #include "manager/pass_lock.h"
-#include "manager/program_waits.h"
 #include "platform/date_time.h"
 #include "platform/string_list.h"
 

@@ -90,13 +90,12 @@ class ProgramTest : public ConnectionTest {
   }
 
   // The environment of a scheduled run: no display, home and temporary
-  // folders inside the test's folder, and the program's waits as the test
-  // asks for them (see pauseAfterImportMs).
+  // folders inside the test's folder, and the pause after each
+  // participant's import that the test asks for (see pauseAfterImportMs).
   QProcessEnvironment programEnvironment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QLatin1String(variable));
     env.insert(QStringLiteral("NMQ_IMPORT_PAUSE_MS"), QString::number(pauseAfterImportMs));
-    env.insert(QStringLiteral("NMQ_TIMER_TICK_MS"), QString::number(timerTickMs));
     env.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("home")));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("home")));
@@ -273,9 +272,7 @@ class ProgramTest : public ConnectionTest {
 
   QString program;
   QByteArray output;
-  // The program's waits of a second, which no test here needs whole: the
-  // pause after a participant's import, and the tick of its timer, whose
-  // first one starts the pass of a terminate run.
+  // The program's pause after a participant's import (a second): none,
+  // unless a test needs a run as long as the program's own.
   int pauseAfterImportMs = 0;
-  int timerTickMs = 100;
 };
