@@ -65,6 +65,8 @@ function(nmq_test_suite name)
   # links it; no test finds data through it, and a value that is the same
   # in every configuration keeps the objects shareable (see tests/).
   set_target_properties(${name} PROPERTIES QT_TESTCASE_BUILDDIR ${CMAKE_CURRENT_SOURCE_DIR})
+  # Its sources start from the test programs' precompiled headers.
+  set_target_properties(${name} PROPERTIES NMQ_TEST_PROGRAM ON)
 endfunction()
 
 # nmq_test_groups(NAME PROPERTIES...): the tests of program NAME as

@@ -25,6 +25,7 @@
 #include "foundation/context_storer.h"
 #include "manager/archive_outbox.h"
 #include "manager/core_progress.h"
+#include "manager/import_pause.h"
 #include "manager/pass_lock.h"
 #include "platform/date_time.h"
 #include "platform/string_list.h"
@@ -107,7 +108,7 @@ class TSyncomatCore : public QObject {
   bool doRepli(int &errorState, bool information, TDateTime passTime, int kind);
   bool RunDelivered() const { return runDelivered_; }
   // The pause after the import that keeps its row ahead of the export row.
-  int importPauseMs = 1000;
+  int importPauseMs = defaultImportPauseMs();
   QString GetStatusTrimmed() const;
 
   // ---- Protocol and error state ----------------------------------------------------

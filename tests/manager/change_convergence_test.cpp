@@ -159,6 +159,8 @@ class ChangeConvergence : public ProgramTest {
     std::optional<LockWatch> watch;
     if (turns) watch.emplace(database(QStringLiteral("client")));
     QProcess client;
+    // The saves are counted over the whole run, the program's pause included.
+    pauseAfterImportMs = 1000;
     QProcessEnvironment env = programEnvironment();
     env.insert(QStringLiteral("NMQ_CLOCK_AT"), QStringLiteral("2024-03-07 11:00:20"));
     startProgram(client, QStringLiteral("client"), env);

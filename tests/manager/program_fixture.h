@@ -90,10 +90,12 @@ class ProgramTest : public ConnectionTest {
   }
 
   // The environment of a scheduled run: no display, home and temporary
-  // folders inside the test's folder.
+  // folders inside the test's folder, and the pause after each
+  // participant's import that the test asks for (see pauseAfterImportMs).
   QProcessEnvironment programEnvironment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QLatin1String(variable));
+    env.insert(QStringLiteral("NMQ_IMPORT_PAUSE_MS"), QString::number(pauseAfterImportMs));
     env.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("home")));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("home")));
@@ -270,4 +272,7 @@ class ProgramTest : public ConnectionTest {
 
   QString program;
   QByteArray output;
+  // The program's pause after a participant's import (a second): none,
+  // unless a test needs a run as long as the program's own.
+  int pauseAfterImportMs = 0;
 };
