@@ -220,6 +220,9 @@ class TTransportImporter {
     QStringList fields;
     int mode = 3;
     bool tree = false, keepExisting = false, updateAlways = false;
+    // Its writes are held until it ends and undone when it fails: it
+    // deletes or marks deleted before it writes again (mode 2, a tree's root).
+    bool held = false;
     QString key;  // the skip list's one entry, empty for none
     int keyColumn = -1;  // the column rows are looked up by
     QSet<QString> fileKeys;  // a detail block's keys, as the file carries them
@@ -578,9 +581,9 @@ bool TTransportImporter::nextBlock(bool &more) {
   lastMode_ = block.mode;
   bool ok = importBlock(block);
   // The block's rows are committed at its end, and before a failure is
-  // told; a block that replaces rows (mode 2) is undone instead, so its
-  // table stays as it was.
-  const bool undo = !ok && block.mode == 2;
+  // told; a block that replaces rows (mode 2, a tree's root) is undone
+  // instead, so its table stays as it was.
+  const bool undo = !ok && block.held;
   if (const QString ended = undo ? transaction_.rollback() : transaction_.commit(); !ended.isEmpty()) {
     if (error_.isEmpty()) fail(ended);
     ok = false;
@@ -725,6 +728,9 @@ bool TTransportImporter::treeRootDelete(Block &block) {
   block.updateAlways = true;
   if (block.table.isEmpty() || isEmptyTransportKey(block.linkValue)) return true;
   if (!admitWhere(block)) return false;
+  // A root marked deleted by a file that then fails is not written again.
+  block.held = true;
+  transaction_.holdBlock();
   if (runWhereStatement(block, importSoftDeleteSql(args_.connection, block.header), DbUntrustedLimits::Write::Update))
     return true;
   fail(QStringLiteral("Fehler bei exec_sql: ") + gloParamStr("GloReconcileText") + crlf + block.table +
@@ -1055,6 +1061,7 @@ bool TTransportImporter::appendBlock(Block &block) {
   // Mode 2 has deleted what its WHERE selects: the target holds no row of
   // it either way.
   if (block.mode == 2) {
+    block.held = true;
     transaction_.holdBlock();
     if (!admitWhere(block)) return false;
     if (!runWhereStatement(block, importDeleteSql(args_.connection, block.header), DbUntrustedLimits::Write::Delete)) {

@@ -13,6 +13,7 @@
 
 #include "foundation/progress_dialog.h"
 #include "foundation/progress_headless_view.h"
+#include "replication/transport_file_pieces.h"
 #include "tests/replication/folder_import_fixture.h"
 
 namespace {
@@ -184,6 +185,72 @@ TEST_F(ImportReading, AFileChangedAfterItsCheckGivesNoRowItsSidecarDoesNotVouchF
       QFile::remove(md5FileName(file));
     }
   }
+}
+
+// A tree's root row whose file changes under its import after the root was
+// marked deleted (to be written again from the file): the file fails and
+// waits, and the root stays as it was, not marked deleted by a file that
+// wrote nothing of it; the next pass over the file as it was writes it.
+TEST_F(ImportReading, ARootRowChangedUnderItsImportStaysAsItWas) {
+  setProgressViewFactory([](TfrmProgressDlg &) { return std::make_unique<MessagesView>(); }, true);
+  const auto restore = qScopeGuard([] { setProgressViewFactory({}); });
+  c = newConnection(QStringLiteral(":memory:"));
+  ASSERT_TRUE(c->openConnection(true, false));
+  ASSERT_EQ(s(c->exec_sql(QStringLiteral("create table KVD_T03 (ID varchar2(32) primary key, NAME varchar2(40), "
+                                         "DOC clob, UPD_DATE date, DELETED number(2), DEL_USER number(10), "
+                                         "DEL_DATE date)"))),
+            "");
+  ASSERT_EQ(s(c->exec_sql(QStringLiteral("insert into KVD_T03 (ID, NAME, DOC, UPD_DATE, DELETED) values ('R1', "
+                                         "'Wurzel alt', 'alt', to_date('01.03.2024 12:00:00', "
+                                         "'dd.mm.yyyy hh24:mi:ss'), 0)"))),
+            "");
+  // The root's value reaches into the file's third piece, where the writer
+  // changes a byte.
+  const QStringList fields{"ID", "NAME", "DOC", "UPD_DATE", "DELETED", "DEL_DATE"};
+  const QString doc(200000, QLatin1Char('w'));
+  const QList<BlockSpec> blocks{{QStringLiteral("select * from KVD_T03 where ID = 'R1'"), fields, 4,
+                                 {{QStringLiteral("R1"), QStringLiteral("Wurzel neu"), doc,
+                                   QStringLiteral("02.03.2024 12:00:00"), QStringLiteral("0"), QString()}},
+                                 QStringLiteral("ID"), QString(), QStringLiteral("R1")}};
+  const QString file = inputFile(blocks);
+  QByteArray original;
+  {
+    QFile read(file);
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    original = read.readAll();
+  }
+  ASSERT_GT(original.size(), 3 * TTransportFilePieces::kPieceSize);
+  bool changed = false;
+  QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, [&] {
+      for (QDirIterator it(in, {QStringLiteral("*.trp")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        QFile taken(it.next());
+        if (taken.size() != original.size() || !taken.open(QIODevice::ReadWrite)) continue;
+        changed = taken.seek(150000) && taken.write("X", 1) == 1;
+      }
+    });
+  });
+  qint64 ms = 0;
+  long grownKb = 0;
+  EXPECT_FALSE(importFolder(ms, grownKb));
+  ASSERT_TRUE(changed);
+  EXPECT_TRUE(repliProtocolText.contains(QStringLiteral(" wurde während ihres Imports verändert.")))
+      << s(repliProtocolText);
+  const auto root = [&] {
+    auto st = c->Session()->Connection().prepare(
+        QStringLiteral("select name || ' ' || coalesce(deleted, 0) || ' ' || length(doc) from KVD_T03 where id = 'R1'"));
+    return st && st->execute() && st->next() ? st->value(0).toText() : QStringLiteral("<none>");
+  };
+  EXPECT_EQ(root(), "Wurzel alt 0 3");
+  // The writer puts the file back as its sidecar vouches for it.
+  ASSERT_TRUE(QFileInfo::exists(file));
+  {
+    QFile back(file);
+    ASSERT_TRUE(back.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(back.write(original), original.size());
+  }
+  EXPECT_TRUE(importFolder(ms, grownKb)) << s(repliProtocolText);
+  EXPECT_EQ(root(), "Wurzel neu 0 200000");
 }
 
 // One value of 32 MB, as a CLOB (through the blob table) and as a BLOB, in
