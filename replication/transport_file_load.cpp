@@ -67,6 +67,11 @@ bool TCheckedFileDevice::open(OpenMode mode) {
   piece_.clear();
   pieceAt_ = pos_ = 0;
   failed_ = false;
+  // An empty file has no last piece whose read would find it going on.
+  if (char byte = 0; pieces_.Size() == 0 && readFully(file_, &byte, 1) != 0) {
+    failed_ = true;
+    pieces_.NoteChanged();
+  }
   return QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 

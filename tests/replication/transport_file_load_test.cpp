@@ -50,6 +50,7 @@ TEST(TransportFileLoad, HandsOutOnlyPiecesTheScanSaw) {
       {"cut after a piece", 2 * kPiece + 100, [](QByteArray &b) { b.truncate(kPiece); }, kPiece},
       {"a byte added", 2 * kPiece + 100, [](QByteArray &b) { b += 'X'; }, 2 * kPiece},
       {"a byte added to whole pieces", 2 * kPiece, [](QByteArray &b) { b += 'X'; }, kPiece},
+      {"bytes added to an empty file", 0, [](QByteArray &b) { b += "KAVOR"; }, 0},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.change);
@@ -66,7 +67,8 @@ TEST(TransportFileLoad, HandsOutOnlyPiecesTheScanSaw) {
     const bool changed = c.handedOut >= 0;
     EXPECT_EQ(read, changed ? bytes.left(c.handedOut) : bytes);
     EXPECT_EQ(scan.Pieces()->Changed(), changed);
-    EXPECT_EQ(file->HasError(), changed);
+    // An empty file's end is found without a read.
+    EXPECT_EQ(file->HasError(), changed && c.size > 0);
   }
 }
 
