@@ -118,6 +118,37 @@ TEST_F(TransportParts, RowsBeyondTheBoundGoIntoNumberedFilesOfTheSameRows) {
   EXPECT_EQ(filesInOut(), expected);
 }
 
+// Rows that end exactly at the bound fill their file to it; a byte less
+// moves the last of them on, a byte more changes nothing: every row once,
+// in order, and no file without rows.
+TEST_F(TransportParts, RowsEndingAtTheBoundFillTheirFile) {
+  line(QStringLiteral("select * from kvd_t20 t"));
+  customers(40, 100);
+  ASSERT_TRUE(exportWithin(1 << 30)) << repliProtocolText.toStdString();
+  const QByteArray whole = rowsOf(out(written.first()));
+  const qint64 row = whole.size() / 40;
+  const qint64 header = QFileInfo(out(written.first())).size() - whole.size();
+  ASSERT_EQ(row * 40, whole.size());
+  const struct {
+    qint64 bound;
+    int files;
+  } cases[] = {{header + 10 * row, 4}, {header + 10 * row - 1, 5}, {header + 10 * row + 1, 4}, {header + row, 40}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.bound);
+    QDir(path(QStringLiteral("out"))).removeRecursively();
+    QDir(dir.path()).mkdir(QStringLiteral("out"));
+    ASSERT_TRUE(exportWithin(c.bound)) << repliProtocolText.toStdString();
+    EXPECT_EQ(written.size(), c.files);
+    QByteArray rows;
+    for (const QString &file : written) {
+      EXPECT_LE(QFileInfo(out(file)).size(), c.bound);
+      EXPECT_GT(rowsOf(out(file)).size(), 0) << file.toStdString();
+      rows += rowsOf(out(file));
+    }
+    EXPECT_EQ(rows, whole);
+  }
+}
+
 TEST_F(TransportParts, ATreeGoesWholeIntoOneFile) {
   ASSERT_NO_FATAL_FAILURE(trees());
   line(QStringLiteral("select * from kvd_t20 t"));
