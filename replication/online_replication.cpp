@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QUuid>
 #include <vector>
 
@@ -500,12 +501,17 @@ bool TOnlineReplication::Line::copyBatch(std::vector<Needed> &batch) {
   if (!weighTargetRows(batch)) return false;
   std::vector<Needed> part;
   qint64 bytes = 0;
-  for (const Needed &n : batch) {
+  // Keys an earlier part copied: the destination holds them now, though
+  // it lacked them when the batch was weighed (a key S holds twice).
+  QSet<QString> copied;
+  for (Needed n : batch) {
     if (!part.empty() && bytes + n.bytes > kBatchBytes) {
       if (!copyPart(part, true)) return false;
+      for (const Needed &done : part) copied.insert(done.key);
       part.clear();
       bytes = 0;
     }
+    n.inTarget = n.inTarget || copied.contains(n.key);
     part.push_back(n);
     bytes += n.bytes;
   }

@@ -346,6 +346,41 @@ TEST_F(OnlineTest, BatchesCutByTheSizeOfLongValuesMatchEveryKey) {
   EXPECT_EQ(replica.FailedCount, 0);
 }
 
+// A line whose select meets a key twice (a join) where the destination
+// lacks it and its long values put the two in parts of their own: the
+// second finds the copy the first made, as in one part.
+TEST_F(OnlineTest, AKeyTwiceInPartsOfItsOwnIsCopiedOnce) {
+  for (const QString &sql : {QStringLiteral("create table kvd_t09 (id varchar2(40) primary key, memo clob, "
+                                            "upd_date date, ins_date date, deleted number(3) default 0)"),
+                             QStringLiteral("create table kvd_t10 (t09_id varchar2(40), nr number(3))")}) {
+    run(sql);
+    ASSERT_TRUE(server.execute(sql));
+  }
+  for (const QString &sql :
+       {QStringLiteral("insert into kvd_t09 (id, memo, upd_date, ins_date) values ('00', "
+                       "replace(hex(zeroblob(524288)), '00', 'sq'), '2024-03-10 00:00:00', '2024-01-01 00:00:00')"),
+        QStringLiteral("insert into kvd_t09 (id, memo, upd_date, ins_date) values ('01', "
+                       "replace(hex(zeroblob(524288)), '00', 'sq'), '2024-03-10 00:00:00', '2024-01-01 00:00:00')"),
+        QStringLiteral("insert into kvd_t10 (t09_id, nr) values ('00', 1)"),
+        QStringLiteral("insert into kvd_t10 (t09_id, nr) values ('01', 1)"),
+        QStringLiteral("insert into kvd_t10 (t09_id, nr) values ('01', 2)")})
+    ASSERT_TRUE(server.execute(sql)) << server.lastError().text.toStdString();
+  DbConnection &ownDb = connection->Session()->Connection();
+  // The destination holds the first key with a longer value: its part
+  // takes the next row, and the key's second row goes in a part of its own.
+  ASSERT_TRUE(ownDb.execute(QStringLiteral("insert into kvd_t09 (id, memo, upd_date, ins_date) values ('00', "
+                                           "replace(hex(zeroblob(1048576)), '00', 'aa'), '2024-03-01 00:00:00', "
+                                           "'2024-01-01 00:00:00')")));
+  TTransReplica replica;
+  prepare(replica, true);
+  replica.WriteMode = 1;
+  line(replica, QStringLiteral("select t.* from kvd_t09 t, kvd_t10 x where x.t09_id = t.id order by t.id"));
+  EXPECT_EQ(rowsOf(ownDb, QStringLiteral("select id, substr(memo, 1, 1), length(memo) from kvd_t09 order by id"),
+                   QLatin1Char(':')),
+            (QStringList{QStringLiteral("00:s:1048576"), QStringLiteral("01:s:1048576")}));
+  EXPECT_EQ(replica.FailedCount, 0);
+}
+
 // A row in the middle of a batch cannot be copied: the rows before it are
 // saved, none after it, and the count of processed rows ends one past it.
 TEST_F(OnlineTest, ACopyThatFailsInABatchKeepsTheRowsBeforeIt) {
