@@ -180,7 +180,7 @@ bool TSyncomatCore::runImport(bool information, const QString &inputFolder, cons
   const bool result =
       transportImportDir(nullptr, connection_.get(), inputFolder, &pb2, &pb3, &label2, &label3, information,
                          getParam(QStringLiteral("OpenRelations")) != QLatin1String("0"),
-                         {dsS1722_.asString(QStringLiteral("code")), definitionFilter_});
+                         {dsS1722_.asString(QStringLiteral("code")), definitionFilter_}, outbox_.Marker());
   if (information) return result;
   // Keeps the import row's time ahead of the export row's. The window
   // stays served meanwhile; the loop sleeps until an event or the end.

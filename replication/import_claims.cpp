@@ -1,6 +1,8 @@
 // The folder "Import" of the transport files an import has taken.
 #include "replication/import_claims.h"
 
+#include <QRegularExpression>
+
 #include <cerrno>
 
 #include "platform/fault_point.h"
@@ -22,17 +24,20 @@ QString folderReason(const TOwnFolder &folder) {
   return text;
 }
 
-// Renames name from one open folder into the other; the reason when not.
-bool moveEntry(const TOwnFolder &from, const TOwnFolder &to, const QString &name, QString &reason) {
-  if (from.RenameFile(name, to, name)) return true;
+// Renames name from one open folder into the other (under newName when
+// given); the reason when not.
+bool moveEntry(const TOwnFolder &from, const TOwnFolder &to, const QString &name, QString &reason,
+               const QString &newName = {}) {
+  if (from.RenameFile(name, to, newName.isEmpty() ? name : newName)) return true;
   reason = systemErrorText(errno);
   return false;
 }
 
-// Renames name into the other folder where no entry has that name: a file
-// of the same name taken by a live run stays its own.
-bool takeEntry(const TOwnFolder &from, const TOwnFolder &to, const QString &name, QString &reason) {
-  if (from.RenameFileNoReplace(name, to, name)) return true;
+// Renames name into the other folder (or this one) where no entry has that
+// name: a file of the same name taken by a live run stays its own.
+bool takeEntry(const TOwnFolder &from, const TOwnFolder &to, const QString &name, QString &reason,
+               const QString &newName = {}) {
+  if (from.RenameFileNoReplace(name, to, newName.isEmpty() ? name : newName)) return true;
   reason = systemErrorText(errno);
   return false;
 }
@@ -41,6 +46,20 @@ bool removeEntry(const TOwnFolder &folder, const QString &name, QString &reason)
   if (folder.RemoveFile(name)) return true;
   reason = systemErrorText(errno);
   return false;
+}
+
+// The name of a taken file marked with an installation's identity.
+QString markedName(const QString &name, const QString &identity) { return name + QLatin1Char('.') + identity; }
+
+// Sets name (as the file arrived) and marker (the identity) of a marked
+// file's entry; False for any other entry.
+bool readMark(const QString &entry, QString &name, QString &marker) {
+  static const QRegularExpression marked(QStringLiteral("^(.+\\.[tT][rR][pP])\\.([0-9a-f]{16})$"));
+  const QRegularExpressionMatch match = marked.match(entry);
+  if (!match.hasMatch()) return false;
+  name = match.captured(1);
+  marker = match.captured(2);
+  return true;
 }
 
 QString notSettled(const QString &file, const QString &reason) {
@@ -62,15 +81,39 @@ int TImportClaims::Waiting() {
   return open(false, reason) ? int(folder_.Files(QStringLiteral("*.trp")).size()) : 0;
 }
 
-TClaim TImportClaims::lockIn(const TOwnFolder &folder, const QString &name) {
-  held_ = folder.LockFile(name);
+TClaim TImportClaims::lockIn(const TOwnFolder &folder, const QString &entry, const QString &name) {
+  held_ = folder.LockFile(entry);
   if (!held_.valid()) return errno == EWOULDBLOCK || errno == ENOENT ? TClaim::Elsewhere : TClaim::Failed;
-  if (folder.HoldsOpenFile(name, held_)) return TClaim::Taken;
+  heldName_ = name.isEmpty() ? entry : name;
+  heldEntry_ = entry;
+  if (folder.HoldsOpenFile(entry, held_)) return TClaim::Taken;
   held_.reset();  // renamed or removed before the lock was had
   return TClaim::Elsewhere;
 }
 
-QString TImportClaims::Recover(const TImportLog &log) {
+QString TImportClaims::entry(const QString &name) const {
+  return held_.valid() && name == heldName_ ? heldEntry_ : name;
+}
+
+// A marked file's sidecar follows its mark; a run gone in between left it
+// under the name's, which then no other file of that name can have.
+QString TImportClaims::sidecarOf(const QString &name) const {
+  const QString own = md5FileName(entry(name));
+  if (folder_.Holds(own)) return own;
+  const QString unmarked = md5FileName(name);
+  if (own != unmarked && folder_.Holds(unmarked) && !folder_.Holds(name) && !input_.Holds(name)) return unmarked;
+  return {};
+}
+
+// Whether a marked file of that name lies in "Import", looked up afresh.
+bool TImportClaims::holdsMarked(const QString &name) const {
+  QString arrived, marker;
+  for (const QString &entry : folder_.Files(QStringLiteral("*.trp.*")))
+    if (readMark(entry, arrived, marker) && arrived == name) return true;
+  return false;
+}
+
+QString TImportClaims::Recover(const TImportLog &log, QString &notes) {
   QString reason;
   if (!open(false, reason))
     return folder_.Fault() == TFolderFault::Missing ? QString() : reason + QLatin1Char('.') + kCrLf;
@@ -80,27 +123,37 @@ QString TImportClaims::Recover(const TImportLog &log) {
     return QStringLiteral("Die Datei ") + folder_.Path() + links.first() +
            QStringLiteral(" ist eine symbolische Verknüpfung und wird nicht gelesen.") + kCrLf;
   QString failures;
-  for (const QString &sidecar : folder_.Files(QStringLiteral("*.trp.md5"))) failures += settleSidecar(sidecar);
-  for (const QString &name : folder_.Files(QStringLiteral("*.trp"))) failures += settleFile(name, log);
+  QString name, marker;
+  for (const QString &sidecar : folder_.Files(QStringLiteral("*.md5"))) {
+    const QString owner = sidecar.chopped(4);
+    if (readMark(owner, name, marker))
+      failures += settleSidecar(sidecar, owner, name);
+    else if (owner.endsWith(QLatin1String(".trp"), Qt::CaseInsensitive))
+      failures += settleSidecar(sidecar, owner, owner);
+  }
+  for (const QString &file : folder_.Files(QStringLiteral("*.trp"))) failures += settleFile(file, log);
+  for (const QString &entry : folder_.Files(QStringLiteral("*.trp.*")))
+    if (readMark(entry, name, marker)) failures += settleMarked(entry, name, marker, log, notes);
   return failures;
 }
 
-// A sidecar without its file: the file is back in the input folder (put
-// back, or not yet taken: a live run that holds it there is taking it), or
-// it was removed after its import. A file goes from the input folder into
-// "Import" and on, or back: looked up there, here and there again, it is
-// found wherever it still is.
-QString TImportClaims::settleSidecar(const QString &sidecar) {
-  const QString file = sidecar.chopped(4);
-  if (folder_.Holds(file)) return {};  // settled with its file
-  if (!input_.Holds(file)) return folder_.Holds(file) || input_.Holds(file) ? QString() : settleLoneSidecar(sidecar);
-  QString reason;
+// A sidecar without its file (owner, the file's entry, arrived as file):
+// the file is back in the input folder (put back, or not yet taken: a live
+// run that holds it there is taking it), or it was removed after its
+// import. A file goes from the input folder into "Import", is marked there
+// and goes on, or back: looked up there, here and there again, it is found
+// wherever it still is.
+QString TImportClaims::settleSidecar(const QString &sidecar, const QString &owner, const QString &file) {
+  const auto taken = [&] { return folder_.Holds(owner) || (owner == file && holdsMarked(file)); };
+  if (taken()) return {};  // settled with its file
+  if (!input_.Holds(file)) return taken() || input_.Holds(file) ? QString() : settleLoneSidecar(sidecar);
   switch (lockIn(input_, file)) {
     case TClaim::Elsewhere: return {};
     case TClaim::Failed: return notSettled(folder_.Path() + sidecar, systemErrorText(errno));
     case TClaim::Taken: break;
   }
-  const bool settled = !folder_.Holds(sidecar) || moveEntry(folder_, input_, sidecar, reason);
+  QString reason;
+  const bool settled = !folder_.Holds(sidecar) || moveEntry(folder_, input_, sidecar, reason, md5FileName(file));
   Release();
   return settled ? QString() : notSettled(folder_.Path() + sidecar, reason);
 }
@@ -130,6 +183,39 @@ QString TImportClaims::settleFile(const QString &name, const TImportLog &log) {
   return settled ? QString() : notSettled(folder_.Path() + name, reason);
 }
 
+// A marked file of a run that is gone (entry, arrived as name, marked by
+// the installation marker): removed when the log lists it as imported;
+// else put back when the mark is this installation's or one this database
+// knows, as its rows are in no other database; else left to the
+// installation that marked it.
+QString TImportClaims::settleMarked(const QString &entry, const QString &name, const QString &marker,
+                                    const TImportLog &log, QString &notes) {
+  switch (lockIn(folder_, entry, name)) {
+    case TClaim::Elsewhere: return {};
+    case TClaim::Failed: return notSettled(folder_.Path() + entry, systemErrorText(errno));
+    case TClaim::Taken: break;
+  }
+  bool listed = false;
+  bool known = marker == identity_;
+  QString reason;
+  if (!log.Lists(name, getFileMd5(HeldPath(name), false), listed, reason)) {
+    Release();
+    return QStringLiteral("Das Import-Protokoll konnte nicht gelesen werden: ") + reason + kCrLf;
+  }
+  if (!listed && !known && known_ && !known_(marker, known, reason)) {
+    Release();
+    return QStringLiteral("Die gestempelten Läufe konnten nicht gelesen werden: ") + reason + kCrLf;
+  }
+  if (listed || known) {
+    const bool settled = listed ? Remove(name, reason) : PutBack(name, reason);
+    return settled ? QString() : notSettled(folder_.Path() + entry, reason);
+  }
+  Release();
+  notes += QStringLiteral("Die Datei ") + input_.Path() + name + QStringLiteral(" wartet auf die Installation ") +
+           marker + QStringLiteral(", die sie importiert hat, und wird hier nicht importiert.") + kCrLf;
+  return {};
+}
+
 TClaim TImportClaims::Lock(const QString &name, QString &reason) {
   const TClaim claim = lockIn(input_, name);
   if (claim == TClaim::Failed) reason = systemErrorText(errno);
@@ -148,14 +234,25 @@ bool TImportClaims::Take(const QString &name, QString &reason) {
   return false;
 }
 
+bool TImportClaims::Mark(const QString &name, QString &reason) {
+  if (identity_.isEmpty()) return true;
+  const QString marked = markedName(name, identity_);
+  if (!takeEntry(folder_, folder_, entry(name), reason, marked)) return false;
+  heldEntry_ = marked;
+  faultPoint("import-mark");
+  // The import checks the sidecar of the name it reads.
+  return takeEntry(folder_, folder_, md5FileName(name), reason, md5FileName(marked));
+}
+
 void TImportClaims::Release() { held_.reset(); }
 
-bool TImportClaims::Holds(const QString &name) const { return folder_.HoldsOpenFile(name, held_); }
+bool TImportClaims::Holds(const QString &name) const { return folder_.HoldsOpenFile(entry(name), held_); }
 
 bool TImportClaims::PutBack(const QString &name, QString &reason) {
-  const QString sidecar = md5FileName(name);
-  const bool back = moveEntry(folder_, input_, name, reason) &&
-                    (!folder_.Holds(sidecar) || moveEntry(folder_, input_, sidecar, reason));
+  const QString sidecar = sidecarOf(name);
+  const bool back = moveEntry(folder_, input_, entry(name), reason, name) &&
+                    (sidecar.isEmpty() || !folder_.Holds(sidecar) ||
+                     moveEntry(folder_, input_, sidecar, reason, md5FileName(name)));
   Release();
   return back;
 }
@@ -171,14 +268,17 @@ bool TImportClaims::removeTaken(const QString &name, QString &reason) {
     reason = systemErrorText(ENOENT);
     return false;
   }
-  if (!removeEntry(folder_, name, reason)) return false;
+  const QString sidecar = sidecarOf(name);
+  if (!removeEntry(folder_, entry(name), reason)) return false;
   // Its sidecar, left alone, may have been settled by another run already.
-  const QString sidecar = md5FileName(name);
-  return !folder_.Holds(sidecar) || removeEntry(folder_, sidecar, reason);
+  return sidecar.isEmpty() || !folder_.Holds(sidecar) || removeEntry(folder_, sidecar, reason);
 }
 
 QString TImportClaims::Shown(QString text) const {
-  if (folder_.IsOpen()) text.replace(folder_.HeldPath(), input_.Path());
+  if (folder_.IsOpen()) {
+    if (held_.valid() && heldEntry_ != heldName_) text.replace(heldEntry_, heldName_);
+    text.replace(folder_.HeldPath(), input_.Path());
+  }
   return input_.Shown(text);
 }
 

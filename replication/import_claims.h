@@ -11,19 +11,37 @@
 // name the file as it arrived. After its import the file and its sidecar
 // are removed; after a failure they are put back.
 //
+// Before its import writes a row, the run marks the taken file as its
+// installation's: one rename, in "Import", to the name followed by "." and
+// the installation's identity (so the name no longer ends in ".trp"), its
+// sidecar following under the marked name + ".md5". The import commits
+// its rows in batches, so from the mark on the rows may be in that
+// installation's database, and only there.
+//
 // What a run that is gone left there is settled by the next run before it
 // imports: a file the import log lists was imported and is removed, any
-// other goes back into the input folder and is imported in its turn; a
-// lone sidecar goes back to its file, or is removed when its file is gone
-// (removed after its import). A file whose lock another run holds is left
-// alone. The folder is removed once it is empty.
+// other unmarked one goes back into the input folder and is imported in
+// its turn; a lone sidecar goes back to its file, or is removed when its
+// file is gone (removed after its import). A marked file the log does not
+// list goes back when its mark is this installation's identity or one
+// that staged runs of this database (a standby sharing it), as its import
+// did not end; one of another installation stays, with a note, until that
+// installation's next run settles it: its rows may be in that database. A
+// file whose lock another run holds is left alone. The folder is removed
+// once it is empty.
 #pragma once
 
 #include <QString>
+#include <functional>
 
 #include "platform/own_folder.h"
 
 class TImportLog;
+
+// Sets known to whether this database knows the installation identity
+// (one that staged runs of it). False with the reason in error when it
+// cannot tell.
+using TKnownInstallation = std::function<bool(const QString &identity, bool &known, QString &error)>;
 
 // What came of taking a file.
 enum class TClaim {
@@ -34,20 +52,30 @@ enum class TClaim {
 
 class TImportClaims {
  public:
-  // The input folder must stay open while this lives.
-  explicit TImportClaims(const TOwnFolder &input) : input_(input) {}
+  // The input folder must stay open while this lives. identity: the
+  // installation's (sixteen hexadecimal digits), which Mark writes into a
+  // taken file's name; empty: files are not marked. known answers for
+  // the marks of other installations; without it none is known.
+  explicit TImportClaims(const TOwnFolder &input, const QString &identity = {}, TKnownInstallation known = {})
+      : input_(input), identity_(identity), known_(std::move(known)) {}
 
   // The number of transport files left taken.
   int Waiting();
   // Settles what runs that are gone left taken. Empty on success, otherwise
-  // the German sentences that say what could not be settled.
-  QString Recover(const TImportLog &log);
+  // the German sentences that say what could not be settled. A marked file
+  // left to the installation that marked it adds its line to notes.
+  QString Recover(const TImportLog &log, QString &notes);
   // Locks the transport file name of the input folder for this run. The
   // reason (German, without a full stop) when it fails.
   TClaim Lock(const QString &name, QString &reason);
   // Takes the locked file and its sidecar into "Import". False with the
   // reason when it cannot; both are then where they were, still locked.
   bool Take(const QString &name, QString &reason);
+  // Marks the taken file as this installation's, then its sidecar (see
+  // above); nothing without an identity. False with the reason when the
+  // file cannot be renamed; the file, marked or not, stays taken and
+  // PutBack puts it back.
+  bool Mark(const QString &name, QString &reason);
   // Lets go of the locked file without taking it.
   void Release();
   // Whether the taken file is still where this run put it.
@@ -58,10 +86,11 @@ class TImportClaims {
   // Removes the taken file, then its sidecar, and lets go of it. A file
   // that is no longer where this run put it fails (ENOENT).
   bool Remove(const QString &name, QString &reason);
-  // The path a taken file is read by: through the held folder.
-  QString HeldPath(const QString &name) const { return folder_.HeldPath() + name; }
+  // The path a taken file is read by: through the held folder, under its
+  // marked name once marked.
+  QString HeldPath(const QString &name) const { return folder_.HeldPath() + entry(name); }
   // The text with the held paths of both folders named by the input
-  // folder's path, as the files arrived there.
+  // folder's path and a marked name by the name, as the files arrived.
   QString Shown(QString text) const;
   // Removes the folder when this run had it open and it is empty. False
   // with the reason when it cannot be removed.
@@ -69,13 +98,26 @@ class TImportClaims {
 
  private:
   bool open(bool make, QString &reason);
-  TClaim lockIn(const TOwnFolder &folder, const QString &name);
-  QString settleSidecar(const QString &sidecar);
+  // Locks the entry of folder, which arrived as name (empty: the entry).
+  TClaim lockIn(const TOwnFolder &folder, const QString &entry, const QString &name = {});
+  // The entry in its folder of the file that arrived as name.
+  QString entry(const QString &name) const;
+  // The sidecar in "Import" of the held file that arrived as name; empty
+  // when it has none there.
+  QString sidecarOf(const QString &name) const;
+  bool holdsMarked(const QString &name) const;
+  QString settleSidecar(const QString &sidecar, const QString &owner, const QString &file);
   QString settleLoneSidecar(const QString &sidecar);
   QString settleFile(const QString &name, const TImportLog &log);
+  QString settleMarked(const QString &entry, const QString &name, const QString &marker, const TImportLog &log,
+                       QString &notes);
   bool removeTaken(const QString &name, QString &reason);
 
   const TOwnFolder &input_;
+  const QString identity_;
+  const TKnownInstallation known_;
   TOwnFolder folder_;
   TFileDescriptor held_;  // the locked file of this run
+  QString heldName_;      // its name as it arrived
+  QString heldEntry_;     // its entry: that name, or marked in "Import"
 };

@@ -32,6 +32,7 @@
 #include "replication/import_log.h"
 #include "replication/md5_sidecar.h"
 #include "replication/repli_def.h"
+#include "replication/stamped_runs.h"
 #include "replication/transport_import.h"
 
 namespace {
@@ -74,11 +75,15 @@ class TImportDirRun {
   // Works in the open folders input and its archive folder.
   TImportDirRun(QWidget *form, TnmqCustomConnection *server, const TOwnFolder &input, const TOwnFolder &archive,
                 TnmqProgressBar *fileBar, TnmqProgressBar *recordBar, TnmqProgressLabel *countLabel,
-                TnmqProgressLabel *messageLabel, const TImportParticipant &participant)
+                TnmqProgressLabel *messageLabel, const TImportParticipant &participant, const QString &identity)
       : form_(form), server_(server), input_(input), archive_(archive), folder_(input.Path()),
         held_(input.HeldPath()), fileBar_(fileBar),
         recordBar_(recordBar), countLabel_(countLabel), messageLabel_(messageLabel), participant_(participant),
-        claims_(input), log_(server) {}
+        claims_(input, identity,
+                [server](const QString &marker, bool &known, QString &error) {
+                  return knowsStagingIdentity(server, marker, known, error);
+                }),
+        log_(server) {}
 
   bool Unpack() {
     const QStringList archives = input_.Files(QStringLiteral("*.zip"));
@@ -121,8 +126,12 @@ class TImportDirRun {
   }
 
   bool Import() {
-    // Files a stopped run had taken: back in the folder, or gone when imported.
-    if (const QString unsettled = claims_.Recover(log_); !unsettled.isEmpty()) {
+    // Files a stopped run had taken: back in the folder, or gone when
+    // imported, or left to the installation that marked them.
+    QString waiting;
+    const QString unsettled = claims_.Recover(log_, waiting);
+    repliProtocolText += waiting;
+    if (!unsettled.isEmpty()) {
       reportFailure(claims_.Shown(unsettled) + QStringLiteral("Der Import wird abgebrochen."));
       return false;
     }
@@ -196,6 +205,7 @@ class TImportDirRun {
     faultPoint("import-taken");
     bool listed = false;
     if (!logged(name, file, listed)) return putBack(name, file);
+    if (!listed && !mark(name, file)) return false;
     bool imported = listed || importTaken(name, file);
     const QString unsaved = imported && !listed ? logImport(name, file) : QString();
     showDone(done, count);
@@ -252,6 +262,23 @@ class TImportDirRun {
       repliProtocolText += QStringLiteral("Die Datei ") + file +
                            QStringLiteral(" wurde schon importiert und wird nicht noch einmal importiert.") + kCrLf;
     return true;
+  }
+
+  // Marks the taken file as this installation's before its import writes
+  // a row: from then on its rows may be in this database, so no run of
+  // another database puts it back to import it there. False, said, when
+  // it cannot be marked; it is then put back.
+  bool mark(const QString &name, const QString &file) {
+    if (!claims_.Holds(name)) return gone(file);
+    QString reason;
+    if (claims_.Mark(name, reason)) {
+      faultPoint("import-marked");
+      return true;
+    }
+    reportFailure(QStringLiteral("Die Datei ") + file +
+                  QStringLiteral(" konnte vor ihrem Import nicht als Datei dieser Installation gekennzeichnet werden (") +
+                  reason + QStringLiteral("). Der Import wird abgebrochen."));
+    return putBack(name, file);
   }
 
   // Imports the taken file, named in every text as it arrived.
@@ -349,7 +376,7 @@ bool transportImportDir(QWidget *form, TnmqCustomConnection *remoteServer,
                         TnmqProgressBar *recordBar, TnmqProgressLabel *countLabel,
                         TnmqProgressLabel *messageLabel, bool infoMode,
                         [[maybe_unused]] bool openRelations,  // an import opens no relations
-                        const TImportParticipant &participant) {
+                        const TImportParticipant &participant, const QString &identity) {
   const QDateTime start = QDateTime::currentDateTime();
   // No failure may leave an earlier run's summary behind.
   if (!infoMode) repliResultText.clear();
@@ -374,7 +401,8 @@ bool transportImportDir(QWidget *form, TnmqCustomConnection *remoteServer,
   // may hold the archives of years, is never listed: archives reach it by a
   // rename, which leaves nothing half done.
   removeDeadWritersFiles(input.Descriptor(), start);
-  TImportDirRun run(form, remoteServer, input, archive, fileBar, recordBar, countLabel, messageLabel, participant);
+  TImportDirRun run(form, remoteServer, input, archive, fileBar, recordBar, countLabel, messageLabel, participant,
+                    identity);
   const bool ok = run.Unpack() && run.Import();
   if (ok)
     repliResultText += QStringLiteral("Ok");

@@ -37,24 +37,24 @@ class SharedFolders : public CustomerProgramTest {
           "[Login]\nuser=demo\nalias=" + this->database(database).toUtf8() + "\n");
   }
 
-  // kFiles archives of kRowsPerFile customers each, as a peer delivers
-  // them, made once; a copy in inbox.
-  void deliver(const QString &inbox) {
-    const QString made = path(QStringLiteral("delivery/"));
+  // files archives of rowsPerFile customers each, as a peer delivers them,
+  // made once; a copy in inbox.
+  void deliver(const QString &inbox, int files = kFiles, int rowsPerFile = kRowsPerFile) {
+    const QString made = path(QStringLiteral("delivery%1x%2/").arg(files).arg(rowsPerFile));
     if (!QFileInfo::exists(made)) {
       QString script = QStringLiteral("delete from kvd_d20; delete from kvd_s1710; "
                                       "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
                                       "insert into kvd_d20 (id, nr, name, upd_date) select 'R' || i, i, "
                                       "'Kunde ' || i, '2024-03-07 10:00:00' from n")
-                           .arg(kFiles * kRowsPerFile);
-      for (int f = 0; f < kFiles; ++f)
+                           .arg(files * rowsPerFile);
+      for (int f = 0; f < files; ++f)
         script += QStringLiteral("; insert into kvd_s1710 (id, sid, s17_sid, lfdnr, bez, inhalt, params, inaktiv) "
                                  "values ('L%1', %2, 20, %1, 'Kunden', 'select * from kvd_d20 d20 where d20.nr > %3 "
                                  "and d20.nr <= %4', 'ImportMode=0', 0)")
                       .arg(f + 1)
                       .arg(100 + f)
-                      .arg(f * kRowsPerFile)
-                      .arg((f + 1) * kRowsPerFile);
+                      .arg(f * rowsPerFile)
+                      .arg((f + 1) * rowsPerFile);
       exportTemplate(made, 0, script);
       for (const QString &file : QDir(made).entryList({QStringLiteral("*.trp")}, QDir::Files)) {
         QString packed = made + file;
@@ -63,8 +63,16 @@ class SharedFolders : public CustomerProgramTest {
     }
     QDir().mkpath(inbox);
     const QStringList archives = QDir(made).entryList({QStringLiteral("*.zip")}, QDir::Files);
-    ASSERT_EQ(archives.size(), kFiles);
+    ASSERT_EQ(archives.size(), files);
     for (const QString &archive : archives) ASSERT_TRUE(QFile::copy(made + archive, inbox + archive));
+  }
+
+  // The names "Kunde 1" to "Kunde count", sorted.
+  static QStringList delivered(int count) {
+    QStringList all;
+    for (int i = 1; i <= count; ++i) all << QStringLiteral("Kunde %1").arg(i);
+    all.sort();
+    return all;
   }
 
   // The customers' names in the installations' databases, each as often
@@ -228,9 +236,7 @@ TEST_F(SharedFolders, TwoInstallationsReadingOneInputFolderImportEachFileOnce) {
     if (s.point) ::kill(pid_t(s.first->processId()), SIGCONT);
     s.firstExit = finish(*s.first, s.a);
   }
-  QStringList all;
-  for (int i = 1; i <= kFiles * kRowsPerFile; ++i) all << QStringLiteral("Kunde %1").arg(i);
-  all.sort();
+  const QStringList all = delivered(kFiles * kRowsPerFile);
   for (size_t i = 0; i < scenarios.size(); ++i) {
     const Scenario &s = scenarios[i];
     SCOPED_TRACE(std::string(s.point ? s.point : "frei") + (s.oneDatabase ? ", eine Datenbank" : ", zwei Datenbanken"));
@@ -245,6 +251,94 @@ TEST_F(SharedFolders, TwoInstallationsReadingOneInputFolderImportEachFileOnce) {
     EXPECT_EQ(loggedFiles(databases).removeDuplicates(), 0);
     EXPECT_EQ(QDir(s.inbox).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("Archiv")});
     EXPECT_EQ(QDir(s.inbox + QStringLiteral("Archiv")).entryList(QDir::Files).size(), kFiles);
+  }
+}
+
+// Two installations read one input folder of two files; the first is
+// killed after its import of the first file was committed (rows and log
+// entry), before the file's removal, or after it marked the file as its
+// own, before the import's first commit. With a database each the second
+// leaves that file to the first, with a line in its protocol, and imports
+// the other; so it does with one database it shares when the first is not
+// known there, and it puts the file back and imports it when the database
+// knows the first as one that staged its runs. With one database a
+// committed file is listed and goes. The first's next run settles the
+// file it left: every row is in exactly one database, once.
+TEST_F(SharedFolders, AFileOfAKilledRunIsSettledByItsOwnInstallation) {
+  constexpr int kFew = 2, kRows = 5;
+  const struct {
+    const char *point;
+    bool oneDatabase;
+    bool known;    // the shared database knows the first's identity
+    bool waits;    // the second leaves the file to the first
+  } cases[] = {{"import-committed", false, false, true},
+               {"import-committed", true, false, false},
+               {"import-marked", false, false, true},
+               {"import-marked", true, false, true},
+               {"import-marked", true, true, false}};
+  std::vector<Child> killed, second, again;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const QString a = QStringLiteral("a%1").arg(i), b = QStringLiteral("b%1").arg(i);
+    const QString inbox = path(QStringLiteral("inbox%1/").arg(i));
+    installReader(a, inbox);
+    installReader(b, inbox, cases[i].oneDatabase ? a : QString());
+    if (cases[i].known)
+      execute(a, QStringLiteral("insert into kvd_d1724 (id, code, run_time, staged_by) "
+                                "values ('R1', 'K01', '2024-03-07 06:00:00', '%1')")
+                     .arg(installationIdentity(path(a) + QStringLiteral("/syncomat.ini"))));
+    deliver(inbox, kFew, kRows);
+    killed.push_back({a, faultEnvironment(cases[i].point, 1, "kill"), {}});
+    second.push_back({b, programEnvironment(), {}});
+    again.push_back({a, programEnvironment(), {}});
+  }
+  runAll(killed);
+  runAll(second);
+  // The protocol texts of the database the second writes into.
+  const auto protocols = [&](size_t i) {
+    return rowTexts((cases[i].oneDatabase ? QStringLiteral("a%1") : QStringLiteral("b%1")).arg(i),
+                    QStringLiteral("select prot from kvd_d1722 where prot is not null"))
+        .join(u'\n');
+  };
+  std::vector<QString> secondProtocols;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    secondProtocols.push_back(protocols(i));
+    // Left marked: no name an earlier version takes for a transport file
+    // or its sidecar.
+    const QStringList left = QDir(path(QStringLiteral("inbox%1/Import").arg(i))).entryList(QDir::Files);
+    EXPECT_EQ(left.size(), cases[i].waits ? 2 : 0) << i;
+    EXPECT_EQ(QDir(path(QStringLiteral("inbox%1/Import").arg(i)))
+                  .entryList({QStringLiteral("*.trp"), QStringLiteral("*.trp.md5")}, QDir::Files),
+              QStringList())
+        << i;
+  }
+  runAll(again);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto &c = cases[i];
+    SCOPED_TRACE(std::string(c.point) + (c.oneDatabase ? ", eine Datenbank" : ", zwei Datenbanken") +
+                 (c.known ? ", bekannt" : ""));
+    const QString a = QStringLiteral("a%1").arg(i), b = QStringLiteral("b%1").arg(i);
+    const QString inbox = path(QStringLiteral("inbox%1/").arg(i));
+    EXPECT_EQ(killed[i].status, QProcess::CrashExit);
+    EXPECT_EQ(second[i].exitCode, 0) << output.data();
+    EXPECT_EQ(again[i].exitCode, 0) << output.data();
+    EXPECT_EQ(errorRows(a), QStringList());
+    if (!c.oneDatabase) {
+      EXPECT_EQ(errorRows(b), QStringList());
+    }
+    const QString waiting = QStringLiteral(".trp wartet auf die Installation ") +
+                            installationIdentity(path(a) + QStringLiteral("/syncomat.ini")) +
+                            QStringLiteral(", die sie importiert hat, und wird hier nicht importiert.");
+    // Said once by the second, never by the first.
+    EXPECT_EQ(secondProtocols[i].count(waiting), c.waits ? 1 : 0) << secondProtocols[i].toStdString();
+    EXPECT_EQ(protocols(i).count(waiting), c.waits ? 1 : 0);
+    if (!c.oneDatabase) {
+      EXPECT_EQ(rowTexts(a, QStringLiteral("select prot from kvd_d1722 where prot is not null")).join(u'\n').count(waiting),
+                0);
+    }
+    const QStringList databases = c.oneDatabase ? QStringList{a} : QStringList{a, b};
+    EXPECT_EQ(importedNames(databases), delivered(kFew * kRows));
+    EXPECT_EQ(loggedFiles(databases).size(), kFew) << loggedFiles(databases).join(u' ').toStdString();
+    EXPECT_EQ(QDir(inbox).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("Archiv")});
   }
 }
 

@@ -32,6 +32,9 @@ namespace {
 
 constexpr int kRoots = 60;  // each with three children
 constexpr int kLooseChildren = 600;
+// Every run is this installation's: a file it marked as its own before
+// its import, the next run puts back when the import log does not list it.
+const QString kIdentity = QStringLiteral("0123456789abcdef");
 
 class ImportDirCrash : public RepliTest {
  protected:
@@ -133,7 +136,7 @@ class ImportDirCrash : public RepliTest {
     if (bar == QLatin1String("file")) fileBar.onPosition = killAtPosition;
     if (bar == QLatin1String("record")) recordBar.onPosition = killAtPosition;
     const bool ok = transportImportDir(nullptr, target.get(), run + QStringLiteral("/in/"), &fileBar, &recordBar,
-                                       nullptr, nullptr, false, false, TImportParticipant{});
+                                       nullptr, nullptr, false, false, TImportParticipant{}, kIdentity);
     SetUnattendedImport(false);
     QFile given(run + QStringLiteral("/given.txt"));
     if (given.open(QIODevice::WriteOnly))
@@ -220,13 +223,15 @@ TEST_F(ImportDirCrash, EveryRowOnceAfterAKillAnywhere) {
   }
 }
 
-// Killed after a file was taken (before its import) or after its import
-// was committed (before its removal), at the first and the last file: the
-// next run imports what was taken, and what was committed never again.
+// Killed after a file was taken (before its import), as it is marked as
+// this installation's (the file renamed, its sidecar not yet), once it is
+// marked or after its import was committed (before its removal), at the
+// first and the last file: the next run imports what was taken, and what
+// was committed never again.
 TEST_F(ImportDirCrash, AFileTakenOrCommittedWhenKilledIsImportedOnce) {
   makeArchives(path(QStringLiteral("archives/")));
   int number = 0;
-  for (const char *point : {"import-taken", "import-committed"}) {
+  for (const char *point : {"import-taken", "import-mark", "import-marked", "import-committed"}) {
     for (const int hit : {1, 3}) {
       SCOPED_TRACE((QLatin1String(point) + QLatin1Char(' ') + QString::number(hit)).toStdString());
       const QString run = freshRun(QStringLiteral("fault%1").arg(++number));

@@ -2,7 +2,8 @@
 // embedded engine with the manager's schema: each stamp keeps its run, the
 // last three of a participant stay and the older go, a stamp written again
 // in its second replaces its run, a stamp taken back forgets its run; the
-// run that set a stamp is found by its second.
+// run that set a stamp is found by its second, an identity that staged
+// runs is known.
 #include "replication/stamped_runs.h"
 
 #include "platform/date_time_format.h"
@@ -51,6 +52,13 @@ TEST_F(StampedRuns, EachStampKeepsItsRunAndTheLastThreeOfAParticipantStay) {
   EXPECT_EQ(kept(QStringLiteral("K01")),
             (QStringList{"05.03. 06:00|b2|04.03. 00:00", "04.03. 06:00|a1|03.03. 00:00", "03.03. 06:00|a1|02.03. 00:00"}));
   EXPECT_EQ(kept(QStringLiteral("K02")), QStringList{"01.03. 06:00|a1|01.03. 00:00"});
+  // The identities that staged runs of this database, of any participant.
+  for (const auto &[identity, staged] : {std::pair{"a1", true}, {"b2", true}, {"c3", false}}) {
+    bool known = !staged;
+    QString error;
+    EXPECT_TRUE(knowsStagingIdentity(connection.get(), QLatin1String(identity), known, error)) << error.toStdString();
+    EXPECT_EQ(known, staged) << identity;
+  }
 
   QList<TStampedRun> runs;
   QString error;
