@@ -342,4 +342,73 @@ TEST_F(SharedFolders, AFileOfAKilledRunIsSettledByItsOwnInstallation) {
   }
 }
 
+// An installation that only reads its input folder is killed after it
+// marked a file as its own, before the file's rows were committed; its
+// next run has another identity: the program ini moved, or the host
+// renamed. The file is its own and is imported by that run: it does not
+// wait for an identity that will never run again.
+TEST_F(SharedFolders, AnInstallationsOwnMarkedFileIsImportedAfterItsIdentityChanged) {
+  constexpr int kFew = 2, kRows = 5;
+  const struct {
+    const char *name;
+    const char *point;
+    bool iniMoved;
+  } cases[] = {{"moved", "import-marked", true}, {"renamed", "import-marked", false}, {"halfmarked", "import-mark", true}};
+  std::vector<Child> killed, again;
+  for (const auto &c : cases) {
+    const QString name = QLatin1String(c.name);
+    const QString inbox = path(name + QStringLiteral("-inbox/"));
+    installReader(name, inbox);
+    deliver(inbox, kFew, kRows);
+    killed.push_back({name, hostEnvironment(QStringLiteral("erster"), faultEnvironment(c.point, 1, "kill")), {}});
+    QString runs = name;
+    if (c.iniMoved) {
+      runs += QStringLiteral("2");
+      ASSERT_TRUE(QDir().mkpath(path(runs)));
+      ASSERT_TRUE(QFile::copy(path(name) + QStringLiteral("/syncomat.ini"), path(runs) + QStringLiteral("/syncomat.ini")));
+    }
+    again.push_back({runs, hostEnvironment(c.iniMoved ? QStringLiteral("erster") : QStringLiteral("zweiter"),
+                                           programEnvironment()),
+                     {}});
+  }
+  runAll(killed);
+  runAll(again);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const QString name = QLatin1String(cases[i].name);
+    EXPECT_EQ(killed[i].status, QProcess::CrashExit);
+    EXPECT_EQ(again[i].exitCode, 0) << output.data();
+    EXPECT_EQ(errorRows(name), QStringList());
+    EXPECT_EQ(importedNames({name}), delivered(kFew * kRows));
+    EXPECT_EQ(QDir(path(name + QStringLiteral("-inbox/"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Archiv")});
+  }
+}
+
+// A run is killed between the mark of a taken file and that of its
+// sidecar. An earlier version's run reading the same folder settles
+// "Import" as that version does: a sidecar whose file lies neither there
+// nor in the input folder is the sidecar of a file imported and removed,
+// and goes. The marked file's own installation then still imports every
+// row, and its runs do not fail from then on.
+TEST_F(SharedFolders, AFileMarkedWithoutItsSidecarSurvivesAnEarlierVersionsRun) {
+  constexpr int kFew = 2, kRows = 5;
+  const QString inbox = path(QStringLiteral("inbox/"));
+  installReader(QStringLiteral("a"), inbox);
+  deliver(inbox, kFew, kRows);
+  EXPECT_EQ(runProgram(QStringLiteral("a"), faultEnvironment("import-mark", 1, "kill")), -1);
+  // What the earlier version's settling removes.
+  const QString taken = inbox + QStringLiteral("Import/");
+  QStringList lone;
+  for (const QString &sidecar : QDir(taken).entryList({QStringLiteral("*.trp.md5")}, QDir::Files))
+    if (!QFileInfo::exists(taken + sidecar.chopped(4)) && !QFileInfo::exists(inbox + sidecar.chopped(4)))
+      lone << sidecar;
+  ASSERT_EQ(lone.size(), 1) << QDir(taken).entryList(QDir::Files).join(u' ').toStdString();
+  ASSERT_TRUE(QFile::remove(taken + lone.first()));
+  EXPECT_EQ(runProgram(QStringLiteral("a")), 0) << output.data();
+  EXPECT_EQ(runProgram(QStringLiteral("a")), 0) << output.data();
+  EXPECT_EQ(errorRows(QStringLiteral("a")), QStringList());
+  EXPECT_EQ(importedNames({QStringLiteral("a")}), delivered(kFew * kRows));
+}
+
 }  // namespace
