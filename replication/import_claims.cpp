@@ -95,13 +95,23 @@ QString TImportClaims::entry(const QString &name) const {
   return held_.valid() && name == heldName_ ? heldEntry_ : name;
 }
 
-// A marked file's sidecar follows its mark; a run gone in between left it
-// under the name's, which then no other file of that name can have.
+// A marked file's sidecar is marked before it; a run gone in between left
+// the file unmarked and the sidecar under the marked name, whose file then
+// lies nowhere. Files a run of an earlier build left marked without their
+// sidecar have it under the name's, which then no other file of that name
+// can have.
 QString TImportClaims::sidecarOf(const QString &name) const {
   const QString own = md5FileName(entry(name));
   if (folder_.Holds(own)) return own;
   const QString unmarked = md5FileName(name);
-  if (own != unmarked && folder_.Holds(unmarked) && !folder_.Holds(name) && !input_.Holds(name)) return unmarked;
+  if (own != unmarked) {
+    if (folder_.Holds(unmarked) && !folder_.Holds(name) && !input_.Holds(name)) return unmarked;
+    return {};
+  }
+  QString arrived, marker;
+  for (const QString &sidecar : folder_.Files(QStringLiteral("*.trp.*.md5")))
+    if (readMark(sidecar.chopped(4), arrived, marker) && arrived == name && !folder_.Holds(sidecar.chopped(4)))
+      return sidecar;
   return {};
 }
 
@@ -140,11 +150,14 @@ QString TImportClaims::Recover(const TImportLog &log, QString &notes) {
 // A sidecar without its file (owner, the file's entry, arrived as file):
 // the file is back in the input folder (put back, or not yet taken: a live
 // run that holds it there is taking it), or it was removed after its
-// import. A file goes from the input folder into "Import", is marked there
-// and goes on, or back: looked up there, here and there again, it is found
-// wherever it still is.
+// import; a marked sidecar's file may still lie there unmarked, marked
+// after it. A file goes from the input folder into "Import", is marked
+// there and goes on, or back: looked up there, here and there again, it is
+// found wherever it still is.
 QString TImportClaims::settleSidecar(const QString &sidecar, const QString &owner, const QString &file) {
-  const auto taken = [&] { return folder_.Holds(owner) || (owner == file && holdsMarked(file)); };
+  const auto taken = [&] {
+    return folder_.Holds(owner) || (owner == file ? holdsMarked(file) : folder_.Holds(file));
+  };
   if (taken()) return {};  // settled with its file
   if (!input_.Holds(file)) return taken() || input_.Holds(file) ? QString() : settleLoneSidecar(sidecar);
   switch (lockIn(input_, file)) {
@@ -234,14 +247,18 @@ bool TImportClaims::Take(const QString &name, QString &reason) {
   return false;
 }
 
+// The sidecar first: an earlier version reading the same folder takes an
+// unmarked sidecar whose file it finds nowhere for one of a file imported
+// and removed, and removes it; it leaves a marked one alone.
 bool TImportClaims::Mark(const QString &name, QString &reason) {
   if (identity_.isEmpty()) return true;
   const QString marked = markedName(name, identity_);
+  // The import checks the sidecar of the name it reads.
+  if (!takeEntry(folder_, folder_, md5FileName(name), reason, md5FileName(marked))) return false;
+  faultPoint("import-mark");
   if (!takeEntry(folder_, folder_, entry(name), reason, marked)) return false;
   heldEntry_ = marked;
-  faultPoint("import-mark");
-  // The import checks the sidecar of the name it reads.
-  return takeEntry(folder_, folder_, md5FileName(name), reason, md5FileName(marked));
+  return true;
 }
 
 void TImportClaims::Release() { held_.reset(); }

@@ -14,7 +14,7 @@
 // Before its import writes a row, the run marks the taken file as its
 // installation's: one rename, in "Import", to the name followed by "." and
 // the installation's identity (so the name no longer ends in ".trp"), its
-// sidecar following under the marked name + ".md5". The import commits
+// sidecar renamed before it to the marked name + ".md5". The import commits
 // its rows in batches, so from the mark on the rows may be in that
 // installation's database, and only there.
 //
@@ -71,8 +71,8 @@ class TImportClaims {
   // Takes the locked file and its sidecar into "Import". False with the
   // reason when it cannot; both are then where they were, still locked.
   bool Take(const QString &name, QString &reason);
-  // Marks the taken file as this installation's, then its sidecar (see
-  // above); nothing without an identity. False with the reason when the
+  // Marks the sidecar of the taken file, then the file, as this
+  // installation's (see above); nothing without an identity. False with the reason when the
   // file cannot be renamed; the file, marked or not, stays taken and
   // PutBack puts it back.
   bool Mark(const QString &name, QString &reason);

@@ -385,30 +385,41 @@ TEST_F(SharedFolders, AnInstallationsOwnMarkedFileIsImportedAfterItsIdentityChan
   }
 }
 
-// A run is killed between the mark of a taken file and that of its
-// sidecar. An earlier version's run reading the same folder settles
-// "Import" as that version does: a sidecar whose file lies neither there
-// nor in the input folder is the sidecar of a file imported and removed,
-// and goes. The marked file's own installation then still imports every
-// row, and its runs do not fail from then on.
+// A run is killed while it marks a taken file and its sidecar. An earlier
+// version's run reading the same folder settles "Import" as that version
+// does: a sidecar whose file lies neither there nor in the input folder is
+// the sidecar of a file imported and removed, and goes; one whose file is
+// in the input folder goes back to it; a taken file the import log does
+// not list goes back with its sidecar. The marked file's own installation
+// then still imports every row, and its runs do not fail from then on.
 TEST_F(SharedFolders, AFileMarkedWithoutItsSidecarSurvivesAnEarlierVersionsRun) {
   constexpr int kFew = 2, kRows = 5;
   const QString inbox = path(QStringLiteral("inbox/"));
   installReader(QStringLiteral("a"), inbox);
   deliver(inbox, kFew, kRows);
   EXPECT_EQ(runProgram(QStringLiteral("a"), faultEnvironment("import-mark", 1, "kill")), -1);
-  // What the earlier version's settling removes.
   const QString taken = inbox + QStringLiteral("Import/");
-  QStringList lone;
-  for (const QString &sidecar : QDir(taken).entryList({QStringLiteral("*.trp.md5")}, QDir::Files))
-    if (!QFileInfo::exists(taken + sidecar.chopped(4)) && !QFileInfo::exists(inbox + sidecar.chopped(4)))
-      lone << sidecar;
-  ASSERT_EQ(lone.size(), 1) << QDir(taken).entryList(QDir::Files).join(u' ').toStdString();
-  ASSERT_TRUE(QFile::remove(taken + lone.first()));
+  QDir folder(taken);
+  for (const QString &sidecar : folder.entryList({QStringLiteral("*.trp.md5")}, QDir::Files)) {
+    const QString file = sidecar.chopped(4);
+    if (QFileInfo::exists(taken + file)) continue;
+    if (QFileInfo::exists(inbox + file)) {
+      ASSERT_TRUE(QFile::rename(taken + sidecar, inbox + sidecar));
+    } else {
+      ASSERT_TRUE(QFile::remove(taken + sidecar));
+    }
+  }
+  for (const QString &file : folder.entryList({QStringLiteral("*.trp")}, QDir::Files)) {
+    ASSERT_TRUE(QFile::rename(taken + file, inbox + file));
+    if (QFileInfo::exists(taken + file + QStringLiteral(".md5"))) {
+      ASSERT_TRUE(QFile::rename(taken + file + QStringLiteral(".md5"), inbox + file + QStringLiteral(".md5")));
+    }
+  }
   EXPECT_EQ(runProgram(QStringLiteral("a")), 0) << output.data();
   EXPECT_EQ(runProgram(QStringLiteral("a")), 0) << output.data();
   EXPECT_EQ(errorRows(QStringLiteral("a")), QStringList());
   EXPECT_EQ(importedNames({QStringLiteral("a")}), delivered(kFew * kRows));
+  EXPECT_EQ(QDir(inbox).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("Archiv")});
 }
 
 }  // namespace

@@ -224,7 +224,7 @@ TEST_F(ImportDirCrash, EveryRowOnceAfterAKillAnywhere) {
 }
 
 // Killed after a file was taken (before its import), as it is marked as
-// this installation's (the file renamed, its sidecar not yet), once it is
+// this installation's (its sidecar renamed, the file not yet), once it is
 // marked or after its import was committed (before its removal), at the
 // first and the last file: the next run imports what was taken, and what
 // was committed never again.
