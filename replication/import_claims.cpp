@@ -198,9 +198,9 @@ QString TImportClaims::settleFile(const QString &name, const TImportLog &log) {
 
 // A marked file of a run that is gone (entry, arrived as name, marked by
 // the installation marker): removed when the log lists it as imported;
-// else put back when the mark is this installation's or one this database
-// knows, as its rows are in no other database; else left to the
-// installation that marked it.
+// else put back when the mark is this installation's or one the log knows
+// as importing into this database, as its rows are in no other database;
+// else left to the installation that marked it.
 QString TImportClaims::settleMarked(const QString &entry, const QString &name, const QString &marker,
                                     const TImportLog &log, QString &notes) {
   switch (lockIn(folder_, entry, name)) {
@@ -215,9 +215,9 @@ QString TImportClaims::settleMarked(const QString &entry, const QString &name, c
     Release();
     return QStringLiteral("Das Import-Protokoll konnte nicht gelesen werden: ") + reason + kCrLf;
   }
-  if (!listed && !known && known_ && !known_(marker, known, reason)) {
+  if (!listed && !known && !log.KnowsMarker(marker, known, reason)) {
     Release();
-    return QStringLiteral("Die gestempelten Läufe konnten nicht gelesen werden: ") + reason + kCrLf;
+    return QStringLiteral("Das Import-Protokoll konnte nicht gelesen werden: ") + reason + kCrLf;
   }
   if (listed || known) {
     const bool settled = listed ? Remove(name, reason) : PutBack(name, reason);

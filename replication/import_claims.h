@@ -24,24 +24,19 @@
 // its turn; a lone sidecar goes back to its file, or is removed when its
 // file is gone (removed after its import). A marked file the log does not
 // list goes back when its mark is this installation's identity or one
-// that staged runs of this database (a standby sharing it), as its import
-// did not end; one of another installation stays, with a note, until that
+// the import log notes as importing into this database (a standby sharing
+// it, or this installation before its program ini moved or its host was
+// renamed), as its import did not end; one of another installation stays, with a note, until that
 // installation's next run settles it: its rows may be in that database. A
 // file whose lock another run holds is left alone. The folder is removed
 // once it is empty.
 #pragma once
 
 #include <QString>
-#include <functional>
 
 #include "platform/own_folder.h"
 
 class TImportLog;
-
-// Sets known to whether this database knows the installation identity
-// (one that staged runs of it). False with the reason in error when it
-// cannot tell.
-using TKnownInstallation = std::function<bool(const QString &identity, bool &known, QString &error)>;
 
 // What came of taking a file.
 enum class TClaim {
@@ -54,10 +49,10 @@ class TImportClaims {
  public:
   // The input folder must stay open while this lives. identity: the
   // installation's (sixteen hexadecimal digits), which Mark writes into a
-  // taken file's name; empty: files are not marked. known answers for
-  // the marks of other installations; without it none is known.
-  explicit TImportClaims(const TOwnFolder &input, const QString &identity = {}, TKnownInstallation known = {})
-      : input_(input), identity_(identity), known_(std::move(known)) {}
+  // taken file's name; empty: files are not marked. The marks of other
+  // installations are known by the import log Recover is given.
+  explicit TImportClaims(const TOwnFolder &input, const QString &identity = {})
+      : input_(input), identity_(identity) {}
 
   // The number of transport files left taken.
   int Waiting();
@@ -115,7 +110,6 @@ class TImportClaims {
 
   const TOwnFolder &input_;
   const QString identity_;
-  const TKnownInstallation known_;
   TOwnFolder folder_;
   TFileDescriptor held_;  // the locked file of this run
   QString heldName_;      // its name as it arrived

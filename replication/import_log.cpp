@@ -57,6 +57,34 @@ bool TImportLog::Record(const QString &fileName, const QString &md5, QString &er
   return false;
 }
 
+bool TImportLog::KnowsMarker(const QString &identity, bool &known, QString &error) const {
+  known = false;
+  if (!available_) return true;
+  TempDatasource log(connection_);
+  const QString sql =
+      QStringLiteral("select ID from KVD_D91 where MLEVEL = 1 and CODE = 'TRANSIMP_MARK' and INFO_1 = :INFO_1");
+  if (data_request_bound(connection_, log.get(), sql, QString(), QStringList{identity}) != 0) {
+    error = gloParamStr("GloReconcileText");
+    return false;
+  }
+  known = log->RecordCount() > 0;
+  return true;
+}
+
+bool TImportLog::NoteMarker(const QString &identity, QString &error) const {
+  bool known = false;
+  if (!available_ || identity.isEmpty()) return true;
+  if (!KnowsMarker(identity, known, error)) return false;
+  if (known) return true;
+  const QString sql = QStringLiteral(
+      "insert into KVD_D91 (ID, TV_OWN, TV_POS, TV_LVL, CODE, BEZ, MLEVEL, INFO_1, INS_DATE, UPD_DATE) "
+      "values (:ID, '-1', 1, 0, 'TRANSIMP_MARK', 'TransportImport kennzeichnet seine Dateien', 1, :INFO_1, sysdate, "
+      "sysdate)");
+  if (execSql(connection_, sql, QStringList{NewGuidString(), identity})) return true;
+  error = gloParamStr("GloReconcileText");
+  return false;
+}
+
 // Record's entries by their shape: the run protocol's loggers write their
 // section names into REF_CODE0, Record nothing.
 bool pruneImportLog(TnmqCustomConnection *connection, int days, QString &error) {

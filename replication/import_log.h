@@ -4,7 +4,9 @@
 // that a stopped run had taken but not yet removed is looked up here: when
 // the log lists it, its rows are in and it is removed, not imported again.
 // The entries are kept for a number of days: a file delivered again after
-// that is imported again.
+// that is imported again. Beside them, one row "TRANSIMP_MARK" for each
+// installation that marked a file it imported into this database; these
+// stay.
 #pragma once
 
 #include <QString>
@@ -32,6 +34,13 @@ class TImportLog {
   // Adds the file's entry (in the connection's open transaction when there
   // is one). False with the database's reason in error.
   bool Record(const QString &fileName, const QString &md5, QString &error) const;
+  // Notes once that the installation of that identity marks the files it
+  // imports into this database (a row "TRANSIMP_MARK"), so that any run on
+  // this database may settle them after that installation is gone or has
+  // changed its identity. False with the database's reason in error.
+  bool NoteMarker(const QString &identity, QString &error) const;
+  // Sets known to whether NoteMarker noted that identity here.
+  bool KnowsMarker(const QString &identity, bool &known, QString &error) const;
 
  private:
   TnmqCustomConnection *connection_;

@@ -93,21 +93,6 @@ bool readStampedRuns(TnmqCustomConnection *connection, const QString &code, QLis
   return true;
 }
 
-bool knowsStagingIdentity(TnmqCustomConnection *connection, const QString &identity, bool &known, QString &error) {
-  known = false;
-  if (!ensureInstallationTable(connection, kTable, error)) return false;
-  TempDatasource ds(connection);
-  const QuietRequests quiet;
-  if (data_request_bound(connection, ds.get(),
-                         QStringLiteral("select id from ") + kTable + QStringLiteral(" where staged_by = :staged_by"),
-                         QStringLiteral("Installation gestempelter Läufe"), QStringList{identity}) != 0) {
-    error = gloParamStr("GloReconcileText");
-    return false;
-  }
-  known = ds->DataSet()->RecordCount() > 0;
-  return true;
-}
-
 bool keepStampedRun(TnmqCustomConnection *connection, const QString &code, const TStampedRun &run, QString &error) {
   TempDatasource ds(connection);
   if (!requestRuns(connection, ds.get(), code, error)) return false;

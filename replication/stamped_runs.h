@@ -49,11 +49,6 @@ bool readStampedRuns(TnmqCustomConnection *connection, const QString &code, QLis
 bool keepStampedRun(TnmqCustomConnection *connection, const QString &code, const TStampedRun &run,
                     QString &error);
 
-// Sets known to whether a kept run of any participant was staged by the
-// installation identity: one that wrote into this database. False with the
-// database's reason in error when the table could not be made or read.
-bool knowsStagingIdentity(TnmqCustomConnection *connection, const QString &identity, bool &known, QString &error);
-
 // Removes the participant's kept run of that stamp (a stamp taken back).
 // False with the reason in error.
 bool forgetStampedRun(TnmqCustomConnection *connection, const QString &code, TDateTime runTime, QString &error);

@@ -32,7 +32,6 @@
 #include "replication/import_log.h"
 #include "replication/md5_sidecar.h"
 #include "replication/repli_def.h"
-#include "replication/stamped_runs.h"
 #include "replication/transport_import.h"
 
 namespace {
@@ -79,10 +78,7 @@ class TImportDirRun {
       : form_(form), server_(server), input_(input), archive_(archive), folder_(input.Path()),
         held_(input.HeldPath()), fileBar_(fileBar),
         recordBar_(recordBar), countLabel_(countLabel), messageLabel_(messageLabel), participant_(participant),
-        claims_(input, identity,
-                [server](const QString &marker, bool &known, QString &error) {
-                  return knowsStagingIdentity(server, marker, known, error);
-                }),
+        identity_(identity), claims_(input, identity),
         log_(server) {}
 
   bool Unpack() {
@@ -271,6 +267,13 @@ class TImportDirRun {
   bool mark(const QString &name, const QString &file) {
     if (!claims_.Holds(name)) return gone(file);
     QString reason;
+    if (!markerNoted_ && !log_.NoteMarker(identity_, reason)) {
+      reportFailure(QStringLiteral("Die Installation ") + identity_ +
+                    QStringLiteral(" konnte nicht im Import-Protokoll vermerkt werden (") + reason +
+                    QStringLiteral("). Der Import wird abgebrochen."));
+      return putBack(name, file);
+    }
+    markerNoted_ = true;
     if (claims_.Mark(name, reason)) {
       faultPoint("import-marked");
       return true;
@@ -347,6 +350,8 @@ class TImportDirRun {
   TnmqProgressLabel *countLabel_;
   TnmqProgressLabel *messageLabel_;
   TImportParticipant participant_;
+  QString identity_;          // this installation's, marking what it takes
+  bool markerNoted_ = false;  // the log notes identity_ as a marker here
   TImportClaims claims_;
   TImportLog log_;
 };

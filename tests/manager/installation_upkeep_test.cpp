@@ -100,7 +100,7 @@ TEST_F(InstallationUpkeep, NoStatementOfAPassReadsAGrowingTableThrough) {
   EXPECT_TRUE(core->ReplicateParticipants(true, false, true, rkImportExport));
   sqlite3_trace_v2(handle(), 0, nullptr, nullptr);
   EXPECT_EQ(files(QStringLiteral("inB")), QStringList());
-  EXPECT_EQ(rows(QStringLiteral("select count(*) from KVD_D91")), QStringList{QStringLiteral("1")});
+  EXPECT_EQ(rows(QStringLiteral("select count(*) from KVD_D91 where CODE = 'TRANSIMP_OK'")), QStringList{QStringLiteral("1")});
 
   QStringList scans;
   QSet<QString> seen;  // the growing tables the traced statements name

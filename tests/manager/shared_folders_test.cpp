@@ -259,33 +259,26 @@ TEST_F(SharedFolders, TwoInstallationsReadingOneInputFolderImportEachFileOnce) {
 // entry), before the file's removal, or after it marked the file as its
 // own, before the import's first commit. With a database each the second
 // leaves that file to the first, with a line in its protocol, and imports
-// the other; so it does with one database it shares when the first is not
-// known there, and it puts the file back and imports it when the database
-// knows the first as one that staged its runs. With one database a
-// committed file is listed and goes. The first's next run settles the
+// the other. With one database a committed file is listed and goes, and a
+// marked one goes back and is imported: the first noted there that it
+// imports into it. The first's next run settles the
 // file it left: every row is in exactly one database, once.
 TEST_F(SharedFolders, AFileOfAKilledRunIsSettledByItsOwnInstallation) {
   constexpr int kFew = 2, kRows = 5;
   const struct {
     const char *point;
     bool oneDatabase;
-    bool known;    // the shared database knows the first's identity
     bool waits;    // the second leaves the file to the first
-  } cases[] = {{"import-committed", false, false, true},
-               {"import-committed", true, false, false},
-               {"import-marked", false, false, true},
-               {"import-marked", true, false, true},
-               {"import-marked", true, true, false}};
+  } cases[] = {{"import-committed", false, true},
+               {"import-committed", true, false},
+               {"import-marked", false, true},
+               {"import-marked", true, false}};
   std::vector<Child> killed, second, again;
   for (size_t i = 0; i < std::size(cases); ++i) {
     const QString a = QStringLiteral("a%1").arg(i), b = QStringLiteral("b%1").arg(i);
     const QString inbox = path(QStringLiteral("inbox%1/").arg(i));
     installReader(a, inbox);
     installReader(b, inbox, cases[i].oneDatabase ? a : QString());
-    if (cases[i].known)
-      execute(a, QStringLiteral("insert into kvd_d1724 (id, code, run_time, staged_by) "
-                                "values ('R1', 'K01', '2024-03-07 06:00:00', '%1')")
-                     .arg(installationIdentity(path(a) + QStringLiteral("/syncomat.ini"))));
     deliver(inbox, kFew, kRows);
     killed.push_back({a, faultEnvironment(cases[i].point, 1, "kill"), {}});
     second.push_back({b, programEnvironment(), {}});
@@ -314,8 +307,7 @@ TEST_F(SharedFolders, AFileOfAKilledRunIsSettledByItsOwnInstallation) {
   runAll(again);
   for (size_t i = 0; i < std::size(cases); ++i) {
     const auto &c = cases[i];
-    SCOPED_TRACE(std::string(c.point) + (c.oneDatabase ? ", eine Datenbank" : ", zwei Datenbanken") +
-                 (c.known ? ", bekannt" : ""));
+    SCOPED_TRACE(std::string(c.point) + (c.oneDatabase ? ", eine Datenbank" : ", zwei Datenbanken"));
     const QString a = QStringLiteral("a%1").arg(i), b = QStringLiteral("b%1").arg(i);
     const QString inbox = path(QStringLiteral("inbox%1/").arg(i));
     EXPECT_EQ(killed[i].status, QProcess::CrashExit);

@@ -52,13 +52,6 @@ TEST_F(StampedRuns, EachStampKeepsItsRunAndTheLastThreeOfAParticipantStay) {
   EXPECT_EQ(kept(QStringLiteral("K01")),
             (QStringList{"05.03. 06:00|b2|04.03. 00:00", "04.03. 06:00|a1|03.03. 00:00", "03.03. 06:00|a1|02.03. 00:00"}));
   EXPECT_EQ(kept(QStringLiteral("K02")), QStringList{"01.03. 06:00|a1|01.03. 00:00"});
-  // The identities that staged runs of this database, of any participant.
-  for (const auto &[identity, staged] : {std::pair{"a1", true}, {"b2", true}, {"c3", false}}) {
-    bool known = !staged;
-    QString error;
-    EXPECT_TRUE(knowsStagingIdentity(connection.get(), QLatin1String(identity), known, error)) << error.toStdString();
-    EXPECT_EQ(known, staged) << identity;
-  }
 
   QList<TStampedRun> runs;
   QString error;
