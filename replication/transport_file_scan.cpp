@@ -1,5 +1,5 @@
 // The reading of a transport file before its import: its MD5 and the sums
-// of its pieces taken from the bytes as the block scan reads them, the rest
+// of its chunks taken from the bytes as the block scan reads them, the rest
 // read to the end.
 #include "replication/transport_file_scan.h"
 
@@ -63,7 +63,7 @@ void TTransportFileScan::scan() {
   opened_ = true;
   file->SetReadTap([&](const char *data, qint64 size) {
     hash.addData(QByteArrayView(data, size));
-    pieces_.Add(data, size);
+    chunks_.Add(data, size);
   });
   everyBlockMerges_ = everyBlockMerges(*file, firstMode_);
   // The sum covers every byte, also those after a block that does not merge.
@@ -71,7 +71,7 @@ void TTransportFileScan::scan() {
   }
   // A read that failed or a file that changed while it was read leaves
   // fewer or other bytes than the file holds: it counts as unreadable.
-  if (pieces_.Size() != file->GetFileSize()) {
+  if (chunks_.Size() != file->GetFileSize()) {
     everyBlockMerges_ = false;
     return;
   }
@@ -88,7 +88,7 @@ bool TTransportFileScan::EveryBlockMerges() {
   return everyBlockMerges_;
 }
 
-TTransportFilePieces *TTransportFileScan::Pieces() { return opened_ ? &pieces_ : nullptr; }
+TTransportFileChunks *TTransportFileScan::Chunks() { return opened_ ? &chunks_ : nullptr; }
 
 QString TTransportFileScan::FirstMode() {
   scan();

@@ -1,13 +1,13 @@
 // One reading of a transport file before its import: the MD5 of its bytes,
 // which the sidecar's check compares, the shape of its blocks, which
-// chooses the import's road, and the sums of its pieces, against which the
+// chooses the import's road, and the sums of its chunks, against which the
 // load reads it. So an import reads its file twice at most: this reading
 // and the load, which takes no byte this reading did not see.
 #pragma once
 
 #include <QString>
 
-#include "replication/transport_file_pieces.h"
+#include "replication/transport_file_chunks.h"
 
 class TTransportFileScan {
  public:
@@ -31,7 +31,7 @@ class TTransportFileScan {
   // What this reading saw of the file, for the load to read it against
   // (openTransportFileForLoad); none while the file has not been read or
   // could not be opened: then no check saw it. Lives as long as the scan.
-  TTransportFilePieces *Pieces();
+  TTransportFileChunks *Chunks();
 
  private:
   void scan();
@@ -39,7 +39,7 @@ class TTransportFileScan {
   QString fileName_;
   bool scanned_ = false;
   bool opened_ = false;
-  TTransportFilePieces pieces_;
+  TTransportFileChunks chunks_;
   QString md5_;
   bool everyBlockMerges_ = false;
   QString firstMode_;  // the first block's, when it had the magic

@@ -54,7 +54,7 @@
 #include "replication/transport_export.h"
 #include "replication/transport_file.h"
 #include "replication/transport_file_load.h"
-#include "replication/transport_file_pieces.h"
+#include "replication/transport_file_chunks.h"
 #include "replication/transport_file_scan.h"
 #include "replication/transport_import_bulk.h"
 #include "replication/transport_import_cache.h"
@@ -378,14 +378,14 @@ bool TTransportImporter::run() {
   QString requested;
   if (!copyToTempPath(fileName_, requested, true)) return false;
   const TTempPathCopy workingCopy(fileName_, requested);  // removed when the import ends
-  // Either road reads the copy piece by piece against what the scan saw of
-  // the file (when it read it): a piece that differs, or a copy shorter or
+  // Either road reads the copy chunk by chunk against what the scan saw of
+  // the file (when it read it): a chunk that differs, or a copy shorter or
   // longer than the file the scan read, fails the file before a row of it
   // is written.
   bool bulk = !optimized_ && args_.modeOverride != -1 && transportImportUsesBulk(args_.connection, scan_);
   bool duplicateKey = false;
   bool ok = bulk ? transportImportBulk(args_.connection, fileName_, shownName_, args_.withProtocol, protocolName_,
-                                       guard_, &duplicateKey, scan_.Pieces())
+                                       guard_, &duplicateKey, scan_.Chunks())
                  : importRows();
   if (bulk && !ok && duplicateKey) {
     // A key twice in a block: its rows go one after the other, as the
@@ -472,7 +472,7 @@ void TTransportImporter::logEntry(int level, const QString &code, const QString 
 bool TTransportImporter::importRows() {
   setGloParamBool("GloCancel", false);
   const bool reconcileBefore = gloParamBool("GloReconcileActive", false);
-  if (!openTransportFileForLoad(file_, fileName_, scan_.Pieces())) {
+  if (!openTransportFileForLoad(file_, fileName_, scan_.Chunks())) {
     fail(QStringLiteral("Die Datei ") + shownName_ + QStringLiteral(" konnte nicht geöffnet werden."));
     return false;
   }
@@ -488,7 +488,7 @@ bool TTransportImporter::importRows() {
   }
   // A reading that found the file other than its check saw it ends the
   // file, whatever the reader made of the refused bytes (damage, or an end).
-  if (const TTransportFilePieces *pieces = scan_.Pieces(); pieces && pieces->Changed())
+  if (const TTransportFileChunks *chunks = scan_.Chunks(); chunks && chunks->Changed())
     error_ = transportFileChangedText(shownName_);
   if (error_.isEmpty() && !missing_.isEmpty()) markMissingDetailsDeleted();
   if (!error_.isEmpty()) {

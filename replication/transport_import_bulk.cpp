@@ -40,7 +40,7 @@
 #include "replication/select_statement_check.h"
 #include "replication/transport_file.h"
 #include "replication/transport_file_load.h"
-#include "replication/transport_file_pieces.h"
+#include "replication/transport_file_chunks.h"
 #include "replication/transport_file_scan.h"
 #include "replication/transport_import.h"
 
@@ -214,7 +214,7 @@ class TnmqTransportImport::Impl {
   const std::vector<TnmqLoaderColumn> *loaderColumns = nullptr;
   std::vector<int> loaderFields;  // per loader column: its index into fields, -1 none
   QString tempTable, blobTable, protocolFile, lastError, loaderProgram, fileName, shownName;
-  TTransportFilePieces *pieces = nullptr;  // what the check saw of the file, when it read it
+  TTransportFileChunks *chunks = nullptr;  // what the check saw of the file, when it read it
   int rowCount = 0, lastRow = -1, blockNumber = 0;
   int keyIndex = -1;             // the key's index into fields; -1: rows are not checked
   int fileRow = 0, emptyKeys = 0;
@@ -280,7 +280,7 @@ void TnmqTransportImport::Impl::Log(const QString &text) {
 
 void TnmqTransportImport::Impl::Fail(const QString &text) {
   // Whatever the reader made of bytes its check did not see, the change is the reason.
-  const QString reason = pieces && pieces->Changed() ? transportFileChangedText(shownName) : text;
+  const QString reason = chunks && chunks->Changed() ? transportFileChangedText(shownName) : text;
   Log(QStringLiteral("Fehler: ") + reason);
   throw EnmqException(reason);
 }
@@ -757,7 +757,7 @@ int TnmqTransportImport::Impl::ImportBlocks() {
     }
   } end{progress};
   while (!file->Eof() && !cancelled && !failed) importBlock();
-  if (pieces && pieces->Changed() && !failed) Fail(transportFileChangedText(shownName));
+  if (chunks && chunks->Changed() && !failed) Fail(transportFileChangedText(shownName));
   Log(QStringLiteral("Beende Datei-Import"));
   if (failed) return 1;
   return cancelled ? 2 : 0;
@@ -790,7 +790,7 @@ int TnmqTransportImport::Execute() {
   d.loaderProgram = LoaderProgram;
   d.fileName = FileName;
   d.shownName = ShownName.isEmpty() ? FileName : ShownName;
-  d.pieces = Pieces;
+  d.chunks = Chunks;
   d.lastError.clear();
   const QString shown = quoted(d.shownName);
   int result = -1;
@@ -801,7 +801,7 @@ int TnmqTransportImport::Execute() {
     // A loader in this session fills tables of the session's own: their
     // rows never go to the database's files. Kept tables must outlive it.
     d.sessionTables = !KeepLoaderTables && TnmqOraLoader::UsesBuiltInLoader(d.connection->Session(), LoaderProgram);
-    if (!openTransportFileForLoad(d.file, FileName, Pieces))
+    if (!openTransportFileForLoad(d.file, FileName, Chunks))
       d.Fail(QStringLiteral("Fehler beim Öffnen der Transport-Datei: ") + shown);
     d.Log(QStringLiteral("Beginne TransportImport der Datei ") + shown);
     d.Log(QStringLiteral("Datenbank-Version: ") + d.connection->GetServerVersion());
@@ -831,10 +831,10 @@ int TnmqTransportImport::Execute() {
 bool transportImportBulk(TnmqCustomConnection *connection, const QString &fileName, const QString &shownName,
                          bool withProtocol,
                          const QString &protocolFileName, const TManagerTableGuard &guard,
-                         bool *duplicateKey, TTransportFilePieces *pieces) {
+                         bool *duplicateKey, TTransportFileChunks *chunks) {
   TnmqTransportImport import;
   import.Guard = &guard;
-  import.Pieces = pieces;
+  import.Chunks = chunks;
   QString protocol;
   if (withProtocol) {
     protocol = protocolFileName;

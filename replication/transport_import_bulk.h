@@ -16,7 +16,7 @@
 #include "replication/replication_direction.h"
 
 class TManagerTableGuard;
-class TTransportFilePieces;
+class TTransportFileChunks;
 class TTransportFileScan;
 
 class TnmqCustomConnection;
@@ -35,14 +35,14 @@ bool transportImportUsesBulk(TnmqCustomConnection *connection, TTransportFileSca
 // protocolFileName or, when empty, GloProtPath + the file's protocol name;
 // guard: the row-wise import's guard of the installation's own tables for
 // this file, so its definitions are read once.
-// pieces: what the check saw of the file, when it read it (TnmqTransportImport::Pieces).
+// chunks: what the check saw of the file, when it read it (TnmqTransportImport::Chunks).
 // True when Execute answered 0; otherwise GloError holds the reason, and
 // duplicateKey (when given) says whether a block held one key twice, which
 // the temporary table's key refuses.
 bool transportImportBulk(TnmqCustomConnection *connection, const QString &fileName, const QString &shownName,
                          bool withProtocol,
                          const QString &protocolFileName, const TManagerTableGuard &guard,
-                         bool *duplicateKey = nullptr, TTransportFilePieces *pieces = nullptr);
+                         bool *duplicateKey = nullptr, TTransportFileChunks *chunks = nullptr);
 
 // ---- The statements, as they are sent -------------------------------------------
 
@@ -107,11 +107,11 @@ class TnmqTransportImport {
   // Execute); none: Execute makes one from Participant.
   const TManagerTableGuard *Guard = nullptr;
   // What the check saw of the file, when it read it (TTransportFileScan::
-  // Pieces); it outlives Execute. The load then takes no byte the check did
+  // Chunks); it outlives Execute. The load then takes no byte the check did
   // not see: a file found other fails with "Die Datei ... wurde während
   // ihres Imports verändert." (transportFileChangedText). None: a plain
   // reading.
-  TTransportFilePieces *Pieces = nullptr;
+  TTransportFileChunks *Chunks = nullptr;
 
   // 0 success; 1 failed; 2 cancelled; -1 after an exception (logged and
   // shown, or sent to the debug channel in an unattended run).

@@ -13,7 +13,7 @@
 
 #include "foundation/progress_dialog.h"
 #include "foundation/progress_headless_view.h"
-#include "replication/transport_file_pieces.h"
+#include "replication/transport_file_chunks.h"
 #include "tests/replication/folder_import_fixture.h"
 
 namespace {
@@ -204,7 +204,7 @@ TEST_F(ImportReading, ARootRowChangedUnderItsImportStaysAsItWas) {
                                          "'Wurzel alt', 'alt', to_date('01.03.2024 12:00:00', "
                                          "'dd.mm.yyyy hh24:mi:ss'), 0)"))),
             "");
-  // The root's value reaches into the file's third piece, where the writer
+  // The root's value reaches into the file's third chunk, where the writer
   // changes a byte.
   const QStringList fields{"ID", "NAME", "DOC", "UPD_DATE", "DELETED", "DEL_DATE"};
   const QString doc(200000, QLatin1Char('w'));
@@ -219,7 +219,7 @@ TEST_F(ImportReading, ARootRowChangedUnderItsImportStaysAsItWas) {
     ASSERT_TRUE(read.open(QIODevice::ReadOnly));
     original = read.readAll();
   }
-  ASSERT_GT(original.size(), 3 * TTransportFilePieces::kPieceSize);
+  ASSERT_GT(original.size(), 3 * TTransportFileChunks::kChunkSize);
   bool changed = false;
   QTimer::singleShot(0, [&] {
     QTimer::singleShot(0, [&] {

@@ -1,6 +1,6 @@
 // The load's reading of a transport file against what its scan saw: it
 // hands out every byte of an unchanged file, and of a changed one only the
-// pieces before the change, never a byte of the piece that differs, of a
+// chunks before the change, never a byte of the chunk that differs, of a
 // file cut short or of one that goes on.
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr qint64 kPiece = TTransportFilePieces::kPieceSize;
+constexpr qint64 kChunk = TTransportFileChunks::kChunkSize;
 
 bool writeFile(const QString &name, const QByteArray &bytes) {
   QFile file(name);
@@ -22,10 +22,10 @@ bool writeFile(const QString &name, const QByteArray &bytes) {
 }
 
 // Every byte the load's reading hands out, in reads of a few bytes and of
-// more than a piece, as the readers take a transport file.
+// more than a chunk, as the readers take a transport file.
 QByteArray readAll(TTxtFile &file) {
   QByteArray read;
-  for (qint64 step = 7; !file.Eof() && !file.HasError(); step = step == 7 ? 3 * kPiece : 7) {
+  for (qint64 step = 7; !file.Eof() && !file.HasError(); step = step == 7 ? 3 * kChunk : 7) {
     const QByteArray bytes = file.ReadBytes(step);
     if (bytes.isEmpty()) break;
     read += bytes;
@@ -33,7 +33,7 @@ QByteArray readAll(TTxtFile &file) {
   return read;
 }
 
-TEST(TransportFileLoad, HandsOutOnlyPiecesTheScanSaw) {
+TEST(TransportFileLoad, HandsOutOnlyChunksTheScanSaw) {
   QTemporaryDir dir;
   const QString name = dir.filePath(QStringLiteral("t.trp"));
   const struct {
@@ -42,14 +42,14 @@ TEST(TransportFileLoad, HandsOutOnlyPiecesTheScanSaw) {
     std::function<void(QByteArray &)> change_;
     qint64 handedOut;  // -1: all of it
   } cases[] = {
-      {"none", 2 * kPiece + 100, [](QByteArray &) {}, -1},
-      {"none, whole pieces", 2 * kPiece, [](QByteArray &) {}, -1},
-      {"a byte of the second piece", 2 * kPiece + 100, [](QByteArray &b) { b[kPiece + 5] = 'X'; }, kPiece},
-      {"a byte of the last piece", 2 * kPiece + 100, [](QByteArray &b) { b[2 * kPiece + 99] = 'X'; }, 2 * kPiece},
-      {"cut by a byte", 2 * kPiece + 100, [](QByteArray &b) { b.chop(1); }, 2 * kPiece},
-      {"cut after a piece", 2 * kPiece + 100, [](QByteArray &b) { b.truncate(kPiece); }, kPiece},
-      {"a byte added", 2 * kPiece + 100, [](QByteArray &b) { b += 'X'; }, 2 * kPiece},
-      {"a byte added to whole pieces", 2 * kPiece, [](QByteArray &b) { b += 'X'; }, kPiece},
+      {"none", 2 * kChunk + 100, [](QByteArray &) {}, -1},
+      {"none, whole chunks", 2 * kChunk, [](QByteArray &) {}, -1},
+      {"a byte of the second chunk", 2 * kChunk + 100, [](QByteArray &b) { b[kChunk + 5] = 'X'; }, kChunk},
+      {"a byte of the last chunk", 2 * kChunk + 100, [](QByteArray &b) { b[2 * kChunk + 99] = 'X'; }, 2 * kChunk},
+      {"cut by a byte", 2 * kChunk + 100, [](QByteArray &b) { b.chop(1); }, 2 * kChunk},
+      {"cut after a chunk", 2 * kChunk + 100, [](QByteArray &b) { b.truncate(kChunk); }, kChunk},
+      {"a byte added", 2 * kChunk + 100, [](QByteArray &b) { b += 'X'; }, 2 * kChunk},
+      {"a byte added to whole chunks", 2 * kChunk, [](QByteArray &b) { b += 'X'; }, kChunk},
       {"bytes added to an empty file", 0, [](QByteArray &b) { b += "KAVOR"; }, 0},
   };
   for (const auto &c : cases) {
@@ -62,11 +62,11 @@ TEST(TransportFileLoad, HandsOutOnlyPiecesTheScanSaw) {
     c.change_(bytes);
     ASSERT_TRUE(writeFile(name, bytes));
     std::unique_ptr<TTxtFile> file;
-    ASSERT_TRUE(openTransportFileForLoad(file, name, scan.Pieces()));
+    ASSERT_TRUE(openTransportFileForLoad(file, name, scan.Chunks()));
     const QByteArray read = readAll(*file);
     const bool changed = c.handedOut >= 0;
     EXPECT_EQ(read, changed ? bytes.left(c.handedOut) : bytes);
-    EXPECT_EQ(scan.Pieces()->Changed(), changed);
+    EXPECT_EQ(scan.Chunks()->Changed(), changed);
     // An empty file's end is found without a read.
     EXPECT_EQ(file->HasError(), changed && c.size > 0);
   }
@@ -78,9 +78,9 @@ TEST(TransportFileLoad, WithoutAScanTheFileIsReadAsItIs) {
   const QString name = dir.filePath(QStringLiteral("t.trp"));
   ASSERT_TRUE(writeFile(name, "KAVOR"));
   TTransportFileScan scan(name);
-  EXPECT_EQ(scan.Pieces(), nullptr);
+  EXPECT_EQ(scan.Chunks(), nullptr);
   std::unique_ptr<TTxtFile> file;
-  ASSERT_TRUE(openTransportFileForLoad(file, name, scan.Pieces()));
+  ASSERT_TRUE(openTransportFileForLoad(file, name, scan.Chunks()));
   EXPECT_EQ(readAll(*file), "KAVOR");
   EXPECT_FALSE(openTransportFileForLoad(file, dir.filePath(QStringLiteral("fehlt.trp")), nullptr));
 }
