@@ -24,6 +24,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 program=$(realpath "${1:-$root/build-bench/bin/syncomat}")
+. "$root/bench/timed_pass.sh"
 runs=${2:-5}
 schema=${BENCH_SCHEMA:-$root/manager/schema/syncomat_schema.sql}
 [ -x "$program" ] || { echo "no program at $program" >&2; exit 1; }
@@ -155,13 +156,7 @@ SQL
 }
 
 # cpu DIR: one pass; prints its processor seconds (user + system).
-cpu() {
-  local dir=$1 out
-  TIMEFORMAT='%U %S'
-  out=$( { time (cd "$dir" && "$program" terminate "inipath=$dir" >/dev/null 2>&1); } 2>&1 ) ||
-    { echo "syncomat terminate failed in $dir" >&2; exit 1; }
-  awk '{ printf "%.3f\n", $1 + $2 }' <<<"$out"
-}
+cpu() { timed_pass "$1" | awk '{ print $1 }'; }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 

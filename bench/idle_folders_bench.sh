@@ -23,6 +23,7 @@ repeats=${3:-5}
 program=$(realpath "$program")
 
 . "$root/bench/idle_installation.sh"  # the working folder "$work" too
+. "$root/bench/timed_pass.sh"
 dir="$work/server"
 install "$dir" 1
 in="$dir/p/1/in" out="$dir/p/1/out"
@@ -43,13 +44,11 @@ PY
 
 # run: the median processor seconds of R passes.
 run() {
-  local times=() out
+  local times=() cpu
   for ((r = 0; r < repeats; r++)); do
     sqlite3 "$dir/server.db" "update kvd_s1722 set last_repli = datetime('now', 'localtime')"
-    TIMEFORMAT='%U %S'
-    out=$( { time (cd "$dir" && "$program" terminate "inipath=$dir" >/dev/null 2>&1); } 2>&1 ) ||
-      { echo "syncomat terminate failed" >&2; exit 1; }
-    times+=("$(awk '{ printf "%.3f", $1 + $2 }' <<<"$out")")
+    read -r cpu _ < <(timed_pass "$dir")
+    times+=("$cpu")
   done
   printf '%s\n' "${times[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'
 }

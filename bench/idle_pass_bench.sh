@@ -21,22 +21,14 @@ counts=("${@:-100}")
 program=$(realpath "$program")  # the runs start in the installation's folder
 
 . "$root/bench/idle_installation.sh"  # the working folder "$work" too
-
-# run DIR: one unattended pass; prints "processor-seconds wall-seconds".
-run() {
-  local dir=$1 out
-  TIMEFORMAT='%U %S %R'
-  out=$( { time (cd "$dir" && "$program" terminate "inipath=$dir" >/dev/null 2>&1); } 2>&1 ) ||
-    { echo "syncomat terminate failed in $dir" >&2; exit 1; }
-  awk '{ printf "%.3f %.3f\n", $1 + $2, $3 }' <<<"$out"
-}
+. "$root/bench/timed_pass.sh"
 
 echo "load: $(uptime)"
 printf '%-12s %-16s %-12s %-22s\n' participants "processor time" "wall clock" "processor per participant"
 for n in "${counts[@]}"; do
   dir="$work/n$n"
   install "$dir" "$n"
-  read -r cpu wall < <(run "$dir")
+  read -r cpu wall < <(timed_pass "$dir")
   rows=$(sqlite3 "$dir/server.db" "select count(*) from kvd_d1722")
   archives=$(find "$dir/p" -name '*.zip' | wc -l)
   printf '%-12s %-16s %-12s %-22s\n' "$n" "${cpu} s" "${wall} s" \
