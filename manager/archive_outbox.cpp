@@ -226,7 +226,7 @@ bool TArchiveOutbox::settleFrom(const TOwnFolder &from, const QString &marker, c
         error = renameFailure(folder_.Path() + name, folder_.Path() + finalName);
         return false;
       }
-    } else if (!folder_.RemoveFile(name)) {
+    } else if (!folder_.RemoveFile(name) && errno != ENOENT) {  // gone already: settled by another run
       error = deleteFailure(folder_.Path() + name);
       return false;
     }

@@ -163,27 +163,6 @@ bool readTransportRow(TDataSet *dataset, const QStringList &fieldNames, const QS
   return true;
 }
 
-bool copyTransportFields(TDataSet *source, TDataSet *target, const QStringList *skipList,
-                         QString &error, const QStringList &fieldNames) {
-  for (const QString &name : fieldNames) {
-    if (inList(skipList, mappedName(name) == QStringLiteral("ID") ? QStringLiteral("ID") : name)) continue;
-    const TField *from = source->FindField(name);
-    if (!from) continue;
-    TField *to = target->FindField(mappedName(name));
-    if (!to) continue;
-    try {
-      if (from->IsNull()) putFieldBytes(to, {});
-      else if (from->DataType() == ftBlob) putFieldBytes(to, from->AsBytes());
-      else fieldPutStringByField(to, from->AsString());
-    } catch (const std::exception &e) {
-      error = QStringLiteral("Fehler FieldPut: ") + name + QLatin1Char('=') + from->AsString() + crlf +
-              lastExceptionText(e);
-      return false;
-    }
-  }
-  return true;
-}
-
 namespace {
 
 // The file's digest from its scan, which reads it once for every use.

@@ -34,13 +34,6 @@ QString importModeText(int mode);
 bool readTransportRow(TDataSet *dataset, const QStringList &fieldNames,
                       const QStringList *skipList, QString &error, TTxtFile &file);
 
-// Copies the fields of the list from source to target as text, skipping
-// the names of the skip list and those the source lacks; "MAIN_ID" and
-// "MAIN_D0101_ID" are mapped as by readTransportRow. False with the error
-// text on a failed put.
-bool copyTransportFields(TDataSet *source, TDataSet *target, const QStringList *skipList,
-                         QString &error, const QStringList &fieldNames);
-
 // The key column of a block, as both import roads find it: the header's
 // key field, else the table's own (id or sid by its name), when the file
 // carries it; else "ID", else "MAIN_ID"; empty when the file has none.
