@@ -38,16 +38,6 @@ QString &checkSystemTimeResult() {
 
 TnmqContext *context() { return nmqContext(); }
 
-// GloReconcileActive off for the lifetime of the object, then as before.
-class QuietRequests {
- public:
-  QuietRequests() : before_(gloParamBool("GloReconcileActive", true)) { setGloParamBool("GloReconcileActive", false); }
-  ~QuietRequests() { setGloParamBool("GloReconcileActive", before_); }
-
- private:
-  bool before_;
-};
-
 bool isInteger(const QString &value) {
   static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
   return integer.match(value.trimmed()).hasMatch();
@@ -278,3 +268,9 @@ bool CheckSystemTime(TnmqCustomConnection *connection) {
   result += set ? QStringLiteral(", OK") : QStringLiteral(", FEHLER");
   return set;
 }
+
+QuietRequests::QuietRequests() : before_(gloParamBool("GloReconcileActive", true)) {
+  setGloParamBool("GloReconcileActive", false);
+}
+
+QuietRequests::~QuietRequests() { setGloParamBool("GloReconcileActive", before_); }

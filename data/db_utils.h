@@ -15,6 +15,19 @@ class TnmqCustomConnection;
 // A new GUID as 32 hex characters, without braces and dashes.
 QString NewGuidString();
 
+// GloReconcileActive off for the lifetime of the object, then as before: a
+// request's failure is told through the caller's error, never in a box.
+class QuietRequests {
+ public:
+  QuietRequests();
+  ~QuietRequests();
+  QuietRequests(const QuietRequests &) = delete;
+  QuietRequests &operator=(const QuietRequests &) = delete;
+
+ private:
+  bool before_;
+};
+
 // The connection is assigned and connected.
 bool IsConnected(TnmqCustomConnection *connection);
 // Connected, and the connection is MS SQL Server.

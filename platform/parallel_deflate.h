@@ -9,7 +9,7 @@
 // fill, and the stream waits in a spool file until an archive adds the file.
 // The first chunk's bytes may be rewritten until the stream finishes.
 // One more thread sums the bytes' MD5 meanwhile, so that the file's sidecar
-// need not read it again.
+// need not read it again, unless the first chunk was rewritten.
 #pragma once
 
 #include <QByteArray>

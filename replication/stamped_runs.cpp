@@ -34,18 +34,6 @@ TStampedRun runOf(const TDataSet *row) {
           fieldDate(row, QStringLiteral("export_from"))};
 }
 
-// Told through the caller's error, never in a box.
-class QuietRequests {
- public:
-  QuietRequests() : before_(gloParamBool("GloReconcileActive", false)) { setGloParamBool("GloReconcileActive", false); }
-  ~QuietRequests() { setGloParamBool("GloReconcileActive", before_); }
-  QuietRequests(const QuietRequests &) = delete;
-  QuietRequests &operator=(const QuietRequests &) = delete;
-
- private:
-  bool before_;
-};
-
 // The participant's kept runs, the latest first, read into ds (whose
 // changes then save them: dates travel as bound values, in no dialect's
 // words). False with the reason in error.

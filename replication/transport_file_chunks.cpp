@@ -1,21 +1,13 @@
-// The chunks of a transport file as its check read them: a CRC-32 (zlib)
-// of each 64 KB.
+// The chunks of a transport file as its check read them: a CRC-32 of
+// each 64 KB.
 #include "replication/transport_file_chunks.h"
 
-#include <zlib.h>
-
-namespace {
-
-quint32 sumOf(quint32 sum, const char *data, qint64 size) {
-  return quint32(crc32_z(sum, reinterpret_cast<const Bytef *>(data), z_size_t(size)));
-}
-
-}  // namespace
+#include "platform/crc32.h"
 
 void TTransportFileChunks::Add(const char *data, qint64 size) {
   while (size > 0) {
     const qint64 take = qMin(size, kChunkSize - size_ % kChunkSize);
-    open_ = sumOf(open_, data, take);
+    open_ = crc32Of(open_, data, take);
     size_ += take;
     data += take;
     size -= take;
@@ -31,7 +23,7 @@ bool TTransportFileChunks::Matches(qint64 offset, const char *data, qint64 size)
   if (size != qMin(kChunkSize, size_ - offset)) return false;
   const size_t chunk = size_t(offset / kChunkSize);
   const quint32 expected = chunk < sums_.size() ? sums_[chunk] : open_;
-  return sumOf(0, data, size) == expected;
+  return crc32Of(0, data, size) == expected;
 }
 
 QString transportFileChangedText(const QString &shownName) {

@@ -1,8 +1,9 @@
 // One reading of a transport file before its import: the MD5 of its bytes,
 // which the sidecar's check compares, the shape of its blocks, which
 // chooses the import's road, and the sums of its chunks, against which the
-// load reads it. So an import reads its file twice at most: this reading
-// and the load, which takes no byte this reading did not see.
+// load reads it. So an import reads its file twice at most (three times
+// where the temp-path setting copies it first): this reading and the load,
+// which takes no byte this reading did not see.
 #pragma once
 
 #include <QString>
