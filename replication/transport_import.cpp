@@ -1008,7 +1008,7 @@ bool TTransportImporter::saveRow(Block &block, int row, bool inserted) {
     QString text = gloParamStr("GloReconcileText");
     if (text.isEmpty()) text = QStringLiteral("Fehlercode 1, kein Fehlertext");
     text += rowText + block.targetSql;
-    if (const int key = t.column(block.key); key >= 0)
+    if (const int key = block.keyColumn >= 0 ? block.keyColumn : t.column(block.key); key >= 0)  // MAIN_ID is ID
       text += crlf + block.key + QLatin1Char('=') + CellToString(src_[size_t(key)], t.type(key));
     if (inserted)
       text += crlf + QStringLiteral("Es wurden ggf. nicht alle Felder übertragen die für ein Einfügen des "
