@@ -169,24 +169,31 @@ QString dbLookup(TnmqCustomConnection *connection, const QString &table, const Q
   return joinedResult(ds.get(), resultFields, separator);
 }
 
+// A date and time given as text "dd.mm.yyyy hh:nn:ss" (a literal or a
+// parameter) in the dialect's words.
+static QString dateTimeSql(bool msSql, const QString &text) {
+  if (msSql) return QStringLiteral("convert( datetime, ") + text + QStringLiteral(", 104)");
+  return QStringLiteral("to_date(") + text + QStringLiteral(", 'dd.mm.yyyy hh24:mi:ss')");
+}
+
 QString softDeleteStatement(TnmqCustomConnection *connection, const QString &table, const QString &condition) {
   QString user = context() ? context()->GetGloParam(QStringLiteral("GloUserSID"), QString()) : QString();
   if (isEmpty(user)) user = QStringLiteral("-1");
   QString sql;
-  if (IsMSSQL(connection))
+  const bool msSql = IsMSSQL(connection);
+  const QString now = dateTimeSql(msSql, QLatin1Char('\'') + nowText() + QLatin1Char('\''));
+  if (msSql)
     sql = QStringLiteral("update ") + table.trimmed().section(QLatin1Char(' '), 0, 0) +
-          QStringLiteral(" set deleted = -2, del_date = convert( datetime, '") + nowText() +
-          QStringLiteral("', 104), del_user = ") + user;
+          QStringLiteral(" set deleted = -2, del_date = ") + now + QStringLiteral(", del_user = ") + user;
   else
-    sql = QStringLiteral("update ") + table + QStringLiteral(" set deleted = -2, ") + QStringLiteral("del_date = to_date('") +
-          nowText() + QStringLiteral("', 'dd.mm.yyyy hh24:mi:ss'), ") + QStringLiteral("del_user = ") + user;
+    sql = QStringLiteral("update ") + table + QStringLiteral(" set deleted = -2, del_date = ") + now +
+          QStringLiteral(", del_user = ") + user;
   if (!isEmpty(condition)) sql += kCrLf + QStringLiteral("where ") + condition;
   return sql;
 }
 
 QString boundDateTimeSql(TnmqCustomConnection *connection, const QString &name) {
-  if (IsMSSQL(connection)) return QStringLiteral("convert( datetime, :") + name + QStringLiteral(", 104)");
-  return QStringLiteral("to_date(:") + name + QStringLiteral(", 'dd.mm.yyyy hh24:mi:ss')");
+  return dateTimeSql(IsMSSQL(connection), QLatin1Char(':') + name);
 }
 
 bool SoftDeleteSql(TnmqCustomConnection *connection, const QString &table, const QString &condition,
