@@ -205,7 +205,7 @@ class TSyncomatCore : public QObject {
   QString outputFolderOwner(const TOwnFolder &input);
   bool runImport(bool information, const QString &inputFolder, const QString &importText);
   bool runExport(bool information, TDateTime passTime, const QString &exportText);
-  bool readExportFrom(const QString &code);
+  bool readExportFrom(const QString &code, bool useInsDate);
   QString replacedCharsWarning();
   bool packAndCopy(const QStringList &files);
   void lockForRun(bool locked);

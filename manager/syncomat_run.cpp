@@ -180,7 +180,9 @@ bool TSyncomatCore::runImport(bool information, const QString &inputFolder, cons
   const bool result =
       transportImportDir(nullptr, connection_.get(), inputFolder, &pb2, &pb3, &label2, &label3, information,
                          getParam(QStringLiteral("OpenRelations")) != QLatin1String("0"),
-                         {dsS1722_.asString(QStringLiteral("code")), definitionFilter_}, outbox_.Marker());
+                         {dsS1722_.asString(QStringLiteral("code")), definitionFilter_,
+                          getParam(QStringLiteral("use_ins_date")) == QLatin1String("1")},
+                         outbox_.Marker());
   if (information) return result;
   // Keeps the import row's time ahead of the export row's. The window
   // stays served meanwhile; the loop sleeps until an event or the end.
@@ -212,7 +214,7 @@ bool TSyncomatCore::runExport(bool information, TDateTime passTime, const QStrin
   QString pruneError;
   bool result = information || pruneImportedChanges(connection_.get(), pruneError);
   if (!result) repliProtocolText += pruneError + QStringLiteral("\r\n");
-  if (result && !information) result = readExportFrom(code);
+  if (result && !information) result = readExportFrom(code, useInsDate);
   QStringList written;
   for (; result && !dsS1711_.eof(); dsS1711_.next()) {
     ++number;
@@ -271,9 +273,9 @@ bool TSyncomatCore::runExport(bool information, TDateTime passTime, const QStrin
 // The lower bound of the run's export, which its stamp keeps: a file of
 // the participant that crossed the run's archives lacks what they carry
 // from there on. False with the reason in the protocol text.
-bool TSyncomatCore::readExportFrom(const QString &code) {
+bool TSyncomatCore::readExportFrom(const QString &code, bool useInsDate) {
   QString error;
-  if (nextExportBound(connection_.get(), code.trimmed(), exportFrom_, error)) return true;
+  if (nextExportBound(connection_.get(), code.trimmed(), useInsDate, exportFrom_, error)) return true;
   exportFrom_ = 0.0;
   repliProtocolText += QStringLiteral("Die letzte Replikation des Teilnehmers ") + code +
                        QStringLiteral(" konnte nicht gelesen werden: ") + error + QStringLiteral("\r\n");

@@ -287,8 +287,11 @@ bool TImportClaims::removeTaken(const QString &name, QString &reason) {
   }
   const QString sidecar = sidecarOf(name);
   if (!removeEntry(folder_, entry(name), reason)) return false;
-  // Its sidecar, left alone, may have been settled by another run already.
-  return sidecar.isEmpty() || !folder_.Holds(sidecar) || removeEntry(folder_, sidecar, reason);
+  // Its sidecar, left alone, may have been settled by another run already,
+  // also between the look and the removal.
+  if (sidecar.isEmpty() || !folder_.Holds(sidecar) || folder_.RemoveFile(sidecar) || errno == ENOENT) return true;
+  reason = systemErrorText(errno);
+  return false;
 }
 
 QString TImportClaims::Shown(QString text) const {

@@ -131,6 +131,13 @@ bool importedChangesSince(TnmqCustomConnection *connection, TDateTime since, boo
   return true;
 }
 
+bool importedSinceLastRepli(TnmqCustomConnection *connection, TDateTime lastRepli, bool insertDates,
+                            int marginMinutes, TDateTime &earliest, QString &error) {
+  earliest = 0.0;
+  if (validDate(lastRepli) == 0.0) return true;
+  return importedChangesSince(connection, lastRepli - marginMinutes / (24.0 * 60.0), insertDates, earliest, error);
+}
+
 bool pruneImportedChanges(TnmqCustomConnection *connection, QString &error) {
   if (!ensureTable(connection, error)) return false;
   TempDatasource ds(connection);

@@ -42,6 +42,14 @@ TDateTime exportLowerBound(TDateTime lastRepli, TDateTime importedFrom, int marg
 bool importedChangesSince(TnmqCustomConnection *connection, TDateTime since, bool insertDates,
                           TDateTime &earliest, QString &error);
 
+// The earliest date (importedChangesSince) of the entries written since
+// the last replication lastRepli less marginMinutes, which the export
+// after it may have missed; 0 when there is none or lastRepli is no
+// valid date (no replication yet). The export and the import's bound of
+// what a participant may lack both read it here, so they agree.
+bool importedSinceLastRepli(TnmqCustomConnection *connection, TDateTime lastRepli, bool insertDates,
+                            int marginMinutes, TDateTime &earliest, QString &error);
+
 // Removes the entries written before the earliest last replication of the
 // participants (kvd_s1722) less the margin; a removed participant (deleted
 // -2) counts for nothing, an inactive one (-1) may run again and counts.

@@ -10,8 +10,8 @@
 #include "replication/imported_changes.h"
 #include "replication/stamped_runs.h"
 
-bool nextExportBound(TnmqCustomConnection *connection, const QString &participant, TDateTime &bound,
-                     QString &error) {
+bool nextExportBound(TnmqCustomConnection *connection, const QString &participant, bool insertDates,
+                     TDateTime &bound, QString &error) {
   TempDatasource ds(connection);
   // Told through error, never in a box.
   const bool reconcile = gloParamBool("GloReconcileActive", false);
@@ -37,15 +37,15 @@ bool nextExportBound(TnmqCustomConnection *connection, const QString &participan
   }
   const int margin = exportDateMarginMinutes();
   TDateTime imported = 0.0;
-  if (!importedChangesSince(connection, last - margin / (24.0 * 60.0), false, imported, error)) return false;
+  if (!importedSinceLastRepli(connection, last, insertDates, margin, imported, error)) return false;
   bound = exportLowerBound(last, imported, margin);
   return true;
 }
 
-bool participantMayLackFrom(TnmqCustomConnection *connection, const QString &participant, TDateTime &bound,
-                            QString &error) {
+bool participantMayLackFrom(TnmqCustomConnection *connection, const QString &participant, bool insertDates,
+                            TDateTime &bound, QString &error) {
   QList<TStampedRun> runs;
-  if (!nextExportBound(connection, participant, bound, error) || !readStampedRuns(connection, participant, runs, error))
+  if (!nextExportBound(connection, participant, insertDates, bound, error) || !readStampedRuns(connection, participant, runs, error))
     return false;
   const TDateTime kept = earliestExportFrom(runs);
   if (kept != 0.0 && kept < bound) bound = kept;

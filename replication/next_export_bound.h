@@ -13,13 +13,15 @@ class TnmqCustomConnection;
 // participant of that code (kvd_s1722.code), as the export finds it
 // (exportLowerBound of imported_changes.h): midnight of the day on which
 // its last replication less the export margin falls, earlier where imports
-// wrote older rows since; 01.01.1800 before its first replication. A row whose
+// wrote older rows since (their inserts when insertDates: the export
+// selects by ins_date); 01.01.1800 before its first replication. A row whose
 // latest change lies at or after the bound goes to the participant with
-// that export, whether or not an earlier one carried it. False with the
-// reason in error when the participant's row or the late imports could
-// not be read.
-bool nextExportBound(TnmqCustomConnection *connection, const QString &participant, TDateTime &bound,
-                     QString &error);
+// that export, whether or not an earlier one carried it. The exports to
+// participants write files: the online server side's earlier date does not
+// apply. False with the reason in error when the participant's row or the
+// late imports could not be read.
+bool nextExportBound(TnmqCustomConnection *connection, const QString &participant, bool insertDates,
+                     TDateTime &bound, QString &error);
 
 // The earliest change the participant may lack from here: the earlier of
 // nextExportBound and the lower bounds of the exports kept with its last
@@ -29,5 +31,5 @@ bool nextExportBound(TnmqCustomConnection *connection, const QString &participan
 // installation stamped by an earlier version), nextExportBound alone.
 // False with the reason in error when the participant's row, the late
 // imports or the kept runs could not be read.
-bool participantMayLackFrom(TnmqCustomConnection *connection, const QString &participant, TDateTime &bound,
-                            QString &error);
+bool participantMayLackFrom(TnmqCustomConnection *connection, const QString &participant, bool insertDates,
+                            TDateTime &bound, QString &error);

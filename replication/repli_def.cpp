@@ -220,10 +220,8 @@ class RepliDefRun {
   // The earliest change that imports wrote since the last replication
   // (less the margin), which that export may have missed; 0 when none.
   bool importedSinceLastRun(TDateTime &imported) {
-    if (validDate(*a_.lastRepliDate) == 0.0) return true;
     QString error;
-    if (importedChangesSince(a_.remoteServer, *a_.lastRepliDate - margin_ / (24.0 * 60.0), a_.useInsDate, imported,
-                             error))
+    if (importedSinceLastRepli(a_.remoteServer, *a_.lastRepliDate, a_.useInsDate, margin_, imported, error))
       return true;
     failBox(QStringLiteral("Die verspätet importierten Änderungen konnten nicht gelesen werden: ") + error);
     return false;

@@ -26,6 +26,7 @@ bool lineLeavesSide(const QString &direction, bool serverSide);
 struct TImportParticipant {
   QString code;       // its code in kvd_s1722
   QString repliDefs;  // the definitions this installation runs: RepliDefs of the program ini
+  bool useInsDate = false;  // its exports select by ins_date (run setting use_ins_date)
 
   bool Known() const { return !code.trimmed().isEmpty(); }
 };

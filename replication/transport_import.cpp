@@ -759,7 +759,8 @@ bool TTransportImporter::unsentFrom(TDateTime &from) {
   if (!unsentFrom_) {
     TDateTime bound = 0.0;
     QString error;
-    if (!participantMayLackFrom(args_.connection, args_.participant.code.trimmed(), bound, error)) {
+    if (!participantMayLackFrom(args_.connection, args_.participant.code.trimmed(), args_.participant.useInsDate,
+                                bound, error)) {
       fail(QStringLiteral("Die letzte Replikation des Teilnehmers ") + args_.participant.code.trimmed() +
            QStringLiteral(" konnte nicht gelesen werden: ") + error);
       return false;

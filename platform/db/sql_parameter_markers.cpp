@@ -53,11 +53,19 @@ qsizetype namedMarkerLength(const QString &sql, qsizetype i) {
 }
 
 // Names compared as parameters are, letter case aside, without building
-// a folded copy of each.
+// a folded copy of each. Folded by code point, as the comparison folds, so
+// that names it finds equal hash alike.
 struct FoldedHash {
   size_t operator()(const QString &name) const {
     size_t hash = 0;
-    for (const QChar c : name) hash = hash * 31 + c.toCaseFolded().unicode();
+    for (qsizetype i = 0; i < name.size(); ++i) {
+      char32_t code = name[i].unicode();
+      if (name[i].isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
+        code = QChar::surrogateToUcs4(name[i], name[i + 1]);
+        ++i;
+      }
+      hash = hash * 31 + QChar::toCaseFolded(code);
+    }
     return hash;
   }
 };

@@ -332,9 +332,11 @@ bool SqliteConnection::beginTransaction() {
     return false;
   }
   // Take the write lock now, so a writer in another process makes us wait
-  // (busy timeout) instead of failing halfway through the transaction.
+  // (busy timeout) instead of failing halfway through the transaction. The
+  // lock is held only once BEGIN took it: a failed one holds none.
+  if (!runTransactionCommand("BEGIN IMMEDIATE")) return false;
   if (windows_) windows_->holdBegins();
-  return runTransactionCommand("BEGIN IMMEDIATE");
+  return true;
 }
 
 bool SqliteConnection::beginTransactionWriting(const QString &table) {

@@ -2,13 +2,15 @@
 // import roads note the rows they write with a date before today and no
 // other, a record tree notes only the details it changes, an entry that
 // cannot be written keeps its row out, the table is made as the
-// manager's schema declares it, and pruning keeps what a participant has
-// not run past.
+// manager's schema declares it, pruning keeps what a participant has not
+// run past, and the next export's bound reads the entries by its date
+// column.
 #include <gtest/gtest.h>
 
 #include "data/ora_session.h"
 #include "platform/db/sqlite_driver.h"
 #include "replication/imported_changes.h"
+#include "replication/next_export_bound.h"
 #include "replication/transport_import.h"
 #include "tests/manager/installation_schema.h"
 #include "tests/replication/block_file.h"
@@ -192,6 +194,27 @@ TEST_F(ImportedChanges, PruningKeepsWhatAParticipantHasNotRunPast) {
     ASSERT_TRUE(pruneImportedChanges(connection.get(), error)) << error.toStdString();
     EXPECT_EQ(rows(connection.get(), QStringLiteral("select to_char(ins_date, 'dd.mm hh24:mi') from kvd_d1723 order by 1")),
               QString::fromLatin1(c.left));
+  }
+}
+
+// The bound of what a participant may lack is the one its next export
+// uses: by the entries' earliest insert when the export selects by
+// ins_date, else by their earliest change.
+TEST_F(ImportedChanges, TheNextExportsBoundFollowsItsDateColumn) {
+  run(QStringLiteral(
+      "create table kvd_s1722 (code varchar2(10), last_repli date, deleted number(3) default 0);\r\n"
+      "insert into kvd_s1722 values ('K', to_date('06.03.2024 14:00', 'dd.mm.yyyy hh24:mi'), 0)"));
+  QString error;
+  TDateTime earliest;
+  ASSERT_TRUE(importedChangesSince(connection.get(), 0.0, false, earliest, error)) << error.toStdString();
+  run(QStringLiteral("insert into kvd_d1723 (id, change_from, insert_from, ins_date) values ('1', "
+                     "to_date('05.03.2024 10:00', 'dd.mm.yyyy hh24:mi'), to_date('03.03.2024 08:00', 'dd.mm.yyyy hh24:mi'), "
+                     "to_date('07.03.2024 09:00', 'dd.mm.yyyy hh24:mi'))"));
+  for (const bool insertDates : {false, true}) {
+    SCOPED_TRACE(insertDates ? "ins_date" : "upd_date");
+    TDateTime bound = 0.0;
+    ASSERT_TRUE(nextExportBound(connection.get(), QStringLiteral("K"), insertDates, bound, error)) << error.toStdString();
+    EXPECT_EQ(double(bound), double(insertDates ? EncodeDate(2024, 3, 3) : EncodeDate(2024, 3, 5)));
   }
 }
 
