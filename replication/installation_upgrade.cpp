@@ -115,7 +115,9 @@ bool readColumns(DbConnection &db, const QString &table, QStringList &columns, Q
   return true;
 }
 
-// The names of the database's indexes in its dialect's dictionary.
+// The names of the database's indexes in its dialect's dictionary. The
+// embedded engine answers as Oracle (its user_indexes view); Sqlite is a
+// database reached through ODBC, which has no such view.
 QString indexListSql(DbDialect dialect) {
   switch (dialect) {
     case DbDialect::MsSql:
