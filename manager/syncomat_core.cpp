@@ -157,8 +157,14 @@ void TSyncomatCore::frmnmqStdFormForminit(int &result, bool &done) {
     return;
   }
   // Before anything is read.
-  const TInstallationUpgrade upgrade = upgradeDatabase(kStartRefusal);
-  if (!OpenManagerData() || !CheckZipLibrary()) {
+  const TInstallationUpgrade upgrade = upgradeDatabase();
+  const bool opened = OpenManagerData();
+  // The settings just read say whether anyone answers a box.
+  QString value;
+  terminateFlag_ = getParamBool(QStringLiteral("terminate")) || getParamValue(QStringLiteral("terminate"), value);
+  const bool unattended = terminateFlag_ || getParamBool(QStringLiteral("autostart"));
+  if (!unattended) showStartRefusal(upgrade);
+  if (!opened || !CheckZipLibrary()) {
     result = -1;
     done = true;
     return;
@@ -178,9 +184,7 @@ void TSyncomatCore::frmnmqStdFormForminit(int &result, bool &done) {
   tickCounter_ = 0;
   timerInterval_ = getParamInt(QStringLiteral("time_int"));
   timer1_.start();
-  QString value;
-  terminateFlag_ = getParamBool(QStringLiteral("terminate")) || getParamValue(QStringLiteral("terminate"), value);
-  if (terminateFlag_ || getParamBool(QStringLiteral("autostart")))
+  if (unattended)
     SetUnattendedImport(true);
   else
     actTimeToggleExecute();

@@ -168,9 +168,11 @@ class TSyncomatCore : public QObject {
   // The start's refusal while the database lacks something, then what.
   static const QString kStartRefusal;
   // Brings the database up to date (installation_upgrade.h); while it
-  // lacks something, says so with refusal first and DatabaseUpToDate()
-  // stays False.
-  TInstallationUpgrade upgradeDatabase(const QString &refusal);
+  // lacks something DatabaseUpToDate() stays False.
+  TInstallationUpgrade upgradeDatabase();
+  // The start's box while the database lacks something, for a start that
+  // someone watches; the rows say it all the same.
+  void showStartRefusal(const TInstallationUpgrade &upgrade);
   // The rows of bringing the database up to date: an "APP" row naming what
   // was made, and while something is missing an error row beginning with
   // refusal that names it. True when the database is up to date.

@@ -20,11 +20,15 @@ QString upgradeFault(const QString &refusal, const TInstallationUpgrade &upgrade
 const QString TSyncomatCore::kStartRefusal =
     QStringLiteral("Die Datenbank ist nicht auf dem Stand des Programms, es fehlen: ");
 
-TInstallationUpgrade TSyncomatCore::upgradeDatabase(const QString &refusal) {
+// No box here: a pass under the timer would stop at it, unanswered.
+TInstallationUpgrade TSyncomatCore::upgradeDatabase() {
   TInstallationUpgrade upgrade = upgradeInstallation(connection_.get());
   databaseUpToDate_ = upgrade.upToDate();
-  if (!databaseUpToDate_) showError(upgradeFault(refusal, upgrade));
   return upgrade;
+}
+
+void TSyncomatCore::showStartRefusal(const TInstallationUpgrade &upgrade) {
+  if (!upgrade.upToDate()) showError(upgradeFault(kStartRefusal, upgrade));
 }
 
 bool TSyncomatCore::writeUpgradeRows(const TInstallationUpgrade &upgrade, const QString &refusal) {
@@ -39,7 +43,7 @@ bool TSyncomatCore::writeUpgradeRows(const TInstallationUpgrade &upgrade, const 
 bool TSyncomatCore::databaseReady() {
   if (databaseUpToDate_) return true;
   const QString refusal = QStringLiteral("Die Teilnehmer werden nicht repliziert, der Datenbank fehlen: ");
-  return writeUpgradeRows(upgradeDatabase(refusal), refusal);
+  return writeUpgradeRows(upgradeDatabase(), refusal);
 }
 
 int TSyncomatCore::ImportLogDays() {

@@ -115,7 +115,9 @@ bool readColumns(DbConnection &db, const QString &table, QStringList &columns, Q
   return true;
 }
 
-// The names of the database's indexes in its dialect's dictionary.
+// The names of the database's indexes in its dialect's dictionary. The
+// embedded engine answers as Oracle (its user_indexes view); Sqlite is a
+// database reached through ODBC, which has no such view.
 QString indexListSql(DbDialect dialect) {
   switch (dialect) {
     case DbDialect::MsSql:
@@ -161,30 +163,36 @@ QStringList lackingColumns(const TDatabaseHolds &holds, const TSchemaObject &tab
 
 // Runs the statements, each table's rows after it, in one transaction, the
 // caller's when one is open; false with the reason of the first that
-// failed, after undoing what a transaction of its own held.
+// failed (a refused commit too), after undoing what a transaction of its
+// own held.
 bool makeAll(TnmqCustomConnection *connection, DbConnection &db, const std::vector<const TSchemaObject *> &objects,
              QString &reason) {
   bool own = false;
   try {
     own = !db.inTransaction() && connection->startTransaction() == 0;
-  } catch (const Exception &e) {
-    reason = e.Message();
-    return false;
-  }
-  try {
-    for (const TSchemaObject *object : objects) {
-      const auto done = [connection](const QString &statement) { return execSql(connection, statement); };
-      if (done(object->statement) && std::all_of(object->rows.begin(), object->rows.end(), done)) continue;
+    const auto done = [connection](const QString &statement) { return execSql(connection, statement); };
+    const bool made = std::all_of(objects.begin(), objects.end(), [&done](const TSchemaObject *object) {
+      return done(object->statement) && std::all_of(object->rows.begin(), object->rows.end(), done);
+    });
+    if (!made) {
       reason = gloParamStr("GloReconcileText");
-      if (own) connection->rollback();
-      return false;
+    } else if (own && connection->commit() != 0) {
+      reason = connection->LastErrorText();
+      if (reason.isEmpty()) reason = db.lastError().text;
+    } else {
+      return true;
     }
-    if (own) connection->commit();
   } catch (const Exception &e) {
     reason += e.Message();
-    return false;
   }
-  return true;
+  if (own) {
+    try {
+      connection->rollback();
+    } catch (const Exception &) {
+      // What the transaction held is gone all the same.
+    }
+  }
+  return false;
 }
 
 // The schema's objects the database lacks, and the columns of those it has

@@ -77,6 +77,36 @@ TEST_F(InstallationUpkeep, AStartGivesTheDatabaseWhatItLacksAndSaysItOnce) {
   }
 }
 
+// A database the start cannot bring up to date: a start someone watches
+// says so in a box, one left to itself (autostart) in none; the passes
+// only write their row, as nobody may be there to answer.
+TEST_F(InstallationUpkeep, OnlyAWatchedStartShowsTheMissingObjectsInABox) {
+  const QString refusal =
+      QStringLiteral("Die Datenbank ist nicht auf dem Stand des Programms, es fehlen: Spalten INFO_4 der Tabelle KVD_D91, "
+                     "Index KVD_D91_INFO.");
+  const struct {
+    const char *params;
+    bool boxed;
+  } cases[] = {{"time_int=60", true}, {"time_int=60\r\nautostart=1", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.params);
+    createDatabase(settings(QString::fromLatin1(c.params)) + 
+                   QStringLiteral("drop index KVD_D91_INFO;\r\nalter table KVD_D91 drop column INFO_4"));
+    ui->clear();
+    ASSERT_EQ(start(), 0);
+    EXPECT_FALSE(core->DatabaseUpToDate());
+    EXPECT_EQ(boxes(), c.boxed ? QStringList{refusal} : QStringList());
+    ui->clear();
+    for (int pass = 0; pass < 2; ++pass) EXPECT_FALSE(core->ReplicateParticipants(true, false, true, rkImportExport));
+    EXPECT_EQ(boxes(), QStringList());
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from kvd_d1722 where bez like 'Die Teilnehmer werden nicht repliziert%'")),
+              QStringList{QStringLiteral("2")});
+    core->frmnmqStdFormDestroy();
+    core.reset();
+    releaseTempWorkFolder();
+  }
+}
+
 // A participant imports an archive its installation exported for another
 // and exports its rows; the start's read of the protocol and the pass are
 // traced, and each statement that names one of the tables that grow with
