@@ -195,15 +195,26 @@ bool makeAll(TnmqCustomConnection *connection, DbConnection &db, const std::vect
   return false;
 }
 
-// The schema's objects the database lacks, and the columns of those it has
-// that lack some; the reason when the indexes could not be listed.
+// Whether the table is one the program keeps its runs, stamps and import
+// log in, whose columns it writes: the application's tables the schema
+// declares beside them (users, definitions, ...) may hold other columns.
+bool isOwnTable(const QString &name) {
+  static const QStringList own{QStringLiteral("KVD_S1722"), QStringLiteral("KVD_S172201"),
+                               QStringLiteral("KVD_D1722"), QStringLiteral("KVD_D1723"),
+                               QStringLiteral("KVD_D1724"), QStringLiteral("KVD_D91")};
+  return own.contains(name.toUpper());
+}
+
+// The schema's objects the database lacks, and the columns of the program's
+// own tables it has that lack some; the reason when the indexes could not
+// be listed.
 void findLacking(DbConnection &db, std::vector<const TSchemaObject *> &lacking, TInstallationUpgrade &result) {
   const TDatabaseHolds holds = readHolds(db);
   result.reason += holds.reason;
   for (const TSchemaObject &object : installationSchema()) {
     if (!holdsObject(holds, object)) {
       lacking.push_back(&object);
-    } else if (!object.isIndex) {
+    } else if (!object.isIndex && isOwnTable(object.name)) {
       const QStringList columns = lackingColumns(holds, object);
       if (!columns.isEmpty())
         result.missing << QStringLiteral("Spalten ") + columns.join(QStringLiteral(", ")) +

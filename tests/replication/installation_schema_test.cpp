@@ -115,8 +115,9 @@ TEST_F(InstallationSchema, TheUpgradeMakesWhatTheScriptMakes) {
   EXPECT_EQ(text(upgrade.made), QString());
 }
 
-// A table of the program's name without a column the program writes makes
-// nothing and is named; a statement that fails undoes what the ones before
+// One of the program's own tables without a column the program writes
+// makes nothing and is named (an application table's columns are not
+// checked); a statement that fails undoes what the ones before
 // it made.
 TEST_F(InstallationSchema, AnUpgradeThatCannotBeWholeMakesNothing) {
   const struct {
@@ -126,7 +127,8 @@ TEST_F(InstallationSchema, AnUpgradeThatCannotBeWholeMakesNothing) {
     bool reason;
   } cases[] = {
       {"a log without the MD5",
-       "drop index KVD_D91_INFO;\r\nalter table KVD_D91 drop column INFO_4;\r\ndrop index kvd_d1722_ins_date",
+       "drop index KVD_D91_INFO;\r\nalter table KVD_D91 drop column INFO_4;\r\ndrop index kvd_d1722_ins_date;\r\n"
+       "alter table kvd_s50 drop column mandant",  // the application's table: its columns are its own
        "Spalten INFO_4 der Tabelle KVD_D91 | Index kvd_d1722_ins_date | Index KVD_D91_INFO", false},
       {"a name of the log's index taken by a table",
        "drop table KVD_D91;\r\ncreate table KVD_D91_INFO (x number(1))",
