@@ -155,11 +155,10 @@ bool TImportRowTarget::prepareFind(const QString &key, QString &error) {
   return false;
 }
 
-bool TImportRowTarget::fetchRow(DbStatement &statement, Row &row) const {
+void TImportRowTarget::fetchRow(DbStatement &statement, Row &row) const {
   row.assign(columns_.size(), Cell());
   for (int i = 0; i < statement.columnCount() && i < int(columns_.size()); ++i)
     row[size_t(i)] = DbValueToCell(statement.value(i), columns_[size_t(i)].type);
-  return true;
 }
 
 bool TImportRowTarget::find(const Cell &key, const Cell *id, Row &target, bool &found) {
@@ -285,9 +284,7 @@ bool TImportRowTarget::sameAt(const Row &a, const Row &b, int column) const {
 }
 
 bool TImportRowTarget::changes(const Row &row, int keyColumn, const Row &target) const {
-  for (int c = 0; c < columnCount(); ++c)
-    if (fromFile(c) && c != keyColumn && !sameAt(row, target, c)) return true;
-  return false;
+  return !sameFileValues(row, target, false, keyColumn);
 }
 
 bool TImportRowTarget::latestChange(const Row &row, TDateTime &latest) const {
@@ -311,10 +308,12 @@ int TImportRowTarget::compareContents(const Row &row, const Row &target) const {
   return 0;
 }
 
-bool TImportRowTarget::sameFileValues(const Row &row, const Row &target, bool ignoreDeletion) const {
+bool TImportRowTarget::sameFileValues(const Row &row, const Row &target, bool ignoreDeletion,
+                                      int skipColumn) const {
   static const QStringList deletion{QStringLiteral("deleted"), QStringLiteral("del_date"), QStringLiteral("del_user")};
   for (int c = 0; c < columnCount(); ++c) {
-    if (!fromFile(c) || (ignoreDeletion && deletion.contains(name(c), Qt::CaseInsensitive))) continue;
+    if (!fromFile(c) || c == skipColumn || (ignoreDeletion && deletion.contains(name(c), Qt::CaseInsensitive)))
+      continue;
     if (!sameAt(row, target, c)) return false;
   }
   return true;

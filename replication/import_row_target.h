@@ -95,8 +95,8 @@ class TImportRowTarget {
   // both hold the same, positive when row's are.
   int compareContents(const Row &row, const Row &target) const;
   // The same over the file's columns only; without the deletion columns
-  // when ignoreDeletion.
-  bool sameFileValues(const Row &row, const Row &target, bool ignoreDeletion) const;
+  // when ignoreDeletion, and without skipColumn.
+  bool sameFileValues(const Row &row, const Row &target, bool ignoreDeletion, int skipColumn = -1) const;
   // The column's date in the row, 0 for NULL or no such column (-1).
   TDateTime date(const Row &row, int column) const;
 
@@ -111,7 +111,7 @@ class TImportRowTarget {
 
   DbStatement *prepared(std::unique_ptr<DbStatement> &slot, const QString &sql);
   bool run(DbStatement &statement);
-  bool fetchRow(DbStatement &statement, Row &row) const;
+  void fetchRow(DbStatement &statement, Row &row) const;
   bool sameAt(const Row &a, const Row &b, int column) const;
   int compareAt(const Row &a, const Row &b, int column) const;
   // Binds the columns' values of row to the statement from index on, the
