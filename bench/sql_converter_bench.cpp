@@ -1,7 +1,7 @@
 // Speed of the SQL dialect converter on statements of 1 KB, 10 KB and
 // 100 KB full of rewrites (modes 1 and 2), next to a plain copy of the same
 // text. The time per KB must stay flat as the statement grows. Build it
-// optimised as the README's Benchmarks section shows, with the target
+// optimised as docs/benchmarks.md shows, with the target
 // bench_sql_converter.
 #include "syslib/sql_converter.h"
 
