@@ -114,18 +114,14 @@ bool isUniqueViolation(int code, const QString &text) {
   return code == 1 || text.contains(QStringLiteral("ORA-00001")) || mssql.match(text).hasMatch();
 }
 
-// The database refused the row for its values (a key, NOT NULL, CHECK, a
-// parent key, a value too long or of the wrong kind), as against a failure
-// of the database itself (a lock, a time limit, a lost connection), which
-// a later pass gets past.
-bool isRowRefusal(const DbError &error) {
+}  // namespace
+
+bool isRowRefusal(const QString &text, const QString &sqlState) {
   static const QSet<int> refusals{1, 1400, 1401, 1407, 1438, 1722, 1830, 1840, 1841, 1843, 1847, 1858, 1861,
                                   2290, 2291, 12899};
-  if (error.sqlState.startsWith(QLatin1String("22")) || error.sqlState.startsWith(QLatin1String("23"))) return true;
-  return isUniqueViolation(error.code, error.text) || refusals.contains(oraErrorCode(error.text));
+  if (sqlState.startsWith(QLatin1String("22")) || sqlState.startsWith(QLatin1String("23"))) return true;
+  return isUniqueViolation(oraErrorCode(text), text) || refusals.contains(oraErrorCode(text));
 }
-
-}  // namespace
 
 QString transportKeyColumn(const QString &table, const QString &keyField, const QStringList &fieldNames) {
   QString preset = keyField, key;
@@ -384,13 +380,15 @@ bool TTransportImporter::run() {
   // longer than the file the scan read, fails the file before a row of it
   // is written.
   bool bulk = !optimized_ && args_.modeOverride != -1 && transportImportUsesBulk(args_.connection, scan_);
-  bool duplicateKey = false;
+  bool rowWise = false;
   bool ok = bulk ? transportImportBulk(args_.connection, fileName_, shownName_, args_.withProtocol, protocolName_,
-                                       guard_, &duplicateKey, scan_.Chunks(), args_.logEntry)
+                                       guard_, &rowWise, scan_.Chunks(), args_.logEntry)
                  : importRows();
-  if (bulk && !ok && duplicateKey) {
-    // A key twice in a block: its rows go one after the other, as the
-    // row-wise road takes them; the modes of the bulk road repeat safely.
+  if (bulk && !ok && rowWise) {
+    // A key twice in a block, or a row an insert-only block (mode 7, as 1)
+    // met that the table refuses: its rows go one after the other, as the
+    // row-wise road takes them, passing over the refused one; the modes of
+    // the bulk road repeat safely.
     bulk = false;
     ok = importRows();
   }
@@ -1195,7 +1193,7 @@ bool TTransportImporter::appendRow(Block &block, int row, int skip, int newId) {
     // Mode 1 passes over a row the table refuses: one whose key exists
     // already, counted as ignored; any other also with its reason in the
     // protocol. A failure of the database itself is reported.
-    if (block.mode == 1 && isRowRefusal(t.lastError())) {
+    if (block.mode == 1 && isRowRefusal(t.lastError().text, t.lastError().sqlState)) {
       setGloParamInt("GloReconcileNum", 0);
       if (protocol_) {
         ++protocol_->LinesIgnored;

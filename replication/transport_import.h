@@ -40,6 +40,13 @@ bool readTransportRow(TDataSet *dataset, const QStringList &fieldNames,
 // carries it; else "ID", else "MAIN_ID"; empty when the file has none.
 QString transportKeyColumn(const QString &table, const QString &keyField, const QStringList &fieldNames);
 
+// Whether a database's error text (and ODBC's SQLSTATE, where there is
+// one) says it refused a row for its values (a key, NOT NULL, CHECK, a
+// parent key, a value too long or of the wrong kind), not that the
+// database failed (a lock, a time limit, a lost connection), which a later
+// pass gets past. Mode 1 passes over such a row on either road.
+bool isRowRefusal(const QString &text, const QString &sqlState = QString());
+
 // A key value that names no record: empty, "-1" or beginning with "-".
 // In the update modes both roads skip such a row and count it.
 bool isEmptyTransportKey(const QString &value);

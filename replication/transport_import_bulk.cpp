@@ -235,6 +235,8 @@ class TnmqTransportImport::Impl {
   QStringList targetColumns;
   bool exhausted = false;        // the block's rows are all read
   bool duplicateKey = false;  // the load met one key twice
+  bool merging = false;       // the block's MERGE runs
+  bool refusedRow = false;    // an insert-only MERGE met a row the table refuses
   bool cancelled = false, failed = false, rowHasBlobs = false, blockHasBlobs = false, blobTableCreated = false;
   bool keepLoaderTables = false;
   bool sessionTables = false;  // the loader tables are this session's own
@@ -308,6 +310,7 @@ void TnmqTransportImport::Impl::ExecSql(const QString &sql, const QString &messa
   if (failures == 0) return;
   const QString reason = gloParamStr("GloReconcileText");
   if (!reason.isEmpty()) Log(reason);
+  if (merging && header.Mode == 7 && isRowRefusal(reason)) refusedRow = true;
   Fail(QStringLiteral("Fehler beim Ausführen eines SQL-Statements \r\n") + sql);
 }
 
@@ -539,6 +542,7 @@ void TnmqTransportImport::Impl::MergeIntoTarget() {
                         lobColumns(), rows);
   };
   ShowStep(QStringLiteral("Führe Merge-Befehl aus"), true);
+  merging = true;
   const QString message = QStringLiteral("Merge Datensätze aus der Temp-Tabelle in die Zieltabelle");
   // The rows of the file are all read: the last block's last part carries
   // the import log's entry.
@@ -733,6 +737,7 @@ void TnmqTransportImport::Impl::importBlock() {
   if (const QString refusal = headerReadRefusal(header.Statement, *guard, fileName, blockNumber); !refusal.isEmpty())
     Fail(refusal);
   ShowStep(QStringLiteral("Vorbereitung"), false);
+  merging = false;
   tempTable = tempTableName();
   blobTable = tempTable + QStringLiteral("_BLOB");
   blockHasBlobs = blobTableCreated = false;
@@ -755,6 +760,7 @@ void TnmqTransportImport::Impl::importBlock() {
       if (blockHasBlobs) MergeBlobTable();
       NoteChanges();
       MergeIntoTarget();
+      merging = false;
     }
   } catch (...) {
     blobInsert.reset();
@@ -775,7 +781,7 @@ void TnmqTransportImport::Impl::importBlock() {
 }
 
 int TnmqTransportImport::Impl::ImportBlocks() {
-  cancelled = failed = duplicateKey = false;
+  cancelled = failed = duplicateKey = refusedRow = false;
   if (gloParamStr("GloSSID").isEmpty()) Fail(QStringLiteral("SessionID ist leer"));
   if (!keepLoaderTables) dropTablesOfGoneSessions();
   if (nmqContext()->GetGloParam(QStringLiteral("WKD_IMP_Count"), QString()).isEmpty())
@@ -818,6 +824,7 @@ void TnmqTransportImport::SetConnection(TnmqCustomConnection *connection) {
 
 QString TnmqTransportImport::LastError() const { return d_->lastError; }
 bool TnmqTransportImport::DuplicateKey() const { return d_->duplicateKey; }
+bool TnmqTransportImport::RefusedRow() const { return d_->refusedRow; }
 
 int TnmqTransportImport::Execute() {
   Impl &d = *d_;
@@ -869,7 +876,7 @@ int TnmqTransportImport::Execute() {
 bool transportImportBulk(TnmqCustomConnection *connection, const QString &fileName, const QString &shownName,
                          bool withProtocol,
                          const QString &protocolFileName, const TManagerTableGuard &guard,
-                         bool *duplicateKey, TTransportFileChunks *chunks, TImportLogEntry *logEntry) {
+                         bool *rowWise, TTransportFileChunks *chunks, TImportLogEntry *logEntry) {
   TnmqTransportImport import;
   import.Guard = &guard;
   import.Chunks = chunks;
@@ -890,7 +897,7 @@ bool transportImportBulk(TnmqCustomConnection *connection, const QString &fileNa
     setGloError(e.Message());
     return false;
   }
-  if (duplicateKey) *duplicateKey = import.DuplicateKey();
+  if (rowWise) *rowWise = import.DuplicateKey() || import.RefusedRow();
   if (result != 0 && nmqContext())
     nmqContext()->SetGloParamStr(QStringLiteral("GloError"),
                                  QStringLiteral("Der Import konnte nicht durchgeführt werden.\r\n(") + import.LastError() +

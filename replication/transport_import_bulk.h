@@ -40,12 +40,14 @@ bool transportImportUsesBulk(TnmqCustomConnection *connection, TTransportFileSca
 // logEntry: the import log's entry, written with the file's last rows
 // (TnmqTransportImport::LogEntry).
 // True when Execute answered 0; otherwise GloError holds the reason, and
-// duplicateKey (when given) says whether a block held one key twice, which
-// the temporary table's key refuses.
+// rowWise (when given) says whether the row-wise road takes the file: a
+// block held one key twice, which the temporary table's key refuses, or an
+// insert-only block's MERGE met a row the table refuses (isRowRefusal),
+// which the row-wise road passes over as mode 1 does.
 bool transportImportBulk(TnmqCustomConnection *connection, const QString &fileName, const QString &shownName,
                          bool withProtocol,
                          const QString &protocolFileName, const TManagerTableGuard &guard,
-                         bool *duplicateKey = nullptr, TTransportFileChunks *chunks = nullptr,
+                         bool *rowWise = nullptr, TTransportFileChunks *chunks = nullptr,
                          TImportLogEntry *logEntry = nullptr);
 
 // ---- The statements, as they are sent -------------------------------------------
@@ -127,6 +129,7 @@ class TnmqTransportImport {
   // The reason of the last failure, empty after success.
   QString LastError() const;
   bool DuplicateKey() const;  // the last Execute failed on a key its file holds twice
+  bool RefusedRow() const;    // the last Execute failed on a row an insert-only MERGE met that the table refuses
 
  private:
   class Impl;

@@ -154,19 +154,34 @@ TEST_F(ImportResume, AModeZeroFileRefusedAtARowDoublesNothingHoweverOftenItIsTri
 // Mode 1 passes over the row the CHECK refuses (said in the protocol with
 // its place, counted as an error and as ignored) and over the row whose key
 // exists (counted as ignored); the rest is stored and the file is logged
-// and removed.
+// and removed. Mode 7, its insert-only MERGE on the bulk road, ends alike.
 TEST_F(ImportResume, ModeOnePassesOverARefusedRowAndTheFileIsLogged) {
-  makeTable();
-  ASSERT_EQ(s(c->exec_sql(QStringLiteral("insert into KVD_T01 (ID, NAME) values ('r00005', 'hier')"))), "");
-  writeFile(in, 1, 2500, 1700);
-  ASSERT_TRUE(importIn(in)) << s(repliProtocolText);
-  EXPECT_EQ(rows(), 2499);
-  EXPECT_EQ(number(QStringLiteral("select count(*) from KVD_T01 where NAME = 'hier'")), 1);
-  EXPECT_EQ(logged("TRANSIMP_OK"), 1);
-  EXPECT_FALSE(QFile::exists(in + QStringLiteral("/a.trp")));
-  const std::string protocol = s(repliProtocolText);
-  for (const char *line : {"ORA-02290", "Record 1700/2500", "Zeilen ignoriert    : 2", "Fehler              : 1 Fehler gefunden"})
-    EXPECT_NE(protocol.find(line), std::string::npos) << line << "\n" << protocol;
+  const struct {
+    bool bulk;
+    int mode;
+  } roads[] = {{false, 1}, {true, 7}};
+  for (const auto &road : roads) {
+    SCOPED_TRACE(road.bulk ? "bulk" : "row-wise");
+    c = newConnection(QStringLiteral(":memory:"));
+    ASSERT_TRUE(c->openConnection(true, false));
+    makeTable();
+    ASSERT_EQ(s(c->exec_sql(QStringLiteral("insert into KVD_T01 (ID, NAME) values ('r00005', 'hier')"))), "");
+    writeFile(in, road.mode, 2500, 1700);
+    SqliteConnection::setReportedVersion(road.bulk ? QString() : QStringLiteral("12.1.0.2.0"));
+    EXPECT_TRUE(importIn(in)) << s(repliProtocolText);
+    SqliteConnection::setReportedVersion(QStringLiteral("12.1.0.2.0"));
+    EXPECT_EQ(rows(), 2499);
+    EXPECT_EQ(number(QStringLiteral("select count(*) from KVD_T01 where NAME = 'hier'")), 1);
+    EXPECT_EQ(logged("TRANSIMP_OK"), 1);
+    EXPECT_FALSE(QFile::exists(in + QStringLiteral("/a.trp")));
+    const std::string protocol = s(repliProtocolText);
+    for (const char *line : {"ORA-02290", "Record 1700/2500", "Fehler              : 1 Fehler gefunden"})
+      EXPECT_NE(protocol.find(line), std::string::npos) << line << "\n" << protocol;
+    // In bulk the parts merged before the refused row count as ignored too.
+    if (!road.bulk) {
+      EXPECT_NE(protocol.find("Zeilen ignoriert    : 2"), std::string::npos) << protocol;
+    }
+  }
 }
 
 }  // namespace
