@@ -27,6 +27,8 @@ class TBulkMergeParts {
   // bulkMergeSql's rows), sized by how long the last part took to merge;
   // false after the last part.
   bool next(QString &rows);
+  // Whether the part given last is the last one.
+  bool done() const { return next_ > last_; }
   // The part given last is merged and committed.
   void merged() { tookMs_ = sinceGiven_.elapsed(); }
 

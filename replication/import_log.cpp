@@ -57,6 +57,49 @@ bool TImportLog::Record(const QString &fileName, const QString &md5, QString &er
   return false;
 }
 
+bool TImportLog::Progress(const QString &fileName, const QString &md5, int &block, int &rows,
+                          QString &error) const {
+  block = rows = 0;
+  if (!available_) return true;
+  TempDatasource log(connection_);
+  const QString sql = QStringLiteral(
+      "select COUNT_1, COUNT_2 from KVD_D91 where INFO_1 = :INFO_1 and INFO_4 = :INFO_4 and CODE = 'TRANSIMP_PART' "
+      "and MLEVEL = 1");
+  if (data_request_bound(connection_, log.get(), sql, QString(), QStringList{loggedName(fileName), md5}) != 0) {
+    error = gloParamStr("GloReconcileText");
+    return false;
+  }
+  if (log->RecordCount() == 0) return true;
+  log->first();
+  block = log->asString(QStringLiteral("COUNT_1")).toInt();
+  rows = log->asString(QStringLiteral("COUNT_2")).toInt();
+  return true;
+}
+
+bool TImportLog::NoteProgress(const QString &fileName, const QString &md5, int block, int rows,
+                              QString &error) const {
+  if (!available_) return true;
+  if (!ForgetProgress(fileName, md5, error)) return false;
+  const QString sql = QStringLiteral(
+      "insert into KVD_D91 (ID, TV_OWN, TV_POS, TV_LVL, CODE, BEZ, MLEVEL, INFO_1, INFO_4, COUNT_1, COUNT_2, "
+      "INS_DATE, UPD_DATE) values (:ID, '-1', 1, 0, 'TRANSIMP_PART', 'TransportImport unterbrochen', 1, :INFO_1, "
+      ":INFO_4, :COUNT_1, :COUNT_2, sysdate, sysdate)");
+  if (execSql(connection_, sql,
+              QStringList{NewGuidString(), loggedName(fileName), md5, QString::number(block), QString::number(rows)}))
+    return true;
+  error = gloParamStr("GloReconcileText");
+  return false;
+}
+
+bool TImportLog::ForgetProgress(const QString &fileName, const QString &md5, QString &error) const {
+  if (!available_) return true;
+  const QString sql = QStringLiteral(
+      "delete from KVD_D91 where INFO_1 = :INFO_1 and INFO_4 = :INFO_4 and CODE = 'TRANSIMP_PART' and MLEVEL = 1");
+  if (execSql(connection_, sql, QStringList{loggedName(fileName), md5})) return true;
+  error = gloParamStr("GloReconcileText");
+  return false;
+}
+
 bool TImportLog::KnowsMarker(const QString &identity, bool &known, QString &error) const {
   known = false;
   if (!available_) return true;
@@ -85,10 +128,12 @@ bool TImportLog::NoteMarker(const QString &identity, QString &error) const {
   return false;
 }
 
-// Record's entries by their shape: the run protocol's loggers write their
-// section names into REF_CODE0, Record nothing.
+// Record's and NoteProgress's entries by their shape: the run protocol's
+// loggers write their section names into REF_CODE0, Record nothing. A
+// progress stays as long as an entry: that of a file that waits so long
+// goes with it.
 bool pruneImportLog(TnmqCustomConnection *connection, int days, QString &error) {
-  const QString sql = QStringLiteral("delete from KVD_D91 where CODE = 'TRANSIMP_OK' and INS_DATE < ") +
+  const QString sql = QStringLiteral("delete from KVD_D91 where CODE in ('TRANSIMP_OK', 'TRANSIMP_PART') and INS_DATE < ") +
                       boundDateTimeSql(connection, QStringLiteral("BEFORE")) +
                       QStringLiteral(" and MLEVEL = 1 and TV_OWN = '-1' and REF_CODE0 is null");
   const QString before = FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), Now() - days);

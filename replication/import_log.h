@@ -6,7 +6,11 @@
 // The entries are kept for a number of days: a file delivered again after
 // that is imported again. Beside them, one row "TRANSIMP_MARK" for each
 // installation that marked a file it imported into this database; these
-// stay.
+// stay. While a file whose rows are appended without keys is imported,
+// one row "TRANSIMP_PART" keeps how far its import got (block and row),
+// written with each commit of its rows and removed with its entry, so a
+// run that stopped in between resumes there instead of appending the rows
+// again.
 #pragma once
 
 #include <QString>
@@ -34,6 +38,14 @@ class TImportLog {
   // Adds the file's entry (in the connection's open transaction when there
   // is one). False with the database's reason in error.
   bool Record(const QString &fileName, const QString &md5, QString &error) const;
+  // How far an earlier import of the file got: block (from 1) and the
+  // rows of that block it wrote; 0 and 0 when none stopped in it.
+  bool Progress(const QString &fileName, const QString &md5, int &block, int &rows, QString &error) const;
+  // Keeps how far the import got, in the connection's open transaction
+  // (the one of the rows it counts).
+  bool NoteProgress(const QString &fileName, const QString &md5, int block, int rows, QString &error) const;
+  // Removes the file's progress (the file is whole).
+  bool ForgetProgress(const QString &fileName, const QString &md5, QString &error) const;
   // Notes once that the installation of that identity marks the files it
   // imports into this database (a row "TRANSIMP_MARK"), so that any run on
   // this database may settle them after that installation is gone or has

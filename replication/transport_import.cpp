@@ -39,9 +39,11 @@
 #include "platform/dataset/field.h"
 #include "platform/date_time.h"
 #include "platform/exceptions.h"
+#include "platform/fault_point.h"
 #include "platform/variant.h"
 #include "platform/ui_service.h"
 #include "replication/manager_tables.h"
+#include "replication/import_log.h"
 #include "replication/import_row_target.h"
 #include "replication/import_statements.h"
 #include "replication/imported_changes.h"
@@ -113,6 +115,13 @@ bool isUniqueViolation(int code, const QString &text) {
 }
 
 }  // namespace
+
+bool isRowRefusal(const QString &text, const QString &sqlState) {
+  static const QSet<int> refusals{1, 1400, 1401, 1407, 1438, 1722, 1830, 1840, 1841, 1843, 1847, 1858, 1861,
+                                  2290, 2291, 12899};
+  if (sqlState.startsWith(QLatin1String("22")) || sqlState.startsWith(QLatin1String("23"))) return true;
+  return isUniqueViolation(oraErrorCode(text), text) || refusals.contains(oraErrorCode(text));
+}
 
 QString transportKeyColumn(const QString &table, const QString &keyField, const QStringList &fieldNames) {
   QString preset = keyField, key;
@@ -237,6 +246,9 @@ class TTransportImporter {
   bool appendBlock(Block &block);
   bool appendRow(Block &block, int row, int skip, int newId);
   bool saveRow(Block &block, int row, bool inserted);
+  bool appendedBefore(const Block &block, int &rows);
+  QString noteProgress();
+  void finishFile();
   void noteWriteError();
   bool chooseOnCancel();
   bool stepProgress();
@@ -283,6 +295,12 @@ class TTransportImporter {
   };
   QHash<QString, MissingDetail> missing_;  // by table and key
   std::optional<TDateTime> unsentFrom_;  // see unsentFrom
+  // Under the import log's entry, of the blocks that append rows under new
+  // keys: where an import of the file that stopped got to (read once), and
+  // where this one got to, noted with each commit of its rows. Block from
+  // 1, 0 none; rows of that block.
+  std::optional<std::pair<int, int>> stoppedAt_;
+  int progressBlock_ = 0, progressRows_ = 0;
   // The block's target and the rows read from the file (src_) and from
   // the table (dst_), held only while their row is written. Last, so they
   // go first, before the transaction ends.
@@ -362,13 +380,15 @@ bool TTransportImporter::run() {
   // longer than the file the scan read, fails the file before a row of it
   // is written.
   bool bulk = !optimized_ && args_.modeOverride != -1 && transportImportUsesBulk(args_.connection, scan_);
-  bool duplicateKey = false;
+  bool rowWise = false;
   bool ok = bulk ? transportImportBulk(args_.connection, fileName_, shownName_, args_.withProtocol, protocolName_,
-                                       guard_, &duplicateKey, scan_.Chunks())
+                                       guard_, &rowWise, scan_.Chunks(), args_.logEntry)
                  : importRows();
-  if (bulk && !ok && duplicateKey) {
-    // A key twice in a block: its rows go one after the other, as the
-    // row-wise road takes them; the modes of the bulk road repeat safely.
+  if (bulk && !ok && rowWise) {
+    // A key twice in a block, or a row an insert-only block (mode 7, as 1)
+    // met that the table refuses: its rows go one after the other, as the
+    // row-wise road takes them, passing over the refused one; the modes of
+    // the bulk road repeat safely.
     bulk = false;
     ok = importRows();
   }
@@ -456,6 +476,7 @@ bool TTransportImporter::importRows() {
     return false;
   }
   SetServerSystemFields(args_.connection, false);
+  if (args_.logEntry && args_.logEntry->log) transaction_.setBeforeCommit([this] { return noteProgress(); });
   if (args_.withProtocol) ensureProtocol(QStringLiteral("Transport-Import"));
   if (args_.showProgress)
     progress_ = BeginProgress(args_.owner, QStringLiteral("Import: ") + shownName_, QString(),
@@ -470,6 +491,7 @@ bool TTransportImporter::importRows() {
   if (const TTransportFileChunks *chunks = scan_.Chunks(); chunks && chunks->Changed())
     error_ = transportFileChangedText(shownName_);
   if (error_.isEmpty() && !missing_.isEmpty()) markMissingDetailsDeleted();
+  finishFile();
   if (!error_.isEmpty()) {
     ensureProtocol(QStringLiteral("Transport-Import (") + importModeText(lastMode_) + QLatin1Char(')'));
     const int num = gloParamInt("GloReconcileNum");
@@ -561,9 +583,12 @@ bool TTransportImporter::nextBlock(bool &more) {
   bool ok = importBlock(block);
   // The block's rows are committed at its end, and before a failure is
   // told; a block that replaces rows (mode 2, a tree's root) is undone
-  // instead, so its table stays as it was.
+  // instead, so its table stays as it was. The last block's rows commit
+  // with the file's end (finishFile).
   const bool undo = !ok && block.held;
-  if (const QString ended = undo ? transaction_.rollback() : transaction_.commit(); !ended.isEmpty()) {
+  const bool last = ok && error_.isEmpty() && !finishThenStop_ && block.mode != -1 && file_->Eof();
+  if (const QString ended = last ? QString() : undo ? transaction_.rollback() : transaction_.commit();
+      !ended.isEmpty()) {
     if (error_.isEmpty()) fail(ended);
     ok = false;
   }
@@ -825,7 +850,7 @@ bool TTransportImporter::markMissingDetailsDeleted() {
     error = e.Message();
   }
   missing_.clear();
-  if (error.isEmpty()) error = transaction_.commit();
+  // Committed with the file's end (finishFile).
   if (error.isEmpty()) return true;
   fail(QStringLiteral("Fehler bei exec_sql: ") + error);
   return false;
@@ -1056,11 +1081,87 @@ bool TTransportImporter::appendBlock(Block &block) {
   const int id = rowTarget_->column(QStringLiteral("ID"));
   const bool newId = block.mode == 0 && id >= 0 && rowTarget_->type(id) == ftString &&
                      (id == skip || !rowTarget_->fromFile(id));
+  int before = 0;
+  if (!appendedBefore(block, before)) return false;
   for (int row = 1; row <= block.count + 1; ++row) {
+    if (row <= before) {
+      // Appended by the import that stopped: read past, written once.
+      QString error;
+      const bool read = rowTarget_->read(*file_, src_, error);
+      src_.clear();
+      if (!read) {
+        fail(error + crlf + QStringLiteral("Record ") + QString::number(row) + QLatin1Char('/') +
+             QString::number(block.count + 1) + crlf + block.sql);
+        return false;
+      }
+      if (protocol_) {
+        ++protocol_->LinesProcessed;
+        ++protocol_->LinesIgnored;
+      }
+      continue;
+    }
     if (!appendRow(block, row, skip, newId ? id : -1)) return false;
   }
   rowTarget_.reset();
   return true;
+}
+
+// The rows of a block that appends under new keys (mode 0) that an import
+// of the same file appended before it stopped: all of an earlier block,
+// those it noted of the block it stopped in. From here on this import
+// notes its own progress in the block. Without the import log's entry
+// nothing is resumed.
+bool TTransportImporter::appendedBefore(const Block &block, int &rows) {
+  rows = 0;
+  if (block.mode != 0 || !args_.logEntry || !args_.logEntry->log) return true;
+  if (!stoppedAt_) {
+    int stoppedBlock = 0, stoppedRows = 0;
+    QString error;
+    if (!args_.logEntry->log->Progress(args_.logEntry->name, args_.logEntry->md5, stoppedBlock, stoppedRows, error)) {
+      fail(QStringLiteral("Das Import-Protokoll konnte nicht gelesen werden: ") + error);
+      return false;
+    }
+    stoppedAt_.emplace(stoppedBlock, stoppedRows);
+  }
+  if (blockNumber_ < stoppedAt_->first) rows = block.count + 1;
+  else if (blockNumber_ == stoppedAt_->first) rows = std::min(stoppedAt_->second, block.count + 1);
+  progressBlock_ = blockNumber_;
+  progressRows_ = rows;
+  if (rows > 0 && protocol_)
+    protocol_->AddMessage(QStringLiteral("Ein früherer Import dieser Datei hat die ersten ") + QString::number(rows) +
+                              QStringLiteral(" Zeilen dieses Blocks schon angehängt; er wird danach fortgesetzt."),
+                          0);
+  return true;
+}
+
+// How far the blocks that append under new keys got, noted in the
+// transaction of the rows it counts. Empty when noted or nothing to note.
+QString TTransportImporter::noteProgress() {
+  if (progressBlock_ == 0) return QString();
+  QString error;
+  if (args_.logEntry->log->NoteProgress(args_.logEntry->name, args_.logEntry->md5, progressBlock_, progressRows_,
+                                        error))
+    return QString();
+  return QStringLiteral("Der Stand des Imports konnte nicht im Import-Protokoll vermerkt werden: ") + error;
+}
+
+// The file's end: its last rows commit, with the import log's entry when
+// it is imported whole (the progress of its appends then goes). A log that
+// refuses the entry leaves the rows saved and the refusal to the caller.
+void TTransportImporter::finishFile() {
+  if (error_.isEmpty() && args_.logEntry && args_.logEntry->log) {
+    transaction_.setBeforeCommit({});
+    transaction_.begin();
+    faultPoint("import-last-rows");
+    QString error;
+    const TImportLog &log = *args_.logEntry->log;
+    if (!log.ForgetProgress(args_.logEntry->name, args_.logEntry->md5, error) ||
+        !log.Record(args_.logEntry->name, args_.logEntry->md5, error))
+      args_.logEntry->refusal = error.isEmpty() ? QStringLiteral("kein Fehlertext") : error;
+  }
+  const QString ended = transaction_.commit();
+  transaction_.setBeforeCommit({});
+  if (!ended.isEmpty() && error_.isEmpty()) fail(ended);
 }
 
 bool TTransportImporter::appendRow(Block &block, int row, int skip, int newId) {
@@ -1089,11 +1190,18 @@ bool TTransportImporter::appendRow(Block &block, int row, int skip, int newId) {
   if (!written) {
     noteWriteError();
     const QString text = gloParamStr("GloReconcileText");
-    // Mode 1 passes over a row whose key exists already; every other
-    // error is reported.
-    if (block.mode == 1 && isUniqueViolation(gloParamInt("GloReconcileCode"), text)) {
+    // Mode 1 passes over a row the table refuses: one whose key exists
+    // already, counted as ignored; any other also with its reason in the
+    // protocol. A failure of the database itself is reported.
+    if (block.mode == 1 && isRowRefusal(t.lastError().text, t.lastError().sqlState)) {
       setGloParamInt("GloReconcileNum", 0);
-      if (protocol_) ++protocol_->LinesIgnored;
+      if (protocol_) {
+        ++protocol_->LinesIgnored;
+        if (!isUniqueViolation(gloParamInt("GloReconcileCode"), text))
+          protocol_->AddMessage(text + crlf + QStringLiteral("Record ") + QString::number(row) + QLatin1Char('/') +
+                                    QString::number(block.count + 1) + crlf + block.sql,
+                                1);
+      }
     } else if (!UnattendedImport() && uiService().canPersonAnswer() &&
                askYesNo(QStringLiteral("Beim Import trat ein Fehler auf:\r\n") + text + QStringLiteral("\r\n\r\n") +
                         QStringLiteral("Wollen Sie den Import fortsetzen?"))) {
@@ -1104,6 +1212,7 @@ bool TTransportImporter::appendRow(Block &block, int row, int skip, int newId) {
       return false;
     }
   }
+  if (progressBlock_ == blockNumber_) progressRows_ = row;
   return rowCommitted();
 }
 

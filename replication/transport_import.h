@@ -15,6 +15,7 @@ class TnmqCustomConnection;
 class TnmqDatasource;
 class TnmqProgressBar;
 class TnmqProtokoll;
+class TImportLog;
 
 // Set for runs nobody watches: the import asks nothing and shows no box.
 // Each question takes the answer that ends the file; each box text goes to
@@ -39,9 +40,29 @@ bool readTransportRow(TDataSet *dataset, const QStringList &fieldNames,
 // carries it; else "ID", else "MAIN_ID"; empty when the file has none.
 QString transportKeyColumn(const QString &table, const QString &keyField, const QStringList &fieldNames);
 
+// Whether a database's error text (and ODBC's SQLSTATE, where there is
+// one) says it refused a row for its values (a key, NOT NULL, CHECK, a
+// parent key, a value too long or of the wrong kind), not that the
+// database failed (a lock, a time limit, a lost connection), which a later
+// pass gets past. Mode 1 passes over such a row on either road.
+bool isRowRefusal(const QString &text, const QString &sqlState = QString());
+
 // A key value that names no record: empty, "-1" or beginning with "-".
 // In the update modes both roads skip such a row and count it.
 bool isEmptyTransportKey(const QString &value);
+
+// The import log's entry of a file the folder import took: written in the
+// transaction of the file's last rows (whichever road takes it), so a run
+// stopped after them finds the file listed and never imports it again.
+// With it, a block that appends its rows under new keys (mode 0) keeps in
+// the log, with each commit of its rows, how far it got, and an import of
+// the same file (name and MD5) after one that stopped resumes there.
+struct TImportLogEntry {
+  const TImportLog *log = nullptr;
+  QString name;     // the file's name, without folder
+  QString md5;
+  QString refusal;  // out: why the log refused the entry; the rows are saved all the same
+};
 
 // The arguments of one import call.
 struct TTransportImportArgs {
@@ -61,6 +82,7 @@ struct TTransportImportArgs {
   bool showProgress = false;
   TnmqProgressBar *progressBar = nullptr;
   TImportParticipant participant;       // whose input folder holds the file; none: a file by hand
+  TImportLogEntry *logEntry = nullptr;  // none: no entry, and no resuming
 };
 
 // Imports one transport file. True when imported, or skipped because the

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -33,6 +34,7 @@
 #include "platform/fault_point.h"
 #include "platform/ui_service.h"
 #include "replication/bulk_merge_parts.h"
+#include "replication/import_log.h"
 #include "replication/import_statements.h"
 #include "replication/imported_changes.h"
 #include "replication/latest_change.h"
@@ -43,6 +45,7 @@
 #include "replication/transport_file_chunks.h"
 #include "replication/transport_file_scan.h"
 #include "replication/transport_import.h"
+#include "replication/transport_import_cache.h"
 
 namespace {
 
@@ -215,6 +218,8 @@ class TnmqTransportImport::Impl {
   std::vector<int> loaderFields;  // per loader column: its index into fields, -1 none
   QString tempTable, blobTable, protocolFile, lastError, loaderProgram, fileName, shownName;
   TTransportFileChunks *chunks = nullptr;  // what the check saw of the file, when it read it
+  TImportLogEntry *logEntry = nullptr;     // written with the file's last rows
+  bool entryWritten = false;
   int rowCount = 0, lastRow = -1, blockNumber = 0;
   int keyIndex = -1;             // the key's index into fields; -1: rows are not checked
   int fileRow = 0, emptyKeys = 0;
@@ -230,6 +235,8 @@ class TnmqTransportImport::Impl {
   QStringList targetColumns;
   bool exhausted = false;        // the block's rows are all read
   bool duplicateKey = false;  // the load met one key twice
+  bool merging = false;       // the block's MERGE runs
+  bool refusedRow = false;    // an insert-only MERGE met a row the table refuses
   bool cancelled = false, failed = false, rowHasBlobs = false, blockHasBlobs = false, blobTableCreated = false;
   bool keepLoaderTables = false;
   bool sessionTables = false;  // the loader tables are this session's own
@@ -240,7 +247,8 @@ class TnmqTransportImport::Impl {
   void Log(const QString &text);
   [[noreturn]] void Fail(const QString &text);
   void ShowStep(const QString &text, bool checkCancel);
-  void ExecSql(const QString &sql, const QString &message);
+  void ExecSql(const QString &sql, const QString &message, bool commit = true);
+  void mergeLast(const QString &sql, const QString &message);
   int ImportBlocks();
   void importBlock();
   void ReadHeader();
@@ -291,17 +299,18 @@ void TnmqTransportImport::Impl::ShowStep(const QString &text, bool checkCancel) 
   if (checkCancel && !progress->StepCount()) cancelled = true;
 }
 
-void TnmqTransportImport::Impl::ExecSql(const QString &sql, const QString &message) {
+void TnmqTransportImport::Impl::ExecSql(const QString &sql, const QString &message, bool commit) {
   if (!message.isEmpty()) Log(message);
   // Nobody answers the correction dialog of a failing statement in an
   // unattended run: the failure ends the block instead.
   const bool before = nmqContext()->GetGloParamBool(QStringLiteral("GloReconcileActive"), true);
   if (UnattendedImport()) nmqContext()->SetGloParamBool(QStringLiteral("GloReconcileActive"), false);
-  const int failures = ExecSqlScriptEx(connection, sql);
+  const int failures = TnmqExceSQLRunner(connection, sql, commit).Execute();
   nmqContext()->SetGloParamBool(QStringLiteral("GloReconcileActive"), before);
   if (failures == 0) return;
   const QString reason = gloParamStr("GloReconcileText");
   if (!reason.isEmpty()) Log(reason);
+  if (merging && header.Mode == 7 && isRowRefusal(reason)) refusedRow = true;
   Fail(QStringLiteral("Fehler beim Ausführen eines SQL-Statements \r\n") + sql);
 }
 
@@ -499,6 +508,29 @@ QStringList TnmqTransportImport::Impl::mergedColumns() const {
   return columns;
 }
 
+// The file's last MERGE (sql; empty: none) and the import log's entry in
+// one transaction: a run stopped before it finds neither, after it both. A
+// log that refuses the entry leaves the rows saved and the refusal to the
+// caller.
+void TnmqTransportImport::Impl::mergeLast(const QString &sql, const QString &message) {
+  entryWritten = true;
+  TImportTransaction transaction(connection, std::numeric_limits<int>::max());
+  transaction.begin();
+  try {
+    if (!sql.isEmpty()) ExecSql(sql, message, false);
+    if (chunks && chunks->Changed()) Fail(transportFileChangedText(shownName));
+  } catch (...) {
+    transaction.rollback();
+    throw;
+  }
+  faultPoint("import-last-rows");
+  QString error;
+  const TImportLog &log = *logEntry->log;
+  if (!log.ForgetProgress(logEntry->name, logEntry->md5, error) || !log.Record(logEntry->name, logEntry->md5, error))
+    logEntry->refusal = error.isEmpty() ? QStringLiteral("kein Fehlertext") : error;
+  if (const QString ended = transaction.commit(); !ended.isEmpty()) Fail(ended);
+}
+
 void TnmqTransportImport::Impl::MergeIntoTarget() {
   // The sort goes into the statement: only columns of the block.
   const QStringList columns = mergedColumns();
@@ -510,13 +542,19 @@ void TnmqTransportImport::Impl::MergeIntoTarget() {
                         lobColumns(), rows);
   };
   ShowStep(QStringLiteral("Führe Merge-Befehl aus"), true);
+  merging = true;
   const QString message = QStringLiteral("Merge Datensätze aus der Temp-Tabelle in die Zieltabelle");
+  // The rows of the file are all read: the last block's last part carries
+  // the import log's entry.
+  const bool lastBlock = logEntry && logEntry->log && file->Eof();
   // A server locks rows: there the block goes in one.
-  if (!isEmbeddedAlias(connection->Session()->Server)) return ExecSql(sql(QString()), message);
+  if (!isEmbeddedAlias(connection->Session()->Server))
+    return lastBlock ? mergeLast(sql(QString()), message) : ExecSql(sql(QString()), message);
   Log(message);
   TBulkMergeParts parts(db(), tempTable);
   for (QString rows; parts.next(rows);) {
-    ExecSql(sql(rows), QString());
+    if (lastBlock && parts.done()) mergeLast(sql(rows), QString());
+    else ExecSql(sql(rows), QString());
     parts.merged();
     faultPoint("merge-part");
     db().letWaitingWritersIn();
@@ -699,6 +737,7 @@ void TnmqTransportImport::Impl::importBlock() {
   if (const QString refusal = headerReadRefusal(header.Statement, *guard, fileName, blockNumber); !refusal.isEmpty())
     Fail(refusal);
   ShowStep(QStringLiteral("Vorbereitung"), false);
+  merging = false;
   tempTable = tempTableName();
   blobTable = tempTable + QStringLiteral("_BLOB");
   blockHasBlobs = blobTableCreated = false;
@@ -721,6 +760,7 @@ void TnmqTransportImport::Impl::importBlock() {
       if (blockHasBlobs) MergeBlobTable();
       NoteChanges();
       MergeIntoTarget();
+      merging = false;
     }
   } catch (...) {
     blobInsert.reset();
@@ -741,7 +781,7 @@ void TnmqTransportImport::Impl::importBlock() {
 }
 
 int TnmqTransportImport::Impl::ImportBlocks() {
-  cancelled = failed = duplicateKey = false;
+  cancelled = failed = duplicateKey = refusedRow = false;
   if (gloParamStr("GloSSID").isEmpty()) Fail(QStringLiteral("SessionID ist leer"));
   if (!keepLoaderTables) dropTablesOfGoneSessions();
   if (nmqContext()->GetGloParam(QStringLiteral("WKD_IMP_Count"), QString()).isEmpty())
@@ -758,6 +798,8 @@ int TnmqTransportImport::Impl::ImportBlocks() {
   } end{progress};
   while (!file->Eof() && !cancelled && !failed) importBlock();
   if (chunks && chunks->Changed() && !failed) Fail(transportFileChangedText(shownName));
+  // A last block that merged nothing: the entry by itself.
+  if (logEntry && logEntry->log && !entryWritten && !failed && !cancelled) mergeLast(QString(), QString());
   Log(QStringLiteral("Beende Datei-Import"));
   if (failed) return 1;
   return cancelled ? 2 : 0;
@@ -782,6 +824,7 @@ void TnmqTransportImport::SetConnection(TnmqCustomConnection *connection) {
 
 QString TnmqTransportImport::LastError() const { return d_->lastError; }
 bool TnmqTransportImport::DuplicateKey() const { return d_->duplicateKey; }
+bool TnmqTransportImport::RefusedRow() const { return d_->refusedRow; }
 
 int TnmqTransportImport::Execute() {
   Impl &d = *d_;
@@ -791,6 +834,8 @@ int TnmqTransportImport::Execute() {
   d.fileName = FileName;
   d.shownName = ShownName.isEmpty() ? FileName : ShownName;
   d.chunks = Chunks;
+  d.logEntry = LogEntry;
+  d.entryWritten = false;
   d.lastError.clear();
   const QString shown = quoted(d.shownName);
   int result = -1;
@@ -831,10 +876,11 @@ int TnmqTransportImport::Execute() {
 bool transportImportBulk(TnmqCustomConnection *connection, const QString &fileName, const QString &shownName,
                          bool withProtocol,
                          const QString &protocolFileName, const TManagerTableGuard &guard,
-                         bool *duplicateKey, TTransportFileChunks *chunks) {
+                         bool *rowWise, TTransportFileChunks *chunks, TImportLogEntry *logEntry) {
   TnmqTransportImport import;
   import.Guard = &guard;
   import.Chunks = chunks;
+  import.LogEntry = logEntry;
   QString protocol;
   if (withProtocol) {
     protocol = protocolFileName;
@@ -851,7 +897,7 @@ bool transportImportBulk(TnmqCustomConnection *connection, const QString &fileNa
     setGloError(e.Message());
     return false;
   }
-  if (duplicateKey) *duplicateKey = import.DuplicateKey();
+  if (rowWise) *rowWise = import.DuplicateKey() || import.RefusedRow();
   if (result != 0 && nmqContext())
     nmqContext()->SetGloParamStr(QStringLiteral("GloError"),
                                  QStringLiteral("Der Import konnte nicht durchgeführt werden.\r\n(") + import.LastError() +

@@ -16,6 +16,7 @@
 #include "replication/replication_direction.h"
 
 class TManagerTableGuard;
+struct TImportLogEntry;
 class TTransportFileChunks;
 class TTransportFileScan;
 
@@ -35,14 +36,19 @@ bool transportImportUsesBulk(TnmqCustomConnection *connection, TTransportFileSca
 // protocolFileName or, when empty, GloProtPath + the file's protocol name;
 // guard: the row-wise import's guard of the installation's own tables for
 // this file, so its definitions are read once.
-// chunks: what the check saw of the file, when it read it (TnmqTransportImport::Chunks).
+// chunks: what the check saw of the file, when it read it (TnmqTransportImport::Chunks);
+// logEntry: the import log's entry, written with the file's last rows
+// (TnmqTransportImport::LogEntry).
 // True when Execute answered 0; otherwise GloError holds the reason, and
-// duplicateKey (when given) says whether a block held one key twice, which
-// the temporary table's key refuses.
+// rowWise (when given) says whether the row-wise road takes the file: a
+// block held one key twice, which the temporary table's key refuses, or an
+// insert-only block's MERGE met a row the table refuses (isRowRefusal),
+// which the row-wise road passes over as mode 1 does.
 bool transportImportBulk(TnmqCustomConnection *connection, const QString &fileName, const QString &shownName,
                          bool withProtocol,
                          const QString &protocolFileName, const TManagerTableGuard &guard,
-                         bool *duplicateKey = nullptr, TTransportFileChunks *chunks = nullptr);
+                         bool *rowWise = nullptr, TTransportFileChunks *chunks = nullptr,
+                         TImportLogEntry *logEntry = nullptr);
 
 // ---- The statements, as they are sent -------------------------------------------
 
@@ -112,6 +118,10 @@ class TnmqTransportImport {
   // ihres Imports verändert." (transportFileChangedText). None: a plain
   // reading.
   TTransportFileChunks *Chunks = nullptr;
+  // The import log's entry of the file (transport_import.h): it commits
+  // with the last part of the last block's MERGE, or by itself after a
+  // last block that merged nothing. None: no entry.
+  TImportLogEntry *LogEntry = nullptr;
 
   // 0 success; 1 failed; 2 cancelled; -1 after an exception (logged and
   // shown, or sent to the debug channel in an unattended run).
@@ -119,6 +129,7 @@ class TnmqTransportImport {
   // The reason of the last failure, empty after success.
   QString LastError() const;
   bool DuplicateKey() const;  // the last Execute failed on a key its file holds twice
+  bool RefusedRow() const;    // the last Execute failed on a row an insert-only MERGE met that the table refuses
 
  private:
   class Impl;

@@ -6,6 +6,7 @@
 #include "data/odac_connection.h"
 #include "data/ora_session.h"
 #include "foundation/internal_warning.h"
+#include "platform/fault_point.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/driver_query.h"
 #include "platform/exceptions.h"
@@ -85,6 +86,7 @@ void TImportTransaction::begin() {
 }
 
 QString TImportTransaction::rowDone() {
+  if (!own_ && beforeCommit_ && !(usable_ && inTransaction())) return beforeCommit_();
   if (!own_ || held_ || (++rows_ < every_ && sinceBegun_.elapsed() < kBatchMs)) return QString();
   return commit();
 }
@@ -111,8 +113,17 @@ QString TImportTransaction::end(int (TnmqCustomConnection::*how)()) {
 // in: a file of many small blocks commits only at their ends.
 QString TImportTransaction::commit() {
   const bool ours = own_;
+  if (ours && beforeCommit_ && inTransaction()) {
+    if (const QString noted = beforeCommit_(); !noted.isEmpty()) {
+      rollback();
+      return noted;
+    }
+  }
   const QString error = end(&TnmqCustomConnection::commit);
-  if (ours && error.isEmpty()) session()->Connection().letWaitingWritersIn();
+  if (ours && error.isEmpty()) {
+    faultPoint("import-rows-committed");
+    session()->Connection().letWaitingWritersIn();
+  }
   return error;
 }
 

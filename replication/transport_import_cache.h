@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <functional>
 #include <map>
 
 class TnmqCustomConnection;
@@ -63,6 +64,11 @@ class TImportTransaction {
   // Undoes what the transaction holds; its error text, empty when it went
   // well.
   QString rollback();
+  // What must commit with the rows (how far they got): run in the
+  // transaction before each commit of ours, or after each row where every
+  // statement commits by itself. Its error text undoes the rows since the
+  // last commit and is answered in place of the commit's. None: nothing.
+  void setBeforeCommit(std::function<QString()> hook) { beforeCommit_ = std::move(hook); }
 
  private:
   TOraSession *session() const;
@@ -79,4 +85,5 @@ class TImportTransaction {
   bool own_ = false;
   bool usable_ = false;
   bool held_ = false;
+  std::function<QString()> beforeCommit_;
 };

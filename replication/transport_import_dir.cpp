@@ -202,8 +202,8 @@ class TImportDirRun {
     bool listed = false;
     if (!logged(name, file, listed)) return putBack(name, file);
     if (!listed && !mark(name, file)) return false;
-    bool imported = listed || importTaken(name, file);
-    const QString unsaved = imported && !listed ? logImport(name, file) : QString();
+    QString unsaved;
+    bool imported = listed || importTaken(name, file, unsaved);
     showDone(done, count);
     if (!claims_.Holds(name)) return gone(file);
     if (!imported) return putBack(name, file);
@@ -284,8 +284,11 @@ class TImportDirRun {
     return putBack(name, file);
   }
 
-  // Imports the taken file, named in every text as it arrived.
-  bool importTaken(const QString &name, const QString &file) {
+  // Imports the taken file, named in every text as it arrived. Its entry
+  // in the import log commits with its last rows; unsaved receives the
+  // text that says why the log refused it, empty when it did not.
+  bool importTaken(const QString &name, const QString &file, QString &unsaved) {
+    TImportLogEntry entry{&log_, name, getFileMd5(claims_.HeldPath(name), false), QString()};
     QString headerText;
     TTransportImportArgs args;
     args.connection = server_;
@@ -299,6 +302,7 @@ class TImportDirRun {
     args.protocolFile = repliProtocolFileName(name);
     args.progressBar = recordBar_;
     args.participant = participant_;
+    args.logEntry = &entry;
     bool imported = false;
     try {
       imported = transportImport(args);
@@ -309,20 +313,11 @@ class TImportDirRun {
       throw Exception(held ? claims_.Shown(e.Message()) : goneText(file));
     }
     repliProtocolText += claims_.Shown(framedFileText(args.protocolFile));
+    if (imported && !entry.refusal.isEmpty())
+      unsaved = QStringLiteral("Der Import der Datei ") + file +
+                QStringLiteral(" konnte nicht im Import-Protokoll vermerkt werden. Der Import wird abgebrochen.") +
+                kCrLf + QLatin1Char('(') + entry.refusal + QLatin1Char(')');
     return imported;
-  }
-
-  // Logs the imported file, once its rows are saved: a run stopped before
-  // its removal finds it listed and removes it. Empty when logged, else the
-  // text that says why not. The import commits its rows block by block (so
-  // that the application's saves get in between), and the entry follows
-  // the last of them.
-  QString logImport(const QString &name, const QString &file) {
-    QString error;
-    if (log_.Record(name, getFileMd5(claims_.HeldPath(name), false), error)) return {};
-    return QStringLiteral("Der Import der Datei ") + file +
-           QStringLiteral(" konnte nicht im Import-Protokoll vermerkt werden. Der Import wird abgebrochen.") + kCrLf +
-           QLatin1Char('(') + error + QLatin1Char(')');
   }
 
   // Puts the file back, where the next run finds it; the blocks it saved

@@ -143,9 +143,10 @@ TEST_F(InstallationUpkeep, NoStatementOfAPassReadsAGrowingTableThrough) {
   EXPECT_TRUE(scans.isEmpty()) << scans.join(u'\n').toStdString();
 }
 
-// The folder import's own entries ("TRANSIMP_OK", written by no logger)
-// older than the retention go at a pass that may change something; the
-// entries a logger wrote and those of other codes stay.
+// The folder import's own entries ("TRANSIMP_OK", written by no logger,
+// and the progress of a file stopped part-way, "TRANSIMP_PART") older than
+// the retention go at a pass that may change something; the entries a
+// logger wrote and those of other codes stay.
 TEST_F(InstallationUpkeep, APassRemovesTheFolderImportsEntriesPastTheirRetention) {
   const struct {
     const char *setting;
@@ -155,7 +156,7 @@ TEST_F(InstallationUpkeep, APassRemovesTheFolderImportsEntriesPastTheirRetention
       {"", false, "fremd,jung,logger,mittel"},
       {"ImportLogDays=30", false, "fremd,jung,logger"},
       {"ImportLogDays=0", false, "fremd,jung,logger,mittel"},
-      {"ImportLogDays=30", true, "alt,fremd,jung,logger,mittel"},
+      {"ImportLogDays=30", true, "alt,fremd,halb,jung,logger,mittel"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.setting + std::string(c.information ? " information" : ""));
@@ -174,6 +175,7 @@ TEST_F(InstallationUpkeep, APassRemovesTheFolderImportsEntriesPastTheirRetention
                    entry("mittel", "-1", "TRANSIMP_OK", "null", "2023-11-28 14:00:00") +
                    entry("jung", "-1", "TRANSIMP_OK", "null", "2024-02-26 14:00:00") +
                    entry("logger", "ABC", "TRANSIMP_OK", "'Import'", "2022-10-24 14:00:00") +
+                   entry("halb", "-1", "TRANSIMP_PART", "null", "2022-10-24 14:00:00") +
                    entry("fremd", "-1", "REPLI_NOTEBOOK_CLIENT", "null", "2022-10-24 14:00:00"));
     ASSERT_EQ(start(), 0);
     EXPECT_TRUE(core->ReplicateParticipants(false, c.information, true, rkImportExport));

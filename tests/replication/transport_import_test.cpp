@@ -158,11 +158,12 @@ TEST_P(TransportImportPathsTest, AppendModes) {
   EXPECT_EQ(rows(), "1:neuer: 7:sieben:");
 }
 
-TEST_P(TransportImportPathsTest, ModeOneReportsErrorsOtherThanDuplicates) {
+// Mode 1 ignores save errors: a row the table refuses (NOT NULL) is passed
+// over without a question, and the rows after it are stored.
+TEST_P(TransportImportPathsTest, ModeOnePassesOverRowsTheTableRefuses) {
   SetUnattendedImport(true);
-  EXPECT_FALSE(import(write({{all, fields, 1, {{"5", "", ""}}}})));
-  EXPECT_TRUE(glo("GloError").startsWith("Der Import konnte nicht durchgeführt werden.\r\n("));
-  EXPECT_EQ(rows(), "1:neuer: 2:alt:");
+  EXPECT_TRUE(import(write({{all, fields, 1, {{"5", "", ""}, {"6", "sechs", ""}}}}))) << s(glo("GloError"));
+  EXPECT_EQ(rows(), "1:neuer: 2:alt: 6:sechs:");
   EXPECT_TRUE(boxes().isEmpty());
 }
 

@@ -1,0 +1,187 @@
+// A transport file of the input folder imported again after its import was
+// killed or refused part-way: every row of it arrives once. A block that
+// appends its rows under new keys (mode 0) resumes where the killed or
+// refused import's last commit left it; the import log's entry commits with
+// the file's last rows on both roads; mode 1 passes over a row the table
+// refuses, says so in the protocol, and the file goes.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include "data/ora_session.h"
+#include "tests/replication/folder_import_fixture.h"
+#include "tests/worker_process.h"
+
+namespace {
+
+const QString kIdentity = QStringLiteral("0123456789abcdef");
+const QString kAll = QStringLiteral("select * from KVD_T01");
+
+class ImportResume : public FolderImportTest {
+ protected:
+  // The table, whose CHECK refuses the name "falsch", beside the import log.
+  void makeTable() {
+    ASSERT_EQ(s(c->exec_sql(kImportLogTable)), "");
+    ASSERT_EQ(s(c->exec_sql(QStringLiteral("create table KVD_T01 (ID varchar2(32) primary key, "
+                                           "NAME varchar2(40) check (NAME <> 'falsch'), UPD_DATE date)"))),
+              "");
+  }
+
+  // The database file of a run folder in place of the fixture's memory
+  // database; an empty file is an empty database.
+  void useDatabase(const QString &run) {
+    const QString file = run + QStringLiteral("/target.db");
+    if (!QFile::exists(file)) {
+      QFile empty(file);
+      ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    }
+    c = newConnection(file);
+    ASSERT_TRUE(c->openConnection(true, false));
+  }
+
+  // The file "a.trp" with its sidecar in the folder: one block of the mode
+  // with the rows "r00001".."rNNNNN", named "n00001".., the one at refused
+  // (from 1) named "falsch".
+  static void writeFile(const QString &folder, int mode, int rows, int refused = 0) {
+    QList<QStringList> values;
+    for (int i = 1; i <= rows; ++i)
+      values << QStringList{QStringLiteral("r%1").arg(i, 5, 10, QLatin1Char('0')),
+                            i == refused ? QStringLiteral("falsch") : QStringLiteral("n%1").arg(i, 5, 10, QLatin1Char('0'))};
+    const QString file = writeBlocks(folder + QStringLiteral("/a.trp"), {{kAll, {"ID", "NAME"}, mode, values}});
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_TRUE(writeMd5File(file));
+  }
+
+  bool importIn(const QString &folder) {
+    repliProtocolText.clear();
+    return transportImportDir(nullptr, c.get(), folder + QLatin1Char('/'), nullptr, nullptr, nullptr, nullptr, false,
+                              false, TImportParticipant{}, kIdentity);
+  }
+
+  // One number the statement selects.
+  qint64 number(const QString &sql) {
+    auto st = c->Session()->Connection().prepare(sql);
+    EXPECT_TRUE(st && st->execute() && st->next()) << s(sql);
+    return st ? st->value(0).toInt() : -1;
+  }
+  qint64 rows() { return number(QStringLiteral("select count(*) from KVD_T01")); }
+  qint64 names() { return number(QStringLiteral("select count(distinct NAME) from KVD_T01")); }
+  qint64 logged(const char *code) {
+    return number(QStringLiteral("select count(*) from KVD_D91 where CODE = '") + QLatin1String(code) +
+                  QLatin1Char('\''));
+  }
+
+  // Imports the run folder's "in" in a child process that a fault point
+  // kills; True when it was killed.
+  static bool killedWorker(const QString &run, bool bulk, const char *point, int hit) {
+    QProcess child;
+    QProcessEnvironment env = workerEnvironment();
+    env.insert(QStringLiteral("NMQ_RESUME_RUN"), run);
+    env.insert(QStringLiteral("NMQ_RESUME_BULK"), bulk ? QStringLiteral("1") : QStringLiteral("0"));
+    env.insert(QStringLiteral("NMQ_FAULT_POINT"), QLatin1String(point));
+    env.insert(QStringLiteral("NMQ_FAULT_HIT"), QString::number(hit));
+    startWorker(child, env, QStringLiteral("ImportResume.Worker"));
+    child.waitForFinished(120000);
+    return child.exitStatus() == QProcess::CrashExit;
+  }
+};
+
+TEST_F(ImportResume, Worker) {
+  const QString run = qEnvironmentVariable("NMQ_RESUME_RUN");
+  if (run.isEmpty()) GTEST_SKIP() << "runs only as the child of AFileKilledAfterACommitOrBeforeItsEntryWritesEachRowOnce";
+  // Single-table files of the merge modes take the bulk road.
+  if (qEnvironmentVariableIntValue("NMQ_RESUME_BULK")) SqliteConnection::setReportedVersion(QString());
+  useDatabase(run);
+  importIn(run + QStringLiteral("/in"));
+}
+
+// Killed after a commit of its rows (mid-file), and with all its rows
+// written but before its entry: the next run writes each row once, logs the
+// file once and keeps no progress. Mode 0 gives every row a new key, so
+// only the resume keeps it from appending the committed rows again; mode 9
+// goes in bulk.
+TEST_F(ImportResume, AFileKilledAfterACommitOrBeforeItsEntryWritesEachRowOnce) {
+  constexpr int kRows = 3000;
+  const struct {
+    bool bulk;
+    int mode;
+    const char *point;
+    int hit;
+  } kills[] = {
+      {false, 0, "import-rows-committed", 2},
+      {false, 0, "import-last-rows", 1},
+      {true, 9, "merge-part", 1},
+      {true, 9, "import-last-rows", 1},
+  };
+  int number = 0;
+  for (const auto &kill : kills) {
+    SCOPED_TRACE(std::string(kill.bulk ? "bulk " : "row-wise ") + kill.point);
+    const QString run = path(QStringLiteral("run%1").arg(++number));
+    ASSERT_TRUE(QDir().mkpath(run + QStringLiteral("/in")));
+    useDatabase(run);
+    makeTable();
+    writeFile(run + QStringLiteral("/in"), kill.mode, kRows);
+    ASSERT_TRUE(killedWorker(run, kill.bulk, kill.point, kill.hit));
+    EXPECT_LE(rows(), kRows);
+    EXPECT_EQ(logged("TRANSIMP_OK"), 0);
+    if (kill.bulk) SqliteConnection::setReportedVersion(QString());
+    ASSERT_TRUE(importIn(run + QStringLiteral("/in"))) << s(repliProtocolText);
+    SqliteConnection::setReportedVersion(QStringLiteral("12.1.0.2.0"));
+    EXPECT_EQ(rows(), kRows);
+    EXPECT_EQ(names(), kRows);
+    EXPECT_EQ(logged("TRANSIMP_OK"), 1);
+    EXPECT_EQ(logged("TRANSIMP_PART"), 0);
+    EXPECT_FALSE(QFile::exists(run + QStringLiteral("/in/a.trp")));
+  }
+}
+
+// Row 2,200 of 2,500 breaks the CHECK: each pass fails there, the file
+// waits, and the rows before it are in once, however often it is tried.
+TEST_F(ImportResume, AModeZeroFileRefusedAtARowDoublesNothingHoweverOftenItIsTried) {
+  makeTable();
+  writeFile(in, 0, 2500, 2200);
+  for (int pass = 1; pass <= 3; ++pass) {
+    SCOPED_TRACE(pass);
+    EXPECT_FALSE(importIn(in));
+    EXPECT_NE(s(repliProtocolText).find("ORA-02290"), std::string::npos) << s(repliProtocolText);
+    EXPECT_EQ(rows(), 2199);
+    EXPECT_EQ(names(), 2199);
+  }
+  EXPECT_TRUE(QFile::exists(in + QStringLiteral("/a.trp")));
+  EXPECT_EQ(logged("TRANSIMP_OK"), 0);
+}
+
+// Mode 1 passes over the row the CHECK refuses (said in the protocol with
+// its place, counted as an error and as ignored) and over the row whose key
+// exists (counted as ignored); the rest is stored and the file is logged
+// and removed. Mode 7, its insert-only MERGE on the bulk road, ends alike.
+TEST_F(ImportResume, ModeOnePassesOverARefusedRowAndTheFileIsLogged) {
+  const struct {
+    bool bulk;
+    int mode;
+  } roads[] = {{false, 1}, {true, 7}};
+  for (const auto &road : roads) {
+    SCOPED_TRACE(road.bulk ? "bulk" : "row-wise");
+    c = newConnection(QStringLiteral(":memory:"));
+    ASSERT_TRUE(c->openConnection(true, false));
+    makeTable();
+    ASSERT_EQ(s(c->exec_sql(QStringLiteral("insert into KVD_T01 (ID, NAME) values ('r00005', 'hier')"))), "");
+    writeFile(in, road.mode, 2500, 1700);
+    SqliteConnection::setReportedVersion(road.bulk ? QString() : QStringLiteral("12.1.0.2.0"));
+    EXPECT_TRUE(importIn(in)) << s(repliProtocolText);
+    SqliteConnection::setReportedVersion(QStringLiteral("12.1.0.2.0"));
+    EXPECT_EQ(rows(), 2499);
+    EXPECT_EQ(number(QStringLiteral("select count(*) from KVD_T01 where NAME = 'hier'")), 1);
+    EXPECT_EQ(logged("TRANSIMP_OK"), 1);
+    EXPECT_FALSE(QFile::exists(in + QStringLiteral("/a.trp")));
+    const std::string protocol = s(repliProtocolText);
+    for (const char *line : {"ORA-02290", "Record 1700/2500", "Fehler              : 1 Fehler gefunden"})
+      EXPECT_NE(protocol.find(line), std::string::npos) << line << "\n" << protocol;
+    // In bulk the parts merged before the refused row count as ignored too.
+    if (!road.bulk) {
+      EXPECT_NE(protocol.find("Zeilen ignoriert    : 2"), std::string::npos) << protocol;
+    }
+  }
+}
+
+}  // namespace
