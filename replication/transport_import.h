@@ -92,7 +92,8 @@ struct TTransportImportArgs {
 // are told instead. A block's rows are looked up, inserted and updated by
 // statements prepared once for the block, with their values bound. On an
 // in-process Oracle connection the rows are committed every 1,000, at each
-// block's end and before a failure is told.
+// block's end and before a failure is told; a record tree's root, its
+// details and the marking of those its sender dropped commit as one.
 bool transportImport(const TTransportImportArgs &args);
 
 // The same for files whose first block has mode 4 or 6 on an in-process
