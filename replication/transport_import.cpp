@@ -226,6 +226,7 @@ class TTransportImporter {
   bool writeSelectedRows(const Block &block, DbConnection &db, DbUntrustedLimits::Write write);
   QString selectedRowKey(const Block &block) const;
   bool budgetSpent();
+  DbUntrustedLimits limitsLeft(const Block &block, DbUntrustedLimits::Write write) const;
   QString blockLine() const { return headerBlockLine(args_.fileName, blockNumber_); }
   bool softDeleteBlock(Block &block);
   bool treeRootDelete(Block &block);
@@ -719,8 +720,7 @@ bool TTransportImporter::runWhereStatement(const Block &block, DbUntrustedLimits
   if (budget_.spent()) return budgetSpent();
   DbConnection *db = connectionDriver(args_.connection);
   if (db && writeLocksDatabase(args_.connection)) return writeSelectedRows(block, *db, write);
-  DbUntrustedLimits limits = importStatementLimits(block.header, write);
-  limits.timeoutMs = std::min(limits.timeoutMs, budget_.leftMs());
+  const DbUntrustedLimits limits = limitsLeft(block, write);
   const QString sql = write == DbUntrustedLimits::Write::Update ? importSoftDeleteSql(args_.connection, block.header)
                                                                  : importDeleteSql(args_.connection, block.header);
   bool ok = false;
@@ -734,6 +734,14 @@ bool TTransportImporter::runWhereStatement(const Block &block, DbUntrustedLimits
 }
 
 bool TTransportImporter::budgetSpent() { return reconcileError(budget_.spentText()); }
+
+// The limits of a statement the block's header drives, its budget no more
+// than what is left of the file's.
+DbUntrustedLimits TTransportImporter::limitsLeft(const Block &block, DbUntrustedLimits::Write write) const {
+  DbUntrustedLimits limits = importStatementLimits(block.header, write);
+  limits.timeoutMs = std::max(1, std::min(limits.timeoutMs, budget_.leftMs()));  // 0 would be none
+  return limits;
+}
 
 // The column that tells a row read by its rowid from one that took that
 // rowid meanwhile: the block's key, where the table has it.
@@ -750,12 +758,15 @@ QString TTransportImporter::selectedRowKey(const Block &block) const {
 bool TTransportImporter::writeSelectedRows(const Block &block, DbConnection &db, DbUntrustedLimits::Write write) {
   const TImportFileBudget::Spending spending(budget_);
   const QString key = selectedRowKey(block);
-  DbUntrustedLimits limits = importStatementLimits(block.header, DbUntrustedLimits::Write::None);
-  limits.timeoutMs = std::min(limits.timeoutMs, budget_.leftMs());
+  const DbUntrustedLimits limits = limitsLeft(block, DbUntrustedLimits::Write::None);
   TImportWhereRows rows;
   DbError error;
   if (!rows.read(db, importSelectedRowsSql(block.header, key), !key.isEmpty(), limits, error))
     return budget_.spent() ? budgetSpent() : reconcileError(error.text);
+  // The writes stay within the block's table as the one statement did
+  // (the triggers they fire included).
+  const DbUntrustedLimits writeLimits = limitsLeft(block, write);
+  const DbUntrustedScope scope(db, writeLimits);
   std::unique_ptr<DbStatement> byKey, byNullKey;
   for (qsizetype row = 0; row < rows.size(); ++row) {
     if (budget_.spent()) return budgetSpent();
@@ -767,7 +778,7 @@ bool TTransportImporter::writeSelectedRows(const Block &block, DbConnection &db,
     transaction_.begin();
     const bool bound = st->bindValue(QStringLiteral("R"), DbValue(rows.rowid(row))) &&
                        (!rows.keyed() || nullKey || st->bindValue(QStringLiteral("K"), value));
-    if (!bound || !st->execute()) return reconcileError(st->lastError().text);
+    if (!bound || !st->execute()) return budget_.spent() ? budgetSpent() : reconcileError(st->lastError().text);
     if (const QString ended = transaction_.rowDone(); !ended.isEmpty()) return reconcileError(ended);
   }
   return true;

@@ -19,8 +19,8 @@
 namespace {
 
 // Rows of kvd_d30: the subquery below tries each of their triples, about
-// ten seconds of one core.
-constexpr int kRows = 600;
+// seven seconds of one core, longer than the busy time of a writer.
+constexpr int kRows = 520;
 const QString kSlowCondition =
     QStringLiteral("exists (select 1 from kvd_d30 a, kvd_d30 b, kvd_d30 c where a.nr + b.nr + c.nr = -7)");
 const QString kFile = QStringLiteral("REPLI_240307_140000_S_001_001.trp");
