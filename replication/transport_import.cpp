@@ -767,7 +767,11 @@ bool TTransportImporter::writeSelectedRows(const Block &block, DbConnection &db,
   // (the triggers they fire included).
   const DbUntrustedLimits writeLimits = limitsLeft(block, write);
   const DbUntrustedScope scope(db, writeLimits);
-  std::unique_ptr<DbStatement> byKey, byNullKey;
+  // Prepared first, so that a write the limits refuse fails the block
+  // whether its WHERE selected rows or not, as the one statement did.
+  std::unique_ptr<DbStatement> byKey = db.prepare(importRowByRowidSql(args_.connection, block.header, write, key, false));
+  std::unique_ptr<DbStatement> byNullKey;
+  if (!byKey) return reconcileError(db.lastError().text);
   for (qsizetype row = 0; row < rows.size(); ++row) {
     if (budget_.spent()) return budgetSpent();
     const DbValue value = rows.keyed() ? rows.key(row) : DbValue();
