@@ -77,7 +77,11 @@ class HeaderWhereWriter : public ProgramTest {
       if (sqlite3_exec(tool.get(), sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         failures << QString::fromUtf8(sqlite3_errmsg(tool.get()));
     }
-    const int exitCode = finish(run, QStringLiteral("server"));
+    // The loop has seen the run end, or finish waits for it and ends it.
+    int exitCode = -1;
+    if (run.state() != QProcess::NotRunning) exitCode = finish(run, QStringLiteral("server"));
+    else if (run.exitStatus() == QProcess::NormalExit) exitCode = run.exitCode();
+    output += run.readAll();
     ms = took.elapsed();
     rusage after{};
     getrusage(RUSAGE_CHILDREN, &after);
@@ -91,6 +95,9 @@ class HeaderWhereWriter : public ProgramTest {
 };
 
 TEST_F(HeaderWhereWriter, ToolSavesWhileTheWhereOfAModeFiveAndAModeTwoBlockRuns) {
+  // On a loaded machine a WHERE may take its minute: no statement budget
+  // stops it here.
+  writeOptions("ImportStatementTimeout=600\n");
   dropFile({{QStringLiteral("select * from kvd_d30 where nr = 1 or ") + kSlowCondition, {"ID", "NR", "NAME"}, 5, {}},
             {QStringLiteral("select * from kvd_d30 t where t.nr = 2 or ") + kSlowCondition,
              {"ID", "NR", "NAME"},
