@@ -18,6 +18,7 @@ namespace {
 
 const QString crlf = QStringLiteral("\r\n");
 constexpr int defaultBudgetSeconds = 60;
+constexpr int defaultFileBudgetSeconds = 300;
 constexpr int defaultTextLimitBytes = 32767;
 
 QString withWhere(QString sql, const THeaderStatement &header) {
@@ -84,6 +85,20 @@ QString importDeleteSql(TnmqCustomConnection *connection, const THeaderStatement
   return withWhere(QStringLiteral("delete ") + target + QStringLiteral("from ") + header.tableWithAlias(), header);
 }
 
+QString importSelectedRowsSql(const THeaderStatement &header, const QString &keyColumn) {
+  const QString key = keyColumn.isEmpty() ? QString() : QStringLiteral(", ") + keyColumn;
+  return withWhere(QStringLiteral("select rowid") + key + QStringLiteral(" from ") + header.tableWithAlias(), header);
+}
+
+QString importRowByRowidSql(TnmqCustomConnection *connection, const THeaderStatement &header,
+                            DbUntrustedLimits::Write write, const QString &keyColumn, bool nullKey) {
+  QString condition = QStringLiteral("rowid = :R");
+  if (!keyColumn.isEmpty())
+    condition += QStringLiteral(" and ") + keyColumn + (nullKey ? QStringLiteral(" is null") : QStringLiteral(" = :K"));
+  if (write == DbUntrustedLimits::Write::Update) return softDeleteStatement(connection, header.table, condition);
+  return QStringLiteral("delete from ") + header.table + QStringLiteral(" where ") + condition;
+}
+
 namespace {
 
 // A positive number of the program ini's section Options, or fallback.
@@ -93,12 +108,16 @@ int importOption(const QString &key, int fallback) {
   return value > 0 ? value : fallback;
 }
 
+// A number of seconds of that section, in milliseconds.
+int importMsOption(const QString &key, int fallbackSeconds) {
+  return std::min(importOption(key, fallbackSeconds), std::numeric_limits<int>::max() / 1000) * 1000;
+}
+
 }  // namespace
 
-int importStatementBudgetMs() {
-  const int seconds = importOption(QStringLiteral("ImportStatementTimeout"), defaultBudgetSeconds);
-  return std::min(seconds, std::numeric_limits<int>::max() / 1000) * 1000;
-}
+int importStatementBudgetMs() { return importMsOption(QStringLiteral("ImportStatementTimeout"), defaultBudgetSeconds); }
+
+int importFileBudgetMs() { return importMsOption(QStringLiteral("ImportFileTimeout"), defaultFileBudgetSeconds); }
 
 int importTextLimitBytes() { return importOption(QStringLiteral("ImportTextLimit"), defaultTextLimitBytes); }
 

@@ -36,11 +36,29 @@ QString importSoftDeleteSql(TnmqCustomConnection *connection, const THeaderState
 // Deletes those rows.
 QString importDeleteSql(TnmqCustomConnection *connection, const THeaderStatement &header);
 
+// Where a write locks the whole database: the rowid of each row of the
+// block's table that the checked WHERE selects (every row without a
+// WHERE), and the value of keyColumn beside it unless that is empty. The
+// statement only reads.
+QString importSelectedRowsSql(const THeaderStatement &header, const QString &keyColumn);
+
+// Marks deleted (write Update) or deletes (write Delete) one row of those,
+// by its rowid (:R) and, unless keyColumn is empty, its key (:K, or a NULL
+// key when nullKey), so that a row that took the rowid meanwhile stays.
+QString importRowByRowidSql(TnmqCustomConnection *connection, const THeaderStatement &header,
+                            DbUntrustedLimits::Write write, const QString &keyColumn, bool nullKey);
+
 // How long a statement carrying a header's WHERE may run, in
 // milliseconds: the key ImportStatementTimeout (seconds) of section
 // Options of the configuration ini, 60 seconds when it is missing or not a
 // number above 0.
 int importStatementBudgetMs();
+
+// How long the statements a file's headers drive may take together, in
+// milliseconds: the key ImportFileTimeout (seconds) of section Options of
+// the configuration ini, 300 seconds when it is missing or not a number
+// above 0.
+int importFileBudgetMs();
 
 // The longest text, in bytes, that a function of such a statement may
 // build, and the longest LIKE pattern in it: the key ImportTextLimit of

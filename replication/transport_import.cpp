@@ -19,7 +19,9 @@
 #include "data/dataset_routines.h"
 #include "data/datasource.h"
 #include "data/db_utils.h"
+#include "data/odac_connection.h"
 #include "data/ora_error_code.h"
+#include "data/ora_session.h"
 #include "data/statements.h"
 #include "data/temp_datasource.h"
 #include "foundation/choice_question.h"
@@ -46,6 +48,7 @@
 #include "replication/import_log.h"
 #include "replication/import_row_target.h"
 #include "replication/import_statements.h"
+#include "replication/import_where_rows.h"
 #include "replication/imported_changes.h"
 #include "replication/latest_change.h"
 #include "replication/md5_sidecar.h"
@@ -228,11 +231,17 @@ class TTransportImporter {
   bool importBlock(Block &block);
   bool previewBlock(Block &block);
   bool admitWhere(const Block &block);
-  bool runWhereStatement(const Block &block, const QString &sql, DbUntrustedLimits::Write write);
+  bool runWhereStatement(const Block &block, DbUntrustedLimits::Write write);
+  bool writeSelectedRows(const Block &block, DbConnection &db, DbUntrustedLimits::Write write);
+  QString selectedRowKey(const Block &block) const;
+  bool budgetSpent();
+  DbUntrustedLimits limitsLeft(const Block &block, DbUntrustedLimits::Write write) const;
   QString blockLine() const { return headerBlockLine(args_.fileName, blockNumber_); }
   bool softDeleteBlock(Block &block);
   bool treeRootDelete(Block &block);
   bool updateBlock(Block &block);
+  bool updateRows(Block &block);
+  bool replaceBlock(Block &block);
   bool updateRow(Block &block, int row);
   bool rowCommitted();
   bool openRowTarget(const Block &block);
@@ -286,6 +295,7 @@ class TTransportImporter {
   TImportTransaction transaction_;
   TManagerTableGuard guard_;
   TImportedChanges changes_;  // rows written with a date before today
+  TImportFileBudget budget_{importFileBudgetMs()};  // of the statements the file's headers drive
   // A detail that the block of its parent did not carry although the file
   // changed the root: marked deleted when the file ends, unless a later
   // block carries it (a detail moved to another parent).
@@ -708,16 +718,105 @@ bool TTransportImporter::admitWhere(const Block &block) {
   return true;
 }
 
-// A statement carrying the header's WHERE: one statement in the import's
-// transaction, inside the limits the driver enforces.
-bool TTransportImporter::runWhereStatement(const Block &block, const QString &sql, DbUntrustedLimits::Write write) {
-  transaction_.begin();
-  return execUntrustedSql(args_.connection, sql, importStatementLimits(block.header, write));
+namespace {
+
+// Whether a write holds the connection's whole database until its
+// transaction ends: the embedded engine's one write lock, where a long
+// statement that writes keeps every writer of other connections out while
+// it runs. Servers lock rows.
+bool writeLocksDatabase(TnmqCustomConnection *connection) {
+  auto *oracle = qobject_cast<TnmqODACConnection *>(connection);
+  return oracle && oracle->Session() && isEmbeddedAlias(oracle->Session()->Server);
+}
+
+bool reconcileError(const QString &text) {
+  setGloParamStr("GloReconcileText", text);
+  setGloParamInt("GloReconcileCode", oraErrorCode(text));
+  return false;
+}
+
+}  // namespace
+
+// Marks deleted (Update) or deletes the rows the block's WHERE selects,
+// inside the limits the driver enforces and what is left of the file's
+// budget. Where a write locks the whole database, the WHERE runs alone and
+// only reads (writeSelectedRows); elsewhere one statement in the import's
+// transaction does both. False with the reason in GloReconcileText.
+bool TTransportImporter::runWhereStatement(const Block &block, DbUntrustedLimits::Write write) {
+  if (budget_.spent()) return budgetSpent();
+  DbConnection *db = connectionDriver(args_.connection);
+  if (db && writeLocksDatabase(args_.connection)) return writeSelectedRows(block, *db, write);
+  const DbUntrustedLimits limits = limitsLeft(block, write);
+  const QString sql = write == DbUntrustedLimits::Write::Update ? importSoftDeleteSql(args_.connection, block.header)
+                                                                 : importDeleteSql(args_.connection, block.header);
+  bool ok = false;
+  {
+    const TImportFileBudget::Spending spending(budget_);
+    transaction_.begin();
+    ok = execUntrustedSql(args_.connection, sql, limits);
+  }
+  if (ok) return true;
+  return budget_.spent() ? budgetSpent() : false;
+}
+
+bool TTransportImporter::budgetSpent() { return reconcileError(budget_.spentText()); }
+
+// The limits of a statement the block's header drives, its budget no more
+// than what is left of the file's.
+DbUntrustedLimits TTransportImporter::limitsLeft(const Block &block, DbUntrustedLimits::Write write) const {
+  DbUntrustedLimits limits = importStatementLimits(block.header, write);
+  limits.timeoutMs = std::max(1, std::min(limits.timeoutMs, budget_.leftMs()));  // 0 would be none
+  return limits;
+}
+
+// The column that tells a row read by its rowid from one that took that
+// rowid meanwhile: the block's key, where the table has it.
+QString TTransportImporter::selectedRowKey(const Block &block) const {
+  const QString key = mappedName(block.key);
+  return !key.isEmpty() && isColumnOf(block.table, key) ? key : QString();
+}
+
+// The WHERE reads the rows it selects, without the write lock, and those
+// rows are then written one by one in the import's transactions, which
+// commit in short batches with the lock left free between them, or hold
+// together where the block holds its writes. Where nothing else writes,
+// the same rows change as by one statement.
+bool TTransportImporter::writeSelectedRows(const Block &block, DbConnection &db, DbUntrustedLimits::Write write) {
+  const TImportFileBudget::Spending spending(budget_);
+  const QString key = selectedRowKey(block);
+  const DbUntrustedLimits limits = limitsLeft(block, DbUntrustedLimits::Write::None);
+  TImportWhereRows rows;
+  DbError error;
+  if (!rows.read(db, importSelectedRowsSql(block.header, key), !key.isEmpty(), limits, error))
+    return budget_.spent() ? budgetSpent() : reconcileError(error.text);
+  // The writes stay within the block's table as the one statement did
+  // (the triggers they fire included).
+  const DbUntrustedLimits writeLimits = limitsLeft(block, write);
+  const DbUntrustedScope scope(db, writeLimits);
+  // Prepared first, so that a write the limits refuse fails the block
+  // whether its WHERE selected rows or not, as the one statement did.
+  std::unique_ptr<DbStatement> byKey = db.prepare(importRowByRowidSql(args_.connection, block.header, write, key, false));
+  std::unique_ptr<DbStatement> byNullKey;
+  if (!byKey) return reconcileError(db.lastError().text);
+  for (qsizetype row = 0; row < rows.size(); ++row) {
+    if (budget_.spent()) return budgetSpent();
+    const DbValue value = rows.keyed() ? rows.key(row) : DbValue();
+    const bool nullKey = rows.keyed() && value.isNull();
+    std::unique_ptr<DbStatement> &st = nullKey ? byNullKey : byKey;
+    if (!st && !(st = db.prepare(importRowByRowidSql(args_.connection, block.header, write, key, nullKey))))
+      return reconcileError(db.lastError().text);
+    transaction_.begin();
+    const bool bound = st->bindValue(QStringLiteral("R"), DbValue(rows.rowid(row))) &&
+                       (!rows.keyed() || nullKey || st->bindValue(QStringLiteral("K"), value));
+    if (!bound || !st->execute()) return budget_.spent() ? budgetSpent() : reconcileError(st->lastError().text);
+    if (const QString ended = transaction_.rowDone(); !ended.isEmpty()) return reconcileError(ended);
+  }
+  return true;
 }
 
 bool TTransportImporter::softDeleteBlock(Block &block) {
   if (!admitWhere(block)) return false;
-  if (!runWhereStatement(block, importSoftDeleteSql(args_.connection, block.header), DbUntrustedLimits::Write::Update)) {
+  if (!runWhereStatement(block, DbUntrustedLimits::Write::Update)) {
     fail(QStringLiteral("Fehler bei data_delete: ") + gloParamStr("GloReconcileText") + crlf +
          QStringLiteral("Table: ") + block.table + crlf + QStringLiteral("Where: ") + headerWhereText(block.header) +
          crlf + blockLine());
@@ -736,8 +835,7 @@ bool TTransportImporter::treeRootDelete(Block &block) {
   // A root marked deleted by a file that then fails is not written again.
   block.held = true;
   transaction_.holdBlock();
-  if (runWhereStatement(block, importSoftDeleteSql(args_.connection, block.header), DbUntrustedLimits::Write::Update))
-    return true;
+  if (runWhereStatement(block, DbUntrustedLimits::Write::Update)) return true;
   fail(QStringLiteral("Fehler bei exec_sql: ") + gloParamStr("GloReconcileText") + crlf + block.table +
        QStringLiteral(", ") + headerWhereText(block.header) + crlf + blockLine());
   return false;
@@ -890,7 +988,14 @@ bool TTransportImporter::updateBlock(Block &block) {
     if (block.tree && !treeRootDelete(block)) return false;
     rootUpdateAlways_ = block.updateAlways;
   }
-  // A "MAIN_ID" of the file is read into the ID, by which the row is found.
+  if (!updateRows(block)) return false;
+  return !block.detail() || block.keepExisting || noteMissingDetails(block);
+}
+
+// The block's rows, each looked up by the block's key and written over the
+// row found or inserted. A "MAIN_ID" of the file is read into the ID, by
+// which the row is found.
+bool TTransportImporter::updateRows(Block &block) {
   const QString lookupKey = mappedName(block.key);
   block.targetSql = importKeySql(block.table, lookupKey);
   if (!openRowTarget(block)) return false;
@@ -904,7 +1009,24 @@ bool TTransportImporter::updateBlock(Block &block) {
     if (!updateRow(block, row)) return false;
   }
   rowTarget_.reset();
-  return !block.detail() || block.keepExisting || noteMissingDetails(block);
+  return true;
+}
+
+// Mode 2: the rows the block's WHERE selects go, then each row of the file
+// is written as the update path writes it. A row of its key that the WHERE
+// did not select (one outside the window of a dated line) takes the file's
+// row, unless it is the newer one: the block means "these rows now", and
+// no key the receiver holds stops the file. All of it is held, and undone
+// together when the block fails.
+bool TTransportImporter::replaceBlock(Block &block) {
+  block.held = true;
+  transaction_.holdBlock();
+  if (!admitWhere(block)) return false;
+  if (!runWhereStatement(block, DbUntrustedLimits::Write::Delete)) {
+    fail(gloParamStr("GloReconcileText") + crlf + block.sql + crlf + blockLine());
+    return false;
+  }
+  return updateRows(block);
 }
 
 bool TTransportImporter::updateRow(Block &block, int row) {
@@ -1070,17 +1192,7 @@ bool TTransportImporter::saveRow(Block &block, int row, bool inserted) {
 }
 
 bool TTransportImporter::appendBlock(Block &block) {
-  // Mode 2 has deleted what its WHERE selects: the target holds no row of
-  // it either way.
-  if (block.mode == 2) {
-    block.held = true;
-    transaction_.holdBlock();
-    if (!admitWhere(block)) return false;
-    if (!runWhereStatement(block, importDeleteSql(args_.connection, block.header), DbUntrustedLimits::Write::Delete)) {
-      fail(gloParamStr("GloReconcileText") + crlf + block.sql + crlf + blockLine());
-      return false;
-    }
-  }
+  if (block.mode == 2) return replaceBlock(block);
   if (!openRowTarget(block)) return false;
   // Mode 0 leaves the key to the data layer: a new record gets a new GUID
   // as its ID, as a new record of the application gets one.

@@ -158,6 +158,26 @@ TEST_P(TransportImportPathsTest, AppendModes) {
   EXPECT_EQ(rows(), "1:neuer: 7:sieben:");
 }
 
+// Mode 2 of a line restricted to a window of change dates: the block
+// replaces the rows of its window; a row whose key the receiver holds
+// outside the window takes the file's row unless it is the newer one, and
+// no such key stops the file.
+TEST_P(TransportImportPathsTest, ModeTwoTakesRowsWhoseKeyLiesOutsideTheWindow) {
+  ASSERT_EQ(s(c->exec_script(QStringLiteral(
+                "insert into KVD_T01 (id, name, upd_date) values ('3', 'drei', to_date('15.06.2023', 'dd.mm.yyyy'));\r\n"
+                "insert into KVD_T01 (id, name, upd_date) values ('4', 'vier', to_date('01.07.2023', 'dd.mm.yyyy'));\r\n"))),
+            "");
+  const QString window = QStringLiteral("select * from KVD_T01 where upd_date between to_date('01.01.2023', "
+                                        "'dd.mm.yyyy') and to_date('31.12.2023', 'dd.mm.yyyy')");
+  ASSERT_TRUE(import(write({{window, fields, 2,
+                             {{"1", "datei", "01.06.2023 00:00:00"},    // the receiver's is newer
+                              {"2", "datei", "01.06.2023 00:00:00"},    // the receiver's is older
+                              {"3", "datei", "01.06.2023 00:00:00"},    // in the window
+                              {"5", "neu", "01.06.2023 00:00:00"}}}})))  // new
+      << s(glo("GloError"));
+  EXPECT_EQ(rows(), "1:neuer: 2:datei: 3:datei: 5:neu:");
+}
+
 // Mode 1 ignores save errors: a row the table refuses (NOT NULL) is passed
 // over without a question, and the rows after it are stored.
 TEST_P(TransportImportPathsTest, ModeOnePassesOverRowsTheTableRefuses) {
