@@ -50,8 +50,14 @@ QString readFileText(const QString &file) {
   return text;
 }
 
-QString framedFileText(const QString &file) {
-  const QString contents = readFileText(file);
+QString framedFileText(const QString &file) { return framedFileText(file, 0); }
+
+QString framedFileText(const QString &file, qint64 from) {
+  QString contents;
+  if (QFile f(unixPath(file)); f.open(QIODevice::ReadOnly)) {
+    if (from > 0 && from <= f.size()) f.seek(from);
+    contents = fromAnsi(f.readAll());
+  }
   if (contents.isEmpty()) return {};
   const QString crlf = QStringLiteral("\r\n");
   const QString rule = QString(60, QLatin1Char('-')) + crlf;

@@ -16,6 +16,9 @@ QString readFileText(const QString &file);
 // The contents between "Start"/"Ende" frame lines of 60 "-"; empty when the
 // file has no contents.
 QString framedFileText(const QString &file);
+// The same for the part from byte from on (what was appended since the file
+// held that many bytes); the whole file when it has fewer bytes now.
+QString framedFileText(const QString &file, qint64 from);
 // Processes pending window messages until the file exists and can be opened
 // for reading and writing, for at most milliseconds on the clock's tick
 // count. True when it could.

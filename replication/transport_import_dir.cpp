@@ -14,6 +14,7 @@
 #include "foundation/context.h"
 #include "foundation/context_values.h"
 #include "foundation/date_routines.h"
+#include "foundation/file_info.h"
 #include "foundation/file_text.h"
 #include "foundation/folder_routines.h"
 #include "foundation/message_output.h"
@@ -303,6 +304,10 @@ class TImportDirRun {
     args.progressBar = recordBar_;
     args.participant = participant_;
     args.logEntry = &entry;
+    // The day's protocol file keeps every run of the day; the run's text
+    // takes only what this import adds, so that a file failing at every
+    // pass does not carry all earlier passes in each pass's error row.
+    const qint64 before = qMax<qint64>(fileSize(args.protocolFile), 0);
     bool imported = false;
     try {
       imported = transportImport(args);
@@ -312,7 +317,7 @@ class TImportDirRun {
       if (held && claims_.Shown(e.Message()) == e.Message()) throw;
       throw Exception(held ? claims_.Shown(e.Message()) : goneText(file));
     }
-    repliProtocolText += claims_.Shown(framedFileText(args.protocolFile));
+    repliProtocolText += claims_.Shown(framedFileText(args.protocolFile, before));
     if (imported && !entry.refusal.isEmpty())
       unsaved = QStringLiteral("Der Import der Datei ") + file +
                 QStringLiteral(" konnte nicht im Import-Protokoll vermerkt werden. Der Import wird abgebrochen.") +

@@ -8,7 +8,9 @@
 #include <QDirIterator>
 
 #include "platform/zip_extract.h"
+#include "replication/md5_sidecar.h"
 #include "tests/manager/manager_fixture.h"
+#include "tests/replication/block_file.h"
 
 namespace {
 
@@ -245,6 +247,40 @@ TEST_F(ManagerRun, ATextOutsideTheCodePageIsNamedInAWarningRow) {
   EXPECT_EQ(rows(QStringLiteral("select prot from kvd_d1722 where code = 'WARNUNG'")),
             QStringList(QStringLiteral("Tabelle kvd_a01, Schlüssel neu, Spalte NAME: Zeichen außerhalb von "
                                        "Windows-1252 wurden durch \"?\" ersetzt")));
+}
+
+// A file that fails at every pass: each pass's error row names that
+// pass's failure and no earlier one, so its size stays flat; the day's
+// protocol file keeps every pass.
+TEST_F(ManagerRun, TheErrorRowOfAFileFailingAtEveryPassStaysFlat) {
+  exec(QStringLiteral("create trigger nein before insert on kvd_a01 when new.name = 'Kaputt' "
+                      "begin select raise(abort, 'Zeile abgelehnt'); end"));
+  const QString file = writeBlocks(root + QStringLiteral("in/REPLI_240307_140000_S_001_001.trp"),
+                                   {{QStringLiteral("select * from kvd_a01 where 1 = 1"), {"ID", "NAME", "MANDANT"}, 4,
+                                     {{"k1", "Gut", "-1"}, {"k2", "Kaputt", "-1"}}}});
+  ASSERT_TRUE(writeMd5File(file));
+  ASSERT_EQ(start(), 0);
+  for (int pass = 1; pass <= 10; ++pass) {
+    core->RunDueReplications();
+    ASSERT_FALSE(core->LastPassSucceeded()) << pass;
+  }
+  const QStringList errors = rows(QStringLiteral("select prot from kvd_d1722 where code = 'FEHLER' order by rowid"));
+  ASSERT_EQ(errors.size(), 10) << protocol().join(u'\n').toStdString();
+  const qsizetype named = errors.first().count(QStringLiteral("Zeile abgelehnt"));
+  EXPECT_GT(named, 0) << errors.first().toStdString();
+  for (int pass = 2; pass <= 10; ++pass) {
+    EXPECT_EQ(errors.at(pass - 1).count(QStringLiteral("Zeile abgelehnt")), named) << pass;
+    EXPECT_NEAR(errors.at(pass - 1).size(), errors.at(1).size(), 8) << pass;
+  }
+  QStringList kept;
+  for (QDirIterator it(root, {QStringLiteral("REPLI_240307_140000_S_001_001 Protokoll *.txt")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+       it.hasNext();)
+    kept << it.next();
+  ASSERT_EQ(kept.size(), 1);
+  QFile day(kept.first());
+  ASSERT_TRUE(day.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromLatin1(day.readAll()).count(QStringLiteral("Zeile abgelehnt")), 10 * named);
 }
 
 struct Fault {

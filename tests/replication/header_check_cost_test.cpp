@@ -160,9 +160,14 @@ class HeaderCheckCostImport : public DataRequestTest {
 };
 
 TEST_F(HeaderCheckCostImport, ABlockOfEveryShapeIsRefusedAtOnceAndTheFileStays) {
-  const QString shapes[] = {manyTablesHeaderOfSize(135 * 1024, false), subqueriesHeader(50000, true),
-                            subqueriesHeader(5000, true)};
-  for (const QString &sql : shapes)
+  // Each pass's text names that pass's refusal only: the header longer than
+  // a reader takes is refused for its length before its statement is read.
+  const QString invalid = QStringLiteral("Ungültige SQL-Anweisung im Kopf der Transportdatei: ");
+  const std::pair<QString, QString> shapes[] = {
+      {manyTablesHeaderOfSize(135 * 1024, false), invalid},
+      {subqueriesHeader(50000, true), QStringLiteral("Der Header ist länger als 1048576 Zeichen.")},
+      {subqueriesHeader(5000, true), invalid}};
+  for (const auto &[sql, refusal] : shapes)
     for (const int mode : {5, 3}) {
       SCOPED_TRACE(std::to_string(mode) + " " + sql.left(80).toStdString());
       QDir(in).removeRecursively();
@@ -176,8 +181,7 @@ TEST_F(HeaderCheckCostImport, ABlockOfEveryShapeIsRefusedAtOnceAndTheFileStays) 
       EXPECT_FALSE(transportImportDir(nullptr, c.get(), in + QLatin1Char('/'), nullptr, nullptr, nullptr, nullptr,
                                       false, false));
       EXPECT_LT(took.elapsed(), kQuickImportMs);
-      EXPECT_TRUE(repliProtocolText.contains(QStringLiteral("Ungültige SQL-Anweisung im Kopf der Transportdatei: ")))
-          << s(repliProtocolText.left(2000));
+      EXPECT_TRUE(repliProtocolText.contains(refusal)) << s(repliProtocolText.left(2000));
       EXPECT_TRUE(repliProtocolText.contains(QStringLiteral("Datei: a.trp, Block 1")));
       EXPECT_TRUE(QFile::exists(file));
     }
