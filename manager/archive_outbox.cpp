@@ -5,12 +5,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "foundation/file_routines.h"
 #include "foundation/path_routines.h"
 #include "platform/fault_point.h"
 #include "platform/zip_extract.h"
 #include "replication/archives.h"
+#include "replication/stamped_runs.h"
 
 namespace {
 
@@ -93,6 +97,30 @@ bool packsParticipantFile(const QString &file, const ParticipantArchive &archive
 // Half a second: a stamp and a run time in a name hold whole seconds.
 constexpr TDateTime kHalfSecond = 0.5 / 86400.0;
 
+// Whether the database says that the identity marker staged a stamped run
+// of the copy's second: a kept run of that second names it, or is the
+// stamp's run of an earlier version, which kept no identity.
+bool stagedByStampedRun(const QList<TStampedRun> &runs, TDateTime runTime, TDateTime lastRepli,
+                        const QString &marker) {
+  const TStampedRun *run = stampingRun(runs, runTime);
+  return run && (run->stagedBy == marker || (run->stagedBy.isEmpty() && runTime >= lastRepli - kHalfSecond));
+}
+
+// Whether the two open files hold the same bytes.
+bool sameContent(int a, int b) {
+  struct stat sa, sb;
+  if (::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0 || sa.st_size != sb.st_size) return false;
+  constexpr size_t kChunk = 1 << 16;
+  std::vector<char> left(kChunk), right(kChunk);
+  for (off_t at = 0; at < sa.st_size;) {
+    const ssize_t n = ::pread(a, left.data(), kChunk, at);
+    if (n <= 0 || ::pread(b, right.data(), size_t(n), at) != n || std::memcmp(left.data(), right.data(), size_t(n)) != 0)
+      return false;
+    at += n;
+  }
+  return true;
+}
+
 }  // namespace
 
 void TArchiveOutbox::Hold(TOwnFolder folder, TOwnFolder temp, TOwnFolder source, const QString &marker) {
@@ -128,33 +156,57 @@ bool TArchiveOutbox::taken(const QString &finalName) {
   return true;
 }
 
-// One archive copied whole into its staged name, made anew: nothing that
-// lies there, a link say, is written through.
-bool TArchiveOutbox::stageOne(const QString &archive) {
-  if (taken(archive)) return false;
+// One archive copied whole into its staged name, made anew (nothing that
+// lies there, a link say, is written through) and locked before a byte is
+// written: the lock, invalid on failure.
+TFileDescriptor TArchiveOutbox::stageOne(const QString &archive) {
+  if (taken(archive)) return {};
+  const QString staged = StagedName(archive);
   const TFileDescriptor in = source_.ReadFile(archive);
-  TFileDescriptor out = in.valid() ? folder_.CreateFile(StagedName(archive)) : TFileDescriptor();
+  TFileDescriptor out = in.valid() ? folder_.CreateFile(staged) : TFileDescriptor();
   if (out.valid()) {
-    if (copyOpenFile(in.get(), out.get()) == 0 && out.close() == 0) return true;
-    folder_.RemoveFile(StagedName(archive));  // made here, so it goes
+    TFileDescriptor lock = folder_.LockEntry(staged);
+    if (lock.valid() && copyOpenFile(in.get(), out.get()) == 0 && out.close() == 0) return lock;
+    folder_.RemoveFile(staged);  // made here, so it goes
   }
   error_ = copyFailure(source_.Path() + archive, folder_.Path());
-  return false;
+  return {};
 }
 
 bool TArchiveOutbox::Stage(const QStringList &archives) {
   others_ = otherMarkers();
-  QStringList staged;
+  std::vector<TStagedCopy> staged;
   for (const QString &archive : archives) {
-    if (!stageOne(archive)) {
-      for (const QString &name : staged) folder_.RemoveFile(StagedName(name));
+    TFileDescriptor lock = stageOne(archive);
+    if (!lock.valid()) {
+      for (const TStagedCopy &copy : staged) folder_.RemoveFile(StagedName(copy.name));
       return false;
     }
-    staged << archive;
+    staged.push_back({archive, std::move(lock)});
     faultPoint("stage-done");
   }
-  staged_ += staged;
+  for (TStagedCopy &copy : staged) staged_.push_back(std::move(copy));
   return true;
+}
+
+// Whether the final name holds the very archive of the run's folder: a
+// copy another run published all the same.
+bool TArchiveOutbox::publishedElsewhere(const QString &finalName) const {
+  const TFileDescriptor published = folder_.ReadFile(finalName);
+  const TFileDescriptor archive = published.valid() ? source_.ReadFile(finalName) : TFileDescriptor();
+  return archive.valid() && sameContent(published.get(), archive.get());
+}
+
+// Whether the copy may take its name: staged with its name free, published
+// by another run, or staged again.
+bool TArchiveOutbox::ready(TStagedCopy &copy) {
+  if (folder_.HoldsFile(StagedName(copy.name))) return !taken(copy.name);
+  if (publishedElsewhere(copy.name)) {
+    copy.published = true;
+    return true;
+  }
+  copy.lock = stageOne(copy.name);
+  return copy.lock.valid();
 }
 
 bool TArchiveOutbox::publishOne(const QString &staged, const QString &finalName) const {
@@ -165,44 +217,52 @@ bool TArchiveOutbox::Publish() {
   // All of the run's archives go out, or none: a copy that someone moved
   // away is staged again from the run's own folder before any is renamed.
   others_ = otherMarkers();
-  for (const QString &finalName : staged_)
-    if (folder_.HoldsFile(StagedName(finalName)) ? taken(finalName) : !stageOne(finalName)) return false;
-  while (!staged_.isEmpty()) {
-    const QString finalName = staged_.first();
-    const QString staged = StagedName(finalName);
-    // One that goes between that look and its rename is staged once more.
-    if (!publishOne(staged, finalName) && !(errno == ENOENT && stageOne(finalName) && publishOne(staged, finalName))) {
-      error_ = renameFailure(folder_.Path() + staged, folder_.Path() + finalName);
+  for (TStagedCopy &copy : staged_)
+    if (!ready(copy)) return false;
+  while (!staged_.empty()) {
+    TStagedCopy &copy = staged_.front();
+    const QString staged = StagedName(copy.name);
+    // One that goes between that look and its rename was published by
+    // another run, or is staged once more.
+    const auto again = [&] {
+      if (errno != ENOENT) return false;
+      if (publishedElsewhere(copy.name)) return true;
+      copy.lock = stageOne(copy.name);
+      return copy.lock.valid() && publishOne(staged, copy.name);
+    };
+    if (!copy.published && !publishOne(staged, copy.name) && !again()) {
+      error_ = renameFailure(folder_.Path() + staged, folder_.Path() + copy.name);
       return false;
     }
-    staged_.removeFirst();
+    staged_.erase(staged_.begin());
     faultPoint("publish");
   }
   return true;
 }
 
 void TArchiveOutbox::Discard() {
-  for (const QString &name : staged_) folder_.RemoveFile(StagedName(name));
+  for (const TStagedCopy &copy : staged_)
+    if (!copy.published) folder_.RemoveFile(StagedName(copy.name));
   staged_.clear();
 }
 
-bool TArchiveOutbox::Settle(const QString &code, TDateTime lastRepli, const std::optional<QString> &stampedBy,
+bool TArchiveOutbox::Settle(const QString &code, TDateTime lastRepli, const QList<TStampedRun> &runs,
                             QString &error) const {
-  if (!settleFrom(source_, marker_, code, lastRepli, stampedBy, error)) return false;
+  if (!settleFrom(source_, marker_, code, lastRepli, runs, error)) return false;
   if (!temp_.IsOpen()) return true;
   // What earlier versions packed in Temp itself, and what was staged under
   // another identity: this installation's earlier one, a standby's.
-  if (!settleFrom(temp_, QString(), code, lastRepli, stampedBy, error)) return false;
+  if (!settleFrom(temp_, QString(), code, lastRepli, runs, error)) return false;
   for (const QString &marker : otherMarkers()) {
     TOwnFolder other;
-    if (other.OpenSub(temp_, marker, false) && !settleFrom(other, marker, code, lastRepli, stampedBy, error))
+    if (other.OpenSub(temp_, marker, false) && !settleFrom(other, marker, code, lastRepli, runs, error))
       return false;
   }
   return true;
 }
 
 bool TArchiveOutbox::settleFrom(const TOwnFolder &from, const QString &marker, const QString &code,
-                                TDateTime lastRepli, const std::optional<QString> &stampedBy, QString &error) const {
+                                TDateTime lastRepli, const QList<TStampedRun> &runs, QString &error) const {
   const bool own = !marker.isEmpty() && marker == marker_;
   for (const QString &finalName : from.Files(QStringLiteral("*.zip"))) {
     const ParticipantArchive archive = participantArchive(finalName, code);
@@ -211,23 +271,25 @@ bool TArchiveOutbox::settleFrom(const TOwnFolder &from, const QString &marker, c
                                           : finalName + QLatin1Char('.') + marker + QStringLiteral(".part");
     if (!folder_.HoldsFile(name) || !packsParticipantFile(folder_.HeldPath() + name, archive)) continue;
     const bool stamped = lastRepli > 0.0 && archive.runTime <= lastRepli + kHalfSecond;
-    // Another identity's copy is this installation's only when its run set
-    // the participant's stamp, staged by that identity as the database
-    // says (by whichever, where an earlier version set it); any other is
+    // Another identity's copy is this installation's only when the
+    // database says that identity staged a stamped run of its second (by
+    // whichever, where an earlier version set the stamp); any other is
     // another installation's to settle, as one of a second database's run
     // in the stamp's second.
-    const bool stampingRun = stamped && archive.runTime >= lastRepli - kHalfSecond && stampedBy &&
-                             (stampedBy->isEmpty() || *stampedBy == marker);
-    if (!own && !marker.isEmpty() && !stampingRun) continue;
+    if (!own && !marker.isEmpty() && !(stamped && stagedByStampedRun(runs, archive.runTime, lastRepli, marker)))
+      continue;
     // An earlier version's copy goes out whatever its run time: its stamp
     // is not to be read here, and a copy delivered twice is harmless.
-    if (!own || stamped) {
-      if (!publishOne(name, finalName)) {
-        error = renameFailure(folder_.Path() + name, folder_.Path() + finalName);
-        return false;
-      }
-    } else if (!folder_.RemoveFile(name) && errno != ENOENT) {  // gone already: settled by another run
-      error = deleteFailure(folder_.Path() + name);
+    const bool publish = !own || stamped;
+    // Held while it is settled; one that a live run holds is that run's,
+    // and one gone meanwhile was settled by another run.
+    const TFileDescriptor lock = folder_.LockEntry(name);
+    if (!lock.valid() && (errno == EWOULDBLOCK || errno == ENOENT)) continue;
+    const bool settled = lock.valid() && (publish ? publishOne(name, finalName)
+                                                  : folder_.RemoveFile(name) || errno == ENOENT);
+    if (!settled) {
+      error = publish ? renameFailure(folder_.Path() + name, folder_.Path() + finalName)
+                      : deleteFailure(folder_.Path() + name);
       return false;
     }
   }

@@ -3,14 +3,18 @@
 // below "Temp" (Temp/<identity>) beside its final name, as the name + "."
 // + the installation's identity + ".part", which no importer reads; only
 // after the participant's stamp is in the database do the staged copies
-// take their names. A run killed in between leaves staged copies that the
-// participant's next run settles: a copy of a run that was stamped is
-// renamed, and so it reaches the output folder whatever identity staged
-// it (the identity changes when the program ini moves or the host is
-// renamed, and a standby sharing the database has its own), as the
-// database keeps with the stamp which identity staged the run; an
+// take their names. The run locks each staged copy before it writes it
+// (an exclusive lock on the open file, as the import locks the files it
+// takes; the system drops it when the run ends, however it ends) and holds
+// it until the copy has its name. A run killed in between leaves staged
+// copies that the participant's next run settles: a copy of a run that
+// was stamped is renamed, and so it reaches the output folder whatever
+// identity staged it (the identity changes when the program ini moves or
+// the host is renamed, and a standby sharing the database has its own),
+// as the database keeps with the stamp which identity staged the run; an
 // unstamped copy of this installation is removed, as its rows go out again
-// with the next export.
+// with the next export. A copy whose lock another run holds belongs to a
+// run that lives: settling passes it by, and that run publishes it.
 //
 // Nothing lists the output folder, which may hold archives by the
 // thousand that no one collects: the run's own folder holds the archives
@@ -21,9 +25,9 @@
 //
 // Two installations may write one output folder. Each removes only
 // unstamped copies marked with its own identity, publishes another
-// identity's copies only when its database says that identity staged the
-// run that set its participant's stamp (a second database, whose run had
-// the same second, says no such thing), publishes the unmarked
+// identity's copies only when its database says that identity staged a
+// stamped run of that second (a second database, whose run had the same
+// second, says no such thing), publishes the unmarked
 // "<name>.part" copies of its participant's code that earlier versions
 // left (their stamps are not to be read here; a copy delivered twice is
 // harmless, a lost one is not), and no copy ever takes a name that is
@@ -34,12 +38,15 @@
 // removed through a link.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
-#include <optional>
+#include <vector>
 
 #include "platform/date_time.h"
 #include "platform/own_folder.h"
+
+struct TStampedRun;
 
 class TArchiveOutbox {
  public:
@@ -56,36 +63,36 @@ class TArchiveOutbox {
   const QString &Marker() const { return marker_; }
 
   // Copies each archive (names in Source()) into the held folder under its
-  // staged name. Refuses an archive whose name the folder holds already, in
-  // any form, a copy staged by another installation included. False at the
-  // first failure, with nothing of this call left staged and the reason in
-  // Error().
+  // staged name, locked for this run until Publish or Discard. Refuses an
+  // archive whose name the folder holds already, in any form, a copy
+  // staged by another installation included. False at the first failure,
+  // with nothing of this call left staged and the reason in Error().
   bool Stage(const QStringList &archives);
   // Gives every staged copy its final name. A copy that went meanwhile is
-  // staged again from Source() first; every copy is in place, and no name
-  // taken meanwhile, before the first is renamed. A final name that is
-  // taken is never replaced. False
-  // when a copy cannot be staged again or renamed, with the reason in
-  // Error(); the copies not renamed stay staged (Discard removes them).
+  // published already when its final name holds the same archive (another
+  // run renamed it), else staged again from Source(); every copy is in
+  // place, and no name taken meanwhile, before the first is renamed. A
+  // final name that is taken is never replaced. False when a copy cannot
+  // be staged again or renamed, with the reason in Error(); the copies not
+  // renamed stay staged (Discard removes them).
   bool Publish();
-  // Removes the staged copies.
+  // Removes the staged copies and lets go of them.
   void Discard();
   const QString &Error() const { return error_; }
 
   // Settles the staged copies that earlier runs of participant code left in
-  // the held folder, lastRepli being its stamp and stampedBy the identity
-  // that staged the run that set it, as the database keeps it (empty: a run
-  // of an earlier version, which kept none; none: no kept run set it): a
-  // copy of this installation whose run time (in its name) is not after the
-  // stamp is renamed to its final name, any other of its copies removed; a
-  // copy of another identity is renamed when its run time is the stamp's
-  // and stampedBy names that identity or is empty, and an unmarked one
+  // the held folder, lastRepli being its stamp and runs its kept stamped
+  // runs, as the database keeps them (readStampedRuns): a copy of this
+  // installation whose run time (in its name) is not after the stamp is
+  // renamed to its final name, any other of its copies removed; a copy of
+  // another identity is renamed when its run time is not after the stamp
+  // and a kept run of that second names that identity, or is the stamp's
+  // run of an earlier version (which kept no identity); an unmarked one
   // always. Copies that pack another participant's transport file (a code
   // that differs only by a blank, a dot or "_" gives the same archive names)
-  // are left alone. False when a copy cannot be settled, with the reason,
-  // which names it, in error.
-  bool Settle(const QString &code, TDateTime lastRepli, const std::optional<QString> &stampedBy,
-              QString &error) const;
+  // and copies whose lock a live run holds are left alone. False when a
+  // copy cannot be settled, with the reason, which names it, in error.
+  bool Settle(const QString &code, TDateTime lastRepli, const QList<TStampedRun> &runs, QString &error) const;
   // Empties the run's own folder for a run of participant code, the
   // archives of other participants aside: their staged copies may still
   // wait for their own participant's next run.
@@ -94,13 +101,21 @@ class TArchiveOutbox {
   QString StagedName(const QString &finalName) const;
 
  private:
+  // A staged copy of this run: its final name and the lock on it.
+  struct TStagedCopy {
+    QString name;
+    TFileDescriptor lock;
+    bool published = false;  // by another run, under its final name
+  };
   bool taken(const QString &finalName);
-  bool stageOne(const QString &archive);
+  TFileDescriptor stageOne(const QString &archive);
+  bool ready(TStagedCopy &copy);
+  bool publishedElsewhere(const QString &finalName) const;
   bool publishOne(const QString &staged, const QString &finalName) const;
   // Settles the participant's copies staged from the folder from (Temp
   // itself when marker is empty) under marker.
   bool settleFrom(const TOwnFolder &from, const QString &marker, const QString &code, TDateTime lastRepli,
-                  const std::optional<QString> &stampedBy, QString &error) const;
+                  const QList<TStampedRun> &runs, QString &error) const;
   // The identities of the other installations that write the folder.
   QStringList otherMarkers() const;
 
@@ -109,6 +124,6 @@ class TArchiveOutbox {
   TOwnFolder source_;
   QString marker_;
   QStringList others_;  // otherMarkers() as Stage or Publish last read them
-  QStringList staged_;  // final names whose staged copy exists
+  std::vector<TStagedCopy> staged_;  // the copies whose staged name exists
   QString error_;
 };

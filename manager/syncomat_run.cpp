@@ -145,9 +145,8 @@ bool TSyncomatCore::prepareFolders(bool importOn, bool exportOn, bool informatio
                   QString(), true, QString());
     return false;
   }
-  // Who staged the stamped run's copies, as the database says.
-  const TStampedRun *stamping = stampingRun(runs, stamp);
-  if (!outbox_.Settle(code, stamp, stamping ? std::optional(stamping->stagedBy) : std::nullopt, error)) {
+  // Who staged the stamped runs' copies, as the database says.
+  if (!outbox_.Settle(code, stamp, runs, error)) {
     WriteProtocol(error, QString(), true, QString());
     return false;
   }

@@ -235,6 +235,15 @@ TFileDescriptor TOwnFolder::LockFile(const QString &name) const {
   return file;
 }
 
+TFileDescriptor TOwnFolder::LockEntry(const QString &name) const {
+  TFileDescriptor file = LockFile(name);
+  if (file.valid() && !HoldsOpenFile(name, file)) {
+    file.reset();
+    errno = ENOENT;
+  }
+  return file;
+}
+
 bool TOwnFolder::RemoveFile(const QString &name) const {
   if (!IsOpen()) return false;
   const QByteArray entry = native(name);

@@ -129,6 +129,11 @@ class TOwnFolder {
   // another holds the lock. The lock goes with the file's renames; the
   // caller checks with HoldsOpenFile that the name still leads to it.
   TFileDescriptor LockFile(const QString &name) const;
+  // LockFile, and the name still leads to the locked file: one renamed or
+  // removed before the lock was had gives an invalid descriptor with errno
+  // ENOENT. EWOULDBLOCK or ENOENT: the file is another live run's, or
+  // gone; any other errno: it cannot be locked.
+  TFileDescriptor LockEntry(const QString &name) const;
   // Removes the entry name unless it is a folder; a link goes itself. True
   // when this call removed it; otherwise errno says why (ENOENT when it was
   // not there, so a caller that expects its own file learns that it went).

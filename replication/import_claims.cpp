@@ -82,13 +82,11 @@ int TImportClaims::Waiting() {
 }
 
 TClaim TImportClaims::lockIn(const TOwnFolder &folder, const QString &entry, const QString &name) {
-  held_ = folder.LockFile(entry);
+  held_ = folder.LockEntry(entry);
   if (!held_.valid()) return errno == EWOULDBLOCK || errno == ENOENT ? TClaim::Elsewhere : TClaim::Failed;
   heldName_ = name.isEmpty() ? entry : name;
   heldEntry_ = entry;
-  if (folder.HoldsOpenFile(entry, held_)) return TClaim::Taken;
-  held_.reset();  // renamed or removed before the lock was had
-  return TClaim::Elsewhere;
+  return TClaim::Taken;
 }
 
 QString TImportClaims::entry(const QString &name) const {

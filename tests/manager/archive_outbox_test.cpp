@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "manager/archive_outbox.h"
+#include "replication/stamped_runs.h"
 
 namespace {
 
@@ -28,13 +29,13 @@ class ArchiveOutbox : public ::testing::Test {
   }
   QStringList files(const QString &folder) const { return QDir(root + folder).entryList(QDir::Files, QDir::Name); }
   // An outbox holding the folder out, temp as its Temp and, as the run's
-  // own folder, temp/a1; its staged copies are marked "a1".
-  void open(TArchiveOutbox &outbox) {
+  // own folder, temp/<marker>; its staged copies are marked with marker.
+  void open(TArchiveOutbox &outbox, const QString &marker = QStringLiteral("a1")) {
     TOwnFolder out, temp, own;
     ASSERT_TRUE(out.Open(root + QStringLiteral("out"), TFolderMake::All));
     ASSERT_TRUE(temp.Open(root + QStringLiteral("temp"), TFolderMake::All));
-    ASSERT_TRUE(own.OpenSub(temp, QStringLiteral("a1"), true));
-    outbox.Hold(std::move(out), std::move(temp), std::move(own), QStringLiteral("a1"));
+    ASSERT_TRUE(own.OpenSub(temp, marker, true));
+    outbox.Hold(std::move(out), std::move(temp), std::move(own), marker);
   }
 
   QTemporaryDir dir;
@@ -119,13 +120,13 @@ TEST_F(ArchiveOutbox, NothingGoesThroughALinkInTheOutputFolder) {
 // What killed runs left staged, found by the archives below Temp: a copy
 // of this installation goes out when its run was stamped and goes when
 // not, as its rows are exported again; another identity's goes out when
-// its run time is the stamp's and the database says that identity (or an
-// earlier version, which kept none) staged the stamped run (this
-// installation's run under an earlier identity, a standby's), an earlier
-// version's unmarked copy always. Copies of another participant, of
-// another identity's other runs and of a run in the stamp's second that
-// the database does not know (a second database's) stay. Emptying the
-// run's folder afterwards keeps another participant's archives only.
+// the database says that identity staged a stamped run of its second (this
+// installation's run under an earlier identity, a standby's; an earlier
+// version, which kept none, the stamp's), an earlier version's unmarked
+// copy always. Copies of another participant, of another identity's other
+// runs and of a run in the stamp's second that the database does not know
+// (a second database's) stay. Emptying the run's folder afterwards keeps
+// another participant's archives only.
 TEST_F(ArchiveOutbox, AKilledRunsCopiesAreSettledWhateverIdentityStagedThem) {
   const QString stamped = QStringLiteral("REPLI_240307_140509_K01_Nord_001_001_trp.zip");
   const QString later = QStringLiteral("REPLI_240307_150000_K01_Nord_001_002_trp.zip");
@@ -134,21 +135,24 @@ TEST_F(ArchiveOutbox, AKilledRunsCopiesAreSettledWhateverIdentityStagedThem) {
   const QString moved = QStringLiteral("REPLI_240307_140509_K01_Nord_001_004_trp.zip");    // staged as b2
   const QString foreign = QStringLiteral("REPLI_240307_130000_K01_Nord_001_005_trp.zip");  // staged as b2
   const TDateTime stamp = EncodeDate(2024, 3, 7) + EncodeTime(14, 5, 9, 0);
+  const TDateTime before = EncodeDate(2024, 3, 7) + EncodeTime(13, 0, 0, 0);
   const struct {
     const char *name;
     TDateTime lastRepli;
-    std::optional<QString> stampedBy;
+    QList<TStampedRun> runs;
     QStringList left;
   } cases[] = {
-      {"stamped by b2", stamp, QStringLiteral("b2"),
+      {"stamped by b2", stamp, {{stamp, "b2"}},
        {stamped, older, moved, foreign + ".b2.part", other + ".a1.part", "x.a1.part"}},
-      {"stamped by an earlier version", stamp, QString(),
+      {"stamped by an earlier version", stamp, {{stamp, ""}, {before, ""}},
        {stamped, older, moved, foreign + ".b2.part", other + ".a1.part", "x.a1.part"}},
-      {"stamped by a1", stamp, QStringLiteral("a1"),
+      {"stamped by a1", stamp, {{stamp, "a1"}},
        {stamped, older, moved + ".b2.part", foreign + ".b2.part", other + ".a1.part", "x.a1.part"}},
-      {"stamped by no kept run", stamp, std::nullopt,
+      {"stamped by a1 after an earlier stamp by b2", stamp, {{stamp, "a1"}, {before, "b2"}},
+       {stamped, older, moved + ".b2.part", foreign, other + ".a1.part", "x.a1.part"}},
+      {"stamped by no kept run", stamp, {},
        {stamped, older, moved + ".b2.part", foreign + ".b2.part", other + ".a1.part", "x.a1.part"}},
-      {"never stamped", 0.0, std::nullopt,
+      {"never stamped", 0.0, {{before, "b2"}},
        {older, moved + ".b2.part", foreign + ".b2.part", other + ".a1.part", "x.a1.part"}},
   };
   for (const auto &c : cases) {
@@ -170,7 +174,7 @@ TEST_F(ArchiveOutbox, AKilledRunsCopiesAreSettledWhateverIdentityStagedThem) {
       touch("out/" + name + ".b2.part");
     }
     QString error;
-    EXPECT_TRUE(outbox.Settle(QStringLiteral("K01.Nord"), c.lastRepli, c.stampedBy, error)) << error.toStdString();
+    EXPECT_TRUE(outbox.Settle(QStringLiteral("K01.Nord"), c.lastRepli, c.runs, error)) << error.toStdString();
     QStringList left = c.left;
     left.sort();
     EXPECT_EQ(files(QStringLiteral("out")).join(u' ').toStdString(), left.join(u' ').toStdString());
@@ -190,8 +194,8 @@ TEST_F(ArchiveOutbox, AStampedCopyThatCannotBePublishedIsNamed) {
   touch("out/" + outbox.StagedName(stamped));
   touch("out/" + stamped);
   QString error;
-  EXPECT_FALSE(outbox.Settle(QStringLiteral("K01"), EncodeDate(2024, 3, 7) + EncodeTime(14, 5, 9, 0), QStringLiteral("a1"),
-                             error));
+  const TDateTime stamp = EncodeDate(2024, 3, 7) + EncodeTime(14, 5, 9, 0);
+  EXPECT_FALSE(outbox.Settle(QStringLiteral("K01"), stamp, {{stamp, QStringLiteral("a1")}}, error));
   EXPECT_EQ(error, QStringLiteral("Die Datei ") + root + "out/" + outbox.StagedName(stamped) +
                        QStringLiteral(" konnte nicht in ") + root + "out/" + stamped + QStringLiteral(" umbenannt werden."));
 }
@@ -239,6 +243,52 @@ TEST_F(ArchiveOutbox, ANameTakenMeanwhileIsNeverReplaced) {
   QFile kept(root + QStringLiteral("out/a.zip"));
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(kept.readAll(), QByteArray("out/a.zip"));
+}
+
+// A run holds its staged copies until they have their names: another
+// run's settling passes them by while they are held, though the database
+// names that run as the stager of the stamp, and settles them once they
+// are let go. A copy that another run published all the same (its archive
+// under the final name) counts as published; one whose name another
+// archive took meanwhile does not.
+TEST_F(ArchiveOutbox, AStagedCopyIsItsRunsWhileThatRunHoldsIt) {
+  const QString first = QStringLiteral("REPLI_240307_140509_K01_001_001_trp.zip");
+  const QString second = QStringLiteral("REPLI_240307_140509_K01_001_002_trp.zip");
+  const TDateTime stamp = EncodeDate(2024, 3, 7) + EncodeTime(14, 5, 9, 0);
+  const QList<TStampedRun> runs{{stamp, QStringLiteral("a1")}};
+  for (const QString &name : {first, second}) touch("temp/a1/" + name);
+  QString error;
+  {
+    TArchiveOutbox live, standby;
+    open(live);
+    open(standby, QStringLiteral("b2"));
+    ASSERT_TRUE(live.Stage({first, second}));
+    EXPECT_TRUE(standby.Settle(QStringLiteral("K01"), stamp, runs, error)) << error.toStdString();
+    EXPECT_EQ(files(QStringLiteral("out")), (QStringList{first + ".a1.part", second + ".a1.part"}));
+    // A run that takes no locks publishes one of them all the same.
+    ASSERT_TRUE(QFile::rename(root + "out/" + first + ".a1.part", root + "out/" + first));
+    EXPECT_TRUE(live.Publish()) << live.Error().toStdString();
+    EXPECT_EQ(files(QStringLiteral("out")), (QStringList{first, second}));
+  }
+  QDir(root + QStringLiteral("out")).removeRecursively();
+  {
+    TArchiveOutbox killed, standby;
+    open(killed);
+    open(standby, QStringLiteral("b2"));
+    ASSERT_TRUE(killed.Stage({first, second}));
+    killed.Hold();  // let go of, as by a run that ended
+    EXPECT_TRUE(standby.Settle(QStringLiteral("K01"), stamp, runs, error)) << error.toStdString();
+    EXPECT_EQ(files(QStringLiteral("out")), (QStringList{first, second}));
+  }
+  QDir(root + QStringLiteral("out")).removeRecursively();
+  TArchiveOutbox live;
+  open(live);
+  ASSERT_TRUE(live.Stage({first}));
+  ASSERT_TRUE(QFile::remove(root + "out/" + first + ".a1.part"));
+  touch("out/" + first);
+  EXPECT_FALSE(live.Publish());
+  EXPECT_EQ(live.Error(), QStringLiteral("Die Datei ") + root + "out/" + first +
+                              QStringLiteral(" ist im Ausgangsverzeichnis schon vorhanden."));
 }
 
 }  // namespace

@@ -133,6 +133,35 @@ TEST_F(SharedFolders, StagedCopiesOfAStampedRunReachTheOutputFolderUnderAnotherI
   }
 }
 
+// An installation and its standby on another host (its own program ini,
+// the same database and folders); the installation halts between its
+// stamp and its copies taking their names while the standby runs a whole
+// pass: the database names the installation as the stager of the stamped
+// run, but its copies are a live run's, and the standby passes them by.
+// Both runs succeed, and the peer gets every row once, also after the
+// next pass.
+TEST_F(SharedFolders, AStandbyPassesByTheStagedCopiesOfALiveRun) {
+  const QString a = QStringLiteral("installation"), b = QStringLiteral("standby");
+  installServer(a);
+  execute(a, QStringLiteral("delete from kvd_s1722 where code = 'K02'; update kvd_s1722 set code = 'K01_Nord'"));
+  ASSERT_TRUE(QDir().mkpath(path(b) + QStringLiteral("/user")));
+  writeProgramFiles(b, QStringLiteral("21"));
+  write(path(b) + QStringLiteral("/connection.ini"), "[Login]\nuser=demo\nalias=" + database(a).toUtf8() + "\n");
+  QProcess live;
+  startProgram(live, a, hostEnvironment(QStringLiteral("erster"), faultEnvironment("stamp-saved", 1, "stop")));
+  ASSERT_TRUE(waitUntilHalted(live)) << "the run never saved its stamp";
+  nextSecond();
+  EXPECT_EQ(runProgram(b, hostEnvironment(QStringLiteral("zweiter"), programEnvironment())), 0) << output.data();
+  ::kill(pid_t(live.processId()), SIGCONT);
+  EXPECT_EQ(finish(live, a), 0) << output.data();
+  nextSecond();
+  EXPECT_EQ(runProgram(a, hostEnvironment(QStringLiteral("erster"), programEnvironment())), 0) << output.data();
+  EXPECT_EQ(errorRows(a), QStringList());
+  const QString out = path(a) + QStringLiteral("/out1");
+  expectNoDebris(a, out);
+  EXPECT_EQ(peerNames(out), customers());
+}
+
 // Two clients whose server participant "S" writes one output folder. The
 // one still on an earlier version was killed after its stamp: its copy
 // lies staged without a mark, its archive in Temp itself. The upgraded one
