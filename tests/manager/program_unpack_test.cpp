@@ -8,8 +8,8 @@
 // imported once, also after a run killed while it held one.
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 
-#include "replication/archives.h"
 #include "replication/md5_sidecar.h"
 #include "tests/manager/program_fixture.h"
 #include "tests/replication/block_file.h"
@@ -53,9 +53,9 @@ TEST_F(ProgramUnpack, AnInflatingArchiveFailsTheRunWithinSeconds) {
   }
 }
 
-// Archives of 236 to 255 bytes a name, each a transport file of 232 to
-// 251 bytes (the longest whose sidecar the file system holds: marked,
-// neither name would fit whole), one of two-byte characters, and a file
+// Archives each of a transport file of 232 to 251 bytes a name (the
+// longest whose sidecar the file system holds: marked, neither name would
+// fit whole from 235 on), one of two-byte characters, and a file
 // whose name sorts after them. A first run is killed once it took a file
 // of a long name; the next imports every file once, the import log names
 // each as it arrived, and the same archives delivered again import
@@ -78,7 +78,11 @@ TEST_F(ProgramUnpack, TransportFilesOfLongNamesAreImportedOnce) {
                                  {QStringLiteral("ID"), QStringLiteral("NAME")}, 4,
                                  {{ids.last(), QStringLiteral("Name")}}}});
     ASSERT_TRUE(writeMd5File(file));
-    ASSERT_TRUE(zipFile(file, false, true, false, true)) << names.at(i).toUtf8().size();
+    // Packed by the zip tool under a short archive name: our own packing
+    // writes beside the archive under a longer name than it.
+    ASSERT_EQ(QProcess::execute(QStringLiteral("zip"), {QStringLiteral("-qjm"), path(QStringLiteral("peer/%1.zip").arg(i)),
+                                                         file, md5FileName(file)}),
+              0);
     logged << names.at(i).chopped(4);
   }
   logged.sort();
