@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "foundation/md5_hex.h"
 #include "platform/fault_point.h"
 #include "platform/system_error_text.h"
 #include "replication/import_log.h"
@@ -48,8 +49,33 @@ bool removeEntry(const TOwnFolder &folder, const QString &name, QString &reason)
   return false;
 }
 
+// The longest name a taken file keeps whole: marked (17 bytes more), its
+// sidecar's name (4 more) still fits the file system's 255 bytes a name.
+constexpr int kWholeNameBytes = 255 - 17 - 4;
+
+int nameBytes(const QString &name) { return int(name.toUtf8().size()); }
+
+// The name in "Import", before its mark, of the file that arrived as name:
+// that name, or for one too long to be marked, a prefix of it (whole code
+// points), "~", the MD5 of the whole name and ".trp".
+QString takenName(const QString &name) {
+  if (nameBytes(name) <= kWholeNameBytes) return name;
+  const QString tail = QLatin1Char('~') + Md5Hex(name.toUtf8()).toLower() + QStringLiteral(".trp");
+  int room = kWholeNameBytes - int(tail.size());
+  int end = 0;
+  while (end < name.size()) {
+    const int units = name.at(end).isHighSurrogate() && end + 1 < name.size() ? 2 : 1;
+    room -= nameBytes(name.mid(end, units));
+    if (room < 0) break;
+    end += units;
+  }
+  return name.left(end) + tail;
+}
+
 // The name of a taken file marked with an installation's identity.
-QString markedName(const QString &name, const QString &identity) { return name + QLatin1Char('.') + identity; }
+QString markedName(const QString &name, const QString &identity) {
+  return takenName(name) + QLatin1Char('.') + identity;
+}
 
 // Sets name (as the file arrived) and marker (the identity) of a marked
 // file's entry; False for any other entry.
@@ -106,18 +132,44 @@ QString TImportClaims::sidecarOf(const QString &name) const {
     if (folder_.Holds(unmarked) && !folder_.Holds(name) && !input_.Holds(name)) return unmarked;
     return {};
   }
-  QString arrived, marker;
+  QString taken, marker;
   for (const QString &sidecar : folder_.Files(QStringLiteral("*.trp.*.md5")))
-    if (readMark(sidecar.chopped(4), arrived, marker) && arrived == name && !folder_.Holds(sidecar.chopped(4)))
+    if (readMark(sidecar.chopped(4), taken, marker) && taken == takenName(name) && !folder_.Holds(sidecar.chopped(4)))
       return sidecar;
   return {};
 }
 
+// Looked up in the log, which notes the names this database's runs
+// shortened, then among the files of the input folder, where a file of a
+// run gone before it took more than the sidecar still lies.
+bool TImportClaims::arrivedName(const QString &taken, const TImportLog &log, QString &name, QString &failure) const {
+  static const QRegularExpression shortened(QStringLiteral("~[0-9a-f]{32}\\.trp$"));
+  name = taken;
+  if (!shortened.match(taken).hasMatch()) return true;
+  QString noted, error;
+  if (!log.NameOf(taken, noted, error)) {
+    failure += QStringLiteral("Das Import-Protokoll konnte nicht gelesen werden: ") + error + kCrLf;
+    return false;
+  }
+  if (!noted.isEmpty() && takenName(noted) == taken) {
+    name = noted;
+    return true;
+  }
+  for (const QString &file : input_.Files(QStringLiteral("*.trp")))
+    if (takenName(file) == taken) name = file;
+  return true;
+}
+
+bool TImportClaims::sidecarMarked(const QString &name) const {
+  const QString sidecar = sidecarOf(name);
+  return !sidecar.isEmpty() && sidecar != md5FileName(name);
+}
+
 // Whether a marked file of that name lies in "Import", looked up afresh.
 bool TImportClaims::holdsMarked(const QString &name) const {
-  QString arrived, marker;
+  QString taken, marker;
   for (const QString &entry : folder_.Files(QStringLiteral("*.trp.*")))
-    if (readMark(entry, arrived, marker) && arrived == name) return true;
+    if (readMark(entry, taken, marker) && taken == takenName(name)) return true;
   return false;
 }
 
@@ -131,17 +183,19 @@ QString TImportClaims::Recover(const TImportLog &log, QString &notes) {
     return QStringLiteral("Die Datei ") + folder_.Path() + links.first() +
            QStringLiteral(" ist eine symbolische Verknüpfung und wird nicht gelesen.") + kCrLf;
   QString failures;
-  QString name, marker;
+  QString taken, name, marker;
   for (const QString &sidecar : folder_.Files(QStringLiteral("*.md5"))) {
     const QString owner = sidecar.chopped(4);
-    if (readMark(owner, name, marker))
-      failures += settleSidecar(sidecar, owner, name);
-    else if (owner.endsWith(QLatin1String(".trp"), Qt::CaseInsensitive))
+    if (readMark(owner, taken, marker)) {
+      if (arrivedName(taken, log, name, failures)) failures += settleSidecar(sidecar, owner, name);
+    } else if (owner.endsWith(QLatin1String(".trp"), Qt::CaseInsensitive)) {
       failures += settleSidecar(sidecar, owner, owner);
+    }
   }
-  for (const QString &file : folder_.Files(QStringLiteral("*.trp"))) failures += settleFile(file, log);
+  for (const QString &file : folder_.Files(QStringLiteral("*.trp"))) failures += settleFile(file, log, notes);
   for (const QString &entry : folder_.Files(QStringLiteral("*.trp.*")))
-    if (readMark(entry, name, marker)) failures += settleMarked(entry, name, marker, log, notes);
+    if (readMark(entry, taken, marker) && arrivedName(taken, log, name, failures))
+      failures += settleMarked(entry, name, marker, log, notes);
   return failures;
 }
 
@@ -175,9 +229,12 @@ QString TImportClaims::settleLoneSidecar(const QString &sidecar) {
   return notSettled(folder_.Path() + sidecar, systemErrorText(errno));
 }
 
-// A taken file of a run that is gone: removed when the log lists it as
-// imported, else put back.
-QString TImportClaims::settleFile(const QString &name, const TImportLog &log) {
+// An unmarked taken file, which no run of this version leaves so: removed
+// when the log lists it as imported; put back when its sidecar is marked,
+// by a run that was gone before it marked the file and wrote nothing, or
+// when this run marks nothing; else left to the earlier version that took
+// it, whose run may still be importing it into its database.
+QString TImportClaims::settleFile(const QString &name, const TImportLog &log, QString &notes) {
   switch (lockIn(folder_, name)) {
     case TClaim::Elsewhere: return {};
     case TClaim::Failed: return notSettled(folder_.Path() + name, systemErrorText(errno));
@@ -189,6 +246,12 @@ QString TImportClaims::settleFile(const QString &name, const TImportLog &log) {
   if (folder_.HoldsFile(sidecar) && !log.Lists(name, getFileMd5(HeldPath(name), false), imported, reason)) {
     Release();
     return QStringLiteral("Das Import-Protokoll konnte nicht gelesen werden: ") + reason + kCrLf;
+  }
+  if (!imported && !identity_.isEmpty() && !sidecarMarked(name)) {
+    Release();
+    notes += QStringLiteral("Die Datei ") + input_.Path() + name +
+             QStringLiteral(" ist von einer früheren Programmversion genommen und wird hier nicht importiert.") + kCrLf;
+    return {};
   }
   const bool settled = imported ? Remove(name, reason) : PutBack(name, reason);
   return settled ? QString() : notSettled(folder_.Path() + name, reason);
@@ -233,30 +296,30 @@ TClaim TImportClaims::Lock(const QString &name, QString &reason) {
   return claim;
 }
 
+bool TImportClaims::NoteName(const QString &name, const TImportLog &log, QString &reason) const {
+  const QString taken = takenName(name);
+  return identity_.isEmpty() || taken == name || log.NoteName(taken, name, reason);
+}
+
+// The sidecar first, each straight to its marked name: an earlier version
+// reading the same folder takes an unmarked sidecar whose file it finds
+// nowhere for one of a file imported and removed, and removes it, and it
+// takes an unmarked file for one of its own; it leaves marked ones alone.
 bool TImportClaims::Take(const QString &name, QString &reason) {
   const QString sidecar = md5FileName(name);
-  if (!open(true, reason) || !takeEntry(input_, folder_, sidecar, reason)) return false;
+  const QString taken = identity_.isEmpty() ? name : markedName(name, identity_);
+  // The import checks the sidecar of the name it reads.
+  if (!open(true, reason) || !takeEntry(input_, folder_, sidecar, reason, md5FileName(taken))) return false;
   faultPoint("import-sidecar-taken");
-  if (takeEntry(input_, folder_, name, reason)) return true;
+  if (takeEntry(input_, folder_, name, reason, taken)) {
+    heldEntry_ = taken;
+    return true;
+  }
   // The reason told is why the file could not be taken; a sidecar that
   // cannot go back now goes back with the next run's Recover.
   QString ignored;
-  moveEntry(folder_, input_, sidecar, ignored);
+  moveEntry(folder_, input_, md5FileName(taken), ignored, sidecar);
   return false;
-}
-
-// The sidecar first: an earlier version reading the same folder takes an
-// unmarked sidecar whose file it finds nowhere for one of a file imported
-// and removed, and removes it; it leaves a marked one alone.
-bool TImportClaims::Mark(const QString &name, QString &reason) {
-  if (identity_.isEmpty()) return true;
-  const QString marked = markedName(name, identity_);
-  // The import checks the sidecar of the name it reads.
-  if (!takeEntry(folder_, folder_, md5FileName(name), reason, md5FileName(marked))) return false;
-  faultPoint("import-mark");
-  if (!takeEntry(folder_, folder_, entry(name), reason, marked)) return false;
-  heldEntry_ = marked;
-  return true;
 }
 
 void TImportClaims::Release() { held_.reset(); }

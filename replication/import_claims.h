@@ -11,25 +11,35 @@
 // name the file as it arrived. After its import the file and its sidecar
 // are removed; after a failure they are put back.
 //
-// Before its import writes a row, the run marks the taken file as its
-// installation's: one rename, in "Import", to the name followed by "." and
-// the installation's identity (so the name no longer ends in ".trp"), its
-// sidecar renamed before it to the marked name + ".md5". The import commits
-// its rows in batches, so from the mark on the rows may be in that
-// installation's database, and only there.
+// A run with an identity takes the file straight to its marked name: the
+// name followed by "." and the installation's identity (so the name no
+// longer ends in ".trp"), its sidecar taken before it to the marked name +
+// ".md5". So no file of this version ever lies unmarked in "Import", and
+// the import commits its rows in batches from a marked file only: its rows
+// may be in that installation's database, and only there. A name too long
+// to be marked within the file system's 255 bytes (its marked sidecar
+// included) is marked in a shorter form: a prefix of it, "~" and the MD5 of
+// the whole name, noted in the import log (see TImportLog::NoteName); texts
+// and the import log name the file as it arrived.
 //
 // What a run that is gone left there is settled by the next run before it
-// imports: a file the import log lists was imported and is removed, any
-// other unmarked one goes back into the input folder and is imported in
-// its turn; a lone sidecar goes back to its file, or is removed when its
-// file is gone (removed after its import). A marked file the log does not
-// list goes back when its mark is this installation's identity or one
-// the import log notes as importing into this database (a standby sharing
-// it, or this installation before its program ini moved or its host was
-// renamed), as its import did not end; one of another installation stays, with a note, until that
-// installation's next run settles it: its rows may be in that database. A
-// file whose lock another run holds is left alone. The folder is removed
-// once it is empty.
+// imports. A marked file the log lists was imported and is removed; one
+// the log does not list goes back when its mark is this installation's
+// identity or one the import log notes as importing into this database (a
+// standby sharing it, or this installation before its program ini moved
+// or its host was renamed), as its import did not end; one of another
+// installation stays, with a note, until that installation's next run
+// settles it: its rows may be in that database. An unmarked taken file was
+// taken by an earlier version, which takes no locks: it is removed when the
+// log lists it (this installation imported it before its upgrade), put
+// back when its sidecar is marked (a run that marks was gone before it
+// marked the file, before any row), and otherwise left to that version,
+// with a note, as its run may still be importing it. A run without an
+// identity marks nothing and puts back any unmarked taken file the log
+// does not list. A sidecar goes back to its file in the input folder, or
+// is removed when its file is gone (removed after its import). A file
+// whose lock another run holds is left alone. The folder is removed once
+// it is empty.
 #pragma once
 
 #include <QString>
@@ -48,7 +58,7 @@ enum class TClaim {
 class TImportClaims {
  public:
   // The input folder must stay open while this lives. identity: the
-  // installation's (sixteen hexadecimal digits), which Mark writes into a
+  // installation's (sixteen hexadecimal digits), which Take writes into a
   // taken file's name; empty: files are not marked. The marks of other
   // installations are known by the import log Recover is given.
   explicit TImportClaims(const TOwnFolder &input, const QString &identity = {})
@@ -57,20 +67,19 @@ class TImportClaims {
   // The number of transport files left taken.
   int Waiting();
   // Settles what runs that are gone left taken. Empty on success, otherwise
-  // the German sentences that say what could not be settled. A marked file
-  // left to the installation that marked it adds its line to notes.
+  // the German sentences that say what could not be settled. A file left
+  // to the installation or version that took it adds its line to notes.
   QString Recover(const TImportLog &log, QString &notes);
   // Locks the transport file name of the input folder for this run. The
   // reason (German, without a full stop) when it fails.
   TClaim Lock(const QString &name, QString &reason);
-  // Takes the locked file and its sidecar into "Import". False with the
-  // reason when it cannot; both are then where they were, still locked.
+  // Notes in the log the name of the locked file when it is taken under a
+  // shorter name (see above). False with the database's reason.
+  bool NoteName(const QString &name, const TImportLog &log, QString &reason) const;
+  // Takes the locked file and its sidecar into "Import", marked as this
+  // installation's (see above). False with the reason when it cannot; both
+  // are then where they were, still locked.
   bool Take(const QString &name, QString &reason);
-  // Marks the sidecar of the taken file, then the file, as this
-  // installation's (see above); nothing without an identity. False with the reason when the
-  // file cannot be renamed; the file, marked or not, stays taken and
-  // PutBack puts it back.
-  bool Mark(const QString &name, QString &reason);
   // Lets go of the locked file without taking it.
   void Release();
   // Whether the taken file is still where this run put it.
@@ -101,9 +110,15 @@ class TImportClaims {
   // when it has none there.
   QString sidecarOf(const QString &name) const;
   bool holdsMarked(const QString &name) const;
+  // Sets name to the name the file taken (unmarked) as taken arrived with:
+  // taken itself unless it is a shortened name. False with the failure's
+  // text added when the log cannot be read.
+  bool arrivedName(const QString &taken, const TImportLog &log, QString &name, QString &failure) const;
+  // Whether the taken file's sidecar carries a mark.
+  bool sidecarMarked(const QString &name) const;
   QString settleSidecar(const QString &sidecar, const QString &owner, const QString &file);
   QString settleLoneSidecar(const QString &sidecar);
-  QString settleFile(const QString &name, const TImportLog &log);
+  QString settleFile(const QString &name, const TImportLog &log, QString &notes);
   QString settleMarked(const QString &entry, const QString &name, const QString &marker, const TImportLog &log,
                        QString &notes);
   bool removeTaken(const QString &name, QString &reason);

@@ -128,12 +128,40 @@ bool TImportLog::NoteMarker(const QString &identity, QString &error) const {
   return false;
 }
 
-// Record's and NoteProgress's entries by their shape: the run protocol's
-// loggers write their section names into REF_CODE0, Record nothing. A
-// progress stays as long as an entry: that of a file that waits so long
-// goes with it.
+bool TImportLog::NameOf(const QString &shortName, QString &name, QString &error) const {
+  name.clear();
+  if (!available_) return true;
+  TempDatasource log(connection_);
+  const QString sql =
+      QStringLiteral("select INFO_4 from KVD_D91 where MLEVEL = 1 and CODE = 'TRANSIMP_NAME' and INFO_1 = :INFO_1");
+  if (data_request_bound(connection_, log.get(), sql, QString(), QStringList{shortName}) != 0) {
+    error = gloParamStr("GloReconcileText");
+    return false;
+  }
+  if (log->RecordCount() > 0) name = log->asString(QStringLiteral("INFO_4"));
+  return true;
+}
+
+bool TImportLog::NoteName(const QString &shortName, const QString &name, QString &error) const {
+  QString noted;
+  if (!available_) return true;
+  if (!NameOf(shortName, noted, error)) return false;
+  if (noted == name) return true;
+  const QString sql = QStringLiteral(
+      "insert into KVD_D91 (ID, TV_OWN, TV_POS, TV_LVL, CODE, BEZ, MLEVEL, INFO_1, INFO_4, INS_DATE, UPD_DATE) "
+      "values (:ID, '-1', 1, 0, 'TRANSIMP_NAME', 'TransportImport nimmt die Datei unter kurzem Namen', 1, :INFO_1, "
+      ":INFO_4, sysdate, sysdate)");
+  if (execSql(connection_, sql, QStringList{NewGuidString(), shortName, name})) return true;
+  error = gloParamStr("GloReconcileText");
+  return false;
+}
+
+// Record's, NoteProgress's and NoteName's entries by their shape: the run
+// protocol's loggers write their section names into REF_CODE0, these
+// nothing. A progress or a short name stays as long as an entry: that of a
+// file that waits so long goes with it.
 bool pruneImportLog(TnmqCustomConnection *connection, int days, QString &error) {
-  const QString sql = QStringLiteral("delete from KVD_D91 where CODE in ('TRANSIMP_OK', 'TRANSIMP_PART') and INS_DATE < ") +
+  const QString sql = QStringLiteral("delete from KVD_D91 where CODE in ('TRANSIMP_OK', 'TRANSIMP_PART', 'TRANSIMP_NAME') and INS_DATE < ") +
                       boundDateTimeSql(connection, QStringLiteral("BEFORE")) +
                       QStringLiteral(" and MLEVEL = 1 and TV_OWN = '-1' and REF_CODE0 is null");
   const QString before = FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), Now() - days);

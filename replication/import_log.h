@@ -11,6 +11,9 @@
 // written with each commit of its rows and removed with its entry, so a
 // run that stopped in between resumes there instead of appending the rows
 // again.
+// A file whose marked name would be too long for the file system is
+// taken under a shorter name: a row "TRANSIMP_NAME" keeps the name it
+// arrived with, for as long as the entries of imported files.
 #pragma once
 
 #include <QString>
@@ -53,6 +56,12 @@ class TImportLog {
   bool NoteMarker(const QString &identity, QString &error) const;
   // Sets known to whether NoteMarker noted that identity here.
   bool KnowsMarker(const QString &identity, bool &known, QString &error) const;
+  // Notes that the file which arrived as name is taken as shortName, before
+  // it is; nothing when the log notes it already. False with the
+  // database's reason in error.
+  bool NoteName(const QString &shortName, const QString &name, QString &error) const;
+  // Sets name to the name NoteName noted for shortName; empty when none.
+  bool NameOf(const QString &shortName, QString &name, QString &error) const;
 
  private:
   TnmqCustomConnection *connection_;

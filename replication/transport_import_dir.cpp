@@ -124,7 +124,7 @@ class TImportDirRun {
 
   bool Import() {
     // Files a stopped run had taken: back in the folder, or gone when
-    // imported, or left to the installation that marked them.
+    // imported, or left to the installation or version that took them.
     QString waiting;
     const QString unsettled = claims_.Recover(log_, waiting);
     repliProtocolText += waiting;
@@ -192,6 +192,10 @@ class TImportDirRun {
                     md5FileName(file) + QStringLiteral(" fehlt. Der Import wird abgebrochen."));
       return false;
     }
+    if (claim == TClaim::Taken && !noteOwner(name, file)) {
+      claims_.Release();
+      return false;
+    }
     if (claim == TClaim::Failed || !claims_.Take(name, reason)) {
       claims_.Release();
       reportFailure(QStringLiteral("Die Datei ") + file +
@@ -202,7 +206,6 @@ class TImportDirRun {
     faultPoint("import-taken");
     bool listed = false;
     if (!logged(name, file, listed)) return putBack(name, file);
-    if (!listed && !mark(name, file)) return false;
     QString unsaved;
     bool imported = listed || importTaken(name, file, unsaved);
     showDone(done, count);
@@ -261,28 +264,24 @@ class TImportDirRun {
     return true;
   }
 
-  // Marks the taken file as this installation's before its import writes
-  // a row: from then on its rows may be in this database, so no run of
-  // another database puts it back to import it there. False, said, when
-  // it cannot be marked; it is then put back.
-  bool mark(const QString &name, const QString &file) {
-    if (!claims_.Holds(name)) return gone(file);
+  // Notes in the import log, before the file is taken under its marked
+  // name, that this installation marks the files it imports into this
+  // database (so that any run on it settles them), and the name of a file
+  // taken under a shorter one. False, said, when the log refuses.
+  bool noteOwner(const QString &name, const QString &file) {
     QString reason;
     if (!markerNoted_ && !log_.NoteMarker(identity_, reason)) {
       reportFailure(QStringLiteral("Die Installation ") + identity_ +
                     QStringLiteral(" konnte nicht im Import-Protokoll vermerkt werden (") + reason +
                     QStringLiteral("). Der Import wird abgebrochen."));
-      return putBack(name, file);
+      return false;
     }
     markerNoted_ = true;
-    if (claims_.Mark(name, reason)) {
-      faultPoint("import-marked");
-      return true;
-    }
-    reportFailure(QStringLiteral("Die Datei ") + file +
-                  QStringLiteral(" konnte vor ihrem Import nicht als Datei dieser Installation gekennzeichnet werden (") +
-                  reason + QStringLiteral("). Der Import wird abgebrochen."));
-    return putBack(name, file);
+    if (claims_.NoteName(name, log_, reason)) return true;
+    reportFailure(QStringLiteral("Der Name der Datei ") + file +
+                  QStringLiteral(" konnte nicht im Import-Protokoll vermerkt werden (") + reason +
+                  QStringLiteral("). Der Import wird abgebrochen."));
+    return false;
   }
 
   // Imports the taken file, named in every text as it arrived. Its entry

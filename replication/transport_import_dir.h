@@ -32,10 +32,10 @@ class TnmqProgressBar;
 // installation's own tables its files may fill. Without one (a folder
 // imported by hand) none.
 //
-// identity: the installation's (sixteen hexadecimal digits); a taken file
-// is marked with it before its import writes (see import_claims.h), so
-// that the run of another database reading the same folder leaves it when
-// this run is killed before its removal. Empty: files are not marked.
+// identity: the installation's (sixteen hexadecimal digits); a file is
+// taken under a name marked with it (see import_claims.h), so that the run
+// of another database reading the same folder leaves it when this run is
+// killed before its removal. Empty: files are not marked.
 bool transportImportDir(QWidget *form, TnmqCustomConnection *remoteServer,
                         const QString &inputFolder, TnmqProgressBar *fileBar,
                         TnmqProgressBar *recordBar, TnmqProgressLabel *countLabel,

@@ -4,8 +4,9 @@
 // host renamed), an earlier version's staged copy in a shared output
 // folder, and two installations reading one input folder, one of them
 // halted where it holds a file and both running free, with a database each
-// and with one. Every row arrives exactly once, and every run ends without
-// an error row.
+// and with one, or one of them on an earlier version that neither locks
+// nor marks, or upgraded in the middle of an import. Every row arrives
+// exactly once, and every run ends without an error row.
 #include <signal.h>
 
 #include <QDateTime>
@@ -90,6 +91,23 @@ class SharedFolders : public CustomerProgramTest {
       files += rowTexts(name, QStringLiteral("select info_1 from KVD_D91 where code = 'TRANSIMP_OK'"));
     files.sort();
     return files;
+  }
+  QString protocolText(const QString &name) {
+    return rowTexts(name, QStringLiteral("select prot from kvd_d1722 where prot is not null")).join(u'\n');
+  }
+
+  // Takes the mark of the installation name off what lies in the input
+  // folder's "Import" (the file; with sidecarToo its sidecar as well), as
+  // an earlier version that marks nothing leaves a file it took.
+  void unmark(const QString &inbox, const QString &name, bool sidecarToo) {
+    const QString taken = inbox + QStringLiteral("Import/");
+    const QString mark = QLatin1Char('.') + installationIdentity(path(name) + QStringLiteral("/syncomat.ini"));
+    for (const QString &entry : QDir(taken).entryList(QDir::Files)) {
+      const bool sidecar = entry.endsWith(QLatin1String(".md5"));
+      const QString file = sidecar ? entry.chopped(4) : entry;
+      if (!file.endsWith(mark) || (sidecar && !sidecarToo)) continue;
+      ASSERT_TRUE(QFile::rename(taken + entry, taken + file.chopped(mark.size()) + (sidecar ? ".md5" : "")));
+    }
   }
 };
 
@@ -285,8 +303,8 @@ TEST_F(SharedFolders, TwoInstallationsReadingOneInputFolderImportEachFileOnce) {
 
 // Two installations read one input folder of two files; the first is
 // killed after its import of the first file was committed (rows and log
-// entry), before the file's removal, or after it marked the file as its
-// own, before the import's first commit. With a database each the second
+// entry), before the file's removal, or after it took the file under its
+// marked name, before the import's first commit. With a database each the second
 // leaves that file to the first, with a line in its protocol, and imports
 // the other. With one database a committed file is listed and goes, and a
 // marked one goes back and is imported: the first noted there that it
@@ -300,8 +318,8 @@ TEST_F(SharedFolders, AFileOfAKilledRunIsSettledByItsOwnInstallation) {
     bool waits;    // the second leaves the file to the first
   } cases[] = {{"import-committed", false, true},
                {"import-committed", true, false},
-               {"import-marked", false, true},
-               {"import-marked", true, false}};
+               {"import-taken", false, true},
+               {"import-taken", true, false}};
   std::vector<Child> killed, second, again;
   for (size_t i = 0; i < std::size(cases); ++i) {
     const QString a = QStringLiteral("a%1").arg(i), b = QStringLiteral("b%1").arg(i);
@@ -364,7 +382,8 @@ TEST_F(SharedFolders, AFileOfAKilledRunIsSettledByItsOwnInstallation) {
 }
 
 // An installation that only reads its input folder is killed after it
-// marked a file as its own, before the file's rows were committed; its
+// took a file under its marked name (or its sidecar, the file not yet),
+// before the file's rows were committed; its
 // next run has another identity: the program ini moved, or the host
 // renamed. The file is its own and is imported by that run: it does not
 // wait for an identity that will never run again.
@@ -374,7 +393,7 @@ TEST_F(SharedFolders, AnInstallationsOwnMarkedFileIsImportedAfterItsIdentityChan
     const char *name;
     const char *point;
     bool iniMoved;
-  } cases[] = {{"moved", "import-marked", true}, {"renamed", "import-marked", false}, {"halfmarked", "import-mark", true}};
+  } cases[] = {{"moved", "import-taken", true}, {"renamed", "import-taken", false}, {"halfmarked", "import-sidecar-taken", true}};
   std::vector<Child> killed, again;
   for (const auto &c : cases) {
     const QString name = QLatin1String(c.name);
@@ -406,7 +425,8 @@ TEST_F(SharedFolders, AnInstallationsOwnMarkedFileIsImportedAfterItsIdentityChan
   }
 }
 
-// A run is killed while it marks a taken file and its sidecar. An earlier
+// A run is killed as it takes a file: its sidecar taken under its marked
+// name, the file not yet. An earlier
 // version's run reading the same folder settles "Import" as that version
 // does: a sidecar whose file lies neither there nor in the input folder is
 // the sidecar of a file imported and removed, and goes; one whose file is
@@ -418,7 +438,7 @@ TEST_F(SharedFolders, AFileMarkedWithoutItsSidecarSurvivesAnEarlierVersionsRun) 
   const QString inbox = path(QStringLiteral("inbox/"));
   installReader(QStringLiteral("a"), inbox);
   deliver(inbox, kFew, kRows);
-  EXPECT_EQ(runProgram(QStringLiteral("a"), faultEnvironment("import-mark", 1, "kill")), -1);
+  EXPECT_EQ(runProgram(QStringLiteral("a"), faultEnvironment("import-sidecar-taken", 1, "kill")), -1);
   const QString taken = inbox + QStringLiteral("Import/");
   QDir folder(taken);
   for (const QString &sidecar : folder.entryList({QStringLiteral("*.trp.md5")}, QDir::Files)) {
@@ -441,6 +461,74 @@ TEST_F(SharedFolders, AFileMarkedWithoutItsSidecarSurvivesAnEarlierVersionsRun) 
   EXPECT_EQ(errorRows(QStringLiteral("a")), QStringList());
   EXPECT_EQ(importedNames({QStringLiteral("a")}), delivered(kFew * kRows));
   EXPECT_EQ(QDir(inbox).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("Archiv")});
+}
+
+// Two installations with a database each read one input folder; the one
+// still on an earlier version has committed the first file's rows and its
+// log entry, and its run goes on to remove the file, which lies unmarked
+// in "Import" without a lock. This version's run leaves that file to it,
+// with a line in its protocol, and imports the other: each file's rows are
+// in one database, once.
+TEST_F(SharedFolders, AFileAnEarlierVersionIsImportingIsLeftToIt) {
+  constexpr int kFew = 2, kRows = 5;
+  const QString inbox = path(QStringLiteral("inbox/"));
+  installReader(QStringLiteral("old"), inbox);
+  installReader(QStringLiteral("new"), inbox);
+  deliver(inbox, kFew, kRows);
+  EXPECT_EQ(runProgram(QStringLiteral("old"), faultEnvironment("import-committed", 1, "kill")), -1);
+  unmark(inbox, QStringLiteral("old"), true);
+  const QStringList taken = QDir(inbox + QStringLiteral("Import")).entryList(QDir::Files);
+  ASSERT_EQ(taken.size(), 2);
+  EXPECT_EQ(runProgram(QStringLiteral("new")), 0) << output.data();
+  EXPECT_EQ(QDir(inbox + QStringLiteral("Import")).entryList(QDir::Files), taken);
+  EXPECT_EQ(protocolText(QStringLiteral("new")).count(QStringLiteral(" ist von einer früheren Programmversion genommen "
+                                                                  "und wird hier nicht importiert.")),
+            1)
+      << protocolText(QStringLiteral("new")).toStdString();
+  // The earlier version's run removes its file; nothing is left over.
+  for (const QString &entry : taken) ASSERT_TRUE(QFile::remove(inbox + QStringLiteral("Import/") + entry));
+  EXPECT_EQ(runProgram(QStringLiteral("new")), 0) << output.data();
+  EXPECT_EQ(errorRows(QStringLiteral("new")), QStringList());
+  EXPECT_EQ(importedNames({QStringLiteral("old")}).size(), kRows);
+  EXPECT_EQ(importedNames({QStringLiteral("old"), QStringLiteral("new")}), delivered(kFew * kRows));
+  EXPECT_EQ(QDir(inbox).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("Archiv")});
+}
+
+// This installation was upgraded in the middle of an import by its earlier
+// version, which left the file unmarked in "Import": after its rows and
+// its log entry were committed, or, a version that marks the sidecar
+// first, before it marked the file. The upgraded run removes the one its
+// log lists and puts back and imports the other: every file once.
+TEST_F(SharedFolders, AFileTakenBeforeAnUpgradeIsImportedOnce) {
+  constexpr int kFew = 2, kRows = 5;
+  const struct {
+    const char *name;
+    const char *point;
+    bool sidecarUnmarked;
+  } cases[] = {{"committed", "import-committed", true}, {"halfmarked", "import-taken", false}};
+  std::vector<Child> killed, upgraded;
+  for (const auto &c : cases) {
+    installReader(QLatin1String(c.name), path(QLatin1String(c.name) + QStringLiteral("-inbox/")));
+    deliver(path(QLatin1String(c.name) + QStringLiteral("-inbox/")), kFew, kRows);
+    killed.push_back({QLatin1String(c.name), faultEnvironment(c.point, 1, "kill"), {}});
+    upgraded.push_back({QLatin1String(c.name), programEnvironment(), {}});
+  }
+  runAll(killed);
+  for (const auto &c : cases)
+    unmark(path(QLatin1String(c.name) + QStringLiteral("-inbox/")), QLatin1String(c.name), c.sidecarUnmarked);
+  runAll(upgraded);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const QString name = QLatin1String(cases[i].name);
+    EXPECT_EQ(killed[i].status, QProcess::CrashExit);
+    EXPECT_EQ(upgraded[i].exitCode, 0) << output.data();
+    EXPECT_EQ(errorRows(name), QStringList());
+    EXPECT_FALSE(protocolText(name).contains(QStringLiteral("früheren Programmversion")));
+    EXPECT_EQ(importedNames({name}), delivered(kFew * kRows));
+    EXPECT_EQ(loggedFiles({name}).size(), kFew);
+    EXPECT_EQ(QDir(path(name + QStringLiteral("-inbox/"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Archiv")});
+  }
 }
 
 }  // namespace

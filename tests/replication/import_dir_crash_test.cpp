@@ -223,15 +223,14 @@ TEST_F(ImportDirCrash, EveryRowOnceAfterAKillAnywhere) {
   }
 }
 
-// Killed after a file was taken (before its import), as it is marked as
-// this installation's (its sidecar renamed, the file not yet), once it is
-// marked or after its import was committed (before its removal), at the
-// first and the last file: the next run imports what was taken, and what
-// was committed never again.
+// Killed as a file is taken under its marked name (its sidecar taken, the
+// file not yet), once it is taken (before its import) or after its import
+// was committed (before its removal), at the first and the last file: the
+// next run imports what was taken, and what was committed never again.
 TEST_F(ImportDirCrash, AFileTakenOrCommittedWhenKilledIsImportedOnce) {
   makeArchives(path(QStringLiteral("archives/")));
   int number = 0;
-  for (const char *point : {"import-taken", "import-mark", "import-marked", "import-committed"}) {
+  for (const char *point : {"import-sidecar-taken", "import-taken", "import-committed"}) {
     for (const int hit : {1, 3}) {
       SCOPED_TRACE((QLatin1String(point) + QLatin1Char(' ') + QString::number(hit)).toStdString());
       const QString run = freshRun(QStringLiteral("fault%1").arg(++number));
