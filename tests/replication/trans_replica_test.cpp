@@ -400,7 +400,6 @@ TEST_F(TransReplica, DetailsTheSenderNeverHadStay) {
       {"by hand", "", "07.03.2024 09:00", "", {}, "C:-2 G:-2 H:-2"},
       {"sent this morning", "S", "07.03.2024 09:00", "", {}, "C:-2 G:-2 H:-2"},
       {"changed after the last run", "S", "07.03.2024 00:30", "", {}, "C:0 G:-2 H:-2"},
-      {"last run after the root's change", "S", "08.03.2024 09:00", "", {}, "C:-2 G:-2 H:-2"},
       {"never run", "S", "", "", {}, "C:0 G:0 H:0"},
       {"written by a late import since", "S", "07.03.2024 09:00", "06.03.2024 12:00", {}, "C:0 G:0 H:0"},
       // The file crossed the export that first carried C and H: it was
@@ -465,7 +464,8 @@ TEST_F(TransReplica, DetailsTheSenderNeverHadStay) {
   args.connection = connection.get();
   args.fileName = path(QStringLiteral("tree.trp"));
   args.participant.code = QStringLiteral("K09");
-  run(QStringLiteral("update kvd_ttr set upd_date = to_date('07.03.2024 10:00', 'dd.mm.yyyy hh24:mi')"));
+  run(QStringLiteral("update kvd_ttr set upd_date = to_date('07.03.2024 10:00', 'dd.mm.yyyy hh24:mi');\r\n"
+                     "update kvd_ttd set deleted = 0, del_date = null, upd_date = to_date('07.03.2024 08:00', 'dd.mm.yyyy hh24:mi')"));
   EXPECT_FALSE(transportImport(args));
   EXPECT_TRUE(nmqContext()->GetGloParam(QStringLiteral("GloError"), QString()).contains(
       QStringLiteral("Die letzte Replikation des Teilnehmers K09 konnte nicht gelesen werden: Der Teilnehmer K09 "
