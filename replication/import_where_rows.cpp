@@ -15,6 +15,14 @@ QString TImportFileBudget::spentText() const {
       .arg(budgetMs_ / 1000);
 }
 
+bool TImportWhereRows::KeepsRowids(DbConnection &db, const QString &table) {
+  std::unique_ptr<DbStatement> st =
+      db.prepare(QStringLiteral("select wr from pragma_table_list where type = 'table' and schema = 'main' "
+                                "and lower(name) = lower(:name)"));
+  if (!st || !st->bindValue(0, DbValue(table)) || !st->execute() || !st->next()) return false;
+  return st->value(0).toInt() == 0;
+}
+
 bool TImportWhereRows::read(DbConnection &db, const QString &sql, bool keyed, const DbUntrustedLimits &limits,
                             DbError &error) {
   rowids_.clear();

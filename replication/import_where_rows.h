@@ -59,6 +59,11 @@ class TImportWhereRows {
   // the error; more than kMaxRows rows give the German refusal as its text.
   bool read(DbConnection &db, const QString &sql, bool keyed, const DbUntrustedLimits &limits, DbError &error);
 
+  // Whether table is a plain table of db that keeps rowids, so that the
+  // rows its WHERE selects can be read first and written by rowid; a view
+  // or a table made WITHOUT ROWID elsewhere is written by one statement.
+  static bool KeepsRowids(DbConnection &db, const QString &table);
+
   qsizetype size() const { return qsizetype(rowids_.size()); }
   qint64 rowid(qsizetype row) const { return rowids_[size_t(row)]; }
   // The key's value as text; NULL as a null value.

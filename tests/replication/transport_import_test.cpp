@@ -203,6 +203,28 @@ TEST_P(TransportImportPathsTest, SoftDeleteBlockThenTreeChildren) {
   EXPECT_EQ(rows(), "1:neuer: 2:alt:-2 c1:kind1neu: c2:kind2:");
 }
 
+// A table that keeps its rows by key alone (WITHOUT ROWID) takes a mode 5
+// and a mode 2 block as any table does.
+TEST_P(TransportImportPathsTest, ModesFiveAndTwoWriteATableWithoutRowid) {
+  ASSERT_EQ(s(c->exec_script(QStringLiteral(
+                "create table KVD_T09 (id varchar2(32) primary key, name varchar2(40) not null, upd_date date, "
+                "deleted number(2), del_date date, del_user varchar2(10)) without rowid;\r\n"
+                "insert into KVD_T09 (id, name) values ('1', 'eins');\r\n"
+                "insert into KVD_T09 (id, name) values ('2', 'zwei');\r\n"
+                "insert into KVD_T09 (id, name) values ('3', 'drei');\r\n"))),
+            "");
+  const QString file = write({{QStringLiteral("select * from KVD_T09 where id = '2'"), fields, 5, {}},
+                              {QStringLiteral("select * from KVD_T09 where id = '3'"), fields, 2, {{"4", "vier", ""}}}});
+  ASSERT_TRUE(import(file)) << s(glo("GloError")) << s(glo("GloReconcileText"));
+  TempDatasource q(c.get());
+  ASSERT_EQ(data_request(c.get(), q.get(),
+                         QStringLiteral("select id || ':' || nvl(deleted, 0) as r from KVD_T09 order by id")),
+            0);
+  QStringList out;
+  for (q->first(); !q->eof(); q->next()) out << q->asString("R");
+  EXPECT_EQ(out.join(' '), "1:0 2:-2 4:0");
+}
+
 TEST_P(TransportImportPathsTest, PreviewReadsOnlyTheFirstBlock) {
   const QString file = write({{all, fields, 3, {{"8", "acht", ""}}}, {all, fields, 3, {{"9", "neun", ""}}}});
   ASSERT_TRUE(import(file, -1)) << s(glo("GloError"));
