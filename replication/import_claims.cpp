@@ -104,7 +104,12 @@ bool TImportClaims::open(bool make, QString &reason) {
 
 int TImportClaims::Waiting() {
   QString reason;
-  return open(false, reason) ? int(folder_.Files(QStringLiteral("*.trp")).size()) : 0;
+  if (!open(false, reason)) return 0;
+  int waiting = int(folder_.Files(QStringLiteral("*.trp")).size());
+  QString taken, marker;
+  for (const QString &entry : folder_.Files(QStringLiteral("*.trp.*")))
+    if (readMark(entry, taken, marker) && marker == identity_) ++waiting;
+  return waiting;
 }
 
 TClaim TImportClaims::lockIn(const TOwnFolder &folder, const QString &entry, const QString &name) {

@@ -64,7 +64,8 @@ class TImportClaims {
   explicit TImportClaims(const TOwnFolder &input, const QString &identity = {})
       : input_(input), identity_(identity) {}
 
-  // The number of transport files left taken.
+  // The number of transport files left taken: unmarked, or marked with
+  // this installation's identity.
   int Waiting();
   // Settles what runs that are gone left taken. Empty on success, otherwise
   // the German sentences that say what could not be settled. A file left

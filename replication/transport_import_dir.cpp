@@ -391,7 +391,7 @@ bool transportImportDir(QWidget *form, TnmqCustomConnection *remoteServer,
   }
   if (infoMode) {
     repliFileCount = int(input.Files(QStringLiteral("*.zip")).size() + input.Files(QStringLiteral("*.trp")).size()) +
-                     TImportClaims(input).Waiting();
+                     TImportClaims(input, identity).Waiting();
     return true;
   }
   if (const QString linked = firstLinkedFile(input); !linked.isEmpty()) {
