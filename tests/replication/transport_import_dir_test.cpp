@@ -158,6 +158,18 @@ TEST_F(TransportImportDirTest, InformationModeCountsArchivesAndFilesAndChangesNo
   EXPECT_EQ(rows(), "");
 }
 
+// A run that marks the files it takes leaves a file it was stopped in
+// under its marked name; the next run imports it, so it is counted.
+TEST_F(TransportImportDirTest, InformationModeCountsAFileAStoppedRunLeftMarked) {
+  const QString identity = QStringLiteral("00112233aabbccdd");
+  QDir().mkpath(in + QStringLiteral("/Import"));
+  writeTransportFile(in + QStringLiteral("/Import/d.trp.") + identity, {{"4", "genommen"}});
+  writeTransportFile(in + QStringLiteral("/a.trp"), {{"3", "a"}});
+  ASSERT_TRUE(transportImportDir(nullptr, c.get(), in + QLatin1Char('/'), &fileBar, &recordBar, &countLabel,
+                                 &messageLabel, true, false, TImportParticipant{}, identity));
+  EXPECT_EQ(repliFileCount, 2);
+}
+
 TEST_F(TransportImportDirTest, AFailedFileStaysWithTheLaterOnes) {
   writeTransportFile(in + QStringLiteral("/1.trp"), {{"1", "eins"}});
   writeTransportFile(in + QStringLiteral("/2.trp"), {{"2", "zwei"}});
