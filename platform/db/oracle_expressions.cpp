@@ -6,6 +6,7 @@
 
 #include "platform/db/oracle_schema.h"
 #include "platform/db/stored_date.h"
+#include "platform/db/text_search.h"
 
 #include <QHash>
 #include <QSet>
@@ -71,6 +72,12 @@ class ExpressionRewriter {
   // ---- Edits ----
   void likeEdits();
   bool likeEdit(int like);
+  bool definesSchema() const;
+  void caseSensitiveLikeEdits();
+  bool globEdit(int like);
+  bool singleToken(int begin, OracleToken::Kind kind) const;
+  QString literalText(int i) const;
+  bool sharedParameter(int i) const;
   void chainEdits(int chain);
   void termEdits(const Term &term);
   void valueEdits();
@@ -479,6 +486,81 @@ bool ExpressionRewriter::likeEdit(int like) {
   return true;
 }
 
+// Whether the statement stores its expressions in the schema: CREATE of a
+// view, trigger, index or table (not one made from a query), or ALTER.
+bool ExpressionRewriter::definesSchema() const {
+  if (at(0) && at(0)->isName("alter")) return true;
+  if (!at(0) || !at(0)->isName("create")) return false;
+  int i = 1;
+  for (; at(i) && !at(i)->isName("table"); ++i)
+    if (at(i)->isName("view") || at(i)->isName("trigger") || at(i)->isName("index")) return true;
+  for (; at(i); ++i) {
+    if (at(i)->kind == OracleToken::Open) return true;
+    if (at(i)->isName("as")) return false;
+  }
+  return true;
+}
+
+// The schema's LIKE is the engine's own and the statements' compares case:
+// each LIKE becomes GLOB, or nmq_like where its pattern is no literal or
+// parameter of its own.
+void ExpressionRewriter::caseSensitiveLikeEdits() {
+  if (definesSchema()) return;
+  for (int i = 0; i < count_; ++i)
+    if (t_[size_t(i)].isName("like") && !globEdit(i)) likeEdit(i);
+}
+
+// "a [NOT] LIKE p [ESCAPE e]", p a literal or a parameter and e a literal
+// of one character: "a [NOT] GLOB g", g p's GLOB form, or the parameter
+// whose bound text takes that form.
+bool ExpressionRewriter::globEdit(int like) {
+  const int pattern = like + 1;
+  const bool literal = singleToken(pattern, OracleToken::Literal);
+  if (!literal && !(singleToken(pattern, OracleToken::Parameter) && !sharedParameter(pattern))) return false;
+  if (dateValue_[size_t(pattern)]) return false;
+  std::string escape;
+  const bool escaped = at(pattern + 1) && at(pattern + 1)->isName("escape");
+  if (escaped) {
+    if (!singleToken(pattern + 2, OracleToken::Literal)) return false;
+    escape = literalText(pattern + 2).toStdString();
+    if (escape.empty() || utf8CharacterEnd(escape, 0) != escape.size()) return false;
+    replaceToken(pattern + 1, QString());
+    replaceToken(pattern + 2, QString());
+  }
+  replaceToken(like, QStringLiteral("GLOB"));
+  if (!literal) {
+    out_.likeParameters.push_back({pattern, escape});
+  } else if (const QString text = literalText(pattern); !text.isEmpty()) {
+    // An empty literal is NULL, as the value edits make it.
+    QString glob = QString::fromStdString(globPatternOfLike(text.toStdString(), escape));
+    replaceToken(pattern, QLatin1Char('\'') + glob.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''));
+  }
+  return true;
+}
+
+// Whether the operand starting at begin is that one token of that kind.
+bool ExpressionRewriter::singleToken(int begin, OracleToken::Kind kind) const {
+  const auto chain = chainByBegin_.constFind(begin);
+  return at(begin) && at(begin)->kind == kind && chain != chainByBegin_.constEnd() &&
+         chains_[size_t(*chain)].end == begin + 1;
+}
+
+// What the literal token i stands for.
+QString ExpressionRewriter::literalText(int i) const {
+  const OracleToken &tok = t_[size_t(i)];
+  return sql_.mid(tok.start + 1, tok.end - tok.start - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+}
+
+// Whether the named parameter i stands elsewhere in the statement too, so
+// that its value is not the pattern alone.
+bool ExpressionRewriter::sharedParameter(int i) const {
+  const QString &name = t_[size_t(i)].text;
+  if (name == QLatin1String("?")) return false;
+  for (int k = 0; k < count_; ++k)
+    if (k != i && t_[size_t(k)].kind == OracleToken::Parameter && t_[size_t(k)].text == name) return true;
+  return false;
+}
+
 // Runs of || become one nmq_concat; + and - with a date become nmq_add and
 // nmq_sub. The left operand of a run is everything before it, so every run
 // opens its call at the start of the chain, the later runs outside.
@@ -561,7 +643,10 @@ OracleExpressionRewrite ExpressionRewriter::run() {
   markComparisons();
   markInsertValues();
   markFunctionArguments();
-  if (boundedLike_) likeEdits();
+  if (boundedLike_)
+    likeEdits();
+  else
+    caseSensitiveLikeEdits();
   // Edits of outer chains first: an insert at an offset keeps its order.
   for (int k = 0; k < int(chains_.size()); ++k) {
     chainEdits(k);

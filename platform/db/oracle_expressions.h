@@ -9,12 +9,19 @@
 //   or handed to a date function is read as a date: German date literals
 //   are rewritten to the stored form, and such parameters are reported;
 // - on request, "a [NOT] LIKE b [ESCAPE c]" becomes nmq_like(a, b[, c])
-//   (with NOT before it), the LIKE bounded in time and space.
+//   (with NOT before it), the LIKE bounded in time and space;
+// - otherwise LIKE compares case-sensitively, as Oracle's does, while the
+//   engine's own LIKE, which the schema's views, triggers, indexes and
+//   constraints call, stays as the engine runs it (without case): with a
+//   literal or parameter pattern it becomes GLOB with that pattern's GLOB
+//   form (able to use an index), with any other it becomes nmq_like. LIKE
+//   in a statement that defines the schema stays as written.
 #pragma once
 
 #include "platform/db/oracle_tokens.h"
 
 #include <QString>
+#include <string>
 #include <vector>
 
 class OracleSchema;
@@ -30,6 +37,14 @@ struct OracleEdit {
 struct OracleExpressionRewrite {
   std::vector<OracleEdit> edits;
   std::vector<int> dateParameters;  // token indexes of parameters that meet dates
+  // Parameters that are the pattern of a LIKE become GLOB: a text bound to
+  // one is bound as its GLOB form (globPatternOfLike) with the LIKE's escape
+  // character (UTF-8, empty for none).
+  struct LikeParameter {
+    int token;
+    std::string escape;
+  };
+  std::vector<LikeParameter> likeParameters;
   // With boundedLike: the offset of a LIKE whose operands were not found
   // (a LIKE that is no operator, or one the parser does not follow); -1 none.
   int unboundedLike = -1;

@@ -310,13 +310,13 @@ bool rewriteRownum(const QString &mask, const std::vector<OracleToken> &t, std::
   return true;
 }
 
-// Numbers SQLite gives the parameters: a name keeps the number of its
-// first appearance, "?" takes the next one, "?NNN" the one written.
-std::vector<bool> dateParameterFlags(const std::vector<OracleToken> &tokens, const std::vector<int> &dateTokens) {
-  std::vector<bool> flags;
+// Numbers SQLite gives the parameters, per token (0 for no parameter): a
+// name keeps the number of its first appearance, "?" takes the next one,
+// "?NNN" the one written.
+std::vector<int> parameterNumbers(const std::vector<OracleToken> &tokens) {
   QHash<QString, int> named;
   int highest = 0;
-  std::vector<int> numberOf(tokens.size(), -1);
+  std::vector<int> numberOf(tokens.size(), 0);
   for (size_t i = 0; i < tokens.size(); ++i) {
     const OracleToken &t = tokens[i];
     if (t.kind != OracleToken::Parameter) continue;
@@ -331,6 +331,11 @@ std::vector<bool> dateParameterFlags(const std::vector<OracleToken> &tokens, con
     highest = std::max(highest, number);
     numberOf[i] = number;
   }
+  return numberOf;
+}
+
+std::vector<bool> dateParameterFlags(const std::vector<int> &numberOf, const std::vector<int> &dateTokens) {
+  std::vector<bool> flags;
   for (int i : dateTokens) {
     const int number = numberOf[size_t(i)];
     if (number < 1) continue;
@@ -338,6 +343,18 @@ std::vector<bool> dateParameterFlags(const std::vector<OracleToken> &tokens, con
     flags[size_t(number - 1)] = true;
   }
   return flags;
+}
+
+std::vector<std::optional<std::string>> likePatternEscapes(
+    const std::vector<int> &numberOf, const std::vector<OracleExpressionRewrite::LikeParameter> &parameters) {
+  std::vector<std::optional<std::string>> escapes;
+  for (const auto &p : parameters) {
+    const int number = numberOf[size_t(p.token)];
+    if (number < 1) continue;
+    if (escapes.size() < size_t(number)) escapes.resize(size_t(number));
+    escapes[size_t(number - 1)] = p.escape;
+  }
+  return escapes;
 }
 
 // ---- Classification and blocks ---------------------------------------------
@@ -512,6 +529,8 @@ OracleStatement rewriteOracleStatement(const QString &sql, const OracleRewriteCo
   edits.insert(edits.end(), expressions.edits.begin(), expressions.edits.end());
   rewriteTableFunctions(tokens, edits);
   OracleStatement st = applyEdits(sql, std::move(edits));
-  st.dateParameters = dateParameterFlags(tokens, expressions.dateParameters);
+  const std::vector<int> numberOf = parameterNumbers(tokens);
+  st.dateParameters = dateParameterFlags(numberOf, expressions.dateParameters);
+  st.likePatterns = likePatternEscapes(numberOf, expressions.likeParameters);
   return st;
 }

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <QString>
+#include <optional>
+#include <string>
 #include <vector>
 
 class OracleSchema;
@@ -32,7 +34,8 @@ struct OracleRewriteContext {
   const OracleSchema *schema = nullptr;  // which columns hold dates; nullptr: none known
   // "a [NOT] LIKE b [ESCAPE c]" becomes [NOT] nmq_like(a, b[, c]), the LIKE
   // bounded in time and space; a statement with a LIKE it cannot take so
-  // is refused (ORA-01031).
+  // is refused (ORA-01031). Otherwise LIKE compares case-sensitively as
+  // GLOB or nmq_like (oracle_expressions.h).
   bool boundedLike = false;
 };
 
@@ -48,6 +51,11 @@ struct OracleStatement {
   // Per SQLite parameter (0-based): a text bound to it is read as a date,
   // since it meets a date in the statement.
   std::vector<bool> dateParameters;
+  // Per SQLite parameter (0-based): a text bound to it is the pattern of a
+  // LIKE the statement runs as GLOB, so it is bound as the GLOB form
+  // (globPatternOfLike) with this escape character (UTF-8, empty for none);
+  // none: no such pattern.
+  std::vector<std::optional<std::string>> likePatterns;
 
   // Maps an offset in sql back to the original statement.
   int originalOffset(int rewrittenOffset) const;

@@ -346,8 +346,8 @@ void fnRtrim(sqlite3_context *ctx, int n, sqlite3_value **a) { trimEnds(ctx, n, 
 void forgetPattern(void *pattern) { delete static_cast<LikePattern *>(pattern); }
 
 // nmq_like(text, pattern, [escape]): "text LIKE pattern [ESCAPE escape]" in
-// a statement prepared while limits are set; everywhere else LIKE is the
-// engine's own, which can use an index. Matches in linear space, asking
+// a statement prepared while limits are set, and elsewhere where the
+// pattern is no literal or parameter that GLOB can take with its index. Matches in linear space, asking
 // the deadline as it goes, with the connection's limit on the pattern's
 // length. A constant pattern is read once for the whole statement.
 void fnBoundedLike(sqlite3_context *ctx, int n, sqlite3_value **a) {

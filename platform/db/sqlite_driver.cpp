@@ -165,10 +165,11 @@ bool SqliteConnection::setUpSession(const QString &path, int busyTimeoutMs, bool
   openSessions().add(session_.sessionId);
   rc = registerOracleFunctions(db_, &session_, &fence_->calls());
   if (rc == SQLITE_OK) rc = registerOracleTableFunctions(db_, &ServerFunctionRegistry::global());
-  // LIKE is the engine's own, so that a prefix uses an index, and compares
-  // case-sensitively, as Oracle's does. Statements prepared under limits
-  // call the bounded one instead (rewrite()).
-  if (rc == SQLITE_OK) rc = runRaw(db_, "PRAGMA case_sensitive_like=ON");
+  // LIKE and GLOB stay the engine's own, as the schema's views, triggers,
+  // indexes and constraints run them wherever the file is opened: a
+  // connection setting that registers them again would make them unsafe
+  // for an untrusted schema. The statements' LIKE compares case-sensitively
+  // through the rewrite instead (oracle_expressions.h).
   // Oracle's one-row table and dictionary views, private to the session so
   // the file stays as it is.
   if (rc == SQLITE_OK) rc = runRaw(db_, "CREATE TEMP VIEW dual AS SELECT 'X' AS dummy");

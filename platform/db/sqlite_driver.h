@@ -68,8 +68,8 @@ class SqliteConnection : public DbConnection {
   // when it reaches beyond them; only plain statements pass, no blocks or
   // plans, none is taken from the statement pool or given back to it, and
   // their LIKE is the bounded one (nmq_like; a statement whose LIKE cannot
-  // be rewritten so is refused). LIKE is the engine's own otherwise, with
-  // its index, whether limits are set while it runs or not. Every execution
+  // be rewritten so is refused). LIKE is case-sensitive otherwise, a prefix
+  // with its index (GLOB), whether limits are set while it runs or not. Every execution
   // started meanwhile, of statements prepared before too, runs under the
   // time budget and fails with ORA-01013 (DbError::isTimeout()) when it
   // overruns it; the authorizer judges only what is prepared in the scope.

@@ -5,6 +5,7 @@
 #include "platform/db/oracle_errors.h"
 #include "platform/db/stored_date.h"
 #include "platform/db/sqlite_driver.h"
+#include "platform/db/text_search.h"
 
 #include <QRegularExpression>
 #include <cstdlib>
@@ -244,7 +245,19 @@ bool SqliteStatement::bindUtf8Text(const QString &name, const QByteArray &utf8) 
   // A text that meets a date is read as one: the long way, as any text.
   if (index < 0 || (size_t(index) < rewritten_.dateParameters.size() && rewritten_.dateParameters[size_t(index)]))
     return bindValue(name, DbValue(QString::fromUtf8(utf8)));
-  return bindWith(index, [&] { return utf8.isEmpty() ? bindAt(index, DbValue()) : bindHeldUtf8(index, utf8); });
+  return bindWith(index, [&] {
+    if (utf8.isEmpty()) return bindAt(index, DbValue());
+    if (const std::string *escape = likeEscapeOf(index))
+      return bindHeldUtf8(index, QByteArray::fromStdString(globPatternOfLike(utf8.toStdString(), *escape)));
+    return bindHeldUtf8(index, utf8);
+  });
+}
+
+// The escape character of the LIKE whose pattern the parameter is, which
+// the statement runs as GLOB; nullptr for any other parameter.
+const std::string *SqliteStatement::likeEscapeOf(int index) const {
+  const auto &patterns = rewritten_.likePatterns;
+  return size_t(index) < patterns.size() && patterns[size_t(index)] ? &*patterns[size_t(index)] : nullptr;
 }
 
 int SqliteStatement::bindText(int index, const QString &text) {
@@ -255,6 +268,10 @@ int SqliteStatement::bindText(int index, const QString &text) {
     DbDateTime date;
     if (!parseDateText(QStringView(text), date)) return kNotADate;
     return bindAt(index, DbValue(date));
+  }
+  if (const std::string *escape = likeEscapeOf(index)) {
+    const std::string glob = globPatternOfLike(text.toStdString(), *escape);
+    return bindUtf8(index, glob.data(), glob.size());
   }
   std::vector<char> &buffer = utf8Buffers_[size_t(index)];
   const size_t room = size_t(utf8Encoder_.requiredSpace(text.size()));

@@ -64,6 +64,7 @@ class SqliteStatement : public DbStatement {
   int bindText(int index, const QString &text);
   int bindUtf8(int index, const char *text, size_t size);
   int bindHeldUtf8(int index, const QByteArray &utf8);
+  const std::string *likeEscapeOf(int index) const;
   bool step();
   bool runBatchRows(const DbBatch &batch);
   bool fail(int rc);

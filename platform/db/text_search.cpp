@@ -110,3 +110,32 @@ bool LikePattern::matches(std::string_view text, const KeepSearching &keepGoing)
     if (!segments_[i].empty() && !findFrom(segments_[i], text, &at, meter)) return false;
   return segments_.back().empty() || endsWith(segments_.back(), text, at, meter);
 }
+
+std::string globPatternOfLike(std::string_view pattern, std::string_view escape) {
+  std::string glob;
+  glob.reserve(pattern.size() + 8);
+  for (size_t at = 0; at < pattern.size();) {
+    size_t end = utf8CharacterEnd(pattern, at);
+    std::string_view character = pattern.substr(at, end - at);
+    if (character == "%") {
+      glob += '*';
+      at = end;
+      continue;
+    }
+    const bool escaped = !escape.empty() && character == escape;
+    if (escaped) {
+      if (end >= pattern.size()) return "[";
+      at = end;
+      end = utf8CharacterEnd(pattern, at);
+      character = pattern.substr(at, end - at);
+    }
+    if (!escaped && character == "_")
+      glob += '?';
+    else if (character == "*" || character == "?" || character == "[")
+      glob.append("[").append(character).append("]");
+    else
+      glob += character;
+    at = end;
+  }
+  return glob;
+}

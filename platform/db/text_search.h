@@ -97,3 +97,12 @@ class LikePattern {
   std::vector<Segment> segments_;
   bool matchesNothing_ = false;
 };
+
+// The GLOB pattern that matches exactly what "LIKE pattern [ESCAPE escape]"
+// matches with case counting, as the engine reads both: "%" becomes "*",
+// "_" becomes "?", and "*", "?" and "[" stand for themselves in brackets.
+// The engine runs such a GLOB over an index on the column where the pattern
+// starts with a fixed prefix. escape: one character's bytes, or empty for
+// none; "%" before it counts as "%", as in the engine's LIKE. A pattern
+// that ends in the escape character matches nothing, so does "[".
+std::string globPatternOfLike(std::string_view pattern, std::string_view escape);

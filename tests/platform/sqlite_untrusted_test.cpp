@@ -1,6 +1,6 @@
 // The embedded engine's guard for statements built from outside text: what
 // the authorizer admits while limits are set, the bounded LIKE inside them
-// and the engine's own outside, the time budget, the text limit and the
+// and the case-sensitive one outside, the time budget, the text limit and the
 // bounds of a single function call, and the settings every connection gets
 // whether limits are set or not.
 #include "platform/db/oracle_function_support.h"
@@ -18,6 +18,7 @@
 #include <sqlite3.h>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <tuple>
 
 namespace {
 
@@ -254,9 +255,8 @@ TEST_F(SqliteUntrusted, StatementPreparedBeforeTheScopeRunsUnderTheBudget) {
 
 // ---- LIKE inside and outside the scope ------------------------------------------
 
-// Outside a scope LIKE is the engine's own: case-sensitive, "_" one
-// character, ESCAPE as written, and a prefix searches the index, written or
-// bound. Inside one it is the bounded one, with the same answers; a
+// Outside a scope LIKE is case-sensitive, "_" one character, ESCAPE as
+// written, and a prefix searches the index, written or bound. Inside one it is the bounded one, with the same answers; a
 // statement run inside is not what the same text runs after the scope.
 TEST_F(SqliteUntrusted, LikeUsesTheIndexOutsideTheScopeAndAnswersAlikeInside) {
   run("CREATE INDEX kvd_t01_name ON kvd_t01 (name)");
@@ -291,16 +291,25 @@ TEST_F(SqliteUntrusted, LikeUsesTheIndexOutsideTheScopeAndAnswersAlikeInside) {
         << where;
     run("delete from plan_table");
   }
-  // A bound prefix: the plan as the engine makes it once the value is bound.
-  sqlite3_stmt *plan = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db_.handle(), "EXPLAIN QUERY PLAN SELECT id FROM kvd_t01 WHERE name LIKE ?1", -1,
-                               &plan, nullptr),
-            SQLITE_OK);
-  sqlite3_bind_text(plan, 1, "n1%", -1, SQLITE_STATIC);
-  ASSERT_EQ(sqlite3_step(plan), SQLITE_ROW);
-  EXPECT_TRUE(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(plan, 3))).contains("USING INDEX"))
-      << sqlite3_column_text(plan, 3);
-  sqlite3_finalize(plan);
+  // A bound prefix, with and without ESCAPE, searches the index: no step of
+  // a full scan. Case counts as with a written one.
+  for (const auto &[where, prefix, count] :
+       {std::tuple{"name like :p", "n1%", 112}, {"name like :p", "N1%", 2}, {"name like :p escape '!'", "N!_%", 1}}) {
+    auto bound = db_.prepare(QStringLiteral("select id from kvd_t01 where ") + QLatin1String(where));
+    ASSERT_TRUE(bound) << db_.lastError().text.toStdString();
+    bound->bindValue(QStringLiteral(":p"), DbValue(QString::fromLatin1(prefix)));
+    ASSERT_TRUE(bound->execute()) << bound->lastError().text.toStdString();
+    int rows = 0;
+    while (bound->next()) ++rows;
+    EXPECT_EQ(rows, count) << prefix;
+    int searched = 0;
+    for (sqlite3_stmt *s = sqlite3_next_stmt(db_.handle(), nullptr); s; s = sqlite3_next_stmt(db_.handle(), s)) {
+      if (!QByteArray(sqlite3_sql(s)).contains(":p")) continue;
+      ++searched;
+      EXPECT_EQ(sqlite3_stmt_status(s, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0), 0) << sqlite3_sql(s);
+    }
+    EXPECT_GE(searched, 1);
+  }
   // The same text inside a scope, left by an exception, and after it: the
   // one after reads no row of the table in turn.
   const QString sql = QStringLiteral("select id from kvd_t01 where name like 'n1%'");

@@ -1,7 +1,7 @@
 // The linear searches of the embedded engine's text functions against
 // plain references on many random texts: every occurrence of a needle as a
-// quadratic scan finds them, and LIKE as SQLite's own case-sensitive LIKE
-// answers; and that both give up when asked to.
+// quadratic scan finds them, and LIKE, and its GLOB form, as SQLite's own
+// case-sensitive LIKE answers; and that both searches give up when asked to.
 #include "platform/db/text_search.h"
 
 #include <chrono>
@@ -77,9 +77,11 @@ class EngineLike {
     sqlite3_open(":memory:", &db_);
     sqlite3_exec(db_, "PRAGMA case_sensitive_like=ON", nullptr, nullptr, nullptr);
     sqlite3_prepare_v2(db_, "select ?1 like ?2, ?1 like ?2 escape '!'", -1, &stmt_, nullptr);
+    sqlite3_prepare_v2(db_, "select ?1 glob ?2", -1, &glob_, nullptr);
   }
   ~EngineLike() {
     sqlite3_finalize(stmt_);
+    sqlite3_finalize(glob_);
     sqlite3_close(db_);
   }
   // Without and with "!" as the escape character.
@@ -90,10 +92,18 @@ class EngineLike {
     EXPECT_EQ(sqlite3_step(stmt_), SQLITE_ROW);
     return {sqlite3_column_int(stmt_, 0) != 0, sqlite3_column_int(stmt_, 1) != 0};
   }
+  bool globs(const std::string &text, const std::string &pattern) {
+    sqlite3_reset(glob_);
+    sqlite3_bind_text(glob_, 1, text.c_str(), int(text.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(glob_, 2, pattern.c_str(), int(pattern.size()), SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(glob_), SQLITE_ROW);
+    return sqlite3_column_int(glob_, 0) != 0;
+  }
 
  private:
   sqlite3 *db_ = nullptr;
   sqlite3_stmt *stmt_ = nullptr;
+  sqlite3_stmt *glob_ = nullptr;
 };
 
 TEST(LikePattern, AnswersAsTheEnginesOwnLike) {
@@ -106,6 +116,24 @@ TEST(LikePattern, AnswersAsTheEnginesOwnLike) {
     ASSERT_EQ(LikePattern(pattern, "").matches(text, kAlways), plain) << text << " like " << pattern;
     ASSERT_EQ(LikePattern(pattern, "!").matches(text, kAlways), escaped) << text << " like " << pattern << " escape !";
   }
+}
+
+// The GLOB form of a LIKE pattern answers as the engine's case-sensitive
+// LIKE, also where the pattern holds GLOB's own wildcards and brackets, an
+// escaped "%" or "_", or ends in the escape character.
+TEST(GlobPatternOfLike, AnswersAsTheEnginesCaseSensitiveLike) {
+  EngineLike engine;
+  RandomText texts({"a", "A", "\xC3\xA9", "*", "?", "[", "]", "%", "_", "!"});
+  RandomText patterns({"a", "\xC3\xA9", "%", "_", "*", "?", "[", "]", "^", "!"});
+  for (int i = 0; i < 30000; ++i) {
+    const std::string text = texts.next(6), pattern = patterns.next(6);
+    const auto [plain, escaped] = engine.matches(text, pattern);
+    ASSERT_EQ(engine.globs(text, globPatternOfLike(pattern, "")), plain) << text << " like " << pattern;
+    ASSERT_EQ(engine.globs(text, globPatternOfLike(pattern, "!")), escaped)
+        << text << " like " << pattern << " escape !";
+  }
+  EXPECT_EQ(globPatternOfLike("Lager%", ""), "Lager*");
+  EXPECT_EQ(globPatternOfLike("a![*%", "!"), "a[[][*]*");
 }
 
 TEST(LikePattern, AStoppedMatchGivesUp) {

@@ -1,0 +1,201 @@
+// The application's schema on the embedded engine's connections: LIKE in a
+// view, a trigger, a CHECK constraint, a partial index, an expression index
+// and a generated column runs as the engine itself runs it, read and
+// written on the application's connection and under an import's limits,
+// while the statements' own LIKE stays case-sensitive; and the registered
+// functions a schema may call run in its indexes and views.
+#include "platform/db/sqlite_driver.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace {
+
+// The schema as the sqlite3 shell makes it: through the C API, trusting it.
+const char *const kShellSchema =
+    "CREATE TABLE kvd_s01 (id INTEGER PRIMARY KEY, name TEXT NOT NULL CHECK (name NOT LIKE '%;%'),"
+    " lager INTEGER GENERATED ALWAYS AS (name LIKE 'lager%') VIRTUAL);"
+    "CREATE INDEX kvd_s01_lager ON kvd_s01 (name) WHERE name LIKE 'Lager%';"
+    "CREATE INDEX kvd_s01_l ON kvd_s01 (name LIKE 'l%');"
+    "CREATE VIEW kvd_v01 AS SELECT id, name FROM kvd_s01 WHERE name LIKE 'lager%';"
+    "CREATE TABLE kvd_log (name TEXT);"
+    "CREATE TRIGGER kvd_s01_log AFTER INSERT ON kvd_s01 WHEN new.name LIKE 'LAGER%'"
+    " BEGIN INSERT INTO kvd_log VALUES (new.name); END;";
+
+class SqliteSchemaFunctions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    path_ = dir_.filePath(QStringLiteral("schema.db")).toUtf8();
+    sqlite3 *raw = openRaw();
+    ASSERT_EQ(sqlite3_exec(raw, kShellSchema, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+    sqlite3_close(raw);
+    DbConnectParams p;
+    p.database = QString::fromUtf8(path_);
+    ASSERT_TRUE(db_.open(p)) << db_.lastError().text.toStdString();
+  }
+
+  sqlite3 *openRaw() const {
+    sqlite3 *raw = nullptr;
+    EXPECT_EQ(sqlite3_open(path_.constData(), &raw), SQLITE_OK);
+    return raw;
+  }
+
+  // The first value of a query on a connection of the shell's kind.
+  std::string rawFirst(const char *sql) const {
+    sqlite3 *raw = openRaw();
+    sqlite3_stmt *st = nullptr;
+    std::string value = "<fehlt>";
+    if (sqlite3_prepare_v2(raw, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      value = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+    else
+      value = sqlite3_errmsg(raw);
+    sqlite3_finalize(st);
+    sqlite3_close(raw);
+    return value;
+  }
+
+  // The engine's own check of every table and index, on a connection.
+  static std::string integrity(sqlite3 *db) {
+    std::string result;
+    sqlite3_exec(
+        db, "PRAGMA integrity_check",
+        [](void *out, int, char **values, char **) {
+          *static_cast<std::string *>(out) += values[0] ? values[0] : "NULL";
+          return 0;
+        },
+        &result, nullptr);
+    return result;
+  }
+
+  void run(const QString &sql) { ASSERT_TRUE(db_.execute(sql)) << sql.toStdString() << ": " << error(); }
+
+  QString first(const QString &sql) {
+    auto st = db_.prepare(sql);
+    if (!st || !st->execute() || !st->next()) return QStringLiteral("<fehlt> ") + db_.lastError().text;
+    return st->value(0).toText();
+  }
+
+  void insertName(const QString &name) {
+    auto st = db_.prepare(QStringLiteral("insert into kvd_s01 (name) values (:name)"));
+    ASSERT_TRUE(st) << error();
+    st->bindValue(QStringLiteral(":name"), DbValue(name));
+    ASSERT_TRUE(st->execute()) << name.toStdString() << ": " << st->lastError().text.toStdString();
+  }
+
+  std::string error() const { return db_.lastError().text.toStdString(); }
+
+  QTemporaryDir dir_;
+  QByteArray path_;
+  SqliteConnection db_;
+};
+
+// Written on the application's connection, each object answers as the
+// engine's LIKE (without case) decides, there and on the shell's kind of
+// connection, whose indexes stay whole; the statements' LIKE compares case.
+TEST_F(SqliteSchemaFunctions, SchemaLikeRunsAsTheEngineRunsItOnTheApplicationsConnection) {
+  for (const char *name : {"Lager Nord", "lager Süd", "Büro", "Lagerhalle"}) insertName(QString::fromUtf8(name));
+  EXPECT_FALSE(db_.execute(QStringLiteral("insert into kvd_s01 (name) values ('Lager;1')")));
+  EXPECT_NE(error().find("ORA-02290"), std::string::npos) << error();
+  run(QStringLiteral("update kvd_s01 set name = 'Lager Ost' where name = 'Büro'"));
+  run(QStringLiteral("delete from kvd_s01 where name = 'Lagerhalle'"));
+
+  const struct {
+    const char *what;
+    const char *sql;
+    const char *value;
+  } reads[] = {
+      {"view", "select count(*) from kvd_v01", "3"},
+      {"trigger", "select count(*) from kvd_log", "3"},
+      {"generated column", "select sum(lager) from kvd_s01", "3"},
+      {"CHECK constraint", "select count(*) from kvd_s01 where name like '%;%'", "0"},
+      {"the statement's own LIKE, with case", "select count(*) from kvd_s01 where name like 'Lager%'", "2"},
+      {"the statement's own NOT LIKE, over the view", "select count(*) from kvd_v01 where name not like 'L%'", "1"},
+  };
+  for (const auto &r : reads) EXPECT_EQ(first(QString::fromUtf8(r.sql)), QLatin1String(r.value)) << r.what;
+  {
+    auto bound = db_.prepare(QStringLiteral("select count(*) from kvd_s01 where name like :p"));
+    ASSERT_TRUE(bound) << error();
+    bound->bindValue(QStringLiteral(":p"), DbValue(QStringLiteral("lager%")));
+    ASSERT_TRUE(bound->execute() && bound->next()) << bound->lastError().text.toStdString();
+    EXPECT_EQ(bound->value(0).toText(), QStringLiteral("1"));
+  }
+  EXPECT_EQ(rawFirst("PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(rawFirst("select count(*) from kvd_s01 indexed by kvd_s01_lager where name like 'Lager%'"), "3");
+  EXPECT_EQ(rawFirst("select count(*) from kvd_s01 indexed by kvd_s01_l where (name like 'l%') = 1"), "3");
+
+  // The shell's connection writes, the application's reads again.
+  sqlite3 *raw = openRaw();
+  ASSERT_EQ(sqlite3_exec(raw, "insert into kvd_s01 (name) values ('LAGER West')", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(raw);
+  EXPECT_EQ(first(QStringLiteral("select count(*) from kvd_v01")), QStringLiteral("4"));
+  EXPECT_EQ(first(QStringLiteral("select count(*) from kvd_log")), QStringLiteral("4"));
+}
+
+// Under an import's limits the write table's CHECK constraint, indexes and
+// generated column run their LIKE as well; a view that calls it stays out of
+// reach there, as every call of the engine's own LIKE does.
+TEST_F(SqliteSchemaFunctions, SchemaLikeOfTheWriteTableRunsUnderLimits) {
+  insertName(QStringLiteral("Büro"));
+  DbUntrustedLimits limits;
+  limits.readTables = {QStringLiteral("kvd_s01"), QStringLiteral("kvd_v01")};
+  limits.writeTable = QStringLiteral("kvd_s01");
+  limits.write = DbUntrustedLimits::Write::Update;
+  limits.textLimitBytes = 32767;
+  limits.timeoutMs = 5000;
+  {
+    DbUntrustedScope scope(db_, limits);
+    run(QStringLiteral("update kvd_s01 set name = 'Lager Ost' where name like 'B%'"));
+    EXPECT_FALSE(db_.execute(QStringLiteral("update kvd_s01 set name = 'Lager;Ost' where name like 'L%'")));
+    EXPECT_NE(error().find("ORA-02290"), std::string::npos) << error();
+    EXPECT_FALSE(db_.prepare(QStringLiteral("select name from kvd_v01")));
+    EXPECT_NE(error().find("function like"), std::string::npos) << error();
+  }
+  EXPECT_EQ(first(QStringLiteral("select count(*) from kvd_v01")), QStringLiteral("1"));
+  EXPECT_EQ(first(QStringLiteral("select sum(lager) from kvd_s01")), QStringLiteral("1"));
+  EXPECT_EQ(rawFirst("PRAGMA integrity_check"), "ok");
+}
+
+// The registered functions that depend on their arguments alone may stand
+// in an expression index and a generated column, made on the application's
+// connection and written on another one; what tells of the session may not
+// stand in a view.
+TEST_F(SqliteSchemaFunctions, RegisteredPureFunctionsRunInTheSchema) {
+  const char *const expressions[] = {
+      "nvl(name, '-')",           "nvl2(name, 1, 0)",        "decode(name, 'a', 1, 2)",
+      "greatest(name, 'b')",      "least(name, 'b')",        "upper(name)",
+      "lower(name)",              "instr(name, 'a')",        "lpad(name, 5, '*')",
+      "rpad(name, 5, '*')",       "substr(name, 2, 3)",      "replace(name, 'a', 'b')",
+      "trim(name)",               "ltrim(name, 'L')",        "rtrim(name, 'd')",
+      "to_number(length(name))",  "to_char(id)",             "trunc(id)",
+      "round(id, 1)",             "rawtohex(id)",          "dbms_lob_substr(name, 2, 1)",
+      "to_date('01.02.2024', 'DD.MM.YYYY')",
+  };
+  int k = 0;
+  for (const char *e : expressions) {
+    SCOPED_TRACE(e);
+    const QString n = QString::number(++k);
+    run(QStringLiteral("create index kvd_s01_f%1 on kvd_s01 (%2)").arg(n, QLatin1String(e)));
+    run(QStringLiteral("create table kvd_g%1 (name text, id integer, g generated always as (%2))").arg(n, QLatin1String(e)));
+  }
+  SqliteConnection other;
+  DbConnectParams p;
+  p.database = QString::fromUtf8(path_);
+  ASSERT_TRUE(other.open(p)) << other.lastError().text.toStdString();
+  for (int i = 1; i <= k; ++i) {
+    SCOPED_TRACE(expressions[i - 1]);
+    EXPECT_TRUE(other.execute(QStringLiteral("insert into kvd_g%1 (name, id) values ('Lager', 7)").arg(i)))
+        << other.lastError().text.toStdString();
+  }
+  EXPECT_TRUE(other.execute(QStringLiteral("insert into kvd_s01 (name) values ('Lager Süd')")))
+      << other.lastError().text.toStdString();
+  run(QStringLiteral("create view kvd_v02 as select sysdate as jetzt, sys_guid() as g from kvd_s01"));
+  EXPECT_EQ(first(QStringLiteral("select count(*) from kvd_v02")), QStringLiteral("1"));
+  run(QStringLiteral("create view kvd_v03 as select userenv('SESSIONID') as s from kvd_s01"));
+  EXPECT_FALSE(other.execute(QStringLiteral("select s from kvd_v03")));
+  EXPECT_NE(other.lastError().text.indexOf(QStringLiteral("unsafe use")), -1) << other.lastError().text.toStdString();
+  EXPECT_EQ(integrity(other.handle()), "ok");
+}
+
+}  // namespace
