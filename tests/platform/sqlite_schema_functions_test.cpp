@@ -133,6 +133,64 @@ TEST_F(SqliteSchemaFunctions, SchemaLikeRunsAsTheEngineRunsItOnTheApplicationsCo
   EXPECT_EQ(first(QStringLiteral("select count(*) from kvd_log")), QStringLiteral("4"));
 }
 
+// The statements' LIKE answers as the engine's case-sensitive LIKE in
+// every spelling: brackets and GLOB's wildcards in the pattern, an escape
+// character, a pattern that is a column or an expression, LIKE in a
+// subquery, a CASE and NOT LIKE, a bound pattern bound again.
+TEST_F(SqliteSchemaFunctions, StatementLikeAnswersAsTheEnginesCaseSensitiveLike) {
+  for (const char *name : {"Lager Nord", "lager Süd", "Büro", "Lagerhalle", "[x]*?", "50%", "a_b", "LAGER", "^a",
+                           "L%", "l%"})
+    insertName(QString::fromUtf8(name));
+  sqlite3 *raw = openRaw();
+  sqlite3_exec(raw, "PRAGMA case_sensitive_like=ON", nullptr, nullptr, nullptr);
+  const auto rawCount = [&](const char *sql) {
+    sqlite3_stmt *st = nullptr;
+    std::string value;
+    if (sqlite3_prepare_v2(raw, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      value = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+    else
+      value = sqlite3_errmsg(raw);
+    sqlite3_finalize(st);
+    return value;
+  };
+  const char *const statements[] = {
+      "select count(*) from kvd_s01 where name like '[x]%'",
+      "select count(*) from kvd_s01 where name like '%*?'",
+      "select count(*) from kvd_s01 where name like '^%'",
+      "select count(*) from kvd_s01 where name like '%]%'",
+      "select count(*) from kvd_s01 where name like 'a!_b' escape '!'",
+      "select count(*) from kvd_s01 where name like '50!%' escape '!'",
+      "select count(*) from kvd_s01 where name like '_a%' escape '_'",
+      "select count(*) from kvd_s01 where name like 'L%%' escape '%'",
+      "select count(*) from kvd_s01 where name like 'l%ü%'",
+      "select count(*) from kvd_s01 where name not like 'L%'",
+      "select count(*) from kvd_s01 where id in (select id from kvd_s01 where name like 'lager%')",
+      "select sum(case when name like 'Lager%' then 1 else 0 end) from kvd_s01",
+      "select count(*) from kvd_s01 a where 'Lager Nord' like a.name",
+      "select count(*) from kvd_s01 a where 'lager' like a.name || '%'",
+      "select count(*) from kvd_s01 where name like 'La' || 'ger%'",
+      "select count(*) from kvd_s01 where upper(name) like 'LAGER%'",
+      "select count(*) from kvd_s01 where like('Lager%', name)",
+      "select count(*) from kvd_s01 where not (name like 'lager%')",
+  };
+  for (const char *sql : statements)
+    EXPECT_EQ(first(QString::fromUtf8(sql)).toStdString(), rawCount(sql)) << sql;
+  sqlite3_close(raw);
+
+  // One prepared statement, its pattern bound to one value after another.
+  auto bound = db_.prepare(QStringLiteral("select count(*) from kvd_s01 where name like :p escape '!'"));
+  ASSERT_TRUE(bound) << error();
+  const struct {
+    const char *pattern;
+    const char *count;
+  } binds[] = {{"lager%", "1"}, {"L%", "4"}, {"[x]*?", "1"}, {"L!%", "1"}, {"%!_%", "1"}, {"", "0"}, {"_%", "11"}};
+  for (const auto &b : binds) {
+    ASSERT_TRUE(bound->bindValue(QStringLiteral(":p"), DbValue(QString::fromUtf8(b.pattern))));
+    ASSERT_TRUE(bound->execute() && bound->next()) << bound->lastError().text.toStdString();
+    EXPECT_EQ(bound->value(0).toText().toStdString(), b.count) << b.pattern;
+  }
+}
+
 // Under an import's limits the write table's CHECK constraint, indexes and
 // generated column run their LIKE as well; a view that calls it stays out of
 // reach there, as every call of the engine's own LIKE does.

@@ -92,6 +92,17 @@ class EngineLike {
     EXPECT_EQ(sqlite3_step(stmt_), SQLITE_ROW);
     return {sqlite3_column_int(stmt_, 0) != 0, sqlite3_column_int(stmt_, 1) != 0};
   }
+  bool likes(const std::string &text, const std::string &pattern, const std::string &escape) {
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db_, "select ?1 like ?2 escape ?3", -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, text.c_str(), int(text.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, pattern.c_str(), int(pattern.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 3, escape.c_str(), int(escape.size()), SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_ROW);
+    const bool like = sqlite3_column_int(st, 0) != 0;
+    sqlite3_finalize(st);
+    return like;
+  }
   bool globs(const std::string &text, const std::string &pattern) {
     sqlite3_reset(glob_);
     sqlite3_bind_text(glob_, 1, text.c_str(), int(text.size()), SQLITE_TRANSIENT);
@@ -134,6 +145,25 @@ TEST(GlobPatternOfLike, AnswersAsTheEnginesCaseSensitiveLike) {
   }
   EXPECT_EQ(globPatternOfLike("Lager%", ""), "Lager*");
   EXPECT_EQ(globPatternOfLike("a![*%", "!"), "a[[][*]*");
+}
+
+// A wildcard chosen as the escape character is no wildcard any more, in
+// the GLOB form as in the engine's LIKE and in nmq_like's matcher.
+TEST(GlobPatternOfLike, AWildcardAsTheEscapeCharacterIsNoWildcard) {
+  EngineLike engine;
+  RandomText texts({"a", "A", "%", "_", "*", "\xC3\xA9"});
+  RandomText patterns({"a", "%", "_", "*", "\xC3\xA9"});
+  for (const char *escape : {"%", "_"}) {
+    for (int i = 0; i < 5000; ++i) {
+      const std::string text = texts.next(5), pattern = patterns.next(5);
+      const bool like = engine.likes(text, pattern, escape);
+      ASSERT_EQ(engine.globs(text, globPatternOfLike(pattern, escape)), like)
+          << text << " like " << pattern << " escape " << escape;
+      ASSERT_EQ(LikePattern(pattern, escape).matches(text, kAlways), like)
+          << text << " like " << pattern << " escape " << escape;
+    }
+  }
+  EXPECT_EQ(globPatternOfLike("50%%", "%"), "50%");
 }
 
 TEST(LikePattern, AStoppedMatchGivesUp) {
