@@ -117,11 +117,8 @@ std::string globPatternOfLike(std::string_view pattern, std::string_view escape)
   for (size_t at = 0; at < pattern.size();) {
     size_t end = utf8CharacterEnd(pattern, at);
     std::string_view character = pattern.substr(at, end - at);
-    if (character == "%") {
-      glob += '*';
-      at = end;
-      continue;
-    }
+    // The escape character comes first: "%" or "_" chosen as it is no
+    // wildcard any more.
     const bool escaped = !escape.empty() && character == escape;
     if (escaped) {
       if (end >= pattern.size()) return "[";
@@ -129,7 +126,9 @@ std::string globPatternOfLike(std::string_view pattern, std::string_view escape)
       end = utf8CharacterEnd(pattern, at);
       character = pattern.substr(at, end - at);
     }
-    if (!escaped && character == "_")
+    if (!escaped && character == "%")
+      glob += '*';
+    else if (!escaped && character == "_")
       glob += '?';
     else if (character == "*" || character == "?" || character == "[")
       glob.append("[").append(character).append("]");

@@ -103,6 +103,7 @@ class LikePattern {
 // "_" becomes "?", and "*", "?" and "[" stand for themselves in brackets.
 // The engine runs such a GLOB over an index on the column where the pattern
 // starts with a fixed prefix. escape: one character's bytes, or empty for
-// none; "%" before it counts as "%", as in the engine's LIKE. A pattern
-// that ends in the escape character matches nothing, so does "[".
+// none; "%" or "_" as the escape character is no wildcard, as in the
+// engine's LIKE. A pattern that ends in the escape character matches
+// nothing, so does "[".
 std::string globPatternOfLike(std::string_view pattern, std::string_view escape);
