@@ -138,11 +138,17 @@ TEST_F(SqliteSchemaFunctions, SchemaLikeRunsAsTheEngineRunsItOnTheApplicationsCo
 // character, a pattern that is a column or an expression, LIKE in a
 // subquery, a CASE and NOT LIKE, a bound pattern bound again.
 TEST_F(SqliteSchemaFunctions, StatementLikeAnswersAsTheEnginesCaseSensitiveLike) {
+  // The engine's case-sensitive LIKE over the same names in a plain table.
+  sqlite3 *raw = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &raw), SQLITE_OK);
+  sqlite3_exec(raw, "PRAGMA case_sensitive_like=ON; create table kvd_s01 (id integer primary key, name text)", nullptr,
+               nullptr, nullptr);
   for (const char *name : {"Lager Nord", "lager Süd", "Büro", "Lagerhalle", "[x]*?", "50%", "a_b", "LAGER", "^a",
-                           "L%", "l%"})
+                           "L%", "l%"}) {
     insertName(QString::fromUtf8(name));
-  sqlite3 *raw = openRaw();
-  sqlite3_exec(raw, "PRAGMA case_sensitive_like=ON", nullptr, nullptr, nullptr);
+    sqlite3_exec(raw, (std::string("insert into kvd_s01 (name) values ('") + name + "')").c_str(), nullptr, nullptr,
+                 nullptr);
+  }
   const auto rawCount = [&](const char *sql) {
     sqlite3_stmt *st = nullptr;
     std::string value;
@@ -170,7 +176,6 @@ TEST_F(SqliteSchemaFunctions, StatementLikeAnswersAsTheEnginesCaseSensitiveLike)
       "select count(*) from kvd_s01 a where 'lager' like a.name || '%'",
       "select count(*) from kvd_s01 where name like 'La' || 'ger%'",
       "select count(*) from kvd_s01 where upper(name) like 'LAGER%'",
-      "select count(*) from kvd_s01 where like('Lager%', name)",
       "select count(*) from kvd_s01 where not (name like 'lager%')",
   };
   for (const char *sql : statements)
@@ -189,6 +194,13 @@ TEST_F(SqliteSchemaFunctions, StatementLikeAnswersAsTheEnginesCaseSensitiveLike)
     ASSERT_TRUE(bound->execute() && bound->next()) << bound->lastError().text.toStdString();
     EXPECT_EQ(bound->value(0).toText().toStdString(), b.count) << b.pattern;
   }
+}
+
+// LIKE spelled as the function like(pattern, text) in a statement compares
+// case-sensitively as the operator does.
+TEST_F(SqliteSchemaFunctions, StatementLikeAsAFunctionComparesCase) {
+  for (const char *name : {"Lager Nord", "lager Süd", "LAGER"}) insertName(QString::fromUtf8(name));
+  EXPECT_EQ(first(QStringLiteral("select count(*) from kvd_s01 where like('Lager%', name)")), QStringLiteral("1"));
 }
 
 // Under an import's limits the write table's CHECK constraint, indexes and
