@@ -503,11 +503,15 @@ bool ExpressionRewriter::definesSchema() const {
 
 // The schema's LIKE is the engine's own and the statements' compares case:
 // each LIKE becomes GLOB, or nmq_like where its pattern is no literal or
-// parameter of its own.
+// parameter of its own; like(pattern, text) called as a function becomes
+// nmq_like_call, which takes its arguments in that order.
 void ExpressionRewriter::caseSensitiveLikeEdits() {
   if (definesSchema()) return;
-  for (int i = 0; i < count_; ++i)
-    if (t_[size_t(i)].isName("like") && !globEdit(i)) likeEdit(i);
+  for (int i = 0; i < count_; ++i) {
+    if (t_[size_t(i)].isName("like") && !globEdit(i) && !likeEdit(i) && at(i + 1) &&
+        at(i + 1)->kind == OracleToken::Open)
+      replaceToken(i, QStringLiteral("nmq_like_call"));
+  }
 }
 
 // "a [NOT] LIKE p [ESCAPE e]", p a literal or a parameter and e a literal

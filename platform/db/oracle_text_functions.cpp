@@ -347,24 +347,31 @@ void forgetPattern(void *pattern) { delete static_cast<LikePattern *>(pattern); 
 
 // nmq_like(text, pattern, [escape]): "text LIKE pattern [ESCAPE escape]" in
 // a statement prepared while limits are set, and elsewhere where the
-// pattern is no literal or parameter that GLOB can take with its index. Matches in linear space, asking
-// the deadline as it goes, with the connection's limit on the pattern's
-// length. A constant pattern is read once for the whole statement.
-void fnBoundedLike(sqlite3_context *ctx, int n, sqlite3_value **a) {
-  const std::string_view pattern = utf8Of(a[1]);
-  if (qint64(pattern.size()) > sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1))
+// pattern is no literal or parameter that GLOB can take with its index.
+// Matches in linear space, asking the deadline as it goes, with the
+// connection's limit on the pattern's length. A constant pattern is read
+// once for the whole statement (auxdata of the pattern's argument).
+void matchLike(sqlite3_context *ctx, int n, sqlite3_value **a, int text, int pattern) {
+  const std::string_view patternText = utf8Of(a[pattern]);
+  if (qint64(patternText.size()) > sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1))
     return resultError(ctx, "LIKE or GLOB pattern too complex");
   const std::string_view escape = n > 2 ? utf8Of(a[2]) : std::string_view();
   if (n > 2 && isNull(a[2])) return sqlite3_result_null(ctx);
   if (n > 2 && (escape.empty() || utf8CharacterEnd(escape, 0) != escape.size()))
     return resultError(ctx, "ESCAPE expression must be a single character");
-  if (isNull(a[0]) || isNull(a[1])) return sqlite3_result_null(ctx);
-  auto *kept = static_cast<LikePattern *>(sqlite3_get_auxdata(ctx, 1));
+  if (isNull(a[text]) || isNull(a[pattern])) return sqlite3_result_null(ctx);
+  auto *kept = static_cast<LikePattern *>(sqlite3_get_auxdata(ctx, pattern));
   std::unique_ptr<LikePattern> made;
-  if (!kept || kept->escape() != escape) kept = (made = std::make_unique<LikePattern>(pattern, escape)).get();
-  sqlite3_result_int(ctx, kept->matches(utf8Of(a[0]), keepSearching(ctx)) ? 1 : 0);
-  if (made) sqlite3_set_auxdata(ctx, 1, made.release(), forgetPattern);
+  if (!kept || kept->escape() != escape) kept = (made = std::make_unique<LikePattern>(patternText, escape)).get();
+  sqlite3_result_int(ctx, kept->matches(utf8Of(a[text]), keepSearching(ctx)) ? 1 : 0);
+  if (made) sqlite3_set_auxdata(ctx, pattern, made.release(), forgetPattern);
 }
+
+void fnBoundedLike(sqlite3_context *ctx, int n, sqlite3_value **a) { matchLike(ctx, n, a, 0, 1); }
+
+// nmq_like_call(pattern, text, [escape]): a statement's like(pattern, text)
+// called as a function, case-sensitive as its operator.
+void fnLikeCall(sqlite3_context *ctx, int n, sqlite3_value **a) { matchLike(ctx, n, a, 1, 0); }
 
 // ---- GUIDs and RAW ---------------------------------------------------------------
 
@@ -424,6 +431,8 @@ std::vector<Entry> textFunctions() {
       {"rawtohex", 1, true, fnRawToHex},
       {"nmq_like", 2, true, fnBoundedLike},
       {"nmq_like", 3, true, fnBoundedLike},
+      {"nmq_like_call", 2, true, fnLikeCall},
+      {"nmq_like_call", 3, true, fnLikeCall},
   };
 }
 
