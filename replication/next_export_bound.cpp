@@ -91,6 +91,7 @@ bool TExportsToParticipant::SentBy(TDateTime change, TDateTime moment) const {
   for (const LateRows &rows : late_)
     if (rows.from <= change && rows.written > written) written = rows.written;
   const auto first = std::find_if(starts_.begin(), starts_.end(), [written](TDateTime start) { return start > written; });
-  if (first == starts_.end()) return false;
-  return first == starts_.begin() || *first <= moment;
+  // A first kept run after the moment leaves open whether an earlier one,
+  // no longer kept, carried the row by then: it stays.
+  return first != starts_.end() && *first <= moment;
 }

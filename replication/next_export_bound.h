@@ -49,8 +49,9 @@ class TExportsToParticipant {
   // an export that started at or before `moment`: the first run that
   // started after the row was written here (an export carries what
   // changed before its start) started by then. A row older than every run
-  // kept went with a run before them. A row written after the last run
-  // has not gone; nothing has before the first replication.
+  // kept counts as sent only where the first kept run started by then. A
+  // row written after the last run has not gone; nothing has before the
+  // first replication.
   bool SentBy(TDateTime change, TDateTime moment) const;
 
  private:
