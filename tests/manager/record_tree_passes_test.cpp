@@ -198,10 +198,12 @@ class RecordTreeCrossingDays : public RecordTreePasses {
     execute(QStringLiteral("client"), QStringLiteral("update kvd_s1722 set in_path = '%1'").arg(path("client_in")));
   }
 
-  // Both sides' passes at the moment, then the carrier.
-  void day(const QString &at) {
+  // Both sides' passes at the moment, then the carrier; one that holds
+  // the client's archives back leaves them in its output folder.
+  void day(const QString &at, bool toServer = true) {
     for (const char *side : {"server", "client"}) ASSERT_EQ(pass(QLatin1String(side), at), 0) << side << output.data();
     for (const auto &[from, to] : {std::pair{"to_client", "client_in"}, std::pair{"to_server", "server_in"}}) {
+      if (!toServer && QLatin1String(to) == QLatin1String("server_in")) continue;
       const QString source = path(QLatin1String(from)) + u'/', target = path(QLatin1String(to)) + u'/';
       for (const QString &archive : QDir(source).entryList({QStringLiteral("*.zip")}, QDir::Files))
         ASSERT_TRUE(QFile::rename(source + archive, target + archive));
@@ -288,4 +290,27 @@ TEST_F(RecordTreeDeletedDetail, SoftDeletedOnTheDayOfTheExchangeStaysDeletedOnBo
   ASSERT_NO_FATAL_FAILURE(exchangeOnThe10th());
   deleteOnTheClient(10, QStringLiteral("update kvd_d41 set deleted = -2, del_user = 7, del_date = %1 where id = 'D2'")
                             .arg(date(10, "09:50")));
+}
+
+// As above, but the carrier holds the client's archives back for days
+// while the server passes every day: the client's file that lacks the
+// detail reaches the server after more runs than the server keeps. The
+// client never had the detail when it changed the root; it stays.
+TEST_F(RecordTreeCrossingDays, ADetailTheLateFileOfTheOtherSideNeverHadIsNotMarkedDeleted) {
+  ASSERT_NO_FATAL_FAILURE(day(QStringLiteral("2031-03-10 06:00:00")));
+  exec(QStringLiteral("server"), QStringLiteral("insert into kvd_d41 (id, d40_id, text, upd_date) values ('D3', 'R1', "
+                                                "'drei S', to_date('10.03.2031 10:00', 'dd.mm.yyyy hh24:mi'))"));
+  exec(QStringLiteral("client"), QStringLiteral("update kvd_d40 set name = 'Wurzel K', upd_date = "
+                                                "to_date('11.03.2031 05:00', 'dd.mm.yyyy hh24:mi') where id = 'R1'"));
+  for (const char *at : {"2031-03-11 06:00:00", "2031-03-12 06:00:00", "2031-03-13 06:00:00", "2031-03-14 06:00:00"})
+    ASSERT_NO_FATAL_FAILURE(day(QLatin1String(at), false));
+  for (const char *at : {"2031-03-15 06:00:00", "2031-03-16 06:00:00", "2031-03-17 06:00:00"})
+    ASSERT_NO_FATAL_FAILURE(day(QLatin1String(at)));
+  for (const char *side : {"server", "client"}) {
+    EXPECT_EQ(roots(QLatin1String(side)), "R1:Wurzel K:0:2031-03-11 05:00:00") << side;
+    EXPECT_EQ(query(QLatin1String(side), QStringLiteral("select id || ':' || text || ':' || deleted from kvd_d41 "
+                                                        "order by id")).toStdString(),
+              "D1:eins:0,D2:zwei:0,D3:drei S:0")
+        << side;
+  }
 }
