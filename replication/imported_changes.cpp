@@ -131,6 +131,25 @@ bool importedChangesSince(TnmqCustomConnection *connection, TDateTime since, boo
   return true;
 }
 
+bool readImportedChanges(TnmqCustomConnection *connection, bool insertDates, QList<TImportedChangesEntry> &entries,
+                         QString &error) {
+  entries.clear();
+  if (!ensureTable(connection, error)) return false;
+  const char *column = insertDates ? "insert_from" : "change_from";
+  TempDatasource ds(connection);
+  if (quietRequest(connection, ds.get(),
+                   QStringLiteral("select ") + QLatin1String(column) +
+                       QStringLiteral(", ins_date from kvd_d1723 where ins_date is not null")) != 0) {
+    error = reconcileText();
+    return false;
+  }
+  for (ds->first(); !ds->eof(); ds->next()) {
+    const TDateTime from = fieldDate(ds->DataSet(), column);
+    if (from != 0.0) entries << TImportedChangesEntry{from, fieldDate(ds->DataSet(), "ins_date")};
+  }
+  return true;
+}
+
 bool importedSinceLastRepli(TnmqCustomConnection *connection, TDateTime lastRepli, bool insertDates,
                             int marginMinutes, TDateTime &earliest, QString &error) {
   earliest = 0.0;

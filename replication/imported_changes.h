@@ -50,6 +50,17 @@ bool importedChangesSince(TnmqCustomConnection *connection, TDateTime since, boo
 bool importedSinceLastRepli(TnmqCustomConnection *connection, TDateTime lastRepli, bool insertDates,
                             int marginMinutes, TDateTime &earliest, QString &error);
 
+// An entry: rows whose change (insert where insertDates) lies at or after
+// from were written at written.
+struct TImportedChangesEntry {
+  TDateTime from = 0.0, written = 0.0;
+};
+
+// Every entry (pruneImportedChanges keeps them few). False with the
+// database's reason in error when the table could not be made or read.
+bool readImportedChanges(TnmqCustomConnection *connection, bool insertDates, QList<TImportedChangesEntry> &entries,
+                         QString &error);
+
 // Removes the entries written before the earliest last replication of the
 // participants (kvd_s1722) less the margin; a removed participant (deleted
 // -2) counts for nothing, an inactive one (-1) may run again and counts.

@@ -1,8 +1,9 @@
 // The earliest change this installation's next export to a participant
-// carries, and the earliest its last exports carried, so the import knows
-// which rows that participant cannot be sure to have had from here.
+// carries, and what its exports to it carried, so the import knows which
+// rows that participant can have had from here.
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include "platform/date_time.h"
@@ -23,13 +24,39 @@ class TnmqCustomConnection;
 bool nextExportBound(TnmqCustomConnection *connection, const QString &participant, bool insertDates,
                      TDateTime &bound, QString &error);
 
-// The earliest change the participant may lack from here: the earlier of
-// nextExportBound and the lower bounds of the exports kept with its last
-// stamps (stamped_runs.h). The participant may have written its file
-// before the archives of those exports reached it (files that cross), so
-// what they carried is not what it dropped. Where no export is kept (an
-// installation stamped by an earlier version), nextExportBound alone.
-// False with the reason in error when the participant's row, the late
-// imports or the kept runs could not be read.
-bool participantMayLackFrom(TnmqCustomConnection *connection, const QString &participant, bool insertDates,
-                            TDateTime &bound, QString &error);
+// What this installation sent a participant, as far as it keeps it: the
+// start of each kept export run to it (stamped_runs.h; where none is kept,
+// as on an installation stamped by an earlier version, its last
+// replication) and the entries of rows imports wrote late (imported_changes.h),
+// which may have come in after a run although their change lies before it.
+// It answers whether a row of this side can have reached the participant
+// before a moment, so that the participant's file that lacks it dropped it.
+class TExportsToParticipant {
+ public:
+  // A row imported late: one whose change lies at or after from may have
+  // been written as late as written.
+  struct LateRows {
+    TDateTime from = 0.0, written = 0.0;
+  };
+
+  // Reads the participant's runs and the late entries (of inserts where
+  // insertDates: the export selects by ins_date). False with the reason in
+  // error when the participant's row, its runs or the entries could not be
+  // read.
+  bool Read(TnmqCustomConnection *connection, const QString &participant, bool insertDates, QString &error);
+
+  // Whether a row of latest change `change` went to the participant with
+  // an export that started at or before `moment`: the first run that
+  // started after the row was written here (an export carries what
+  // changed before its start) started by then. A row older than every run
+  // kept counts as sent only where the first kept run started by then. A
+  // row written after the last run has not gone; nothing has before the
+  // first replication.
+  bool SentBy(TDateTime change, TDateTime moment) const;
+
+ private:
+  void Set(QList<TDateTime> starts, QList<LateRows> late);
+
+  QList<TDateTime> starts_;  // ascending
+  QList<LateRows> late_;
+};

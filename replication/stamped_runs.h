@@ -7,8 +7,9 @@
 // staged copies of the stamped run's second are this installation's to
 // publish (a standby sharing the database reads that it staged them, a
 // second database reads nothing of the kind), and which details of a record
-// tree the participant may still lack because the archives of those
-// exports had not reached it when it wrote its file (files that cross).
+// tree this side had sent the participant by a moment (next_export_bound.h):
+// one first sent after the participant changed the tree's root may not
+// have reached it when it wrote its file (files that cross).
 //
 // A row is written in the transaction that saves the stamp, and the
 // participant's runs beyond the last kKeptStampedRuns go in the same step.
@@ -24,9 +25,8 @@
 
 class TnmqCustomConnection;
 
-// How many stamped runs of a participant are kept: a participant's file
-// that crossed up to that many of this side's exports on their way keeps
-// the details they carried.
+// How many stamped runs of a participant are kept: a detail older than
+// all of them counts as sent before them.
 inline constexpr int kKeptStampedRuns = 3;
 
 struct TStampedRun {

@@ -247,7 +247,7 @@ class TTransportImporter {
   bool openRowTarget(const Block &block);
   TImportedChanges::RowDates rowDates() const;
   void countRow(bool inserted, bool pending, bool written);
-  bool unsentFrom(TDateTime &from);
+  bool goesWithRoot(const TDataSet *row, TDateTime rootChange, bool &goes);
   bool noteMissingDetails(Block &block);
   bool markMissingDetailsDeleted();
   TnmqDatasource *detailRows(const QString &table, const QString &keyColumn, const QString &linkField,
@@ -301,10 +301,10 @@ class TTransportImporter {
   // block carries it (a detail moved to another parent).
   struct MissingDetail {
     QString table, keyColumn, key, linkField, linkValue;
-    TDateTime before;  // the latest change it goes below (goesWithRoot)
+    TDateTime before;  // the root's change it goes with (goesWithRoot)
   };
   QHash<QString, MissingDetail> missing_;  // by table and key
-  std::optional<TDateTime> unsentFrom_;  // see unsentFrom
+  std::optional<TExportsToParticipant> sent_;  // see goesWithRoot
   // Under the import log's entry, of the blocks that append rows under new
   // keys: where an import of the file that stopped got to (read once), and
   // where this one got to, noted with each commit of its rows. Block from
@@ -602,6 +602,7 @@ bool TTransportImporter::nextBlock(bool &more) {
     if (error_.isEmpty()) fail(ended);
     ok = false;
   }
+  faultPoint("import-block-ended");
   if (block.mode == -1 || finishThenStop_) more = false;
   if (ok && finishThenStop_) fail(userAbort);
   return ok && error_.isEmpty();
@@ -862,10 +863,10 @@ namespace {
 
 QString missingKey(const QString &table, const QString &key) { return table.toLower() + QLatin1Char('\n') + key; }
 
-// A detail that the file's root change makes go: changed before `before`
-// and not marked deleted already (such a one keeps its date).
-bool goesWithRoot(const TDataSet *row, TDateTime before) {
-  TDateTime latest = 0.0;
+// A detail changed before `before` and not marked deleted already (such a
+// one keeps its date).
+bool changedBefore(const TDataSet *row, TDateTime before, TDateTime &latest) {
+  latest = 0.0;
   latestChange(row, latest);
   const TField *deleted = row->FindField(QStringLiteral("deleted"));
   return latest < before && !(deleted && deleted->AsInteger() == -2);
@@ -873,25 +874,24 @@ bool goesWithRoot(const TDataSet *row, TDateTime before) {
 
 }  // namespace
 
-// The earliest change the sender may lack: for a file of a participant,
-// the lower bound of this side's next export to it or of its last ones,
-// whose archives may have crossed the file, read once a file; for a file
-// by hand, none.
-bool TTransportImporter::unsentFrom(TDateTime &from) {
-  from = TDateTime(std::numeric_limits<double>::max());
-  if (!args_.participant.Known()) return true;
-  if (!unsentFrom_) {
-    TDateTime bound = 0.0;
+// A detail that the file's root change makes go: changed before the root's
+// change, and the sender had it then. What a participant had is what this
+// side sent it (its export runs) by the root's change; a file by hand
+// takes them all. The runs are read once a file.
+bool TTransportImporter::goesWithRoot(const TDataSet *row, TDateTime rootChange, bool &goes) {
+  TDateTime latest = 0.0;
+  goes = changedBefore(row, rootChange, latest);
+  if (!goes || !args_.participant.Known()) return true;
+  if (!sent_) {
     QString error;
-    if (!participantMayLackFrom(args_.connection, args_.participant.code.trimmed(), args_.participant.useInsDate,
-                                bound, error)) {
+    if (!sent_.emplace().Read(args_.connection, args_.participant.code.trimmed(), args_.participant.useInsDate, error)) {
+      sent_.reset();
       fail(QStringLiteral("Die letzte Replikation des Teilnehmers ") + args_.participant.code.trimmed() +
            QStringLiteral(" konnte nicht gelesen werden: ") + error);
       return false;
     }
-    unsentFrom_ = bound;
   }
-  from = *unsentFrom_;
+  goes = sent_->SentBy(latest, rootChange);
   return true;
 }
 
@@ -899,24 +899,23 @@ bool TTransportImporter::unsentFrom(TDateTime &from) {
 // parent's details that the file does not carry are noted, the link value
 // bound. A detail that changed later than the file's root row stays: the
 // sender cannot have known it (a detail added here after the sender
-// changed the root). So does one changed since the lower bound of this
-// side's last exports to the sender (unsentFrom): the sender may never have
-// had it, as its file may have been written before their archives, which
-// bring it there, arrived, or the next export takes it there. One marked
-// already keeps its date.
+// changed the root). So does one that this side had not sent the sender
+// by the root's change: the sender never had it (added here after the
+// last export to it, or on its way while the sender wrote its file), and
+// the next export takes it there. One marked already keeps its date.
 bool TTransportImporter::noteMissingDetails(Block &block) {
   if (block.table.isEmpty() || isEmptyTransportKey(block.linkValue)) return true;
   const QString key = mappedName(block.key);
-  TDateTime unsent = 0.0;
-  if (!unsentFrom(unsent)) return false;
-  const TDateTime before = std::min(rootChange_, unsent);
   try {
     TnmqDatasource *rows = detailRows(block.table, key, block.linkField, true, block.linkValue);
     for (rows->first(); !rows->eof(); rows->next()) {
       const QString value = rows->DataSet()->FieldByName(key)->AsString();
-      if (!block.fileKeys.contains(value) && goesWithRoot(rows->DataSet(), before))
+      bool goes = false;
+      if (block.fileKeys.contains(value)) continue;
+      if (!goesWithRoot(rows->DataSet(), rootChange_, goes)) return false;
+      if (goes)
         missing_.insert(missingKey(block.table, value),
-                        {block.table, key, value, block.linkField, block.linkValue, before});
+                        {block.table, key, value, block.linkField, block.linkValue, rootChange_});
     }
   } catch (const Exception &e) {
     fail(QStringLiteral("Fehler bei exec_sql: ") + e.Message() + crlf + block.table + QStringLiteral(", ") +
@@ -928,7 +927,7 @@ bool TTransportImporter::noteMissingDetails(Block &block) {
 
 // At the file's end: the details noted missing that no later block
 // carried are marked deleted, where they still hang below the same parent
-// and are still older than the root's change and the sender's bound.
+// and still go with the root's change.
 bool TTransportImporter::markMissingDetailsDeleted() {
   QString error;
   try {
@@ -937,9 +936,13 @@ bool TTransportImporter::markMissingDetailsDeleted() {
       TnmqDatasource *rows = detailRows(detail.table, detail.keyColumn, detail.linkField, false, detail.key);
       for (rows->first(); !rows->eof(); rows->next()) {
         const TDataSet *row = rows->DataSet();
-        if (row->FieldByName(detail.linkField)->AsString() != detail.linkValue ||
-            !goesWithRoot(row, detail.before))
-          continue;
+        bool goes = false;
+        if (row->FieldByName(detail.linkField)->AsString() != detail.linkValue) continue;
+        if (!goesWithRoot(row, detail.before, goes)) {
+          missing_.clear();
+          return false;
+        }
+        if (!goes) continue;
         rows->setDeleted();
         if (error = transaction_.rowDone(); !error.isEmpty()) break;
       }

@@ -198,10 +198,12 @@ class RecordTreeCrossingDays : public RecordTreePasses {
     execute(QStringLiteral("client"), QStringLiteral("update kvd_s1722 set in_path = '%1'").arg(path("client_in")));
   }
 
-  // Both sides' passes at the moment, then the carrier.
-  void day(const QString &at) {
+  // Both sides' passes at the moment, then the carrier; one that holds
+  // the client's archives back leaves them in its output folder.
+  void day(const QString &at, bool toServer = true) {
     for (const char *side : {"server", "client"}) ASSERT_EQ(pass(QLatin1String(side), at), 0) << side << output.data();
     for (const auto &[from, to] : {std::pair{"to_client", "client_in"}, std::pair{"to_server", "server_in"}}) {
+      if (!toServer && QLatin1String(to) == QLatin1String("server_in")) continue;
       const QString source = path(QLatin1String(from)) + u'/', target = path(QLatin1String(to)) + u'/';
       for (const QString &archive : QDir(source).entryList({QStringLiteral("*.zip")}, QDir::Files))
         ASSERT_TRUE(QFile::rename(source + archive, target + archive));
@@ -224,5 +226,91 @@ TEST_F(RecordTreeCrossingDays, ADetailOnItsWayToTheOtherSideIsNotMarkedDeletedBy
               "D1:eins:0,D2:zwei:0,D3:drei S:0")
         << side;
     EXPECT_EQ(errorRows(QLatin1String(side)), QStringList()) << side;
+  }
+}
+
+// The server changes D2 on the morning of the 10th and both sides pass at
+// 08:30, so both hold it. Days later the client deletes D2 and changes
+// the root at 09:50, and the sides pass in turn from 10:00. The client's
+// file lacks D2, which the server had sent it before that root change: D2
+// is marked deleted on the server, and the server's next file takes the
+// mark to the client, whatever the days between.
+class RecordTreeDeletedDetail : public RecordTreePasses {
+ protected:
+  QString at(int day, const char *time) { return QStringLiteral("2031-03-%1 %2").arg(day).arg(QLatin1String(time)); }
+  QString date(int day, const char *time) {
+    return QStringLiteral("to_date('%1.03.2031 %2', 'dd.mm.yyyy hh24:mi')").arg(day).arg(QLatin1String(time));
+  }
+  std::string marks(const QString &side) {
+    return query(side, QStringLiteral("select id || ':' || deleted from kvd_d41 order by id")).toStdString();
+  }
+
+  void exchangeOnThe10th() {
+    exec(QStringLiteral("server"),
+         QStringLiteral("update kvd_d41 set text = 'zwei S', upd_date = %1 where id = 'D2'").arg(date(10, "08:00")));
+    for (const auto &[side, time] : {std::pair{"server", "08:30:00"}, std::pair{"client", "08:30:30"}})
+      ASSERT_EQ(pass(QLatin1String(side), at(10, time)), 0) << output.data();
+    ASSERT_EQ(marks(QStringLiteral("client")), "D1:0,D2:0");
+  }
+
+  // The client deletes D2 (a statement) and changes the root on that day.
+  void deleteOnTheClient(int day, const QString &deletion) {
+    exec(QStringLiteral("client"), deletion + QStringLiteral(";\r\nupdate kvd_d40 set name = 'Wurzel K', upd_date = %1 "
+                                                            "where id = 'R1'").arg(date(day, "09:50")));
+    for (const auto &[side, time] : {std::pair{"client", "10:00:00"}, std::pair{"server", "10:05:00"},
+                                     std::pair{"client", "10:10:00"}, std::pair{"server", "10:15:00"},
+                                     std::pair{"client", "10:20:00"}})
+      ASSERT_EQ(pass(QLatin1String(side), at(day, time)), 0) << side << output.data();
+    for (const char *side : {"server", "client"}) {
+      EXPECT_EQ(roots(QLatin1String(side)), "R1:Wurzel K:0:" + at(day, "09:50:00").toStdString()) << side;
+      EXPECT_EQ(marks(QLatin1String(side)), "D1:0,D2:-2") << side;
+      EXPECT_EQ(errorRows(QLatin1String(side)), QStringList()) << side;
+    }
+  }
+};
+
+const QString kHardDelete = QStringLiteral("delete from kvd_d41 where id = 'D2'");
+
+TEST_F(RecordTreeDeletedDetail, OnTheDayOfTheExchangeStaysDeletedOnBothSides) {
+  ASSERT_NO_FATAL_FAILURE(exchangeOnThe10th());
+  deleteOnTheClient(10, kHardDelete);
+}
+
+TEST_F(RecordTreeDeletedDetail, ADayLaterStaysDeletedOnBothSides) {
+  ASSERT_NO_FATAL_FAILURE(exchangeOnThe10th());
+  deleteOnTheClient(11, kHardDelete);
+}
+
+TEST_F(RecordTreeDeletedDetail, AWeekLaterStaysDeletedOnBothSides) {
+  ASSERT_NO_FATAL_FAILURE(exchangeOnThe10th());
+  deleteOnTheClient(17, kHardDelete);
+}
+
+TEST_F(RecordTreeDeletedDetail, SoftDeletedOnTheDayOfTheExchangeStaysDeletedOnBothSides) {
+  ASSERT_NO_FATAL_FAILURE(exchangeOnThe10th());
+  deleteOnTheClient(10, QStringLiteral("update kvd_d41 set deleted = -2, del_user = 7, del_date = %1 where id = 'D2'")
+                            .arg(date(10, "09:50")));
+}
+
+// As above, but the carrier holds the client's archives back for days
+// while the server passes every day: the client's file that lacks the
+// detail reaches the server after more runs than the server keeps. The
+// client never had the detail when it changed the root; it stays.
+TEST_F(RecordTreeCrossingDays, ADetailTheLateFileOfTheOtherSideNeverHadIsNotMarkedDeleted) {
+  ASSERT_NO_FATAL_FAILURE(day(QStringLiteral("2031-03-10 06:00:00")));
+  exec(QStringLiteral("server"), QStringLiteral("insert into kvd_d41 (id, d40_id, text, upd_date) values ('D3', 'R1', "
+                                                "'drei S', to_date('10.03.2031 10:00', 'dd.mm.yyyy hh24:mi'))"));
+  exec(QStringLiteral("client"), QStringLiteral("update kvd_d40 set name = 'Wurzel K', upd_date = "
+                                                "to_date('11.03.2031 05:00', 'dd.mm.yyyy hh24:mi') where id = 'R1'"));
+  for (const char *at : {"2031-03-11 06:00:00", "2031-03-12 06:00:00", "2031-03-13 06:00:00", "2031-03-14 06:00:00"})
+    ASSERT_NO_FATAL_FAILURE(day(QLatin1String(at), false));
+  for (const char *at : {"2031-03-15 06:00:00", "2031-03-16 06:00:00", "2031-03-17 06:00:00"})
+    ASSERT_NO_FATAL_FAILURE(day(QLatin1String(at)));
+  for (const char *side : {"server", "client"}) {
+    EXPECT_EQ(roots(QLatin1String(side)), "R1:Wurzel K:0:2031-03-11 05:00:00") << side;
+    EXPECT_EQ(query(QLatin1String(side), QStringLiteral("select id || ':' || text || ':' || deleted from kvd_d41 "
+                                                        "order by id")).toStdString(),
+              "D1:eins:0,D2:zwei:0,D3:drei S:0")
+        << side;
   }
 }

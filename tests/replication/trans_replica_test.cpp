@@ -379,35 +379,35 @@ INSTANTIATE_TEST_SUITE_P(
                                        "A datei:0 B datei:0 C alt:-2 D neu:0 E weg:-2:07.03.2024 07:00:00 F datei:0"}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// A tree file of a participant that changed the root: of the details it
-// lacks, those changed at or after the lower bound of this side's next
-// export to that participant stay (the participant may never have had
-// them; that export takes them there): midnight of the day on which its
-// last replication less the margin of 60 minutes falls, earlier after a
-// late import, all of them before its first replication; earlier still
-// where the bound of the last export, kept with the stamp, is (its
-// archives may not have reached the participant when it wrote the file).
+// A tree file of a participant that changed the root (at 11:30): of the
+// details it lacks, those this side had sent the participant by then go,
+// whatever day they were sent; those it had not stay (the participant
+// never had them; the next export takes them there). A detail went with
+// the first export run to the participant that started after it changed
+// (the runs kept with the stamps, else the last replication), or after a
+// late import wrote it; one older than every run kept went before them.
 // A file by hand takes them all.
-TEST_F(TransReplica, DetailsTheSenderMayLackStay) {
+TEST_F(TransReplica, DetailsTheSenderNeverHadStay) {
   SetUnattendedImport(true);
   const struct {
     const char *name;
     const char *participant;  // the file's; empty: by hand
     const char *lastRepli;    // kvd_s1722.last_repli of S
     const char *lateImport;   // a kvd_d1723 entry's change_from, written at 10:00
-    const char *keptFrom;     // the export bound kept with the last stamp; "-": an earlier version's stamp
+    QStringList runs;         // the runs kept with the stamps
     const char *rows;         // the details afterwards
   } cases[] = {
-      {"by hand", "", "07.03.2024 09:00", "", "", "C:-2 G:-2 H:-2"},
-      {"last run this morning", "S", "07.03.2024 09:00", "", "", "C:0 G:-2 H:-2"},
-      {"last run just after midnight", "S", "07.03.2024 00:30", "", "", "C:0 G:0 H:0"},
-      {"last run the next day", "S", "08.03.2024 09:00", "", "", "C:-2 G:-2 H:-2"},
-      {"never run", "S", "", "", "", "C:0 G:0 H:0"},
-      {"a late import since", "S", "07.03.2024 09:00", "06.03.2024 12:00", "", "C:0 G:0 H:0"},
-      // The file was written before the archives of the last export, which
-      // carried what changed since 06.03.2024 23:00, arrived.
-      {"the last export crossed by the file", "S", "08.03.2024 09:00", "", "06.03.2024 23:00", "C:0 G:-2 H:0"},
-      {"the last stamp an earlier version's", "S", "08.03.2024 09:00", "", "-", "C:-2 G:-2 H:-2"},
+      {"by hand", "", "07.03.2024 09:00", "", {}, "C:-2 G:-2 H:-2"},
+      {"sent this morning", "S", "07.03.2024 09:00", "", {}, "C:-2 G:-2 H:-2"},
+      {"changed after the last run", "S", "07.03.2024 00:30", "", {}, "C:0 G:-2 H:-2"},
+      {"never run", "S", "", "", {}, "C:0 G:0 H:0"},
+      {"written by a late import since", "S", "07.03.2024 09:00", "06.03.2024 12:00", {}, "C:0 G:0 H:0"},
+      // The file crossed the export that first carried C and H: it was
+      // written before those archives reached the participant.
+      {"sent only after the root's change", "S", "07.03.2024 12:00", "",
+       {"06.03.2024 23:00", "07.03.2024 12:00"}, "C:0 G:-2 H:0"},
+      {"sent before the root's change", "S", "07.03.2024 12:00", "",
+       {"06.03.2024 23:00", "07.03.2024 09:00", "07.03.2024 12:00"}, "C:-2 G:-2 H:-2"},
   };
   for (const auto &c : cases) {
     run(QStringLiteral(
@@ -434,14 +434,10 @@ TEST_F(TransReplica, DetailsTheSenderMayLackStay) {
       run(QStringLiteral("insert into kvd_d1723 (id, change_from, ins_date) values ('L', to_date('%1', "
                          "'dd.mm.yyyy hh24:mi'), to_date('07.03.2024 10:00', 'dd.mm.yyyy hh24:mi'))")
               .arg(QLatin1String(c.lateImport)));
-    if (*c.keptFrom) {
-      const auto date = [](const char *text) {
-        return TDateTime::FromQDateTime(QDateTime::fromString(QLatin1String(text), QStringLiteral("dd.MM.yyyy HH:mm")));
-      };
+    for (const QString &run : c.runs) {
       QString error;
-      const TDateTime from = *c.keptFrom == '-' ? TDateTime(0.0) : date(c.keptFrom);
-      ASSERT_TRUE(keepStampedRun(connection.get(), QStringLiteral("S"), {date(c.lastRepli), QStringLiteral("a1"), from},
-                                 error))
+      const TDateTime at = TDateTime::FromQDateTime(QDateTime::fromString(run, QStringLiteral("dd.MM.yyyy HH:mm")));
+      ASSERT_TRUE(keepStampedRun(connection.get(), QStringLiteral("S"), {at, QStringLiteral("a1"), at}, error))
           << error.toStdString();
     }
     const QString file = writeBlocks(
@@ -468,7 +464,8 @@ TEST_F(TransReplica, DetailsTheSenderMayLackStay) {
   args.connection = connection.get();
   args.fileName = path(QStringLiteral("tree.trp"));
   args.participant.code = QStringLiteral("K09");
-  run(QStringLiteral("update kvd_ttr set upd_date = to_date('07.03.2024 10:00', 'dd.mm.yyyy hh24:mi')"));
+  run(QStringLiteral("update kvd_ttr set upd_date = to_date('07.03.2024 10:00', 'dd.mm.yyyy hh24:mi');\r\n"
+                     "update kvd_ttd set deleted = 0, del_date = null, upd_date = to_date('07.03.2024 08:00', 'dd.mm.yyyy hh24:mi')"));
   EXPECT_FALSE(transportImport(args));
   EXPECT_TRUE(nmqContext()->GetGloParam(QStringLiteral("GloError"), QString()).contains(
       QStringLiteral("Die letzte Replikation des Teilnehmers K09 konnte nicht gelesen werden: Der Teilnehmer K09 "
