@@ -158,6 +158,8 @@ bool TImportClaims::arrivedName(const QString &taken, const TImportLog &log, QSt
   }
   if (!noted.isEmpty() && takenName(noted) == taken) {
     name = noted;
+    if (!log.NoteName(taken, noted, error))
+      failure += QStringLiteral("Das Import-Protokoll konnte nicht geschrieben werden: ") + error + kCrLf;
     return true;
   }
   for (const QString &file : input_.Files(QStringLiteral("*.trp")))

@@ -146,7 +146,16 @@ bool TImportLog::NoteName(const QString &shortName, const QString &name, QString
   QString noted;
   if (!available_) return true;
   if (!NameOf(shortName, noted, error)) return false;
-  if (noted == name) return true;
+  if (noted == name) {
+    // Kept as long as the file waits: the prune goes by this date.
+    if (execSql(connection_,
+                QStringLiteral("update KVD_D91 set INS_DATE = sysdate, UPD_DATE = sysdate where MLEVEL = 1 and "
+                               "CODE = 'TRANSIMP_NAME' and INFO_1 = :INFO_1"),
+                QStringList{shortName}))
+      return true;
+    error = gloParamStr("GloReconcileText");
+    return false;
+  }
   const QString sql = QStringLiteral(
       "insert into KVD_D91 (ID, TV_OWN, TV_POS, TV_LVL, CODE, BEZ, MLEVEL, INFO_1, INFO_4, INS_DATE, UPD_DATE) "
       "values (:ID, '-1', 1, 0, 'TRANSIMP_NAME', 'TransportImport nimmt die Datei unter kurzem Namen', 1, :INFO_1, "
@@ -158,8 +167,9 @@ bool TImportLog::NoteName(const QString &shortName, const QString &name, QString
 
 // Record's, NoteProgress's and NoteName's entries by their shape: the run
 // protocol's loggers write their section names into REF_CODE0, these
-// nothing. A progress or a short name stays as long as an entry: that of a
-// file that waits so long goes with it.
+// nothing. A progress stays as long as an entry: that of a file that waits
+// so long goes with it. A short name's date is renewed at each run that
+// finds its file still waiting, so it goes only that long after its file.
 bool pruneImportLog(TnmqCustomConnection *connection, int days, QString &error) {
   const QString sql = QStringLiteral("delete from KVD_D91 where CODE in ('TRANSIMP_OK', 'TRANSIMP_PART', 'TRANSIMP_NAME') and INS_DATE < ") +
                       boundDateTimeSql(connection, QStringLiteral("BEFORE")) +

@@ -13,7 +13,8 @@
 // again.
 // A file whose marked name would be too long for the file system is
 // taken under a shorter name: a row "TRANSIMP_NAME" keeps the name it
-// arrived with, for as long as the entries of imported files.
+// arrived with, for as long as the entries of imported files after the
+// last run that found the file waiting.
 #pragma once
 
 #include <QString>
@@ -57,8 +58,8 @@ class TImportLog {
   // Sets known to whether NoteMarker noted that identity here.
   bool KnowsMarker(const QString &identity, bool &known, QString &error) const;
   // Notes that the file which arrived as name is taken as shortName, before
-  // it is; nothing when the log notes it already. False with the
-  // database's reason in error.
+  // it is; where the log notes it already, renews the note's date. False
+  // with the database's reason in error.
   bool NoteName(const QString &shortName, const QString &name, QString &error) const;
   // Sets name to the name NoteName noted for shortName; empty when none.
   bool NameOf(const QString &shortName, QString &name, QString &error) const;

@@ -27,6 +27,8 @@
 #include "foundation/internal_warning.h"
 #include "foundation/temp_folder.h"
 #include "foundation/txt_file.h"
+#include "platform/clock.h"
+#include "platform/date_time_format.h"
 #include "platform/own_folder.h"
 #include "replication/archives.h"
 #include "replication/import_log.h"
@@ -184,6 +186,42 @@ TEST_F(TransportImportDirTest, AFailedFileStaysWithTheLaterOnes) {
   EXPECT_EQ(repliResultText, "Import-Dateien: 3, Dauer: 00:00:00 - Fehler");
   EXPECT_EQ(countLabel.caption, "2/3");
   EXPECT_TRUE(boxes().isEmpty());
+}
+
+// A name too long to be marked whole is taken under a shortened one noted
+// in the import log. A file that fails at every pass keeps its note beyond
+// the days the log keeps entries: each run that takes it renews it.
+TEST_F(TransportImportDirTest, AShortenedNameStaysNotedWhileItsFileWaits) {
+  const QString identity = QStringLiteral("00112233aabbccdd");
+  const QString name = QString(240, QLatin1Char('x')) + QStringLiteral(".trp");
+  writeTransportFile(in + QLatin1Char('/') + name, {{"1", "lang"}});
+  QFile side(md5FileName(in + QLatin1Char('/') + name));
+  ASSERT_TRUE(side.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  side.write("00000000000000000000000000000000");
+  side.close();
+  TImportLog log(c.get());
+  QString error, noted;
+  const auto noteOfShortName = [&] {
+    TempDatasource q(c.get());
+    EXPECT_EQ(data_request(c.get(), q.get(), QStringLiteral("select INFO_1 from KVD_D91 where CODE = 'TRANSIMP_NAME'")),
+              0);
+    return q->eof() ? QString() : q->asString("INFO_1");
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    // The note is older than the log keeps entries when the next run comes.
+    ASSERT_EQ(s(c->exec_sql(QStringLiteral("update KVD_D91 set INS_DATE = to_date(:D, 'dd.mm.yyyy hh24:mi:ss') "
+                                           "where CODE = 'TRANSIMP_NAME'"),
+                            QStringList{FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), Now() - 40)})),
+              "");
+    EXPECT_FALSE(transportImportDir(nullptr, c.get(), in + QLatin1Char('/'), &fileBar, &recordBar, &countLabel,
+                                    &messageLabel, false, false, TImportParticipant{}, identity));
+    ASSERT_TRUE(pruneImportLog(c.get(), 30, error)) << s(error);
+    const QString shortened = noteOfShortName();
+    ASSERT_FALSE(shortened.isEmpty()) << "pass " << pass;
+    ASSERT_TRUE(log.NameOf(shortened, noted, error)) << s(error);
+    EXPECT_EQ(noted, name) << "pass " << pass;
+  }
+  EXPECT_EQ(files(in), QStringList({name, name + QStringLiteral(".md5")}));
 }
 
 // The import reads through the folder it holds open; what it says names
