@@ -37,7 +37,8 @@ struct TreeCase {
 };
 void PrintTo(const TreeCase &c, std::ostream *out) { *out << c.name; }
 
-class RecordTreePasses : public ProgramTest, public ::testing::WithParamInterface<TreeCase> {
+// A server and a client, each holding the tree and the other as its peer.
+class RecordTreeSides : public ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
@@ -60,8 +61,8 @@ class RecordTreePasses : public ProgramTest, public ::testing::WithParamInterfac
   }
 
   // A pass of one side with its clock started at the given moment.
-  int pass(const QString &name, const QString &clock) {
-    QProcessEnvironment env = programEnvironment();
+  int pass(const QString &name, const QString &clock) { return pass(name, clock, programEnvironment()); }
+  int pass(const QString &name, const QString &clock, QProcessEnvironment env) {
     env.insert(QStringLiteral("NMQ_CLOCK_AT"), clock);
     return runProgram(name, env);
   }
@@ -81,7 +82,10 @@ class RecordTreePasses : public ProgramTest, public ::testing::WithParamInterfac
     return query(name, QStringLiteral("select id || ':' || d40_id || ':' || text || ':' || deleted || ':' || "
                                       "upd_date || ':' || del_date from kvd_d41 order by id")).toStdString();
   }
+};
 
+class RecordTreePasses : public RecordTreeSides, public ::testing::WithParamInterface<TreeCase> {
+ protected:
   // Both sides alike and each knowing the other's last replication, the
   // case's statements, passes of both sides in turn: both sides hold the
   // case's rows, and the trees sent again change nothing.
@@ -176,6 +180,85 @@ INSTANTIATE_TEST_SUITE_P(
                  "R1:Wurzel S:0:2031-03-10 09:00:00",
                  "D1:R1:eins:0:2031-03-09 10:00:00:,D2:R1:zwei:0:2031-03-09 10:00:00:,"
                  "D3:R1:drei K:0:2031-03-10 08:55:00:"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The server deletes a detail of a root with many details and changes the
+// root; the client's import of the server's file is killed at a point of
+// the case (none: it runs whole), then both sides pass twice. The file's
+// details commit in batches after the root's block: killed after the
+// root's block, amid the details, at the last batch or just before the
+// file's last rows commit, the client ends as the uninterrupted import
+// does, the detail marked deleted and every other one there once and live.
+// The client passes first, so the server holds no older file of the
+// client's when it deletes: nothing marks a detail deleted outright, and
+// such a file would bring it back.
+struct KilledTreeImport {
+  const char *name;
+  const char *point;  // empty: not killed
+  int hit;
+  const char *deletion;
+};
+void PrintTo(const KilledTreeImport &c, std::ostream *out) { *out << c.name; }
+
+class RecordTreeKilledImport : public RecordTreeSides, public ::testing::WithParamInterface<KilledTreeImport> {};
+
+constexpr int kDetails = 2500;
+
+TEST_P(RecordTreeKilledImport, RunAgainEndsAsUninterrupted) {
+  const KilledTreeImport &c = GetParam();
+  for (const char *side : {"server", "client"})
+    execute(QLatin1String(side),
+            QStringLiteral("insert into kvd_d41 (id, d40_id, text, upd_date) with recursive n(i) as (select 3 union "
+                           "all select i + 1 from n where i < %1) select 'D' || i, 'R1', 'Position ' || i, "
+                           "'2031-03-09 10:00:00' from n").arg(kDetails));
+  for (const auto &[side, at] :
+       {std::pair{"client", "08:00:00"}, std::pair{"server", "08:00:01"}, std::pair{"client", "08:00:02"}})
+    ASSERT_EQ(pass(QLatin1String(side), QStringLiteral("2031-03-10 ") + QLatin1String(at)), 0) << output.data();
+  exec(QStringLiteral("server"),
+       QString::fromUtf8(c.deletion) +
+           QStringLiteral(";\r\nupdate kvd_d40 set name = 'Wurzel S', upd_date = to_date('10.03.2031 09:00', "
+                          "'dd.mm.yyyy hh24:mi') where id = 'R1'"));
+  ASSERT_EQ(pass(QStringLiteral("server"), QStringLiteral("2031-03-10 10:00:00")), 0) << output.data();
+  if (*c.point) {
+    ASSERT_EQ(pass(QStringLiteral("client"), QStringLiteral("2031-03-10 10:00:01"), faultEnvironment(c.point, c.hit)),
+              -1)
+        << "the import never reached " << c.point << " " << c.hit;
+  }
+  int second = 2;
+  for (const char *side : {"client", "server", "client", "server"})
+    ASSERT_EQ(pass(QLatin1String(side), QStringLiteral("2031-03-10 10:00:%1").arg(second++, 2, 10, QLatin1Char('0'))),
+              0)
+        << side << output.data() << errorRows(QLatin1String(side)).join(u'\n').toStdString();
+  const QString client = QStringLiteral("client");
+  EXPECT_EQ(roots(client), "R1:Wurzel S:0:2031-03-10 09:00:00");
+  EXPECT_EQ(query(client, QStringLiteral("select id || ':' || deleted from kvd_d41 where deleted <> 0")),
+            QStringLiteral("D2:-2"));
+  EXPECT_EQ(query(client, QStringLiteral("select count(*) || ':' || count(distinct id) || ':' || "
+                                         "sum(deleted = 0 and d40_id = 'R1') from kvd_d41")),
+            QStringLiteral("%1:%1:%2").arg(kDetails).arg(kDetails - 1));
+  EXPECT_EQ(errorRows(client), QStringList());
+  EXPECT_EQ(query(QStringLiteral("server"), QStringLiteral("select count(*) from kvd_d41 where deleted = 0")),
+            QString::number(kDetails - 1));
+}
+
+const char *const kHardDeletion = "delete from kvd_d41 where id = 'D2'";
+const char *const kSoftDeletion =
+    "update kvd_d41 set deleted = -2, del_user = 7, del_date = to_date('10.03.2031 09:00', 'dd.mm.yyyy hh24:mi') "
+    "where id = 'D2'";
+
+// The client's import commits its rows after the root's block (the first
+// hit), after each batch of details (two batches of a thousand in the
+// file; more, and sooner, on a slow machine), and its last rows with the
+// file's end.
+INSTANTIATE_TEST_SUITE_P(
+    RecordTreePasses, RecordTreeKilledImport,
+    ::testing::Values(KilledTreeImport{"Uninterrupted", "", 0, kHardDeletion},
+                      KilledTreeImport{"AfterTheRootsBlock", "import-rows-committed", 1, kHardDeletion},
+                      KilledTreeImport{"AmidTheDetails", "import-rows-committed", 2, kHardDeletion},
+                      KilledTreeImport{"AtTheLastBatch", "import-rows-committed", 3, kHardDeletion},
+                      KilledTreeImport{"BeforeTheLastRowsCommit", "import-last-rows", 1, kHardDeletion},
+                      KilledTreeImport{"SoftDeletedUninterrupted", "", 0, kSoftDeletion},
+                      KilledTreeImport{"SoftDeletedAfterTheRootsBlock", "import-rows-committed", 1, kSoftDeletion}),
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

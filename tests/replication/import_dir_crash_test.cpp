@@ -242,17 +242,17 @@ TEST_F(ImportDirCrash, AFileTakenOrCommittedWhenKilledIsImportedOnce) {
   }
 }
 
-// Killed at the end of a block of a tree file (a root, its details) or
-// with a file's last rows written but before their commit: the next run
-// ends with every row once, as if no run had been killed.
+// Killed at the commit that ends a block of a tree file (a root, its
+// details) or with a file's last rows written but before their commit: the
+// next run ends with every row once, as if no run had been killed.
 TEST_F(ImportDirCrash, AFileKilledAtABlockEndOrBeforeItsLastCommitEndsWhole) {
   makeArchives(path(QStringLiteral("archives/")));
   int number = 0;
   const struct {
     const char *point;
     int hit;
-  } kills[] = {{"import-block-ended", 1}, {"import-block-ended", 2}, {"import-block-ended", 3},
-               {"import-block-ended", 7}, {"import-last-rows", 1},   {"import-last-rows", 2}};
+  } kills[] = {{"import-rows-committed", 1}, {"import-rows-committed", 2}, {"import-rows-committed", 3},
+               {"import-rows-committed", 7}, {"import-last-rows", 1},      {"import-last-rows", 2}};
   for (const auto &kill : kills) {
     SCOPED_TRACE((QLatin1String(kill.point) + QLatin1Char(' ') + QString::number(kill.hit)).toStdString());
     const QString run = freshRun(QStringLiteral("block%1").arg(++number));
