@@ -602,7 +602,6 @@ bool TTransportImporter::nextBlock(bool &more) {
     if (error_.isEmpty()) fail(ended);
     ok = false;
   }
-  faultPoint("import-block-ended");
   if (block.mode == -1 || finishThenStop_) more = false;
   if (ok && finishThenStop_) fail(userAbort);
   return ok && error_.isEmpty();
