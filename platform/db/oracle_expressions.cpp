@@ -555,13 +555,13 @@ QString ExpressionRewriter::literalText(int i) const {
   return sql_.mid(tok.start + 1, tok.end - tok.start - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
 }
 
-// Whether the named parameter i stands elsewhere in the statement too, so
-// that its value is not the pattern alone.
+// Whether the parameter i stands elsewhere in the statement too, under
+// any spelling of its number ("?", "?NNN", a name), so that its value is
+// not the pattern alone.
 bool ExpressionRewriter::sharedParameter(int i) const {
-  const QString &name = t_[size_t(i)].text;
-  if (name == QLatin1String("?")) return false;
+  const std::vector<int> numberOf = oracleParameterNumbers(t_);
   for (int k = 0; k < count_; ++k)
-    if (k != i && t_[size_t(k)].kind == OracleToken::Parameter && t_[size_t(k)].text == name) return true;
+    if (k != i && numberOf[size_t(k)] == numberOf[size_t(i)]) return true;
   return false;
 }
 

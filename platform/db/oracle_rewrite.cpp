@@ -310,30 +310,6 @@ bool rewriteRownum(const QString &mask, const std::vector<OracleToken> &t, std::
   return true;
 }
 
-// Numbers SQLite gives the parameters, per token (0 for no parameter): a
-// name keeps the number of its first appearance, "?" takes the next one,
-// "?NNN" the one written.
-std::vector<int> parameterNumbers(const std::vector<OracleToken> &tokens) {
-  QHash<QString, int> named;
-  int highest = 0;
-  std::vector<int> numberOf(tokens.size(), 0);
-  for (size_t i = 0; i < tokens.size(); ++i) {
-    const OracleToken &t = tokens[i];
-    if (t.kind != OracleToken::Parameter) continue;
-    int number = 0;
-    if (t.text.startsWith(QLatin1Char('?'))) {
-      number = t.text.size() > 1 ? t.text.mid(1).toInt() : highest + 1;
-    } else {
-      auto it = named.constFind(t.text);
-      number = it != named.constEnd() ? *it : highest + 1;
-      named.insert(t.text, number);
-    }
-    highest = std::max(highest, number);
-    numberOf[i] = number;
-  }
-  return numberOf;
-}
-
 std::vector<bool> dateParameterFlags(const std::vector<int> &numberOf, const std::vector<int> &dateTokens) {
   std::vector<bool> flags;
   for (int i : dateTokens) {
@@ -529,7 +505,7 @@ OracleStatement rewriteOracleStatement(const QString &sql, const OracleRewriteCo
   edits.insert(edits.end(), expressions.edits.begin(), expressions.edits.end());
   rewriteTableFunctions(tokens, edits);
   OracleStatement st = applyEdits(sql, std::move(edits));
-  const std::vector<int> numberOf = parameterNumbers(tokens);
+  const std::vector<int> numberOf = oracleParameterNumbers(tokens);
   st.dateParameters = dateParameterFlags(numberOf, expressions.dateParameters);
   st.likePatterns = likePatternEscapes(numberOf, expressions.likeParameters);
   return st;

@@ -1,7 +1,9 @@
 // Splitting Oracle statements into tokens for the embedded engine's rewrites.
 #include "platform/db/oracle_tokens.h"
 
+#include <QHash>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -152,4 +154,25 @@ bool isOracleKeyword(const QString &lowerName) {
     return set;
   }();
   return words.contains(lowerName);
+}
+
+std::vector<int> oracleParameterNumbers(const std::vector<OracleToken> &tokens) {
+  QHash<QString, int> named;
+  int highest = 0;
+  std::vector<int> numberOf(tokens.size(), 0);
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const OracleToken &t = tokens[i];
+    if (t.kind != OracleToken::Parameter) continue;
+    int number = 0;
+    if (t.text.startsWith(QLatin1Char('?'))) {
+      number = t.text.size() > 1 ? t.text.mid(1).toInt() : highest + 1;
+    } else {
+      auto it = named.constFind(t.text);
+      number = it != named.constEnd() ? *it : highest + 1;
+      named.insert(t.text, number);
+    }
+    highest = std::max(highest, number);
+    numberOf[i] = number;
+  }
+  return numberOf;
 }

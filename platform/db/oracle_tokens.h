@@ -23,6 +23,11 @@ struct OracleToken {
 // Splits the statement; mask is maskOracleStatement(sql).
 std::vector<OracleToken> tokenizeOracle(const QString &sql, const QString &mask);
 
+// The numbers SQLite gives the parameters, per token (0 for no parameter):
+// a name keeps the number of its first appearance, "?" takes the next one,
+// "?NNN" the one written.
+std::vector<int> oracleParameterNumbers(const std::vector<OracleToken> &tokens);
+
 // True for the words that are never a value of their own (SELECT, WHERE,
 // AND, LIKE, ...); NULL, SYSDATE and the names of columns are values.
 bool isOracleKeyword(const QString &lowerName);
