@@ -269,3 +269,222 @@ TEST_F(SqliteSchemaFunctions, RegisteredPureFunctionsRunInTheSchema) {
 }
 
 }  // namespace
+
+namespace {
+
+// Texts, LIKE patterns and escape characters that GLOB reads in its own way.
+const char *const kAwkwardNames[] = {"Lager Nord", "lager Süd", "Büro", "[x]*?", "50%", "a_b", "a]b", "^a", "a[b",
+                                   "L%",         "l%",        "ü_",   "a*b",   "a?b", "a\\b", "x!y", "a-c", "äÄ"};
+
+// The answer of the engine's case-sensitive LIKE over kAwkwardNames.
+class CaseSensitiveLikeOracle {
+ public:
+  CaseSensitiveLikeOracle() {
+    sqlite3_open(":memory:", &raw_);
+    sqlite3_exec(raw_, "PRAGMA case_sensitive_like=ON; create table kvd_s01 (id integer primary key, name text)",
+                 nullptr, nullptr, nullptr);
+    for (const char *name : kAwkwardNames) {
+      sqlite3_stmt *st = nullptr;
+      sqlite3_prepare_v2(raw_, "insert into kvd_s01 (name) values (?)", -1, &st, nullptr);
+      sqlite3_bind_text(st, 1, name, -1, SQLITE_TRANSIENT);
+      sqlite3_step(st);
+      sqlite3_finalize(st);
+    }
+  }
+  ~CaseSensitiveLikeOracle() { sqlite3_close(raw_); }
+  // The first value of sql with texts bound to ?1, ?2, ...
+  std::string first(const char *sql, std::initializer_list<const char *> values = {}) const {
+    sqlite3_stmt *st = nullptr;
+    std::string value;
+    if (sqlite3_prepare_v2(raw_, sql, -1, &st, nullptr) != SQLITE_OK) return sqlite3_errmsg(raw_);
+    int i = 0;
+    for (const char *v : values) sqlite3_bind_text(st, ++i, v, -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(st) == SQLITE_ROW)
+      value = sqlite3_column_text(st, 0) ? reinterpret_cast<const char *>(sqlite3_column_text(st, 0)) : "NULL";
+    else
+      value = sqlite3_errmsg(raw_);
+    sqlite3_finalize(st);
+    return value;
+  }
+
+ private:
+  sqlite3 *raw_ = nullptr;
+};
+
+}  // namespace
+
+// Literal patterns with GLOB's own metacharacters, an escape character
+// that is one of them, a multi-byte escape and a trailing escape; patterns
+// and escapes that are columns or expressions, which nmq_like runs.
+TEST_F(SqliteSchemaFunctions, LiteralLikePatternsAnswerAsTheEnginesCaseSensitiveLike) {
+  for (const char *name : kAwkwardNames) insertName(QString::fromUtf8(name));
+  CaseSensitiveLikeOracle oracle;
+  const char *const statements[] = {
+      "select count(*) from kvd_s01 where name like 'a]%'",
+      "select count(*) from kvd_s01 where name like '%]%'",
+      "select count(*) from kvd_s01 where name like 'a[b'",
+      "select count(*) from kvd_s01 where name like '[a-z]%'",
+      "select count(*) from kvd_s01 where name like '[^x]%'",
+      "select count(*) from kvd_s01 where name like '^_'",
+      "select count(*) from kvd_s01 where name like 'a**b' escape '*'",
+      "select count(*) from kvd_s01 where name like 'a*%' escape '*'",
+      "select count(*) from kvd_s01 where name like 'a??b' escape '?'",
+      "select count(*) from kvd_s01 where name like 'a[[b' escape '['",
+      "select count(*) from kvd_s01 where name like 'a[]b' escape '['",
+      "select count(*) from kvd_s01 where name like 'a]]b' escape ']'",
+      "select count(*) from kvd_s01 where name like '^^a' escape '^'",
+      "select count(*) from kvd_s01 where name like 'a\\\\b' escape '\\'",
+      "select count(*) from kvd_s01 where name like 'a\\_b' escape '\\'",
+      "select count(*) from kvd_s01 where name like 'a_b!' escape '!'",
+      "select count(*) from kvd_s01 where name like 'x!y' escape '!'",
+      "select count(*) from kvd_s01 where name like 'üü_' escape 'ü'",
+      "select count(*) from kvd_s01 where name like '%ü%' escape 'ü'",
+      "select count(*) from kvd_s01 where name like '__' ",
+      "select count(*) from kvd_s01 where name like 'a-c'",
+      "select count(*) from kvd_s01 where name like '%%%' escape '%'",
+      "select count(*) from kvd_s01 where name like '50%%' escape '%'",
+      "select count(*) from kvd_s01 where name like 'a__b' escape '_'",
+      "select count(*) from kvd_s01 where name not like '%[%'",
+      "select count(*) from kvd_s01 where name like 'ä%' and name not like '%Ä'",
+      "select count(*) from kvd_s01 where like('a!_b', name, '!')",
+      "select count(*) from kvd_s01 where like('%[%', name)",
+      "select count(*) from kvd_s01 a, kvd_s01 b where like(b.name, a.name, '%')",
+      "select count(*) from kvd_s01 where not like('L%', name)",
+      "select count(*) from kvd_s01 a, kvd_s01 b where a.name like b.name",
+      "select count(*) from kvd_s01 a, kvd_s01 b where a.name not like b.name",
+      "select count(*) from kvd_s01 a, kvd_s01 b where a.name like b.name || '%'",
+      "select count(*) from kvd_s01 a, kvd_s01 b, kvd_s01 c where a.name like b.name escape c.name "
+      "and length(c.name) = 1",
+      "select count(*) from kvd_s01 a, kvd_s01 b where a.name like b.name escape '!'",
+      "select count(*) from kvd_s01 a, kvd_s01 b where a.name like b.name escape '%'",
+      "select count(*) from kvd_s01 a, kvd_s01 b where a.name like b.name escape '_'",
+      "select count(*) from kvd_s01 a, kvd_s01 b where a.name like b.name escape 'ü'",
+      "select count(*) from kvd_s01 a where a.name like (select min(name) from kvd_s01 where name like 'a%')",
+      "select count(*) from kvd_s01 a where (select min(name) from kvd_s01 where name like 'L%') like a.name",
+      "select count(*) from kvd_s01 a where substr(a.name, 1, 2) like a.name",
+      "select count(*) from kvd_s01 a where case when a.name like 'a%' then 'x' end like 'x'",
+  };
+  for (const char *sql : statements) EXPECT_EQ(first(QString::fromUtf8(sql)).toStdString(), oracle.first(sql)) << sql;
+}
+
+// The same patterns bound to a parameter, with and without an
+// escape character, one prepared statement bound again and again.
+TEST_F(SqliteSchemaFunctions, BoundLikePatternsAnswerAsTheEnginesCaseSensitiveLike) {
+  for (const char *name : kAwkwardNames) insertName(QString::fromUtf8(name));
+  CaseSensitiveLikeOracle oracle;
+  const char *const patterns[] = {"a]%", "%]%", "a[b", "[a-z]%", "[^x]%", "^_", "a**b", "a*%", "a??b", "a[[b",
+                                  "a]]b", "^^a",  "a_b!", "üü_",   "%%%",   "a__b", "50%%", "%",   "_",    "a\\_b"};
+  const char *const escapes[] = {"", "*", "?", "[", "]", "^", "!", "ü", "%", "_", "\\"};
+  for (const char *escape : escapes) {
+    const std::string tail = *escape ? std::string(" escape '") + escape + "'" : std::string();
+    const std::string driverSql = "select count(*) from kvd_s01 where name like :p" + tail;
+    const std::string rawSql = "select count(*) from kvd_s01 where name like ?1" + tail;
+    auto st = db_.prepare(QString::fromStdString(driverSql));
+    ASSERT_TRUE(st) << driverSql << ": " << error();
+    for (const char *pattern : patterns) {
+      for (bool utf8 : {false, true}) {
+        ASSERT_TRUE(utf8 ? st->bindUtf8Text(QStringLiteral(":p"), QByteArray(pattern))
+                         : st->bindValue(QStringLiteral(":p"), DbValue(QString::fromUtf8(pattern))));
+        ASSERT_TRUE(st->execute() && st->next()) << st->lastError().text.toStdString();
+        EXPECT_EQ(st->value(0).toText().toStdString(), oracle.first(rawSql.c_str(), {pattern}))
+            << pattern << tail << (utf8 ? " (UTF-8)" : "");
+      }
+    }
+  }
+  // The escape character a parameter of its own.
+  auto st = db_.prepare(QStringLiteral("select count(*) from kvd_s01 where name like :p escape :e"));
+  ASSERT_TRUE(st) << error();
+  for (const char *escape : {"!", "%", "_", "[", "*"})
+    for (const char *pattern : patterns) {
+      ASSERT_TRUE(st->bindValue(QStringLiteral(":p"), DbValue(QString::fromUtf8(pattern))));
+      ASSERT_TRUE(st->bindValue(QStringLiteral(":e"), DbValue(QString::fromUtf8(escape))));
+      ASSERT_TRUE(st->execute() && st->next()) << st->lastError().text.toStdString();
+      EXPECT_EQ(st->value(0).toText().toStdString(),
+                oracle.first("select count(*) from kvd_s01 where name like ?1 escape ?2", {pattern, escape}))
+          << pattern << " escape " << escape;
+    }
+}
+
+// A parameter that is a LIKE's pattern and stands elsewhere in the
+// statement under another spelling of the same number ("?" and "?1", ":p"
+// and "?1") keeps its text there.
+TEST_F(SqliteSchemaFunctions, LikePatternParameterUsedTwiceKeepsItsTextElsewhere) {
+  for (const char *name : kAwkwardNames) insertName(QString::fromUtf8(name));
+  CaseSensitiveLikeOracle oracle;
+  const char *const rawSql = "select count(*) from kvd_s01 where name like ?1 and ?1 = name";
+  const char *const statements[] = {
+      "select count(*) from kvd_s01 where name like :p and :p = name",
+      "select count(*) from kvd_s01 where name like ? and ?1 = name",
+      "select count(*) from kvd_s01 where name like :p and ?1 = name",
+  };
+  for (const char *sql : statements) {
+    auto st = db_.prepare(QString::fromUtf8(sql));
+    ASSERT_TRUE(st) << sql << ": " << error();
+    for (const char *pattern : {"a_b", "50%", "[x]*?"}) {
+      ASSERT_TRUE(st->bindValue(0, DbValue(QString::fromUtf8(pattern))));
+      ASSERT_TRUE(st->execute() && st->next()) << st->lastError().text.toStdString();
+      EXPECT_EQ(st->value(0).toText().toStdString(), oracle.first(rawSql, {pattern})) << sql << " " << pattern;
+    }
+  }
+}
+
+// A prefix pattern, literal or bound, is searched through the
+// column's index.
+TEST_F(SqliteSchemaFunctions, PrefixLikeUsesTheIndex) {
+  run(QStringLiteral("create table kvd_p01 (id integer primary key, name varchar2(40))"));
+  run(QStringLiteral("create index kvd_p01_name on kvd_p01 (name)"));
+  for (const char *sql : {"explain query plan select id from kvd_p01 where name like 'Lag%'",
+                          "explain query plan select id from kvd_p01 where name like 'L[a]%'"}) {
+    auto st = db_.prepare(QString::fromUtf8(sql));
+    ASSERT_TRUE(st && st->execute()) << sql << ": " << error();
+    QString plan;
+    while (st->next()) plan += st->value(st->columnCount() - 1).toText() + QLatin1Char(';');
+    EXPECT_NE(plan.indexOf(QStringLiteral("USING COVERING INDEX kvd_p01_name")), -1)
+        << sql << ": " << plan.toStdString();
+  }
+}
+
+// Values of other kinds bound to a LIKE's pattern: NULL, an empty
+// text, a number, a date and bytes, as the engine's LIKE reads them.
+TEST_F(SqliteSchemaFunctions, OtherValuesBoundToALikePattern) {
+  for (const char *name : {"12", "125", "1*5", "L*", "Lager", "2024-01-02 00:00:00"})
+    insertName(QString::fromUtf8(name));
+  auto st = db_.prepare(QStringLiteral("select count(*) from kvd_s01 where name like :p"));
+  ASSERT_TRUE(st) << error();
+  const struct {
+    DbValue value;
+    const char *count;
+  } binds[] = {{DbValue(), "0"},
+               {DbValue(QString()), "0"},
+               {DbValue(qint64(12)), "1"},
+               {DbValue(DbDateTime{QDate(2024, 1, 2), QTime(0, 0)}), "1"},
+               {DbValue(QByteArray("L*")), "0"},  // the engine's LIKE matches no bytes either
+               {DbValue(QByteArray("1*5")), "0"}};
+  for (const auto &b : binds) {
+    ASSERT_TRUE(st->bindValue(QStringLiteral(":p"), b.value));
+    ASSERT_TRUE(st->execute() && st->next()) << st->lastError().text.toStdString();
+    EXPECT_EQ(st->value(0).toText().toStdString(), b.count) << b.value.toText().toStdString();
+  }
+}
+
+// Under an import's limits GLOB, the engine's own like() and glob()
+// are out of reach, and a LIKE is the bounded one.
+TEST_F(SqliteSchemaFunctions, UnderLimitsNoUnboundedMatcher) {
+  insertName(QStringLiteral("Lager"));
+  DbUntrustedLimits limits;
+  limits.readTables = {QStringLiteral("kvd_s01")};
+  limits.writeTable = QStringLiteral("kvd_s01");
+  limits.write = DbUntrustedLimits::Write::Delete;
+  limits.textLimitBytes = 32767;
+  limits.timeoutMs = 5000;
+  {
+    DbUntrustedScope scope(db_, limits);
+    for (const char *sql :
+         {"delete from kvd_s01 where name glob 'L*'", "delete from kvd_s01 where glob('L*', name)",
+          "delete from kvd_s01 where like('L%', name)", "delete from kvd_s01 where like('L%', name, '!')",
+          "delete from kvd_s01 where nmq_like_call('L%', name)"})
+      EXPECT_FALSE(db_.execute(QString::fromUtf8(sql))) << sql;
+    EXPECT_TRUE(db_.execute(QStringLiteral("delete from kvd_s01 where name like 'l%'"))) << error();
+  }
+  EXPECT_EQ(first(QStringLiteral("select count(*) from kvd_s01")), QStringLiteral("1"));
+}
