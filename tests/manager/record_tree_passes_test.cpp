@@ -292,24 +292,35 @@ class RecordTreeCrossingDays : public RecordTreePasses {
         ASSERT_TRUE(QFile::rename(source + archive, target + archive));
     }
   }
+
+  // After a first exchange the server adds D3 on the 10th; the client
+  // changes the root early on the 11th, before its pass.
+  void serverAddsAndClientChangesTheRoot() {
+    ASSERT_NO_FATAL_FAILURE(day(QStringLiteral("2031-03-10 06:00:00")));
+    exec(QStringLiteral("server"), QStringLiteral("insert into kvd_d41 (id, d40_id, text, upd_date) values ('D3', "
+                                                  "'R1', 'drei S', to_date('10.03.2031 10:00', 'dd.mm.yyyy hh24:mi'))"));
+    exec(QStringLiteral("client"), QStringLiteral("update kvd_d40 set name = 'Wurzel K', upd_date = "
+                                                  "to_date('11.03.2031 05:00', 'dd.mm.yyyy hh24:mi') where id = 'R1'"));
+  }
+
+  // Both sides end with the client's root and every detail live.
+  void expectBothHoldTheRootAndTheDetail() {
+    for (const char *side : {"server", "client"}) {
+      EXPECT_EQ(roots(QLatin1String(side)), "R1:Wurzel K:0:2031-03-11 05:00:00") << side;
+      EXPECT_EQ(query(QLatin1String(side), QStringLiteral("select id || ':' || text || ':' || deleted from kvd_d41 "
+                                                          "order by id")).toStdString(),
+                "D1:eins:0,D2:zwei:0,D3:drei S:0")
+          << side;
+      EXPECT_EQ(errorRows(QLatin1String(side)), QStringList()) << side;
+    }
+  }
 };
 
 TEST_F(RecordTreeCrossingDays, ADetailOnItsWayToTheOtherSideIsNotMarkedDeletedByItsFile) {
-  ASSERT_NO_FATAL_FAILURE(day(QStringLiteral("2031-03-10 06:00:00")));
-  exec(QStringLiteral("server"), QStringLiteral("insert into kvd_d41 (id, d40_id, text, upd_date) values ('D3', 'R1', "
-                                                "'drei S', to_date('10.03.2031 10:00', 'dd.mm.yyyy hh24:mi'))"));
-  exec(QStringLiteral("client"), QStringLiteral("update kvd_d40 set name = 'Wurzel K', upd_date = "
-                                                "to_date('11.03.2031 05:00', 'dd.mm.yyyy hh24:mi') where id = 'R1'"));
+  ASSERT_NO_FATAL_FAILURE(serverAddsAndClientChangesTheRoot());
   for (const char *at : {"2031-03-11 06:00:00", "2031-03-12 06:00:00", "2031-03-13 06:00:00", "2031-03-14 06:00:00"})
     ASSERT_NO_FATAL_FAILURE(day(QLatin1String(at)));
-  for (const char *side : {"server", "client"}) {
-    EXPECT_EQ(roots(QLatin1String(side)), "R1:Wurzel K:0:2031-03-11 05:00:00") << side;
-    EXPECT_EQ(query(QLatin1String(side), QStringLiteral("select id || ':' || text || ':' || deleted from kvd_d41 "
-                                                        "order by id")).toStdString(),
-              "D1:eins:0,D2:zwei:0,D3:drei S:0")
-        << side;
-    EXPECT_EQ(errorRows(QLatin1String(side)), QStringList()) << side;
-  }
+  expectBothHoldTheRootAndTheDetail();
 }
 
 // The server changes D2 on the morning of the 10th and both sides pass at
@@ -380,20 +391,10 @@ TEST_F(RecordTreeDeletedDetail, SoftDeletedOnTheDayOfTheExchangeStaysDeletedOnBo
 // detail reaches the server after more runs than the server keeps. The
 // client never had the detail when it changed the root; it stays.
 TEST_F(RecordTreeCrossingDays, ADetailTheLateFileOfTheOtherSideNeverHadIsNotMarkedDeleted) {
-  ASSERT_NO_FATAL_FAILURE(day(QStringLiteral("2031-03-10 06:00:00")));
-  exec(QStringLiteral("server"), QStringLiteral("insert into kvd_d41 (id, d40_id, text, upd_date) values ('D3', 'R1', "
-                                                "'drei S', to_date('10.03.2031 10:00', 'dd.mm.yyyy hh24:mi'))"));
-  exec(QStringLiteral("client"), QStringLiteral("update kvd_d40 set name = 'Wurzel K', upd_date = "
-                                                "to_date('11.03.2031 05:00', 'dd.mm.yyyy hh24:mi') where id = 'R1'"));
+  ASSERT_NO_FATAL_FAILURE(serverAddsAndClientChangesTheRoot());
   for (const char *at : {"2031-03-11 06:00:00", "2031-03-12 06:00:00", "2031-03-13 06:00:00", "2031-03-14 06:00:00"})
     ASSERT_NO_FATAL_FAILURE(day(QLatin1String(at), false));
   for (const char *at : {"2031-03-15 06:00:00", "2031-03-16 06:00:00", "2031-03-17 06:00:00"})
     ASSERT_NO_FATAL_FAILURE(day(QLatin1String(at)));
-  for (const char *side : {"server", "client"}) {
-    EXPECT_EQ(roots(QLatin1String(side)), "R1:Wurzel K:0:2031-03-11 05:00:00") << side;
-    EXPECT_EQ(query(QLatin1String(side), QStringLiteral("select id || ':' || text || ':' || deleted from kvd_d41 "
-                                                        "order by id")).toStdString(),
-              "D1:eins:0,D2:zwei:0,D3:drei S:0")
-        << side;
-  }
+  expectBothHoldTheRootAndTheDetail();
 }
