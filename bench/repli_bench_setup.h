@@ -11,7 +11,7 @@
 #include "bench/bench_table.h"
 #include "data/odac_connection.h"
 #include "platform/date_time.h"
-#include "replication/repli_def.h"
+#include "replication/runs/repli_def.h"
 
 namespace bench {
 

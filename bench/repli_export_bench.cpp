@@ -22,7 +22,7 @@
 #include "data/odac_connection.h"
 #include "platform/date_time.h"
 #include "platform/zip_archive.h"
-#include "replication/repli_def.h"
+#include "replication/runs/repli_def.h"
 
 namespace {
 

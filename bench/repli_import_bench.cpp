@@ -33,10 +33,10 @@
 #include "foundation/txt_file.h"
 #include "platform/date_time.h"
 #include "platform/ui_service.h"
-#include "replication/archives.h"
-#include "replication/repli_def.h"
-#include "replication/transport_import.h"
-#include "replication/transport_import_dir.h"
+#include "replication/file/archives.h"
+#include "replication/import/transport_import.h"
+#include "replication/runs/repli_def.h"
+#include "replication/runs/transport_import_dir.h"
 
 namespace {
 

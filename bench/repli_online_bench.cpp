@@ -32,11 +32,11 @@
 #include "platform/clock.h"
 #include "platform/date_time.h"
 #include "platform/ui_service.h"
-#include "replication/archives.h"
-#include "replication/repli_def.h"
-#include "replication/trans_replica.h"
-#include "replication/transport_import.h"
-#include "replication/transport_import_dir.h"
+#include "replication/file/archives.h"
+#include "replication/import/transport_import.h"
+#include "replication/runs/repli_def.h"
+#include "replication/runs/transport_import_dir.h"
+#include "replication/trees/trans_replica.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "data/datasource.h"
 #include "data/odac_connection.h"
 #include "data/temp_datasource.h"
-#include "replication/trans_replica.h"
-#include "replication/transport_export.h"
+#include "replication/export/transport_export.h"
+#include "replication/trees/trans_replica.h"
 
 namespace {
 

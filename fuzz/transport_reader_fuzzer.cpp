@@ -10,7 +10,7 @@
 #include "foundation/nmq_exceptions.h"
 #include "foundation/txt_file.h"
 #include "platform/ui_service.h"
-#include "replication/transport_file.h"
+#include "replication/file/transport_file.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "foundation/path_routines.h"
 #include "platform/fault_point.h"
 #include "platform/zip_extract.h"
-#include "replication/archives.h"
-#include "replication/stamped_runs.h"
+#include "replication/bookkeeping/stamped_runs.h"
+#include "replication/file/archives.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 // moves or the host is renamed (a standby taking over); what a run staged
 // under an earlier identity is still settled by its participant's next run,
 // as the database keeps with each stamp the identity that staged the run
-// (see TArchiveOutbox::Settle and replication/stamped_runs.h).
+// (see TArchiveOutbox::Settle and replication/bookkeeping/stamped_runs.h).
 #pragma once
 
 #include <QString>

@@ -26,10 +26,10 @@
 #include "platform/clock.h"
 #include "platform/exceptions.h"
 #include "platform/zip_archive.h"
-#include "replication/installation_upgrade.h"
-#include "replication/manager_tables.h"
-#include "replication/repli_def.h"
-#include "replication/transport_import.h"
+#include "replication/bookkeeping/installation_upgrade.h"
+#include "replication/import/manager_tables.h"
+#include "replication/import/transport_import.h"
+#include "replication/runs/repli_def.h"
 
 namespace {
 

@@ -64,8 +64,9 @@ class TSyncomatCore : public QObject {
   bool OpenManagerData(bool reopen = false);
   bool CheckZipLibrary();
   // Whether the database held or was given every table and index the
-  // program reads and writes (replication/installation_upgrade.h). While it
-  // was not, each pass tries again before it runs and fails when it cannot.
+  // program reads and writes (replication/bookkeeping/installation_upgrade.h).
+  // While it was not, each pass tries again before it runs and fails when it
+  // cannot.
   bool DatabaseUpToDate() const { return databaseUpToDate_; }
   void cdsS1722AfterScroll();
   void frmnmqStdFormClose();

@@ -28,8 +28,8 @@
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
 #include "platform/input_query.h"
-#include "replication/archives.h"
-#include "replication/last_file_dialogs.h"
+#include "replication/dialogs/last_file_dialogs.h"
+#include "replication/file/archives.h"
 
 namespace {
 

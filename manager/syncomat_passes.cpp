@@ -16,8 +16,8 @@
 #include "platform/db/db_driver.h"
 #include "platform/exceptions.h"
 #include "platform/fault_point.h"
-#include "replication/repli_def.h"
-#include "replication/stamped_runs.h"
+#include "replication/bookkeeping/stamped_runs.h"
+#include "replication/runs/repli_def.h"
 
 // An empty start time is never due and has no next time; a start time
 // that is no time is reported and makes the participant not due.

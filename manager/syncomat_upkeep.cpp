@@ -3,8 +3,8 @@
 // and writes, and the import log's entries kept only for their retention.
 #include "foundation/message_output.h"
 #include "manager/syncomat_core.h"
-#include "replication/import_log.h"
-#include "replication/installation_upgrade.h"
+#include "replication/bookkeeping/import_log.h"
+#include "replication/bookkeeping/installation_upgrade.h"
 
 namespace {
 

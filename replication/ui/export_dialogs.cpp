@@ -26,8 +26,8 @@
 #include "data/match_control.h"
 #include "forms/screenshot_registry.h"
 #include "platform/ui_service.h"
-#include "replication/export_ds_logic.h"
-#include "replication/transie_logic.h"
+#include "replication/dialogs/export_ds_logic.h"
+#include "replication/dialogs/transie_logic.h"
 #include "replication/ui/item_view_export_rows.h"
 
 namespace {

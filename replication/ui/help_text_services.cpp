@@ -4,8 +4,8 @@
 
 #include "controls/db_tree_list.h"
 #include "forms/help_texts.h"
-#include "replication/file_utils.h"
-#include "replication/trans_replica.h"
+#include "replication/dialogs/file_utils.h"
+#include "replication/trees/trans_replica.h"
 #include "replication/ui/export_dialogs.h"
 
 int TTreeListNodeWalker::walk(Scope scope, const std::function<bool()> &visit) {

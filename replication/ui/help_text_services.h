@@ -3,7 +3,7 @@
 // blob loader, put into the editor's seam (forms/help_texts.h).
 #pragma once
 
-#include "replication/transie_logic.h"
+#include "replication/dialogs/transie_logic.h"
 
 class TnmqDBTreeList;
 

@@ -1,7 +1,7 @@
 // A grid's or tree list's item view as the rows of the dataset export.
 #pragma once
 
-#include "replication/export_ds_logic.h"
+#include "replication/dialogs/export_ds_logic.h"
 
 class QAbstractItemView;
 

@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 
 #include "manager/archive_outbox.h"
-#include "replication/stamped_runs.h"
+#include "replication/bookkeeping/stamped_runs.h"
 
 namespace {
 

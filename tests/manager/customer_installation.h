@@ -7,10 +7,10 @@
 #include <QDateTime>
 
 #include "manager/installation_identity.h"
-#include "replication/archives.h"
-#include "replication/repli_def.h"
-#include "replication/transport_import.h"
-#include "replication/transport_import_dir.h"
+#include "replication/file/archives.h"
+#include "replication/import/transport_import.h"
+#include "replication/runs/repli_def.h"
+#include "replication/runs/transport_import_dir.h"
 #include "tests/manager/program_fixture.h"
 
 inline constexpr int kCustomers = 40;

@@ -9,8 +9,8 @@
 #include <QThread>
 
 #include "data/ora_session.h"
-#include "replication/archives.h"
-#include "replication/md5_sidecar.h"
+#include "replication/file/archives.h"
+#include "replication/file/md5_sidecar.h"
 #include "tests/data/connection_test_fixture.h"
 #include "tests/manager/installation_schema.h"
 #include "tests/replication/block_file.h"

@@ -5,7 +5,7 @@
 // and the next run is not held: it ends the same way, at once.
 #include <QElapsedTimer>
 
-#include "replication/md5_sidecar.h"
+#include "replication/file/md5_sidecar.h"
 #include "tests/manager/program_fixture.h"
 #include "tests/slowdown.h"
 #include "tests/replication/block_file.h"

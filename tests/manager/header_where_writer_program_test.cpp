@@ -11,7 +11,7 @@
 #include <sys/resource.h>
 
 #include "foundation/system_information.h"
-#include "replication/md5_sidecar.h"
+#include "replication/file/md5_sidecar.h"
 #include "tests/manager/program_fixture.h"
 #include "tests/replication/block_file.h"
 #include "tests/slowdown.h"

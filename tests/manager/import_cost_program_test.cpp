@@ -7,8 +7,8 @@
 #include <QElapsedTimer>
 
 #include "foundation/system_information.h"
-#include "replication/archives.h"
-#include "replication/md5_sidecar.h"
+#include "replication/file/archives.h"
+#include "replication/file/md5_sidecar.h"
 #include "tests/manager/program_fixture.h"
 #include "tests/slowdown.h"
 #include "tests/replication/block_file.h"

@@ -30,7 +30,7 @@
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
 #include "platform/ui_service.h"
-#include "replication/transport_import.h"
+#include "replication/import/transport_import.h"
 #include "tests/manager/installation_schema.h"
 
 inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }

@@ -28,7 +28,7 @@
 #include "forms/input_dialog_form.h"
 #include "manager/syncomat_form.h"
 #include "platform/shell_start.h"
-#include "replication/archives.h"
+#include "replication/file/archives.h"
 #include "tests/manager/manager_fixture.h"
 
 namespace {

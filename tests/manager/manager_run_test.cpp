@@ -8,7 +8,7 @@
 #include <QDirIterator>
 
 #include "platform/zip_extract.h"
-#include "replication/md5_sidecar.h"
+#include "replication/file/md5_sidecar.h"
 #include "tests/manager/manager_fixture.h"
 #include "tests/replication/block_file.h"
 

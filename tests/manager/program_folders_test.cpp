@@ -9,8 +9,8 @@
 
 #include <unistd.h>
 
-#include "replication/archives.h"
-#include "replication/md5_sidecar.h"
+#include "replication/file/archives.h"
+#include "replication/file/md5_sidecar.h"
 #include "tests/manager/program_fixture.h"
 
 namespace {

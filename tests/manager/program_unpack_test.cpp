@@ -10,7 +10,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
-#include "replication/md5_sidecar.h"
+#include "replication/file/md5_sidecar.h"
 #include "tests/manager/program_fixture.h"
 #include "tests/replication/block_file.h"
 #include "tests/slowdown.h"

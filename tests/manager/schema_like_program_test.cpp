@@ -4,8 +4,8 @@
 // imported, and the run ends with exit code 0.
 #include <QDir>
 
-#include "replication/archives.h"
-#include "replication/md5_sidecar.h"
+#include "replication/file/archives.h"
+#include "replication/file/md5_sidecar.h"
 #include "tests/manager/program_fixture.h"
 #include "tests/replication/block_file.h"
 

@@ -6,8 +6,8 @@
 #include <QDir>
 #include <QFile>
 
-#include "replication/archives.h"
-#include "replication/md5_sidecar.h"
+#include "replication/file/archives.h"
+#include "replication/file/md5_sidecar.h"
 #include "tests/manager/program_fixture.h"
 #include "tests/replication/block_file.h"
 

@@ -7,7 +7,7 @@
 #include <QStringList>
 
 #include "foundation/txt_file.h"
-#include "replication/transport_file.h"
+#include "replication/file/transport_file.h"
 
 // The rows of a block as texts, for the row writer.
 class RowSource : public TTransportRecordSource {

@@ -13,9 +13,9 @@
 #include "foundation/sys_dll_loader.h"
 #include "foundation/temp_folder.h"
 #include "platform/db/recording_driver.h"
-#include "replication/repli_def.h"
-#include "replication/transport_import.h"
-#include "replication/transport_import_dir.h"
+#include "replication/import/transport_import.h"
+#include "replication/runs/repli_def.h"
+#include "replication/runs/transport_import_dir.h"
 #include "tests/data/data_request_fixture.h"
 
 // An unattended import of the folder "in" below dir: protocol and

@@ -11,7 +11,7 @@
 #include "foundation/progress_dialog.h"
 #include "foundation/progress_headless_view.h"
 #include "foundation/txt_file.h"
-#include "replication/transport_file.h"
+#include "replication/file/transport_file.h"
 #include "tests/data/connection_test_fixture.h"
 
 class RepliTest : public ConnectionTest {

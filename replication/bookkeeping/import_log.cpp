@@ -1,0 +1,181 @@
+// The folder import's entries in the import log KVD_D91.
+#include "replication/bookkeeping/import_log.h"
+
+#include <QFileInfo>
+
+#include "data/data_request.h"
+#include "data/db_utils.h"
+#include "data/statements.h"
+#include "data/temp_datasource.h"
+#include "foundation/context_values.h"
+#include "platform/clock.h"
+#include "platform/date_time_format.h"
+#include "platform/exceptions.h"
+
+namespace {
+
+// The file's name as the log keeps it.
+QString loggedName(const QString &fileName) { return QFileInfo(fileName).completeBaseName(); }
+
+// Whether the table is there with the columns written here; a missing
+// table raises while its columns are read.
+bool hasLogTable(TnmqCustomConnection *connection) {
+  try {
+    return TableHasFields(connection, QStringLiteral("KVD_D91"),
+                          QStringLiteral("ID;TV_OWN;TV_POS;TV_LVL;CODE;BEZ;MLEVEL;INFO_1;INFO_4;INS_DATE;UPD_DATE")) == 0;
+  } catch (const Exception &) {
+    return false;
+  }
+}
+
+}  // namespace
+
+TImportLog::TImportLog(TnmqCustomConnection *connection)
+    : connection_(connection), available_(hasLogTable(connection)) {}
+
+bool TImportLog::Lists(const QString &fileName, const QString &md5, bool &listed, QString &error) const {
+  listed = false;
+  if (!available_) return true;
+  TempDatasource log(connection_);
+  const QString sql = QStringLiteral(
+      "select ID from KVD_D91 where MLEVEL = 1 and CODE = 'TRANSIMP_OK' and INFO_1 = :INFO_1 and INFO_4 = :INFO_4");
+  if (data_request_bound(connection_, log.get(), sql, QString(), QStringList{loggedName(fileName), md5}) != 0) {
+    error = gloParamStr("GloReconcileText");
+    return false;
+  }
+  listed = log->RecordCount() > 0;
+  return true;
+}
+
+bool TImportLog::Record(const QString &fileName, const QString &md5, QString &error) const {
+  if (!available_) return true;
+  const QString sql = QStringLiteral(
+      "insert into KVD_D91 (ID, TV_OWN, TV_POS, TV_LVL, CODE, BEZ, MLEVEL, INFO_1, INFO_4, INS_DATE, UPD_DATE) "
+      "values (:ID, '-1', 1, 0, 'TRANSIMP_OK', 'TransportImport erfolgreich', 1, :INFO_1, :INFO_4, sysdate, sysdate)");
+  if (execSql(connection_, sql, QStringList{NewGuidString(), loggedName(fileName), md5})) return true;
+  error = gloParamStr("GloReconcileText");
+  return false;
+}
+
+bool TImportLog::Progress(const QString &fileName, const QString &md5, int &block, int &rows,
+                          QString &error) const {
+  block = rows = 0;
+  if (!available_) return true;
+  TempDatasource log(connection_);
+  const QString sql = QStringLiteral(
+      "select COUNT_1, COUNT_2 from KVD_D91 where INFO_1 = :INFO_1 and INFO_4 = :INFO_4 and CODE = 'TRANSIMP_PART' "
+      "and MLEVEL = 1");
+  if (data_request_bound(connection_, log.get(), sql, QString(), QStringList{loggedName(fileName), md5}) != 0) {
+    error = gloParamStr("GloReconcileText");
+    return false;
+  }
+  if (log->RecordCount() == 0) return true;
+  log->first();
+  block = log->asString(QStringLiteral("COUNT_1")).toInt();
+  rows = log->asString(QStringLiteral("COUNT_2")).toInt();
+  return true;
+}
+
+bool TImportLog::NoteProgress(const QString &fileName, const QString &md5, int block, int rows,
+                              QString &error) const {
+  if (!available_) return true;
+  if (!ForgetProgress(fileName, md5, error)) return false;
+  const QString sql = QStringLiteral(
+      "insert into KVD_D91 (ID, TV_OWN, TV_POS, TV_LVL, CODE, BEZ, MLEVEL, INFO_1, INFO_4, COUNT_1, COUNT_2, "
+      "INS_DATE, UPD_DATE) values (:ID, '-1', 1, 0, 'TRANSIMP_PART', 'TransportImport unterbrochen', 1, :INFO_1, "
+      ":INFO_4, :COUNT_1, :COUNT_2, sysdate, sysdate)");
+  if (execSql(connection_, sql,
+              QStringList{NewGuidString(), loggedName(fileName), md5, QString::number(block), QString::number(rows)}))
+    return true;
+  error = gloParamStr("GloReconcileText");
+  return false;
+}
+
+bool TImportLog::ForgetProgress(const QString &fileName, const QString &md5, QString &error) const {
+  if (!available_) return true;
+  const QString sql = QStringLiteral(
+      "delete from KVD_D91 where INFO_1 = :INFO_1 and INFO_4 = :INFO_4 and CODE = 'TRANSIMP_PART' and MLEVEL = 1");
+  if (execSql(connection_, sql, QStringList{loggedName(fileName), md5})) return true;
+  error = gloParamStr("GloReconcileText");
+  return false;
+}
+
+bool TImportLog::KnowsMarker(const QString &identity, bool &known, QString &error) const {
+  known = false;
+  if (!available_) return true;
+  TempDatasource log(connection_);
+  const QString sql =
+      QStringLiteral("select ID from KVD_D91 where MLEVEL = 1 and CODE = 'TRANSIMP_MARK' and INFO_1 = :INFO_1");
+  if (data_request_bound(connection_, log.get(), sql, QString(), QStringList{identity}) != 0) {
+    error = gloParamStr("GloReconcileText");
+    return false;
+  }
+  known = log->RecordCount() > 0;
+  return true;
+}
+
+bool TImportLog::NoteMarker(const QString &identity, QString &error) const {
+  bool known = false;
+  if (!available_ || identity.isEmpty()) return true;
+  if (!KnowsMarker(identity, known, error)) return false;
+  if (known) return true;
+  const QString sql = QStringLiteral(
+      "insert into KVD_D91 (ID, TV_OWN, TV_POS, TV_LVL, CODE, BEZ, MLEVEL, INFO_1, INS_DATE, UPD_DATE) "
+      "values (:ID, '-1', 1, 0, 'TRANSIMP_MARK', 'TransportImport kennzeichnet seine Dateien', 1, :INFO_1, sysdate, "
+      "sysdate)");
+  if (execSql(connection_, sql, QStringList{NewGuidString(), identity})) return true;
+  error = gloParamStr("GloReconcileText");
+  return false;
+}
+
+bool TImportLog::NameOf(const QString &shortName, QString &name, QString &error) const {
+  name.clear();
+  if (!available_) return true;
+  TempDatasource log(connection_);
+  const QString sql =
+      QStringLiteral("select INFO_4 from KVD_D91 where MLEVEL = 1 and CODE = 'TRANSIMP_NAME' and INFO_1 = :INFO_1");
+  if (data_request_bound(connection_, log.get(), sql, QString(), QStringList{shortName}) != 0) {
+    error = gloParamStr("GloReconcileText");
+    return false;
+  }
+  if (log->RecordCount() > 0) name = log->asString(QStringLiteral("INFO_4"));
+  return true;
+}
+
+bool TImportLog::NoteName(const QString &shortName, const QString &name, QString &error) const {
+  QString noted;
+  if (!available_) return true;
+  if (!NameOf(shortName, noted, error)) return false;
+  if (noted == name) {
+    // Kept as long as the file waits: the prune goes by this date.
+    if (execSql(connection_,
+                QStringLiteral("update KVD_D91 set INS_DATE = sysdate, UPD_DATE = sysdate where MLEVEL = 1 and "
+                               "CODE = 'TRANSIMP_NAME' and INFO_1 = :INFO_1"),
+                QStringList{shortName}))
+      return true;
+    error = gloParamStr("GloReconcileText");
+    return false;
+  }
+  const QString sql = QStringLiteral(
+      "insert into KVD_D91 (ID, TV_OWN, TV_POS, TV_LVL, CODE, BEZ, MLEVEL, INFO_1, INFO_4, INS_DATE, UPD_DATE) "
+      "values (:ID, '-1', 1, 0, 'TRANSIMP_NAME', 'TransportImport nimmt die Datei unter kurzem Namen', 1, :INFO_1, "
+      ":INFO_4, sysdate, sysdate)");
+  if (execSql(connection_, sql, QStringList{NewGuidString(), shortName, name})) return true;
+  error = gloParamStr("GloReconcileText");
+  return false;
+}
+
+// Record's, NoteProgress's and NoteName's entries by their shape: the run
+// protocol's loggers write their section names into REF_CODE0, these
+// nothing. A progress stays as long as an entry: that of a file that waits
+// so long goes with it. A short name's date is renewed at each run that
+// finds its file still waiting, so it goes only that long after its file.
+bool pruneImportLog(TnmqCustomConnection *connection, int days, QString &error) {
+  const QString sql = QStringLiteral("delete from KVD_D91 where CODE in ('TRANSIMP_OK', 'TRANSIMP_PART', 'TRANSIMP_NAME') and INS_DATE < ") +
+                      boundDateTimeSql(connection, QStringLiteral("BEFORE")) +
+                      QStringLiteral(" and MLEVEL = 1 and TV_OWN = '-1' and REF_CODE0 is null");
+  const QString before = FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), Now() - days);
+  if (execSql(connection, sql, QStringList{before})) return true;
+  error = gloParamStr("GloReconcileText");
+  return false;
+}

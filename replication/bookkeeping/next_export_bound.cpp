@@ -1,0 +1,97 @@
+// The lower bounds of the next and the last exports to a participant.
+#include "replication/bookkeeping/next_export_bound.h"
+
+#include <algorithm>
+
+#include "data/data_request.h"
+#include "data/temp_datasource.h"
+#include "foundation/context_values.h"
+#include "foundation/date_routines.h"
+#include "platform/dataset/dataset.h"
+#include "platform/dataset/field.h"
+#include "replication/bookkeeping/imported_changes.h"
+#include "replication/bookkeeping/stamped_runs.h"
+
+namespace {
+
+// The participant's last replication, 0 before the first. Told through
+// error, never in a box.
+bool readLastRepli(TnmqCustomConnection *connection, const QString &participant, TDateTime &last, QString &error) {
+  TempDatasource ds(connection);
+  const bool reconcile = gloParamBool("GloReconcileActive", false);
+  setGloParamBool("GloReconcileActive", false);
+  // A removed participant's row (deleted -2) that kept the code comes last.
+  const int rc = data_request_bound(connection, ds.get(),
+                                    QStringLiteral("select last_repli from kvd_s1722 where code = :code "
+                                                   "order by nvl(deleted, 0) desc"),
+                                    QStringLiteral("Letzte Replikation des Teilnehmers"), QStringList{participant});
+  setGloParamBool("GloReconcileActive", reconcile);
+  if (rc != 0) {
+    error = gloParamStr("GloReconcileText");
+    return false;
+  }
+  if (ds->eof()) {
+    error = QStringLiteral("Der Teilnehmer ") + participant + QStringLiteral(" wurde nicht gefunden.");
+    return false;
+  }
+  last = validDate(ds->DataSet()->FieldByName(QStringLiteral("last_repli"))->AsDateTime());
+  return true;
+}
+
+bool readLateRows(TnmqCustomConnection *connection, bool insertDates, QList<TExportsToParticipant::LateRows> &late,
+                  QString &error) {
+  QList<TImportedChangesEntry> entries;
+  if (!readImportedChanges(connection, insertDates, entries, error)) return false;
+  for (const TImportedChangesEntry &entry : std::as_const(entries)) late << TExportsToParticipant::LateRows{entry.from, entry.written};
+  return true;
+}
+
+}  // namespace
+
+bool nextExportBound(TnmqCustomConnection *connection, const QString &participant, bool insertDates,
+                     TDateTime &bound, QString &error) {
+  TDateTime last = 0.0;
+  if (!readLastRepli(connection, participant, last, error)) return false;
+  if (last == 0.0) {
+    bound = EncodeDate(1800, 1, 1);
+    return true;
+  }
+  const int margin = exportDateMarginMinutes();
+  TDateTime imported = 0.0;
+  if (!importedSinceLastRepli(connection, last, insertDates, margin, imported, error)) return false;
+  bound = exportLowerBound(last, imported, margin);
+  return true;
+}
+
+bool TExportsToParticipant::Read(TnmqCustomConnection *connection, const QString &participant, bool insertDates,
+                                 QString &error) {
+  TDateTime last = 0.0;
+  QList<TStampedRun> runs;
+  QList<LateRows> late;
+  if (!readLastRepli(connection, participant, last, error) || !readStampedRuns(connection, participant, runs, error) ||
+      !readLateRows(connection, insertDates, late, error))
+    return false;
+  QList<TDateTime> starts;
+  for (const TStampedRun &run : std::as_const(runs))
+    if (validDate(run.runTime) != 0.0) starts << run.runTime;
+  if (starts.isEmpty() && last != 0.0) starts << last;
+  Set(std::move(starts), std::move(late));
+  return true;
+}
+
+void TExportsToParticipant::Set(QList<TDateTime> starts, QList<LateRows> late) {
+  starts_ = std::move(starts);
+  std::sort(starts_.begin(), starts_.end(), [](TDateTime a, TDateTime b) { return double(a) < double(b); });
+  late_ = std::move(late);
+}
+
+bool TExportsToParticipant::SentBy(TDateTime change, TDateTime moment) const {
+  if (starts_.isEmpty()) return false;
+  TDateTime written = change;
+  for (const LateRows &rows : late_)
+    if (rows.from <= change && rows.written > written) written = rows.written;
+  const auto first = std::find_if(starts_.begin(), starts_.end(), [written](TDateTime start) { return start > written; });
+  // A first kept run after the moment leaves open whether an earlier one,
+  // no longer kept, carried the row by then: it stays.
+  return first != starts_.end() && *first <= moment;
+}
