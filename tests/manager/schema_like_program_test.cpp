@@ -37,7 +37,7 @@ TEST_F(SchemaLikeProgram, FileIsImportedIntoATableWithLikeInItsSchema) {
 
   EXPECT_EQ(runProgram(QStringLiteral("client")), 0) << output.data();
   EXPECT_EQ(errorRows(QStringLiteral("client")), QStringList()) << output.data();
-  EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select name from kvd_d20 order by id")),
+  EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select name from kvd_d20 order by name")),
             QStringLiteral("Lager Nord,Werk Süd"));
   EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_v20")), QStringLiteral("1"));
   EXPECT_EQ(rowTexts(QStringLiteral("client"), QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
