@@ -26,7 +26,7 @@ class TDataSet;
 class TnmqCustomConnection;
 
 // The margin in minutes: the key ExportDateMargin of section Options of
-// the program ini; 60 when it is missing, not a number or negative.
+// the user's ini; 60 when it is missing, not a number or negative.
 int exportDateMarginMinutes();
 
 // The lower bound of the export's date restriction: midnight of the day

@@ -1,4 +1,4 @@
-// The import's limits, read from section Options of the program ini.
+// The import's limits, read from section Options of the user's ini.
 #include "replication/checks/import_limits.h"
 
 #include <algorithm>
@@ -13,7 +13,7 @@ constexpr int defaultBudgetSeconds = 60;
 constexpr int defaultFileBudgetSeconds = 300;
 constexpr int defaultTextLimitBytes = 32767;
 
-// A positive number of the program ini's section Options, or fallback.
+// A positive number of the user's ini's section Options, or fallback.
 int importOption(const QString &key, int fallback) {
   const QString ini = gloParamStr("GloInifile");
   const int value = ini.isEmpty() ? fallback : readIniInt(ini, QStringLiteral("Options"), key, fallback);
