@@ -165,11 +165,11 @@ bool SqliteConnection::setUpSession(const QString &path, int busyTimeoutMs, bool
   openSessions().add(session_.sessionId);
   rc = registerOracleFunctions(db_, &session_, &fence_->calls());
   if (rc == SQLITE_OK) rc = registerOracleTableFunctions(db_, &ServerFunctionRegistry::global());
-  // LIKE and GLOB stay the engine's own, as the schema's views, triggers,
-  // indexes and constraints run them wherever the file is opened: a
-  // connection setting that registers them again would make them unsafe
-  // for an untrusted schema. The statements' LIKE compares case-sensitively
-  // through the rewrite instead (oracle_expressions.h).
+  // The schema's LIKE is the registered one, with the engine's answers, so
+  // what the schema's indexes and generated columns hold agrees with the
+  // engine wherever the file is opened, while a file's budget bounds it;
+  // GLOB stays the engine's own. The statements' LIKE compares
+  // case-sensitively through the rewrite (oracle_expressions.h).
   // Oracle's one-row table and dictionary views, private to the session so
   // the file stays as it is.
   if (rc == SQLITE_OK) rc = runRaw(db_, "CREATE TEMP VIEW dual AS SELECT 'X' AS dummy");

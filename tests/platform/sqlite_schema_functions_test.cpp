@@ -204,8 +204,7 @@ TEST_F(SqliteSchemaFunctions, StatementLikeAsAFunctionComparesCase) {
 }
 
 // Under an import's limits the write table's CHECK constraint, indexes and
-// generated column run their LIKE as well; a view that calls it stays out of
-// reach there, as every call of the engine's own LIKE does.
+// generated column run their LIKE as well, and so does a view that calls it.
 TEST_F(SqliteSchemaFunctions, SchemaLikeOfTheWriteTableRunsUnderLimits) {
   insertName(QStringLiteral("Büro"));
   DbUntrustedLimits limits;
@@ -219,8 +218,7 @@ TEST_F(SqliteSchemaFunctions, SchemaLikeOfTheWriteTableRunsUnderLimits) {
     run(QStringLiteral("update kvd_s01 set name = 'Lager Ost' where name like 'B%'"));
     EXPECT_FALSE(db_.execute(QStringLiteral("update kvd_s01 set name = 'Lager;Ost' where name like 'L%'")));
     EXPECT_NE(error().find("ORA-02290"), std::string::npos) << error();
-    EXPECT_FALSE(db_.prepare(QStringLiteral("select name from kvd_v01")));
-    EXPECT_NE(error().find("function like"), std::string::npos) << error();
+    EXPECT_EQ(first(QStringLiteral("select count(*) from kvd_v01")), QStringLiteral("1"));
   }
   EXPECT_EQ(first(QStringLiteral("select count(*) from kvd_v01")), QStringLiteral("1"));
   EXPECT_EQ(first(QStringLiteral("select sum(lager) from kvd_s01")), QStringLiteral("1"));
