@@ -14,6 +14,7 @@
 #include "platform/db/sqlite_schema_cache.h"
 #include "platform/db/sqlite_statement.h"
 #include "platform/db/sqlite_statement_pool.h"
+#include "platform/db/sqlite_stored_like.h"
 #include "platform/db/sqlite_free_windows.h"
 #include "platform/db/sqlite_untrusted.h"
 #include "platform/db/sqlite_waiting_writers.h"
@@ -312,6 +313,24 @@ void SqliteConnection::waitEnded() const {
 
 void SqliteConnection::noteWrite() {
   if (schema_) schema_->noteWrite();
+}
+
+bool SqliteConnection::rebuildStoredLike(QStringList &indexes, QStringList &tables) {
+  error_.clear();
+  if (!db_) {
+    error_ = oracleError(3114, QStringLiteral("not connected to ORACLE"));
+    return false;
+  }
+  SqliteStoredLike rebuilt;
+  QString message;
+  const int rc = ::rebuildStoredLike(db_, rebuilt, &message);
+  noteWrite();  // triggers were made again
+  waitEnded();
+  indexes << rebuilt.indexes;
+  tables << rebuilt.tables;
+  if (rc == SQLITE_OK) return true;
+  error_ = oracleError(message, QString(), -1);
+  return false;
 }
 
 bool SqliteConnection::runTransactionCommand(const char *sql) {

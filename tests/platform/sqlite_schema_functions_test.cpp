@@ -225,6 +225,46 @@ TEST_F(SqliteSchemaFunctions, SchemaLikeOfTheWriteTableRunsUnderLimits) {
   EXPECT_EQ(rawFirst("PRAGMA integrity_check"), "ok");
 }
 
+// What a LIKE that counted case stored (an earlier version's, here the
+// engine's with case_sensitive_like) is rebuilt inside the caller's
+// transaction: the indexes that call LIKE or stand on a table with LIKE in
+// a generated column, and a stored generated column, whose rows are
+// written again without firing their triggers, which stay.
+TEST_F(SqliteSchemaFunctions, WhatACaseCountingLikeStoredIsRebuilt) {
+  sqlite3 *raw = openRaw();
+  ASSERT_EQ(sqlite3_exec(raw,
+                         "PRAGMA case_sensitive_like = ON;"
+                         "CREATE TABLE kvd_s02 (id INTEGER PRIMARY KEY, name TEXT,"
+                         " lager INTEGER GENERATED ALWAYS AS (name LIKE 'lager%') STORED);"
+                         "CREATE INDEX kvd_s02_lager ON kvd_s02 (id) WHERE name LIKE 'Lager%';"
+                         "CREATE INDEX kvd_s02_g ON kvd_s02 (lager);"
+                         "CREATE INDEX kvd_s02_name ON kvd_s02 (name);"
+                         "CREATE TABLE kvd_s03 (id INTEGER PRIMARY KEY, name TEXT CHECK (name NOT LIKE '%;%'));"
+                         "CREATE INDEX kvd_s03_name ON kvd_s03 (name);"
+                         "CREATE TABLE kvd_fired (n INTEGER);"
+                         "CREATE TRIGGER kvd_s02_u AFTER UPDATE ON kvd_s02 BEGIN INSERT INTO kvd_fired VALUES (1); END;"
+                         "INSERT INTO kvd_s02 (name) VALUES ('Lager 1'), ('lager 2'), ('LAGER 3'), ('Büro');"
+                         "INSERT INTO kvd_s01 (name) VALUES ('lager 4');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(raw);
+  sqlite3_close(raw);
+  ASSERT_NE(rawFirst("PRAGMA integrity_check"), "ok");
+
+  ASSERT_TRUE(db_.beginTransaction()) << error();
+  QStringList indexes, tables;
+  ASSERT_TRUE(db_.rebuildStoredLike(indexes, tables)) << error();
+  ASSERT_TRUE(db_.commit()) << error();
+  EXPECT_EQ(indexes.join(QLatin1Char(',')), QStringLiteral("kvd_s01_lager,kvd_s01_l,kvd_s02_lager,kvd_s02_g,kvd_s02_name"));
+  EXPECT_EQ(tables, QStringList{QStringLiteral("kvd_s02")});
+  EXPECT_EQ(rawFirst("PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(rawFirst("select sum(lager) from kvd_s02"), "3");
+  EXPECT_EQ(rawFirst("select count(*) from kvd_fired"), "0");
+  EXPECT_EQ(rawFirst("select count(*) from sqlite_master where type = 'trigger'"), "2");
+  run(QStringLiteral("update kvd_s02 set name = 'Halle' where name = 'lager 2'"));
+  EXPECT_EQ(first(QStringLiteral("select count(*) from kvd_fired")), QStringLiteral("1"));
+}
+
 // The registered functions that depend on their arguments alone may stand
 // in an expression index and a generated column, made on the application's
 // connection and written on another one; what tells of the session may not
