@@ -314,7 +314,10 @@ TInstallationUpgrade upgradeInstallation(TnmqCustomConnection *connection) {
   std::vector<const TSchemaObject *> still;
   findLacking(*db, still, result);
   result.missing << shownAll(still);
-  if (!storedLikeRebuilt(*db)) result.missing << QStringLiteral("der Neuaufbau der Indizes mit LIKE");
+  // The rebuild is named where it alone failed: otherwise it follows what
+  // the database lacks at a later start.
+  if (result.missing.isEmpty() && !storedLikeRebuilt(*db))
+    result.missing << QStringLiteral("der Neuaufbau der Indizes mit LIKE");
   if (result.upToDate()) result.reason.clear();
   return result;
 }
