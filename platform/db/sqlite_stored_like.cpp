@@ -107,19 +107,29 @@ int rebuildStoredLike(sqlite3 *db, SqliteStoredLike &rebuilt, QString *error) {
     generated.push_back(table);
     generatedNames.insert(table.name.toLower());
   }
-  // The indexes first: a stored column's index then holds what its row
-  // holds, and the rewrite of the rows takes both along.
-  for (size_t i = 0; rc == SQLITE_OK && i < objects.size(); ++i) {
-    const Row &o = objects[i];
-    if (o[0] != QLatin1String("index") || !(callsLike(o[3]) || generatedNames.contains(o[2].toLower()))) continue;
-    rc = run(db, QStringLiteral("REINDEX main.") + quoted(o[1]));
-    if (rc == SQLITE_OK) rebuilt.indexes << o[1];
-  }
+  // The indexes first, so the rewrite of the rows finds each row's entries
+  // where the engine's LIKE looks for them. The rewrite keeps up only the
+  // indexes of the column it sets, so those of a table whose stored
+  // columns it computed again are rebuilt once more after it.
+  QSet<QString> recomputed;
+  const auto reindex = [&](bool again) {
+    for (size_t i = 0; rc == SQLITE_OK && i < objects.size(); ++i) {
+      const Row &o = objects[i];
+      if (o[0] != QLatin1String("index")) continue;
+      const QString table = o[2].toLower();
+      if (again ? !recomputed.contains(table) : !(callsLike(o[3]) || generatedNames.contains(table))) continue;
+      rc = run(db, QStringLiteral("REINDEX main.") + quoted(o[1]));
+      if (rc == SQLITE_OK && !again) rebuilt.indexes << o[1];
+    }
+  };
+  reindex(false);
   for (size_t i = 0; rc == SQLITE_OK && i < generated.size(); ++i) {
     if (!generated[i].stored) continue;
     rc = recompute(db, generated[i]);
     if (rc == SQLITE_OK) rebuilt.tables << generated[i].name;
+    recomputed.insert(generated[i].name.toLower());
   }
+  reindex(true);
   if (rc != SQLITE_OK && error) *error = QString::fromUtf8(sqlite3_errmsg(db));
   return rc;
 }

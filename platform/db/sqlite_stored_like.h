@@ -20,7 +20,7 @@ struct SqliteStoredLike {
 // with a generated column and LIKE in its definition; then computes the
 // stored generated columns of such a table again, each row rewritten as it
 // is, its triggers dropped meanwhile and made again after it (so none
-// fires), so a row's indexes follow. LIKE counts as called where the word
+// fires), and its indexes rebuilt after it. LIKE counts as called where the word
 // stands in the definition (also in a literal: one rebuild too many costs
 // time only). SQLite's result code; *error the engine's message when it
 // failed.
