@@ -5,6 +5,7 @@
 // an escape character, and the engine's errors.
 #include "platform/db/sqlite_driver.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -64,6 +65,7 @@ class EngineLike : public ::testing::Test {
     ASSERT_TRUE(dir_.isValid());
     DbConnectParams p;
     p.database = dir_.filePath(QStringLiteral("like.db"));
+    QFile(p.database).open(QIODevice::WriteOnly);
     ASSERT_TRUE(ours_.open(p)) << ours_.lastError().text.toStdString();
     ASSERT_EQ(sqlite3_open(":memory:", &engine_), SQLITE_OK);
   }

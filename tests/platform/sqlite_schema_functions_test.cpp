@@ -218,22 +218,30 @@ TEST_F(SqliteSchemaFunctions, SchemaLikeOfTheWriteTableRunsUnderLimits) {
     run(QStringLiteral("update kvd_s01 set name = 'Lager Ost' where name like 'B%'"));
     EXPECT_FALSE(db_.execute(QStringLiteral("update kvd_s01 set name = 'Lager;Ost' where name like 'L%'")));
     EXPECT_NE(error().find("ORA-02290"), std::string::npos) << error();
-    EXPECT_EQ(first(QStringLiteral("select count(*) from kvd_v01")), QStringLiteral("1"));
+    EXPECT_EQ(first(QStringLiteral("select name from kvd_v01")).toStdString(), "Lager Ost");
   }
   EXPECT_EQ(first(QStringLiteral("select count(*) from kvd_v01")), QStringLiteral("1"));
   EXPECT_EQ(first(QStringLiteral("select sum(lager) from kvd_s01")), QStringLiteral("1"));
   EXPECT_EQ(rawFirst("PRAGMA integrity_check"), "ok");
 }
 
-// What a LIKE that counted case stored (an earlier version's, here the
-// engine's with case_sensitive_like) is rebuilt inside the caller's
-// transaction: the indexes that call LIKE or stand on a table with LIKE in
-// a generated column, and a stored generated column, whose rows are
-// written again without firing their triggers, which stay.
+// LIKE as an earlier version answered it: with case counting (GLOB's
+// answer for the plain patterns of the tests).
+void caseCountingLike(sqlite3_context *ctx, int, sqlite3_value **a) {
+  std::string glob(reinterpret_cast<const char *>(sqlite3_value_text(a[0])));
+  for (char &c : glob) c = c == '%' ? '*' : c == '_' ? '?' : c;
+  sqlite3_result_int(ctx, sqlite3_strglob(glob.c_str(), reinterpret_cast<const char *>(sqlite3_value_text(a[1]))) == 0);
+}
+
+// What a LIKE that counted case stored (an earlier version's) is rebuilt
+// inside the caller's transaction: the indexes that call LIKE or stand on
+// a table with LIKE in a generated column, and a stored generated column,
+// whose rows are written again without firing their triggers, which stay.
 TEST_F(SqliteSchemaFunctions, WhatACaseCountingLikeStoredIsRebuilt) {
   sqlite3 *raw = openRaw();
+  sqlite3_create_function(raw, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, caseCountingLike, nullptr,
+                          nullptr);
   ASSERT_EQ(sqlite3_exec(raw,
-                         "PRAGMA case_sensitive_like = ON;"
                          "CREATE TABLE kvd_s02 (id INTEGER PRIMARY KEY, name TEXT,"
                          " lager INTEGER GENERATED ALWAYS AS (name LIKE 'lager%') STORED);"
                          "CREATE INDEX kvd_s02_lager ON kvd_s02 (id) WHERE name LIKE 'Lager%';"
