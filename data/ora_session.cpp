@@ -55,6 +55,9 @@ class TOraSession::Forwarder : public DbConnection {
   void setUntrustedLimits(const DbUntrustedLimits *limits) override {
     if (live()) live()->setUntrustedLimits(limits);
   }
+  bool rebuildStoredLike(QStringList &indexes, QStringList &tables) override {
+    return live() ? live()->rebuildStoredLike(indexes, tables) : fail();
+  }
 
  private:
   DbConnection *live() const { return session_.Connected() ? session_.driver_.get() : nullptr; }

@@ -132,6 +132,15 @@ create index kvd_d1724_code on kvd_d1724 (code, run_time);
 insert into kvd_d1724 (id, code, run_time)
 select id, trim(code), last_repli from kvd_s1722 where last_repli is not null;
 
+-- One row once the program has rebuilt what an earlier version stored by
+-- its own LIKE, which counted case (indexes and stored generated columns
+-- whose definitions call LIKE): what was rebuilt, and when.
+create table kvd_d1726 (
+  id varchar2(32) primary key,
+  bez varchar2(2000),
+  ins_date date
+);
+
 -- Replication definitions (typ 3) in a tree; suchb 'SYNCOMAT' marks the
 -- ones the manager runs.
 create table kvd_s1711 (

@@ -270,6 +270,19 @@ class DbConnection {
   // ODBC enforces the budget only, as the statements' query timeout; a
   // driver that cannot enforce a limit leaves it to the caller's own check.
   virtual void setUntrustedLimits(const DbUntrustedLimits *limits) { (void)limits; }
+
+  // Inside the open transaction: computes again what the database stores
+  // as LIKE answered when it was written (index entries, stored generated
+  // columns), where an earlier version of the driver answered LIKE
+  // otherwise than the database does now; names the indexes and the
+  // tables whose stored columns it rebuilt. False with lastError() when a
+  // statement failed. A server stores what its own LIKE answers: nothing
+  // to do.
+  virtual bool rebuildStoredLike(QStringList &indexes, QStringList &tables) {
+    (void)indexes;
+    (void)tables;
+    return true;
+  }
 };
 
 // Sets limits on a connection for the lifetime of the scope.

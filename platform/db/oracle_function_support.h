@@ -52,6 +52,8 @@ struct Entry {
 std::vector<Entry> dateFunctions();
 std::vector<Entry> numberFunctions();
 std::vector<Entry> textFunctions();
+// The engine's LIKE in its stead (engine_like.h).
+std::vector<Entry> likeFunctions();
 
 QString textOf(sqlite3_value *v);
 // The UTF-8 bytes of a value as they are (numbers as SQLite writes them,

@@ -120,7 +120,7 @@ int registerOracleFunctionList(sqlite3 *db, const std::vector<Entry> &entries, c
 }
 
 int registerOracleFunctions(sqlite3 *db, const OracleSession *session, SqliteCallBounds *bounds) {
-  for (const auto &list : {generalFunctions(), dateFunctions(), numberFunctions(), textFunctions()}) {
+  for (const auto &list : {generalFunctions(), dateFunctions(), numberFunctions(), textFunctions(), likeFunctions()}) {
     const int rc = registerOracleFunctionList(db, list, session, bounds);
     if (rc != SQLITE_OK) return rc;
   }

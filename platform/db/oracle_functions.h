@@ -17,9 +17,9 @@ struct Entry;
 // lpad, rpad, trunc, round, substr, replace, trim, ltrim, rtrim, upper,
 // lower, userenv, greatest, least, dbms_lob_substr), the functions the
 // rewrites call (nmq_concat, nmq_div, nmq_add, nmq_sub, and nmq_like for
-// LIKE under limits), and nmq_session_user() for the dictionary views;
-// LIKE itself stays the engine's own (the rewrite makes the statements'
-// case-sensitive).
+// LIKE under limits), nmq_session_user() for the dictionary views, and
+// like() in the engine's stead with the engine's answers (engine_like.h),
+// for the schema's LIKE (the rewrite makes the statements' case-sensitive).
 // The text functions count characters as code points and pass bytes that
 // are not UTF-8 on unchanged (utf8_characters.h). Every one but userenv
 // and nmq_session_user, which tell of the session, is innocuous, so the

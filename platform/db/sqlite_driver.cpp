@@ -14,6 +14,7 @@
 #include "platform/db/sqlite_schema_cache.h"
 #include "platform/db/sqlite_statement.h"
 #include "platform/db/sqlite_statement_pool.h"
+#include "platform/db/sqlite_stored_like.h"
 #include "platform/db/sqlite_free_windows.h"
 #include "platform/db/sqlite_untrusted.h"
 #include "platform/db/sqlite_waiting_writers.h"
@@ -165,11 +166,11 @@ bool SqliteConnection::setUpSession(const QString &path, int busyTimeoutMs, bool
   openSessions().add(session_.sessionId);
   rc = registerOracleFunctions(db_, &session_, &fence_->calls());
   if (rc == SQLITE_OK) rc = registerOracleTableFunctions(db_, &ServerFunctionRegistry::global());
-  // LIKE and GLOB stay the engine's own, as the schema's views, triggers,
-  // indexes and constraints run them wherever the file is opened: a
-  // connection setting that registers them again would make them unsafe
-  // for an untrusted schema. The statements' LIKE compares case-sensitively
-  // through the rewrite instead (oracle_expressions.h).
+  // The schema's LIKE is the registered one, with the engine's answers, so
+  // what the schema's indexes and generated columns hold agrees with the
+  // engine wherever the file is opened, while a file's budget bounds it;
+  // GLOB stays the engine's own. The statements' LIKE compares
+  // case-sensitively through the rewrite (oracle_expressions.h).
   // Oracle's one-row table and dictionary views, private to the session so
   // the file stays as it is.
   if (rc == SQLITE_OK) rc = runRaw(db_, "CREATE TEMP VIEW dual AS SELECT 'X' AS dummy");
@@ -312,6 +313,24 @@ void SqliteConnection::waitEnded() const {
 
 void SqliteConnection::noteWrite() {
   if (schema_) schema_->noteWrite();
+}
+
+bool SqliteConnection::rebuildStoredLike(QStringList &indexes, QStringList &tables) {
+  error_.clear();
+  if (!db_) {
+    error_ = oracleError(3114, QStringLiteral("not connected to ORACLE"));
+    return false;
+  }
+  SqliteStoredLike rebuilt;
+  QString message;
+  const int rc = ::rebuildStoredLike(db_, rebuilt, &message);
+  noteWrite();  // triggers were made again
+  waitEnded();
+  indexes << rebuilt.indexes;
+  tables << rebuilt.tables;
+  if (rc == SQLITE_OK) return true;
+  error_ = oracleError(message, QString(), -1);
+  return false;
 }
 
 bool SqliteConnection::runTransactionCommand(const char *sql) {

@@ -76,6 +76,9 @@ class SqliteConnection : public DbConnection {
   // Their text limit bounds the results of the registered functions and
   // the LIKE patterns meanwhile (sqlite_untrusted.h).
   void setUntrustedLimits(const DbUntrustedLimits *limits) override;
+  // The indexes and stored generated columns that call LIKE, rebuilt
+  // (sqlite_stored_like.h): the driver's LIKE once counted case.
+  bool rebuildStoredLike(QStringList &indexes, QStringList &tables) override;
   SqliteUntrustedFence &fence() const { return *fence_; }
   // A step or command has ended: a wait for the write lock it marked is over.
   void waitEnded() const;

@@ -25,13 +25,10 @@ void refusedFunction(sqlite3_context *ctx, int, sqlite3_value **) {
 int setOption(sqlite3 *db, int option, int value) { return sqlite3_db_config(db, option, value, nullptr); }
 
 // Operators of Oracle's SQL that the engine runs as functions. A statement
-// prepared under limits calls the bounded LIKE for the operator LIKE.
-const char *const kOperatorFunctions[] = {"nmq_like", "nmq_concat", "nmq_div", "nmq_add", "nmq_sub"};
-
-// The engine's own LIKE answers in one call that no budget can stop: it is
-// never admitted, also where the limits list the operator LIKE (which the
-// bounded one serves) or a view or trigger calls it.
-const char *const kNeverAdmitted = "like";
+// prepared under limits calls nmq_like for the operator LIKE; like() is the
+// registered one the schema's views, triggers and constraints call, bounded
+// by the deadline as the others are.
+const char *const kOperatorFunctions[] = {"nmq_like", "like", "nmq_concat", "nmq_div", "nmq_add", "nmq_sub"};
 
 QString lowerName(const char *name) { return name ? QString::fromUtf8(name).toLower() : QString(); }
 
@@ -116,7 +113,6 @@ void SqliteUntrustedFence::set(const DbUntrustedLimits *limits) {
   if (!writeTable_.isEmpty()) readTables_.insert(writeTable_);
   for (const QString &name : limits->functions)
     functions_.insert(name.trimmed().toLower().replace(QLatin1Char('.'), QLatin1Char('_')));
-  functions_.remove(QString::fromLatin1(kNeverAdmitted));
   for (const char *name : kOperatorFunctions) functions_.insert(QString::fromLatin1(name));
 }
 

@@ -9,11 +9,11 @@
 //   write (the write's own WHERE reads it) and of the one-row view dual;
 // - FUNCTION of the listed functions ("dbms_lob.substr" as the engine names
 //   it, "dbms_lob_substr"), and of the operators the engine runs as
-//   functions: LIKE ("nmq_like", the bounded one the driver's rewrite puts
-//   in the statement), || ("nmq_concat"), / ("nmq_div") and date
-//   arithmetic ("nmq_add", "nmq_sub"); never "like", the engine's own,
-//   whose one call no budget stops, however it is spelt or wherever it
-//   stands (a quoted function name, a view, a trigger);
+//   functions: LIKE ("nmq_like", which the driver's rewrite puts in the
+//   statement, and "like", registered in the engine's stead for the
+//   schema's views, triggers and constraints; both bounded), ||
+//   ("nmq_concat"), / ("nmq_div") and date arithmetic ("nmq_add",
+//   "nmq_sub");
 // - UPDATE of any column, or DELETE, of the write table, of the kind given;
 // - nothing else: no INSERT, PRAGMA, ATTACH, DDL, transaction or savepoint
 //   statement, recursive query, virtual or catalogue table.

@@ -6,12 +6,15 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "data/custom_connection.h"
 #include "data/db_utils.h"
 #include "data/statements.h"
 #include "foundation/context_values.h"
+#include "platform/clock.h"
+#include "platform/date_time_format.h"
 #include "platform/db/db_driver.h"
 #include "platform/exceptions.h"
 #include "replication/bookkeeping/installation_schema_text.h"
@@ -161,12 +164,15 @@ QStringList lackingColumns(const TDatabaseHolds &holds, const TSchemaObject &tab
   return lacking;
 }
 
-// Runs the statements, each table's rows after it, in one transaction, the
-// caller's when one is open; false with the reason of the first that
-// failed (a refused commit too), after undoing what a transaction of its
-// own held.
+// A further step of the same transaction: false with its reason.
+using TThenStep = std::function<bool(QString &reason)>;
+
+// Runs the statements, each table's rows after it, and then the step, in
+// one transaction, the caller's when one is open; false with the reason of
+// the first that failed (a refused commit too), after undoing what a
+// transaction of its own held.
 bool makeAll(TnmqCustomConnection *connection, DbConnection &db, const std::vector<const TSchemaObject *> &objects,
-             QString &reason) {
+             QString &reason, const TThenStep &then = nullptr) {
   bool own = false;
   try {
     own = !db.inTransaction() && connection->startTransaction() == 0;
@@ -176,6 +182,8 @@ bool makeAll(TnmqCustomConnection *connection, DbConnection &db, const std::vect
     });
     if (!made) {
       reason = gloParamStr("GloReconcileText");
+    } else if (then && !then(reason)) {
+      // reason says why
     } else if (own && connection->commit() != 0) {
       reason = connection->LastErrorText();
       if (reason.isEmpty()) reason = db.lastError().text;
@@ -201,7 +209,7 @@ bool makeAll(TnmqCustomConnection *connection, DbConnection &db, const std::vect
 bool isOwnTable(const QString &name) {
   static const QStringList own{QStringLiteral("KVD_S1722"), QStringLiteral("KVD_S172201"),
                                QStringLiteral("KVD_D1722"), QStringLiteral("KVD_D1723"),
-                               QStringLiteral("KVD_D1724"), QStringLiteral("KVD_D91")};
+                               QStringLiteral("KVD_D1724"), QStringLiteral("KVD_D1726"), QStringLiteral("KVD_D91")};
   return own.contains(name.toUpper());
 }
 
@@ -221,6 +229,45 @@ void findLacking(DbConnection &db, std::vector<const TSchemaObject *> &lacking, 
                               QStringLiteral(" der Tabelle ") + object.name;
     }
   }
+}
+
+// ---- What an earlier version stored by its LIKE ----------------------------
+
+const QString kLikeMarker = QStringLiteral("kvd_d1726");
+
+// Whether the rebuild was done on this database: its row is there.
+bool storedLikeRebuilt(DbConnection &db) {
+  std::unique_ptr<DbStatement> st = db.prepare(QStringLiteral("select count(*) from ") + kLikeMarker);
+  return st && st->execute() && st->next() && st->value(0).toText().toInt() > 0;
+}
+
+QString storedLikeText(const QStringList &indexes, const QStringList &tables) {
+  QString text = QStringLiteral("Indizes mit LIKE neu aufgebaut: ") +
+                 (indexes.isEmpty() ? QStringLiteral("keine") : indexes.join(QStringLiteral(", ")));
+  if (!tables.isEmpty())
+    text += QStringLiteral("; berechnete Spalten mit LIKE neu berechnet: ") + tables.join(QStringLiteral(", "));
+  return text;
+}
+
+// The rebuild and its row, in the upgrade's transaction; *rebuilt the
+// protocol's text when anything was rebuilt.
+bool rebuildStoredLikeOnce(TnmqCustomConnection *connection, DbConnection &db, QString *rebuilt, QString &reason) {
+  QStringList indexes, tables;
+  if (!db.rebuildStoredLike(indexes, tables)) {
+    reason = db.lastError().text;
+    return false;
+  }
+  const QString text = storedLikeText(indexes, tables);
+  const QString insert = QStringLiteral("insert into ") + kLikeMarker +
+                         QStringLiteral(" (id, bez, ins_date) values ('LIKE', :bez, ") +
+                         boundDateTimeSql(connection, QStringLiteral("ins_date")) + QLatin1Char(')');
+  if (!execSql(connection, insert,
+               {text.left(2000), FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), Now())})) {
+    reason = gloParamStr("GloReconcileText");
+    return false;
+  }
+  *rebuilt = indexes.isEmpty() && tables.isEmpty() ? QString() : text;
+  return true;
 }
 
 QStringList shownAll(const std::vector<const TSchemaObject *> &objects) {
@@ -251,9 +298,15 @@ TInstallationUpgrade upgradeInstallation(TnmqCustomConnection *connection) {
     result.missing << shownAll(lacking);
     return result;
   }
-  if (lacking.empty()) return result;
-  if (makeAll(connection, *db, lacking, result.reason)) {
+  const bool likeDone = storedLikeRebuilt(*db);
+  if (lacking.empty() && likeDone) return result;
+  QString rebuilt;
+  const TThenStep rebuild = [&](QString &reason) {
+    return likeDone || rebuildStoredLikeOnce(connection, *db, &rebuilt, reason);
+  };
+  if (makeAll(connection, *db, lacking, result.reason, rebuild)) {
     result.made = shownAll(lacking);
+    result.rebuilt = rebuilt;
     result.reason.clear();
     return result;
   }
@@ -261,6 +314,10 @@ TInstallationUpgrade upgradeInstallation(TnmqCustomConnection *connection) {
   std::vector<const TSchemaObject *> still;
   findLacking(*db, still, result);
   result.missing << shownAll(still);
+  // The rebuild is named where it alone failed: otherwise it follows what
+  // the database lacks at a later start.
+  if (result.missing.isEmpty() && !storedLikeRebuilt(*db))
+    result.missing << QStringLiteral("der Neuaufbau der Indizes mit LIKE");
   if (result.upToDate()) result.reason.clear();
   return result;
 }

@@ -31,12 +31,21 @@ struct TInstallationUpgrade {
   QStringList made;     // what was made, each as TSchemaObject::shown gives it
   QStringList missing;  // what the database still lacks: objects, or "Spalten A, B der Tabelle T"
   QString reason;       // the database's reason when a statement failed
+  // What was rebuilt that an earlier version stored by its LIKE, for the
+  // start's protocol ("Indizes mit LIKE neu aufgebaut: ..."); empty when
+  // nothing was.
+  QString rebuilt;
   bool upToDate() const { return missing.isEmpty(); }
 };
 
 // Checks every table and index of the schema and makes those the database
 // lacks, a table with its rows, all in one transaction (on Oracle, whose DDL commits by itself,
-// one by one; what a failure leaves unmade is made at the next start). A
+// one by one; what a failure leaves unmade is made at the next start).
+// In the same transaction, once per database (the row of kvd_d1726 says
+// it was done, and when), rebuilds the indexes and stored generated columns
+// whose definitions call LIKE: an earlier version of the embedded engine's
+// driver answered LIKE with case counting, so what it stored disagrees with
+// LIKE as the engine answers it now. A
 // table that lacks a column the schema declares is not the program's: then
 // nothing is made, and the table's missing columns are named. Another
 // process that makes the same objects meanwhile does no harm: what it made

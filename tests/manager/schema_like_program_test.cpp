@@ -1,13 +1,19 @@
 // The program as a scheduler starts it, on a client whose customer table
 // has LIKE in its schema (a partial index and a CHECK constraint made by
 // the program, a view made straight on the file): the server's file is
-// imported, and the run ends with exit code 0.
+// imported, and the run ends with exit code 0. An index an earlier version
+// wrote with a LIKE that counted case is rebuilt once at the first start;
+// triggers that call LIKE run under a file's soft delete and delete; a
+// CHECK whose LIKE reads the file's values stays within the file's budget.
 #include <QDir>
+#include <QElapsedTimer>
 
+#include "foundation/system_information.h"
 #include "replication/file/archives.h"
 #include "replication/file/md5_sidecar.h"
 #include "tests/manager/program_fixture.h"
 #include "tests/replication/block_file.h"
+#include "tests/slowdown.h"
 
 namespace {
 
@@ -42,6 +48,151 @@ TEST_F(SchemaLikeProgram, FileIsImportedIntoATableWithLikeInItsSchema) {
   EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_v20")), QStringLiteral("1"));
   EXPECT_EQ(rowTexts(QStringLiteral("client"), QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
   EXPECT_EQ(QDir(path(QStringLiteral("in"))).entryList({QStringLiteral("*.trp")}, QDir::Files), QStringList());
+}
+
+// LIKE as an earlier version answered it: with case counting (GLOB's
+// answer for a plain prefix pattern).
+void caseCountingLike(sqlite3_context *ctx, int, sqlite3_value **a) {
+  std::string glob(reinterpret_cast<const char *>(sqlite3_value_text(a[0])));
+  for (char &c : glob) c = c == '%' ? '*' : c == '_' ? '?' : c;
+  sqlite3_result_int(ctx, sqlite3_strglob(glob.c_str(), reinterpret_cast<const char *>(sqlite3_value_text(a[1]))) == 0);
+}
+
+// A client's table with LIKE in its schema, the server's input folder.
+class StoredLikeProgram : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    for (const char *folder : {"in", "out"}) ASSERT_TRUE(QDir(dir.path()).mkdir(QLatin1String(folder)));
+    install(QStringLiteral("client"), 2,
+            QStringLiteral("create table kvd_d30 (id varchar2(32) primary key, name varchar2(80), bem varchar2(80), "
+                           "deleted number(3) default 0, del_date date, del_user number(10), upd_date date);\r\n"
+                           "insert into kvd_s1722 (id, sid, code, bez, in_path, out_path, start_time, s50_sid) "
+                           "values ('P1', 1001, 'S', 'Server', '%1', '%2', '06:00', -1)")
+                .arg(path(QStringLiteral("in")), path(QStringLiteral("out"))));
+  }
+
+  // The server's file of blocks in the client's input folder.
+  void dropFile(const QString &name, const QList<BlockSpec> &blocks) {
+    const QString file = writeBlocks(path(QStringLiteral("in/")) + name, blocks);
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_TRUE(writeMd5File(file));
+  }
+
+  QStringList waiting() const {
+    return QDir(path(QStringLiteral("in"))).entryList({QStringLiteral("*.trp")}, QDir::Files, QDir::Name);
+  }
+
+  // The options of the program's ini, in its user's copy.
+  void writeOptions(const QByteArray &options) {
+    const QString user = path(QStringLiteral("client/user/")) + getUserName();
+    ASSERT_TRUE(QDir().mkpath(user));
+    write(user + QStringLiteral("/syncomat.ini"), "[Options]\n" + options);
+  }
+
+  QStringList protocol(const QString &text) {
+    return rowTexts(QStringLiteral("client"),
+                    QStringLiteral("select bez from kvd_d1722 where bez like '%1%' order by rowid").arg(text));
+  }
+};
+
+// The earlier version wrote the partial index with its LIKE, which counted
+// case: 'lager 2' and 'LAGER 3' are missing from it. The first start
+// rebuilds it, so a file that renames them is imported; the second start
+// rebuilds nothing.
+TEST_F(StoredLikeProgram, AnIndexAnEarlierVersionWroteIsRebuiltOnceAndTakesTheFile) {
+  {
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(database(QStringLiteral("client"))).constData(), &raw), SQLITE_OK);
+    sqlite3_create_function(raw, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, caseCountingLike, nullptr,
+                            nullptr);
+    EXPECT_EQ(sqlite3_exec(raw,
+                           "drop table kvd_d1726; create index kvd_d30_lager on kvd_d30 (id) where name like 'Lager%'; "
+                           "insert into kvd_d30 (id, name) values ('A1', 'Lager 1'), ('A2', 'lager 2'), "
+                           "('A3', 'LAGER 3')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(raw);
+    sqlite3_close(raw);
+  }
+  ASSERT_NE(rowTexts(QStringLiteral("client"), QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+  dropFile(QStringLiteral("REPLI_240307_140000_S_001_001.trp"),
+           {{QStringLiteral("select * from kvd_d30"),
+             {"ID", "NAME", "UPD_DATE"},
+             8,
+             {{"A2", "Halle 2", "07.03.2024 14:00:00"}, {"A3", "Halle 3", "07.03.2024 14:00:00"}}}});
+
+  EXPECT_EQ(runProgram(QStringLiteral("client")), 0) << output.data();
+  EXPECT_EQ(errorRows(QStringLiteral("client")), QStringList()) << output.data();
+  EXPECT_EQ(waiting(), QStringList());
+  EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select name from kvd_d30 order by id")),
+            QStringLiteral("Lager 1,Halle 2,Halle 3"));
+  EXPECT_EQ(rowTexts(QStringLiteral("client"), QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+  EXPECT_EQ(protocol(QStringLiteral("Indizes mit LIKE")),
+            QStringList{QStringLiteral("Indizes mit LIKE neu aufgebaut: kvd_d30_lager")});
+  EXPECT_EQ(rowTexts(QStringLiteral("client"), QStringLiteral("select bez from kvd_d1726")),
+            QStringList{QStringLiteral("Indizes mit LIKE neu aufgebaut: kvd_d30_lager")});
+
+  EXPECT_EQ(runProgram(QStringLiteral("client")), 0) << output.data();
+  EXPECT_EQ(protocol(QStringLiteral("Indizes mit LIKE")).size(), 1);
+  EXPECT_EQ(rowTexts(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d1726")), QStringList{"1"});
+}
+
+// A derived column and a locked row, each a trigger that calls LIKE: a
+// soft delete (mode 5) and a delete with the file's rows (mode 2) run them
+// under the file's limits, and the server's next file follows.
+TEST_F(StoredLikeProgram, TriggersWithLikeRunUnderASoftDeleteAndADelete) {
+  execute(QStringLiteral("client"),
+          QStringLiteral("create trigger kvd_d30_bem after update of name, deleted on kvd_d30 "
+                         "when new.name like 'Lager%' begin update kvd_d30 set bem = 'Lager' where id = new.id; end; "
+                         "create trigger kvd_d30_locked before delete on kvd_d30 when old.name like 'Gesperrt%' "
+                         "begin select raise(abort, 'gesperrt'); end; "
+                         "insert into kvd_d30 (id, name) values ('A1', 'Lager 1'), ('G1', 'Gesperrt 1'), "
+                         "('B1', 'Büro 1')"));
+  dropFile(QStringLiteral("REPLI_240307_140000_S_001_001.trp"),
+           {{QStringLiteral("select * from kvd_d30 where id = 'A1'"), {"ID", "NAME"}, 5, {}},
+            {QStringLiteral("select * from kvd_d30 where id = 'B1'"),
+             {"ID", "NAME", "UPD_DATE"},
+             2,
+             {{"B2", "Büro 2", "07.03.2024 14:00:00"}}}});
+  dropFile(QStringLiteral("REPLI_240307_150000_S_001_001.trp"),
+           {{QStringLiteral("select * from kvd_d30"), {"ID", "NAME", "UPD_DATE"}, 8, {{"N1", "Neu", "07.03.2024 15:00:00"}}}});
+
+  EXPECT_EQ(runProgram(QStringLiteral("client")), 0) << output.data();
+  EXPECT_EQ(errorRows(QStringLiteral("client")), QStringList()) << output.data();
+  EXPECT_EQ(waiting(), QStringList());
+  EXPECT_EQ(query(QStringLiteral("client"),
+                  QStringLiteral("select id || ':' || nvl(bem, '-') || ':' || deleted from kvd_d30 order by id")),
+            QStringLiteral("A1:Lager:-2,B2:-:0,G1:-:0,N1:-:0"));
+}
+
+// A CHECK whose LIKE reads two of the file's values, long texts and
+// patterns that nearly match everywhere: the file fails within its budget
+// with its error row, and the next pass costs no more.
+TEST_F(StoredLikeProgram, ACheckWithLikeOverTheFilesValuesStaysWithinTheFilesBudget) {
+  execute(QStringLiteral("client"),
+          QStringLiteral("create table kvd_d31 (id varchar2(32) primary key, big clob, pat varchar2(32000), "
+                         "deleted number(3) default 0, del_date date, del_user number(10), upd_date date, "
+                         "check (deleted = 0 or big not like pat))"));
+  writeOptions("ImportStatementTimeout=1\nImportFileTimeout=2\n");
+  const QString big(100000, QLatin1Char('a'));
+  const QString pat = QLatin1Char('%') + QString(20000, QLatin1Char('a')) + QStringLiteral("b%");
+  QList<QStringList> rows;
+  for (int i = 1; i <= 4; ++i) rows << QStringList{QStringLiteral("L%1").arg(i), big, pat, QStringLiteral("0")};
+  dropFile(QStringLiteral("REPLI_240307_140000_S_001_001.trp"),
+           {{QStringLiteral("select * from kvd_d31"), {"ID", "BIG", "PAT", "DELETED"}, 8, rows},
+            {QStringLiteral("select * from kvd_d31 where id like 'L%'"), {"ID"}, 5, {}}});
+  for (int pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE(pass);
+    QElapsedTimer took;
+    took.start();
+    EXPECT_EQ(runProgram(QStringLiteral("client")), 1) << output.data();
+    EXPECT_LT(took.elapsed(), 20000 * testSlowdown());
+    EXPECT_FALSE(errorRows(QStringLiteral("client")).isEmpty()) << output.data();
+    EXPECT_EQ(waiting(), QStringList{QStringLiteral("REPLI_240307_140000_S_001_001.trp")});
+  }
+  EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d31 where deleted <> 0")),
+            QStringLiteral("0"));
 }
 
 }  // namespace

@@ -204,8 +204,7 @@ TEST_F(SqliteSchemaFunctions, StatementLikeAsAFunctionComparesCase) {
 }
 
 // Under an import's limits the write table's CHECK constraint, indexes and
-// generated column run their LIKE as well; a view that calls it stays out of
-// reach there, as every call of the engine's own LIKE does.
+// generated column run their LIKE as well, and so does a view that calls it.
 TEST_F(SqliteSchemaFunctions, SchemaLikeOfTheWriteTableRunsUnderLimits) {
   insertName(QStringLiteral("Büro"));
   DbUntrustedLimits limits;
@@ -219,12 +218,59 @@ TEST_F(SqliteSchemaFunctions, SchemaLikeOfTheWriteTableRunsUnderLimits) {
     run(QStringLiteral("update kvd_s01 set name = 'Lager Ost' where name like 'B%'"));
     EXPECT_FALSE(db_.execute(QStringLiteral("update kvd_s01 set name = 'Lager;Ost' where name like 'L%'")));
     EXPECT_NE(error().find("ORA-02290"), std::string::npos) << error();
-    EXPECT_FALSE(db_.prepare(QStringLiteral("select name from kvd_v01")));
-    EXPECT_NE(error().find("function like"), std::string::npos) << error();
+    EXPECT_EQ(first(QStringLiteral("select name from kvd_v01")).toStdString(), "Lager Ost");
   }
   EXPECT_EQ(first(QStringLiteral("select count(*) from kvd_v01")), QStringLiteral("1"));
   EXPECT_EQ(first(QStringLiteral("select sum(lager) from kvd_s01")), QStringLiteral("1"));
   EXPECT_EQ(rawFirst("PRAGMA integrity_check"), "ok");
+}
+
+// LIKE as an earlier version answered it: with case counting (GLOB's
+// answer for the plain patterns of the tests).
+void caseCountingLike(sqlite3_context *ctx, int, sqlite3_value **a) {
+  std::string glob(reinterpret_cast<const char *>(sqlite3_value_text(a[0])));
+  for (char &c : glob) c = c == '%' ? '*' : c == '_' ? '?' : c;
+  sqlite3_result_int(ctx, sqlite3_strglob(glob.c_str(), reinterpret_cast<const char *>(sqlite3_value_text(a[1]))) == 0);
+}
+
+// What a LIKE that counted case stored (an earlier version's) is rebuilt
+// inside the caller's transaction: the indexes that call LIKE or stand on
+// a table with LIKE in a generated column, and a stored generated column,
+// whose rows are written again without firing their triggers, which stay.
+TEST_F(SqliteSchemaFunctions, WhatACaseCountingLikeStoredIsRebuilt) {
+  sqlite3 *raw = openRaw();
+  sqlite3_create_function(raw, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, caseCountingLike, nullptr,
+                          nullptr);
+  ASSERT_EQ(sqlite3_exec(raw,
+                         "CREATE TABLE kvd_s02 (id INTEGER PRIMARY KEY, name TEXT,"
+                         " lager INTEGER GENERATED ALWAYS AS (name LIKE 'lager%') STORED);"
+                         "CREATE INDEX kvd_s02_lager ON kvd_s02 (id) WHERE name LIKE 'Lager%';"
+                         "CREATE INDEX kvd_s02_g ON kvd_s02 (lager);"
+                         "CREATE INDEX kvd_s02_name ON kvd_s02 (name);"
+                         "CREATE TABLE kvd_s03 (id INTEGER PRIMARY KEY, name TEXT CHECK (name NOT LIKE '%;%'));"
+                         "CREATE INDEX kvd_s03_name ON kvd_s03 (name);"
+                         "CREATE TABLE kvd_fired (n INTEGER);"
+                         "CREATE TRIGGER kvd_s02_u AFTER UPDATE ON kvd_s02 BEGIN INSERT INTO kvd_fired VALUES (1); END;"
+                         "INSERT INTO kvd_s02 (name) VALUES ('Lager 1'), ('lager 2'), ('LAGER 3'), ('Büro');"
+                         "INSERT INTO kvd_s01 (name) VALUES ('lager 4');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(raw);
+  sqlite3_close(raw);
+  ASSERT_NE(rawFirst("PRAGMA integrity_check"), "ok");
+
+  ASSERT_TRUE(db_.beginTransaction()) << error();
+  QStringList indexes, tables;
+  ASSERT_TRUE(db_.rebuildStoredLike(indexes, tables)) << error();
+  ASSERT_TRUE(db_.commit()) << error();
+  EXPECT_EQ(indexes.join(QLatin1Char(',')), QStringLiteral("kvd_s01_lager,kvd_s01_l,kvd_s02_lager,kvd_s02_g,kvd_s02_name"));
+  EXPECT_EQ(tables, QStringList{QStringLiteral("kvd_s02")});
+  EXPECT_EQ(rawFirst("PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(rawFirst("select sum(lager) from kvd_s02"), "3");
+  EXPECT_EQ(rawFirst("select count(*) from kvd_fired"), "0");
+  EXPECT_EQ(rawFirst("select count(*) from sqlite_master where type = 'trigger'"), "2");
+  run(QStringLiteral("update kvd_s02 set name = 'Halle' where name = 'lager 2'"));
+  EXPECT_EQ(first(QStringLiteral("select count(*) from kvd_fired")), QStringLiteral("1"));
 }
 
 // The registered functions that depend on their arguments alone may stand

@@ -331,26 +331,28 @@ TEST_F(SqliteUntrusted, LikeUsesTheIndexOutsideTheScopeAndAnswersAlikeInside) {
   EXPECT_EQ(runs, 1);
 }
 
-// The engine's own LIKE answers in one call, which the budget cannot stop:
-// under limits no spelling reaches it, not one the rewrite does not read
-// as the operator (a quoted function name), also where the limits list
-// "like" as an import's do. The operator itself stays the bounded one.
-TEST_F(SqliteUntrusted, EngineLikeIsOutOfReachUnderLimitsInEverySpelling) {
+// LIKE stays within the budget under limits in every spelling: the
+// operator (the bounded nmq_like), and like() called by a quoted name,
+// which the rewrite does not read as the operator and which reaches the
+// registered like() with the engine's answers: a pattern whose runs between
+// "%" nearly match everywhere costs text x pattern, and the budget stops
+// it, also where the limits list "like" as an import's do.
+TEST_F(SqliteUntrusted, LikeStaysWithinTheBudgetUnderLimitsInEverySpelling) {
   run("update kvd_t01 set name = replace(hex(zeroblob(100000)), '0', 'a') where id = 'k1'");
   limits_.functions << QStringLiteral("like") << QStringLiteral("lpad");
   limits_.textLimitBytes = 32767;
   limits_.timeoutMs = 200;
   DbUntrustedScope scope(db_, limits_);
   const QString pattern = QStringLiteral("'%' || lpad('a', 10000, 'a') || 'b%'");
-  for (const QString &where : {QStringLiteral("\"like\"(%1, name)").arg(pattern),
+  for (const QString &where : {QStringLiteral("name like ") + pattern, QStringLiteral("\"like\"(%1, name)").arg(pattern),
                                QStringLiteral("\"LIKE\"(%1, name, '!')").arg(pattern)}) {
     SCOPED_TRACE(where.toStdString());
-    EXPECT_FALSE(db_.prepare(QStringLiteral("select id from kvd_t01 where ") + where));
-    EXPECT_EQ(db_.lastError().code, 1031);
-    EXPECT_TRUE(db_.lastError().text.contains(QStringLiteral("function like"))) << db_.lastError().text.toStdString();
+    QElapsedTimer took;
+    took.start();
+    EXPECT_FALSE(db_.execute(QStringLiteral("select id from kvd_t01 where ") + where));
+    EXPECT_TRUE(db_.lastError().isTimeout()) << db_.lastError().text.toStdString();
+    EXPECT_LT(took.elapsed(), 1000 * testSlowdown());
   }
-  EXPECT_FALSE(db_.execute(QStringLiteral("select id from kvd_t01 where name like ") + pattern));
-  EXPECT_TRUE(db_.lastError().isTimeout()) << db_.lastError().text.toStdString();
 }
 
 // ---- The text limit and the bounds of one call ----------------------------------

@@ -1,0 +1,135 @@
+// Rebuilding what a database file stores as LIKE answered when it was
+// written.
+#include "platform/db/sqlite_stored_like.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <sqlite3.h>
+#include <vector>
+
+namespace {
+
+using Row = QStringList;
+
+// The rows of sql with binds bound to ?1, ?2, ... as texts; SQLite's
+// result code.
+int query(sqlite3 *db, const char *sql, const QStringList &binds, std::vector<Row> &rows) {
+  sqlite3_stmt *st = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+  for (int i = 0; rc == SQLITE_OK && i < binds.size(); ++i) {
+    const QByteArray utf8 = binds[i].toUtf8();
+    rc = sqlite3_bind_text(st, i + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+  }
+  while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+    Row row;
+    for (int c = 0; c < sqlite3_column_count(st); ++c)
+      row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+    rows.push_back(row);
+    rc = SQLITE_OK;
+  }
+  sqlite3_finalize(st);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int run(sqlite3 *db, const QString &sql) { return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr); }
+
+QString quoted(const QString &name) { return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
+
+bool callsLike(const QString &definition) {
+  static const QRegularExpression like(QStringLiteral("\\blike\\b"), QRegularExpression::CaseInsensitiveOption);
+  return like.match(definition).hasMatch();
+}
+
+// A table with LIKE in its definition and generated columns: the column a
+// rewrite of its rows sets to itself (none of a foreign key, where it has
+// one, so no parent is looked up), and whether any generated column is
+// stored.
+struct GeneratedTable {
+  QString name;
+  QString column;
+  bool stored = false;
+};
+
+int readGenerated(sqlite3 *db, const QString &table, GeneratedTable &out) {
+  std::vector<Row> columns, keys;
+  const QString quotedTable = quoted(table);
+  int rc = query(db, ("PRAGMA main.table_xinfo(" + quotedTable + ")").toUtf8().constData(), {}, columns);
+  if (rc == SQLITE_OK) rc = query(db, ("PRAGMA main.foreign_key_list(" + quotedTable + ")").toUtf8().constData(), {}, keys);
+  QSet<QString> childColumns;
+  for (const Row &key : keys) childColumns.insert(key.value(3).toLower());
+  out.name = table;
+  bool generated = false;
+  // table_xinfo: cid, name, type, notnull, dflt_value, pk, hidden (2
+  // virtual, 3 stored generated).
+  for (const Row &column : columns) {
+    const int hidden = column.value(6).toInt();
+    generated = generated || hidden == 2 || hidden == 3;
+    out.stored = out.stored || hidden == 3;
+    if (hidden != 0) continue;
+    if (out.column.isEmpty() || (childColumns.contains(out.column.toLower()) && !childColumns.contains(column.value(1).toLower())))
+      out.column = column.value(1);
+  }
+  if (!generated) out.name.clear();
+  return rc;
+}
+
+// Every row of table written again as it is, its triggers dropped meanwhile.
+int recompute(sqlite3 *db, const GeneratedTable &table) {
+  std::vector<Row> triggers;
+  int rc = query(db,
+                 "SELECT name, sql FROM main.sqlite_master WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE "
+                 "AND sql IS NOT NULL ORDER BY rowid",
+                 {table.name}, triggers);
+  for (size_t i = 0; rc == SQLITE_OK && i < triggers.size(); ++i)
+    rc = run(db, QStringLiteral("DROP TRIGGER main.") + quoted(triggers[i][0]));
+  if (rc == SQLITE_OK)
+    rc = run(db, QStringLiteral("UPDATE main.%1 SET %2 = %2").arg(quoted(table.name), quoted(table.column)));
+  for (size_t i = 0; rc == SQLITE_OK && i < triggers.size(); ++i) rc = run(db, triggers[i][1]);
+  return rc;
+}
+
+}  // namespace
+
+int rebuildStoredLike(sqlite3 *db, SqliteStoredLike &rebuilt, QString *error) {
+  std::vector<Row> objects;
+  int rc = query(db,
+                 "SELECT type, name, tbl_name, sql FROM main.sqlite_master WHERE type IN ('table', 'index') "
+                 "ORDER BY rowid",
+                 {}, objects);
+  std::vector<GeneratedTable> generated;
+  QSet<QString> generatedNames;
+  for (size_t i = 0; rc == SQLITE_OK && i < objects.size(); ++i) {
+    const Row &o = objects[i];
+    if (o[0] != QLatin1String("table") || !callsLike(o[3])) continue;
+    GeneratedTable table;
+    rc = readGenerated(db, o[1], table);
+    if (table.name.isEmpty()) continue;
+    generated.push_back(table);
+    generatedNames.insert(table.name.toLower());
+  }
+  // The indexes first, so the rewrite of the rows finds each row's entries
+  // where the engine's LIKE looks for them. The rewrite keeps up only the
+  // indexes of the column it sets, so those of a table whose stored
+  // columns it computed again are rebuilt once more after it.
+  QSet<QString> recomputed;
+  const auto reindex = [&](bool again) {
+    for (size_t i = 0; rc == SQLITE_OK && i < objects.size(); ++i) {
+      const Row &o = objects[i];
+      if (o[0] != QLatin1String("index")) continue;
+      const QString table = o[2].toLower();
+      if (again ? !recomputed.contains(table) : !(callsLike(o[3]) || generatedNames.contains(table))) continue;
+      rc = run(db, QStringLiteral("REINDEX main.") + quoted(o[1]));
+      if (rc == SQLITE_OK && !again) rebuilt.indexes << o[1];
+    }
+  };
+  reindex(false);
+  for (size_t i = 0; rc == SQLITE_OK && i < generated.size(); ++i) {
+    if (!generated[i].stored) continue;
+    rc = recompute(db, generated[i]);
+    if (rc == SQLITE_OK) rebuilt.tables << generated[i].name;
+    recomputed.insert(generated[i].name.toLower());
+  }
+  reindex(true);
+  if (rc != SQLITE_OK && error) *error = QString::fromUtf8(sqlite3_errmsg(db));
+  return rc;
+}

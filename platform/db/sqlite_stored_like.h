@@ -1,0 +1,27 @@
+// What a database file of the embedded engine stores as LIKE answered when
+// it was written: index entries and stored generated columns. An earlier
+// version of the data layer answered LIKE with case counting, the engine's
+// LIKE does not; what that version stored is computed again.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct sqlite3;
+
+// What rebuildStoredLike rebuilt, by name as the schema writes it.
+struct SqliteStoredLike {
+  QStringList indexes;  // indexes rebuilt
+  QStringList tables;   // tables whose stored generated columns were computed again
+};
+
+// Inside the caller's open transaction: rebuilds every index whose
+// definition calls LIKE, and every index (its constraints' too) of a table
+// with a generated column and LIKE in its definition; then computes the
+// stored generated columns of such a table again, each row rewritten as it
+// is, its triggers dropped meanwhile and made again after it (so none
+// fires), and its indexes rebuilt after it. LIKE counts as called where the word
+// stands in the definition (also in a literal: one rebuild too many costs
+// time only). SQLite's result code; *error the engine's message when it
+// failed.
+int rebuildStoredLike(sqlite3 *db, SqliteStoredLike &rebuilt, QString *error);
