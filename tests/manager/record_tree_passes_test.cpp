@@ -492,18 +492,28 @@ class RecordTreeRelay : public RecordTreeInstallations {
     }
   }
 
+  // A side adds a detail under R1 at 09:50, or changes R1's name at a time.
+  void addDetail(const char *side, const char *id, const char *text) {
+    exec(QLatin1String(side), QStringLiteral("insert into kvd_d41 (id, d40_id, text, upd_date) values ('%1', 'R1', "
+                                             "'%2', to_date('10.03.2031 09:50', 'dd.mm.yyyy hh24:mi'))")
+                                  .arg(QLatin1String(id), QString::fromUtf8(text)));
+  }
+  void changeRoot(const char *side, const char *name, const char *time) {
+    exec(QLatin1String(side), QStringLiteral("update kvd_d40 set name = '%1', upd_date = to_date('10.03.2031 %2', "
+                                             "'dd.mm.yyyy hh24:mi') where id = 'R1'")
+                                  .arg(QString::fromUtf8(name), QLatin1String(time)));
+  }
+
   static constexpr const char *kSides[] = {"server", "nord", "sued"};
 };
 
 // K01_Nord adds D3; the server passes before and after K01_Nord's file
 // comes in; K02_Sued, which never had D3, changes the root meanwhile.
 TEST_F(RecordTreeRelay, ADetailTheServerPassesOnAfterTheOtherClientChangedTheRootStays) {
-  exec(QStringLiteral("nord"), QStringLiteral("insert into kvd_d41 (id, d40_id, text, upd_date) values ('D3', 'R1', "
-                                              "'drei N', to_date('10.03.2031 09:50', 'dd.mm.yyyy hh24:mi'))"));
+  addDetail("nord", "D3", "drei N");
   passAt("server", "09:55:00");
   passAt("nord", "10:00:00");
-  exec(QStringLiteral("sued"), QStringLiteral("update kvd_d40 set name = 'Wurzel Süd', upd_date = "
-                                              "to_date('10.03.2031 10:02', 'dd.mm.yyyy hh24:mi') where id = 'R1'"));
+  changeRoot("sued", "Wurzel Süd", "10:02");
   passAt("sued", "10:03:00");
   passAt("server", "10:05:00");
   expectEverySideAfterTwoRounds(20, "Wurzel Süd", "D1:0,D2:0,D3:0");
@@ -513,12 +523,10 @@ TEST_F(RecordTreeRelay, ADetailTheServerPassesOnAfterTheOtherClientChangedTheRoo
 // takes K02_Sued's file with D5; K01_Nord changes the root before the
 // server's next run to it.
 TEST_F(RecordTreeRelay, ADetailTheServerTookAfterItsRunToTheOtherClientStays) {
-  exec(QStringLiteral("sued"), QStringLiteral("insert into kvd_d41 (id, d40_id, text, upd_date) values ('D5', 'R1', "
-                                              "'fünf S', to_date('10.03.2031 09:50', 'dd.mm.yyyy hh24:mi'))"));
+  addDetail("sued", "D5", "fünf S");
   passAt("sued", "10:00:00");
   passAt("server", "10:05:00");
-  exec(QStringLiteral("nord"), QStringLiteral("update kvd_d40 set name = 'Wurzel Nord', upd_date = "
-                                              "to_date('10.03.2031 10:07', 'dd.mm.yyyy hh24:mi') where id = 'R1'"));
+  changeRoot("nord", "Wurzel Nord", "10:07");
   passAt("nord", "10:08:00");
   passAt("server", "10:10:00");
   expectEverySideAfterTwoRounds(20, "Wurzel Nord", "D1:0,D2:0,D5:0");
