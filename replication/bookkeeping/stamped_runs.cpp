@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "data/db_utils.h"
-#include "data/statements.h"
 #include "platform/clock.h"
 #include "platform/db/db_driver.h"
 #include "replication/bookkeeping/installation_upgrade.h"
