@@ -96,9 +96,10 @@ class TSyncomatCore : public QObject {
   bool ReplicateParticipant(bool force, bool information, int kind, TDateTime passTime);
   // The lock a pass takes; a terminate run takes it before its start.
   TPassLock &PassLock() { return passLock_; }
-  // The days the folder import's entries stay in the import log: the key
-  // ImportLogDays of section Options of the program ini, a whole number of
-  // at least 1; 400 otherwise.
+  // The days the folder import's entries stay in the import log, and the
+  // participants' stamped runs and the notes of imported tree details with
+  // them: the key ImportLogDays of section Options of the program ini, a
+  // whole number of at least 1; 400 otherwise.
   int ImportLogDays();
   void ComputeNextReplication();
   void ShowStatus(const QString &text);
@@ -181,8 +182,9 @@ class TSyncomatCore : public QObject {
   // Before a pass: tries again to bring the database up to date when the
   // start could not; False, said, while it cannot.
   bool databaseReady();
-  // Removes the folder import's entries older than ImportLogDays; a failure
-  // is an error row, and the pass goes on.
+  // Removes the folder import's entries and the notes of imported tree
+  // details older than ImportLogDays; a failure is an error row, and the
+  // pass goes on.
   void pruneImportLogAtPass();
   // False when the start must end (the box has said why).
   bool standAloneStart();

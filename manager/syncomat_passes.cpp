@@ -191,7 +191,8 @@ bool TSyncomatCore::stampAndPublish(TDateTime passTime, TDateTime &next) {
   const auto keep = [&](QString &error) {
     // A participant without an output folder was sent nothing.
     return exportFrom_ == 0.0 ||
-           keepStampedRun(connection_.get(), code, {passTime, outbox_.Marker(), exportFrom_}, error);
+           keepStampedRun(connection_.get(), code, {passTime, outbox_.Marker(), exportFrom_}, ImportLogDays(),
+                          error);
   };
   if (!saveStamp(keep, reason)) {
     faultPoint("stamp-failed");

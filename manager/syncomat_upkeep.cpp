@@ -1,10 +1,12 @@
 // What an installation that runs for years needs at its start and at each
 // pass: its database brought up to the tables and indexes the program reads
-// and writes, and the import log's entries kept only for their retention.
+// and writes, and the import log's entries and the notes of imported tree
+// details kept only for their retention.
 #include "foundation/message_output.h"
 #include "manager/syncomat_core.h"
 #include "replication/bookkeeping/import_log.h"
 #include "replication/bookkeeping/installation_upgrade.h"
+#include "replication/bookkeeping/tree_detail_notes.h"
 
 namespace {
 
@@ -59,4 +61,8 @@ void TSyncomatCore::pruneImportLogAtPass() {
   QString error;
   if (!pruneImportLog(connection_.get(), ImportLogDays(), error))
     WriteProtocol(QStringLiteral("Das Import-Protokoll konnte nicht bereinigt werden."), error, true, QString());
+  // The notes of tree details last as long as the runs they are judged by.
+  if (!pruneTreeDetailNotes(connection_.get(), ImportLogDays(), error))
+    WriteProtocol(QStringLiteral("Die Vermerke der importierten Positionen konnten nicht bereinigt werden."), error,
+                  true, QString());
 }

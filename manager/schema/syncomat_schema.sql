@@ -99,11 +99,12 @@ create table kvd_d1723 (
 -- Each export reads, and each pass prunes, the entries from a time on.
 create index kvd_d1723_ins_date on kvd_d1723 (ins_date);
 
--- The last few runs that stamped each participant (code): the stamp the
--- run set (run_time), the identity of the installation that staged its
--- copies in the output folder (staged_by) and the lower bound of its
--- export's date restriction (export_from). Written in the transaction that
--- saves the stamp, the participant's older runs removed in the same step.
+-- The runs that stamped each participant (code) in the last ImportLogDays
+-- days, the last three at least: the stamp the run set (run_time), the
+-- identity of the installation that staged its copies in the output folder
+-- (staged_by) and the lower bound of its export's date restriction
+-- (export_from). Written in the transaction that saves the stamp, the
+-- participant's older runs removed in the same step.
 -- A participant's next run publishes another identity's staged copies only
 -- where this table says that identity staged the stamped run; an import
 -- keeps the details of a record tree that these exports may not have
@@ -131,6 +132,30 @@ create index kvd_d1724_code on kvd_d1724 (code, run_time);
 -- the stamp's second count as theirs.
 insert into kvd_d1724 (id, code, run_time)
 select id, trim(code), last_repli from kvd_s1722 where last_repli is not null;
+
+-- When an import last wrote each detail row of a record tree (tab: the
+-- table in lower case, row_key: the row's key), written in the import's
+-- transaction. A detail that this installation had only from then on
+-- cannot have reached a participant with an earlier run; the program
+-- removes a note after ImportLogDays days, as it removes old runs.
+create table kvd_d1725 (
+  id varchar2(32) primary key,
+  tab varchar2(40),
+  row_key varchar2(80),
+  written date,
+  deleted number(3) default 0,
+  mandant number(10) default -1,
+  ins_user number(10),
+  ins_date date,
+  upd_user number(10),
+  upd_date date,
+  del_user number(10),
+  del_date date
+);
+
+create unique index kvd_d1725_row on kvd_d1725 (tab, row_key);
+
+create index kvd_d1725_written on kvd_d1725 (written);
 
 -- One row once the program has rebuilt what an earlier version stored by
 -- its own LIKE, which counted case (indexes and stored generated columns

@@ -65,33 +65,35 @@ bool nextExportBound(TnmqCustomConnection *connection, const QString &participan
 
 bool TExportsToParticipant::Read(TnmqCustomConnection *connection, const QString &participant, bool insertDates,
                                  QString &error) {
-  TDateTime last = 0.0;
-  QList<TStampedRun> runs;
-  QList<LateRows> late;
-  if (!readLastRepli(connection, participant, last, error) || !readStampedRuns(connection, participant, runs, error) ||
-      !readLateRows(connection, insertDates, late, error))
+  connection_ = connection;
+  participant_ = participant.trimmed();
+  QList<TStampedRun> latest;
+  late_.clear();
+  if (!readLastRepli(connection, participant_, lastRepli_, error) ||
+      !readStampedRuns(connection, participant_, latest, error, 1) || !readLateRows(connection, insertDates, late_, error))
     return false;
-  QList<TDateTime> starts;
-  for (const TStampedRun &run : std::as_const(runs))
-    if (validDate(run.runTime) != 0.0) starts << run.runTime;
-  if (starts.isEmpty() && last != 0.0) starts << last;
-  Set(std::move(starts), std::move(late));
+  runsKept_ = !latest.isEmpty();
   return true;
 }
 
-void TExportsToParticipant::Set(QList<TDateTime> starts, QList<LateRows> late) {
-  starts_ = std::move(starts);
-  std::sort(starts_.begin(), starts_.end(), [](TDateTime a, TDateTime b) { return double(a) < double(b); });
-  late_ = std::move(late);
+TDateTime TExportsToParticipant::hadFrom(TDateTime change, TDateTime noted) const {
+  TDateTime had = std::max(double(change), double(noted));
+  for (const LateRows &rows : late_)
+    if (rows.from <= change && rows.written > had) had = rows.written;
+  return had;
 }
 
-bool TExportsToParticipant::SentBy(TDateTime change, TDateTime moment) const {
-  if (starts_.isEmpty()) return false;
-  TDateTime written = change;
-  for (const LateRows &rows : late_)
-    if (rows.from <= change && rows.written > written) written = rows.written;
-  const auto first = std::find_if(starts_.begin(), starts_.end(), [written](TDateTime start) { return start > written; });
+bool TExportsToParticipant::SentBy(TDateTime change, TDateTime noted, TDateTime moment, bool &sent, QString &error) {
+  sent = false;
+  const TDateTime had = hadFrom(change, noted);
+  TDateTime first = 0.0;
+  if (runsKept_) {
+    if (!firstStampedRunAfter(connection_, participant_, had, first, error)) return false;
+  } else if (lastRepli_ > had) {
+    first = lastRepli_;
+  }
   // A first kept run after the moment leaves open whether an earlier one,
   // no longer kept, carried the row by then: it stays.
-  return first != starts_.end() && *first <= moment;
+  sent = first != 0.0 && first <= moment;
+  return true;
 }

@@ -25,11 +25,13 @@ bool nextExportBound(TnmqCustomConnection *connection, const QString &participan
                      TDateTime &bound, QString &error);
 
 // What this installation sent a participant, as far as it keeps it: the
-// start of each kept export run to it (stamped_runs.h; where none is kept,
-// as on an installation stamped by an earlier version, its last
-// replication) and the entries of rows imports wrote late (imported_changes.h),
-// which may have come in after a run although their change lies before it.
-// It answers whether a row of this side can have reached the participant
+// start of each kept export run to it (stamped_runs.h, the runs of the
+// last ImportLogDays days; where none is kept, as on an installation
+// stamped by an earlier version, its last replication), the entries of
+// rows imports wrote late (imported_changes.h), which may have come in
+// after a run although their change lies before it, and when an import
+// last wrote a detail of a record tree here (tree_detail_notes.h). It
+// answers whether a row of this side can have reached the participant
 // before a moment, so that the participant's file that lacks it dropped it.
 class TExportsToParticipant {
  public:
@@ -39,24 +41,29 @@ class TExportsToParticipant {
     TDateTime from = 0.0, written = 0.0;
   };
 
-  // Reads the participant's runs and the late entries (of inserts where
-  // insertDates: the export selects by ins_date). False with the reason in
-  // error when the participant's row, its runs or the entries could not be
-  // read.
+  // Reads the participant's last replication, whether runs of it are
+  // kept, and the late entries (of inserts where insertDates: the export
+  // selects by ins_date). False with the reason in error when the
+  // participant's row, its runs or the entries could not be read.
   bool Read(TnmqCustomConnection *connection, const QString &participant, bool insertDates, QString &error);
 
-  // Whether a row of latest change `change` went to the participant with
-  // an export that started at or before `moment`: the first run that
-  // started after the row was written here (an export carries what
-  // changed before its start) started by then. A row older than every run
-  // kept counts as sent only where the first kept run started by then. A
-  // row written after the last run has not gone; nothing has before the
-  // first replication.
-  bool SentBy(TDateTime change, TDateTime moment) const;
+  // Whether a row of latest change `change`, last written here by an
+  // import at `noted` (0: none noted), went to the participant with an
+  // export that started at or before `moment`: the first run that started
+  // after this side had the row (an export carries what this side held at
+  // its start) started by then. A row had before every run kept counts as
+  // sent only where the first kept run started by then; one had after the
+  // last run has not gone; nothing has before the first replication.
+  // False with the database's reason in error.
+  bool SentBy(TDateTime change, TDateTime noted, TDateTime moment, bool &sent, QString &error);
 
  private:
-  void Set(QList<TDateTime> starts, QList<LateRows> late);
+  // When this side had the row at the latest.
+  TDateTime hadFrom(TDateTime change, TDateTime noted) const;
 
-  QList<TDateTime> starts_;  // ascending
+  TnmqCustomConnection *connection_ = nullptr;
+  QString participant_;
+  bool runsKept_ = false;
+  TDateTime lastRepli_ = 0.0;  // the one run known where none is kept
   QList<LateRows> late_;
 };

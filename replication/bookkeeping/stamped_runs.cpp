@@ -4,18 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
-#include "data/apply_updates.h"
-#include "data/data_request.h"
 #include "data/db_utils.h"
-#include "data/temp_datasource.h"
-#include "foundation/context_values.h"
-#include "foundation/date_routines.h"
 #include "platform/clock.h"
-#include "platform/dataset/dataset.h"
-#include "platform/dataset/field.h"
+#include "platform/db/db_driver.h"
 #include "replication/bookkeeping/installation_upgrade.h"
+#include "replication/bookkeeping/own_table_queries.h"
 
 namespace {
 
@@ -24,89 +18,84 @@ const QString kTable = QStringLiteral("kvd_d1724");
 // Stamps hold whole seconds.
 bool sameSecond(TDateTime a, TDateTime b) { return std::abs(double(a) - double(b)) < 0.5 / 86400.0; }
 
-TDateTime fieldDate(const TDataSet *row, const QString &name) {
-  const TField *field = row->FindField(name);
-  return field && !field->IsNull() ? validDate(field->AsDateTime()) : TDateTime(0.0);
+QString dateSql(TnmqCustomConnection *connection, const char *name) {
+  return boundDateTimeSql(connection, QLatin1String(name));
 }
 
-TStampedRun runOf(const TDataSet *row) {
-  return {fieldDate(row, QStringLiteral("run_time")), row->FieldByName(QStringLiteral("staged_by"))->AsString(),
-          fieldDate(row, QStringLiteral("export_from"))};
-}
-
-// The participant's kept runs, the latest first, read into ds (whose
-// changes then save them: dates travel as bound values, in no dialect's
-// words). False with the reason in error.
-bool requestRuns(TnmqCustomConnection *connection, TnmqDatasource *ds, const QString &code, QString &error) {
-  if (!ensureInstallationTable(connection, kTable, error)) return false;
-  const QuietRequests quiet;
-  if (data_request_bound(connection, ds,
-                         QStringLiteral("select * from ") + kTable +
-                             QStringLiteral(" where code = :code order by run_time desc"),
-                         QStringLiteral("Gestempelte Läufe des Teilnehmers"), QStringList{code.trimmed()}) == 0)
-    return true;
-  error = gloParamStr("GloReconcileText");
-  return false;
-}
-
-bool saveRuns(TnmqCustomConnection *connection, TnmqDatasource *ds, QString &error) {
-  const QuietRequests quiet;
-  if (apply_updates_ds(connection, ds, false) == 0) return true;
-  error = gloParamStr("GloReconcileText");
-  return false;
-}
-
-// Removes the rows whose run keep answers False for, each row asked once
-// in their order: a delete moves to the next row, or to the one before
-// where it removed the last.
-void removeRuns(TDataSet *rows, const std::function<bool(const TStampedRun &)> &keep) {
-  const int count = rows->RecordCount();
-  rows->First();
-  for (int row = 0; row < count; ++row) {
-    if (keep(runOf(rows)))
-      rows->Next();
-    else
-      rows->Delete();
-  }
+// A statement on the participant's runs with its code and one date bound;
+// false with the reason in error.
+bool runsStatement(TnmqCustomConnection *connection, const QString &sql, const QString &code, TDateTime date,
+                   QString &error) {
+  return runOwnStatement(connection, sql, {{QStringLiteral("C"), code.trimmed()}, {QStringLiteral("D"), boundDateText(date)}},
+                         error) != nullptr;
 }
 
 }  // namespace
 
 bool readStampedRuns(TnmqCustomConnection *connection, const QString &code, QList<TStampedRun> &runs,
-                     QString &error) {
+                     QString &error, int latest) {
   runs.clear();
-  TempDatasource ds(connection);
-  if (!requestRuns(connection, ds.get(), code, error)) return false;
-  for (ds->first(); !ds->eof(); ds->next()) runs << runOf(ds->DataSet());
+  if (!ensureInstallationTable(connection, kTable, error)) return false;
+  // The index on (code, run_time) gives them in order: only those read are fetched.
+  const std::unique_ptr<DbStatement> st =
+      runOwnStatement(connection,
+                      QStringLiteral("select run_time, staged_by, export_from from ") + kTable +
+                          QStringLiteral(" where code = :C order by run_time desc"),
+                      {{QStringLiteral("C"), code.trimmed()}}, error);
+  if (!st) return false;
+  while (runs.size() < latest && st->next())
+    runs << TStampedRun{driverDate(st->value(0)), st->value(1).toText(), driverDate(st->value(2))};
   return true;
 }
 
-bool keepStampedRun(TnmqCustomConnection *connection, const QString &code, const TStampedRun &run, QString &error) {
-  TempDatasource ds(connection);
-  if (!requestRuns(connection, ds.get(), code, error)) return false;
-  // The run's own second once, beside the latest others up to the number kept.
-  int kept = 1;
-  removeRuns(ds->DataSet(), [&](const TStampedRun &other) {
-    return !sameSecond(other.runTime, run.runTime) && kept++ < kKeptStampedRuns;
-  });
-  const bool written = ds->append() && ds->asString(QStringLiteral("id"), NewGuidString()) &&
-                       ds->asString(QStringLiteral("code"), code.trimmed()) &&
-                       ds->asDateTime(QStringLiteral("run_time"), run.runTime) &&
-                       ds->asString(QStringLiteral("staged_by"), run.stagedBy, true) &&
-                       ds->asDateTime(QStringLiteral("export_from"), run.exportFrom, true) &&
-                       ds->asDateTime(QStringLiteral("ins_date"), Now()) && ds->post();
-  if (!written) {
-    error = QStringLiteral("Der Lauf konnte nicht vermerkt werden.");
+bool keepStampedRun(TnmqCustomConnection *connection, const QString &code, const TStampedRun &run, int keptDays,
+                    QString &error) {
+  if (!ensureInstallationTable(connection, kTable, error)) return false;
+  // The run's own second once.
+  if (!forgetStampedRun(connection, code, run.runTime, error)) return false;
+  const QString insert = QStringLiteral("insert into ") + kTable +
+                         QStringLiteral(" (id, code, run_time, staged_by, export_from, ins_date) values (:I, :C, ") +
+                         dateSql(connection, "R") + QStringLiteral(", :S, ") + dateSql(connection, "E") +
+                         QStringLiteral(", ") + dateSql(connection, "N") + QStringLiteral(")");
+  if (!runOwnStatement(connection, insert,
+                       {{QStringLiteral("I"), NewGuidString()},
+                        {QStringLiteral("C"), code.trimmed()},
+                        {QStringLiteral("R"), boundDateText(run.runTime)},
+                        {QStringLiteral("S"), run.stagedBy.isEmpty() ? QString() : run.stagedBy},
+                        {QStringLiteral("E"), boundDateText(run.exportFrom)},
+                        {QStringLiteral("N"), boundDateText(Now())}},
+                       error)) {
+    error = QStringLiteral("Der Lauf konnte nicht vermerkt werden.\r\n") + error;
     return false;
   }
-  return saveRuns(connection, ds.get(), error);
+  // The older go, unless they are among the last few.
+  QList<TStampedRun> last;
+  if (!readStampedRuns(connection, code, last, error)) return false;
+  if (last.size() < kKeptStampedRuns) return true;
+  const TDateTime before = std::min(double(run.runTime - keptDays), double(last.last().runTime));
+  return runsStatement(connection,
+                       QStringLiteral("delete from ") + kTable + QStringLiteral(" where code = :C and run_time < ") +
+                           dateSql(connection, "D"),
+                       code, before, error);
 }
 
 bool forgetStampedRun(TnmqCustomConnection *connection, const QString &code, TDateTime runTime, QString &error) {
-  TempDatasource ds(connection);
-  if (!requestRuns(connection, ds.get(), code, error)) return false;
-  removeRuns(ds->DataSet(), [runTime](const TStampedRun &run) { return !sameSecond(run.runTime, runTime); });
-  return saveRuns(connection, ds.get(), error);
+  if (!ensureInstallationTable(connection, kTable, error)) return false;
+  return runsStatement(connection,
+                       QStringLiteral("delete from ") + kTable + QStringLiteral(" where code = :C and run_time = ") +
+                           dateSql(connection, "D"),
+                       code, runTime, error);
+}
+
+bool firstStampedRunAfter(TnmqCustomConnection *connection, const QString &code, TDateTime moment,
+                          TDateTime &first, QString &error) {
+  first = 0.0;
+  if (!ensureInstallationTable(connection, kTable, error)) return false;
+  return queryFirstDate(connection,
+                        QStringLiteral("select min(run_time) from ") + kTable +
+                            QStringLiteral(" where code = :C and run_time > ") + dateSql(connection, "D"),
+                        {{QStringLiteral("C"), code.trimmed()}, {QStringLiteral("D"), boundDateText(moment)}}, first,
+                        error);
 }
 
 const TStampedRun *stampingRun(const QList<TStampedRun> &runs, TDateTime stamp) {

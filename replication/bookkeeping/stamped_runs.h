@@ -1,7 +1,7 @@
-// The last few runs that stamped each participant, as the installation
-// keeps them in its table kvd_d1724: the stamp a run set, the identity of
-// the installation that staged its copies in the output folder, and the
-// lower bound of its export's date restriction.
+// The runs that stamped each participant, as the installation keeps them
+// in its table kvd_d1724: the stamp a run set, the identity of the
+// installation that staged its copies in the output folder, and the lower
+// bound of its export's date restriction.
 //
 // They answer two questions a file name or the stamp alone cannot: whose
 // staged copies of the stamped run's second are this installation's to
@@ -9,13 +9,15 @@
 // second database reads nothing of the kind), and which details of a record
 // tree this side had sent the participant by a moment (next_export_bound.h):
 // one first sent after the participant changed the tree's root may not
-// have reached it when it wrote its file (files that cross).
+// have reached it when it wrote its file (files that cross, or wait on
+// their way).
 //
 // A row is written in the transaction that saves the stamp, and the
-// participant's runs beyond the last kKeptStampedRuns go in the same step.
-// Rows without an identity are the stamps an earlier version set, written
-// where the start made the table (see manager/schema): their runs' copies
-// are published by the stamp's second alone, as that version did.
+// participant's runs older than the days kept (ImportLogDays, as long as a
+// file may wait) go in the same step, the last kKeptStampedRuns always
+// staying. Rows without an identity are the stamps an earlier version set,
+// written where the start made the table (see manager/schema): their runs'
+// copies are published by the stamp's second alone, as that version did.
 #pragma once
 
 #include <QList>
@@ -25,8 +27,8 @@
 
 class TnmqCustomConnection;
 
-// How many stamped runs of a participant are kept: a detail older than
-// all of them counts as sent before them.
+// How many stamped runs of a participant are kept at least, however old,
+// and how many the publishing of staged copies reads.
 inline constexpr int kKeptStampedRuns = 3;
 
 struct TStampedRun {
@@ -35,19 +37,28 @@ struct TStampedRun {
   TDateTime exportFrom = 0.0;  // its export's lower bound; 0: not known
 };
 
-// The kept runs of the participant of that code (compared trimmed), the
-// latest first. False with the database's reason in error when the table
-// could not be made (as the schema declares it) or read.
+// The latest kept runs of the participant of that code (compared
+// trimmed), at most latest of them, the latest first. False with the
+// database's reason in error when the table could not be made (as the
+// schema declares it) or read.
 bool readStampedRuns(TnmqCustomConnection *connection, const QString &code, QList<TStampedRun> &runs,
-                     QString &error);
+                     QString &error, int latest = kKeptStampedRuns);
 
-// Writes the run of the participant and removes its runs older than the
-// last kKeptStampedRuns, on the connection as it stands: inside the
+// Writes the run of the participant (in place of one of its second) and
+// removes its runs that started more than keptDays days before it, the
+// last kKeptStampedRuns aside, on the connection as it stands: inside the
 // caller's transaction when one is open, so that the row comes and goes
 // with the stamp. False with the reason in error; then the caller's
 // transaction must not be committed.
-bool keepStampedRun(TnmqCustomConnection *connection, const QString &code, const TStampedRun &run,
+bool keepStampedRun(TnmqCustomConnection *connection, const QString &code, const TStampedRun &run, int keptDays,
                     QString &error);
+
+// The start of the participant's first kept run after the moment (whole
+// seconds: one of the moment's own second does not count); 0 when none
+// is kept. One look-up by the table's index. False with the database's
+// reason in error.
+bool firstStampedRunAfter(TnmqCustomConnection *connection, const QString &code, TDateTime moment,
+                          TDateTime &first, QString &error);
 
 // Removes the participant's kept run of that stamp (a stamp taken back).
 // False with the reason in error.

@@ -53,6 +53,7 @@
 #include "replication/rules/latest_change.h"
 #include "replication/file/md5_sidecar.h"
 #include "replication/bookkeeping/next_export_bound.h"
+#include "replication/bookkeeping/tree_detail_notes.h"
 #include "foundation/progress_controls.h"
 #include "foundation/progress_dialog.h"
 #include "replication/checks/header_statement_check.h"
@@ -197,7 +198,7 @@ class TTransportImporter {
   // scan: the file's, read at most once before its rows.
   TTransportImporter(const TTransportImportArgs &args, bool optimized, TTransportFileScan &scan)
       : args_(args), optimized_(optimized), scan_(scan), cache_(args.connection), transaction_(args.connection, commitEvery),
-        guard_(args.connection, args.participant), changes_(args.connection) {}
+        guard_(args.connection, args.participant), changes_(args.connection), notes_(args.connection) {}
 
   bool run();
 
@@ -247,8 +248,10 @@ class TTransportImporter {
   bool openRowTarget(const Block &block);
   TImportedChanges::RowDates rowDates() const;
   void countRow(bool inserted, bool pending, bool written);
-  bool goesWithRoot(const TDataSet *row, TDateTime rootChange, bool &goes);
+  bool goesWithRoot(const QString &table, const QString &key, const TDataSet *row, TDateTime rootChange,
+                    bool &goes);
   bool noteMissingDetails(Block &block);
+  bool deletedAfterHavingIt(const Block &block, const QString &key, bool &deleted);
   bool markMissingDetailsDeleted();
   TnmqDatasource *detailRows(const QString &table, const QString &keyColumn, const QString &linkField,
                              bool byLink, const QString &value);
@@ -287,6 +290,7 @@ class TTransportImporter {
   // it wrote whatever the dates.
   TDateTime rootChange_ = noChange();
   bool rootUpdateAlways_ = false;
+  bool rootNewerHere_ = false;  // the table's root changed after the file's
   bool headerTaken_ = false;
   int lastMode_ = 3;
   bool skipped_ = false;
@@ -295,6 +299,7 @@ class TTransportImporter {
   TImportTransaction transaction_;
   TManagerTableGuard guard_;
   TImportedChanges changes_;  // rows written with a date before today
+  TTreeDetailNotes notes_;  // when the tree's details were written here
   TImportFileBudget budget_{importFileBudgetMs()};  // of the statements the file's headers drive
   // A detail that the block of its parent did not carry although the file
   // changed the root: marked deleted when the file ends, unless a later
@@ -875,22 +880,45 @@ bool changedBefore(const TDataSet *row, TDateTime before, TDateTime &latest) {
 
 // A detail that the file's root change makes go: changed before the root's
 // change, and the sender had it then. What a participant had is what this
-// side sent it (its export runs) by the root's change; a file by hand
-// takes them all. The runs are read once a file.
-bool TTransportImporter::goesWithRoot(const TDataSet *row, TDateTime rootChange, bool &goes) {
+// side sent it (its export runs) by the root's change, judged from when
+// this side had the row (an import's note of it); a file by hand takes
+// them all. What the participant is sent is read once a file.
+bool TTransportImporter::goesWithRoot(const QString &table, const QString &key, const TDataSet *row,
+                                      TDateTime rootChange, bool &goes) {
   TDateTime latest = 0.0;
   goes = changedBefore(row, rootChange, latest);
   if (!goes || !args_.participant.Known()) return true;
-  if (!sent_) {
-    QString error;
-    if (!sent_.emplace().Read(args_.connection, args_.participant.code.trimmed(), args_.participant.useInsDate, error)) {
-      sent_.reset();
-      fail(QStringLiteral("Die letzte Replikation des Teilnehmers ") + args_.participant.code.trimmed() +
-           QStringLiteral(" konnte nicht gelesen werden: ") + error);
-      return false;
-    }
+  const QString code = args_.participant.code.trimmed();
+  const auto unread = [&](const QString &error) {
+    fail(QStringLiteral("Die letzte Replikation des Teilnehmers ") + code +
+         QStringLiteral(" konnte nicht gelesen werden: ") + error);
+    return false;
+  };
+  QString error;
+  if (!sent_ && !sent_.emplace().Read(args_.connection, code, args_.participant.useInsDate, error)) {
+    sent_.reset();
+    return unread(error);
   }
-  goes = sent_->SentBy(latest, rootChange);
+  TDateTime noted = 0.0;
+  if (!readTreeDetailNote(args_.connection, table, key, noted, error) ||
+      !sent_->SentBy(latest, noted, rootChange, goes, error))
+    return unread(error);
+  return true;
+}
+
+// A detail of the file under a root that changed here later, which this
+// side lacks although an import wrote it here after the file's row
+// changed: this side deleted it outright since, and its next file, with
+// the newer root, takes the deletion to the sender. The file does not
+// bring it back. False when the note could not be read.
+bool TTransportImporter::deletedAfterHavingIt(const Block &block, const QString &key, bool &deleted) {
+  TDateTime noted = 0.0, change = 0.0;
+  QString error;
+  if (!readTreeDetailNote(args_.connection, block.table, key, noted, error)) {
+    fail(QStringLiteral("Fehler bei data_request: ") + error + crlf + block.targetSql);
+    return false;
+  }
+  deleted = noted != 0.0 && rowTarget_->latestChange(src_, change) && change <= noted;
   return true;
 }
 
@@ -911,7 +939,7 @@ bool TTransportImporter::noteMissingDetails(Block &block) {
       const QString value = rows->DataSet()->FieldByName(key)->AsString();
       bool goes = false;
       if (block.fileKeys.contains(value)) continue;
-      if (!goesWithRoot(rows->DataSet(), rootChange_, goes)) return false;
+      if (!goesWithRoot(block.table, value, rows->DataSet(), rootChange_, goes)) return false;
       if (goes)
         missing_.insert(missingKey(block.table, value),
                         {block.table, key, value, block.linkField, block.linkValue, rootChange_});
@@ -937,12 +965,16 @@ bool TTransportImporter::markMissingDetailsDeleted() {
         const TDataSet *row = rows->DataSet();
         bool goes = false;
         if (row->FieldByName(detail.linkField)->AsString() != detail.linkValue) continue;
-        if (!goesWithRoot(row, detail.before, goes)) {
+        if (!goesWithRoot(detail.table, detail.key, row, detail.before, goes)) {
           missing_.clear();
           return false;
         }
         if (!goes) continue;
         rows->setDeleted();
+        if (!notes_.Note(detail.table, detail.key)) {
+          error = notes_.Error();
+          break;
+        }
         if (error = transaction_.rowDone(); !error.isEmpty()) break;
       }
       if (!error.isEmpty()) break;
@@ -985,6 +1017,7 @@ bool TTransportImporter::updateBlock(Block &block) {
     block.updateAlways = block.updateAlways || rootUpdateAlways_;
   } else {
     rootChange_ = noChange();
+    rootNewerHere_ = false;
     if (block.tree && !treeRootDelete(block)) return false;
     rootUpdateAlways_ = block.updateAlways;
   }
@@ -1058,6 +1091,7 @@ bool TTransportImporter::updateRow(Block &block, int row) {
     missing_.remove(missingKey(block.table, keyValue));
   } else {
     t.latestChange(src_, rootChange_);
+    rootNewerHere_ = false;
   }
   transaction_.begin();
   // Several rows of a key other than the ID: the one with the file's ID.
@@ -1102,8 +1136,18 @@ bool TTransportImporter::updateRow(Block &block, int row) {
     // of this file stopped after its root): its details that the file
     // lacks go (see noteMissingDetails), so a run again ends as one whole.
     if (!block.detail() && (write || same)) changedBefore_ = true;
+    if (!block.detail()) rootNewerHere_ = d > s;
     // The row's own values are written over whatever it held.
     t.dropLong(dst_, key);
+  } else if (block.detail() && rootNewerHere_) {
+    bool deletedHere = false;
+    if (!deletedAfterHavingIt(block, keyValue, deletedHere)) return false;
+    if (deletedHere) {
+      countRow(false, false, false);
+      if (protocol_) ++protocol_->LinesProcessed;
+      src_.clear();
+      return rowCommitted();
+    }
   }
   if ((!found || changed) && !changes_.NoteRow(rowDates())) {
     fail(changes_.Error() + rowText + block.targetSql);
@@ -1111,6 +1155,11 @@ bool TTransportImporter::updateRow(Block &block, int row) {
   }
   countRow(!found, pending, written);
   if ((!found || pending) && !saveRow(block, row, !found)) return false;
+  // A tree's detail: this side has it from now on.
+  if ((!found || pending) && block.detail() && !notes_.Note(block.table, keyValue)) {
+    fail(notes_.Error() + rowText + block.targetSql);
+    return false;
+  }
   if (protocol_) ++protocol_->LinesProcessed;
   src_.clear();
   dst_.clear();

@@ -6,6 +6,7 @@
 // rows, with every change and the newer one where they conflict, and
 // further passes change nothing.
 #include <QDir>
+#include <QTime>
 
 #include "foundation/system_information.h"
 #include "tests/manager/program_fixture.h"
@@ -37,23 +38,27 @@ struct TreeCase {
 };
 void PrintTo(const TreeCase &c, std::ostream *out) { *out << c.name; }
 
-// A server and a client, each holding the tree and the other as its peer.
-class RecordTreeSides : public ProgramTest {
+// Installations holding the tree, each with its peers; passes of one on a
+// set clock, statements on one, and the rows one holds.
+class RecordTreeInstallations : public ProgramTest {
  protected:
-  void SetUp() override {
-    ProgramTest::SetUp();
-    for (const char *folder : {"to_server", "to_client"}) QDir(dir.path()).mkdir(QLatin1String(folder));
-    installSide(QStringLiteral("server"), 1, QStringLiteral("K01_Nord"), QStringLiteral("to_server"),
-                QStringLiteral("to_client"));
-    installSide(QStringLiteral("client"), 2, QStringLiteral("S"), QStringLiteral("to_client"),
-                QStringLiteral("to_server"));
-  }
+  // A peer of an installation: its code and the folders the installation
+  // reads its files from and writes its files to.
+  struct Peer {
+    QString code, in, out;
+  };
 
-  void installSide(const QString &name, int datId, const QString &peer, const QString &in, const QString &out) {
-    install(name, datId,
-            kTree + QStringLiteral(";\r\ninsert into kvd_s1722 (id, sid, code, bez, in_path, out_path, start_time, "
-                                   "s50_sid) values ('P1', 1001, '%1', 'Gegenseite', '%2', '%3', '06:00', -1)")
-                        .arg(peer, path(in), path(out)));
+  void installSide(const QString &name, int datId, const QList<Peer> &peers) {
+    QString script = kTree;
+    int sid = 1001;
+    for (const Peer &peer : peers) {
+      for (const QString &folder : {peer.in, peer.out}) QDir(dir.path()).mkdir(folder);
+      script += QStringLiteral(";\r\ninsert into kvd_s1722 (id, sid, code, bez, in_path, out_path, start_time, "
+                               "s50_sid) values ('P%1', %1, '%2', 'Gegenseite', '%3', '%4', '06:00', -1)")
+                    .arg(sid++)
+                    .arg(peer.code, path(peer.in), path(peer.out));
+    }
+    install(name, datId, script);
     // The program's user folder: the ini's one and the user's name.
     const QString user = path(name) + QStringLiteral("/user/") + getUserName();
     ASSERT_TRUE(QDir().mkpath(user));
@@ -81,6 +86,18 @@ class RecordTreeSides : public ProgramTest {
   std::string details(const QString &name) {
     return query(name, QStringLiteral("select id || ':' || d40_id || ':' || text || ':' || deleted || ':' || "
                                       "upd_date || ':' || del_date from kvd_d41 order by id")).toStdString();
+  }
+};
+
+// A server and a client, each holding the tree and the other as its peer.
+class RecordTreeSides : public RecordTreeInstallations {
+ protected:
+  void SetUp() override {
+    RecordTreeInstallations::SetUp();
+    installSide(QStringLiteral("server"), 1, {{QStringLiteral("K01_Nord"), QStringLiteral("to_server"),
+                                               QStringLiteral("to_client")}});
+    installSide(QStringLiteral("client"), 2, {{QStringLiteral("S"), QStringLiteral("to_client"),
+                                               QStringLiteral("to_server")}});
   }
 };
 
@@ -329,7 +346,7 @@ TEST_F(RecordTreeCrossingDays, ADetailOnItsWayToTheOtherSideIsNotMarkedDeletedBy
 // file lacks D2, which the server had sent it before that root change: D2
 // is marked deleted on the server, and the server's next file takes the
 // mark to the client, whatever the days between.
-class RecordTreeDeletedDetail : public RecordTreePasses {
+class RecordTreeDeletedDetail : public RecordTreeSides {
  protected:
   QString at(int day, const char *time) { return QStringLiteral("2031-03-%1 %2").arg(day).arg(QLatin1String(time)); }
   QString date(int day, const char *time) {
@@ -347,10 +364,14 @@ class RecordTreeDeletedDetail : public RecordTreePasses {
     ASSERT_EQ(marks(QStringLiteral("client")), "D1:0,D2:0");
   }
 
-  // The client deletes D2 (a statement) and changes the root on that day.
-  void deleteOnTheClient(int day, const QString &deletion) {
+  // The client deletes D2 (a statement) and changes the root on that day;
+  // the server may pass before the client's next pass.
+  void deleteOnTheClient(int day, const QString &deletion, int serverPasses = 0) {
     exec(QStringLiteral("client"), deletion + QStringLiteral(";\r\nupdate kvd_d40 set name = 'Wurzel K', upd_date = %1 "
                                                             "where id = 'R1'").arg(date(day, "09:50")));
+    for (int n = 0; n < serverPasses; ++n)
+      ASSERT_EQ(pass(QStringLiteral("server"), at(day, qPrintable(QTime(9, 51).addSecs(15 * n).toString()))), 0)
+          << output.data();
     for (const auto &[side, time] : {std::pair{"client", "10:00:00"}, std::pair{"server", "10:05:00"},
                                      std::pair{"client", "10:10:00"}, std::pair{"server", "10:15:00"},
                                      std::pair{"client", "10:20:00"}})
@@ -380,6 +401,34 @@ TEST_F(RecordTreeDeletedDetail, AWeekLaterStaysDeletedOnBothSides) {
   deleteOnTheClient(17, kHardDelete);
 }
 
+// The server passes between the client's deletion and the client's pass,
+// as a server on a shorter schedule does: every run it keeps started after
+// the root's change, yet the run that carried D2 lies before, and counts.
+struct ServerPassesCase {
+  const char *name;
+  int day, serverPasses;
+};
+void PrintTo(const ServerPassesCase &c, std::ostream *out) { *out << c.name; }
+
+class RecordTreeDeletedDetailServerPasses : public RecordTreeDeletedDetail,
+                                            public ::testing::WithParamInterface<ServerPassesCase> {};
+
+TEST_P(RecordTreeDeletedDetailServerPasses, StaysDeletedOnBothSides) {
+  ASSERT_NO_FATAL_FAILURE(exchangeOnThe10th());
+  deleteOnTheClient(GetParam().day, kHardDelete, GetParam().serverPasses);
+}
+
+INSTANTIATE_TEST_SUITE_P(RecordTreePasses, RecordTreeDeletedDetailServerPasses,
+                         ::testing::Values(ServerPassesCase{"SameDayOnce", 10, 1},
+                                           ServerPassesCase{"SameDayThrice", 10, 3},
+                                           ServerPassesCase{"SameDayFiveTimes", 10, 5},
+                                           ServerPassesCase{"SameDayTenTimes", 10, 10},
+                                           ServerPassesCase{"AWeekLaterOnce", 17, 1},
+                                           ServerPassesCase{"AWeekLaterThrice", 17, 3},
+                                           ServerPassesCase{"AWeekLaterFiveTimes", 17, 5},
+                                           ServerPassesCase{"AWeekLaterTenTimes", 17, 10}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(RecordTreeDeletedDetail, SoftDeletedOnTheDayOfTheExchangeStaysDeletedOnBothSides) {
   ASSERT_NO_FATAL_FAILURE(exchangeOnThe10th());
   deleteOnTheClient(10, QStringLiteral("update kvd_d41 set deleted = -2, del_user = 7, del_date = %1 where id = 'D2'")
@@ -397,4 +446,88 @@ TEST_F(RecordTreeCrossingDays, ADetailTheLateFileOfTheOtherSideNeverHadIsNotMark
   for (const char *at : {"2031-03-15 06:00:00", "2031-03-16 06:00:00", "2031-03-17 06:00:00"})
     ASSERT_NO_FATAL_FAILURE(day(QLatin1String(at)));
   expectBothHoldTheRootAndTheDetail();
+}
+
+// A server with two clients, K01_Nord and K02_Sued, each client with the
+// server as its peer. A detail one client adds reaches the other through
+// the server; its change date is the client's, the moment the server had it
+// is later. The other client's file that changes the root without it,
+// written before the server could send it on, leaves it live on all three.
+class RecordTreeRelay : public RecordTreeInstallations {
+ protected:
+  void SetUp() override {
+    RecordTreeInstallations::SetUp();
+    installSide(QStringLiteral("server"), 1,
+                {{QStringLiteral("K01_Nord"), QStringLiteral("nord_to_server"), QStringLiteral("server_to_nord")},
+                 {QStringLiteral("K02_Sued"), QStringLiteral("sued_to_server"), QStringLiteral("server_to_sued")}});
+    installSide(QStringLiteral("nord"), 2,
+                {{QStringLiteral("S"), QStringLiteral("server_to_nord"), QStringLiteral("nord_to_server")}});
+    installSide(QStringLiteral("sued"), 3,
+                {{QStringLiteral("S"), QStringLiteral("server_to_sued"), QStringLiteral("sued_to_server")}});
+    // Two rounds, so that each side knows the others' last replication.
+    for (int round = 0; round < 2; ++round)
+      for (const char *side : kSides)
+        ASSERT_EQ(pass(QLatin1String(side), QStringLiteral("2031-03-10 08:0%1:00").arg(round)), 0) << output.data();
+  }
+
+  void passAt(const char *side, const char *time) {
+    ASSERT_EQ(pass(QLatin1String(side), QStringLiteral("2031-03-10 ") + QLatin1String(time)), 0)
+        << side << output.data();
+  }
+
+  // Every side twice, from the minute on; then each holds the root's name
+  // and the details, every one live.
+  void expectEverySideAfterTwoRounds(int minute, const char *rootName, const char *details) {
+    for (int round = 0; round < 2; ++round)
+      for (const char *side : kSides)
+        ASSERT_EQ(pass(QLatin1String(side), QStringLiteral("2031-03-10 10:%1:%2").arg(minute).arg(round * 10 + 10)), 0)
+            << side << output.data();
+    for (const char *side : kSides) {
+      EXPECT_EQ(query(QLatin1String(side), QStringLiteral("select name from kvd_d40")).toStdString(), rootName) << side;
+      EXPECT_EQ(query(QLatin1String(side), QStringLiteral("select id || ':' || deleted from kvd_d41 order by id"))
+                    .toStdString(),
+                details)
+          << side;
+      EXPECT_EQ(errorRows(QLatin1String(side)), QStringList()) << side;
+    }
+  }
+
+  // A side adds a detail under R1 at 09:50, or changes R1's name at a time.
+  void addDetail(const char *side, const char *id, const char *text) {
+    exec(QLatin1String(side), QStringLiteral("insert into kvd_d41 (id, d40_id, text, upd_date) values ('%1', 'R1', "
+                                             "'%2', to_date('10.03.2031 09:50', 'dd.mm.yyyy hh24:mi'))")
+                                  .arg(QLatin1String(id), QString::fromUtf8(text)));
+  }
+  void changeRoot(const char *side, const char *name, const char *time) {
+    exec(QLatin1String(side), QStringLiteral("update kvd_d40 set name = '%1', upd_date = to_date('10.03.2031 %2', "
+                                             "'dd.mm.yyyy hh24:mi') where id = 'R1'")
+                                  .arg(QString::fromUtf8(name), QLatin1String(time)));
+  }
+
+  static constexpr const char *kSides[] = {"server", "nord", "sued"};
+};
+
+// K01_Nord adds D3; the server passes before and after K01_Nord's file
+// comes in; K02_Sued, which never had D3, changes the root meanwhile.
+TEST_F(RecordTreeRelay, ADetailTheServerPassesOnAfterTheOtherClientChangedTheRootStays) {
+  addDetail("nord", "D3", "drei N");
+  passAt("server", "09:55:00");
+  passAt("nord", "10:00:00");
+  changeRoot("sued", "Wurzel Süd", "10:02");
+  passAt("sued", "10:03:00");
+  passAt("server", "10:05:00");
+  expectEverySideAfterTwoRounds(20, "Wurzel Süd", "D1:0,D2:0,D3:0");
+}
+
+// K02_Sued adds D5; the server's pass sends to K01_Nord first and then
+// takes K02_Sued's file with D5; K01_Nord changes the root before the
+// server's next run to it.
+TEST_F(RecordTreeRelay, ADetailTheServerTookAfterItsRunToTheOtherClientStays) {
+  addDetail("sued", "D5", "fünf S");
+  passAt("sued", "10:00:00");
+  passAt("server", "10:05:00");
+  changeRoot("nord", "Wurzel Nord", "10:07");
+  passAt("nord", "10:08:00");
+  passAt("server", "10:10:00");
+  expectEverySideAfterTwoRounds(20, "Wurzel Nord", "D1:0,D2:0,D5:0");
 }

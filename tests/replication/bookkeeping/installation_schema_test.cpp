@@ -92,7 +92,8 @@ TEST_F(InstallationSchema, TheUpgradeMakesWhatTheScriptMakes) {
   EXPECT_GE(objects(QStringLiteral("made.db")).filter(QStringLiteral("index ")).size(), 4);
 
   const QString earlier = QStringLiteral(
-      "drop table KVD_D91;\r\ndrop table kvd_d1723;\r\ndrop table kvd_d1724;\r\ndrop index kvd_d1722_ins_date;\r\n"
+      "drop table KVD_D91;\r\ndrop table kvd_d1723;\r\ndrop table kvd_d1724;\r\ndrop table kvd_d1725;\r\n"
+      "drop index kvd_d1722_ins_date;\r\n"
       "insert into kvd_s1722 (id, code, last_repli) values ('P1', 'S', sysdate);\r\n"
       "insert into kvd_s1722 (id, code) values ('P2', 'K01');\r\n"
       "insert into kvd_d1722 (id, bez, ins_date) values ('R1', 'Programmstart', sysdate)");
@@ -100,7 +101,8 @@ TEST_F(InstallationSchema, TheUpgradeMakesWhatTheScriptMakes) {
   upgrade = upgradeInstallation(script.get());
   EXPECT_TRUE(upgrade.upToDate());
   EXPECT_EQ(text(upgrade.made), QStringLiteral("Index kvd_d1722_ins_date | Tabelle kvd_d1723 | Index kvd_d1723_ins_date | "
-                                               "Tabelle kvd_d1724 | Index kvd_d1724_code | "
+                                               "Tabelle kvd_d1724 | Index kvd_d1724_code | Tabelle kvd_d1725 | "
+                                               "Index kvd_d1725_row | Index kvd_d1725_written | "
                                                "Tabelle KVD_D91 | Index KVD_D91_INFO | Index KVD_D91_CODE_INS_DATE"));
   EXPECT_EQ(objects(QStringLiteral("script.db")), objects(QStringLiteral("made.db")));
   EXPECT_EQ(value(*script, QStringLiteral("select s.code || p.bez from kvd_s1722 s, kvd_d1722 p where s.id = 'P1'")),

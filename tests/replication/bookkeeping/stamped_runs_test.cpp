@@ -1,9 +1,10 @@
 // The runs an installation keeps with its participants' stamps, on the
-// embedded engine with the manager's schema: each stamp keeps its run, the
-// last three of a participant stay and the older go, a stamp written again
-// in its second replaces its run, a stamp taken back forgets its run; the
-// run that set a stamp is found by its second, an identity that staged
-// runs is known.
+// embedded engine with the manager's schema: each stamp keeps its run, a
+// participant's runs stay for the days kept and the last three of them
+// however old, a stamp written again in its second replaces its run, a
+// stamp taken back forgets its run; the run that set a stamp is found by
+// its second, an identity that staged runs is known, and the first run
+// after a moment is found.
 #include "replication/bookkeeping/stamped_runs.h"
 
 #include "platform/date_time_format.h"
@@ -27,24 +28,24 @@ class StampedRuns : public ConnectionTest {
   }
 
   // The participant's kept runs, the latest first, each as "run|identity|bound".
-  QStringList kept(const QString &code) {
+  QStringList kept(const QString &code, int latest = kKeptStampedRuns) {
     QList<TStampedRun> runs;
     QString error;
-    EXPECT_TRUE(readStampedRuns(connection.get(), code, runs, error)) << error.toStdString();
+    EXPECT_TRUE(readStampedRuns(connection.get(), code, runs, error, latest)) << error.toStdString();
     QStringList shownRuns;
     for (const TStampedRun &run : runs) shownRuns << shown(run.runTime) + u'|' + run.stagedBy + u'|' + shown(run.exportFrom);
     return shownRuns;
   }
 
-  void keep(const QString &code, const TStampedRun &run) {
+  void keep(const QString &code, const TStampedRun &run, int days = 2) {
     QString error;
-    ASSERT_TRUE(keepStampedRun(connection.get(), code, run, error)) << error.toStdString();
+    ASSERT_TRUE(keepStampedRun(connection.get(), code, run, days, error)) << error.toStdString();
   }
 
   std::unique_ptr<TnmqODACConnection> connection;
 };
 
-TEST_F(StampedRuns, EachStampKeepsItsRunAndTheLastThreeOfAParticipantStay) {
+TEST_F(StampedRuns, EachStampKeepsItsRunAndTheRunsOfTheDaysKeptStay) {
   keep(QStringLiteral("K02"), {at(1, 6), QStringLiteral("a1"), at(1, 0)});
   for (int day = 2; day <= 5; ++day) keep(QStringLiteral("K01"), {at(day, 6), QStringLiteral("a1"), at(day - 1, 0)});
   // The same second stamped again, by a standby.

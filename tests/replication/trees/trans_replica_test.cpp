@@ -412,7 +412,7 @@ TEST_F(TransReplica, DetailsTheSenderNeverHadStay) {
   for (const auto &c : cases) {
     run(QStringLiteral(
         "drop table if exists kvd_ttr;\r\ndrop table if exists kvd_ttd;\r\ndrop table if exists kvd_s1722;\r\n"
-        "drop table if exists kvd_d1723;\r\ndrop table if exists kvd_d1724;\r\n"
+        "drop table if exists kvd_d1723;\r\ndrop table if exists kvd_d1724;\r\ndrop table if exists kvd_d1725;\r\n"
         "create table kvd_s1722 (id varchar2(32), code varchar2(40), last_repli date, deleted number(3));\r\n"
         "create table kvd_d1723 (id varchar2(32) primary key, change_from date, insert_from date, "
         "deleted number(3) default 0, mandant number(10) default -1, ins_user number(10), ins_date date, "
@@ -437,7 +437,7 @@ TEST_F(TransReplica, DetailsTheSenderNeverHadStay) {
     for (const QString &run : c.runs) {
       QString error;
       const TDateTime at = TDateTime::FromQDateTime(QDateTime::fromString(run, QStringLiteral("dd.MM.yyyy HH:mm")));
-      ASSERT_TRUE(keepStampedRun(connection.get(), QStringLiteral("S"), {at, QStringLiteral("a1"), at}, error))
+      ASSERT_TRUE(keepStampedRun(connection.get(), QStringLiteral("S"), {at, QStringLiteral("a1"), at}, 400, error))
           << error.toStdString();
     }
     const QString file = writeBlocks(

@@ -1,0 +1,50 @@
+// Queries of the installation's own tables on the driver connection.
+#include "replication/bookkeeping/own_table_queries.h"
+
+#include "data/db_utils.h"
+#include "foundation/date_routines.h"
+#include "platform/dataset/cell_convert.h"
+#include "platform/db/db_driver.h"
+
+std::unique_ptr<DbStatement> runOwnStatement(TnmqCustomConnection *connection, const QString &sql,
+                                             const TBoundTexts &values, QString &error) {
+  DbConnection *db = connectionDriver(connection);
+  if (!db) {
+    error = QStringLiteral("Keine Datenbankverbindung");
+    return nullptr;
+  }
+  std::unique_ptr<DbStatement> st = db->prepare(sql);
+  if (!st) {
+    error = db->lastError().text + QStringLiteral("\r\n") + sql;
+    return nullptr;
+  }
+  for (const auto &[name, text] : values) {
+    if (!st->bindValue(name, text.isNull() ? DbValue() : DbValue(text))) {
+      error = st->lastError().text + QStringLiteral("\r\n") + sql;
+      return nullptr;
+    }
+  }
+  if (!st->execute()) {
+    error = st->lastError().text + QStringLiteral("\r\n") + sql;
+    return nullptr;
+  }
+  return st;
+}
+
+bool queryFirstDate(TnmqCustomConnection *connection, const QString &sql, const TBoundTexts &values,
+                    TDateTime &date, QString &error) {
+  date = 0.0;
+  const std::unique_ptr<DbStatement> st = runOwnStatement(connection, sql, values, error);
+  if (!st) return false;
+  if (st->next()) date = driverDate(st->value(0));
+  return true;
+}
+
+TDateTime driverDate(const DbValue &value) {
+  if (value.isNull()) return 0.0;
+  const DbDateTime wall = value.toWallClock();
+  if (!wall.date.isValid() || !wall.time.isValid()) return 0.0;
+  return validDate(DateTimeFromParts(wall.date, wall.time));
+}
+
+QString boundDateText(TDateTime value) { return value == 0.0 ? QString() : dateTimeToText(value); }

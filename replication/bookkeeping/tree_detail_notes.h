@@ -1,0 +1,49 @@
+// When an import last wrote each detail row of a record tree, as the
+// installation keeps it in its table kvd_d1725: one note a row (its table
+// in lower case and its key), set to this side's clock each time an import
+// writes the row (inserted, changed or marked deleted), in the import's
+// transaction, so the note comes and goes with the row.
+//
+// A relayed row keeps the change date its origin gave it, which may lie
+// long before it arrived here; whether a participant can have had it from
+// this side is judged from when this side really had it (see
+// next_export_bound.h).
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "platform/date_time.h"
+
+class DbStatement;
+class TnmqCustomConnection;
+
+// The notes of one import call, written on its connection.
+class TTreeDetailNotes {
+ public:
+  explicit TTreeDetailNotes(TnmqCustomConnection *connection);
+  ~TTreeDetailNotes();
+  TTreeDetailNotes(const TTreeDetailNotes &) = delete;
+  TTreeDetailNotes &operator=(const TTreeDetailNotes &) = delete;
+
+  // Notes that the row of that key in table is written now. False with the
+  // reason in Error(); the row must not be committed then.
+  bool Note(const QString &table, const QString &key);
+  const QString &Error() const { return error_; }
+
+ private:
+  bool prepare();
+
+  TnmqCustomConnection *connection_;
+  std::unique_ptr<DbStatement> update_, insert_;
+  QString error_;
+};
+
+// When an import last wrote the row of that key in table; 0 when no note
+// is kept. False with the database's reason in error.
+bool readTreeDetailNote(TnmqCustomConnection *connection, const QString &table, const QString &key,
+                        TDateTime &written, QString &error);
+
+// Removes the notes written more than days days before now. False with the
+// database's reason in error.
+bool pruneTreeDetailNotes(TnmqCustomConnection *connection, int days, QString &error);
