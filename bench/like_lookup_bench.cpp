@@ -208,13 +208,15 @@ constexpr qint64 kAll = std::numeric_limits<qint64>::max();
 
 // A statement of n LIKEs, each with its own parameter (":pN" or "?"),
 // different in its first condition each time, so nothing prepared waits.
+// The LIKEs go in brackets of 40, which keeps the expression within the
+// engine's depth of 1,000.
 std::string manyLikes(int n, bool named, int k) {
-  std::string sql = "SELECT id FROM bench_names WHERE id <> " + std::to_string(k) + " AND (";
+  std::string sql = "SELECT id FROM bench_names WHERE id <> " + std::to_string(k) + " AND ((";
   for (int i = 1; i <= n; ++i) {
-    if (i > 1) sql += " OR ";
+    if (i > 1) sql += i % 40 == 1 ? ") OR (" : " OR ";
     sql += (i % 2 ? "name LIKE " : "city LIKE ") + (named ? ":p" + std::to_string(i) : std::string("?"));
   }
-  return sql + ")";
+  return sql + "))";
 }
 
 constexpr int kManyLikes = 3200;
