@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -31,13 +32,14 @@ struct Chain {
 class ExpressionRewriter {
  public:
   ExpressionRewriter(const QString &sql, const std::vector<OracleToken> &tokens, const OracleSchema *schema,
-                     const QString &user, bool boundedLike)
+                     const QString &user, bool boundedLike, long long likePatternLimit)
       : sql_(sql),
         t_(tokens),
         schema_(schema),
         user_(user),
         count_(int(tokens.size())),
-        boundedLike_(boundedLike) {}
+        boundedLike_(boundedLike),
+        likePatternLimit_(likePatternLimit) {}
 
   OracleExpressionRewrite run();
 
@@ -75,9 +77,19 @@ class ExpressionRewriter {
   bool definesSchema() const;
   void caseSensitiveLikeEdits();
   bool globEdit(int like);
+  bool literalGlobEdit(int like, int last, const std::string &escape);
+  bool parameterGlobEdit(int like, int last, const std::string &escape);
+  bool isPlainColumn(int i) const;
+  void numberParameters();
+  struct BoundLike {
+    int like;    // the token LIKE
+    int last;    // its pattern's, or its escape character's
+    int column;  // the token x
+    std::string escape;
+  };
+  QString parameterText(int number) const { return QLatin1Char('?') + QString::number(number); }
   bool singleToken(int begin, OracleToken::Kind kind) const;
   QString literalText(int i) const;
-  bool sharedParameter(int i) const;
   void chainEdits(int chain);
   void termEdits(const Term &term);
   void valueEdits();
@@ -92,12 +104,15 @@ class ExpressionRewriter {
   QString user_;
   int count_;
   bool boundedLike_;
+  long long likePatternLimit_;
   std::vector<Chain> chains_;
   QHash<int, int> chainByBegin_, chainByEnd_;
   QHash<int, Type> chainTypes_;
   QSet<QString> tables_;
   mutable QHash<QString, bool> tableCache_;
   std::vector<char> dateValue_;  // per token: a literal or parameter read as a date
+  std::vector<char> written_;    // per token: a pattern parameter that a bound LIKE writes
+  std::vector<BoundLike> boundLikes_;
   OracleExpressionRewrite out_;
 };
 
@@ -502,8 +517,8 @@ bool ExpressionRewriter::definesSchema() const {
 }
 
 // The schema's LIKE is the engine's own and the statements' compares case:
-// each LIKE becomes GLOB, or nmq_like where its pattern is no literal or
-// parameter of its own; like(pattern, text) called as a function becomes
+// each LIKE becomes GLOB, or nmq_like where GLOB cannot take its pattern
+// or would run it slower; like(pattern, text) called as a function becomes
 // nmq_like_call, which takes its arguments in that order.
 void ExpressionRewriter::caseSensitiveLikeEdits() {
   if (definesSchema()) return;
@@ -512,34 +527,116 @@ void ExpressionRewriter::caseSensitiveLikeEdits() {
         at(i + 1)->kind == OracleToken::Open)
       replaceToken(i, QStringLiteral("nmq_like_call"));
   }
+  numberParameters();
 }
 
 // "a [NOT] LIKE p [ESCAPE e]", p a literal or a parameter and e a literal
-// of one character: "a [NOT] GLOB g", g p's GLOB form, or the parameter
-// whose bound text takes that form.
+// of one character, as GLOB (literalGlobEdit, parameterGlobEdit).
 bool ExpressionRewriter::globEdit(int like) {
   const int pattern = like + 1;
   const bool literal = singleToken(pattern, OracleToken::Literal);
-  if (!literal && !(singleToken(pattern, OracleToken::Parameter) && !sharedParameter(pattern))) return false;
+  if (!literal && !singleToken(pattern, OracleToken::Parameter)) return false;
   if (dateValue_[size_t(pattern)]) return false;
   std::string escape;
-  const bool escaped = at(pattern + 1) && at(pattern + 1)->isName("escape");
-  if (escaped) {
+  int last = pattern;
+  if (at(pattern + 1) && at(pattern + 1)->isName("escape")) {
     if (!singleToken(pattern + 2, OracleToken::Literal)) return false;
     escape = literalText(pattern + 2).toStdString();
     if (escape.empty() || utf8CharacterEnd(escape, 0) != escape.size()) return false;
-    replaceToken(pattern + 1, QString());
-    replaceToken(pattern + 2, QString());
+    last = pattern + 2;
   }
+  return literal ? literalGlobEdit(like, last, escape) : parameterGlobEdit(like, last, escape);
+}
+
+// "a [NOT] GLOB g", g the literal's GLOB form, unless GLOB would run it
+// slower than nmq_like or not at all.
+bool ExpressionRewriter::literalGlobEdit(int like, int last, const std::string &escape) {
+  const int pattern = like + 1;
+  const QString text = literalText(pattern);
+  QString glob;
+  // An empty literal is NULL, as the value edits make it.
+  if (!text.isEmpty()) {
+    const std::string form = globPatternOfLike(text.toStdString(), escape);
+    if (globFormNeedsLike(form, likePatternLimit_)) return false;
+    glob = QString::fromStdString(form).replace(QLatin1Char('\''), QStringLiteral("''"));
+    replaceToken(pattern, QLatin1Char('\'') + glob + QLatin1Char('\''));
+  }
+  if (last != pattern) out_.edits.push_back({t_[size_t(pattern)].end, t_[size_t(last)].end - t_[size_t(pattern)].end, {}});
   replaceToken(like, QStringLiteral("GLOB"));
-  if (!literal) {
-    out_.likeParameters.push_back({pattern, escape});
-  } else if (const QString text = literalText(pattern); !text.isEmpty()) {
-    // An empty literal is NULL, as the value edits make it.
-    QString glob = QString::fromStdString(globPatternOfLike(text.toStdString(), escape));
-    replaceToken(pattern, QLatin1Char('\'') + glob.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''));
-  }
   return true;
+}
+
+// "x [NOT] LIKE :p [ESCAPE e]", x a column: "[NOT ](x GLOB ?g AND
+// coalesce(?f, nmq_like(x, :p[, e])))". ?g and ?f are the statement's own:
+// ?g takes the GLOB form of the value of :p and ?f is 1, or, where GLOB
+// would be slow, ?g is "*" and ?f NULL, so that nmq_like answers with the
+// value as bound. Any other x: nmq_like. The text after x is written once
+// the parameters have their numbers (numberParameters).
+bool ExpressionRewriter::parameterGlobEdit(int like, int last, const std::string &escape) {
+  const bool negated = at(like - 1) && at(like - 1)->isName("not");
+  const auto left = chainByEnd_.constFind(negated ? like - 1 : like);
+  if (left == chainByEnd_.constEnd() || chains_[size_t(*left)].end - chains_[size_t(*left)].begin != 1) return false;
+  const int x = chains_[size_t(*left)].begin;
+  if (!isPlainColumn(x) || out_.parameterNumbers[size_t(like + 1)] < 1) return false;
+  insert(t_[size_t(x)].start, negated ? QStringLiteral("NOT (") : QStringLiteral("("));
+  if (negated) replaceToken(like - 1, QString());
+  written_[size_t(like + 1)] = 1;
+  boundLikes_.push_back({like, last, x, escape});
+  return true;
+}
+
+// A column's name that no other edit changes, so that it may stand twice.
+bool ExpressionRewriter::isPlainColumn(int i) const {
+  const OracleToken &tok = t_[size_t(i)];
+  if (tok.kind == OracleToken::QuotedName) return true;
+  return tok.kind == OracleToken::Name && !isOracleKeyword(tok.text) && tok.text != QLatin1String("sysdate") &&
+         (user_.isEmpty() || !tok.text.startsWith(user_ + QLatin1Char('.')));
+}
+
+// With parameters of the statement's own the engine numbers every one
+// as it first stands, and each stands there as a plain "?", later as
+// "?N": the engine looks up no number before it has seen one of a higher
+// number, which for each of thousands would take as many steps.
+void ExpressionRewriter::numberParameters() {
+  if (boundLikes_.empty()) return;
+  struct Place {
+    int offset;
+    int token;  // a parameter of the caller's, or -1
+    size_t like;
+  };
+  std::vector<Place> places;
+  for (int i = 0; i < count_; ++i)
+    if (t_[size_t(i)].kind == OracleToken::Parameter && !written_[size_t(i)] && out_.parameterNumbers[size_t(i)] > 0)
+      places.push_back({t_[size_t(i)].start, i, 0});
+  for (size_t k = 0; k < boundLikes_.size(); ++k) places.push_back({t_[size_t(boundLikes_[k].like)].start, -1, k});
+  std::sort(places.begin(), places.end(), [](const Place &a, const Place &b) { return a.offset < b.offset; });
+  std::vector<int> &engineOf = out_.parameterSlots;
+  engineOf.assign(size_t(out_.parameterCount), 0);
+  int next = 0;
+  const auto place = [&](int &number) {
+    if (number > 0) return parameterText(number);
+    number = ++next;
+    return QStringLiteral("?");
+  };
+  for (const Place &p : places) {
+    if (p.token >= 0) {
+      replaceToken(p.token, place(engineOf[size_t(out_.parameterNumbers[size_t(p.token)] - 1)]));
+      continue;
+    }
+    const BoundLike &b = boundLikes_[p.like];
+    const OracleToken &column = t_[size_t(b.column)], &end = t_[size_t(b.last)];
+    const int pattern = b.like + 1;
+    int glob = 0, flag = 0;
+    // In the order they stand.
+    QString text = QStringLiteral(" GLOB ") + place(glob);
+    text += QStringLiteral(" AND coalesce(") + place(flag);
+    text += QStringLiteral(", nmq_like(") + sql_.mid(column.start, column.end - column.start) + QStringLiteral(", ");
+    text += place(engineOf[size_t(out_.parameterNumbers[size_t(pattern)] - 1)]);
+    if (b.last != pattern) text += QStringLiteral(", ") + sql_.mid(end.start, end.end - end.start);
+    out_.edits.push_back({t_[size_t(b.like)].start, end.end - t_[size_t(b.like)].start, text + QStringLiteral(")))")});
+    out_.likeParameters.push_back({pattern, glob, flag, b.escape});
+  }
+  out_.engineParameterCount = next;
 }
 
 // Whether the operand starting at begin is that one token of that kind.
@@ -553,16 +650,6 @@ bool ExpressionRewriter::singleToken(int begin, OracleToken::Kind kind) const {
 QString ExpressionRewriter::literalText(int i) const {
   const OracleToken &tok = t_[size_t(i)];
   return sql_.mid(tok.start + 1, tok.end - tok.start - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
-}
-
-// Whether the parameter i stands elsewhere in the statement too, under
-// any spelling of its number ("?", "?NNN", a name), so that its value is
-// not the pattern alone.
-bool ExpressionRewriter::sharedParameter(int i) const {
-  const std::vector<int> numberOf = oracleParameterNumbers(t_);
-  for (int k = 0; k < count_; ++k)
-    if (k != i && numberOf[size_t(k)] == numberOf[size_t(i)]) return true;
-  return false;
 }
 
 // Runs of || become one nmq_concat; + and - with a date become nmq_add and
@@ -642,6 +729,9 @@ void ExpressionRewriter::valueEdits() {
 
 OracleExpressionRewrite ExpressionRewriter::run() {
   dateValue_.assign(size_t(count_), 0);
+  written_.assign(size_t(count_), 0);
+  out_.parameterNumbers = oracleParameterNumbers(t_);
+  for (int number : out_.parameterNumbers) out_.parameterCount = std::max(out_.parameterCount, number);
   walk(0, count_);
   collectTables();
   markComparisons();
@@ -664,6 +754,6 @@ OracleExpressionRewrite ExpressionRewriter::run() {
 
 OracleExpressionRewrite rewriteOracleExpressions(const QString &sql, const std::vector<OracleToken> &tokens,
                                                  const OracleSchema *schema, const QString &user,
-                                                 bool boundedLike) {
-  return ExpressionRewriter(sql, tokens, schema, user, boundedLike).run();
+                                                 bool boundedLike, long long likePatternLimit) {
+  return ExpressionRewriter(sql, tokens, schema, user, boundedLike, likePatternLimit).run();
 }

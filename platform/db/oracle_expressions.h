@@ -13,9 +13,13 @@
 // - otherwise LIKE compares case-sensitively, as Oracle's does, while the
 //   engine's own LIKE, which the schema's views, triggers, indexes and
 //   constraints call, stays as the engine runs it (without case): with a
-//   literal or parameter pattern it becomes GLOB with that pattern's GLOB
-//   form (able to use an index), with any other it becomes nmq_like. LIKE
-//   in a statement that defines the schema stays as written.
+//   literal pattern it becomes GLOB with that pattern's GLOB form (able to
+//   use an index) unless GLOB would run it slower than nmq_like; with a
+//   parameter pattern on a column it becomes "(x GLOB ?g AND coalesce(?f,
+//   nmq_like(x, ?p)))", ?g and ?f parameters of the statement's own, ?g
+//   taking the GLOB form of ?p's value, or "*" where GLOB would be slow and
+//   nmq_like answers; with any other it becomes nmq_like. LIKE in a statement that defines
+//   the schema stays as written.
 #pragma once
 
 #include "platform/db/oracle_tokens.h"
@@ -37,14 +41,25 @@ struct OracleEdit {
 struct OracleExpressionRewrite {
   std::vector<OracleEdit> edits;
   std::vector<int> dateParameters;  // token indexes of parameters that meet dates
-  // Parameters that are the pattern of a LIKE become GLOB: a text bound to
-  // one is bound as its GLOB form (globPatternOfLike) with the LIKE's escape
-  // character (UTF-8, empty for none).
+  std::vector<int> parameterNumbers;  // per token, as oracleParameterNumbers gives them
+  // Parameters that are the pattern of a LIKE on a column, which runs as
+  // GLOB: glob and flag (engine numbers) are the statement's own, glob to
+  // take the GLOB form (globPatternOfLike) of the value bound to the
+  // token's parameter with the LIKE's escape character (UTF-8, empty for
+  // none), flag to be 1, or NULL where nmq_like answers. With any such, the
+  // engine numbers the parameters in the order they stand, the caller's
+  // among them: parameterSlots gives the engine's number of each of the
+  // caller's (0 where it stands nowhere), engineParameterCount their count.
   struct LikeParameter {
     int token;
+    int glob;
+    int flag;
     std::string escape;
   };
   std::vector<LikeParameter> likeParameters;
+  std::vector<int> parameterSlots;
+  int engineParameterCount = 0;
+  int parameterCount = 0;  // the caller's: the highest number
   // With boundedLike: the offset of a LIKE whose operands were not found
   // (a LIKE that is no operator, or one the parser does not follow); -1 none.
   int unboundedLike = -1;
@@ -53,7 +68,8 @@ struct OracleExpressionRewrite {
 // Analyses the statement's tokens. schema tells which columns are dates
 // (nullptr: none known); user is the connected user in lower case, whose
 // name before a table is no part of the table's name; boundedLike asks for
-// the bounded LIKE.
+// the bounded LIKE; likePatternLimit is the engine's limit on a pattern's
+// bytes, beyond which a written pattern's GLOB form does not run.
 OracleExpressionRewrite rewriteOracleExpressions(const QString &sql, const std::vector<OracleToken> &tokens,
                                                  const OracleSchema *schema, const QString &user,
-                                                 bool boundedLike = false);
+                                                 bool boundedLike = false, long long likePatternLimit = 50000);

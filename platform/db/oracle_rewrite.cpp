@@ -321,16 +321,26 @@ std::vector<bool> dateParameterFlags(const std::vector<int> &numberOf, const std
   return flags;
 }
 
-std::vector<std::optional<std::string>> likePatternEscapes(
-    const std::vector<int> &numberOf, const std::vector<OracleExpressionRewrite::LikeParameter> &parameters) {
-  std::vector<std::optional<std::string>> escapes;
-  for (const auto &p : parameters) {
-    const int number = numberOf[size_t(p.token)];
-    if (number < 1) continue;
-    if (escapes.size() < size_t(number)) escapes.resize(size_t(number));
-    escapes[size_t(number - 1)] = p.escape;
+// The caller's parameters' names, each a name's first spelling with its
+// number ("" for "?" and "?NNN"), as the engine reports them.
+std::vector<QString> callerParameterNames(const std::vector<OracleToken> &tokens, const std::vector<int> &numberOf,
+                                          int count) {
+  std::vector<QString> names(static_cast<size_t>(count));
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const QString &text = tokens[i].text;
+    if (numberOf[i] > 0 && text.startsWith(QLatin1Char(':')) && names[size_t(numberOf[i] - 1)].isEmpty())
+      names[size_t(numberOf[i] - 1)] = text.mid(1);
   }
-  return escapes;
+  return names;
+}
+
+std::vector<OracleStatement::LikeBinding> likeBindings(
+    const std::vector<int> &numberOf, const std::vector<OracleExpressionRewrite::LikeParameter> &parameters) {
+  std::vector<OracleStatement::LikeBinding> bindings;
+  for (const auto &p : parameters) bindings.push_back({numberOf[size_t(p.token)] - 1, p.glob - 1, p.flag - 1, p.escape});
+  std::stable_sort(bindings.begin(), bindings.end(),
+                   [](const auto &a, const auto &b) { return a.parameter < b.parameter; });
+  return bindings;
 }
 
 // ---- Classification and blocks ---------------------------------------------
@@ -494,7 +504,7 @@ OracleStatement rewriteOracleStatement(const QString &sql, const OracleRewriteCo
   rewritePrimaryKeyNotNull(sql, tokens, edits);
   if (!rewriteRownum(mask, tokens, edits, probe)) return probe;
   OracleExpressionRewrite expressions =
-      rewriteOracleExpressions(sql, tokens, context.schema, user, context.boundedLike);
+      rewriteOracleExpressions(sql, tokens, context.schema, user, context.boundedLike, context.likePatternLimit);
   if (expressions.unboundedLike >= 0) {
     probe.kind = OracleStatement::Kind::Refused;
     probe.errorCode = 1031;
@@ -505,8 +515,19 @@ OracleStatement rewriteOracleStatement(const QString &sql, const OracleRewriteCo
   edits.insert(edits.end(), expressions.edits.begin(), expressions.edits.end());
   rewriteTableFunctions(tokens, edits);
   OracleStatement st = applyEdits(sql, std::move(edits));
-  const std::vector<int> numberOf = oracleParameterNumbers(tokens);
+  const std::vector<int> &numberOf = expressions.parameterNumbers;
   st.dateParameters = dateParameterFlags(numberOf, expressions.dateParameters);
-  st.likePatterns = likePatternEscapes(numberOf, expressions.likeParameters);
+  if (!expressions.likeParameters.empty()) {
+    st.likeBindings = likeBindings(numberOf, expressions.likeParameters);
+    st.parameterNames = callerParameterNames(tokens, numberOf, expressions.parameterCount);
+    st.engineParameters = expressions.engineParameterCount;
+    std::vector<bool> dates(size_t(st.engineParameters), false);
+    for (int number : expressions.parameterSlots) {
+      st.parameterSlots.push_back(number - 1);
+      if (number > 0 && st.parameterSlots.size() <= st.dateParameters.size())
+        dates[size_t(number - 1)] = st.dateParameters[st.parameterSlots.size() - 1];
+    }
+    st.dateParameters = std::move(dates);
+  }
   return st;
 }

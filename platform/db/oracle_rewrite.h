@@ -10,7 +10,6 @@
 #pragma once
 
 #include <QString>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +36,9 @@ struct OracleRewriteContext {
   // is refused (ORA-01031). Otherwise LIKE compares case-sensitively as
   // GLOB or nmq_like (oracle_expressions.h).
   bool boundedLike = false;
+  // The engine's limit on a LIKE or GLOB pattern's bytes: a written
+  // pattern whose GLOB form is longer runs as nmq_like.
+  long long likePatternLimit = 50000;
 };
 
 struct OracleStatement {
@@ -51,11 +53,26 @@ struct OracleStatement {
   // Per SQLite parameter (0-based): a text bound to it is read as a date,
   // since it meets a date in the statement.
   std::vector<bool> dateParameters;
-  // Per SQLite parameter (0-based): a text bound to it is the pattern of a
-  // LIKE the statement runs as GLOB, so it is bound as the GLOB form
-  // (globPatternOfLike) with this escape character (UTF-8, empty for none);
-  // none: no such pattern.
-  std::vector<std::optional<std::string>> likePatterns;
+  // Where a LIKE's pattern is a parameter the statement runs as GLOB: per
+  // such LIKE, the caller's parameter (0-based) and two of the statement's
+  // own (SQLite's, 0-based): glob takes the GLOB form of the value
+  // (globPatternOfLike) with the escape character (UTF-8, empty for none)
+  // and flag 1, or, where GLOB would run the form slower
+  // (globFormNeedsLike), glob "*" and flag NULL; in the caller's order.
+  // The engine then numbers the caller's parameters otherwise: each
+  // stands at parameterSlots (SQLite's, 0-based; -1 where it stands
+  // nowhere), of engineParameters in all, and parameterNames are the
+  // caller's ("" for a number).
+  struct LikeBinding {
+    int parameter;
+    int glob;
+    int flag;
+    std::string escape;
+  };
+  std::vector<LikeBinding> likeBindings;
+  std::vector<QString> parameterNames;
+  std::vector<int> parameterSlots;
+  int engineParameters = 0;
 
   // Maps an offset in sql back to the original statement.
   int originalOffset(int rewrittenOffset) const;

@@ -290,6 +290,7 @@ OracleStatement SqliteConnection::rewrite(const QString &sql) {
   OracleRewriteContext context;
   context.user = session_.user;
   context.boundedLike = fence_->limits() != nullptr;
+  context.likePatternLimit = sqlite3_limit(db_, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
   if (!schema_) return rewriteOracleStatement(sql, context);
   // A rewrite reads the schema; one that changed makes every kept one
   // stale, and the columns the waiting statements described. A statement

@@ -8,6 +8,7 @@
 #include "platform/db/text_search.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <sqlite3.h>
@@ -102,6 +103,19 @@ DbValue storedValue(sqlite3_stmt *stmt, int i) {
   }
 }
 
+// A statement with parameters of its own holds the caller's and its own
+// at the numbers the rewrite gave them, each written "?" or "?N", and no
+// other.
+bool numberedAsRewritten(sqlite3_stmt *stmt, const OracleStatement &rewritten) {
+  const int count = sqlite3_bind_parameter_count(stmt);
+  if (count != rewritten.engineParameters) return false;
+  for (int i = 1; i <= count; ++i) {
+    const char *name = sqlite3_bind_parameter_name(stmt, i);
+    if (name && QByteArray(name) != '?' + QByteArray::number(i)) return false;
+  }
+  return true;
+}
+
 // Only INSERT, UPDATE, DELETE and MERGE report changed rows; SQLite would
 // report those of the last such statement after any other one.
 bool isDml(const QString &statement) {
@@ -164,6 +178,10 @@ std::unique_ptr<SqliteStatement> SqliteStatement::create(SqliteConnection &conne
     error = oracleError(900, QStringLiteral("invalid SQL statement"), 0);
     return nullptr;
   }
+  if (!rewritten.likeBindings.empty() && !numberedAsRewritten(handle.get(), rewritten)) {
+    error = oracleError(1745, QStringLiteral("invalid host/bind variable name"), -1);
+    return nullptr;
+  }
   return std::unique_ptr<SqliteStatement>(
       new SqliteStatement(connection, original, rewritten, std::move(handle), pool, std::move(utf8), nullptr));
 }
@@ -190,8 +208,11 @@ SqliteStatement::SqliteStatement(SqliteConnection &connection, const QString &or
       shape_.parameterNames.push_back(text.startsWith(QLatin1Char('?')) ? QString() : text.mid(1));
     }
   }
-  utf8Buffers_.resize(shape_.parameterNames.size());
-  heldBytes_.resize(shape_.parameterNames.size());
+  // The caller's parameters, whatever the engine adds after them.
+  if (!rewritten_.likeBindings.empty()) shape_.parameterNames = rewritten_.parameterNames;
+  const int engineParameters = sqlite3_bind_parameter_count(stmt_.get());
+  utf8Buffers_.resize(size_t(engineParameters));
+  heldBytes_.resize(size_t(engineParameters));
 }
 
 // Back to the connection's pool while the texts it reads are still here;
@@ -226,7 +247,82 @@ bool SqliteStatement::checkIndex(int index, int count, const char *what) {
 }
 
 bool SqliteStatement::bindValue(int index, const DbValue &value) {
-  return bindWith(index, [&] { return bindAt(index, value); });
+  return bindWith(index, [&] { return bindParameter(index, value); });
+}
+
+// The engine's index of the caller's parameter index, -1 where it stands nowhere.
+int SqliteStatement::slotOf(int index) const {
+  const std::vector<int> &engineOf = rewritten_.parameterSlots;
+  return rewritten_.likeBindings.empty() ? index : size_t(index) < engineOf.size() ? engineOf[size_t(index)] : -1;
+}
+
+// The caller's parameter index, and the GLOB forms of the LIKE patterns it is.
+int SqliteStatement::bindParameter(int index, const DbValue &value) {
+  const int slot = slotOf(index);
+  const int rc = slot < 0 ? SQLITE_OK : bindAt(slot, value);
+  const LikeBindings likes = likeBindingsOf(index);
+  return rc != SQLITE_OK || likes.first == likes.second ? rc : bindGlobForms(likes, value);
+}
+
+SqliteStatement::LikeBindings SqliteStatement::likeBindingsOf(int index) const {
+  const auto &bindings = rewritten_.likeBindings;
+  return std::equal_range(bindings.begin(), bindings.end(), OracleStatement::LikeBinding{index, 0, 0, {}},
+                          [](const auto &a, const auto &b) { return a.parameter < b.parameter; });
+}
+
+// Of the text the engine's LIKE reads of the value: a number's or a date's
+// as the engine holds it, so that the escape character counts in it too.
+// Bytes stay bytes, which the engine's GLOB reads as its LIKE does; GLOB
+// answers for NULL too.
+int SqliteStatement::bindGlobForms(const LikeBindings &bindings, const DbValue &value) {
+  switch (value.kind()) {
+    case DbValue::Kind::Null:
+      break;
+    case DbValue::Kind::Text:
+      if (!value.textIf()->isEmpty()) return bindGlobForms(bindings, value.textIf()->toStdString());
+      break;
+    case DbValue::Kind::Integer:
+      return bindGlobForms(bindings, std::to_string(value.toInt()));
+    case DbValue::Kind::Double: {
+      char text[40];  // the engine's own form of a real
+      sqlite3_snprintf(sizeof text, text, "%!.15g", value.toDouble());
+      return bindGlobForms(bindings, std::string_view(text));
+    }
+    case DbValue::Kind::DateTime:
+      if (const QString text = storedDateText(value.toWallClock()); !text.isEmpty())
+        return bindGlobForms(bindings, text.toStdString());
+      break;
+    case DbValue::Kind::Bytes:
+      for (auto b = bindings.first; b != bindings.second; ++b) {
+        int rc = bindAt(b->glob, value);
+        if (rc == SQLITE_OK) rc = sqlite3_bind_int(stmt_.get(), b->flag + 1, 1);
+        if (rc != SQLITE_OK) return rc;
+      }
+      return SQLITE_OK;
+  }
+  for (auto b = bindings.first; b != bindings.second; ++b) {
+    int rc = sqlite3_bind_null(stmt_.get(), b->glob + 1);
+    if (rc == SQLITE_OK) rc = sqlite3_bind_int(stmt_.get(), b->flag + 1, 1);
+    if (rc != SQLITE_OK) return rc;
+  }
+  return SQLITE_OK;
+}
+
+// "*" and no flag where GLOB would run the form slower than nmq_like,
+// which then answers (oracle_expressions.h).
+int SqliteStatement::bindGlobForms(const LikeBindings &bindings, std::string_view text) {
+  const long long limit = sqlite3_limit(connection_.handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
+  for (auto b = bindings.first; b != bindings.second; ++b) {
+    std::string glob = globPatternOfLike(text, b->escape);
+    const bool slow = globFormNeedsLike(glob, limit);
+    if (slow) glob = "*";
+    heldBytes_[size_t(b->glob)] = QByteArray();
+    int rc = bindUtf8(b->glob, glob.data(), glob.size());
+    if (rc == SQLITE_OK)
+      rc = slow ? sqlite3_bind_null(stmt_.get(), b->flag + 1) : sqlite3_bind_int(stmt_.get(), b->flag + 1, 1);
+    if (rc != SQLITE_OK) return rc;
+  }
+  return SQLITE_OK;
 }
 
 // Binds through bind once the statement is ready for it.
@@ -242,22 +338,18 @@ bool SqliteStatement::bindWith(int index, const std::function<int()> &bind) {
 
 bool SqliteStatement::bindUtf8Text(const QString &name, const QByteArray &utf8) {
   const int index = parameterIndex(name);
+  const int slot = index < 0 ? -1 : slotOf(index);
   // A text that meets a date is read as one: the long way, as any text.
-  if (index < 0 || (size_t(index) < rewritten_.dateParameters.size() && rewritten_.dateParameters[size_t(index)]))
+  if (slot < 0 || (size_t(slot) < rewritten_.dateParameters.size() && rewritten_.dateParameters[size_t(slot)]))
     return bindValue(name, DbValue(QString::fromUtf8(utf8)));
   return bindWith(index, [&] {
-    if (utf8.isEmpty()) return bindAt(index, DbValue());
-    if (const std::string *escape = likeEscapeOf(index))
-      return bindHeldUtf8(index, QByteArray::fromStdString(globPatternOfLike(utf8.toStdString(), *escape)));
-    return bindHeldUtf8(index, utf8);
+    if (utf8.isEmpty()) return bindParameter(index, DbValue());
+    const int rc = bindHeldUtf8(slot, utf8);
+    const LikeBindings likes = likeBindingsOf(index);
+    return rc != SQLITE_OK || likes.first == likes.second
+               ? rc
+               : bindGlobForms(likes, std::string_view(utf8.constData(), size_t(utf8.size())));
   });
-}
-
-// The escape character of the LIKE whose pattern the parameter is, which
-// the statement runs as GLOB; nullptr for any other parameter.
-const std::string *SqliteStatement::likeEscapeOf(int index) const {
-  const auto &patterns = rewritten_.likePatterns;
-  return size_t(index) < patterns.size() && patterns[size_t(index)] ? &*patterns[size_t(index)] : nullptr;
 }
 
 int SqliteStatement::bindText(int index, const QString &text) {
@@ -268,10 +360,6 @@ int SqliteStatement::bindText(int index, const QString &text) {
     DbDateTime date;
     if (!parseDateText(QStringView(text), date)) return kNotADate;
     return bindAt(index, DbValue(date));
-  }
-  if (const std::string *escape = likeEscapeOf(index)) {
-    const std::string glob = globPatternOfLike(text.toStdString(), *escape);
-    return bindUtf8(index, glob.data(), glob.size());
   }
   std::vector<char> &buffer = utf8Buffers_[size_t(index)];
   const size_t room = size_t(utf8Encoder_.requiredSpace(text.size()));
@@ -439,7 +527,7 @@ bool SqliteStatement::runBatchRows(const DbBatch &batch) {
     stepped_ = false;
     const DbValue *row = batch.values.data() + size_t(r) * columns;
     for (size_t c = 0; c < columns; ++c) {
-      const int rc = bindAt(int(c), row[c]);
+      const int rc = bindParameter(int(c), row[c]);
       if (rc != SQLITE_OK) return fail(rc);
     }
     done_ = false;

@@ -10,6 +10,7 @@
 #include <QStringEncoder>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -60,11 +61,17 @@ class SqliteStatement : public DbStatement {
                   SqliteStmtHandle stmt, const std::shared_ptr<SqliteStatementPool> &pool, QByteArray sql,
                   SqliteStatementShape *shape);
   bool bindWith(int index, const std::function<int()> &bind);
+  int slotOf(int index) const;
+  int bindParameter(int index, const DbValue &value);
   int bindAt(int index, const DbValue &value);
   int bindText(int index, const QString &text);
   int bindUtf8(int index, const char *text, size_t size);
   int bindHeldUtf8(int index, const QByteArray &utf8);
-  const std::string *likeEscapeOf(int index) const;
+  using LikeBindings = std::pair<std::vector<OracleStatement::LikeBinding>::const_iterator,
+                                 std::vector<OracleStatement::LikeBinding>::const_iterator>;
+  LikeBindings likeBindingsOf(int index) const;
+  int bindGlobForms(const LikeBindings &bindings, const DbValue &value);
+  int bindGlobForms(const LikeBindings &bindings, std::string_view text);
   bool step();
   bool runBatchRows(const DbBatch &batch);
   bool fail(int rc);

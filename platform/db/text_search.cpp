@@ -4,6 +4,7 @@
 // leaves the most room for the runs after it.
 #include "platform/db/text_search.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -45,19 +46,27 @@ LikePattern::LikePattern(std::string_view pattern, std::string_view escape)
       }
       at = end;
       end = utf8CharacterEnd(pattern_, at);
-      segments_.back().push_back({at, end - at});
+      segments_.back().items.push_back({at, end - at});
     } else if (character == "%") {
       segments_.emplace_back();
     } else {
-      segments_.back().push_back({at, character == "_" ? 0 : end - at});
+      segments_.back().items.push_back({at, character == "_" ? 0 : end - at});
     }
     at = end;
+  }
+  for (Segment &segment : segments_) {
+    for (const Item &item : segment.items) {
+      segment.literal = segment.literal && item.size;
+      segment.bytes.append(pattern_, item.at, item.size);
+    }
+    // A first byte that continues a character may stand inside one of the text's.
+    segment.literal = segment.literal && !segment.bytes.empty() && !isContinuation(static_cast<unsigned char>(segment.bytes[0]));
   }
 }
 
 // Whether segment matches text at at; *end is where the match ends.
 bool LikePattern::matchAt(const Segment &segment, std::string_view text, size_t at, size_t *end) const {
-  for (const Item &item : segment) {
+  for (const Item &item : segment.items) {
     if (at >= text.size()) return false;
     const size_t next = utf8CharacterEnd(text, at);
     if (item.size && (next - at != item.size || std::memcmp(text.data() + at, pattern_.data() + item.at, item.size)))
@@ -70,17 +79,19 @@ bool LikePattern::matchAt(const Segment &segment, std::string_view text, size_t 
 
 // The first match of segment at *at or later: *at becomes its end.
 bool LikePattern::findFrom(const Segment &segment, std::string_view text, size_t *at, Meter &meter) const {
+  if (segment.literal) return findBytes(segment, text, at, meter);
   // A first character that is a byte of its own or a lead byte is where a
   // character starts, so the search may jump to it.
-  const unsigned char first = segment[0].size ? static_cast<unsigned char>(pattern_[segment[0].at]) : 0;
-  const bool jump = segment[0].size && !isContinuation(first);
+  const Item &head = segment.items[0];
+  const unsigned char first = head.size ? static_cast<unsigned char>(pattern_[head.at]) : 0;
+  const bool jump = head.size && !isContinuation(first);
   for (size_t from = *at; from < text.size(); from = utf8CharacterEnd(text, from)) {
     if (jump) {
       const void *hit = std::memchr(text.data() + from, first, text.size() - from);
       if (!hit) return false;
       from = size_t(static_cast<const char *>(hit) - text.data());
     }
-    if (!meter.add(segment.size() + 1)) return false;
+    if (!meter.add(segment.items.size() + 1)) return false;
     size_t end = 0;
     if (matchAt(segment, text, from, &end)) {
       *at = end;
@@ -90,13 +101,43 @@ bool LikePattern::findFrom(const Segment &segment, std::string_view text, size_t
   return false;
 }
 
-// Whether the text from from on ends with segment.
+// findFrom of a segment without "_": the bytes' occurrences (glibc's
+// memmem, linear) a window of text at a time, each tried as characters,
+// since bytes alike may still be read as other characters.
+bool LikePattern::findBytes(const Segment &segment, std::string_view text, size_t *at, Meter &meter) const {
+  const std::string &needle = segment.bytes;
+  for (size_t from = *at; from < text.size();) {
+    const size_t window = std::min(text.size() - from, kUnitsPerLook);
+    if (!meter.add(window)) return false;
+    const size_t span = std::min(text.size() - from, window + needle.size() - 1);
+    const void *hit = memmem(text.data() + from, span, needle.data(), needle.size());
+    if (!hit) {
+      from += window;
+      continue;
+    }
+    const size_t found = size_t(static_cast<const char *>(hit) - text.data());
+    size_t end = 0;
+    if (matchAt(segment, text, found, &end)) {
+      *at = end;
+      return true;
+    }
+    from = found + 1;
+  }
+  return false;
+}
+
+// Whether the text from from on ends with segment. Its bytes, when their
+// first starts a character, can only stand at the text's end.
 bool LikePattern::endsWith(const Segment &segment, std::string_view text, size_t from, Meter &meter) const {
+  size_t end = 0;
+  if (segment.literal) {
+    const size_t size = segment.bytes.size();
+    return text.size() - from >= size && matchAt(segment, text, text.size() - size, &end) && end == text.size();
+  }
   size_t characters = 0;
   for (size_t at = from; at < text.size(); at = utf8CharacterEnd(text, at)) ++characters;
-  if (!meter.add(text.size() - from) || characters < segment.size()) return false;
-  for (size_t skip = characters - segment.size(); skip > 0; --skip) from = utf8CharacterEnd(text, from);
-  size_t end = 0;
+  if (!meter.add(text.size() - from) || characters < segment.items.size()) return false;
+  for (size_t skip = characters - segment.items.size(); skip > 0; --skip) from = utf8CharacterEnd(text, from);
   return matchAt(segment, text, from, &end) && end == text.size();
 }
 
@@ -107,8 +148,8 @@ bool LikePattern::matches(std::string_view text, const KeepSearching &keepGoing)
   if (segments_.size() == 1) return at == text.size();
   Meter meter(keepGoing);
   for (size_t i = 1; i + 1 < segments_.size(); ++i)
-    if (!segments_[i].empty() && !findFrom(segments_[i], text, &at, meter)) return false;
-  return segments_.back().empty() || endsWith(segments_.back(), text, at, meter);
+    if (!segments_[i].items.empty() && !findFrom(segments_[i], text, &at, meter)) return false;
+  return segments_.back().items.empty() || endsWith(segments_.back(), text, at, meter);
 }
 
 std::string globPatternOfLike(std::string_view pattern, std::string_view escape) {
@@ -137,4 +178,27 @@ std::string globPatternOfLike(std::string_view pattern, std::string_view escape)
     at = end;
   }
   return glob;
+}
+
+bool globFormNeedsLike(std::string_view glob, long long limit) {
+  if (static_cast<long long>(glob.size()) > limit) return true;
+  if (glob.empty() || (glob[0] != '*' && glob[0] != '?' && glob[0] != '[')) return false;
+  bool afterStar = false;
+  for (size_t i = 0; i < glob.size(); ++i) {
+    const char c = glob[i];
+    if (c == '*') {
+      afterStar = true;
+    } else if (c == '[') {
+      if (afterStar) return true;
+      // The class: "[", an optional "^", a "]" of its own, up to the "]".
+      size_t j = i + 1;
+      if (j < glob.size() && glob[j] == '^') ++j;
+      if (j < glob.size() && glob[j] == ']') ++j;
+      while (j < glob.size() && glob[j] != ']') ++j;
+      i = j;
+    } else if (c != '?') {
+      afterStar = false;  // "?" after "*" is skipped with it
+    }
+  }
+  return false;
 }

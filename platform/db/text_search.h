@@ -84,11 +84,18 @@ class LikePattern {
     size_t at = 0;
     size_t size = 0;
   };
-  using Segment = std::vector<Item>;
+  struct Segment {
+    std::vector<Item> items;
+    // Without any "_": its characters' bytes, searched as bytes where its
+    // first byte starts a character.
+    std::string bytes;
+    bool literal = true;
+  };
   class Meter;
 
   bool matchAt(const Segment &segment, std::string_view text, size_t at, size_t *end) const;
   bool findFrom(const Segment &segment, std::string_view text, size_t *at, Meter &meter) const;
+  bool findBytes(const Segment &segment, std::string_view text, size_t *at, Meter &meter) const;
   bool endsWith(const Segment &segment, std::string_view text, size_t from, Meter &meter) const;
 
   std::string pattern_;
@@ -107,3 +114,10 @@ class LikePattern {
 // engine's LIKE. A pattern that ends in the escape character matches
 // nothing, so does "[".
 std::string globPatternOfLike(std::string_view pattern, std::string_view escape);
+
+// Whether the engine's GLOB would run a GLOB form slower than LIKE runs its
+// pattern, or not at all: longer than limit bytes (the engine's limit on a
+// pattern), or with no fixed prefix for an index to narrow the rows and a
+// bracket right after a "*", which the engine tries at every character of
+// the text where its LIKE looks for one character.
+bool globFormNeedsLike(std::string_view glob, long long limit);

@@ -343,7 +343,7 @@ TEST_F(SqliteUntrusted, LikeStaysWithinTheBudgetUnderLimitsInEverySpelling) {
   limits_.textLimitBytes = 32767;
   limits_.timeoutMs = 200;
   DbUntrustedScope scope(db_, limits_);
-  const QString pattern = QStringLiteral("'%' || lpad('a', 10000, 'a') || 'b%'");
+  const QString pattern = QStringLiteral("'%' || lpad('a', 10000, 'a') || '_b%'");
   for (const QString &where : {QStringLiteral("name like ") + pattern, QStringLiteral("\"like\"(%1, name)").arg(pattern),
                                QStringLiteral("\"LIKE\"(%1, name, '!')").arg(pattern)}) {
     SCOPED_TRACE(where.toStdString());
@@ -471,15 +471,16 @@ INSTANTIATE_TEST_SUITE_P(
         CallCase{"select length(lower(upper(lower(substr(lpad('a', 32767, 'a'), 2))))) from dual", "32766"}));
 
 // Names of 32,767 characters and a pattern that a match tries at each of
-// their characters: the budget stops the call it overruns, well within a
-// second after it, and the connection goes on.
+// their characters (a run with "_", which is not searched as bytes): the
+// budget stops the call it overruns, well within a second after it, and
+// the connection goes on.
 TEST_F(SqliteUntrusted, BudgetStopsALongLikeCall) {
   run("update kvd_t01 set name = lpad('a', 32767, 'a') where id in ('k1', 'k2', 'k3', 'k4', 'k5')");
   limits_.functions << QStringLiteral("lpad");
   limits_.textLimitBytes = 32767;
   limits_.timeoutMs = 200;
-  for (const char *sql : {"select id from kvd_t01 where name like '%' || lpad('a', 10000, 'a') || 'b%'",
-                          "update kvd_t01 set deleted = -2 where name like '%' || lpad('a', 3000, 'a') || 'b%' or "
+  for (const char *sql : {"select id from kvd_t01 where name like '%' || lpad('a', 10000, 'a') || '_b%'",
+                          "update kvd_t01 set deleted = -2 where name like '%' || lpad('a', 3000, 'a') || '_b%' or "
                           "name like '%b' || lpad('a', 3000, 'a') || '%'"}) {
     SCOPED_TRACE(sql);
     DbUntrustedScope scope(db_, limits_);

@@ -166,12 +166,48 @@ TEST(GlobPatternOfLike, AWildcardAsTheEscapeCharacterIsNoWildcard) {
   EXPECT_EQ(globPatternOfLike("50%%", "%"), "50%");
 }
 
+// A run without "_" is searched as bytes: a character's bytes inside
+// another character, or a lone lead or continuation byte, match only as
+// the engine reads them.
+TEST(LikePattern, RunsOfBytesMatchAsCharacters) {
+  EngineLike engine;
+  RandomText texts({"a", "\xC3\xA9", "\xC3", "\xA9", "\xE2\x82\xAC", "\x82", "!"});
+  RandomText patterns({"a", "\xC3", "\xA9", "\xC3\xA9", "\x82\xAC", "%", "%", "!"});
+  for (int i = 0; i < 30000; ++i) {
+    const std::string text = texts.next(8), pattern = patterns.next(6);
+    const auto [plain, escaped] = engine.matches(text, pattern);
+    ASSERT_EQ(LikePattern(pattern, "").matches(text, kAlways), plain) << text << " like " << pattern;
+    ASSERT_EQ(LikePattern(pattern, "!").matches(text, kAlways), escaped) << text << " like " << pattern << " escape !";
+  }
+}
+
+// A search that runs long asks between its steps: a run with "_", tried at
+// each character, and one of bytes, a window of text at a time.
 TEST(LikePattern, AStoppedMatchGivesUp) {
-  const std::string text(200000, 'a'), pattern = "%" + std::string(1000, 'a') + "b%";
+  const std::string text(200000, 'a'), pattern = "%" + std::string(1000, 'a') + "_b%";
   int looks = 0;
   EXPECT_FALSE(LikePattern(pattern, "").matches(text, [&] { return ++looks < 3; }));
   EXPECT_EQ(looks, 3);
   EXPECT_TRUE(LikePattern("%" + std::string(1000, 'a') + "%", "").matches(text, kAlways));
+  const std::string longer(5'000'000, 'a');
+  looks = 0;
+  EXPECT_FALSE(LikePattern("%" + std::string(1000, 'a') + "b%", "").matches(longer, [&] { return ++looks < 3; }));
+  EXPECT_EQ(looks, 3);
+}
+
+// GLOB runs a form more slowly than LIKE its pattern where no fixed prefix
+// narrows the rows and a bracket follows a "*", and not at all beyond the
+// engine's limit.
+TEST(GlobFormNeedsLike, SlowFormsAndLongOnes) {
+  const struct {
+    const char *glob;
+    bool slow;
+  } cases[] = {{"*[[]*", true},   {"*[*]*", true},     {"*?[?]*", true},  {"??*[[]eilig]*", true},
+               {"[*]*[[]*", true}, {"N00*[[]*", false}, {"*a[[]*", false}, {"?[*]*", false},
+               {"*abc*", false},   {"*[]]*", true},     {"*[^]x]a*[*]", true}, {"", false}};
+  for (const auto &c : cases) EXPECT_EQ(globFormNeedsLike(c.glob, 50000), c.slow) << c.glob;
+  EXPECT_TRUE(globFormNeedsLike(std::string(101, 'a'), 100));
+  EXPECT_FALSE(globFormNeedsLike(std::string(100, 'a'), 100));
 }
 
 }  // namespace

@@ -85,8 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "'a'))) > 0",
                  nullptr, "too big"},
         CostCase{"LikeWithALongTail", "name like '%' || lpad('a', 10000, 'a') || 'b'", "2", nullptr},
-        // Each name tried at each of its letters: 2 * 10^8 comparisons a row.
-        CostCase{"LikeTriedAtEveryLetter", "name like '%' || lpad('a', 10000, 'a') || 'b%' or name = 'eins'", nullptr,
+        // Each name tried at each of its letters (a run with "_" is not
+        // searched as bytes): 2 * 10^8 comparisons a row.
+        CostCase{"LikeTriedAtEveryLetter", "name like '%' || lpad('a', 10000, 'a') || '_b%' or name = 'eins'", nullptr,
                  "ORA-01013"},
         CostCase{"TrimsWithALongSet",
                  "ltrim(name, lpad('b', 32766, 'b') || 'a') is null and rtrim(name, lpad('c', 32766, 'c') || 'a') "
