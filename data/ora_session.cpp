@@ -55,6 +55,9 @@ class TOraSession::Forwarder : public DbConnection {
   void setUntrustedLimits(const DbUntrustedLimits *limits) override {
     if (live()) live()->setUntrustedLimits(limits);
   }
+  void setStatementBudget(int budgetMs) override {
+    if (live()) live()->setStatementBudget(budgetMs);
+  }
   bool rebuildStoredLike(QStringList &indexes, QStringList &tables) override {
     return live() ? live()->rebuildStoredLike(indexes, tables) : fail();
   }

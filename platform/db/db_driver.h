@@ -271,6 +271,16 @@ class DbConnection {
   // driver that cannot enforce a limit leaves it to the caller's own check.
   virtual void setUntrustedLimits(const DbUntrustedLimits *limits) { (void)limits; }
 
+  // Bounds every execution started on this connection by budgetMs of the
+  // engine's time until it is lifted with 0, as limits do but without
+  // their other bounds, for statements the program builds itself that
+  // outside values drive (a file's rows meeting the table's CHECKs and
+  // triggers). An execution past it fails as under limits, a write so
+  // stopped rolling back the whole open transaction; limits set meanwhile
+  // bound it further. Only the embedded engine enforces it: a server's
+  // statements have setQueryTimeout.
+  virtual void setStatementBudget(int budgetMs) { (void)budgetMs; }
+
   // Inside the open transaction: computes again what the database stores
   // as LIKE answered when it was written (index entries, stored generated
   // columns), where an earlier version of the driver answered LIKE
@@ -283,6 +293,21 @@ class DbConnection {
     (void)tables;
     return true;
   }
+};
+
+// Sets a statement budget (setStatementBudget) on a connection for the
+// lifetime of the scope.
+class DbBudgetScope {
+ public:
+  DbBudgetScope(DbConnection &connection, int budgetMs) : connection_(connection) {
+    connection_.setStatementBudget(budgetMs);
+  }
+  ~DbBudgetScope() { connection_.setStatementBudget(0); }
+  DbBudgetScope(const DbBudgetScope &) = delete;
+  DbBudgetScope &operator=(const DbBudgetScope &) = delete;
+
+ private:
+  DbConnection &connection_;
 };
 
 // Sets limits on a connection for the lifetime of the scope.

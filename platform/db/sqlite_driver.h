@@ -76,6 +76,8 @@ class SqliteConnection : public DbConnection {
   // Their text limit bounds the results of the registered functions and
   // the LIKE patterns meanwhile (sqlite_untrusted.h).
   void setUntrustedLimits(const DbUntrustedLimits *limits) override;
+  void setStatementBudget(int budgetMs) override { budgetMs_ = budgetMs > 0 ? budgetMs : 0; }
+  int statementBudget() const { return budgetMs_; }
   // The indexes and stored generated columns that call LIKE, rebuilt
   // (sqlite_stored_like.h): the driver's LIKE once counted case.
   bool rebuildStoredLike(QStringList &indexes, QStringList &tables) override;
@@ -116,6 +118,7 @@ class SqliteConnection : public DbConnection {
   // Rewrites by the statement as sent, valid while the schema is the same.
   TKeptResults<QString, OracleStatement, 256> rewrites_;
   std::unique_ptr<SqliteUntrustedFence> fence_;
+  int budgetMs_ = 0;  // setStatementBudget's, 0 none
   std::unique_ptr<SqliteWaitingWriters> writers_;  // while open
   std::unique_ptr<SqliteFreeWindows> windows_;     // while a file is open
   std::function<void(const QString &)> warning_;   // DbConnectParams::warning

@@ -450,10 +450,13 @@ bool SqliteStatement::failWith(const DbError &error) {
   return false;
 }
 
-// The budget of an execution started now: the limits' while they are set.
+// The budget of an execution started now: the connection's statement
+// budget or the limits' while they are set, the shorter where both are.
 void SqliteStatement::startBudget() {
   const DbUntrustedLimits *limits = connection_.fence().limits();
-  budget_.start(limits ? limits->timeoutMs : 0);
+  const int limited = limits ? limits->timeoutMs : 0;
+  const int own = connection_.statementBudget();
+  budget_.start(own > 0 && (limited <= 0 || own < limited) ? own : limited);
 }
 
 bool SqliteStatement::step() {

@@ -137,6 +137,7 @@ DbStatement *TImportRowTarget::prepared(std::unique_ptr<DbStatement> &slot, cons
 }
 
 bool TImportRowTarget::run(DbStatement &statement) {
+  const DbBudgetScope budget(db_, budgetMs_);
   if (statement.execute()) return true;
   error_ = statement.lastError();
   return false;

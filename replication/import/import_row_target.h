@@ -29,8 +29,10 @@ class TImportRowTarget {
   // character, half the size of its text) until it is bound.
   using Row = std::vector<Cell>;
 
-  // Statements on db for table, whose name was checked before.
-  TImportRowTarget(DbConnection &db, const QString &table) : db_(db), table_(table) {}
+  // Statements on db for table, whose name was checked before, each
+  // execution bounded by budgetMs (DbBudgetScope; 0 none).
+  TImportRowTarget(DbConnection &db, const QString &table, int budgetMs)
+      : db_(db), table_(table), budgetMs_(budgetMs) {}
   TImportRowTarget(const TImportRowTarget &) = delete;
   TImportRowTarget &operator=(const TImportRowTarget &) = delete;
 
@@ -121,6 +123,7 @@ class TImportRowTarget {
 
   DbConnection &db_;
   QString table_;
+  int budgetMs_;
   std::vector<Column> columns_;
   std::vector<int> fieldColumns_;  // per field of the file: its column, -1 none
   std::vector<int> contentOrder_;  // the file's columns in the order rows compare by

@@ -46,6 +46,7 @@
 #include "platform/ui_service.h"
 #include "replication/import/manager_tables.h"
 #include "replication/bookkeeping/import_log.h"
+#include "replication/checks/import_limits.h"
 #include "replication/import/import_row_target.h"
 #include "replication/import/import_statements.h"
 #include "replication/import/import_where_rows.h"
@@ -989,12 +990,14 @@ bool TTransportImporter::markMissingDetailsDeleted() {
   return false;
 }
 
-// The block's table with the statements its rows need, prepared once.
+// The block's table with the statements its rows need, prepared once. A
+// file's values reach the table's CHECKs, triggers and indexes, so each of
+// its writes runs within the statement budget, as the header's statements do.
 bool TTransportImporter::openRowTarget(const Block &block) {
   rowTarget_.reset();
   DbConnection *db = connectionDriver(args_.connection);
   QString error = QStringLiteral("keine Verbindung zur Datenbank");
-  if (db && rowTarget_.emplace(*db, block.table).open(block.fields, error)) return true;
+  if (db && rowTarget_.emplace(*db, block.table, importStatementBudgetMs()).open(block.fields, error)) return true;
   rowTarget_.reset();
   fail(QStringLiteral("Fehler bei data_request: ") + error + crlf + block.sql);
   return false;
@@ -1195,7 +1198,8 @@ void TTransportImporter::noteWriteError() {
 // Writes the row read from the file: inserted, or over the row found. A
 // write error is offered: write again, skip the row, or stop. Nobody to
 // ask stops the file, so no run loops on an error; the tree variant stops
-// at once.
+// at once, and so does a write the budget stopped, which undid the rows of
+// the open transaction with it.
 bool TTransportImporter::saveRow(Block &block, int row, bool inserted) {
   const QString rowText = crlf + QStringLiteral("Record ") + QString::number(row) + QLatin1Char('/') +
                           QString::number(block.count + 1) + crlf;
@@ -1218,7 +1222,7 @@ bool TTransportImporter::saveRow(Block &block, int row, bool inserted) {
       text += crlf + QStringLiteral("Es wurden ggf. nicht alle Felder übertragen die für ein Einfügen des "
                                     "Datensatzes nötig sind.");
     int choice = 3;
-    if (!UnattendedImport() && uiService().canPersonAnswer()) {
+    if (!t.lastError().isTimeout() && !UnattendedImport() && uiService().canPersonAnswer()) {
       choice = ShowChoiceDialog(args_.owner,
                                 QStringLiteral("Fehler beim Import ") +
                                     QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")),

@@ -40,6 +40,7 @@
 #include "replication/rules/latest_change.h"
 #include "replication/import/manager_tables.h"
 #include "replication/checks/header_statement_check.h"
+#include "replication/checks/import_limits.h"
 #include "replication/file/transport_file.h"
 #include "replication/file/transport_file_load.h"
 #include "replication/file/transport_file_chunks.h"
@@ -542,6 +543,9 @@ void TnmqTransportImport::Impl::MergeIntoTarget() {
                         lobColumns(), rows);
   };
   ShowStep(QStringLiteral("Führe Merge-Befehl aus"), true);
+  // The file's values meet the table's CHECKs, triggers and indexes here:
+  // each statement runs within the statement budget, as the header's do.
+  const DbBudgetScope budget(db(), importStatementBudgetMs());
   merging = true;
   const QString message = QStringLiteral("Merge Datensätze aus der Temp-Tabelle in die Zieltabelle");
   // The rows of the file are all read: the last block's last part carries

@@ -195,4 +195,54 @@ TEST_F(StoredLikeProgram, ACheckWithLikeOverTheFilesValuesStaysWithinTheFilesBud
             QStringLiteral("0"));
 }
 
+// The same CHECK met by the file's own rows: a block (mode 8) whose rows
+// are deleted and carry the long text and the pattern, taken by the MERGE
+// (with an ID) and row by row (keyed otherwise). Each write runs within
+// the statement budget, so the first one stops the file with its error
+// row, and the next pass costs as much again, no more.
+TEST_F(StoredLikeProgram, ACheckWithLikeOverTheFilesRowsStaysWithinTheStatementBudget) {
+  constexpr int kBudgetMs = 2000;
+  writeOptions("ImportStatementTimeout=2\n");
+  const QString big(100000, QLatin1Char('a'));
+  const QString pat = QLatin1Char('%') + QString(20000, QLatin1Char('a')) + QStringLiteral("b%");
+  const QString file = QStringLiteral("REPLI_240307_140000_S_001_001.trp");
+  struct Road {
+    const char *table, *key;
+  };
+  for (const Road &road : {Road{"kvd_d32", "ID"}, Road{"kvd_d33", "NR"}}) {
+    SCOPED_TRACE(road.table);
+    const QString key = QLatin1String(road.key);
+    execute(QStringLiteral("client"),
+            QStringLiteral("create table %1 (%2 varchar2(32) primary key, big clob, pat varchar2(32000), "
+                           "deleted number(3) default 0, del_date date, del_user number(10), upd_date date, "
+                           "check (deleted = 0 or big not like pat))")
+                .arg(QLatin1String(road.table), key));
+    QList<QStringList> rows;
+    for (int i = 1; i <= 8; ++i)
+      rows << QStringList{QStringLiteral("L%1").arg(i), big, pat, QStringLiteral("1"),
+                          QStringLiteral("07.03.2024 14:00:00")};
+    const int errorsBefore = int(errorRows(QStringLiteral("client")).size());
+    QFile::remove(path(QStringLiteral("in/")) + file);
+    dropFile(file, {{QStringLiteral("select * from ") + QLatin1String(road.table),
+                     {key, "BIG", "PAT", "DELETED", "UPD_DATE"},
+                     8,
+                     rows,
+                     key == QLatin1String("ID") ? QString() : key}});
+    qint64 took[2] = {};
+    for (int pass = 0; pass < 2; ++pass) {
+      SCOPED_TRACE(pass);
+      QElapsedTimer timer;
+      timer.start();
+      EXPECT_EQ(runProgram(QStringLiteral("client")), 1) << output.data();
+      took[pass] = timer.elapsed();
+      EXPECT_EQ(errorRows(QStringLiteral("client")).size(), errorsBefore + pass + 1) << output.data();
+      EXPECT_EQ(waiting(), QStringList{file});
+    }
+    EXPECT_LT(took[0], (kBudgetMs + 5000) * testSlowdown());
+    EXPECT_LT(took[1], took[0] + 3000 * testSlowdown());
+    EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from ") + QLatin1String(road.table)),
+              QStringLiteral("0"));
+  }
+}
+
 }  // namespace
