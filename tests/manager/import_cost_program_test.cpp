@@ -54,10 +54,11 @@ class ImportCostProgram : public ProgramTest {
   }
 };
 
-// Each name is tried at each of its letters for 10,000 more: two seconds
+// Each name is tried at each of its letters for 10,000 more (the "_" keeps
+// the search from skipping ahead by its bytes): two seconds
 // a row, two minutes for the table, in one statement.
 TEST_F(ImportCostProgram, ALongCallEndsWithinTheBudgetAndTheNextRunIsNotHeld) {
-  dropBlock(QStringLiteral("name like '%' || lpad('a', 10000, 'a') || 'b%'"));
+  dropBlock(QStringLiteral("name like '%' || lpad('a', 10000, 'a') || '_b%'"));
   for (const char *count : {"1", "2"}) {
     SCOPED_TRACE(count);
     QElapsedTimer took;
