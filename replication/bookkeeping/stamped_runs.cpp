@@ -60,7 +60,7 @@ bool keepStampedRun(TnmqCustomConnection *connection, const QString &code, const
   // second: the import wrote that row before this export read it.
   TDateTime lastNote = 0.0;
   if (!latestTreeDetailNote(connection, lastNote, error)) return false;
-  const TDateTime sent = lastNote == 0.0 ? Now() : std::max(double(Now()), double(lastNote) + 1.0 / 86400.0);
+  const TDateTime sent = std::max(double(Now()), lastNote == 0.0 ? 0.0 : double(lastNote) + 1.0 / 86400.0);
   const QString insert = QStringLiteral("insert into ") + kTable +
                          QStringLiteral(" (id, code, run_time, staged_by, export_from, ins_date) values (:I, :C, ") +
                          dateSql(connection, "R") + QStringLiteral(", :S, ") + dateSql(connection, "E") +
