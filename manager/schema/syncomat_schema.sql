@@ -127,6 +127,11 @@ create table kvd_d1724 (
 
 create index kvd_d1724_code on kvd_d1724 (code, run_time);
 
+-- When each run sent its rows (ins_date, written with the row after its
+-- export): the first run to a participant that sent them after an import
+-- wrote a detail here is one look-up.
+create index kvd_d1724_sent on kvd_d1724 (code, ins_date);
+
 -- Made for an installation whose stamps an earlier version set: those runs
 -- kept no identity (staged_by empty), so any identity's staged copies of
 -- the stamp's second count as theirs.

@@ -49,9 +49,9 @@ class TExportsToParticipant {
 
   // Whether a row of latest change `change`, last written here by an
   // import at `noted` (0: none noted), went to the participant with an
-  // export that started at or before `moment`: the first run that started
-  // after this side had the row (an export carries what this side held at
-  // its start) started by then. A row had before every run kept counts as
+  // export that started at or before `moment`: the first run that sent its
+  // rows after this side had the row (stamped_runs.h; an import earlier in
+  // the run's own pass counts) started by then. A row had before every run kept counts as
   // sent only where the first kept run started by then; one had after the
   // last run has not gone; nothing has before the first replication.
   // False with the database's reason in error.

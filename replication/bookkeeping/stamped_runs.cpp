@@ -10,6 +10,7 @@
 #include "platform/db/db_driver.h"
 #include "replication/bookkeeping/installation_upgrade.h"
 #include "replication/bookkeeping/own_table_queries.h"
+#include "replication/bookkeeping/tree_detail_notes.h"
 
 namespace {
 
@@ -53,6 +54,13 @@ bool keepStampedRun(TnmqCustomConnection *connection, const QString &code, const
   if (!ensureInstallationTable(connection, kTable, error)) return false;
   // The run's own second once.
   if (!forgetStampedRun(connection, code, run.runTime, error)) return false;
+  // When the run's rows went: now, after its export and packing. Stored
+  // to the second, it lies after every import's note written before it
+  // (firstStampedRunAfter tells them apart by it), even one of this
+  // second: the import wrote that row before this export read it.
+  TDateTime lastNote = 0.0;
+  if (!latestTreeDetailNote(connection, lastNote, error)) return false;
+  const TDateTime sent = std::max(double(Now()), lastNote == 0.0 ? 0.0 : double(lastNote) + 1.0 / 86400.0);
   const QString insert = QStringLiteral("insert into ") + kTable +
                          QStringLiteral(" (id, code, run_time, staged_by, export_from, ins_date) values (:I, :C, ") +
                          dateSql(connection, "R") + QStringLiteral(", :S, ") + dateSql(connection, "E") +
@@ -63,7 +71,7 @@ bool keepStampedRun(TnmqCustomConnection *connection, const QString &code, const
                         {QStringLiteral("R"), boundDateText(run.runTime)},
                         {QStringLiteral("S"), run.stagedBy.isEmpty() ? QString() : run.stagedBy},
                         {QStringLiteral("E"), boundDateText(run.exportFrom)},
-                        {QStringLiteral("N"), boundDateText(Now())}},
+                        {QStringLiteral("N"), boundDateText(sent)}},
                        error)) {
     error = QStringLiteral("Der Lauf konnte nicht vermerkt werden.\r\n") + error;
     return false;
@@ -90,12 +98,34 @@ bool forgetStampedRun(TnmqCustomConnection *connection, const QString &code, TDa
 bool firstStampedRunAfter(TnmqCustomConnection *connection, const QString &code, TDateTime moment,
                           TDateTime &first, QString &error) {
   first = 0.0;
-  if (!ensureInstallationTable(connection, kTable, error)) return false;
-  return queryFirstDate(connection,
-                        QStringLiteral("select min(run_time) from ") + kTable +
-                            QStringLiteral(" where code = :C and run_time > ") + dateSql(connection, "D"),
-                        {{QStringLiteral("C"), code.trimmed()}, {QStringLiteral("D"), boundDateText(moment)}}, first,
-                        error);
+  const TBoundTexts values{{QStringLiteral("C"), code.trimmed()}, {QStringLiteral("D"), boundDateText(moment)}};
+  // By the index on (code, ins_date): the first row read is the one.
+  const std::unique_ptr<DbStatement> st =
+      runOwnStatement(connection,
+                      QStringLiteral("select ins_date, run_time from ") + kTable +
+                          QStringLiteral(" where code = :C and ins_date > ") + dateSql(connection, "D") +
+                          QStringLiteral(" order by ins_date"),
+                      values, error);
+  if (!st) return false;
+  TDateTime sent = 0.0;
+  if (st->next()) {
+    sent = driverDate(st->value(0));
+    first = driverDate(st->value(1));
+  }
+  // A run an earlier version kept, without the moment it sent, went at its start.
+  TDateTime older = 0.0;
+  if (!queryFirstDate(connection,
+                      QStringLiteral("select min(run_time) from ") + kTable +
+                          QStringLiteral(" where code = :C and ins_date is null and run_time > ") +
+                          dateSql(connection, "D"),
+                      values, older, error))
+    return false;
+  if (older != 0.0 && (sent == 0.0 || older < sent)) first = older;
+  return true;
+}
+
+bool latestSentMoment(TnmqCustomConnection *connection, TDateTime &latest, QString &error) {
+  return queryFirstDate(connection, QStringLiteral("select max(ins_date) from ") + kTable, {}, latest, error);
 }
 
 const TStampedRun *stampingRun(const QList<TStampedRun> &runs, TDateTime stamp) {

@@ -2,11 +2,14 @@
 // with the rows, read by the rule of what a participant had, pruned by age.
 #include "replication/bookkeeping/tree_detail_notes.h"
 
+#include <algorithm>
+
 #include "data/db_utils.h"
 #include "platform/clock.h"
 #include "platform/db/db_driver.h"
 #include "replication/bookkeeping/installation_upgrade.h"
 #include "replication/bookkeeping/own_table_queries.h"
+#include "replication/bookkeeping/stamped_runs.h"
 
 namespace {
 
@@ -26,7 +29,7 @@ bool TTreeDetailNotes::prepare() {
   if (update_) return true;
   DbConnection *db = connectionDriver(connection_);
   QString reason = QStringLiteral("Keine Datenbankverbindung");
-  if (db && ensureInstallationTable(connection_, kTable, reason)) {
+  if (db && latestSentMoment(connection_, floor_, reason)) {
     const QString written = boundDateTimeSql(connection_, QStringLiteral("W"));
     update_ = db->prepare(QStringLiteral("update ") + kTable + QStringLiteral(" set written = ") + written +
                           QStringLiteral(" where tab = :T and row_key = :K"));
@@ -44,7 +47,7 @@ bool TTreeDetailNotes::prepare() {
 
 bool TTreeDetailNotes::Note(const QString &table, const QString &key) {
   if (!prepare()) return false;
-  const DbValue tab(table.toLower()), rowKey(key), written(boundDateText(Now()));
+  const DbValue tab(table.toLower()), rowKey(key), written(boundDateText(std::max(double(Now()), double(floor_))));
   bool noted = update_->bindValue(QStringLiteral("W"), written) && update_->bindValue(QStringLiteral("T"), tab) &&
                update_->bindValue(QStringLiteral("K"), rowKey) && update_->execute();
   DbStatement *failed = update_.get();
@@ -62,10 +65,23 @@ bool TTreeDetailNotes::Note(const QString &table, const QString &key) {
 bool readTreeDetailNote(TnmqCustomConnection *connection, const QString &table, const QString &key,
                         TDateTime &written, QString &error) {
   written = 0.0;
-  if (!ensureInstallationTable(connection, kTable, error)) return false;
   return queryFirstDate(connection,
                         QStringLiteral("select written from ") + kTable + QStringLiteral(" where tab = :T and row_key = :K"),
                         {{QStringLiteral("T"), table.toLower()}, {QStringLiteral("K"), key}}, written, error);
+}
+
+bool latestTreeDetailNote(TnmqCustomConnection *connection, TDateTime &latest, QString &error) {
+  return ensureInstallationTable(connection, kTable, error) &&
+         queryFirstDate(connection, QStringLiteral("select max(written) from ") + kTable, {}, latest, error);
+}
+
+bool ensureTreeDetailTables(TnmqCustomConnection *connection, QString &error) {
+  QString reason;
+  if (ensureInstallationTable(connection, kTable, reason) &&
+      ensureInstallationTable(connection, QStringLiteral("kvd_d1724"), reason))
+    return true;
+  error = failedNote(reason);
+  return false;
 }
 
 bool pruneTreeDetailNotes(TnmqCustomConnection *connection, int days, QString &error) {

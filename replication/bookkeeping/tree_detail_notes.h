@@ -1,7 +1,8 @@
 // When an import last wrote each detail row of a record tree, as the
 // installation keeps it in its table kvd_d1725: one note a row (its table
-// in lower case and its key), set to this side's clock each time an import
-// writes the row (inserted, changed or marked deleted), in the import's
+// in lower case and its key), set to this side's clock (never before the
+// moment the latest stamped run sent its rows) each time an import writes
+// the row (inserted, changed or marked deleted), in the import's
 // transaction, so the note comes and goes with the row.
 //
 // A relayed row keeps the change date its origin gave it, which may lie
@@ -35,14 +36,29 @@ class TTreeDetailNotes {
   bool prepare();
 
   TnmqCustomConnection *connection_;
+  // The latest moment a run sent its rows, read once: a note is never
+  // earlier, so that no run written before the note counts as having
+  // carried the row (stamped_runs.h).
+  TDateTime floor_ = 0.0;
   std::unique_ptr<DbStatement> update_, insert_;
   QString error_;
 };
+
+// Makes the tables of the notes and of the stamped runs where the database
+// lacks them (the start makes them): an import calls it once, before its
+// transactions, and the notes and runs are read without asking again.
+// False with the message of a note that failed, the database's reasons in
+// it, in error.
+bool ensureTreeDetailTables(TnmqCustomConnection *connection, QString &error);
 
 // When an import last wrote the row of that key in table; 0 when no note
 // is kept. False with the database's reason in error.
 bool readTreeDetailNote(TnmqCustomConnection *connection, const QString &table, const QString &key,
                         TDateTime &written, QString &error);
+
+// The latest note of any row; 0 when none is kept. False with the
+// database's reason in error.
+bool latestTreeDetailNote(TnmqCustomConnection *connection, TDateTime &latest, QString &error);
 
 // Removes the notes written more than days days before now. False with the
 // database's reason in error.

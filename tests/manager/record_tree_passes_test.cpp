@@ -531,3 +531,34 @@ TEST_F(RecordTreeRelay, ADetailTheServerTookAfterItsRunToTheOtherClientStays) {
   passAt("server", "10:10:00");
   expectEverySideAfterTwoRounds(20, "Wurzel Nord", "D1:0,D2:0,D5:0");
 }
+
+// The client changed D2 itself and the server imported it in a pass that
+// started before the import's note; the server's export to the client in
+// that pass followed the import. The client then deletes D2 outright and
+// changes the root: D2 ends deleted on both sides.
+TEST_F(RecordTreeDeletedDetail, ClientsOwnDetailDeletedOutrightAfterTheServerImportedIt) {
+  exec(QStringLiteral("client"),
+       QStringLiteral("update kvd_d41 set text = 'zwei K', upd_date = %1 where id = 'D2'").arg(date(10, "08:00")));
+  for (const auto &[side, time] : {std::pair{"client", "08:30:00"}, std::pair{"server", "08:30:30"}})
+    ASSERT_EQ(pass(QLatin1String(side), at(10, time)), 0) << output.data();
+  ASSERT_EQ(marks(QStringLiteral("server")), "D1:0,D2:0");
+  deleteOnTheClient(11, kHardDelete);
+}
+
+// The server relays D3 to K02_Sued in the very pass that imported it from
+// K01_Nord (its import comes first in the pass). K02_Sued deletes it
+// outright and changes the root: the server sent it before that change,
+// so it ends deleted everywhere.
+TEST_F(RecordTreeRelay, ADetailRelayedInThePassThatImportedItAndDeletedOutrightStaysDeleted) {
+  addDetail("nord", "D3", "drei N");
+  passAt("nord", "10:00:00");
+  passAt("server", "10:05:00");
+  passAt("sued", "10:06:00");
+  ASSERT_EQ(query(QStringLiteral("sued"), QStringLiteral("select count(*) from kvd_d41 where id = 'D3'")),
+            QStringLiteral("1"));
+  exec(QStringLiteral("sued"), QStringLiteral("delete from kvd_d41 where id = 'D3'"));
+  changeRoot("sued", "Wurzel Süd", "10:07");
+  passAt("sued", "10:08:00");
+  passAt("server", "10:10:00");
+  expectEverySideAfterTwoRounds(20, "Wurzel Süd", "D1:0,D2:0,D3:-2");
+}

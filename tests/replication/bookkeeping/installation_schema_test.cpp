@@ -101,7 +101,7 @@ TEST_F(InstallationSchema, TheUpgradeMakesWhatTheScriptMakes) {
   upgrade = upgradeInstallation(script.get());
   EXPECT_TRUE(upgrade.upToDate());
   EXPECT_EQ(text(upgrade.made), QStringLiteral("Index kvd_d1722_ins_date | Tabelle kvd_d1723 | Index kvd_d1723_ins_date | "
-                                               "Tabelle kvd_d1724 | Index kvd_d1724_code | Tabelle kvd_d1725 | "
+                                               "Tabelle kvd_d1724 | Index kvd_d1724_code | Index kvd_d1724_sent | Tabelle kvd_d1725 | "
                                                "Index kvd_d1725_row | Index kvd_d1725_written | "
                                                "Tabelle KVD_D91 | Index KVD_D91_INFO | Index KVD_D91_CODE_INS_DATE"));
   EXPECT_EQ(objects(QStringLiteral("script.db")), objects(QStringLiteral("made.db")));
