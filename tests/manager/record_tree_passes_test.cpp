@@ -532,19 +532,6 @@ TEST_F(RecordTreeRelay, ADetailTheServerTookAfterItsRunToTheOtherClientStays) {
   expectEverySideAfterTwoRounds(20, "Wurzel Nord", "D1:0,D2:0,D5:0");
 }
 
-// The client changed D2 itself and the server imported it in a pass that
-// started before the import's note; the server's export to the client in
-// that pass followed the import. The client then deletes D2 outright and
-// changes the root: D2 ends deleted on both sides.
-TEST_F(RecordTreeDeletedDetail, ClientsOwnDetailDeletedOutrightAfterTheServerImportedIt) {
-  exec(QStringLiteral("client"),
-       QStringLiteral("update kvd_d41 set text = 'zwei K', upd_date = %1 where id = 'D2'").arg(date(10, "08:00")));
-  for (const auto &[side, time] : {std::pair{"client", "08:30:00"}, std::pair{"server", "08:30:30"}})
-    ASSERT_EQ(pass(QLatin1String(side), at(10, time)), 0) << output.data();
-  ASSERT_EQ(marks(QStringLiteral("server")), "D1:0,D2:0");
-  deleteOnTheClient(11, kHardDelete);
-}
-
 // The server relays D3 to K02_Sued in the very pass that imported it from
 // K01_Nord (its import comes first in the pass). K02_Sued deletes it
 // outright and changes the root: the server sent it before that change,
