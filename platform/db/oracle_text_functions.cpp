@@ -370,7 +370,9 @@ void matchLike(sqlite3_context *ctx, int n, sqlite3_value **a, int text, int pat
 void fnBoundedLike(sqlite3_context *ctx, int n, sqlite3_value **a) { matchLike(ctx, n, a, 0, 1); }
 
 // nmq_like_call(pattern, text, [escape]): a statement's like(pattern, text)
-// called as a function, case-sensitive as its operator.
+// called as a function, case-sensitive as its operator; match(), which a
+// statement's LIKE becomes where its left operand is read first by an
+// operator of its level, the same.
 void fnLikeCall(sqlite3_context *ctx, int n, sqlite3_value **a) { matchLike(ctx, n, a, 1, 0); }
 
 // ---- GUIDs and RAW ---------------------------------------------------------------
@@ -433,6 +435,8 @@ std::vector<Entry> textFunctions() {
       {"nmq_like", 3, true, fnBoundedLike},
       {"nmq_like_call", 2, true, fnLikeCall},
       {"nmq_like_call", 3, true, fnLikeCall},
+      {"match", 2, true, fnLikeCall},
+      {"match", 3, true, fnLikeCall},
   };
 }
 

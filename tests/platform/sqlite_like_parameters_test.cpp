@@ -174,6 +174,24 @@ TEST_F(SqliteLikeParameters, PatternsGlobRunsSlowlyOrNotAtAllAnswerAsTheEnginesL
   EXPECT_NE(driverRows(tooLong, {}).find("LIKE or GLOB pattern too complex"), std::string::npos);
 }
 
+// LIKE shares its level with =, IS and IN, which the engine reads left to
+// right: "1 = name LIKE :p" is "(1 = name) LIKE :p", and "name NOT LIKE :p
+// IS NULL" asks about the whole NOT LIKE; written and bound alike.
+TEST_F(SqliteLikeParameters, OperatorsOfLikesLevelAroundItReadAsTheEnginesLike) {
+  for (const char *expression :
+       {"name not like :p is null", "1 = name like :p", "0 = name not like :p", "name not like :p in (1)",
+        "name like :p = 0", "0 < name like :p", "name is not name like :p", "id between 0 and name like :p",
+        "not name like :p", "- name like :p"}) {
+    for (const char *pattern : {"N0%", "%[%"}) {
+      std::string bound = std::string("select id, ") + expression + " from kvd_l01 order by id";
+      EXPECT_EQ(driverRows(bound, {text(pattern)}), rawRows(bound, {text(pattern)})) << bound << " " << pattern;
+      std::string written = bound;
+      written.replace(written.find(":p"), 2, std::string("'") + pattern + "'");
+      EXPECT_EQ(driverRows(written, {}), rawRows(written, {})) << written;
+    }
+  }
+}
+
 // A number, real or date bound as the pattern is the engine's text of it,
 // in which the escape character counts: 12 with ESCAPE '1' looks for "2".
 TEST_F(SqliteLikeParameters, ValuesOfOtherKindsAreTheirTextWithTheirEscape) {
