@@ -192,6 +192,28 @@ TEST_F(SqliteLikeParameters, OperatorsOfLikesLevelAroundItReadAsTheEnginesLike) 
   }
 }
 
+// No BLOB matches on either side, NOT LIKE included, and a text ends at
+// its first NUL, for patterns that GLOB takes and those it does not.
+TEST_F(SqliteLikeParameters, BlobsNeverMatchAndTextsEndAtTheirFirstNul) {
+  ASSERT_EQ(sqlite3_exec(raw_, "insert into kvd_l01 (id, v) values (11, cast('x[y' as blob)), (12, x'615b00')",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_stmt *st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(raw_, "insert into kvd_l01 (id, v) values (13, ?1)", -1, &st, nullptr), SQLITE_OK);
+  sqlite3_bind_text(st, 1, "a\0[b", 4, SQLITE_STATIC);
+  sqlite3_step(st);
+  sqlite3_finalize(st);
+  for (const char *where : {"v like '%[%'", "v not like '%[%'", "v like :p", "v not like :p",
+                            "v like '%b'", "v like 'a%'"}) {
+    const std::string sql = std::string("select id from kvd_l01 where id > 10 and ") + where + " order by id";
+    const std::vector<DbValue> values =
+        sql.find(":p") == std::string::npos ? std::vector<DbValue>{} : std::vector<DbValue>{text("%[%")};
+    EXPECT_EQ(driverRows(sql, values), rawRows(sql, values)) << sql;
+  }
+  const std::string pattern = "select id from kvd_l01 where id > 10 and v like :p escape '!' order by id";
+  EXPECT_EQ(driverRows(pattern, {DbValue(QByteArray("x[y"))}), "");
+}
+
 // A number, real or date bound as the pattern is the engine's text of it,
 // in which the escape character counts: 12 with ESCAPE '1' looks for "2".
 TEST_F(SqliteLikeParameters, ValuesOfOtherKindsAreTheirTextWithTheirEscape) {
