@@ -42,13 +42,17 @@ bool sameCharacter(char32_t pattern, char32_t text) {
   return pattern == text || (pattern < 0x80 && text < 0x80 && foldAscii(pattern) == foldAscii(text));
 }
 
-// A text as the engine's LIKE reads it: up to its first NUL byte.
-std::string_view upToNul(std::string_view s) {
+}  // namespace
+
+std::string_view engineLikeText(std::string_view s) {
   const void *nul = std::memchr(s.data(), 0, s.size());
   return nul ? s.substr(0, size_t(static_cast<const char *>(nul) - s.data())) : s;
 }
 
-}  // namespace
+bool engineLikeSkipsBlobs() {
+  static const bool never = sqlite3_compileoption_used("LIKE_DOESNT_MATCH_BLOBS") != 0;
+  return never;
+}
 
 class EngineLikePattern::Meter {
  public:
@@ -70,7 +74,7 @@ class EngineLikePattern::Meter {
 
 EngineLikePattern::EngineLikePattern(std::string_view pattern, bool hasEscape, char32_t escape)
     : hasEscape_(hasEscape), escape_(escape), runs_(1) {
-  pattern = upToNul(pattern);
+  pattern = engineLikeText(pattern);
   // The escape character takes the place of a wildcard that is spelt alike.
   const bool anyRun = !hasEscape || escape != U'%';
   const bool anyOne = !hasEscape || escape != U'_';
@@ -128,7 +132,7 @@ bool EngineLikePattern::endsWith(const Run &run, std::string_view text, size_t f
 bool EngineLikePattern::matches(std::string_view text, const KeepSearching &keepGoing, bool *stopped) const {
   *stopped = false;
   if (matchesNothing_) return false;
-  text = upToNul(text);
+  text = engineLikeText(text);
   size_t at = 0;
   if (!matchAt(runs_.front(), text, 0, &at)) return false;
   if (runs_.size() == 1) return at == text.size();
@@ -142,7 +146,7 @@ bool EngineLikePattern::matches(std::string_view text, const KeepSearching &keep
 }
 
 int64_t engineLikeCharacters(std::string_view text) {
-  text = upToNul(text);
+  text = engineLikeText(text);
   int64_t characters = 0;
   for (size_t at = 0; at < text.size(); ++characters) readCharacter(text, &at);
   return characters;
@@ -151,13 +155,6 @@ int64_t engineLikeCharacters(std::string_view text) {
 namespace oracle_fn {
 namespace {
 
-// Whether the engine was built to answer 0 wherever a BLOB stands on
-// either side of LIKE (Debian's is).
-bool blobsNeverMatch() {
-  static const bool never = sqlite3_compileoption_used("LIKE_DOESNT_MATCH_BLOBS") != 0;
-  return never;
-}
-
 void forgetPattern(void *pattern) { delete static_cast<EngineLikePattern *>(pattern); }
 
 // like(pattern, text, [escape]), which "text LIKE pattern [ESCAPE escape]"
@@ -165,7 +162,7 @@ void forgetPattern(void *pattern) { delete static_cast<EngineLikePattern *>(patt
 // pattern's length, the escape character, NULL). A constant pattern is
 // read once for the whole statement.
 void fnLike(sqlite3_context *ctx, int n, sqlite3_value **a) {
-  if (blobsNeverMatch() && (sqlite3_value_type(a[0]) == SQLITE_BLOB || sqlite3_value_type(a[1]) == SQLITE_BLOB))
+  if (engineLikeSkipsBlobs() && (sqlite3_value_type(a[0]) == SQLITE_BLOB || sqlite3_value_type(a[1]) == SQLITE_BLOB))
     return sqlite3_result_int(ctx, 0);
   if (sqlite3_value_bytes(a[0]) > sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1))
     return resultError(ctx, "LIKE or GLOB pattern too complex");

@@ -53,6 +53,13 @@ class EngineLikePattern {
   bool matchesNothing_ = false;
 };
 
+// A text as the engine's LIKE reads it: up to its first NUL byte.
+std::string_view engineLikeText(std::string_view s);
+
+// Whether the engine was built to answer 0 wherever a BLOB stands on
+// either side of LIKE (Debian's is).
+bool engineLikeSkipsBlobs();
+
 // The characters of text as the engine counts them for its ESCAPE check,
 // up to the first NUL byte.
 int64_t engineLikeCharacters(std::string_view text);

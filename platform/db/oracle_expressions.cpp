@@ -79,12 +79,14 @@ class ExpressionRewriter {
   bool globEdit(int like);
   bool literalGlobEdit(int like, int last, const std::string &escape);
   bool parameterGlobEdit(int like, int last, const std::string &escape);
+  bool leftOfSameLevel(int like) const;
   bool isPlainColumn(int i) const;
   void numberParameters();
   struct BoundLike {
     int like;    // the token LIKE
     int last;    // its pattern's, or its escape character's
     int column;  // the token x
+    bool negated;
     std::string escape;
   };
   QString parameterText(int number) const { return QLatin1Char('?') + QString::number(number); }
@@ -519,12 +521,18 @@ bool ExpressionRewriter::definesSchema() const {
 // The schema's LIKE is the engine's own and the statements' compares case:
 // each LIKE becomes GLOB, or nmq_like where GLOB cannot take its pattern
 // or would run it slower; like(pattern, text) called as a function becomes
-// nmq_like_call, which takes its arguments in that order.
+// nmq_like_call, which takes its arguments in that order. Where LIKE's left
+// operand starts with the right operand of an operator of LIKE's level
+// ("1 = x LIKE p" is "(1 = x) LIKE p" to the engine) it becomes MATCH,
+// which stands on that level and calls match(pattern, text[, escape]), the
+// same as nmq_like_call.
 void ExpressionRewriter::caseSensitiveLikeEdits() {
   if (definesSchema()) return;
   for (int i = 0; i < count_; ++i) {
-    if (t_[size_t(i)].isName("like") && !globEdit(i) && !likeEdit(i) && at(i + 1) &&
-        at(i + 1)->kind == OracleToken::Open)
+    if (!t_[size_t(i)].isName("like") || globEdit(i)) continue;
+    if (leftOfSameLevel(i))
+      replaceToken(i, QStringLiteral("MATCH"));
+    else if (!likeEdit(i) && at(i + 1) && at(i + 1)->kind == OracleToken::Open)
       replaceToken(i, QStringLiteral("nmq_like_call"));
   }
   numberParameters();
@@ -566,8 +574,8 @@ bool ExpressionRewriter::literalGlobEdit(int like, int last, const std::string &
   return true;
 }
 
-// "x [NOT] LIKE :p [ESCAPE e]", x a column: "[NOT ](x GLOB ?g AND
-// coalesce(?f, nmq_like(x, :p[, e])))". ?g and ?f are the statement's own:
+// "x [NOT] LIKE :p [ESCAPE e]", x a column: "([NOT ](x GLOB ?g AND
+// coalesce(?f, nmq_like(x, :p[, e]))))" (the outer brackets only with NOT). ?g and ?f are the statement's own:
 // ?g takes the GLOB form of the value of :p and ?f is 1, or, where GLOB
 // would be slow, ?g is "*" and ?f NULL, so that nmq_like answers with the
 // value as bound. Any other x: nmq_like. The text after x is written once
@@ -577,11 +585,33 @@ bool ExpressionRewriter::parameterGlobEdit(int like, int last, const std::string
   const auto left = chainByEnd_.constFind(negated ? like - 1 : like);
   if (left == chainByEnd_.constEnd() || chains_[size_t(*left)].end - chains_[size_t(*left)].begin != 1) return false;
   const int x = chains_[size_t(*left)].begin;
-  if (!isPlainColumn(x) || out_.parameterNumbers[size_t(like + 1)] < 1) return false;
-  insert(t_[size_t(x)].start, negated ? QStringLiteral("NOT (") : QStringLiteral("("));
+  if (!isPlainColumn(x) || out_.parameterNumbers[size_t(like + 1)] < 1 || leftOfSameLevel(like)) return false;
+  insert(t_[size_t(x)].start, negated ? QStringLiteral("(NOT (") : QStringLiteral("("));
   if (negated) replaceToken(like - 1, QString());
   written_[size_t(like + 1)] = 1;
-  boundLikes_.push_back({like, last, x, escape});
+  boundLikes_.push_back({like, last, x, negated, escape});
+  return true;
+}
+
+// Whether the token before LIKE's left operand chain may be an operator of
+// LIKE's own level (=, <>, IS, IN, BETWEEN's AND, ...), which the engine
+// reads first. Only the tokens that surely open an operand say no.
+bool ExpressionRewriter::leftOfSameLevel(int like) const {
+  const bool negated = at(like - 1) && at(like - 1)->isName("not");
+  const auto left = chainByEnd_.constFind(negated ? like - 1 : like);
+  if (left == chainByEnd_.constEnd()) return false;
+  const int before = chains_[size_t(*left)].begin - 1;
+  const OracleToken *tok = at(before);
+  if (!tok || tok->kind == OracleToken::Open || tok->kind == OracleToken::Comma) return false;
+  if (tok->isName("and")) {
+    const auto between = chainByEnd_.constFind(before);
+    return between != chainByEnd_.constEnd() && at(chains_[size_t(*between)].begin - 1) &&
+           at(chains_[size_t(*between)].begin - 1)->isName("between");
+  }
+  if (tok->isName("not")) return at(before - 1) && at(before - 1)->isName("is");
+  static const char *const opening[] = {"or", "where", "when", "then", "else", "on", "having", "select"};
+  for (const char *name : opening)
+    if (tok->isName(name)) return false;
   return true;
 }
 
@@ -633,7 +663,8 @@ void ExpressionRewriter::numberParameters() {
     text += QStringLiteral(", nmq_like(") + sql_.mid(column.start, column.end - column.start) + QStringLiteral(", ");
     text += place(engineOf[size_t(out_.parameterNumbers[size_t(pattern)] - 1)]);
     if (b.last != pattern) text += QStringLiteral(", ") + sql_.mid(end.start, end.end - end.start);
-    out_.edits.push_back({t_[size_t(b.like)].start, end.end - t_[size_t(b.like)].start, text + QStringLiteral(")))")});
+    text += b.negated ? QStringLiteral("))))") : QStringLiteral(")))");
+    out_.edits.push_back({t_[size_t(b.like)].start, end.end - t_[size_t(b.like)].start, text});
     out_.likeParameters.push_back({pattern, glob, flag, b.escape});
   }
   out_.engineParameterCount = next;

@@ -7,6 +7,7 @@
 // come from outside: each works in time linear in its arguments (LIKE asks
 // the deadline between), and a result that may grow beyond them is sized
 // before it is built.
+#include "platform/db/engine_like.h"
 #include "platform/db/oracle_function_support.h"
 
 #include <QRandomGenerator>
@@ -352,6 +353,9 @@ void forgetPattern(void *pattern) { delete static_cast<LikePattern *>(pattern); 
 // connection's limit on the pattern's length. A constant pattern is read
 // once for the whole statement (auxdata of the pattern's argument).
 void matchLike(sqlite3_context *ctx, int n, sqlite3_value **a, int text, int pattern) {
+  // As the engine's LIKE: no BLOB matches, a text ends at its first NUL.
+  if (engineLikeSkipsBlobs() && (sqlite3_value_type(a[0]) == SQLITE_BLOB || sqlite3_value_type(a[1]) == SQLITE_BLOB))
+    return sqlite3_result_int(ctx, 0);
   const std::string_view patternText = utf8Of(a[pattern]);
   if (qint64(patternText.size()) > sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1))
     return resultError(ctx, "LIKE or GLOB pattern too complex");
@@ -362,15 +366,17 @@ void matchLike(sqlite3_context *ctx, int n, sqlite3_value **a, int text, int pat
   if (isNull(a[text]) || isNull(a[pattern])) return sqlite3_result_null(ctx);
   auto *kept = static_cast<LikePattern *>(sqlite3_get_auxdata(ctx, pattern));
   std::unique_ptr<LikePattern> made;
-  if (!kept || kept->escape() != escape) kept = (made = std::make_unique<LikePattern>(patternText, escape)).get();
-  sqlite3_result_int(ctx, kept->matches(utf8Of(a[text]), keepSearching(ctx)) ? 1 : 0);
+  if (!kept || kept->escape() != escape) kept = (made = std::make_unique<LikePattern>(engineLikeText(patternText), escape)).get();
+  sqlite3_result_int(ctx, kept->matches(engineLikeText(utf8Of(a[text])), keepSearching(ctx)) ? 1 : 0);
   if (made) sqlite3_set_auxdata(ctx, pattern, made.release(), forgetPattern);
 }
 
 void fnBoundedLike(sqlite3_context *ctx, int n, sqlite3_value **a) { matchLike(ctx, n, a, 0, 1); }
 
 // nmq_like_call(pattern, text, [escape]): a statement's like(pattern, text)
-// called as a function, case-sensitive as its operator.
+// called as a function, case-sensitive as its operator; match(), which a
+// statement's LIKE becomes where its left operand is read first by an
+// operator of its level, the same.
 void fnLikeCall(sqlite3_context *ctx, int n, sqlite3_value **a) { matchLike(ctx, n, a, 1, 0); }
 
 // ---- GUIDs and RAW ---------------------------------------------------------------
@@ -433,6 +439,8 @@ std::vector<Entry> textFunctions() {
       {"nmq_like", 3, true, fnBoundedLike},
       {"nmq_like_call", 2, true, fnLikeCall},
       {"nmq_like_call", 3, true, fnLikeCall},
+      {"match", 2, true, fnLikeCall},
+      {"match", 3, true, fnLikeCall},
   };
 }
 

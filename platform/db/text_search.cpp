@@ -54,6 +54,11 @@ LikePattern::LikePattern(std::string_view pattern, std::string_view escape)
     }
     at = end;
   }
+  for (size_t i = 1; i + 1 < segments_.size(); ++i) {
+    Segment &segment = segments_[i];
+    while (segment.skip < segment.items.size() && segment.items[segment.skip].size == 0) ++segment.skip;
+    segment.items.erase(segment.items.begin(), segment.items.begin() + std::ptrdiff_t(segment.skip));
+  }
   for (Segment &segment : segments_) {
     for (const Item &item : segment.items) {
       segment.literal = segment.literal && item.size;
@@ -147,8 +152,11 @@ bool LikePattern::matches(std::string_view text, const KeepSearching &keepGoing)
   if (!matchAt(segments_.front(), text, 0, &at)) return false;
   if (segments_.size() == 1) return at == text.size();
   Meter meter(keepGoing);
-  for (size_t i = 1; i + 1 < segments_.size(); ++i)
+  for (size_t i = 1; i + 1 < segments_.size(); ++i) {
+    for (size_t k = 0; k < segments_[i].skip; ++k, at = utf8CharacterEnd(text, at))
+      if (at >= text.size()) return false;
     if (!segments_[i].items.empty() && !findFrom(segments_[i], text, &at, meter)) return false;
+  }
   return segments_.back().items.empty() || endsWith(segments_.back(), text, at, meter);
 }
 

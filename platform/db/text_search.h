@@ -90,6 +90,10 @@ class LikePattern {
     // first byte starts a character.
     std::string bytes;
     bool literal = true;
+    // Characters any at all that stand before items: a run between two
+    // "%" is taken where its first other character is first found this
+    // many characters on, so the search may jump to that character.
+    size_t skip = 0;
   };
   class Meter;
 

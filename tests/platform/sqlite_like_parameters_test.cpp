@@ -174,6 +174,46 @@ TEST_F(SqliteLikeParameters, PatternsGlobRunsSlowlyOrNotAtAllAnswerAsTheEnginesL
   EXPECT_NE(driverRows(tooLong, {}).find("LIKE or GLOB pattern too complex"), std::string::npos);
 }
 
+// LIKE shares its level with =, IS and IN, which the engine reads left to
+// right: "1 = name LIKE :p" is "(1 = name) LIKE :p", and "name NOT LIKE :p
+// IS NULL" asks about the whole NOT LIKE; written and bound alike.
+TEST_F(SqliteLikeParameters, OperatorsOfLikesLevelAroundItReadAsTheEnginesLike) {
+  for (const char *expression :
+       {"name not like :p is null", "1 = name like :p", "0 = name not like :p", "name not like :p in (1)",
+        "name like :p = 0", "0 < name like :p", "name is not name like :p", "id between 0 and name like :p",
+        "not name like :p", "- name like :p"}) {
+    for (const char *pattern : {"N0%", "%[%"}) {
+      std::string bound = std::string("select id, ") + expression + " from kvd_l01 order by id";
+      EXPECT_EQ(driverRows(bound, {text(pattern)}), rawRows(bound, {text(pattern)})) << bound << " " << pattern;
+      std::string written = bound;
+      written.replace(written.find(":p"), 2, std::string("'") + pattern + "'");
+      EXPECT_EQ(driverRows(written, {}), rawRows(written, {})) << written;
+    }
+  }
+}
+
+// No BLOB matches on either side, NOT LIKE included, and a text ends at
+// its first NUL, for patterns that GLOB takes and those it does not.
+TEST_F(SqliteLikeParameters, BlobsNeverMatchAndTextsEndAtTheirFirstNul) {
+  ASSERT_EQ(sqlite3_exec(raw_, "insert into kvd_l01 (id, v) values (11, cast('x[y' as blob)), (12, x'615b00')",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_stmt *st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(raw_, "insert into kvd_l01 (id, v) values (13, ?1)", -1, &st, nullptr), SQLITE_OK);
+  sqlite3_bind_text(st, 1, "a\0[b", 4, SQLITE_STATIC);
+  sqlite3_step(st);
+  sqlite3_finalize(st);
+  for (const char *where : {"v like '%[%'", "v not like '%[%'", "v like :p", "v not like :p",
+                            "v like '%b'", "v like 'a%'"}) {
+    const std::string sql = std::string("select id from kvd_l01 where id > 10 and ") + where + " order by id";
+    const std::vector<DbValue> values =
+        sql.find(":p") == std::string::npos ? std::vector<DbValue>{} : std::vector<DbValue>{text("%[%")};
+    EXPECT_EQ(driverRows(sql, values), rawRows(sql, values)) << sql;
+  }
+  const std::string pattern = "select id from kvd_l01 where id > 10 and v like :p escape '!' order by id";
+  EXPECT_EQ(driverRows(pattern, {DbValue(QByteArray("x[y"))}), "");
+}
+
 // A number, real or date bound as the pattern is the engine's text of it,
 // in which the escape character counts: 12 with ESCAPE '1' looks for "2".
 TEST_F(SqliteLikeParameters, ValuesOfOtherKindsAreTheirTextWithTheirEscape) {
