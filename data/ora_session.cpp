@@ -55,8 +55,8 @@ class TOraSession::Forwarder : public DbConnection {
   void setUntrustedLimits(const DbUntrustedLimits *limits) override {
     if (live()) live()->setUntrustedLimits(limits);
   }
-  bool rebuildStoredLike(QStringList &indexes, QStringList &tables) override {
-    return live() ? live()->rebuildStoredLike(indexes, tables) : fail();
+  bool rebuildStoredLike(QStringList &indexes, QStringList &tables, QStringList &refused) override {
+    return live() ? live()->rebuildStoredLike(indexes, tables, refused) : fail();
   }
 
  private:
