@@ -318,15 +318,15 @@ TInstallationUpgrade upgradeInstallation(TnmqCustomConnection *connection) {
   std::vector<const TSchemaObject *> still;
   findLacking(*db, still, result);
   result.missing << shownAll(still);
-  // The rebuild is named where it alone failed: otherwise it follows what
-  // the database lacks at a later start. A unique index whose rows now
-  // hold equal keys is named itself: its rows are to be mended first.
-  if (result.missing.isEmpty() && !storedLikeRebuilt(*db)) {
-    for (const QString &index : refused)
-      result.missing << QStringLiteral("der Neuaufbau des eindeutigen Index ") + index +
-                            QStringLiteral(" mit LIKE (Zeilen mit gleichem Schlüssel)");
-    if (refused.isEmpty()) result.missing << QStringLiteral("der Neuaufbau der Indizes mit LIKE");
-  }
+  // A unique index whose rows now hold equal keys is named whatever else
+  // is missing: nothing is made before its rows are mended. Otherwise the
+  // rebuild is named where it alone failed, as it follows what the
+  // database lacks at a later start.
+  for (const QString &index : refused)
+    result.missing << QStringLiteral("der Neuaufbau des eindeutigen Index ") + index +
+                          QStringLiteral(" mit LIKE (Zeilen mit gleichem Schlüssel)");
+  if (result.missing.isEmpty() && !storedLikeRebuilt(*db))
+    result.missing << QStringLiteral("der Neuaufbau der Indizes mit LIKE");
   if (result.upToDate()) result.reason.clear();
   return result;
 }

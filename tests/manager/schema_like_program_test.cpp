@@ -161,14 +161,13 @@ TEST_F(StoredLikeProgram, AUniqueIndexWithKeysNowEqualIsNamedAndNothingIsReplica
 
   runProgram(QStringLiteral("client"));
   const QString fault = QStringLiteral(
-      "Die Datenbank ist nicht auf dem Stand des Programms, es fehlen: der Neuaufbau des eindeutigen Index kvd_d30_u "
+      "Die Datenbank ist nicht auf dem Stand des Programms, es fehlen: Tabelle kvd_d1726, der Neuaufbau des eindeutigen Index kvd_d30_u "
       "mit LIKE (Zeilen mit gleichem Schlüssel).");
-  EXPECT_EQ(errorRows(QStringLiteral("client")).value(0), fault) << output.data();
+  EXPECT_EQ(errorRows(QStringLiteral("client")).value(0).toStdString(), fault.toStdString()) << output.data();
   EXPECT_EQ(rowTexts(QStringLiteral("client"),
-                     QStringLiteral("select prot from kvd_d1722 where bez = '%1'").arg(fault)).value(0),
-            QStringLiteral("ORA-00001: unique constraint (INDEX 'KVD_D30_U') violated"));
+                     QStringLiteral("select prot from kvd_d1722 where bez = '%1'").arg(fault)).value(0).toStdString(),
+            "ORA-00001: unique constraint (INDEX 'KVD_D30_U') violated");
   EXPECT_EQ(waiting(), QStringList{QStringLiteral("REPLI_240307_140000_S_001_001.trp")});
-  EXPECT_EQ(rowTexts(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d1726")), QStringList{"0"});
 
   // As the operator finds and mends them: the index is read past, dropped
   // and made again.
