@@ -58,8 +58,8 @@ class TOraSession::Forwarder : public DbConnection {
   void setStatementBudget(int budgetMs) override {
     if (live()) live()->setStatementBudget(budgetMs);
   }
-  bool rebuildStoredLike(QStringList &indexes, QStringList &tables) override {
-    return live() ? live()->rebuildStoredLike(indexes, tables) : fail();
+  bool rebuildStoredLike(QStringList &indexes, QStringList &tables, QStringList &refused) override {
+    return live() ? live()->rebuildStoredLike(indexes, tables, refused) : fail();
   }
 
  private:

@@ -286,11 +286,13 @@ class DbConnection {
   // columns), where an earlier version of the driver answered LIKE
   // otherwise than the database does now; names the indexes and the
   // tables whose stored columns it rebuilt. False with lastError() when a
-  // statement failed. A server stores what its own LIKE answers: nothing
-  // to do.
-  virtual bool rebuildStoredLike(QStringList &indexes, QStringList &tables) {
+  // statement failed; refused names the unique indexes that cannot be
+  // rebuilt without changing data (equal keys now). A server stores what
+  // its own LIKE answers: nothing to do.
+  virtual bool rebuildStoredLike(QStringList &indexes, QStringList &tables, QStringList &refused) {
     (void)indexes;
     (void)tables;
+    (void)refused;
     return true;
   }
 };

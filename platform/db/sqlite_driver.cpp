@@ -316,7 +316,7 @@ void SqliteConnection::noteWrite() {
   if (schema_) schema_->noteWrite();
 }
 
-bool SqliteConnection::rebuildStoredLike(QStringList &indexes, QStringList &tables) {
+bool SqliteConnection::rebuildStoredLike(QStringList &indexes, QStringList &tables, QStringList &refused) {
   error_.clear();
   if (!db_) {
     error_ = oracleError(3114, QStringLiteral("not connected to ORACLE"));
@@ -329,8 +329,13 @@ bool SqliteConnection::rebuildStoredLike(QStringList &indexes, QStringList &tabl
   waitEnded();
   indexes << rebuilt.indexes;
   tables << rebuilt.tables;
+  refused << rebuilt.refused;
   if (rc == SQLITE_OK) return true;
   error_ = oracleError(message, QString(), -1);
+  // Every index that refused, so all of them can be mended before the
+  // next start.
+  for (int i = 1; i < rebuilt.refusals.size(); ++i)
+    error_.text += QStringLiteral("; ") + oracleError(rebuilt.refusals[i], QString(), -1).text;
   return false;
 }
 

@@ -80,7 +80,7 @@ class SqliteConnection : public DbConnection {
   int statementBudget() const { return budgetMs_; }
   // The indexes and stored generated columns that call LIKE, rebuilt
   // (sqlite_stored_like.h): the driver's LIKE once counted case.
-  bool rebuildStoredLike(QStringList &indexes, QStringList &tables) override;
+  bool rebuildStoredLike(QStringList &indexes, QStringList &tables, QStringList &refused) override;
   SqliteUntrustedFence &fence() const { return *fence_; }
   // A step or command has ended: a wait for the write lock it marked is over.
   void waitEnded() const;

@@ -73,19 +73,49 @@ int readGenerated(sqlite3 *db, const QString &table, GeneratedTable &out) {
   return rc;
 }
 
-// Every row of table written again as it is, its triggers dropped meanwhile.
-int recompute(sqlite3 *db, const GeneratedTable &table) {
-  std::vector<Row> triggers;
+// Every row of table written again as it is, its triggers dropped
+// meanwhile; message the engine's when it failed.
+int recompute(sqlite3 *db, const GeneratedTable &table, QString &message) {
+  std::vector<Row> triggers, checks;
   int rc = query(db,
                  "SELECT name, sql FROM main.sqlite_master WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE "
                  "AND sql IS NOT NULL ORDER BY rowid",
                  {table.name}, triggers);
   for (size_t i = 0; rc == SQLITE_OK && i < triggers.size(); ++i)
     rc = run(db, QStringLiteral("DROP TRIGGER main.") + quoted(triggers[i][0]));
-  if (rc == SQLITE_OK)
+  // The rows passed their CHECK constraints when written; one with LIKE
+  // may judge them otherwise now, and they stay as they are.
+  if (rc == SQLITE_OK) rc = query(db, "PRAGMA ignore_check_constraints", {}, checks);
+  const bool ignoring = !checks.empty() && checks[0].value(0) == QLatin1String("1");
+  if (rc == SQLITE_OK && !ignoring) rc = run(db, QStringLiteral("PRAGMA ignore_check_constraints = ON"));
+  if (rc == SQLITE_OK) {
     rc = run(db, QStringLiteral("UPDATE main.%1 SET %2 = %2").arg(quoted(table.name), quoted(table.column)));
+    if (rc != SQLITE_OK) message = QString::fromUtf8(sqlite3_errmsg(db));
+    if (!ignoring) {
+      const int restored = run(db, QStringLiteral("PRAGMA ignore_check_constraints = OFF"));
+      if (rc == SQLITE_OK) rc = restored;
+    }
+  }
   for (size_t i = 0; rc == SQLITE_OK && i < triggers.size(); ++i) rc = run(db, triggers[i][1]);
+  if (rc != SQLITE_OK && message.isEmpty()) message = QString::fromUtf8(sqlite3_errmsg(db));
   return rc;
+}
+
+// REINDEX of the index under a savepoint; a unique index that now finds
+// equal keys is named in refused with the engine's message, and the
+// others are rebuilt all the same.
+int reindexOne(sqlite3 *db, const QString &index, SqliteStoredLike &rebuilt) {
+  int rc = run(db, QStringLiteral("SAVEPOINT stored_like"));
+  if (rc != SQLITE_OK) return rc;
+  rc = run(db, QStringLiteral("REINDEX main.") + quoted(index));
+  if ((rc & 0xff) == SQLITE_CONSTRAINT) {
+    rebuilt.refusals << QString::fromUtf8(sqlite3_errmsg(db));
+    rebuilt.refused << index;
+    rc = run(db, QStringLiteral("ROLLBACK TO stored_like"));
+    if (rc == SQLITE_OK) rc = SQLITE_CONSTRAINT;
+  }
+  const int released = run(db, QStringLiteral("RELEASE stored_like"));
+  return rc == SQLITE_OK ? released : rc;
 }
 
 }  // namespace
@@ -113,23 +143,29 @@ int rebuildStoredLike(sqlite3 *db, SqliteStoredLike &rebuilt, QString *error) {
   // columns it computed again are rebuilt once more after it.
   QSet<QString> recomputed;
   const auto reindex = [&](bool again) {
-    for (size_t i = 0; rc == SQLITE_OK && i < objects.size(); ++i) {
+    for (size_t i = 0; (rc == SQLITE_OK || rc == SQLITE_CONSTRAINT) && i < objects.size(); ++i) {
       const Row &o = objects[i];
       if (o[0] != QLatin1String("index")) continue;
       const QString table = o[2].toLower();
       if (again ? !recomputed.contains(table) : !(callsLike(o[3]) || generatedNames.contains(table))) continue;
-      rc = run(db, QStringLiteral("REINDEX main.") + quoted(o[1]));
-      if (rc == SQLITE_OK && !again) rebuilt.indexes << o[1];
+      const int one = reindexOne(db, o[1], rebuilt);
+      if (one == SQLITE_OK && !again) rebuilt.indexes << o[1];
+      if (one != SQLITE_OK && (rc == SQLITE_OK || one != SQLITE_CONSTRAINT)) rc = one;
     }
   };
   reindex(false);
+  QString message;
   for (size_t i = 0; rc == SQLITE_OK && i < generated.size(); ++i) {
     if (!generated[i].stored) continue;
-    rc = recompute(db, generated[i]);
+    rc = recompute(db, generated[i], message);
     if (rc == SQLITE_OK) rebuilt.tables << generated[i].name;
     recomputed.insert(generated[i].name.toLower());
   }
-  reindex(true);
-  if (rc != SQLITE_OK && error) *error = QString::fromUtf8(sqlite3_errmsg(db));
+  if (rc == SQLITE_OK) reindex(true);
+  if (rc == SQLITE_OK || !error) return rc;
+  if (!rebuilt.refusals.isEmpty())
+    *error = rebuilt.refusals.first();
+  else
+    *error = message.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(db)) : message;
   return rc;
 }

@@ -13,15 +13,23 @@ struct sqlite3;
 struct SqliteStoredLike {
   QStringList indexes;  // indexes rebuilt
   QStringList tables;   // tables whose stored generated columns were computed again
+  // Unique indexes whose rebuild found equal keys among the rows: they
+  // cannot be rebuilt without changing data.
+  QStringList refused;
+  QStringList refusals;  // the engine's message for each of refused
 };
 
 // Inside the caller's open transaction: rebuilds every index whose
 // definition calls LIKE, and every index (its constraints' too) of a table
 // with a generated column and LIKE in its definition; then computes the
 // stored generated columns of such a table again, each row rewritten as it
-// is, its triggers dropped meanwhile and made again after it (so none
-// fires), and its indexes rebuilt after it. LIKE counts as called where the word
-// stands in the definition (also in a literal: one rebuild too many costs
-// time only). SQLite's result code; *error the engine's message when it
-// failed.
+// is, with its triggers dropped meanwhile and made again after it (so none
+// fires) and its CHECK constraints not judged again (its rows passed them
+// when written), and its indexes rebuilt after it. Each index is rebuilt
+// under a savepoint: one that refuses (a unique index with equal keys now)
+// is named in refused, the others are rebuilt all the same, and nothing is
+// computed again. LIKE counts as called where the word stands in the
+// definition (also in a literal: one rebuild too many costs time only).
+// SQLite's result code; *error the engine's message when it failed (the
+// first refused index's).
 int rebuildStoredLike(sqlite3 *db, SqliteStoredLike &rebuilt, QString *error);

@@ -251,10 +251,12 @@ QString storedLikeText(const QStringList &indexes, const QStringList &tables) {
 }
 
 // The rebuild and its row, in the upgrade's transaction; *rebuilt the
-// protocol's text when anything was rebuilt.
-bool rebuildStoredLikeOnce(TnmqCustomConnection *connection, DbConnection &db, QString *rebuilt, QString &reason) {
+// protocol's text when anything was rebuilt, refused the unique indexes
+// that cannot be rebuilt without changing data.
+bool rebuildStoredLikeOnce(TnmqCustomConnection *connection, DbConnection &db, QString *rebuilt, QStringList &refused,
+                           QString &reason) {
   QStringList indexes, tables;
-  if (!db.rebuildStoredLike(indexes, tables)) {
+  if (!db.rebuildStoredLike(indexes, tables, refused)) {
     reason = db.lastError().text;
     return false;
   }
@@ -302,8 +304,9 @@ TInstallationUpgrade upgradeInstallation(TnmqCustomConnection *connection) {
   const bool likeDone = storedLikeRebuilt(*db);
   if (lacking.empty() && likeDone) return result;
   QString rebuilt;
+  QStringList refused;
   const TThenStep rebuild = [&](QString &reason) {
-    return likeDone || rebuildStoredLikeOnce(connection, *db, &rebuilt, reason);
+    return likeDone || rebuildStoredLikeOnce(connection, *db, &rebuilt, refused, reason);
   };
   if (makeAll(connection, *db, lacking, result.reason, rebuild)) {
     result.made = shownAll(lacking);
@@ -315,8 +318,13 @@ TInstallationUpgrade upgradeInstallation(TnmqCustomConnection *connection) {
   std::vector<const TSchemaObject *> still;
   findLacking(*db, still, result);
   result.missing << shownAll(still);
-  // The rebuild is named where it alone failed: otherwise it follows what
-  // the database lacks at a later start.
+  // A unique index whose rows now hold equal keys is named whatever else
+  // is missing: nothing is made before its rows are mended. Otherwise the
+  // rebuild is named where it alone failed, as it follows what the
+  // database lacks at a later start.
+  for (const QString &index : refused)
+    result.missing << QStringLiteral("der Neuaufbau des eindeutigen Index ") + index +
+                          QStringLiteral(" mit LIKE (Zeilen mit gleichem Schlüssel)");
   if (result.missing.isEmpty() && !storedLikeRebuilt(*db))
     result.missing << QStringLiteral("der Neuaufbau der Indizes mit LIKE");
   if (result.upToDate()) result.reason.clear();

@@ -45,8 +45,9 @@ struct TInstallationUpgrade {
 // it was done, and when), rebuilds the indexes and stored generated columns
 // whose definitions call LIKE: an earlier version of the embedded engine's
 // driver answered LIKE with case counting, so what it stored disagrees with
-// LIKE as the engine answers it now. A
-// table that lacks a column the schema declares is not the program's: then
+// LIKE as the engine answers it now. A unique index whose rows now hold
+// equal keys cannot be rebuilt: missing names it, and nothing is rebuilt.
+// A table that lacks a column the schema declares is not the program's: then
 // nothing is made, and the table's missing columns are named. Another
 // process that makes the same objects meanwhile does no harm: what it made
 // counts as there.

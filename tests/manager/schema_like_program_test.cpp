@@ -138,6 +138,53 @@ TEST_F(StoredLikeProgram, AnIndexAnEarlierVersionWroteIsRebuiltOnceAndTakesTheFi
   EXPECT_EQ(rowTexts(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d1726")), QStringList{"1"});
 }
 
+// A unique index whose keys the engine's LIKE makes equal: the start names
+// it and the database's reason, and replicates nothing over it (the file
+// waits) until the rows are mended; then the next start rebuilds it.
+TEST_F(StoredLikeProgram, AUniqueIndexWithKeysNowEqualIsNamedAndNothingIsReplicated) {
+  {
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(database(QStringLiteral("client"))).constData(), &raw), SQLITE_OK);
+    sqlite3_create_function(raw, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, caseCountingLike, nullptr,
+                            nullptr);
+    EXPECT_EQ(sqlite3_exec(raw,
+                           "drop table kvd_d1726; create unique index kvd_d30_u on kvd_d30 (bem, name like 'a%'); "
+                           "insert into kvd_d30 (id, name, bem) values ('A1', 'a1', 'x'), ('A2', 'A1', 'x')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(raw);
+    sqlite3_close(raw);
+  }
+  dropFile(QStringLiteral("REPLI_240307_140000_S_001_001.trp"),
+           {{QStringLiteral("select * from kvd_d30"), {"ID", "NAME", "UPD_DATE"}, 8,
+             {{"A3", "Halle 3", "07.03.2024 14:00:00"}}}});
+
+  runProgram(QStringLiteral("client"));
+  const QString fault = QStringLiteral(
+      "Die Datenbank ist nicht auf dem Stand des Programms, es fehlen: Tabelle kvd_d1726, der Neuaufbau des eindeutigen Index kvd_d30_u "
+      "mit LIKE (Zeilen mit gleichem Schlüssel).");
+  EXPECT_EQ(errorRows(QStringLiteral("client")).value(0).toStdString(), fault.toStdString()) << output.data();
+  EXPECT_EQ(rowTexts(QStringLiteral("client"),
+                     QStringLiteral("select prot from kvd_d1722 where bez = '%1'").arg(fault)).value(0).toStdString(),
+            "ORA-00001: unique constraint (INDEX 'KVD_D30_U') violated");
+  EXPECT_EQ(waiting(), QStringList{QStringLiteral("REPLI_240307_140000_S_001_001.trp")});
+
+  // As the operator finds and mends them: the index is read past, dropped
+  // and made again.
+  EXPECT_EQ(rowTexts(QStringLiteral("client"),
+                     QStringLiteral("select group_concat(id) from kvd_d30 not indexed group by bem, name like 'a%' "
+                                    "having count(*) > 1")),
+            QStringList{QStringLiteral("A1,A2")});
+  execute(QStringLiteral("client"),
+          QStringLiteral("drop index kvd_d30_u; update kvd_d30 set bem = 'y' where id = 'A2'; "
+                         "create unique index kvd_d30_u on kvd_d30 (bem, name like 'a%')"));
+  EXPECT_EQ(runProgram(QStringLiteral("client")), 0) << output.data();
+  EXPECT_EQ(waiting(), QStringList());
+  EXPECT_EQ(protocol(QStringLiteral("Indizes mit LIKE neu")),
+            QStringList{QStringLiteral("Indizes mit LIKE neu aufgebaut: kvd_d30_u")});
+  EXPECT_EQ(rowTexts(QStringLiteral("client"), QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+}
+
 // A derived column and a locked row, each a trigger that calls LIKE: a
 // soft delete (mode 5) and a delete with the file's rows (mode 2) run them
 // under the file's limits, and the server's next file follows.

@@ -233,15 +233,22 @@ void caseCountingLike(sqlite3_context *ctx, int, sqlite3_value **a) {
   sqlite3_result_int(ctx, sqlite3_strglob(glob.c_str(), reinterpret_cast<const char *>(sqlite3_value_text(a[1]))) == 0);
 }
 
+// The test's database written with a LIKE that counted case.
+void writeWithCaseCountingLike(sqlite3 *raw, const char *sql) {
+  sqlite3_create_function(raw, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, caseCountingLike, nullptr,
+                          nullptr);
+  ASSERT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+  sqlite3_close(raw);
+}
+
 // What a LIKE that counted case stored (an earlier version's) is rebuilt
 // inside the caller's transaction: the indexes that call LIKE or stand on
 // a table with LIKE in a generated column, and a stored generated column,
-// whose rows are written again without firing their triggers, which stay.
+// whose rows are written again without firing their triggers, which stay,
+// and without judging their CHECK constraints again: 'X1' passed its
+// constraint when written and stays.
 TEST_F(SqliteSchemaFunctions, WhatACaseCountingLikeStoredIsRebuilt) {
-  sqlite3 *raw = openRaw();
-  sqlite3_create_function(raw, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, caseCountingLike, nullptr,
-                          nullptr);
-  ASSERT_EQ(sqlite3_exec(raw,
+  writeWithCaseCountingLike(openRaw(),
                          "CREATE TABLE kvd_s02 (id INTEGER PRIMARY KEY, name TEXT,"
                          " lager INTEGER GENERATED ALWAYS AS (name LIKE 'lager%') STORED);"
                          "CREATE INDEX kvd_s02_lager ON kvd_s02 (id) WHERE name LIKE 'Lager%';"
@@ -252,25 +259,53 @@ TEST_F(SqliteSchemaFunctions, WhatACaseCountingLikeStoredIsRebuilt) {
                          "CREATE TABLE kvd_fired (n INTEGER);"
                          "CREATE TRIGGER kvd_s02_u AFTER UPDATE ON kvd_s02 BEGIN INSERT INTO kvd_fired VALUES (1); END;"
                          "INSERT INTO kvd_s02 (name) VALUES ('Lager 1'), ('lager 2'), ('LAGER 3'), ('Büro');"
-                         "INSERT INTO kvd_s01 (name) VALUES ('lager 4');",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK)
-      << sqlite3_errmsg(raw);
-  sqlite3_close(raw);
+                         "INSERT INTO kvd_s01 (name) VALUES ('lager 4');"
+                         "CREATE TABLE kvd_s04 (name TEXT CHECK (name NOT LIKE 'x%'),"
+                         " g INTEGER GENERATED ALWAYS AS (name LIKE 'a%') STORED);"
+                         "INSERT INTO kvd_s04 (name) VALUES ('X1'), ('A1');");
   ASSERT_NE(rawFirst("PRAGMA integrity_check"), "ok");
 
   ASSERT_TRUE(db_.beginTransaction()) << error();
-  QStringList indexes, tables;
-  ASSERT_TRUE(db_.rebuildStoredLike(indexes, tables)) << error();
+  QStringList indexes, tables, refused;
+  ASSERT_TRUE(db_.rebuildStoredLike(indexes, tables, refused)) << error();
   ASSERT_TRUE(db_.commit()) << error();
   EXPECT_EQ(indexes.join(QLatin1Char(',')), QStringLiteral("kvd_s01_lager,kvd_s01_l,kvd_s02_lager,kvd_s02_g,kvd_s02_name"));
-  EXPECT_EQ(tables, QStringList{QStringLiteral("kvd_s02")});
-  EXPECT_EQ(rawFirst("PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(tables, (QStringList{QStringLiteral("kvd_s02"), QStringLiteral("kvd_s04")}));
+  EXPECT_EQ(refused, QStringList());
+  // Sound but for the row kept as written.
+  EXPECT_EQ(rawFirst("select group_concat(integrity_check, '|') from pragma_integrity_check"),
+            "CHECK constraint failed in kvd_s04");
   EXPECT_EQ(rawFirst("select sum(lager) from kvd_s02"), "3");
   EXPECT_EQ(rawFirst("select count(*) from kvd_fired"), "0");
   EXPECT_EQ(rawFirst("select count(*) from sqlite_master where type = 'trigger'"), "2");
   run(QStringLiteral("update kvd_s02 set name = 'Halle' where name = 'lager 2'"));
   EXPECT_EQ(first(QStringLiteral("select count(*) from kvd_fired")), QStringLiteral("1"));
+  EXPECT_EQ(rawFirst("select group_concat(name || '=' || g) from kvd_s04"), "X1=0,A1=1");
+  // New rows are judged again.
+  EXPECT_FALSE(db_.execute(QStringLiteral("insert into kvd_s04 (name) values ('x2')")));
+  EXPECT_NE(error().find("ORA-02290"), std::string::npos) << error();
+}
+
+// A unique index whose keys the engine's LIKE makes equal cannot be
+// rebuilt without changing rows: it is named, with the engine's reason,
+// and every other index is rebuilt all the same; the caller's rollback
+// keeps the rows.
+TEST_F(SqliteSchemaFunctions, AUniqueIndexWithKeysNowEqualIsNamed) {
+  writeWithCaseCountingLike(openRaw(),
+                            "CREATE TABLE t (name TEXT, grp INTEGER);"
+                            "CREATE UNIQUE INDEX t_u ON t (grp, name LIKE 'a%');"
+                            "CREATE INDEX t_l ON t (grp) WHERE name LIKE 'a%';"
+                            "CREATE UNIQUE INDEX t_v ON t (name LIKE 'a%', grp);"
+                            "INSERT INTO t VALUES ('a1', 1), ('A1', 1), ('b1', 2);");
+
+  ASSERT_TRUE(db_.beginTransaction()) << error();
+  QStringList indexes, tables, refused;
+  EXPECT_FALSE(db_.rebuildStoredLike(indexes, tables, refused));
+  EXPECT_EQ(refused, (QStringList{QStringLiteral("t_u"), QStringLiteral("t_v")}));
+  EXPECT_EQ(indexes.join(QLatin1Char(',')), QStringLiteral("kvd_s01_lager,kvd_s01_l,t_l"));
+  EXPECT_EQ(error(), "ORA-00001: unique constraint (INDEX 'T_U') violated; ORA-00001: unique constraint (INDEX 'T_V') violated");
+  ASSERT_TRUE(db_.rollback()) << error();
+  EXPECT_EQ(rawFirst("select count(*) from t"), "3");
 }
 
 // The registered functions that depend on their arguments alone may stand
