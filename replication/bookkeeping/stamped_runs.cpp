@@ -125,7 +125,13 @@ bool firstStampedRunAfter(TnmqCustomConnection *connection, const QString &code,
 }
 
 bool latestSentMoment(TnmqCustomConnection *connection, TDateTime &latest, QString &error) {
-  return queryFirstDate(connection, QStringLiteral("select max(ins_date) from ") + kTable, {}, latest, error);
+  latest = 0.0;
+  QString reason;
+  if (queryFirstDate(connection, QStringLiteral("select max(ins_date) from ") + kTable, {}, latest, reason)) return true;
+  // Without the runs' table no run was kept: nothing to follow.
+  if (reason.contains(QLatin1String("ORA-00942"))) return true;
+  error = reason;
+  return false;
 }
 
 const TStampedRun *stampingRun(const QList<TStampedRun> &runs, TDateTime stamp) {

@@ -29,7 +29,7 @@ bool TTreeDetailNotes::prepare() {
   if (update_) return true;
   DbConnection *db = connectionDriver(connection_);
   QString reason = QStringLiteral("Keine Datenbankverbindung");
-  if (db && latestSentMoment(connection_, floor_, reason)) {
+  if (db && ensureTreeDetailTables(connection_, reason) && latestSentMoment(connection_, floor_, reason)) {
     const QString written = boundDateTimeSql(connection_, QStringLiteral("W"));
     update_ = db->prepare(QStringLiteral("update ") + kTable + QStringLiteral(" set written = ") + written +
                           QStringLiteral(" where tab = :T and row_key = :K"));
@@ -65,9 +65,15 @@ bool TTreeDetailNotes::Note(const QString &table, const QString &key) {
 bool readTreeDetailNote(TnmqCustomConnection *connection, const QString &table, const QString &key,
                         TDateTime &written, QString &error) {
   written = 0.0;
-  return queryFirstDate(connection,
-                        QStringLiteral("select written from ") + kTable + QStringLiteral(" where tab = :T and row_key = :K"),
-                        {{QStringLiteral("T"), table.toLower()}, {QStringLiteral("K"), key}}, written, error);
+  QString reason;
+  if (queryFirstDate(connection,
+                     QStringLiteral("select written from ") + kTable + QStringLiteral(" where tab = :T and row_key = :K"),
+                     {{QStringLiteral("T"), table.toLower()}, {QStringLiteral("K"), key}}, written, reason))
+    return true;
+  // Without the notes' table no import noted a detail yet.
+  if (reason.contains(QLatin1String("ORA-00942"))) return true;
+  error = reason;
+  return false;
 }
 
 bool latestTreeDetailNote(TnmqCustomConnection *connection, TDateTime &latest, QString &error) {
@@ -77,11 +83,15 @@ bool latestTreeDetailNote(TnmqCustomConnection *connection, TDateTime &latest, Q
 
 bool ensureTreeDetailTables(TnmqCustomConnection *connection, QString &error) {
   QString reason;
-  if (ensureInstallationTable(connection, kTable, reason) &&
-      ensureInstallationTable(connection, QStringLiteral("kvd_d1724"), reason))
-    return true;
-  error = failedNote(reason);
-  return false;
+  if (!ensureInstallationTable(connection, kTable, reason)) {
+    error = reason;
+    return false;
+  }
+  // The runs' table is made from the participants' table; a database
+  // without it kept no run, which latestSentMoment reads as none.
+  QString noRuns;
+  ensureInstallationTable(connection, QStringLiteral("kvd_d1724"), noRuns);
+  return true;
 }
 
 bool pruneTreeDetailNotes(TnmqCustomConnection *connection, int days, QString &error) {

@@ -44,11 +44,10 @@ class TTreeDetailNotes {
   QString error_;
 };
 
-// Makes the tables of the notes and of the stamped runs where the database
-// lacks them (the start makes them): an import calls it once, before its
-// transactions, and the notes and runs are read without asking again.
-// False with the message of a note that failed, the database's reasons in
-// it, in error.
+// Makes the tables of the notes and, where the participants' table lets
+// it, of the stamped runs where the database lacks them (the start makes
+// them): the notes call it once, before their first write. False with the
+// database's reason in error when the notes' table could not be made.
 bool ensureTreeDetailTables(TnmqCustomConnection *connection, QString &error);
 
 // When an import last wrote the row of that key in table; 0 when no note

@@ -491,12 +491,6 @@ bool TTransportImporter::importRows() {
     fail(QStringLiteral("Die Datei ") + shownName_ + QStringLiteral(" konnte nicht geöffnet werden."));
     return false;
   }
-  // Made where lacking once, outside the transactions; the rows' notes and
-  // the runs are read and written without asking again.
-  if (QString reason; !ensureTreeDetailTables(args_.connection, reason)) {
-    fail(reason);
-    return false;
-  }
   SetServerSystemFields(args_.connection, false);
   if (args_.logEntry && args_.logEntry->log) transaction_.setBeforeCommit([this] { return noteProgress(); });
   if (args_.withProtocol) ensureProtocol(QStringLiteral("Transport-Import"));
