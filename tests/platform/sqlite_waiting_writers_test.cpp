@@ -9,6 +9,7 @@
 // folder and the reason, and the connections work on without it.
 #include "platform/db/sqlite_driver.h"
 #include "tests/slowdown.h"
+#include "tests/wait_until.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <thread>
 #include <unistd.h>
@@ -45,6 +47,21 @@ void replaceIt(const QString &side) {
   QFile::remove(side);
   QFile other(side);
   other.open(QIODevice::WriteOnly);
+}
+
+// Whether a writer is marked as waiting on the side file: its mark, a
+// shared lock on byte 0, conflicts with a write lock there.
+bool aWriterWaits(const QString &sideFile) {
+  const int fd = ::open(QFile::encodeName(sideFile).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 1;
+  const bool marked = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+  ::close(fd);
+  return marked;
 }
 
 class SqliteWaitingWritersTest : public ::testing::TestWithParam<Reach> {
@@ -90,7 +107,8 @@ TEST_P(SqliteWaitingWritersTest, AWaitingWriterGoesBeforeTheNextBatch) {
   const auto openBatches = [&] { open(batches_, sameName(dir_)); };
   if (reach.saverFirst) openSaver();
   else openBatches();
-  reach.meanwhile(dir_.filePath(QStringLiteral("data/turns.db-writers")));
+  const QString sideFile = dir_.filePath(QStringLiteral("data/turns.db-writers"));
+  reach.meanwhile(sideFile);
   if (reach.saverFirst) openBatches();
   else openSaver();
   ASSERT_TRUE(batches_.execute(QStringLiteral("CREATE TABLE t (k NUMBER(10,0) PRIMARY KEY)")));
@@ -98,8 +116,8 @@ TEST_P(SqliteWaitingWritersTest, AWaitingWriterGoesBeforeTheNextBatch) {
   ASSERT_TRUE(batches_.execute(QStringLiteral("INSERT INTO t VALUES (1)")));
   std::atomic<bool> saved{false};
   std::thread saver([&] { saved = saver_.execute(QStringLiteral("INSERT INTO t VALUES (2)")); });
-  // Long enough for the saver to be asleep in its busy handler.
-  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  // The saver found the lock taken and marked its wait.
+  EXPECT_TRUE(waitUntil([&] { return aWriterWaits(sideFile); })) << "the saver was never seen waiting for the lock";
   ASSERT_TRUE(batches_.commit());
   batches_.letWaitingWritersIn();
   // The next batch's first write: the saver's row was written before it.
@@ -151,13 +169,15 @@ TEST(SqliteWaitingWriters, AWriterOfTheEngineAloneGetsInDuringALongRunOfBatches)
   p.createIfMissing = true;
   ASSERT_TRUE(batches.open(p)) << batches.lastError().text.toStdString();
   ASSERT_TRUE(batches.execute(QStringLiteral("CREATE TABLE t (k NUMBER(10,0) PRIMARY KEY)")));
-  std::atomic<int> result{-1};
+  std::atomic<int> result{-1}, committed{0};
   std::atomic<qint64> waited{0};
+  std::atomic<bool> runSeen{false};
   std::thread tool([&] {
     sqlite3 *db = nullptr;
     sqlite3_open(QFile::encodeName(name).constData(), &db);
     sqlite3_busy_timeout(db, 3000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Into the run, not before it.
+    runSeen = waitUntil([&] { return committed > 0; });
     QElapsedTimer timer;
     timer.start();
     result = sqlite3_exec(db, "INSERT INTO t VALUES (-1)", nullptr, nullptr, nullptr);
@@ -170,9 +190,11 @@ TEST(SqliteWaitingWriters, AWriterOfTheEngineAloneGetsInDuringALongRunOfBatches)
     ASSERT_TRUE(batches.beginTransaction());
     ASSERT_TRUE(batches.execute(QStringLiteral("INSERT INTO t VALUES (%1)").arg(k)));
     ASSERT_TRUE(batches.commit());
+    ++committed;
     batches.letWaitingWritersIn();
   }
   tool.join();
+  EXPECT_TRUE(runSeen) << "the run of batches was never seen committing";
   EXPECT_EQ(result, SQLITE_OK) << "waited " << waited << " ms";
 }
 

@@ -4,10 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 #include <QXmlStreamReader>
 
 #include "foundation/context.h"
@@ -18,6 +16,7 @@
 #include "tests/box_texts.h"
 #include "tests/data/connection_test_fixture.h"
 #include "tests/replication/written_file.h"
+#include "tests/wait_until.h"
 
 namespace {
 
@@ -63,9 +62,7 @@ class ExportDeliveryTest : public ConnectionTest {
   // The arguments the fake program recorded (waits for it to run).
   static QStringList recordedArguments(const QString &program) {
     const QString file = QFileInfo(program).path() + QStringLiteral("/args.txt");
-    QElapsedTimer timer;
-    timer.start();
-    while (!QFile::exists(file) && timer.elapsed() < 10000) QThread::msleep(20);
+    waitUntil([&] { return QFile::exists(file); });
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) return {QStringLiteral("<not run>")};
     QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
