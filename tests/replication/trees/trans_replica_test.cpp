@@ -8,6 +8,7 @@
 #include "data/datasource.h"
 #include "data/temp_datasource.h"
 #include "foundation/date_routines.h"
+#include "platform/clock.h"
 #include "replication/bookkeeping/stamped_runs.h"
 #include "replication/checks/header_statement_check.h"
 #include "replication/import/transport_import.h"
@@ -437,6 +438,9 @@ TEST_F(TransReplica, DetailsTheSenderNeverHadStay) {
     for (const QString &run : c.runs) {
       QString error;
       const TDateTime at = TDateTime::FromQDateTime(QDateTime::fromString(run, QStringLiteral("dd.MM.yyyy HH:mm")));
+      // The run's rows went out when it ran.
+      const PinnedClock clock(at);
+      const ScopedClock pinned(clock);
       ASSERT_TRUE(keepStampedRun(connection.get(), QStringLiteral("S"), {at, QStringLiteral("a1"), at}, 400, error))
           << error.toStdString();
     }
