@@ -86,6 +86,7 @@ class ExpressionRewriter {
     int like;    // the token LIKE
     int last;    // its pattern's, or its escape character's
     int column;  // the token x
+    size_t opening;  // the edit that opens the form before x
     bool negated;
     std::string escape;
   };
@@ -574,11 +575,12 @@ bool ExpressionRewriter::literalGlobEdit(int like, int last, const std::string &
   return true;
 }
 
-// "x [NOT] LIKE :p [ESCAPE e]", x a column: "([NOT ](x GLOB ?g AND
-// coalesce(?f, nmq_like(x, :p[, e]))))" (the outer brackets only with NOT). ?g and ?f are the statement's own:
-// ?g takes the GLOB form of the value of :p and ?f is 1, or, where GLOB
-// would be slow, ?g is "*" and ?f NULL, so that nmq_like answers with the
-// value as bound. Any other x: nmq_like. The text after x is written once
+// "x [NOT] LIKE :p [ESCAPE e]", x a column: "([NOT ](coalesce(?f,
+// nmq_like(x, :p[, e])) AND x GLOB ?g))" (the outer brackets only with
+// NOT). ?g and ?f are the statement's own: ?g takes the GLOB form of the
+// value of :p and ?f is 1, or, where GLOB would be slow, ?g is "*" and ?f
+// NULL, so that nmq_like answers with the value as bound. nmq_like comes
+// first: where it answers, no row pays for the GLOB "*" as well. Any other x: nmq_like. The text after x is written once
 // the parameters have their numbers (numberParameters).
 bool ExpressionRewriter::parameterGlobEdit(int like, int last, const std::string &escape) {
   const bool negated = at(like - 1) && at(like - 1)->isName("not");
@@ -586,10 +588,11 @@ bool ExpressionRewriter::parameterGlobEdit(int like, int last, const std::string
   if (left == chainByEnd_.constEnd() || chains_[size_t(*left)].end - chains_[size_t(*left)].begin != 1) return false;
   const int x = chains_[size_t(*left)].begin;
   if (!isPlainColumn(x) || out_.parameterNumbers[size_t(like + 1)] < 1 || leftOfSameLevel(like)) return false;
+  const size_t opening = out_.edits.size();
   insert(t_[size_t(x)].start, negated ? QStringLiteral("(NOT (") : QStringLiteral("("));
   if (negated) replaceToken(like - 1, QString());
   written_[size_t(like + 1)] = 1;
-  boundLikes_.push_back({like, last, x, negated, escape});
+  boundLikes_.push_back({like, last, x, opening, negated, escape});
   return true;
 }
 
@@ -657,13 +660,14 @@ void ExpressionRewriter::numberParameters() {
     const OracleToken &column = t_[size_t(b.column)], &end = t_[size_t(b.last)];
     const int pattern = b.like + 1;
     int glob = 0, flag = 0;
-    // In the order they stand.
-    QString text = QStringLiteral(" GLOB ") + place(glob);
-    text += QStringLiteral(" AND coalesce(") + place(flag);
-    text += QStringLiteral(", nmq_like(") + sql_.mid(column.start, column.end - column.start) + QStringLiteral(", ");
-    text += place(engineOf[size_t(out_.parameterNumbers[size_t(pattern)] - 1)]);
-    if (b.last != pattern) text += QStringLiteral(", ") + sql_.mid(end.start, end.end - end.start);
-    text += b.negated ? QStringLiteral("))))") : QStringLiteral(")))");
+    // In the order they stand; nothing but x lies between the two texts.
+    QString &opening = out_.edits[b.opening].text;
+    opening += QStringLiteral("coalesce(") + place(flag);
+    opening += QStringLiteral(", nmq_like(") + sql_.mid(column.start, column.end - column.start) + QStringLiteral(", ");
+    opening += place(engineOf[size_t(out_.parameterNumbers[size_t(pattern)] - 1)]);
+    if (b.last != pattern) opening += QStringLiteral(", ") + sql_.mid(end.start, end.end - end.start);
+    opening += QStringLiteral(")) AND ");
+    const QString text = QStringLiteral(" GLOB ") + place(glob) + (b.negated ? QStringLiteral("))") : QStringLiteral(")"));
     out_.edits.push_back({t_[size_t(b.like)].start, end.end - t_[size_t(b.like)].start, text});
     out_.likeParameters.push_back({pattern, glob, flag, b.escape});
   }
