@@ -13,6 +13,24 @@ bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 constexpr size_t kUnitsPerLook = size_t(1) << 20;
 
+// The needle's first occurrence in hay: candidates by the needle's first
+// byte (memchr, as fast as a scan gets) while comparing them costs no
+// more than twice the text passed, then glibc's memmem, which stays
+// linear on a text full of near misses.
+const char *occurrence(const char *hay, size_t size, std::string_view needle) {
+  const char *const end = hay + size;
+  size_t compared = 0;
+  for (const char *p = hay; size_t(end - p) >= needle.size(); ++p) {
+    if (compared > 2 * size_t(p - hay) + 64)
+      return static_cast<const char *>(memmem(p, size_t(end - p), needle.data(), needle.size()));
+    p = static_cast<const char *>(std::memchr(p, needle[0], size_t(end - p) - needle.size() + 1));
+    if (!p) return nullptr;
+    compared += needle.size();
+    if (std::memcmp(p + 1, needle.data() + 1, needle.size() - 1) == 0) return p;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 // Counts work and asks keepGoing after each million units.
@@ -106,21 +124,21 @@ bool LikePattern::findFrom(const Segment &segment, std::string_view text, size_t
   return false;
 }
 
-// findFrom of a segment without "_": the bytes' occurrences (glibc's
-// memmem, linear) a window of text at a time, each tried as characters,
-// since bytes alike may still be read as other characters.
+// findFrom of a segment without "_": the bytes' occurrences (linear) a
+// window of text at a time, each tried as characters, since bytes alike
+// may still be read as other characters.
 bool LikePattern::findBytes(const Segment &segment, std::string_view text, size_t *at, Meter &meter) const {
   const std::string &needle = segment.bytes;
   for (size_t from = *at; from < text.size();) {
     const size_t window = std::min(text.size() - from, kUnitsPerLook);
     if (!meter.add(window)) return false;
     const size_t span = std::min(text.size() - from, window + needle.size() - 1);
-    const void *hit = memmem(text.data() + from, span, needle.data(), needle.size());
+    const char *hit = occurrence(text.data() + from, span, needle);
     if (!hit) {
       from += window;
       continue;
     }
-    const size_t found = size_t(static_cast<const char *>(hit) - text.data());
+    const size_t found = size_t(hit - text.data());
     size_t end = 0;
     if (matchAt(segment, text, found, &end)) {
       *at = end;
