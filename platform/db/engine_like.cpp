@@ -54,24 +54,6 @@ bool engineLikeSkipsBlobs() {
   return never;
 }
 
-class EngineLikePattern::Meter {
- public:
-  explicit Meter(const KeepSearching &keepGoing) : keepGoing_(keepGoing) {}
-  bool add(size_t units) {
-    spent_ += units;
-    if (spent_ < kUnitsPerLook) return true;
-    spent_ = 0;
-    stopped_ = stopped_ || !keepGoing_();
-    return !stopped_;
-  }
-  bool stopped() const { return stopped_; }
-
- private:
-  const KeepSearching &keepGoing_;
-  size_t spent_ = 0;
-  bool stopped_ = false;
-};
-
 EngineLikePattern::EngineLikePattern(std::string_view pattern, bool hasEscape, char32_t escape)
     : hasEscape_(hasEscape), escape_(escape), runs_(1) {
   pattern = engineLikeText(pattern);
@@ -106,7 +88,7 @@ bool EngineLikePattern::matchAt(const Run &run, std::string_view text, size_t at
 }
 
 // The first match of run at *at or later: *at becomes its end.
-bool EngineLikePattern::findFrom(const Run &run, std::string_view text, size_t *at, Meter &meter) const {
+bool EngineLikePattern::findFrom(const Run &run, std::string_view text, size_t *at, SearchMeter &meter) const {
   for (size_t from = *at; from < text.size();) {
     if (!meter.add(run.size())) return false;
     size_t end = 0;
@@ -120,7 +102,7 @@ bool EngineLikePattern::findFrom(const Run &run, std::string_view text, size_t *
 }
 
 // Whether the text from from on ends with run.
-bool EngineLikePattern::endsWith(const Run &run, std::string_view text, size_t from, Meter &meter) const {
+bool EngineLikePattern::endsWith(const Run &run, std::string_view text, size_t from, SearchMeter &meter) const {
   size_t characters = 0;
   for (size_t at = from; at < text.size(); ++characters) readCharacter(text, &at);
   if (!meter.add(text.size() - from) || characters < run.size()) return false;
@@ -136,7 +118,7 @@ bool EngineLikePattern::matches(std::string_view text, const KeepSearching &keep
   size_t at = 0;
   if (!matchAt(runs_.front(), text, 0, &at)) return false;
   if (runs_.size() == 1) return at == text.size();
-  Meter meter(keepGoing);
+  SearchMeter meter(keepGoing, kUnitsPerLook);
   bool found = true;
   for (size_t i = 1; found && i + 1 < runs_.size(); ++i)
     found = runs_[i].empty() || findFrom(runs_[i], text, &at, meter);

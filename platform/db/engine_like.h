@@ -40,11 +40,10 @@ class EngineLikePattern {
     bool any = false;
   };
   using Run = std::vector<Item>;
-  class Meter;
 
   bool matchAt(const Run &run, std::string_view text, size_t at, size_t *end) const;
-  bool findFrom(const Run &run, std::string_view text, size_t *at, Meter &meter) const;
-  bool endsWith(const Run &run, std::string_view text, size_t from, Meter &meter) const;
+  bool findFrom(const Run &run, std::string_view text, size_t *at, SearchMeter &meter) const;
+  bool endsWith(const Run &run, std::string_view text, size_t from, SearchMeter &meter) const;
 
   bool hasEscape_;
   char32_t escape_;

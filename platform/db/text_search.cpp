@@ -33,25 +33,6 @@ const char *occurrence(const char *hay, size_t size, std::string_view needle) {
 
 }  // namespace
 
-// Counts work and asks keepGoing after each million units.
-class LikePattern::Meter {
- public:
-  explicit Meter(const KeepSearching &keepGoing) : keepGoing_(keepGoing) {}
-  bool add(size_t units) {
-    spent_ += units;
-    if (spent_ < kUnitsPerLook) return true;
-    spent_ = 0;
-    stopped_ = stopped_ || !keepGoing_();
-    return !stopped_;
-  }
-  bool stopped() const { return stopped_; }
-
- private:
-  const KeepSearching &keepGoing_;
-  size_t spent_ = 0;
-  bool stopped_ = false;
-};
-
 LikePattern::LikePattern(std::string_view pattern, std::string_view escape)
     : pattern_(pattern), escape_(escape), segments_(1) {
   for (size_t at = 0; at < pattern_.size();) {
@@ -101,7 +82,7 @@ bool LikePattern::matchAt(const Segment &segment, std::string_view text, size_t 
 }
 
 // The first match of segment at *at or later: *at becomes its end.
-bool LikePattern::findFrom(const Segment &segment, std::string_view text, size_t *at, Meter &meter) const {
+bool LikePattern::findFrom(const Segment &segment, std::string_view text, size_t *at, SearchMeter &meter) const {
   if (segment.literal) return findBytes(segment, text, at, meter);
   // A first character that is a byte of its own or a lead byte is where a
   // character starts, so the search may jump to it.
@@ -127,7 +108,7 @@ bool LikePattern::findFrom(const Segment &segment, std::string_view text, size_t
 // findFrom of a segment without "_": the bytes' occurrences (linear) a
 // window of text at a time, each tried as characters, since bytes alike
 // may still be read as other characters.
-bool LikePattern::findBytes(const Segment &segment, std::string_view text, size_t *at, Meter &meter) const {
+bool LikePattern::findBytes(const Segment &segment, std::string_view text, size_t *at, SearchMeter &meter) const {
   const std::string &needle = segment.bytes;
   for (size_t from = *at; from < text.size();) {
     const size_t window = std::min(text.size() - from, kUnitsPerLook);
@@ -151,7 +132,7 @@ bool LikePattern::findBytes(const Segment &segment, std::string_view text, size_
 
 // Whether the text from from on ends with segment. Its bytes, when their
 // first starts a character, can only stand at the text's end.
-bool LikePattern::endsWith(const Segment &segment, std::string_view text, size_t from, Meter &meter) const {
+bool LikePattern::endsWith(const Segment &segment, std::string_view text, size_t from, SearchMeter &meter) const {
   size_t end = 0;
   if (segment.literal) {
     const size_t size = segment.bytes.size();
@@ -169,7 +150,7 @@ bool LikePattern::matches(std::string_view text, const KeepSearching &keepGoing)
   size_t at = 0;
   if (!matchAt(segments_.front(), text, 0, &at)) return false;
   if (segments_.size() == 1) return at == text.size();
-  Meter meter(keepGoing);
+  SearchMeter meter(keepGoing, kUnitsPerLook);
   for (size_t i = 1; i + 1 < segments_.size(); ++i) {
     for (size_t k = 0; k < segments_[i].skip; ++k, at = utf8CharacterEnd(text, at))
       if (at >= text.size()) return false;

@@ -60,6 +60,28 @@ class TextOccurrences {
   std::vector<size_t> border_;  // longest proper border of needle[0..i]
 };
 
+// Counts a search's work and asks keepGoing each time unitsPerLook units
+// have been spent; once told to stop, it stays stopped.
+class SearchMeter {
+ public:
+  SearchMeter(const KeepSearching &keepGoing, size_t unitsPerLook)
+      : keepGoing_(keepGoing), unitsPerLook_(unitsPerLook) {}
+  bool add(size_t units) {
+    spent_ += units;
+    if (spent_ < unitsPerLook_) return true;
+    spent_ = 0;
+    stopped_ = stopped_ || !keepGoing_();
+    return !stopped_;
+  }
+  bool stopped() const { return stopped_; }
+
+ private:
+  const KeepSearching &keepGoing_;
+  size_t unitsPerLook_;
+  size_t spent_ = 0;
+  bool stopped_ = false;
+};
+
 // A LIKE pattern read once and matched against many texts: "%" stands for
 // any run of characters, "_" for one character, and the escape character
 // makes the next character stand for itself. Characters are UTF-8
@@ -95,12 +117,11 @@ class LikePattern {
     // many characters on, so the search may jump to that character.
     size_t skip = 0;
   };
-  class Meter;
 
   bool matchAt(const Segment &segment, std::string_view text, size_t at, size_t *end) const;
-  bool findFrom(const Segment &segment, std::string_view text, size_t *at, Meter &meter) const;
-  bool findBytes(const Segment &segment, std::string_view text, size_t *at, Meter &meter) const;
-  bool endsWith(const Segment &segment, std::string_view text, size_t from, Meter &meter) const;
+  bool findFrom(const Segment &segment, std::string_view text, size_t *at, SearchMeter &meter) const;
+  bool findBytes(const Segment &segment, std::string_view text, size_t *at, SearchMeter &meter) const;
+  bool endsWith(const Segment &segment, std::string_view text, size_t from, SearchMeter &meter) const;
 
   std::string pattern_;
   std::string escape_;
