@@ -11,6 +11,7 @@
 #include "platform/dataset/field.h"
 #include "replication/bookkeeping/imported_changes.h"
 #include "replication/bookkeeping/stamped_runs.h"
+#include "replication/bookkeeping/tree_detail_notes.h"
 
 namespace {
 
@@ -70,14 +71,17 @@ bool TExportsToParticipant::Read(TnmqCustomConnection *connection, const QString
   QList<TStampedRun> latest;
   late_.clear();
   if (!readLastRepli(connection, participant_, lastRepli_, error) ||
-      !readStampedRuns(connection, participant_, latest, error, 1) || !readLateRows(connection, insertDates, late_, error))
+      !readStampedRuns(connection, participant_, latest, error, 1) ||
+      !readLateRows(connection, insertDates, late_, error) || !readTreeDetailNotesSince(connection, notesSince_, error))
     return false;
   runsKept_ = !latest.isEmpty();
   return true;
 }
 
 TDateTime TExportsToParticipant::hadFrom(TDateTime change, TDateTime noted) const {
-  TDateTime had = std::max(double(change), double(noted));
+  // Without a note, an import may have written the row until the notes
+  // were whole (an earlier version's import, or a note pruned).
+  TDateTime had = std::max(double(change), double(noted == 0.0 ? notesSince_ : noted));
   for (const LateRows &rows : late_)
     if (rows.from <= change && rows.written > had) had = rows.written;
   return had;

@@ -24,14 +24,15 @@ class TnmqCustomConnection;
 bool nextExportBound(TnmqCustomConnection *connection, const QString &participant, bool insertDates,
                      TDateTime &bound, QString &error);
 
-// What this installation sent a participant, as far as it keeps it: the
-// start of each kept export run to it (stamped_runs.h, the runs of the
-// last ImportLogDays days; where none is kept, as on an installation
+// What this installation sent a participant, as far as it keeps it: when
+// each kept export run to it sent its rows (stamped_runs.h, the runs of
+// the last ImportLogDays days; where none is kept, as on an installation
 // stamped by an earlier version, its last replication), the entries of
 // rows imports wrote late (imported_changes.h), which may have come in
 // after a run although their change lies before it, and when an import
-// last wrote a detail of a record tree here (tree_detail_notes.h). It
-// answers whether a row of this side can have reached the participant
+// last wrote a detail of a record tree here (tree_detail_notes.h; a row
+// without a note counts as written as late as the notes are whole from).
+// It answers whether a row of this side can have reached the participant
 // before a moment, so that the participant's file that lacks it dropped it.
 class TExportsToParticipant {
  public:
@@ -49,12 +50,13 @@ class TExportsToParticipant {
 
   // Whether a row of latest change `change`, last written here by an
   // import at `noted` (0: none noted), went to the participant with an
-  // export that started at or before `moment`: the first run that sent its
-  // rows after this side had the row (stamped_runs.h; an import earlier in
-  // the run's own pass counts) started by then. A row had before every run kept counts as
-  // sent only where the first kept run started by then; one had after the
-  // last run has not gone; nothing has before the first replication.
-  // False with the database's reason in error.
+  // export whose rows went out at or before `moment`: the first run that
+  // sent its rows after this side had the row (stamped_runs.h; an import
+  // earlier in the run's own pass counts) sent them by then. A row had
+  // before every run kept counts as sent only where the first kept run
+  // sent its rows by then; one had after the last run has not gone;
+  // nothing has before the first replication. False with the database's
+  // reason in error.
   bool SentBy(TDateTime change, TDateTime noted, TDateTime moment, bool &sent, QString &error);
 
  private:
@@ -65,5 +67,6 @@ class TExportsToParticipant {
   QString participant_;
   bool runsKept_ = false;
   TDateTime lastRepli_ = 0.0;  // the one run known where none is kept
+  TDateTime notesSince_ = 0.0;  // from when on imports' writes are noted
   QList<LateRows> late_;
 };

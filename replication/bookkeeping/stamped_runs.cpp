@@ -31,6 +31,18 @@ bool runsStatement(TnmqCustomConnection *connection, const QString &sql, const Q
                          error) != nullptr;
 }
 
+// When a run's rows go out now: this moment, and never before the latest
+// note of an import (tree_detail_notes.h). Stored to the second, it lies
+// after every note written before it (firstStampedRunAfter tells them
+// apart by it), even one of this second: that import wrote its row before
+// the run's export read it, or after the run had gone.
+bool sentNow(TnmqCustomConnection *connection, TDateTime &sent, QString &error) {
+  TDateTime lastNote = 0.0;
+  if (!latestTreeDetailNote(connection, lastNote, error)) return false;
+  sent = std::max(double(Now()), lastNote == 0.0 ? 0.0 : double(lastNote) + 1.0 / 86400.0);
+  return true;
+}
+
 }  // namespace
 
 bool readStampedRuns(TnmqCustomConnection *connection, const QString &code, QList<TStampedRun> &runs,
@@ -54,13 +66,9 @@ bool keepStampedRun(TnmqCustomConnection *connection, const QString &code, const
   if (!ensureInstallationTable(connection, kTable, error)) return false;
   // The run's own second once.
   if (!forgetStampedRun(connection, code, run.runTime, error)) return false;
-  // When the run's rows went: now, after its export and packing. Stored
-  // to the second, it lies after every import's note written before it
-  // (firstStampedRunAfter tells them apart by it), even one of this
-  // second: the import wrote that row before this export read it.
-  TDateTime lastNote = 0.0;
-  if (!latestTreeDetailNote(connection, lastNote, error)) return false;
-  const TDateTime sent = std::max(double(Now()), lastNote == 0.0 ? 0.0 : double(lastNote) + 1.0 / 86400.0);
+  // When the run's rows went: now, after its export and packing.
+  TDateTime sent = 0.0;
+  if (!sentNow(connection, sent, error)) return false;
   const QString insert = QStringLiteral("insert into ") + kTable +
                          QStringLiteral(" (id, code, run_time, staged_by, export_from, ins_date) values (:I, :C, ") +
                          dateSql(connection, "R") + QStringLiteral(", :S, ") + dateSql(connection, "E") +
@@ -87,6 +95,23 @@ bool keepStampedRun(TnmqCustomConnection *connection, const QString &code, const
                        code, before, error);
 }
 
+bool sendStampedRunNow(TnmqCustomConnection *connection, const QString &code, TDateTime runTime, QString &error) {
+  if (!ensureInstallationTable(connection, kTable, error)) return false;
+  TDateTime sent = 0.0;
+  if (sentNow(connection, sent, error) &&
+      runOwnStatement(connection,
+                      QStringLiteral("update ") + kTable + QStringLiteral(" set ins_date = ") +
+                          dateSql(connection, "N") + QStringLiteral(" where code = :C and run_time = ") +
+                          dateSql(connection, "D"),
+                      {{QStringLiteral("C"), code.trimmed()},
+                       {QStringLiteral("D"), boundDateText(runTime)},
+                       {QStringLiteral("N"), boundDateText(sent)}},
+                      error))
+    return true;
+  error = QStringLiteral("Der Lauf konnte nicht vermerkt werden.\r\n") + error;
+  return false;
+}
+
 bool forgetStampedRun(TnmqCustomConnection *connection, const QString &code, TDateTime runTime, QString &error) {
   if (!ensureInstallationTable(connection, kTable, error)) return false;
   return runsStatement(connection,
@@ -102,16 +127,12 @@ bool firstStampedRunAfter(TnmqCustomConnection *connection, const QString &code,
   // By the index on (code, ins_date): the first row read is the one.
   const std::unique_ptr<DbStatement> st =
       runOwnStatement(connection,
-                      QStringLiteral("select ins_date, run_time from ") + kTable +
+                      QStringLiteral("select ins_date from ") + kTable +
                           QStringLiteral(" where code = :C and ins_date > ") + dateSql(connection, "D") +
                           QStringLiteral(" order by ins_date"),
                       values, error);
   if (!st) return false;
-  TDateTime sent = 0.0;
-  if (st->next()) {
-    sent = driverDate(st->value(0));
-    first = driverDate(st->value(1));
-  }
+  if (st->next()) first = driverDate(st->value(0));
   // A run an earlier version kept, without the moment it sent, went at its start.
   TDateTime older = 0.0;
   if (!queryFirstDate(connection,
@@ -120,7 +141,7 @@ bool firstStampedRunAfter(TnmqCustomConnection *connection, const QString &code,
                           dateSql(connection, "D"),
                       values, older, error))
     return false;
-  if (older != 0.0 && (sent == 0.0 || older < sent)) first = older;
+  if (older != 0.0 && (first == 0.0 || older < first)) first = older;
   return true;
 }
 

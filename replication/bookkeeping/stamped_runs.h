@@ -53,11 +53,12 @@ bool readStampedRuns(TnmqCustomConnection *connection, const QString &code, QLis
 bool keepStampedRun(TnmqCustomConnection *connection, const QString &code, const TStampedRun &run, int keptDays,
                     QString &error);
 
-// The start of the participant's first kept run that sent its rows after
-// the moment (whole seconds: one of the moment's own second does not
+// When the participant's first kept run that sent its rows after the
+// moment sent them (whole seconds: one of the moment's own second does not
 // count); 0 when none is kept. A run sent its rows when its row was
-// written here, after its export (an earlier version's run, which kept no
-// such moment: at its start). Two look-ups by the table's indexes; the
+// written here, after its export, or when its copies took their names in a
+// later run (sendStampedRunNow); an earlier version's run, which kept no
+// such moment, at its start. Two look-ups by the table's indexes; the
 // tables must be there (ensureTreeDetailTables). False with the database's
 // reason in error.
 bool firstStampedRunAfter(TnmqCustomConnection *connection, const QString &code, TDateTime moment,
@@ -66,6 +67,11 @@ bool firstStampedRunAfter(TnmqCustomConnection *connection, const QString &code,
 // When the latest kept run of any participant sent its rows; 0 when none
 // kept that moment. False with the database's reason in error.
 bool latestSentMoment(TnmqCustomConnection *connection, TDateTime &latest, QString &error);
+
+// Notes that the rows of the participant's kept run of that stamp go out
+// now: its staged copies, left by a run that ended before publishing them,
+// take their names only with a later run. False with the reason in error.
+bool sendStampedRunNow(TnmqCustomConnection *connection, const QString &code, TDateTime runTime, QString &error);
 
 // Removes the participant's kept run of that stamp (a stamp taken back).
 // False with the reason in error.

@@ -19,6 +19,27 @@ QString failedNote(const QString &reason) {
   return QStringLiteral("Der Import der Position konnte nicht vermerkt werden: ") + reason;
 }
 
+// The note that stands for all: from its moment on every import's write
+// is noted. No table's name is "*".
+const QString kSince = QStringLiteral("*");
+
+// Writes that the notes are whole from the moment on, where no such note
+// is kept (pruning removed an earlier one, or the table is new).
+bool notesWholeSince(TnmqCustomConnection *connection, TDateTime moment, QString &error) {
+  TDateTime since = 0.0;
+  if (!readTreeDetailNote(connection, kSince, kSince, since, error)) return false;
+  return since != 0.0 ||
+         runOwnStatement(connection,
+                         QStringLiteral("insert into ") + kTable +
+                             QStringLiteral(" (id, tab, row_key, written) values (:I, :T, :K, ") +
+                             boundDateTimeSql(connection, QStringLiteral("W")) + QStringLiteral(")"),
+                         {{QStringLiteral("I"), NewGuidString()},
+                          {QStringLiteral("T"), kSince},
+                          {QStringLiteral("K"), kSince},
+                          {QStringLiteral("W"), boundDateText(moment)}},
+                         error) != nullptr;
+}
+
 }  // namespace
 
 TTreeDetailNotes::TTreeDetailNotes(TnmqCustomConnection *connection) : connection_(connection) {}
@@ -96,8 +117,19 @@ bool ensureTreeDetailTables(TnmqCustomConnection *connection, QString &error) {
 
 bool pruneTreeDetailNotes(TnmqCustomConnection *connection, int days, QString &error) {
   if (!ensureInstallationTable(connection, kTable, error)) return false;
+  const TDateTime before = Now() - days;
+  // A row whose note goes may have been written by an import up to then.
   return runOwnStatement(connection,
                          QStringLiteral("delete from ") + kTable + QStringLiteral(" where written < ") +
                              boundDateTimeSql(connection, QStringLiteral("B")),
-                         {{QStringLiteral("B"), boundDateText(Now() - days)}}, error) != nullptr;
+                         {{QStringLiteral("B"), boundDateText(before)}}, error) != nullptr &&
+         notesWholeSince(connection, before, error);
+}
+
+bool beginTreeDetailNotes(TnmqCustomConnection *connection, QString &error) {
+  return notesWholeSince(connection, Now(), error);
+}
+
+bool readTreeDetailNotesSince(TnmqCustomConnection *connection, TDateTime &since, QString &error) {
+  return readTreeDetailNote(connection, kSince, kSince, since, error);
 }

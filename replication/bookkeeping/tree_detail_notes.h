@@ -59,6 +59,18 @@ bool readTreeDetailNote(TnmqCustomConnection *connection, const QString &table, 
 // database's reason in error.
 bool latestTreeDetailNote(TnmqCustomConnection *connection, TDateTime &latest, QString &error);
 
-// Removes the notes written more than days days before now. False with the
-// database's reason in error.
+// Removes the notes written more than days days before now, and notes that
+// the notes are whole only from then on. False with the database's reason
+// in error.
 bool pruneTreeDetailNotes(TnmqCustomConnection *connection, int days, QString &error);
+
+// Notes that the notes are whole from now on: the table is new on a
+// database whose imports an earlier version wrote without notes. False
+// with the database's reason in error.
+bool beginTreeDetailNotes(TnmqCustomConnection *connection, QString &error);
+
+// From when on every import's write of a detail is noted; 0 when the
+// notes are whole since the database was made. A row without a note may
+// have been written by an import up to then. False with the database's
+// reason in error.
+bool readTreeDetailNotesSince(TnmqCustomConnection *connection, TDateTime &since, QString &error);

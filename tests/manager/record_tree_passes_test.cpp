@@ -549,3 +549,69 @@ TEST_F(RecordTreeRelay, ADetailRelayedInThePassThatImportedItAndDeletedOutrightS
   passAt("server", "10:10:00");
   expectEverySideAfterTwoRounds(20, "Wurzel Süd", "D1:0,D2:0,D3:-2");
 }
+
+// The server took D5 from K02_Sued after its run to K01_Nord as an earlier
+// version did, noting nothing; this version's first start makes the
+// notes' table. K01_Nord's file that changes the root without D5 leaves it.
+TEST_F(RecordTreeRelay, ADetailAnEarlierVersionTookStaysAfterTheUpgrade) {
+  addDetail("sued", "D5", "fünf S");
+  passAt("sued", "10:00:00");
+  passAt("server", "10:05:00");
+  execute(QStringLiteral("server"), QStringLiteral("drop table kvd_d1725"));
+  changeRoot("nord", "Wurzel Nord", "10:07");
+  passAt("nord", "10:08:00");
+  passAt("server", "10:10:00");
+  expectEverySideAfterTwoRounds(20, "Wurzel Nord", "D1:0,D2:0,D5:0");
+}
+
+// The same with three days kept: K01_Nord's file reaches the server five
+// days later, when the note of D5 is gone and the runs of that day are
+// still kept (the last three are). D5 stays.
+TEST_F(RecordTreeRelay, ADetailWhoseNoteWasPrunedStays) {
+  for (const char *side : kSides) {
+    QFile ini(path(QLatin1String(side)) + QStringLiteral("/syncomat.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::Append));
+    ini.write("\n[Options]\nImportLogDays=3\n");
+  }
+  addDetail("sued", "D5", "fünf S");
+  passAt("sued", "10:00:00");
+  passAt("server", "10:05:00");
+  changeRoot("nord", "Wurzel Nord", "10:07");
+  passAt("nord", "10:08:00");
+  ASSERT_EQ(pass(QStringLiteral("server"), QStringLiteral("2031-03-15 10:10:00")), 0) << output.data();
+  EXPECT_EQ(query(QStringLiteral("server"), QStringLiteral("select id || ':' || deleted from kvd_d41 order by id"))
+                .toStdString(),
+            "D1:0,D2:0,D5:0");
+  EXPECT_EQ(errorRows(QStringLiteral("server")), QStringList());
+}
+
+// The server's run that carries D3 is killed after its stamp is saved and
+// before its archive takes its name; the archive goes out with the next
+// pass. The client, never having had D3, changes the root in between: D3
+// stays on both sides.
+TEST_F(RecordTreeSides, ARunKilledBeforeItsArchiveWentOutSendsItsRowsWithTheNextPass) {
+  const auto at = [](const char *time) { return QStringLiteral("2031-03-10 ") + QLatin1String(time); };
+  const auto passAt = [&](const char *side, const char *time) {
+    ASSERT_EQ(pass(QLatin1String(side), at(time)), 0) << side << output.data();
+  };
+  for (const char *time : {"08:00:00", "08:01:00"}) {
+    passAt("server", time);
+    passAt("client", time);
+  }
+  exec(QStringLiteral("server"), QStringLiteral("insert into kvd_d41 (id, d40_id, text, upd_date) values ('D3', 'R1', "
+                                                "'drei S', to_date('10.03.2031 09:00', 'dd.mm.yyyy hh24:mi'))"));
+  ASSERT_EQ(pass(QStringLiteral("server"), at("10:00:00"), faultEnvironment("stamp-saved", 1)), -1);
+  ASSERT_EQ(QDir(path(QStringLiteral("to_client"))).entryList({QStringLiteral("*.zip")}, QDir::Files), QStringList());
+  exec(QStringLiteral("client"), QStringLiteral("update kvd_d40 set name = 'Wurzel K', upd_date = "
+                                                "to_date('10.03.2031 10:30', 'dd.mm.yyyy hh24:mi') where id = 'R1'"));
+  passAt("client", "11:00:00");
+  for (const char *time : {"11:30:00", "12:00:00"}) {
+    passAt("server", time);
+    passAt("client", time);
+  }
+  for (const char *side : {"server", "client"})
+    EXPECT_EQ(query(QLatin1String(side), QStringLiteral("select id || ':' || deleted from kvd_d41 order by id"))
+                  .toStdString(),
+              "D1:0,D2:0,D3:0")
+        << side;
+}
