@@ -1129,8 +1129,11 @@ bool TTransportImporter::updateRow(Block &block, int row) {
       write = !(d > s || (d == s && order <= 0));
     }
     // A row written although the target holds the file's values already
-    // (a block that updates always) changes nothing.
-    changed = write && (!changes_.IsLate(rowDates()) || !t.sameFileValues(src_, dst_, block.tree));
+    // (a block that updates always) changes nothing. Where a tree's block
+    // marked its rows deleted before writing them again, their deletion
+    // tells nothing; elsewhere a deletion is a change the exports carry on.
+    changed = write && (!changes_.IsLate(rowDates()) ||
+                        !t.sameFileValues(src_, dst_, block.tree && block.updateAlways));
     if (write) {
       written = true;
       pending = t.changes(src_, key, dst_);

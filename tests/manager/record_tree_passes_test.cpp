@@ -615,3 +615,20 @@ TEST_F(RecordTreeSides, ARunKilledBeforeItsArchiveWentOutSendsItsRowsWithTheNext
               "D1:0,D2:0,D3:0")
         << side;
 }
+
+// K02_Sued marks D2 deleted and passes a day later; the server takes its
+// file another day later, in the pass whose run to K01_Nord came first.
+// The mark, older than that run's day, reaches K01_Nord with the next one.
+TEST_F(RecordTreeRelay, AMarkTheServerTookADayLateReachesTheOtherClient) {
+  exec(QStringLiteral("sued"), QStringLiteral("update kvd_d41 set deleted = -2, del_user = 7, del_date = "
+                                              "to_date('10.03.2031 09:50', 'dd.mm.yyyy hh24:mi') where id = 'D2'"));
+  ASSERT_EQ(pass(QStringLiteral("sued"), QStringLiteral("2031-03-11 09:00:00")), 0) << output.data();
+  for (const char *time : {"09:00:00", "09:10:00", "09:20:00"})
+    for (const char *side : kSides)
+      ASSERT_EQ(pass(QLatin1String(side), QStringLiteral("2031-03-12 ") + QLatin1String(time)), 0) << output.data();
+  for (const char *side : kSides)
+    EXPECT_EQ(query(QLatin1String(side), QStringLiteral("select id || ':' || deleted from kvd_d41 order by id"))
+                  .toStdString(),
+              "D1:0,D2:-2")
+        << side;
+}

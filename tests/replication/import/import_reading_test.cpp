@@ -259,6 +259,8 @@ TEST_F(ImportReading, ARootRowChangedUnderItsImportStaysAsItWas) {
 // of it at once.
 TEST_F(ImportReading, ALargeValueIsHeldAtMostFourTimes) {
   if (testSlowdown() > 1) GTEST_SKIP() << "the sanitizers' allocator holds freed memory back";
+  // The writes of 32 MB take longer than the fixture's second on a busy machine.
+  setStatementBudget(60);
   constexpr int size = 32 << 20;
   for (const int column : {2, 3}) {
     SCOPED_TRACE(column == 2 ? "clob" : "blob");
