@@ -580,8 +580,9 @@ bool ExpressionRewriter::literalGlobEdit(int like, int last, const std::string &
 // NOT). ?g and ?f are the statement's own: ?g takes the GLOB form of the
 // value of :p and ?f is 1, or, where GLOB would be slow, ?g is "*" and ?f
 // NULL, so that nmq_like answers with the value as bound. nmq_like comes
-// first: where it answers, no row pays for the GLOB "*" as well. Any other x: nmq_like. The text after x is written once
-// the parameters have their numbers (numberParameters).
+// first: where it answers, no row pays for the GLOB "*" as well. Any
+// other x: nmq_like. The text around x is written once the parameters
+// have their numbers (numberParameters).
 bool ExpressionRewriter::parameterGlobEdit(int like, int last, const std::string &escape) {
   const bool negated = at(like - 1) && at(like - 1)->isName("not");
   const auto left = chainByEnd_.constFind(negated ? like - 1 : like);
@@ -667,7 +668,8 @@ void ExpressionRewriter::numberParameters() {
     opening += place(engineOf[size_t(out_.parameterNumbers[size_t(pattern)] - 1)]);
     if (b.last != pattern) opening += QStringLiteral(", ") + sql_.mid(end.start, end.end - end.start);
     opening += QStringLiteral(")) AND ");
-    const QString text = QStringLiteral(" GLOB ") + place(glob) + (b.negated ? QStringLiteral("))") : QStringLiteral(")"));
+    const QString close = b.negated ? QStringLiteral("))") : QStringLiteral(")");
+    const QString text = QStringLiteral(" GLOB ") + place(glob) + close;
     out_.edits.push_back({t_[size_t(b.like)].start, end.end - t_[size_t(b.like)].start, text});
     out_.likeParameters.push_back({pattern, glob, flag, b.escape});
   }

@@ -366,7 +366,8 @@ void matchLike(sqlite3_context *ctx, int n, sqlite3_value **a, int text, int pat
   if (isNull(a[text]) || isNull(a[pattern])) return sqlite3_result_null(ctx);
   auto *kept = static_cast<LikePattern *>(sqlite3_get_auxdata(ctx, pattern));
   std::unique_ptr<LikePattern> made;
-  if (!kept || kept->escape() != escape) kept = (made = std::make_unique<LikePattern>(engineLikeText(patternText), escape)).get();
+  if (!kept || kept->escape() != escape)
+    kept = (made = std::make_unique<LikePattern>(engineLikeText(patternText), escape)).get();
   sqlite3_result_int(ctx, kept->matches(engineLikeText(utf8Of(a[text])), keepSearching(ctx)) ? 1 : 0);
   if (made) sqlite3_set_auxdata(ctx, pattern, made.release(), forgetPattern);
 }

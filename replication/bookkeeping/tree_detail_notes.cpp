@@ -88,7 +88,8 @@ bool readTreeDetailNote(TnmqCustomConnection *connection, const QString &table, 
   written = 0.0;
   QString reason;
   if (queryFirstDate(connection,
-                     QStringLiteral("select written from ") + kTable + QStringLiteral(" where tab = :T and row_key = :K"),
+                     QStringLiteral("select written from ") + kTable +
+                         QStringLiteral(" where tab = :T and row_key = :K"),
                      {{QStringLiteral("T"), table.toLower()}, {QStringLiteral("K"), key}}, written, reason))
     return true;
   // Without the notes' table no import noted a detail yet.

@@ -7,6 +7,7 @@
 // further passes change nothing.
 #include <QDir>
 #include <QTime>
+#include <functional>
 
 #include "foundation/system_information.h"
 #include "tests/manager/program_fixture.h"
@@ -498,6 +499,18 @@ class RecordTreeRelay : public RecordTreeInstallations {
                                              "'%2', to_date('10.03.2031 09:50', 'dd.mm.yyyy hh24:mi'))")
                                   .arg(QLatin1String(id), QString::fromUtf8(text)));
   }
+  // K02_Sued adds D5; the server's pass at 10:05 sends to K01_Nord first
+  // and then takes D5 (then afterServer runs); K01_Nord changes the root
+  // without D5 and passes; the server passes at 10:10.
+  void relayD5AfterTheRunToNord(const std::function<void()> &afterServer) {
+    addDetail("sued", "D5", "fünf S");
+    passAt("sued", "10:00:00");
+    passAt("server", "10:05:00");
+    if (afterServer) afterServer();
+    changeRoot("nord", "Wurzel Nord", "10:07");
+    passAt("nord", "10:08:00");
+    passAt("server", "10:10:00");
+  }
   void changeRoot(const char *side, const char *name, const char *time) {
     exec(QLatin1String(side), QStringLiteral("update kvd_d40 set name = '%1', upd_date = to_date('10.03.2031 %2', "
                                              "'dd.mm.yyyy hh24:mi') where id = 'R1'")
@@ -523,12 +536,7 @@ TEST_F(RecordTreeRelay, ADetailTheServerPassesOnAfterTheOtherClientChangedTheRoo
 // takes K02_Sued's file with D5; K01_Nord changes the root before the
 // server's next run to it.
 TEST_F(RecordTreeRelay, ADetailTheServerTookAfterItsRunToTheOtherClientStays) {
-  addDetail("sued", "D5", "fünf S");
-  passAt("sued", "10:00:00");
-  passAt("server", "10:05:00");
-  changeRoot("nord", "Wurzel Nord", "10:07");
-  passAt("nord", "10:08:00");
-  passAt("server", "10:10:00");
+  ASSERT_NO_FATAL_FAILURE(relayD5AfterTheRunToNord(nullptr));
   expectEverySideAfterTwoRounds(20, "Wurzel Nord", "D1:0,D2:0,D5:0");
 }
 
@@ -554,13 +562,9 @@ TEST_F(RecordTreeRelay, ADetailRelayedInThePassThatImportedItAndDeletedOutrightS
 // version did, noting nothing; this version's first start makes the
 // notes' table. K01_Nord's file that changes the root without D5 leaves it.
 TEST_F(RecordTreeRelay, ADetailAnEarlierVersionTookStaysAfterTheUpgrade) {
-  addDetail("sued", "D5", "fünf S");
-  passAt("sued", "10:00:00");
-  passAt("server", "10:05:00");
-  execute(QStringLiteral("server"), QStringLiteral("drop table kvd_d1725"));
-  changeRoot("nord", "Wurzel Nord", "10:07");
-  passAt("nord", "10:08:00");
-  passAt("server", "10:10:00");
+  ASSERT_NO_FATAL_FAILURE(relayD5AfterTheRunToNord([this] {
+    execute(QStringLiteral("server"), QStringLiteral("drop table kvd_d1725"));
+  }));
   expectEverySideAfterTwoRounds(20, "Wurzel Nord", "D1:0,D2:0,D5:0");
 }
 
