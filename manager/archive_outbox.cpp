@@ -247,23 +247,22 @@ void TArchiveOutbox::Discard() {
 }
 
 bool TArchiveOutbox::Settle(const QString &code, TDateTime lastRepli, const QList<TStampedRun> &runs,
-                            QString &error, const TGoingOut &goingOut) const {
-  if (!settleFrom(source_, marker_, code, lastRepli, runs, error, goingOut)) return false;
+                            QString &error) const {
+  if (!settleFrom(source_, marker_, code, lastRepli, runs, error)) return false;
   if (!temp_.IsOpen()) return true;
   // What earlier versions packed in Temp itself, and what was staged under
   // another identity: this installation's earlier one, a standby's.
-  if (!settleFrom(temp_, QString(), code, lastRepli, runs, error, goingOut)) return false;
+  if (!settleFrom(temp_, QString(), code, lastRepli, runs, error)) return false;
   for (const QString &marker : otherMarkers()) {
     TOwnFolder other;
-    if (other.OpenSub(temp_, marker, false) && !settleFrom(other, marker, code, lastRepli, runs, error, goingOut))
+    if (other.OpenSub(temp_, marker, false) && !settleFrom(other, marker, code, lastRepli, runs, error))
       return false;
   }
   return true;
 }
 
 bool TArchiveOutbox::settleFrom(const TOwnFolder &from, const QString &marker, const QString &code,
-                                TDateTime lastRepli, const QList<TStampedRun> &runs, QString &error,
-                                const TGoingOut &goingOut) const {
+                                TDateTime lastRepli, const QList<TStampedRun> &runs, QString &error) const {
   const bool own = !marker.isEmpty() && marker == marker_;
   for (const QString &finalName : from.Files(QStringLiteral("*.zip"))) {
     const ParticipantArchive archive = participantArchive(finalName, code);
@@ -286,7 +285,6 @@ bool TArchiveOutbox::settleFrom(const TOwnFolder &from, const QString &marker, c
     // and one gone meanwhile was settled by another run.
     const TFileDescriptor lock = folder_.LockEntry(name);
     if (!lock.valid() && (errno == EWOULDBLOCK || errno == ENOENT)) continue;
-    if (lock.valid() && publish && goingOut && !goingOut(archive.runTime, error)) return false;
     const bool settled = lock.valid() && (publish ? publishOne(name, finalName)
                                                   : folder_.RemoveFile(name) || errno == ENOENT);
     if (!settled) {

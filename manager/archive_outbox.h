@@ -91,13 +91,9 @@ class TArchiveOutbox {
   // run of an earlier version (which kept no identity); an unmarked one
   // always. Copies that pack another participant's transport file (a code
   // that differs only by a blank, a dot or "_" gives the same archive names)
-  // and copies whose lock a live run holds are left alone. Before a copy
-  // takes its name, goingOut (where given) is told the run time in its
-  // name: that run's rows go out only now. False when a copy cannot be
-  // settled, with the reason, which names it, in error.
-  using TGoingOut = std::function<bool(TDateTime runTime, QString &error)>;
-  bool Settle(const QString &code, TDateTime lastRepli, const QList<TStampedRun> &runs, QString &error,
-              const TGoingOut &goingOut = nullptr) const;
+  // and copies whose lock a live run holds are left alone. False when a
+  // copy cannot be settled, with the reason, which names it, in error.
+  bool Settle(const QString &code, TDateTime lastRepli, const QList<TStampedRun> &runs, QString &error) const;
   // Empties the run's own folder for a run of participant code, the
   // archives of other participants aside: their staged copies may still
   // wait for their own participant's next run.
@@ -120,7 +116,7 @@ class TArchiveOutbox {
   // Settles the participant's copies staged from the folder from (Temp
   // itself when marker is empty) under marker.
   bool settleFrom(const TOwnFolder &from, const QString &marker, const QString &code, TDateTime lastRepli,
-                  const QList<TStampedRun> &runs, QString &error, const TGoingOut &goingOut) const;
+                  const QList<TStampedRun> &runs, QString &error) const;
   // The identities of the other installations that write the folder.
   QStringList otherMarkers() const;
 

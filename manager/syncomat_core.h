@@ -99,8 +99,11 @@ class TSyncomatCore : public QObject {
   // The days the folder import's entries stay in the import log, and the
   // participants' stamped runs and the notes of imported tree details with
   // them: the key ImportLogDays of section Options of the program ini, a
-  // whole number of at least 1; 400 otherwise.
+  // whole number of days from 1 to kMaxImportLogDays; 400 otherwise (the
+  // pass says so in a warning row).
   int ImportLogDays();
+  static constexpr int kMaxImportLogDays = 36500;
+  QString importLogDaysText();
   void ComputeNextReplication();
   void ShowStatus(const QString &text);
 
@@ -182,10 +185,14 @@ class TSyncomatCore : public QObject {
   // Before a pass: tries again to bring the database up to date when the
   // start could not; False, said, while it cannot.
   bool databaseReady();
-  // Removes the folder import's entries and the notes of imported tree
-  // details older than ImportLogDays; a failure is an error row, and the
-  // pass goes on.
+  // Removes the folder import's entries and the notes of tree details
+  // older than ImportLogDays; a failure is an error row, and the pass goes
+  // on. A retention setting out of its range is a warning row.
   void pruneImportLogAtPass();
+  // After a participant's stamp: its runs older than ImportLogDays (the
+  // last few aside) go; a failure is an error row of its own, and the stamp
+  // and its files stand.
+  void pruneRunsOf(const QString &code);
   // False when the start must end (the box has said why).
   bool standAloneStart();
   bool dueTest(TDateTime lastRepli, TDateTime &next);

@@ -191,8 +191,7 @@ bool TSyncomatCore::stampAndPublish(TDateTime passTime, TDateTime &next) {
   const auto keep = [&](QString &error) {
     // A participant without an output folder was sent nothing.
     return exportFrom_ == 0.0 ||
-           keepStampedRun(connection_.get(), code, {passTime, outbox_.Marker(), exportFrom_}, ImportLogDays(),
-                          error);
+           keepStampedRun(connection_.get(), code, {passTime, outbox_.Marker(), exportFrom_}, error);
   };
   if (!saveStamp(keep, reason)) {
     faultPoint("stamp-failed");
@@ -208,6 +207,7 @@ bool TSyncomatCore::stampAndPublish(TDateTime passTime, TDateTime &next) {
   }
   faultPoint("stamp-saved");
   if (!outbox_.Publish()) return takeBackStamp(previous, passTime);
+  pruneRunsOf(code);
   dueTest(passTime, next);
   return true;
 }

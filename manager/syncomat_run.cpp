@@ -145,12 +145,8 @@ bool TSyncomatCore::prepareFolders(bool importOn, bool exportOn, bool informatio
                   QString(), true, QString());
     return false;
   }
-  // Who staged the stamped runs' copies, as the database says. A run whose
-  // copies take their names only now sent its rows now.
-  const auto goingOut = [&](TDateTime runTime, QString &reason) {
-    return sendStampedRunNow(connection_.get(), code, runTime, reason);
-  };
-  if (!outbox_.Settle(code, stamp, runs, error, goingOut)) {
+  // Who staged the stamped runs' copies, as the database says.
+  if (!outbox_.Settle(code, stamp, runs, error)) {
     WriteProtocol(error, QString(), true, QString());
     return false;
   }

@@ -6,11 +6,20 @@
 #include "manager/syncomat_core.h"
 #include "replication/bookkeeping/import_log.h"
 #include "replication/bookkeeping/installation_upgrade.h"
+#include "replication/bookkeeping/stamped_runs.h"
 #include "replication/bookkeeping/tree_detail_notes.h"
+#include "replication/bookkeeping/shown_tree_rows.h"
 
 namespace {
 
 constexpr int kImportLogDays = 400;
+
+// A number of days a calendar holds from any date the program stamps.
+bool dayCount(const QString &text, int &days) {
+  bool number = false;
+  days = text.toInt(&number);
+  return number && days > 0 && days <= TSyncomatCore::kMaxImportLogDays;
+}
 
 // The text of an error row: refusal, then what the database lacks.
 QString upgradeFault(const QString &refusal, const TInstallationUpgrade &upgrade) {
@@ -49,20 +58,38 @@ bool TSyncomatCore::databaseReady() {
   return writeUpgradeRows(upgradeDatabase(), refusal);
 }
 
+QString TSyncomatCore::importLogDaysText() {
+  return contextStorer1_.GetConfigStr(QStringLiteral("Options"), QStringLiteral("ImportLogDays"), QString()).trimmed();
+}
+
 int TSyncomatCore::ImportLogDays() {
-  bool number = false;
-  const int days = contextStorer1_.GetConfigStr(QStringLiteral("Options"), QStringLiteral("ImportLogDays"), QString())
-                       .trimmed()
-                       .toInt(&number);
-  return number && days > 0 ? days : kImportLogDays;
+  int days = 0;
+  return dayCount(importLogDaysText(), days) ? days : kImportLogDays;
 }
 
 void TSyncomatCore::pruneImportLogAtPass() {
+  const QString text = importLogDaysText();
+  int days = 0;
+  if (!text.isEmpty() && !dayCount(text, days))
+    WriteProtocol(QStringLiteral("Die Einstellung ImportLogDays=") + text +
+                      QStringLiteral(" (Abschnitt Options der Programm-Ini) ist keine Zahl von Tagen von 1 bis ") +
+                      QString::number(kMaxImportLogDays) + QStringLiteral(", es gelten ") +
+                      QString::number(kImportLogDays) + QStringLiteral(" Tage."),
+                  QString(), false, QStringLiteral("WARNUNG"));
   QString error;
   if (!pruneImportLog(connection_.get(), ImportLogDays(), error))
     WriteProtocol(QStringLiteral("Das Import-Protokoll konnte nicht bereinigt werden."), error, true, QString());
-  // The notes of tree details last as long as the runs they are judged by.
-  if (!pruneTreeDetailNotes(connection_.get(), ImportLogDays(), error))
+  // The notes of tree details last as long as the import log.
+  if (!pruneTreeDetailNotes(connection_.get(), ImportLogDays(), error) ||
+      !pruneShownTreeRows(connection_.get(), ImportLogDays(), error))
     WriteProtocol(QStringLiteral("Die Vermerke der importierten Positionen konnten nicht bereinigt werden."), error,
                   true, QString());
+}
+
+void TSyncomatCore::pruneRunsOf(const QString &code) {
+  QString error;
+  if (pruneStampedRuns(connection_.get(), code, ImportLogDays(), error)) return;
+  WriteProtocol(QStringLiteral("Die gespeicherten Läufe des Teilnehmers ") + code +
+                    QStringLiteral(" konnten nicht bereinigt werden."),
+                error, true, QString());
 }

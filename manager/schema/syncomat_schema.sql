@@ -127,9 +127,7 @@ create table kvd_d1724 (
 
 create index kvd_d1724_code on kvd_d1724 (code, run_time);
 
--- When each run sent its rows (ins_date, written with the row after its
--- export): the first run to a participant that sent them after an import
--- wrote a detail here is one look-up.
+-- When each run was kept (ins_date), as earlier versions looked runs up.
 create index kvd_d1724_sent on kvd_d1724 (code, ins_date);
 
 -- Made for an installation whose stamps an earlier version set: those runs
@@ -140,9 +138,10 @@ select id, trim(code), last_repli from kvd_s1722 where last_repli is not null;
 
 -- When an import last wrote each detail row of a record tree (tab: the
 -- table in lower case, row_key: the row's key), written in the import's
--- transaction. A detail that this installation had only from then on
--- cannot have reached a participant with an earlier run; the program
--- removes a note after ImportLogDays days, as it removes old runs.
+-- transaction. A file whose root is older does not bring back a detail
+-- this installation had from an import since and then deleted outright;
+-- the program removes a note after ImportLogDays days, as it removes old
+-- runs.
 create table kvd_d1725 (
   id varchar2(32) primary key,
   tab varchar2(40),
@@ -161,6 +160,28 @@ create table kvd_d1725 (
 create unique index kvd_d1725_row on kvd_d1725 (tab, row_key);
 
 create index kvd_d1725_written on kvd_d1725 (written);
+
+-- The detail rows of record trees each participant's files showed it
+-- holding (code): one row a detail row (tab: its table, link: the column
+-- that ties it to its parent, both in lower case; row_key: its key), with
+-- its latest change as the participant's last file showed it (changed) and
+-- when that was (seen, written again at most once a day). Written in the
+-- import's transaction. A participant's file that lacks such a row, as this
+-- installation holds it, under a root it changed dropped it; no other row
+-- is taken as dropped. The program removes a note after ImportLogDays days.
+create table kvd_d1727 (
+  id varchar2(32) primary key,
+  code varchar2(40),
+  tab varchar2(40),
+  link varchar2(40),
+  row_key varchar2(80),
+  changed date,
+  seen date
+);
+
+create unique index kvd_d1727_row on kvd_d1727 (code, tab, link, row_key);
+
+create index kvd_d1727_seen on kvd_d1727 (seen);
 
 -- One row once the program has rebuilt what an earlier version stored by
 -- its own LIKE, which counted case (indexes and stored generated columns

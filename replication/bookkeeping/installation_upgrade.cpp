@@ -18,7 +18,6 @@
 #include "platform/db/db_driver.h"
 #include "platform/exceptions.h"
 #include "replication/bookkeeping/installation_schema_text.h"
-#include "replication/bookkeeping/tree_detail_notes.h"
 
 namespace {
 
@@ -165,16 +164,6 @@ QStringList lackingColumns(const TDatabaseHolds &holds, const TSchemaObject &tab
   return lacking;
 }
 
-// The tree details' notes begin with their table where the program makes
-// it: the rows imports wrote before were not noted.
-bool notesBegun(TnmqCustomConnection *connection, const std::vector<const TSchemaObject *> &objects,
-                QString &reason) {
-  const bool notesMade = std::any_of(objects.begin(), objects.end(), [](const TSchemaObject *object) {
-    return !object->isIndex && object->name.compare(QLatin1String("kvd_d1725"), Qt::CaseInsensitive) == 0;
-  });
-  return !notesMade || beginTreeDetailNotes(connection, reason);
-}
-
 // A further step of the same transaction: false with its reason.
 using TThenStep = std::function<bool(QString &reason)>;
 
@@ -193,8 +182,6 @@ bool makeAll(TnmqCustomConnection *connection, DbConnection &db, const std::vect
     });
     if (!made) {
       reason = gloParamStr("GloReconcileText");
-    } else if (!notesBegun(connection, objects, reason)) {
-      // reason says why
     } else if (then && !then(reason)) {
       // reason says why
     } else if (own && connection->commit() != 0) {
@@ -223,6 +210,7 @@ bool isOwnTable(const QString &name) {
   static const QStringList own{QStringLiteral("KVD_S1722"), QStringLiteral("KVD_S172201"),
                                QStringLiteral("KVD_D1722"), QStringLiteral("KVD_D1723"),
                                QStringLiteral("KVD_D1724"), QStringLiteral("KVD_D1725"), QStringLiteral("KVD_D1726"),
+                               QStringLiteral("KVD_D1727"),
                                QStringLiteral("KVD_D91")};
   return own.contains(name.toUpper());
 }

@@ -1,7 +1,5 @@
-// The lower bounds of the next and the last exports to a participant.
+// The lower bound of the next export to a participant.
 #include "replication/bookkeeping/next_export_bound.h"
-
-#include <algorithm>
 
 #include "data/data_request.h"
 #include "data/temp_datasource.h"
@@ -10,8 +8,6 @@
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
 #include "replication/bookkeeping/imported_changes.h"
-#include "replication/bookkeeping/stamped_runs.h"
-#include "replication/bookkeeping/tree_detail_notes.h"
 
 namespace {
 
@@ -39,14 +35,6 @@ bool readLastRepli(TnmqCustomConnection *connection, const QString &participant,
   return true;
 }
 
-bool readLateRows(TnmqCustomConnection *connection, bool insertDates, QList<TExportsToParticipant::LateRows> &late,
-                  QString &error) {
-  QList<TImportedChangesEntry> entries;
-  if (!readImportedChanges(connection, insertDates, entries, error)) return false;
-  for (const TImportedChangesEntry &entry : std::as_const(entries)) late << TExportsToParticipant::LateRows{entry.from, entry.written};
-  return true;
-}
-
 }  // namespace
 
 bool nextExportBound(TnmqCustomConnection *connection, const QString &participant, bool insertDates,
@@ -61,43 +49,5 @@ bool nextExportBound(TnmqCustomConnection *connection, const QString &participan
   TDateTime imported = 0.0;
   if (!importedSinceLastRepli(connection, last, insertDates, margin, imported, error)) return false;
   bound = exportLowerBound(last, imported, margin);
-  return true;
-}
-
-bool TExportsToParticipant::Read(TnmqCustomConnection *connection, const QString &participant, bool insertDates,
-                                 QString &error) {
-  connection_ = connection;
-  participant_ = participant.trimmed();
-  QList<TStampedRun> latest;
-  late_.clear();
-  if (!readLastRepli(connection, participant_, lastRepli_, error) ||
-      !readStampedRuns(connection, participant_, latest, error, 1) ||
-      !readLateRows(connection, insertDates, late_, error) || !readTreeDetailNotesSince(connection, notesSince_, error))
-    return false;
-  runsKept_ = !latest.isEmpty();
-  return true;
-}
-
-TDateTime TExportsToParticipant::hadFrom(TDateTime change, TDateTime noted) const {
-  // Without a note, an import may have written the row until the notes
-  // were whole (an earlier version's import, or a note pruned).
-  TDateTime had = std::max(double(change), double(noted == 0.0 ? notesSince_ : noted));
-  for (const LateRows &rows : late_)
-    if (rows.from <= change && rows.written > had) had = rows.written;
-  return had;
-}
-
-bool TExportsToParticipant::SentBy(TDateTime change, TDateTime noted, TDateTime moment, bool &sent, QString &error) {
-  sent = false;
-  const TDateTime had = hadFrom(change, noted);
-  TDateTime first = 0.0;
-  if (runsKept_) {
-    if (!firstStampedRunAfter(connection_, participant_, had, first, error)) return false;
-  } else if (lastRepli_ > had) {
-    first = lastRepli_;
-  }
-  // A first kept run after the moment leaves open whether an earlier one,
-  // no longer kept, carried the row by then: it stays.
-  sent = first != 0.0 && first <= moment;
   return true;
 }

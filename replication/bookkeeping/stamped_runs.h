@@ -3,19 +3,15 @@
 // installation that staged its copies in the output folder, and the lower
 // bound of its export's date restriction.
 //
-// They answer two questions a file name or the stamp alone cannot: whose
-// staged copies of the stamped run's second are this installation's to
-// publish (a standby sharing the database reads that it staged them, a
-// second database reads nothing of the kind), and which details of a record
-// tree this side had sent the participant by a moment (next_export_bound.h):
-// one first sent after the participant changed the tree's root may not
-// have reached it when it wrote its file (files that cross, or wait on
-// their way).
+// They answer what a file name or the stamp alone cannot: whose staged
+// copies of the stamped run's second are this installation's to publish (a
+// standby sharing the database reads that it staged them, a second
+// database reads nothing of the kind).
 //
-// A row is written in the transaction that saves the stamp, and the
+// A row is written in the transaction that saves the stamp; the
 // participant's runs older than the days kept (ImportLogDays, as long as a
-// file may wait) go in the same step, the last kKeptStampedRuns always
-// staying. Rows without an identity are the stamps an earlier version set,
+// file may wait) go in a step of their own after it, the last
+// kKeptStampedRuns always staying. Rows without an identity are the stamps an earlier version set,
 // written where the start made the table (see manager/schema): their runs'
 // copies are published by the stamp's second alone, as that version did.
 #pragma once
@@ -44,34 +40,18 @@ struct TStampedRun {
 bool readStampedRuns(TnmqCustomConnection *connection, const QString &code, QList<TStampedRun> &runs,
                      QString &error, int latest = kKeptStampedRuns);
 
-// Writes the run of the participant (in place of one of its second) and
-// removes its runs that started more than keptDays days before it, the
-// last kKeptStampedRuns aside, on the connection as it stands: inside the
-// caller's transaction when one is open, so that the row comes and goes
-// with the stamp. False with the reason in error; then the caller's
-// transaction must not be committed.
-bool keepStampedRun(TnmqCustomConnection *connection, const QString &code, const TStampedRun &run, int keptDays,
-                    QString &error);
+// Writes the run of the participant (in place of one of its second), sent
+// now, on the connection as it stands: inside the caller's transaction
+// when one is open, so that the row comes and goes with the stamp. False
+// with the reason in error; then the caller's transaction must not be
+// committed.
+bool keepStampedRun(TnmqCustomConnection *connection, const QString &code, const TStampedRun &run, QString &error);
 
-// When the participant's first kept run that sent its rows after the
-// moment sent them (whole seconds: one of the moment's own second does not
-// count); 0 when none is kept. A run sent its rows when its row was
-// written here, after its export, or when its copies took their names in a
-// later run (sendStampedRunNow); an earlier version's run, which kept no
-// such moment, at its start. Two look-ups by the table's indexes; the
-// tables must be there (ensureTreeDetailTables). False with the database's
-// reason in error.
-bool firstStampedRunAfter(TnmqCustomConnection *connection, const QString &code, TDateTime moment,
-                          TDateTime &first, QString &error);
-
-// When the latest kept run of any participant sent its rows; 0 when none
-// kept that moment. False with the database's reason in error.
-bool latestSentMoment(TnmqCustomConnection *connection, TDateTime &latest, QString &error);
-
-// Notes that the rows of the participant's kept run of that stamp go out
-// now: its staged copies, left by a run that ended before publishing them,
-// take their names only with a later run. False with the reason in error.
-bool sendStampedRunNow(TnmqCustomConnection *connection, const QString &code, TDateTime runTime, QString &error);
+// Removes the participant's runs that started more than keptDays days
+// before its latest, the last kKeptStampedRuns aside. A step of its own
+// after the stamp: a prune that fails leaves the runs as they were. False
+// with the database's reason in error.
+bool pruneStampedRuns(TnmqCustomConnection *connection, const QString &code, int keptDays, QString &error);
 
 // Removes the participant's kept run of that stamp (a stamp taken back).
 // False with the reason in error.

@@ -813,7 +813,9 @@ QString parseHeaderStatement(const QString &sql, THeaderStatement &statement, in
 
 // ---- Rendering ------------------------------------------------------------------------
 
-QString headerWhereText(const THeaderStatement &statement) {
+QString headerWhereText(const THeaderStatement &statement) { return headerWhereText(statement, QString(), QString()); }
+
+QString headerWhereText(const THeaderStatement &statement, const QString &bindName, const QString &parameter) {
   QString text;
   const THeaderToken *previous = nullptr;
   for (const THeaderToken &t : statement.where) {
@@ -823,7 +825,10 @@ QString headerWhereText(const THeaderStatement &statement) {
       case THeaderToken::Literal:
         text += QLatin1Char('\'') + doubleQuotes(t.text) + QLatin1Char('\'');
         break;
-      case THeaderToken::Bind: text += QStringLiteral("null"); break;
+      case THeaderToken::Bind:
+        text += !bindName.isEmpty() && t.text.compare(bindName, Qt::CaseInsensitive) == 0 ? parameter
+                                                                                           : QStringLiteral("null");
+        break;
       default: text += t.text; break;
     }
     previous = &t;

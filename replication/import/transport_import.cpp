@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -53,8 +54,8 @@
 #include "replication/bookkeeping/imported_changes.h"
 #include "replication/rules/latest_change.h"
 #include "replication/file/md5_sidecar.h"
-#include "replication/bookkeeping/next_export_bound.h"
 #include "replication/bookkeeping/tree_detail_notes.h"
+#include "replication/bookkeeping/shown_tree_rows.h"
 #include "foundation/progress_controls.h"
 #include "foundation/progress_dialog.h"
 #include "replication/checks/header_statement_check.h"
@@ -233,6 +234,7 @@ class TTransportImporter {
   bool importBlock(Block &block);
   bool previewBlock(Block &block);
   bool admitWhere(const Block &block);
+  QString unknownWhereColumn(const Block &block) const;
   bool runWhereStatement(const Block &block, DbUntrustedLimits::Write write);
   bool writeSelectedRows(const Block &block, DbConnection &db, DbUntrustedLimits::Write write);
   QString selectedRowKey(const Block &block) const;
@@ -249,10 +251,12 @@ class TTransportImporter {
   bool openRowTarget(const Block &block);
   TImportedChanges::RowDates rowDates() const;
   void countRow(bool inserted, bool pending, bool written);
-  bool goesWithRoot(const QString &table, const QString &key, const TDataSet *row, TDateTime rootChange,
-                    bool &goes);
+  bool goesWithRoot(const QString &table, const QString &link, const QString &key, const TDataSet *row,
+                    TDateTime rootChange, bool &goes);
+  bool carriedDetails(const Block &block, std::optional<QSet<QString>> &carried);
   bool noteMissingDetails(Block &block);
   bool deletedAfterHavingIt(const Block &block, const QString &key, bool &deleted);
+  bool noteShown(const Block &block, const QString &key);
   bool markMissingDetailsDeleted();
   TnmqDatasource *detailRows(const QString &table, const QString &keyColumn, const QString &linkField,
                              bool byLink, const QString &value);
@@ -301,6 +305,7 @@ class TTransportImporter {
   TManagerTableGuard guard_;
   TImportedChanges changes_;  // rows written with a date before today
   TTreeDetailNotes notes_;  // when the tree's details were written here
+  std::optional<TShownTreeRows> shown_;  // a participant's file: the details it holds
   TImportFileBudget budget_{importFileBudgetMs()};  // of the statements the file's headers drive
   // A detail that the block of its parent did not carry although the file
   // changed the root: marked deleted when the file ends, unless a later
@@ -310,7 +315,6 @@ class TTransportImporter {
     TDateTime before;  // the root's change it goes with (goesWithRoot)
   };
   QHash<QString, MissingDetail> missing_;  // by table and key
-  std::optional<TExportsToParticipant> sent_;  // see goesWithRoot
   // Under the import log's entry, of the blocks that append rows under new
   // keys: where an import of the file that stopped got to (read once), and
   // where this one got to, noted with each commit of its rows. Block from
@@ -712,15 +716,22 @@ bool TTransportImporter::previewBlock(Block &block) {
 // Before a statement carries the header's WHERE: each column it names is
 // a column of a table in its reach (no pseudo-column of either server).
 bool TTransportImporter::admitWhere(const Block &block) {
+  const QString unknown = unknownWhereColumn(block);
+  if (unknown.isEmpty()) return true;
+  fail(QStringLiteral("Die Bedingung im Kopf der Transportdatei nennt keine Spalte ihrer Tabellen: ") + unknown +
+       crlf + blockLine());
+  return false;
+}
+
+// The first column of the header's WHERE that no table in its reach has;
+// empty when each is one.
+QString TTransportImporter::unknownWhereColumn(const Block &block) const {
   QSet<QString> unreadable;  // asked once, however many columns name them
   for (const THeaderColumn &column : block.header.whereColumns) {
     const auto has = [&](const QString &table) { return isColumnOf(table, column.column, &unreadable); };
-    if (std::any_of(column.tables.begin(), column.tables.end(), has)) continue;
-    fail(QStringLiteral("Die Bedingung im Kopf der Transportdatei nennt keine Spalte ihrer Tabellen: ") +
-         column.column + crlf + blockLine());
-    return false;
+    if (!std::any_of(column.tables.begin(), column.tables.end(), has)) return column.column;
   }
-  return true;
+  return QString();
 }
 
 namespace {
@@ -868,6 +879,37 @@ namespace {
 
 QString missingKey(const QString &table, const QString &key) { return table.toLower() + QLatin1Char('\n') + key; }
 
+// A key as text, a whole number without a fraction, so that a value the
+// engine gives and a dataset's field compare alike.
+QString keyText(const QString &text) {
+  bool number = false;
+  const double value = text.toDouble(&number);
+  if (number && text.contains(QLatin1Char('.')) && value == std::floor(value) && std::abs(value) < 1e15)
+    return QString::number(qint64(value));
+  return text;
+}
+
+// The parameter the tree's export binds the parent's value to in a detail
+// block's statement.
+const QString kParentValue = QStringLiteral("PARENT_VALUE");
+
+// Whether a detail block's WHERE is its link alone ("link = :PARENT_VALUE",
+// or the value written out): then every row of the link is the entry's.
+bool linkAlone(const THeaderStatement &header, const QString &linkField, const QString &linkValue) {
+  const std::vector<THeaderToken> &w = header.where;
+  if (w.size() != 3 || w[0].kind != THeaderToken::Column || w[1].kind != THeaderToken::Symbol || w[1].text != u'=')
+    return false;
+  const QString column = w[0].text.section(QLatin1Char('.'), -1);
+  const QString qualifier = w[0].text.contains(QLatin1Char('.')) ? w[0].text.section(QLatin1Char('.'), 0, -2) : QString();
+  if (column.compare(linkField, Qt::CaseInsensitive) != 0) return false;
+  if (!qualifier.isEmpty() && qualifier.compare(header.alias, Qt::CaseInsensitive) != 0 &&
+      qualifier.compare(header.table, Qt::CaseInsensitive) != 0)
+    return false;
+  const THeaderToken &value = w[2];
+  if (value.kind == THeaderToken::Bind) return value.text.compare(kParentValue, Qt::CaseInsensitive) == 0;
+  return (value.kind == THeaderToken::Literal || value.kind == THeaderToken::Number) && value.text == linkValue;
+}
+
 // A detail changed before `before` and not marked deleted already (such a
 // one keeps its date).
 bool changedBefore(const TDataSet *row, TDateTime before, TDateTime &latest) {
@@ -880,31 +922,32 @@ bool changedBefore(const TDataSet *row, TDateTime before, TDateTime &latest) {
 }  // namespace
 
 // A detail that the file's root change makes go: changed before the root's
-// change, and the sender had it then. What a participant had is what this
-// side sent it (its export runs) by the root's change, judged from when
-// this side had the row (an import's note of it); a file by hand takes
-// them all. What the participant is sent is read once a file.
-bool TTransportImporter::goesWithRoot(const QString &table, const QString &key, const TDataSet *row,
-                                      TDateTime rootChange, bool &goes) {
+// change, and the sender had it. What a participant had is what its
+// earlier files showed: the very row, through this tree, as this side
+// holds it now (shown_tree_rows.h). A file by hand takes them all.
+bool TTransportImporter::goesWithRoot(const QString &table, const QString &link, const QString &key,
+                                      const TDataSet *row, TDateTime rootChange, bool &goes) {
   TDateTime latest = 0.0;
   goes = changedBefore(row, rootChange, latest);
   if (!goes || !args_.participant.Known()) return true;
   const QString code = args_.participant.code.trimmed();
-  const auto unread = [&](const QString &error) {
-    fail(QStringLiteral("Die letzte Replikation des Teilnehmers ") + code +
-         QStringLiteral(" konnte nicht gelesen werden: ") + error);
-    return false;
-  };
   QString error;
-  if (!sent_ && !sent_.emplace().Read(args_.connection, code, args_.participant.useInsDate, error)) {
-    sent_.reset();
-    return unread(error);
-  }
-  TDateTime noted = 0.0;
-  if (!readTreeDetailNote(args_.connection, table, key, noted, error) ||
-      !sent_->SentBy(latest, noted, rootChange, goes, error))
-    return unread(error);
-  return true;
+  if (treeRowShownBy(args_.connection, code, table, link, key, latest, goes, error)) return true;
+  fail(QStringLiteral("Die letzte Replikation des Teilnehmers ") + code + QStringLiteral(" konnte nicht gelesen werden: ") +
+       error);
+  return false;
+}
+
+// A participant's file shows that it holds the detail row as the file
+// carries it, whether the row is written here or not.
+bool TTransportImporter::noteShown(const Block &block, const QString &key) {
+  if (!args_.participant.Known()) return true;
+  if (!shown_) shown_.emplace(args_.connection, args_.participant.code);
+  TDateTime change = 0.0;
+  rowTarget_->latestChange(src_, change);
+  if (shown_->Shown(block.table, block.linkField, key, change)) return true;
+  fail(shown_->Error());
+  return false;
 }
 
 // A detail of the file under a root that changed here later, which this
@@ -923,24 +966,69 @@ bool TTransportImporter::deletedAfterHavingIt(const Block &block, const QString 
   return true;
 }
 
+// The keys of the rows below the block's parent that the sender's entry
+// selects, where its statement holds more than the link (an entry's extra
+// condition): the sender's tree sends no other, so no other is missing from
+// its file. Read by the header's checked WHERE, the parent's value bound
+// where the sender bound it and the link required besides, within the
+// limits of a header's statement. Not set where the link alone selects;
+// empty where this side cannot read the condition (a column its table
+// lacks, or the statement fails): then no row is judged missing. False only
+// when the file's budget is spent.
+bool TTransportImporter::carriedDetails(const Block &block, std::optional<QSet<QString>> &carried) {
+  carried.reset();
+  if (!block.header.hasWhere() || linkAlone(block.header, block.linkField, block.linkValue)) return true;
+  QSet<QString> &keys = carried.emplace();
+  DbConnection *db = connectionDriver(args_.connection);
+  if (!db || !unknownWhereColumn(block).isEmpty()) return true;
+  if (budget_.spent()) return budgetSpent();
+  const QString target = block.header.alias.isEmpty() ? block.header.table : block.header.alias;
+  const QString sql = QStringLiteral("select ") + target + QLatin1Char('.') + mappedName(block.key) +
+                      QStringLiteral(" from ") + block.header.tableWithAlias() + QStringLiteral(" where ") + target +
+                      QLatin1Char('.') + block.linkField + QStringLiteral(" = :L and (") +
+                      headerWhereText(block.header, kParentValue, QStringLiteral(":L")) + QLatin1Char(')');
+  const TImportFileBudget::Spending spending(budget_);
+  const DbUntrustedLimits limits = limitsLeft(block, DbUntrustedLimits::Write::None);
+  const DbUntrustedScope scope(*db, limits);
+  std::unique_ptr<DbStatement> st = db->prepare(sql);
+  bool read = st && st->bindValue(QStringLiteral("L"), DbValue(block.linkValue)) && st->execute();
+  while (read && st->next()) keys.insert(keyText(st->value(0).toText()));
+  read = read && !st->lastError().isError();
+  if (read) return true;
+  keys.clear();
+  if (budget_.spent()) return budgetSpent();
+  if (protocol_)
+    protocol_->AddMessage(QStringLiteral("Die Bedingung der Positionen konnte nicht gelesen werden, keine Position "
+                                         "wird als gelöscht markiert: ") +
+                              (st ? st->lastError().text : db->lastError().text),
+                          0);
+  return true;
+}
+
 // After a detail block under a parent whose root the file changed: the
 // parent's details that the file does not carry are noted, the link value
 // bound. A detail that changed later than the file's root row stays: the
 // sender cannot have known it (a detail added here after the sender
-// changed the root). So does one that this side had not sent the sender
-// by the root's change: the sender never had it (added here after the
-// last export to it, or on its way while the sender wrote its file), and
-// the next export takes it there. One marked already keeps its date.
+// changed the root). So does one that no earlier file of the sender
+// showed as this side holds it: the sender never had it (added here after
+// the last export to it, on its way while the sender wrote its file, or
+// brought here by another road), and the next export takes it there. One
+// marked already keeps its date. Only rows the sender's entry selects are
+// looked at (carriedDetails).
 bool TTransportImporter::noteMissingDetails(Block &block) {
   if (block.table.isEmpty() || isEmptyTransportKey(block.linkValue)) return true;
   const QString key = mappedName(block.key);
+  std::optional<QSet<QString>> carried;
+  if (!carriedDetails(block, carried)) return false;
+  if (carried && carried->isEmpty()) return true;
   try {
     TnmqDatasource *rows = detailRows(block.table, key, block.linkField, true, block.linkValue);
     for (rows->first(); !rows->eof(); rows->next()) {
       const QString value = rows->DataSet()->FieldByName(key)->AsString();
       bool goes = false;
       if (block.fileKeys.contains(value)) continue;
-      if (!goesWithRoot(block.table, value, rows->DataSet(), rootChange_, goes)) return false;
+      if (carried && !carried->contains(keyText(value))) continue;
+      if (!goesWithRoot(block.table, block.linkField, value, rows->DataSet(), rootChange_, goes)) return false;
       if (goes)
         missing_.insert(missingKey(block.table, value),
                         {block.table, key, value, block.linkField, block.linkValue, rootChange_});
@@ -966,7 +1054,7 @@ bool TTransportImporter::markMissingDetailsDeleted() {
         const TDataSet *row = rows->DataSet();
         bool goes = false;
         if (row->FieldByName(detail.linkField)->AsString() != detail.linkValue) continue;
-        if (!goesWithRoot(detail.table, detail.key, row, detail.before, goes)) {
+        if (!goesWithRoot(detail.table, detail.linkField, detail.key, row, detail.before, goes)) {
           missing_.clear();
           return false;
         }
@@ -1097,6 +1185,7 @@ bool TTransportImporter::updateRow(Block &block, int row) {
     rootNewerHere_ = false;
   }
   transaction_.begin();
+  if (block.detail() && !noteShown(block, keyValue)) return false;
   // Several rows of a key other than the ID: the one with the file's ID.
   const int id = t.column(QStringLiteral("ID"));
   const bool byId = id >= 0 && block.key.compare(QStringLiteral("id"), Qt::CaseInsensitive) != 0;

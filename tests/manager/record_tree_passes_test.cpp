@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QTime>
 #include <functional>
+#include <tuple>
 
 #include "foundation/system_information.h"
 #include "tests/manager/program_fixture.h"
@@ -465,11 +466,15 @@ class RecordTreeRelay : public RecordTreeInstallations {
                 {{QStringLiteral("S"), QStringLiteral("server_to_nord"), QStringLiteral("nord_to_server")}});
     installSide(QStringLiteral("sued"), 3,
                 {{QStringLiteral("S"), QStringLiteral("server_to_sued"), QStringLiteral("sued_to_server")}});
+    ASSERT_NO_FATAL_FAILURE(beforeTheFirstRounds());
     // Two rounds, so that each side knows the others' last replication.
     for (int round = 0; round < 2; ++round)
       for (const char *side : kSides)
         ASSERT_EQ(pass(QLatin1String(side), QStringLiteral("2031-03-10 08:0%1:00").arg(round)), 0) << output.data();
   }
+
+  // What every side's set-up gets besides the tree's line.
+  virtual void beforeTheFirstRounds() {}
 
   void passAt(const char *side, const char *time) {
     ASSERT_EQ(pass(QLatin1String(side), QStringLiteral("2031-03-10 ") + QLatin1String(time)), 0)
@@ -636,3 +641,240 @@ TEST_F(RecordTreeRelay, AMarkTheServerTookADayLateReachesTheOtherClient) {
               "D1:0,D2:-2")
         << side;
 }
+
+namespace {
+
+// The detail table travels on a flat line as well: in the tree's definition
+// before the tree's line, or in a definition of its own. What it brings a
+// side carries no note of a tree: K01_Nord's D3, taken by the server on the
+// flat line before its tree, and K02_Sued's file that changes the root
+// without it, written before the server sent it on, leave D3 live on all
+// three. (The relay by another road.)
+struct FlatLineCase {
+  const char *name;
+  const char *rows;         // further rows of the definitions, for every side
+  const char *definitions;  // RepliDefs
+};
+void PrintTo(const FlatLineCase &c, std::ostream *out) { *out << c.name; }
+
+class RecordTreeFlatLine : public RecordTreeRelay, public ::testing::WithParamInterface<FlatLineCase> {
+ protected:
+  void beforeTheFirstRounds() override {
+    for (const char *side : kSides) {
+      execute(QLatin1String(side), QString::fromUtf8(GetParam().rows));
+      writeProgramFiles(QLatin1String(side), QLatin1String(GetParam().definitions));
+    }
+  }
+};
+
+TEST_P(RecordTreeFlatLine, ADetailThatCameOnAFlatLineIsNotMarkedDeletedByTheTreesFile) {
+  addDetail("nord", "D3", "drei N");
+  passAt("server", "09:55:00");
+  passAt("nord", "10:00:00");
+  changeRoot("sued", "Wurzel Süd", "10:02");
+  passAt("sued", "10:03:00");
+  passAt("server", "10:05:00");
+  expectEverySideAfterTwoRounds(20, "Wurzel Süd", "D1:0,D2:0,D3:0");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RecordTreePasses, RecordTreeFlatLine,
+    ::testing::Values(
+        FlatLineCase{"BeforeTheTreesLine",
+                     "update kvd_s1710 set lfdnr = 2;"
+                     "insert into kvd_s1710 (id, sid, s17_sid, lfdnr, bez, inhalt, params, inaktiv) values ('S1710F', "
+                     "23, 20, 1, 'Positionen', 'select * from kvd_d41 d41', 'DIRECTION=BOTH' || char(13, 10) || "
+                     "'ADD_LAST_TRANS_REPLI_DATE=1', 0)",
+                     "21"},
+        FlatLineCase{"InADefinitionOfItsOwn",
+                     "insert into kvd_s17 (id, sid, bez) values ('S17F', 30, 'Positionen');"
+                     "insert into kvd_s1711 (id, sid, bez, s17_sid, typ, suchb, tv_own, tv_lvl, tv_pos, tv_img) values "
+                     "('S1711F', 31, 'Positionen', 30, 3, 'SYNCOMAT', -1, 1, 0, 1);"
+                     "insert into kvd_s1710 (id, sid, s17_sid, lfdnr, bez, inhalt, params, inaktiv) values ('S1710F', "
+                     "32, 30, 1, 'Positionen', 'select * from kvd_d41 d41', 'DIRECTION=BOTH' || char(13, 10) || "
+                     "'ADD_LAST_TRANS_REPLI_DATE=1', 0)",
+                     "31,21"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A detail entry with an extra condition ("nr = 1") sends only the details
+// it selects: X1 (nr 2), under the same root on both sides, is in no file
+// of the tree. The client changes the root; both sides pass in turn: X1
+// stays live on both, and the details the tree sends stay as they were.
+class RecordTreeCondition : public RecordTreeSides {
+ protected:
+  void SetUp() override {
+    RecordTreeSides::SetUp();
+    for (const char *side : {"server", "client"}) {
+      execute(QLatin1String(side),
+              QStringLiteral("alter table kvd_d41 add nr number(3); update kvd_d41 set nr = 1; "
+                             "insert into kvd_d41 (id, d40_id, text, nr, upd_date) values ('X1', 'R1', 'anders', 2, "
+                             "'2031-03-09 10:00:00')"));
+      write(path(QLatin1String(side)) + QStringLiteral("/user/") + getUserName() + QStringLiteral("/trans_rep.ini"),
+            "[kvd_d40]\n1=kvd_d40 id\n2=kvd_d41 id d40_id=kvd_d40.id#2#nr = 1\n");
+    }
+  }
+};
+
+TEST_F(RecordTreeCondition, ARowTheEntrysConditionLeavesOutIsNeverMarkedDeleted) {
+  for (const char *side : {"server", "client"})
+    ASSERT_EQ(pass(QLatin1String(side), QStringLiteral("2031-03-10 08:00:00")), 0) << output.data();
+  exec(QStringLiteral("client"), QStringLiteral("update kvd_d40 set name = 'Wurzel K', upd_date = "
+                                                "to_date('10.03.2031 09:50', 'dd.mm.yyyy hh24:mi') where id = 'R1'"));
+  int minute = 0;
+  for (int round = 0; round < 2; ++round)
+    for (const char *side : {"client", "server"})
+      ASSERT_EQ(pass(QLatin1String(side), QStringLiteral("2031-03-10 10:%1:00").arg(minute += 5, 2, 10, QLatin1Char('0'))),
+                0)
+          << side << output.data();
+  for (const char *side : {"server", "client"}) {
+    EXPECT_EQ(query(QLatin1String(side), QStringLiteral("select name from kvd_d40")).toStdString(), "Wurzel K") << side;
+    EXPECT_EQ(query(QLatin1String(side), QStringLiteral("select id || ':' || nr || ':' || deleted from kvd_d41 "
+                                                        "order by id"))
+                  .toStdString(),
+              "D1:1:0,D2:1:0,X1:2:0")
+        << side;
+    EXPECT_EQ(errorRows(QLatin1String(side)), QStringList()) << side;
+  }
+}
+
+// The built-in tree of a definition row (kvd_s1711) sends its assignments
+// (kvd_s5240) with tabellenname 'KVD_S1711' only. An assignment of another
+// kind under the same key (obj_sid 50, 'KVD_S30') is in no file: when the
+// client changes the row and both sides pass in turn, it stays live on
+// both.
+class RecordTreeBuiltIn : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    const QString script = QStringLiteral(
+        "create table kvd_s1730 (id varchar2(32) primary key, sid number(10), s1711_sid number(10), deleted number(3) "
+        "default 0, upd_date date, del_user number(10), del_date date);\r\n"
+        "create table kvd_s1731 (id varchar2(32) primary key, sid number(10), s1711_sid number(10), deleted number(3) "
+        "default 0, upd_date date, del_user number(10), del_date date);\r\n"
+        "create table kvd_s10 (id varchar2(32) primary key, sid number(10), deleted number(3) default 0, "
+        "upd_date date, del_user number(10), del_date date);\r\n"
+        "create table kvd_s5240 (id varchar2(32) primary key, sid number(10), obj_sid number(10), s5200_sid "
+        "number(10), tabellenname varchar2(30), deleted number(3) default 0, upd_date date, del_user number(10), "
+        "del_date date);\r\n"
+        "create table kvd_s04 (id varchar2(32) primary key, sid number(10), deleted number(3) default 0, "
+        "upd_date date);\r\n"
+        "create table kvd_s0440 (id varchar2(32) primary key, sid number(10), s04_id varchar2(32), obj_id "
+        "varchar2(32), deleted number(3) default 0, upd_date date);\r\n"
+        "create table kvd_s5010 (id varchar2(32) primary key, sid number(10), code varchar2(40), deleted number(3) "
+        "default 0, upd_date date);\r\n"
+        "insert into kvd_s17 (id, sid, bez, upd_date) values ('S17V', 60, 'Vorlagen', "
+        "to_date('09.03.2031 10:00', 'dd.mm.yyyy hh24:mi'));\r\n"
+        "insert into kvd_s1711 (id, sid, bez, s17_sid, typ, tv_lvl, tv_pos, tv_img, upd_date) values ('S1711V', 50, "
+        "'Vorlage', 60, 1, 1, 9, 1, to_date('09.03.2031 10:00', 'dd.mm.yyyy hh24:mi'));\r\n"
+        "insert into kvd_s5240 (id, sid, obj_sid, tabellenname, upd_date) values ('A1', 51, 50, 'KVD_S1711', "
+        "to_date('09.03.2031 10:00', 'dd.mm.yyyy hh24:mi'));\r\n"
+        "insert into kvd_s5240 (id, sid, obj_sid, tabellenname, upd_date) values ('A2', 52, 50, 'KVD_S30', "
+        "to_date('09.03.2031 10:00', 'dd.mm.yyyy hh24:mi'));\r\n"
+        "insert into kvd_s17 (id, sid, bez) values ('S17', 20, 'Vorlagen');\r\n"
+        "insert into kvd_s1711 (id, sid, bez, s17_sid, typ, suchb, tv_own, tv_lvl, tv_pos, tv_img) "
+        "values ('S1711', 21, 'Vorlagen', 20, 3, 'SYNCOMAT', -1, 1, 1, 1);\r\n"
+        "insert into kvd_s1710 (id, sid, s17_sid, lfdnr, bez, inhalt, params, inaktiv) values ('S1710', 22, 20, 1, "
+        "'Vorlage', 'select * from kvd_s1711 s1711 where s1711.sid = 50', "
+        "'DIRECTION=BOTH\r\nADD_LAST_TRANS_REPLI_DATE=1', 0)");
+    for (const auto &[name, datId, code, in, out] :
+         {std::tuple{"server", 1, "K01_Nord", "to_server", "to_client"},
+          std::tuple{"client", 2, "S", "to_client", "to_server"}}) {
+      for (const char *folder : {in, out}) QDir(dir.path()).mkdir(QLatin1String(folder));
+      install(QLatin1String(name), datId,
+              script + QStringLiteral(";\r\ninsert into kvd_s1722 (id, sid, code, bez, in_path, out_path, start_time, "
+                                      "s50_sid) values ('P1', 1001, '%1', 'Gegenseite', '%2', '%3', '06:00', -1)")
+                           .arg(QLatin1String(code), path(QLatin1String(in)), path(QLatin1String(out))));
+    }
+  }
+
+  int passAt(const char *name, const char *time) {
+    QProcessEnvironment env = programEnvironment();
+    env.insert(QStringLiteral("NMQ_CLOCK_AT"), QStringLiteral("2031-03-10 ") + QLatin1String(time));
+    return runProgram(QLatin1String(name), env);
+  }
+};
+
+TEST_F(RecordTreeBuiltIn, AnAssignmentOfAnotherKindUnderTheSameKeyStays) {
+  for (const char *side : {"server", "client"}) ASSERT_EQ(passAt(side, "08:00:00"), 0) << side << output.data();
+  execute(QStringLiteral("client"), QStringLiteral("update kvd_s1711 set bez = 'Vorlage K', upd_date = "
+                                                   "'2031-03-10 09:50:00' where sid = 50"));
+  for (const char *time : {"10:00:00", "10:05:00", "10:10:00"})
+    for (const char *side : {"client", "server"}) ASSERT_EQ(passAt(side, time), 0) << side << output.data();
+  for (const char *side : {"server", "client"}) {
+    EXPECT_EQ(query(QLatin1String(side), QStringLiteral("select bez from kvd_s1711 where sid = 50")).toStdString(),
+              "Vorlage K")
+        << side;
+    EXPECT_EQ(query(QLatin1String(side), QStringLiteral("select id || ':' || tabellenname || ':' || deleted from "
+                                                        "kvd_s5240 order by id"))
+                  .toStdString(),
+              "A1:KVD_S1711:0,A2:KVD_S30:0")
+        << side;
+    EXPECT_EQ(errorRows(QLatin1String(side)), QStringList()) << side;
+  }
+}
+
+// A retention setting outside what a calendar holds, or no count of days
+// at all: every pass warns naming it and goes on with 400 days, the rows
+// arrive, every run exits 0.
+class RecordTreeRetention : public RecordTreeSides, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(RecordTreeRetention, ASettingOutOfRangeWarnsAndReplicates) {
+  for (const char *side : {"server", "client"}) {
+    QFile ini(path(QLatin1String(side)) + QStringLiteral("/syncomat.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::Append));
+    ini.write(QByteArray("\n[Options]\nImportLogDays=") + GetParam() + "\n");
+  }
+  for (int day = 10; day <= 14; ++day) {
+    exec(QStringLiteral("client"), QStringLiteral("insert into kvd_d41 (id, d40_id, text, upd_date) values ('N%1', "
+                                                  "'R1', 'neu', to_date('%1.03.2031 09:00', 'dd.mm.yyyy hh24:mi'))")
+                                       .arg(day));
+    for (const char *side : {"client", "server"})
+      ASSERT_EQ(pass(QLatin1String(side), QStringLiteral("2031-03-%1 10:00:00").arg(day)), 0)
+          << side << output.data() << errorRows(QLatin1String(side)).join(u'\n').toStdString();
+  }
+  EXPECT_EQ(query(QStringLiteral("server"), QStringLiteral("select count(*) from kvd_d41 where id like 'N%' and "
+                                                           "deleted = 0")),
+            QStringLiteral("5"));
+  for (const char *side : {"server", "client"}) {
+    EXPECT_EQ(errorRows(QLatin1String(side)), QStringList()) << side;
+    EXPECT_EQ(query(QLatin1String(side), QStringLiteral("select count(*) from kvd_d1722 where code = 'WARNUNG' and "
+                                                        "bez like '%ImportLogDays=%1 %'")
+                                             .arg(QLatin1String(GetParam()))),
+              QStringLiteral("5"))
+        << side;
+  }
+}
+
+// The server's database refuses to remove old runs: each such prune is an
+// error row of its own, while the stamps and the archives stand and the
+// rows reach the client.
+TEST_F(RecordTreeSides, APruneTheDatabaseRefusesLeavesTheStampsAndTheirFiles) {
+  QFile ini(path(QStringLiteral("server")) + QStringLiteral("/syncomat.ini"));
+  ASSERT_TRUE(ini.open(QIODevice::Append));
+  ini.write("\n[Options]\nImportLogDays=1\n");
+  ini.close();
+  execute(QStringLiteral("server"), QStringLiteral("create trigger kvd_d1724_kept before delete on kvd_d1724 "
+                                                   "begin select raise(abort, 'Die Läufe bleiben.'); end"));
+  for (int day = 10; day <= 15; ++day) {
+    exec(QStringLiteral("server"), QStringLiteral("insert into kvd_d41 (id, d40_id, text, upd_date) values ('N%1', "
+                                                  "'R1', 'neu', to_date('%1.03.2031 09:00', 'dd.mm.yyyy hh24:mi'))")
+                                       .arg(day));
+    const int code = pass(QStringLiteral("server"), QStringLiteral("2031-03-%1 10:00:00").arg(day));
+    EXPECT_EQ(code, day < 13 ? 0 : 1) << day << output.data();
+    ASSERT_EQ(pass(QStringLiteral("client"), QStringLiteral("2031-03-%1 10:30:00").arg(day)), 0) << output.data();
+  }
+  EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d41 where id like 'N%'")),
+            QStringLiteral("6"));
+  EXPECT_EQ(query(QStringLiteral("server"), QStringLiteral("select substr(last_repli, 1, 10) from kvd_s1722")),
+            QStringLiteral("2031-03-15"));
+  EXPECT_EQ(errorRows(QStringLiteral("server")),
+            QStringList(3, QStringLiteral("Die gespeicherten Läufe des Teilnehmers K01_Nord konnten nicht bereinigt "
+                                          "werden.")));
+}
+
+INSTANTIATE_TEST_SUITE_P(RecordTreePasses, RecordTreeRetention, ::testing::Values("99999999", "-1", "0"),
+                         [](const auto &info) {
+                           return std::string(info.index == 0 ? "FarBeyondACalendar" : info.index == 1 ? "Negative" : "Zero");
+                         });
+
+}  // namespace

@@ -9,7 +9,8 @@
 #include "data/temp_datasource.h"
 #include "foundation/date_routines.h"
 #include "platform/clock.h"
-#include "replication/bookkeeping/stamped_runs.h"
+#include "replication/bookkeeping/shown_tree_rows.h"
+#include "replication/rules/latest_change.h"
 #include "replication/checks/header_statement_check.h"
 #include "replication/import/transport_import.h"
 #include "tests/replication/block_file.h"
@@ -381,75 +382,72 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 // A tree file of a participant that changed the root (at 11:30): of the
-// details it lacks, those this side had sent the participant by then go,
-// whatever day they were sent; those it had not stay (the participant
-// never had them; the next export takes them there). A detail went with
-// the first export run to the participant that started after it changed
-// (the runs kept with the stamps, else the last replication), or after a
-// late import wrote it; one older than every run kept went before them.
-// A file by hand takes them all.
-TEST_F(TransReplica, DetailsTheSenderNeverHadStay) {
+// details it lacks, only those an earlier file of that participant showed,
+// through this tree and as they are here now, go; the others stay (the
+// participant never had them, or had another version, or had them by
+// another road). A file by hand takes them all. Rows the entry's condition
+// ("nr = 1") leaves out are never missing.
+TEST_F(TransReplica, OnlyDetailsTheSenderShowedGoWithTheRootsChange) {
   SetUnattendedImport(true);
+  struct Shown {
+    const char *code;  // the participant whose file showed them
+    const char *rows;  // "C", or "C@07.03.2024 07:00" as that change
+    const char *link = "ttr_id";
+  };
   const struct {
     const char *name;
     const char *participant;  // the file's; empty: by hand
-    const char *lastRepli;    // kvd_s1722.last_repli of S
-    const char *lateImport;   // a kvd_d1723 entry's change_from, written at 10:00
-    QStringList runs;         // the runs kept with the stamps
-    const char *rows;         // the details afterwards
+    QList<Shown> shown;
+    const char *rows;  // the details afterwards
   } cases[] = {
-      {"by hand", "", "07.03.2024 09:00", "", {}, "C:-2 G:-2 H:-2"},
-      {"sent this morning", "S", "07.03.2024 09:00", "", {}, "C:-2 G:-2 H:-2"},
-      {"changed after the last run", "S", "07.03.2024 00:30", "", {}, "C:0 G:-2 H:-2"},
-      {"never run", "S", "", "", {}, "C:0 G:0 H:0"},
-      {"written by a late import since", "S", "07.03.2024 09:00", "06.03.2024 12:00", {}, "C:0 G:0 H:0"},
-      // The file crossed the export that first carried C and H: it was
-      // written before those archives reached the participant.
-      {"sent only after the root's change", "S", "07.03.2024 12:00", "",
-       {"06.03.2024 23:00", "07.03.2024 12:00"}, "C:0 G:-2 H:0"},
-      {"sent before the root's change", "S", "07.03.2024 12:00", "",
-       {"06.03.2024 23:00", "07.03.2024 09:00", "07.03.2024 12:00"}, "C:-2 G:-2 H:-2"},
+      {"by hand", "", {}, "C:-2 G:-2 H:-2 X:0"},
+      {"shown nothing", "S", {}, "C:0 G:0 H:0 X:0"},
+      {"shown all", "S", {{"S", "C G H X"}}, "C:-2 G:-2 H:-2 X:0"},
+      {"shown another version", "S", {{"S", "C@07.03.2024 07:00 G"}}, "C:0 G:-2 H:0 X:0"},
+      {"shown through another entry", "S", {{"S", "C G", "other_id"}}, "C:0 G:0 H:0 X:0"},
+      {"shown by another participant", "S", {{"K02", "C G H"}}, "C:0 G:0 H:0 X:0"},
+  };
+  const auto at = [](const QString &text) {
+    return TDateTime::FromQDateTime(QDateTime::fromString(text, QStringLiteral("dd.MM.yyyy HH:mm")));
   };
   for (const auto &c : cases) {
     run(QStringLiteral(
-        "drop table if exists kvd_ttr;\r\ndrop table if exists kvd_ttd;\r\ndrop table if exists kvd_s1722;\r\n"
-        "drop table if exists kvd_d1723;\r\ndrop table if exists kvd_d1724;\r\ndrop table if exists kvd_d1725;\r\n"
-        "create table kvd_s1722 (id varchar2(32), code varchar2(40), last_repli date, deleted number(3));\r\n"
-        "create table kvd_d1723 (id varchar2(32) primary key, change_from date, insert_from date, "
-        "deleted number(3) default 0, mandant number(10) default -1, ins_user number(10), ins_date date, "
-        "upd_user number(10), upd_date date, del_user number(10), del_date date);\r\n"
+        "drop table if exists kvd_ttr;\r\ndrop table if exists kvd_ttd;\r\ndrop table if exists kvd_d1727;\r\n"
         "create table kvd_ttr (id varchar2(10) primary key, name varchar2(20), upd_date date, deleted number(3), "
         "del_date date, del_user varchar2(10));\r\n"
-        "create table kvd_ttd (id varchar2(10) primary key, ttr_id varchar2(10), text varchar2(20), upd_date date, "
-        "deleted number(3), del_date date, del_user varchar2(10));\r\n"
+        "create table kvd_ttd (id varchar2(10) primary key, ttr_id varchar2(10), nr number(3), text varchar2(20), "
+        "upd_date date, deleted number(3), del_date date, del_user varchar2(10));\r\n"
         "insert into kvd_ttr values ('R', 'Wurzel', to_date('07.03.2024 10:00', 'dd.mm.yyyy hh24:mi'), 0, null, "
         "null);\r\n"
-        "insert into kvd_ttd values ('C', 'R', 'C', to_date('07.03.2024 08:00', 'dd.mm.yyyy hh24:mi'), 0, null, null);\r\n"
-        "insert into kvd_ttd values ('G', 'R', 'G', to_date('06.03.2024 22:30', 'dd.mm.yyyy hh24:mi'), 0, null, null);\r\n"
-        "insert into kvd_ttd values ('H', 'R', 'H', to_date('06.03.2024 23:30', 'dd.mm.yyyy hh24:mi'), 0, null, null)"));
-    // A removed participant that had the code before.
-    run(QStringLiteral("insert into kvd_s1722 values ('P0', 'S', to_date('01.01.2024', 'dd.mm.yyyy'), -2);\r\n"
-                       "insert into kvd_s1722 values ('P', 'S', to_date('%1', 'dd.mm.yyyy hh24:mi'), 0)")
-            .arg(QLatin1String(c.lastRepli)));
-    if (*c.lateImport)
-      run(QStringLiteral("insert into kvd_d1723 (id, change_from, ins_date) values ('L', to_date('%1', "
-                         "'dd.mm.yyyy hh24:mi'), to_date('07.03.2024 10:00', 'dd.mm.yyyy hh24:mi'))")
-              .arg(QLatin1String(c.lateImport)));
-    for (const QString &run : c.runs) {
-      QString error;
-      const TDateTime at = TDateTime::FromQDateTime(QDateTime::fromString(run, QStringLiteral("dd.MM.yyyy HH:mm")));
-      // The run's rows went out when it ran.
-      const PinnedClock clock(at);
-      const ScopedClock pinned(clock);
-      ASSERT_TRUE(keepStampedRun(connection.get(), QStringLiteral("S"), {at, QStringLiteral("a1"), at}, 400, error))
-          << error.toStdString();
+        "insert into kvd_ttd values ('C', 'R', 1, 'C', to_date('07.03.2024 08:00', 'dd.mm.yyyy hh24:mi'), 0, null, "
+        "null);\r\n"
+        "insert into kvd_ttd values ('G', 'R', 1, 'G', to_date('06.03.2024 22:30', 'dd.mm.yyyy hh24:mi'), 0, null, "
+        "null);\r\n"
+        "insert into kvd_ttd values ('H', 'R', 1, 'H', to_date('06.03.2024 23:30', 'dd.mm.yyyy hh24:mi'), 0, null, "
+        "null);\r\n"
+        "insert into kvd_ttd values ('X', 'R', 2, 'X', to_date('06.03.2024 23:30', 'dd.mm.yyyy hh24:mi'), 0, null, "
+        "null)"));
+    for (const Shown &shown : c.shown) {
+      TShownTreeRows notes(connection.get(), QLatin1String(shown.code));
+      for (const QString &row : QString::fromLatin1(shown.rows).split(u' ')) {
+        const QString key = row.section(u'@', 0, 0), change = row.section(u'@', 1);
+        TempDatasource ds(connection.get());
+        ASSERT_EQ(data_request(connection.get(), ds.get(), QStringLiteral("select * from kvd_ttd where id = :id"),
+                               QString(), QStringList{key}),
+                  0);
+        TDateTime changed = 0.0;
+        latestChange(ds->DataSet(), changed);
+        ASSERT_TRUE(notes.Shown(QStringLiteral("KVD_TTD"), QLatin1String(shown.link), key,
+                                change.isEmpty() ? changed : at(change)))
+            << notes.Error().toStdString();
+      }
     }
     const QString file = writeBlocks(
         path(QStringLiteral("tree.trp")),
         {{QStringLiteral("select * from kvd_ttr where id = 'R'"), {"ID", "NAME", "UPD_DATE", "DELETED"}, 8,
           {{"R", "Wurzel datei", "07.03.2024 11:30:00", "0"}}, "id", "", "R"},
-         {QStringLiteral("select * from kvd_ttd where ttr_id = 'R'"), {"ID", "TTR_ID", "TEXT", "UPD_DATE", "DELETED"},
-          4, {}, "id", "ttr_id", "R"}});
+         {QStringLiteral("select * from kvd_ttd where ttr_id = :PARENT_VALUE and nr = 1"),
+          {"ID", "TTR_ID", "NR", "TEXT", "UPD_DATE", "DELETED"}, 4, {}, "id", "ttr_id", "R"}});
     TTransportImportArgs args;
     args.connection = connection.get();
     args.fileName = file;
@@ -462,19 +460,6 @@ TEST_F(TransReplica, DetailsTheSenderNeverHadStay) {
       out << ds->asString(QStringLiteral("id")) + QLatin1Char(':') + ds->asString(QStringLiteral("deleted"));
     EXPECT_EQ(out.join(QLatin1Char(' ')).toStdString(), c.rows) << c.name;
   }
-  // A participant this installation does not know: the file fails and
-  // says why, its details stay.
-  TTransportImportArgs args;
-  args.connection = connection.get();
-  args.fileName = path(QStringLiteral("tree.trp"));
-  args.participant.code = QStringLiteral("K09");
-  run(QStringLiteral("update kvd_ttr set upd_date = to_date('07.03.2024 10:00', 'dd.mm.yyyy hh24:mi');\r\n"
-                     "update kvd_ttd set deleted = 0, del_date = null, upd_date = to_date('07.03.2024 08:00', 'dd.mm.yyyy hh24:mi')"));
-  EXPECT_FALSE(transportImport(args));
-  EXPECT_TRUE(nmqContext()->GetGloParam(QStringLiteral("GloError"), QString()).contains(
-      QStringLiteral("Die letzte Replikation des Teilnehmers K09 konnte nicht gelesen werden: Der Teilnehmer K09 "
-                     "wurde nicht gefunden.")))
-      << nmqContext()->GetGloParam(QStringLiteral("GloError"), QString()).toStdString();
   SetUnattendedImport(false);
 }
 

@@ -1,0 +1,114 @@
+// The notes of what the participants' tree files showed: written with the
+// rows of their files, read when a file of theirs lacks a detail, pruned by
+// age.
+#include "replication/bookkeeping/shown_tree_rows.h"
+
+#include <cmath>
+
+#include "data/db_utils.h"
+#include "platform/clock.h"
+#include "platform/db/db_driver.h"
+#include "replication/bookkeeping/installation_upgrade.h"
+#include "replication/bookkeeping/own_table_queries.h"
+
+namespace {
+
+const QString kTable = QStringLiteral("kvd_d1727");
+
+QString failedNote(const QString &reason) {
+  return QStringLiteral("Die Positionen des Teilnehmers konnten nicht vermerkt werden: ") + reason;
+}
+
+// Dates are kept to the second.
+bool sameSecond(TDateTime a, TDateTime b) { return std::abs(double(a) - double(b)) < 0.5 / 86400.0; }
+
+const QString kRow = QStringLiteral(" where code = :C and tab = :T and link = :L and row_key = :K");
+
+}  // namespace
+
+TShownTreeRows::TShownTreeRows(TnmqCustomConnection *connection, const QString &code)
+    : connection_(connection), code_(code.trimmed()) {}
+
+TShownTreeRows::~TShownTreeRows() = default;
+
+bool TShownTreeRows::prepare() {
+  if (select_) return true;
+  DbConnection *db = connectionDriver(connection_);
+  QString reason = QStringLiteral("Keine Datenbankverbindung");
+  if (db && ensureInstallationTable(connection_, kTable, reason)) {
+    const QString changed = boundDateTimeSql(connection_, QStringLiteral("D")),
+                  seen = boundDateTimeSql(connection_, QStringLiteral("S"));
+    select_ = db->prepare(QStringLiteral("select changed, seen from ") + kTable + kRow);
+    update_ = db->prepare(QStringLiteral("update ") + kTable + QStringLiteral(" set changed = ") + changed +
+                          QStringLiteral(", seen = ") + seen + kRow);
+    insert_ = db->prepare(QStringLiteral("insert into ") + kTable +
+                          QStringLiteral(" (id, code, tab, link, row_key, changed, seen) values (:I, :C, :T, :L, :K, ") +
+                          changed + QStringLiteral(", ") + seen + QStringLiteral(")"));
+    if (select_ && update_ && insert_) return true;
+    reason = db->lastError().text;
+  }
+  select_.reset();
+  update_.reset();
+  insert_.reset();
+  error_ = failedNote(reason);
+  return false;
+}
+
+bool TShownTreeRows::Shown(const QString &table, const QString &link, const QString &key, TDateTime changed) {
+  if (!prepare()) return false;
+  const DbValue code(code_), tab(table.toLower()), column(link.toLower()), rowKey(key);
+  const auto bindRow = [&](DbStatement &st) {
+    return st.bindValue(QStringLiteral("C"), code) && st.bindValue(QStringLiteral("T"), tab) &&
+           st.bindValue(QStringLiteral("L"), column) && st.bindValue(QStringLiteral("K"), rowKey);
+  };
+  if (!bindRow(*select_) || !select_->execute()) {
+    error_ = failedNote(select_->lastError().text);
+    return false;
+  }
+  const bool found = select_->next();
+  const TDateTime now = Now();
+  if (found && sameSecond(driverDate(select_->value(0)), changed) && driverDate(select_->value(1)) > now - 1.0)
+    return true;
+  DbStatement &write = found ? *update_ : *insert_;
+  const QString changedText = boundDateText(changed);
+  const bool ok = bindRow(write) &&
+                  write.bindValue(QStringLiteral("D"), changedText.isEmpty() ? DbValue() : DbValue(changedText)) &&
+                  write.bindValue(QStringLiteral("S"), DbValue(boundDateText(now))) &&
+                  (found || write.bindValue(QStringLiteral("I"), DbValue(NewGuidString()))) && write.execute();
+  if (!ok) error_ = failedNote(write.lastError().text);
+  return ok;
+}
+
+bool treeRowShownBy(TnmqCustomConnection *connection, const QString &code, const QString &table, const QString &link,
+                    const QString &key, TDateTime changed, bool &shown, QString &error) {
+  shown = false;
+  QString reason;
+  const std::unique_ptr<DbStatement> st = runOwnStatement(
+      connection, QStringLiteral("select changed from ") + kTable + kRow,
+      {{QStringLiteral("C"), code.trimmed()},
+       {QStringLiteral("T"), table.toLower()},
+       {QStringLiteral("L"), link.toLower()},
+       {QStringLiteral("K"), key}},
+      reason);
+  if (!st) {
+    // Without the notes' table no file showed a row yet.
+    if (reason.contains(QLatin1String("ORA-00942"))) return true;
+    error = reason;
+    return false;
+  }
+  if (st->next()) {
+    shown = sameSecond(driverDate(st->value(0)), changed);
+    return true;
+  }
+  if (!st->lastError().isError()) return true;
+  error = st->lastError().text;
+  return false;
+}
+
+bool pruneShownTreeRows(TnmqCustomConnection *connection, int days, QString &error) {
+  if (!ensureInstallationTable(connection, kTable, error)) return false;
+  return runOwnStatement(connection,
+                         QStringLiteral("delete from ") + kTable + QStringLiteral(" where seen < ") +
+                             boundDateTimeSql(connection, QStringLiteral("B")),
+                         {{QStringLiteral("B"), boundDateText(Now() - days)}}, error) != nullptr;
+}
