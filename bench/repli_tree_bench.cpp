@@ -3,7 +3,8 @@
 // export of the rows of one detail table: wall clock and processor time per
 // written row, the ratio of processor time against the flat export reading
 // and writing its rows, and against its writing alone; the memory the tree
-// export adds to the root set it is given, at its peak.
+// export adds to the root set it is given, at its peak; and the import of
+// the tree's file again, by hand and as a participant's file.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include "data/odac_connection.h"
 #include "data/temp_datasource.h"
 #include "replication/export/transport_export.h"
+#include "replication/import/transport_import.h"
 #include "replication/trees/trans_replica.h"
 
 namespace {
@@ -133,6 +135,40 @@ int main(int argc, char **argv) {
     peakKb = bench::peakKb();
   }
 
+  // The tree's file imported into a second database, whose tables carry
+  // the application's id column besides: once to fill them, then again by
+  // hand, and as a participant's file, which notes each detail row it
+  // shows, the first time (every note new) and once more (every note read,
+  // none written). Then every row is as the table holds it: none is
+  // written.
+  Cost imported[3];
+  {
+    const QString copy = dir.path() + QStringLiteral("/copy.db");
+    QFile(copy).open(QIODevice::WriteOnly);
+    QFile ini(dir.path() + QStringLiteral("/copy.ini"));
+    ini.open(QIODevice::WriteOnly);
+    ini.write("[login]\r\nuser=nmq\r\nalias=" + copy.toUtf8() + "\r\n");
+    ini.close();
+    TnmqODACConnection target;
+    target.LoadFromConnectionFile(ini.fileName());
+    if (!target.openConnection(true, false)) std::abort();
+    QString tables;
+    for (const char *table : {"kvd_broot", "kvd_bdet1", "kvd_bdet2"})
+      tables += QStringLiteral("create table %1 (id varchar2(32), sid number(10,0) primary key, broot_sid number(10,0), "
+                               "bez varchar2(40), t1 varchar2(40), amount number(12,2), d1 date, deleted number(3,0), upd_date date, "
+                               "del_user number(10), del_date date);\r\n")
+                    .arg(QLatin1String(table));
+    if (target.exec_script(tables) != QString()) std::abort();
+    for (int run = 0; run < 4; ++run) {
+      TTransportImportArgs args;
+      args.connection = &target;
+      args.fileName = dir.path() + QStringLiteral("/tree.trp");
+      if (run > 1) args.participant.code = QStringLiteral("K01");
+      const Cost cost = timed([&] { return transportImport(args); });
+      if (run > 0) imported[run - 1] = cost;
+    }
+  }
+
   // The tree reads its detail rows; the flat export is timed reading its
   // rows and writing them, and writing alone.
   TempDatasource flat(&connection);
@@ -159,5 +195,10 @@ int main(int argc, char **argv) {
   std::printf("%8d %10.0f %12.2f %12.2f %12.2f %14.2f %12.2f %6.2f/%-5.2f %10ld %10ld\n", roots, treeRows,
               tree.wallMs * 1e3 / treeRows, (flatRead.wallMs + flatCost.wallMs) * 1e3 / flatRows, treeCpu, flatCpu,
               flatReadCpu, treeCpu / flatReadCpu, treeCpu / flatCpu, rootsKb, peakKb);
+  std::printf("%28s %12s %12s %12s\n", "import of the tree's file", "us/row", "cpu us/row", "cpu ratio");
+  const char *imports[] = {"by hand", "participant's, new notes", "participant's, again"};
+  for (int run = 0; run < 3; ++run)
+    std::printf("%28s %12.2f %12.2f %12.2f\n", imports[run], imported[run].wallMs * 1e3 / treeRows,
+                imported[run].cpuMs * 1e3 / treeRows, imported[run].cpuMs / imported[0].cpuMs);
   return 0;
 }

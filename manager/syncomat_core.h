@@ -189,6 +189,7 @@ class TSyncomatCore : public QObject {
   // older than ImportLogDays; a failure is an error row, and the pass goes
   // on. A retention setting out of its range is a warning row.
   void pruneImportLogAtPass();
+  void warnSettingsOutOfRange();
   // After a participant's stamp: its runs older than ImportLogDays (the
   // last few aside) go; a failure is an error row of its own, and the stamp
   // and its files stand.

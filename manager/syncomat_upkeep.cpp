@@ -5,6 +5,7 @@
 #include "foundation/message_output.h"
 #include "manager/syncomat_core.h"
 #include "replication/bookkeeping/import_log.h"
+#include "replication/bookkeeping/imported_changes.h"
 #include "replication/bookkeeping/installation_upgrade.h"
 #include "replication/bookkeeping/stamped_runs.h"
 #include "replication/bookkeeping/tree_detail_notes.h"
@@ -67,15 +68,28 @@ int TSyncomatCore::ImportLogDays() {
   return dayCount(importLogDaysText(), days) ? days : kImportLogDays;
 }
 
-void TSyncomatCore::pruneImportLogAtPass() {
-  const QString text = importLogDaysText();
-  int days = 0;
-  if (!text.isEmpty() && !dayCount(text, days))
-    WriteProtocol(QStringLiteral("Die Einstellung ImportLogDays=") + text +
+// A setting out of its range is a warning row of each pass, which goes on
+// with its default.
+void TSyncomatCore::warnSettingsOutOfRange() {
+  const QString days = importLogDaysText();
+  int count = 0;
+  if (!days.isEmpty() && !dayCount(days, count))
+    WriteProtocol(QStringLiteral("Die Einstellung ImportLogDays=") + days +
                       QStringLiteral(" (Abschnitt Options der Programm-Ini) ist keine Zahl von Tagen von 1 bis ") +
                       QString::number(kMaxImportLogDays) + QStringLiteral(", es gelten ") +
                       QString::number(kImportLogDays) + QStringLiteral(" Tage."),
                   QString(), false, QStringLiteral("WARNUNG"));
+  const QString margin = exportDateMarginText();
+  if (!margin.isEmpty() && !isExportDateMargin(margin, count))
+    WriteProtocol(QStringLiteral("Die Einstellung ExportDateMargin=") + margin +
+                      QStringLiteral(" (Abschnitt Options der Benutzer-Ini) ist keine Zahl von Minuten von 0 bis ") +
+                      QString::number(kMaxExportDateMarginMinutes) + QStringLiteral(", es gelten ") +
+                      QString::number(exportDateMarginMinutes()) + QStringLiteral(" Minuten."),
+                  QString(), false, QStringLiteral("WARNUNG"));
+}
+
+void TSyncomatCore::pruneImportLogAtPass() {
+  warnSettingsOutOfRange();
   QString error;
   if (!pruneImportLog(connection_.get(), ImportLogDays(), error))
     WriteProtocol(QStringLiteral("Das Import-Protokoll konnte nicht bereinigt werden."), error, true, QString());

@@ -98,14 +98,21 @@ TDateTime stampOf(const QString &text) {
 
 }  // namespace
 
-int exportDateMarginMinutes() {
+QString exportDateMarginText() {
   const QString ini = gloParamStr("GloInifile");
-  if (ini.isEmpty()) return kDefaultMarginMinutes;
+  return ini.isEmpty() ? QString()
+                       : readIni(ini, QStringLiteral("Options"), QStringLiteral("ExportDateMargin"), QString()).trimmed();
+}
+
+bool isExportDateMargin(const QString &text, int &minutes) {
   bool number = false;
-  const int minutes = readIni(ini, QStringLiteral("Options"), QStringLiteral("ExportDateMargin"), QString())
-                          .trimmed()
-                          .toInt(&number);
-  return number && minutes >= 0 ? minutes : kDefaultMarginMinutes;
+  minutes = text.toInt(&number);
+  return number && minutes >= 0 && minutes <= kMaxExportDateMarginMinutes;
+}
+
+int exportDateMarginMinutes() {
+  int minutes = 0;
+  return isExportDateMargin(exportDateMarginText(), minutes) ? minutes : kDefaultMarginMinutes;
 }
 
 TDateTime exportLowerBound(TDateTime lastRepli, TDateTime importedFrom, int marginMinutes) {

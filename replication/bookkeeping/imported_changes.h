@@ -25,8 +25,19 @@
 class TDataSet;
 class TnmqCustomConnection;
 
-// The margin in minutes: the key ExportDateMargin of section Options of
-// the user's ini; 60 when it is missing, not a number or negative.
+// The longest margin, in minutes: a hundred years, so that the bound stays
+// a date a calendar holds.
+inline constexpr int kMaxExportDateMarginMinutes = 36500 * 24 * 60;
+
+// The key ExportDateMargin of section Options of the user's ini as written,
+// trimmed; empty when it is not set.
+QString exportDateMarginText();
+
+// Whether text is a margin: a whole number of minutes from 0 to
+// kMaxExportDateMarginMinutes, then in minutes.
+bool isExportDateMargin(const QString &text, int &minutes);
+
+// The margin in minutes: the setting when it is one; 60 otherwise.
 int exportDateMarginMinutes();
 
 // The lower bound of the export's date restriction: midnight of the day

@@ -15,8 +15,9 @@ namespace {
 
 const QString kTable = QStringLiteral("kvd_d1727");
 
-QString failedNote(const QString &reason) {
-  return QStringLiteral("Die Positionen des Teilnehmers konnten nicht vermerkt werden: ") + reason;
+QString failedNote(const QString &code, const QString &reason) {
+  return QStringLiteral("Die Positionen des Teilnehmers ") + code + QStringLiteral(" konnten nicht vermerkt werden: ") +
+         reason;
 }
 
 // Dates are kept to the second.
@@ -50,7 +51,7 @@ bool TShownTreeRows::prepare() {
   select_.reset();
   update_.reset();
   insert_.reset();
-  error_ = failedNote(reason);
+  error_ = failedNote(code_, reason);
   return false;
 }
 
@@ -62,7 +63,7 @@ bool TShownTreeRows::Shown(const QString &table, const QString &link, const QStr
            st.bindValue(QStringLiteral("L"), column) && st.bindValue(QStringLiteral("K"), rowKey);
   };
   if (!bindRow(*select_) || !select_->execute()) {
-    error_ = failedNote(select_->lastError().text);
+    error_ = failedNote(code_, select_->lastError().text);
     return false;
   }
   const bool found = select_->next();
@@ -75,7 +76,7 @@ bool TShownTreeRows::Shown(const QString &table, const QString &link, const QStr
                   write.bindValue(QStringLiteral("D"), changedText.isEmpty() ? DbValue() : DbValue(changedText)) &&
                   write.bindValue(QStringLiteral("S"), DbValue(boundDateText(now))) &&
                   (found || write.bindValue(QStringLiteral("I"), DbValue(NewGuidString()))) && write.execute();
-  if (!ok) error_ = failedNote(write.lastError().text);
+  if (!ok) error_ = failedNote(code_, write.lastError().text);
   return ok;
 }
 

@@ -933,7 +933,7 @@ bool TTransportImporter::goesWithRoot(const QString &table, const QString &link,
   const QString code = args_.participant.code.trimmed();
   QString error;
   if (treeRowShownBy(args_.connection, code, table, link, key, latest, goes, error)) return true;
-  fail(QStringLiteral("Die letzte Replikation des Teilnehmers ") + code + QStringLiteral(" konnte nicht gelesen werden: ") +
+  fail(QStringLiteral("Die Positionen des Teilnehmers ") + code + QStringLiteral(" konnten nicht gelesen werden: ") +
        error);
   return false;
 }

@@ -814,15 +814,24 @@ TEST_F(RecordTreeBuiltIn, AnAssignmentOfAnotherKindUnderTheSameKeyStays) {
 }
 
 // A retention setting outside what a calendar holds, or no count of days
-// at all: every pass warns naming it and goes on with 400 days, the rows
-// arrive, every run exits 0.
-class RecordTreeRetention : public RecordTreeSides, public ::testing::WithParamInterface<const char *> {};
+// at all, and an export margin beyond a calendar: every pass warns naming
+// it and goes on with the default, the rows arrive, every run exits 0.
+struct OutOfRangeCase {
+  const char *name;
+  const char *key, *value;
+  bool userIni;  // the user's ini, else the program ini
+};
+void PrintTo(const OutOfRangeCase &c, std::ostream *out) { *out << c.name; }
+
+class RecordTreeRetention : public RecordTreeSides, public ::testing::WithParamInterface<OutOfRangeCase> {};
 
 TEST_P(RecordTreeRetention, ASettingOutOfRangeWarnsAndReplicates) {
+  const OutOfRangeCase &c = GetParam();
   for (const char *side : {"server", "client"}) {
-    QFile ini(path(QLatin1String(side)) + QStringLiteral("/syncomat.ini"));
+    QFile ini(path(QLatin1String(side)) + (c.userIni ? QStringLiteral("/user/") + getUserName() : QString()) +
+              QStringLiteral("/syncomat.ini"));
     ASSERT_TRUE(ini.open(QIODevice::Append));
-    ini.write(QByteArray("\n[Options]\nImportLogDays=") + GetParam() + "\n");
+    ini.write(QByteArray("\n[Options]\n") + c.key + '=' + c.value + "\n");
   }
   for (int day = 10; day <= 14; ++day) {
     exec(QStringLiteral("client"), QStringLiteral("insert into kvd_d41 (id, d40_id, text, upd_date) values ('N%1', "
@@ -838,8 +847,8 @@ TEST_P(RecordTreeRetention, ASettingOutOfRangeWarnsAndReplicates) {
   for (const char *side : {"server", "client"}) {
     EXPECT_EQ(errorRows(QLatin1String(side)), QStringList()) << side;
     EXPECT_EQ(query(QLatin1String(side), QStringLiteral("select count(*) from kvd_d1722 where code = 'WARNUNG' and "
-                                                        "bez like '%ImportLogDays=%1 %'")
-                                             .arg(QLatin1String(GetParam()))),
+                                                        "bez like '%%1=%2 %'")
+                                             .arg(QLatin1String(c.key), QLatin1String(c.value))),
               QStringLiteral("5"))
         << side;
   }
@@ -872,9 +881,12 @@ TEST_F(RecordTreeSides, APruneTheDatabaseRefusesLeavesTheStampsAndTheirFiles) {
                                           "werden.")));
 }
 
-INSTANTIATE_TEST_SUITE_P(RecordTreePasses, RecordTreeRetention, ::testing::Values("99999999", "-1", "0"),
-                         [](const auto &info) {
-                           return std::string(info.index == 0 ? "FarBeyondACalendar" : info.index == 1 ? "Negative" : "Zero");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    RecordTreePasses, RecordTreeRetention,
+    ::testing::Values(OutOfRangeCase{"FarBeyondACalendar", "ImportLogDays", "99999999", false},
+                      OutOfRangeCase{"Negative", "ImportLogDays", "-1", false},
+                      OutOfRangeCase{"Zero", "ImportLogDays", "0", false},
+                      OutOfRangeCase{"AMarginBeyondACalendar", "ExportDateMargin", "2000000000", true}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

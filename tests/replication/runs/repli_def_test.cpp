@@ -465,6 +465,7 @@ TEST_F(RepliDef, TheDateRestrictionStartsBeforeTheLastReplicationsDay) {
       {"", nullptr, "31.12.2031", 3},
       {"ExportDateMargin=0\r\n", nullptr, "01.01.2032", 1},
       {"ExportDateMargin=abc\r\n", nullptr, "31.12.2031", 3},
+      {"ExportDateMargin=2000000000\r\n", nullptr, "31.12.2031", 3},
       {"", "01.01.2032 00:20:00", "30.12.2031", 4},
       {"", "31.12.2031 22:59:00", "31.12.2031", 3},
   };
