@@ -4,6 +4,7 @@
 // details kept only for their retention.
 #include "foundation/message_output.h"
 #include "manager/syncomat_core.h"
+#include "platform/protocol_text.h"
 #include "replication/bookkeeping/import_log.h"
 #include "replication/bookkeeping/installation_upgrade.h"
 #include "replication/bookkeeping/tree_detail_notes.h"
@@ -12,15 +13,14 @@ namespace {
 
 constexpr int kImportLogDays = 400;
 
-// The text of an error row: refusal, then what the database lacks.
-QString upgradeFault(const QString &refusal, const TInstallationUpgrade &upgrade) {
-  return refusal + upgrade.missing.join(QStringLiteral(", ")) + QLatin1Char('.');
-}
+// What the database lacks, for the error rows.
+QString missingText(const TInstallationUpgrade &upgrade) { return upgrade.missing.join(QStringLiteral(", ")); }
 
 }  // namespace
 
-const QString TSyncomatCore::kStartRefusal =
-    QStringLiteral("Die Datenbank ist nicht auf dem Stand des Programms, es fehlen: ");
+QString TSyncomatCore::startRefusal(const TInstallationUpgrade &upgrade) {
+  return protocolText(u"Die Datenbank ist nicht auf dem Stand des Programms, es fehlen: %1.", missingText(upgrade));
+}
 
 // No box here: a pass under the timer would stop at it, unanswered.
 TInstallationUpgrade TSyncomatCore::upgradeDatabase() {
@@ -30,23 +30,24 @@ TInstallationUpgrade TSyncomatCore::upgradeDatabase() {
 }
 
 void TSyncomatCore::showStartRefusal(const TInstallationUpgrade &upgrade) {
-  if (!upgrade.upToDate()) showError(upgradeFault(kStartRefusal, upgrade));
+  if (!upgrade.upToDate()) showError(startRefusal(upgrade));
 }
 
-bool TSyncomatCore::writeUpgradeRows(const TInstallationUpgrade &upgrade, const QString &refusal) {
+bool TSyncomatCore::writeUpgradeRows(const TInstallationUpgrade &upgrade, const QString &fault) {
   if (!upgrade.made.isEmpty())
     WriteProtocol(QStringLiteral("Datenbank ergänzt: ") + upgrade.made.join(QStringLiteral(", ")), QString(), false,
                   QStringLiteral("APP"));
   if (!upgrade.rebuilt.isEmpty()) WriteProtocol(upgrade.rebuilt, QString(), false, QStringLiteral("APP"));
   if (upgrade.upToDate()) return true;
-  WriteProtocol(upgradeFault(refusal, upgrade), upgrade.reason, true, QString());
+  WriteProtocol(fault, upgrade.reason, true, QString());
   return false;
 }
 
 bool TSyncomatCore::databaseReady() {
   if (databaseUpToDate_) return true;
-  const QString refusal = QStringLiteral("Die Teilnehmer werden nicht repliziert, der Datenbank fehlen: ");
-  return writeUpgradeRows(upgradeDatabase(), refusal);
+  const TInstallationUpgrade upgrade = upgradeDatabase();
+  return writeUpgradeRows(
+      upgrade, protocolText(u"Die Teilnehmer werden nicht repliziert, der Datenbank fehlen: %1.", missingText(upgrade)));
 }
 
 int TSyncomatCore::ImportLogDays() {
@@ -60,9 +61,9 @@ int TSyncomatCore::ImportLogDays() {
 void TSyncomatCore::pruneImportLogAtPass() {
   QString error;
   if (!pruneImportLog(connection_.get(), ImportLogDays(), error))
-    WriteProtocol(QStringLiteral("Das Import-Protokoll konnte nicht bereinigt werden."), error, true, QString());
+    WriteProtocol(protocolText(u"Das Import-Protokoll konnte nicht bereinigt werden."), error, true, QString());
   // The notes of tree details last as long as the runs they are judged by.
   if (!pruneTreeDetailNotes(connection_.get(), ImportLogDays(), error))
-    WriteProtocol(QStringLiteral("Die Vermerke der importierten Positionen konnten nicht bereinigt werden."), error,
+    WriteProtocol(protocolText(u"Die Vermerke der importierten Positionen konnten nicht bereinigt werden."), error,
                   true, QString());
 }

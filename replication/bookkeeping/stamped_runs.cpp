@@ -8,6 +8,7 @@
 #include "data/db_utils.h"
 #include "platform/clock.h"
 #include "platform/db/db_driver.h"
+#include "platform/protocol_text.h"
 #include "replication/bookkeeping/installation_upgrade.h"
 #include "replication/bookkeeping/own_table_queries.h"
 #include "replication/bookkeeping/tree_detail_notes.h"
@@ -81,7 +82,7 @@ bool keepStampedRun(TnmqCustomConnection *connection, const QString &code, const
                         {QStringLiteral("E"), boundDateText(run.exportFrom)},
                         {QStringLiteral("N"), boundDateText(sent)}},
                        error)) {
-    error = QStringLiteral("Der Lauf konnte nicht vermerkt werden.\r\n") + error;
+    error = protocolText(u"Der Lauf konnte nicht vermerkt werden.") + QStringLiteral("\r\n") + error;
     return false;
   }
   // The older go, unless they are among the last few.
@@ -108,7 +109,7 @@ bool sendStampedRunNow(TnmqCustomConnection *connection, const QString &code, TD
                        {QStringLiteral("N"), boundDateText(sent)}},
                       error))
     return true;
-  error = QStringLiteral("Der Lauf konnte nicht vermerkt werden.\r\n") + error;
+  error = protocolText(u"Der Lauf konnte nicht vermerkt werden.") + QStringLiteral("\r\n") + error;
   return false;
 }
 
