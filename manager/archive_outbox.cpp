@@ -12,6 +12,7 @@
 #include "foundation/file_routines.h"
 #include "foundation/path_routines.h"
 #include "platform/fault_point.h"
+#include "platform/protocol_text.h"
 #include "platform/zip_extract.h"
 #include "replication/bookkeeping/stamped_runs.h"
 #include "replication/file/archives.h"
@@ -19,17 +20,15 @@
 namespace {
 
 QString copyFailure(const QString &archive, const QString &folder) {
-  return QStringLiteral("Die Datei ") + archive + QStringLiteral(" konnte nicht nach ") + folder +
-         QStringLiteral(" kopiert werden.");
+  return protocolText(u"Die Datei %1 konnte nicht nach %2 kopiert werden.", archive, folder);
 }
 
 QString renameFailure(const QString &staged, const QString &finalName) {
-  return QStringLiteral("Die Datei ") + staged + QStringLiteral(" konnte nicht in ") + finalName +
-         QStringLiteral(" umbenannt werden.");
+  return protocolText(u"Die Datei %1 konnte nicht in %2 umbenannt werden.", staged, finalName);
 }
 
 QString deleteFailure(const QString &file) {
-  return QStringLiteral("Die Datei ") + file + QStringLiteral(" konnte nicht gelöscht werden.");
+  return protocolText(u"Die Datei %1 konnte nicht gelöscht werden.", file);
 }
 
 // The participant's code as its archive names carry it.
@@ -151,8 +150,7 @@ bool TArchiveOutbox::taken(const QString &finalName) {
   for (const QString &marker : others_) names << finalName + QLatin1Char('.') + marker + QStringLiteral(".part");
   if (std::none_of(names.begin(), names.end(), [this](const QString &name) { return folder_.Holds(name); }))
     return false;
-  error_ = QStringLiteral("Die Datei ") + folder_.Path() + finalName +
-           QStringLiteral(" ist im Ausgangsverzeichnis schon vorhanden.");
+  error_ = protocolText(u"Die Datei %1 ist im Ausgangsverzeichnis schon vorhanden.", folder_.Path() + finalName);
   return true;
 }
 

@@ -191,7 +191,7 @@ void TSyncomatCore::frmnmqStdFormForminit(int &result, bool &done) {
   WriteProtocol(QStringLiteral("Programmstart"),
                 debuggerActive() ? nowStr() : QString(), false,
                 QStringLiteral("APP"));
-  writeUpgradeRows(upgrade, kStartRefusal);
+  writeUpgradeRows(upgrade, startRefusal(upgrade));
   ClearCheckSystemTimeResult();
   if (!CheckSystemTime(connection_.get())) result = -1;
   if (!CheckSystemTimeResult().isEmpty())

@@ -170,8 +170,8 @@ class TSyncomatCore : public QObject {
   void loadDefinitionsTree();
   bool createContextAndConnection();
   bool createConnection(const QString &connectionFile);
-  // The start's refusal while the database lacks something, then what.
-  static const QString kStartRefusal;
+  // The start's refusal while the database lacks something, naming what.
+  static QString startRefusal(const TInstallationUpgrade &upgrade);
   // Brings the database up to date (installation_upgrade.h); while it
   // lacks something DatabaseUpToDate() stays False.
   TInstallationUpgrade upgradeDatabase();
@@ -179,9 +179,9 @@ class TSyncomatCore : public QObject {
   // someone watches; the rows say it all the same.
   void showStartRefusal(const TInstallationUpgrade &upgrade);
   // The rows of bringing the database up to date: an "APP" row naming what
-  // was made, and while something is missing an error row beginning with
-  // refusal that names it. True when the database is up to date.
-  bool writeUpgradeRows(const TInstallationUpgrade &upgrade, const QString &refusal);
+  // was made, and while something is missing the error row fault, which
+  // names it. True when the database is up to date.
+  bool writeUpgradeRows(const TInstallationUpgrade &upgrade, const QString &fault);
   // Before a pass: tries again to bring the database up to date when the
   // start could not; False, said, while it cannot.
   bool databaseReady();

@@ -16,6 +16,7 @@
 #include "platform/db/db_driver.h"
 #include "platform/exceptions.h"
 #include "platform/fault_point.h"
+#include "platform/protocol_text.h"
 #include "replication/bookkeeping/stamped_runs.h"
 #include "replication/runs/repli_def.h"
 
@@ -200,8 +201,9 @@ bool TSyncomatCore::stampAndPublish(TDateTime passTime, TDateTime &next) {
     // Also where the row reached the database before the transaction failed.
     dsS1722_.asVariant(QStringLiteral("last_repli"), previous);
     dsS1722_.asInteger(QStringLiteral("last_state"), 2);
-    WriteProtocol(QStringLiteral("Der Lauf des Teilnehmers ") + dsS1722_.asString(QStringLiteral("code")) +
-                      QStringLiteral(" konnte nicht gespeichert werden, seine Dateien wurden verworfen."),
+    WriteProtocol(protocolText(u"Der Lauf des Teilnehmers %1 konnte nicht gespeichert werden, seine Dateien wurden "
+                               u"verworfen.",
+                               code),
                   reason, true, QString());
     return false;
   }
@@ -251,9 +253,8 @@ bool TSyncomatCore::takeBackStamp(const Variant &previous, TDateTime passTime) {
     outbox_.Discard();
   else
     text += QStringLiteral("\r\n") + reason;
-  WriteProtocol(QStringLiteral("Die Dateien des Teilnehmers ") + dsS1722_.asString(QStringLiteral("code")) +
-                    QStringLiteral(" konnten nicht bereitgestellt werden."),
-                text, true, QString());
+  WriteProtocol(protocolText(u"Die Dateien des Teilnehmers %1 konnten nicht bereitgestellt werden.", code), text, true,
+                QString());
   return false;
 }
 

@@ -5,6 +5,7 @@
 #include "manager/syncomat_core.h"
 #include "manager/syncomat_view.h"
 #include "platform/exceptions.h"
+#include "platform/protocol_text.h"
 #include "platform/ui_service.h"
 
 bool TSyncomatCore::WriteProtocol(const QString &bez, const QString &prot, bool error, const QString &code) {
@@ -51,7 +52,7 @@ void TSyncomatCore::ResetErrorState() {
 
 void TSyncomatCore::ReportUnhandled(const Exception &e) {
   if (uiService().canPersonAnswer()) return;  // the box has shown it
-  WriteProtocol(QStringLiteral("Unerwarteter Fehler"), exceptionReportText(e, nullptr, QStringLiteral("notify")),
+  WriteProtocol(protocolText(u"Unerwarteter Fehler"), exceptionReportText(e, nullptr, QStringLiteral("notify")),
                 true, QString());
 }
 

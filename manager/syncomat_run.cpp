@@ -22,6 +22,7 @@
 #include "platform/exceptions.h"
 #include "platform/fault_point.h"
 #include "platform/own_folder.h"
+#include "platform/protocol_text.h"
 #include "replication/bookkeeping/imported_changes.h"
 #include "replication/bookkeeping/next_export_bound.h"
 #include "replication/bookkeeping/stamped_runs.h"
@@ -108,8 +109,7 @@ bool TSyncomatCore::prepareFolders(bool importOn, bool exportOn, bool informatio
   const auto refuse = [this](const TOwnFolder &folder) {
     return refuseRun(folder.Fault() == TFolderFault::Link || folder.Fault() == TFolderFault::NotPrivate
                          ? folder.Refusal()
-                         : QStringLiteral("Das Verzeichnis ") + folder.Path() +
-                               QStringLiteral(" konnte nicht angelegt werden."));
+                         : protocolText(u"Das Verzeichnis %1 konnte nicht angelegt werden.", folder.Path()));
   };
   TOwnFolder input, output, temp, own;
   if (importOn && !input.Open(inputFolder, TFolderMake::All)) return refuse(input);
@@ -128,10 +128,9 @@ bool TSyncomatCore::prepareFolders(bool importOn, bool exportOn, bool informatio
   if (importOn) {
     const QString owner = outputFolderOwner(input);
     if (!owner.isEmpty())
-      return refuseRun(QStringLiteral("Das Eingangsverzeichnis ") + input.Path() + QStringLiteral(" des Teilnehmers ") +
-                       dsS1722_.asString(QStringLiteral("code")) +
-                       QStringLiteral(" ist das Ausgangsverzeichnis des Teilnehmers ") + owner +
-                       QStringLiteral(". Aus ihm wird nicht importiert."));
+      return refuseRun(protocolText(u"Das Eingangsverzeichnis %1 des Teilnehmers %2 ist das Ausgangsverzeichnis des "
+                                    u"Teilnehmers %3. Aus ihm wird nicht importiert.",
+                                    input.Path(), dsS1722_.asString(QStringLiteral("code")), owner));
   }
   outbox_.Hold(std::move(output), std::move(temp), std::move(own), identity);
   if (information) return true;
@@ -140,8 +139,7 @@ bool TSyncomatCore::prepareFolders(bool importOn, bool exportOn, bool informatio
   QString error;
   QList<TStampedRun> runs;
   if (!readStampedRuns(connection_.get(), code, runs, error)) {
-    WriteProtocol(QStringLiteral("Die gestempelten Läufe des Teilnehmers ") + code +
-                      QStringLiteral(" konnten nicht gelesen werden: ") + error,
+    WriteProtocol(protocolText(u"Die gestempelten Läufe des Teilnehmers %1 konnten nicht gelesen werden: %2", code, error),
                   QString(), true, QString());
     return false;
   }
@@ -210,10 +208,13 @@ bool TSyncomatCore::runExport(bool information, TDateTime passTime, const QStrin
   TDateTime lastRepli = dsS1722_.asDateTime(QStringLiteral("last_repli"));
   int queries = 0;
   int number = 0;
+  // A failed prune keeps more notes than needed, which only widens an
+  // export: a row of its own, the export goes on.
   QString pruneError;
-  bool result = information || pruneImportedChanges(connection_.get(), pruneError);
-  if (!result) repliProtocolText += pruneError + QStringLiteral("\r\n");
-  if (result && !information) result = readExportFrom(code, useInsDate);
+  if (!information && !pruneImportedChanges(connection_.get(), pruneError))
+    WriteProtocol(protocolText(u"Die verspätet importierten Änderungen konnten nicht bereinigt werden."), pruneError,
+                  true, QString());
+  bool result = information || readExportFrom(code, useInsDate);
   QStringList written;
   for (; result && !dsS1711_.eof(); dsS1711_.next()) {
     ++number;
@@ -250,7 +251,7 @@ bool TSyncomatCore::runExport(bool information, TDateTime passTime, const QStrin
   }
   const QString duration = durationText(exportStart, Now());
   if (gloCancel()) {
-    WriteProtocol(QStringLiteral("Abbruch durch Benutzer"), repliProtocolText, true, QString());
+    WriteProtocol(protocolText(u"Abbruch durch Benutzer"), repliProtocolText, true, QString());
     return false;
   }
   QString summary = GetStatusTrimmed() + QStringLiteral(" - Export-Abfragen: ") + QString::number(queries) +
@@ -276,8 +277,9 @@ bool TSyncomatCore::readExportFrom(const QString &code, bool useInsDate) {
   QString error;
   if (nextExportBound(connection_.get(), code.trimmed(), useInsDate, exportFrom_, error)) return true;
   exportFrom_ = 0.0;
-  repliProtocolText += QStringLiteral("Die letzte Replikation des Teilnehmers ") + code +
-                       QStringLiteral(" konnte nicht gelesen werden: ") + error + QStringLiteral("\r\n");
+  repliProtocolText +=
+      protocolText(u"Die letzte Replikation des Teilnehmers %1 konnte nicht gelesen werden: %2", code, error) +
+      QStringLiteral("\r\n");
   return false;
 }
 
@@ -287,7 +289,7 @@ bool TSyncomatCore::readExportFrom(const QString &code, bool useInsDate) {
 QString TSyncomatCore::replacedCharsWarning() {
   const int count = int(transportExportReplacedChars.size());
   if (count == 0) return {};
-  const QString counted = QStringLiteral("Werte mit Zeichen außerhalb von Windows-1252: ") + QString::number(count);
+  const QString counted = protocolText(u"Werte mit Zeichen außerhalb von Windows-1252: %1", QString::number(count));
   WriteProtocol(GetStatusTrimmed() + QStringLiteral(" - ") + counted,
                 transportExportReplacedChars.join(QStringLiteral("\r\n")), false, QStringLiteral("WARNUNG"));
   transportExportReplacedChars.clear();
@@ -311,8 +313,9 @@ bool TSyncomatCore::packAndCopy(const QStringList &files) {
   setStatus(QStringLiteral("Dateien komprimieren..."));
   const TOwnFolder &runFolder = outbox_.Source();
   if (files.isEmpty() && repliRecordCount > 0) {
-    repliProtocolText += QStringLiteral("Der Export hat ") + QString::number(repliRecordCount) +
-                         QStringLiteral(" Sätze ausgewählt, aber keine Transport-Datei geschrieben.\r\n");
+    repliProtocolText += protocolText(u"Der Export hat %1 Sätze ausgewählt, aber keine Transport-Datei geschrieben.",
+                                      QString::number(repliRecordCount)) +
+                         QStringLiteral("\r\n");
     return false;
   }
   const int n = int(files.size());
@@ -323,15 +326,15 @@ bool TSyncomatCore::packAndCopy(const QStringList &files) {
     setStatus(QStringLiteral("Dateien komprimieren...%1/%2").arg(i + 1).arg(n));
     const QString &name = files[i];
     if (name.contains(QLatin1Char('/')) || !runFolder.HoldsFile(name)) {
-      repliProtocolText += QStringLiteral("Die Transport-Datei ") + runFolder.Path() + name +
-                           QStringLiteral(" wurde nicht gefunden.\r\n");
+      repliProtocolText +=
+          protocolText(u"Die Transport-Datei %1 wurde nicht gefunden.", runFolder.Path() + name) + QStringLiteral("\r\n");
       return false;
     }
     // A file without its sidecar is never handed on: its reader could not
     // tell a whole file from a cut one.
     if (!runFolder.HoldsFile(md5FileName(name))) {
       repliProtocolText +=
-          QStringLiteral("Zur Datei ") + runFolder.Path() + name + QStringLiteral(" fehlt die Prüfsummendatei.\r\n");
+          protocolText(u"Zur Datei %1 fehlt die Prüfsummendatei.", runFolder.Path() + name) + QStringLiteral("\r\n");
       return false;
     }
     const QString archive = getFileName(zipFileName(name));
@@ -396,10 +399,10 @@ bool TSyncomatCore::doRepli(int &errorState, bool information, TDateTime passTim
       faultPoint("run-imported");
       if (result && exportOn) result = exported = runExport(information, passTime, exportText);
     } catch (const Exception &e) {
-      WriteProtocol(QStringLiteral("Fehler in doRepli()"), e.Message(), true, QString());
+      WriteProtocol(protocolText(u"Fehler in doRepli()"), e.Message(), true, QString());
       result = exported = false;
     } catch (const std::exception &e) {
-      WriteProtocol(QStringLiteral("Fehler in doRepli()"), QString::fromLocal8Bit(e.what()), true, QString());
+      WriteProtocol(protocolText(u"Fehler in doRepli()"), QString::fromLocal8Bit(e.what()), true, QString());
       result = exported = false;
     }
   }

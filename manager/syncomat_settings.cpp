@@ -4,6 +4,7 @@
 #include "foundation/text_values.h"
 #include "manager/syncomat_core.h"
 #include "platform/exceptions.h"
+#include "platform/protocol_text.h"
 
 QString TSyncomatCore::getParam(const QString &name) const {
   QString value;
@@ -30,7 +31,7 @@ bool TSyncomatCore::getparams() {
     edParam_.SetText(dsS172201_.asString(QStringLiteral("params")));
     return true;
   } catch (const Exception &e) {
-    WriteProtocol(QStringLiteral("Fehler in getparams()"), e.Message(), true, QString());
+    WriteProtocol(protocolText(u"Fehler in getparams()"), e.Message(), true, QString());
     return false;
   }
 }
@@ -48,7 +49,7 @@ bool TSyncomatCore::setparams(bool withDefaults) {
     dsS172201_.asString(QStringLiteral("params"), edParam_.Text());
     return apply_updates_ds(connection_.get(), &dsS172201_, false) == 0;
   } catch (const Exception &e) {
-    WriteProtocol(QStringLiteral("Fehler in setparams()"), e.Message(), true, QString());
+    WriteProtocol(protocolText(u"Fehler in setparams()"), e.Message(), true, QString());
     return false;
   }
 }

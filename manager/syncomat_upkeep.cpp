@@ -4,6 +4,7 @@
 // details kept only for their retention.
 #include "foundation/message_output.h"
 #include "manager/syncomat_core.h"
+#include "platform/protocol_text.h"
 #include "replication/bookkeeping/import_log.h"
 #include "replication/bookkeeping/imported_changes.h"
 #include "replication/bookkeeping/installation_upgrade.h"
@@ -22,15 +23,14 @@ bool dayCount(const QString &text, int &days) {
   return number && days > 0 && days <= TSyncomatCore::kMaxImportLogDays;
 }
 
-// The text of an error row: refusal, then what the database lacks.
-QString upgradeFault(const QString &refusal, const TInstallationUpgrade &upgrade) {
-  return refusal + upgrade.missing.join(QStringLiteral(", ")) + QLatin1Char('.');
-}
+// What the database lacks, for the error rows.
+QString missingText(const TInstallationUpgrade &upgrade) { return upgrade.missing.join(QStringLiteral(", ")); }
 
 }  // namespace
 
-const QString TSyncomatCore::kStartRefusal =
-    QStringLiteral("Die Datenbank ist nicht auf dem Stand des Programms, es fehlen: ");
+QString TSyncomatCore::startRefusal(const TInstallationUpgrade &upgrade) {
+  return protocolText(u"Die Datenbank ist nicht auf dem Stand des Programms, es fehlen: %1.", missingText(upgrade));
+}
 
 // No box here: a pass under the timer would stop at it, unanswered.
 TInstallationUpgrade TSyncomatCore::upgradeDatabase() {
@@ -40,23 +40,24 @@ TInstallationUpgrade TSyncomatCore::upgradeDatabase() {
 }
 
 void TSyncomatCore::showStartRefusal(const TInstallationUpgrade &upgrade) {
-  if (!upgrade.upToDate()) showError(upgradeFault(kStartRefusal, upgrade));
+  if (!upgrade.upToDate()) showError(startRefusal(upgrade));
 }
 
-bool TSyncomatCore::writeUpgradeRows(const TInstallationUpgrade &upgrade, const QString &refusal) {
+bool TSyncomatCore::writeUpgradeRows(const TInstallationUpgrade &upgrade, const QString &fault) {
   if (!upgrade.made.isEmpty())
     WriteProtocol(QStringLiteral("Datenbank ergänzt: ") + upgrade.made.join(QStringLiteral(", ")), QString(), false,
                   QStringLiteral("APP"));
   if (!upgrade.rebuilt.isEmpty()) WriteProtocol(upgrade.rebuilt, QString(), false, QStringLiteral("APP"));
   if (upgrade.upToDate()) return true;
-  WriteProtocol(upgradeFault(refusal, upgrade), upgrade.reason, true, QString());
+  WriteProtocol(fault, upgrade.reason, true, QString());
   return false;
 }
 
 bool TSyncomatCore::databaseReady() {
   if (databaseUpToDate_) return true;
-  const QString refusal = QStringLiteral("Die Teilnehmer werden nicht repliziert, der Datenbank fehlen: ");
-  return writeUpgradeRows(upgradeDatabase(), refusal);
+  const TInstallationUpgrade upgrade = upgradeDatabase();
+  return writeUpgradeRows(
+      upgrade, protocolText(u"Die Teilnehmer werden nicht repliziert, der Datenbank fehlen: %1.", missingText(upgrade)));
 }
 
 QString TSyncomatCore::importLogDaysText() {
@@ -74,17 +75,16 @@ void TSyncomatCore::warnSettingsOutOfRange() {
   const QString days = importLogDaysText();
   int count = 0;
   if (!days.isEmpty() && !dayCount(days, count))
-    WriteProtocol(QStringLiteral("Die Einstellung ImportLogDays=") + days +
-                      QStringLiteral(" (Abschnitt Options der Programm-Ini) ist keine Zahl von Tagen von 1 bis ") +
-                      QString::number(kMaxImportLogDays) + QStringLiteral(", es gelten ") +
-                      QString::number(kImportLogDays) + QStringLiteral(" Tage."),
+    WriteProtocol(protocolText(u"Die Einstellung ImportLogDays=%1 (Abschnitt Options der Programm-Ini) ist keine "
+                               u"Zahl von Tagen von 1 bis %2, es gelten %3 Tage.",
+                               days, QString::number(kMaxImportLogDays), QString::number(kImportLogDays)),
                   QString(), false, QStringLiteral("WARNUNG"));
   const QString margin = exportDateMarginText();
   if (!margin.isEmpty() && !isExportDateMargin(margin, count))
-    WriteProtocol(QStringLiteral("Die Einstellung ExportDateMargin=") + margin +
-                      QStringLiteral(" (Abschnitt Options der Benutzer-Ini) ist keine Zahl von Minuten von 0 bis ") +
-                      QString::number(kMaxExportDateMarginMinutes) + QStringLiteral(", es gelten ") +
-                      QString::number(exportDateMarginMinutes()) + QStringLiteral(" Minuten."),
+    WriteProtocol(protocolText(u"Die Einstellung ExportDateMargin=%1 (Abschnitt Options der Benutzer-Ini) ist keine "
+                               u"Zahl von Minuten von 0 bis %2, es gelten %3 Minuten.",
+                               margin, QString::number(kMaxExportDateMarginMinutes),
+                               QString::number(exportDateMarginMinutes())),
                   QString(), false, QStringLiteral("WARNUNG"));
 }
 
@@ -92,18 +92,17 @@ void TSyncomatCore::pruneImportLogAtPass() {
   warnSettingsOutOfRange();
   QString error;
   if (!pruneImportLog(connection_.get(), ImportLogDays(), error))
-    WriteProtocol(QStringLiteral("Das Import-Protokoll konnte nicht bereinigt werden."), error, true, QString());
+    WriteProtocol(protocolText(u"Das Import-Protokoll konnte nicht bereinigt werden."), error, true, QString());
   // The notes of tree details last as long as the import log.
   if (!pruneTreeDetailNotes(connection_.get(), ImportLogDays(), error) ||
       !pruneShownTreeRows(connection_.get(), ImportLogDays(), error))
-    WriteProtocol(QStringLiteral("Die Vermerke der importierten Positionen konnten nicht bereinigt werden."), error,
+    WriteProtocol(protocolText(u"Die Vermerke der importierten Positionen konnten nicht bereinigt werden."), error,
                   true, QString());
 }
 
 void TSyncomatCore::pruneRunsOf(const QString &code) {
   QString error;
   if (pruneStampedRuns(connection_.get(), code, ImportLogDays(), error)) return;
-  WriteProtocol(QStringLiteral("Die gespeicherten Läufe des Teilnehmers ") + code +
-                    QStringLiteral(" konnten nicht bereinigt werden."),
-                error, true, QString());
+  WriteProtocol(protocolText(u"Die gespeicherten Läufe des Teilnehmers %1 konnten nicht bereinigt werden.", code), error,
+                true, QString());
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/file_listing.h"
+#include "platform/protocol_text.h"
 
 namespace {
 
@@ -40,12 +41,14 @@ QString refusalText(TFolderFault fault, const QString &path) {
   switch (fault) {
     case TFolderFault::None: return {};
     case TFolderFault::Missing: return folder + QStringLiteral(" wurde nicht gefunden.");
-    case TFolderFault::NotMade: return folder + QStringLiteral(" konnte nicht angelegt werden.");
+    case TFolderFault::NotMade: return protocolText(u"Das Verzeichnis %1 konnte nicht angelegt werden.", path);
     case TFolderFault::Link:
-      return folder + QStringLiteral(" ist eine symbolische Verknüpfung und wird nicht verwendet.");
+      return protocolText(u"Das Verzeichnis %1 ist eine symbolische Verknüpfung und wird nicht verwendet.", path);
     case TFolderFault::NotAFolder: return QStringLiteral("Der Pfad ") + path + QStringLiteral(" ist kein Verzeichnis.");
     case TFolderFault::NotPrivate:
-      return folder + QStringLiteral(" gehört einem anderen Benutzer oder ist für andere zugänglich und wird nicht verwendet.");
+      return protocolText(u"Das Verzeichnis %1 gehört einem anderen Benutzer oder ist für andere zugänglich und wird "
+                          u"nicht verwendet.",
+                          path);
     case TFolderFault::Unreadable: return folder + QStringLiteral(" konnte nicht geöffnet werden.");
   }
   return {};

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The pages hold to the tree: every relative link of README.md and docs/*.md
-# leads to a file (and its #anchor to a heading of it), and every key and
-# section the settings table names is a text the code reads. Prints each
-# miss and fails on any.
+# leads to a file (and its #anchor to a heading of it), every key and
+# section the settings table names is a text the code reads, and the error
+# rows' page lists exactly the texts the code makes with protocolText.
+# Prints each miss and fails on any.
 #
 #   tests/docs_check.sh [source folder]
 set -uo pipefail
@@ -59,5 +60,47 @@ while IFS='|' read -r _ _ section keys _; do
 done < <(awk '/^## Every setting/ {on = 1; next} /^## / {on = 0} on && /^\| / && !/^\|---/ && !/^\| file/' \
            "$root"/docs/settings.md)
 
+# The texts of the run protocol: each pattern of a protocolText call (its
+# literals joined, "%1".."%9" as "…") is the first cell of a row of a table
+# of docs/error-rows.md, in double quotes; and each such cell is a pattern.
+# A call whose pattern is no literal, holds a line break or skips a number
+# is a miss of its own.
+declare -A made listed
+while IFS= read -r line; do
+  case $line in
+    '!'*) miss "${line#!}" ;;
+    *) made[$line]=1 ;;
+  esac
+done < <(cd "$root" && grep -rlZ --include='*.cpp' --include='*.h' 'protocolText(' \
+           platform foundation data replication controls forms syslib manager | xargs -0 perl -0777 -ne '
+  while (/\bprotocolText\((\s*)/g) {
+    my $at = pos;
+    my $line = 1 + (substr($_, 0, $at) =~ tr/\n//);
+    next if substr($_, 0, $at) =~ /QString\s+protocolText\(\s*$/;
+    unless (substr($_, $at) =~ /\A((?:u"(?:[^"\\]|\\.)*"\s*)+)[,)]/) {
+      print "!$ARGV:$line: protocolText takes its pattern as a literal\n";
+      next;
+    }
+    my ($literals, $text) = ($1, "");
+    $text .= $1 while $literals =~ /u"((?:[^"\\]|\\.)*)"/g;
+    if ($text =~ /\\[^"\\]/) { print "!$ARGV:$line: a pattern is one line\n"; next; }
+    $text =~ s/\\(.)/$1/g;
+    my %n = map { $_ => 1 } $text =~ /%([1-9])/g;
+    for my $i (1 .. scalar(keys %n)) {
+      print "!$ARGV:$line: the pattern skips %$i\n" unless $n{$i};
+    }
+    $text =~ s/%[1-9]/\xe2\x80\xa6/g;
+    print "$text\n";
+  }')
+while IFS= read -r cell; do
+  listed[$cell]=1
+  [ -n "${made[$cell]+set}" ] || miss "docs/error-rows.md: \"$cell\" is no text the code makes"
+done < <(awk -F'|' '/^\| / && !/^\|---/ {print $2}' "$root"/docs/error-rows.md |
+           sed -nE 's/^ *"(.*)" *$/\1/p')
+for text in "${!made[@]}"; do
+  [ -n "${listed[$text]+set}" ] || miss "docs/error-rows.md lacks a row for \"$text\""
+done
+[ ${#made[@]} -gt 0 ] || miss "no protocolText call found"
+
 [ "$misses" -eq 0 ] || { echo "$misses misses" >&2; exit 1; }
-echo "links and settings hold"
+echo "links, settings and error rows hold"

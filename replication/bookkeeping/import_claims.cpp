@@ -7,6 +7,7 @@
 
 #include "foundation/md5_hex.h"
 #include "platform/fault_point.h"
+#include "platform/protocol_text.h"
 #include "platform/system_error_text.h"
 #include "replication/bookkeeping/import_log.h"
 #include "replication/file/md5_sidecar.h"
@@ -89,8 +90,7 @@ bool readMark(const QString &entry, QString &name, QString &marker) {
 }
 
 QString notSettled(const QString &file, const QString &reason) {
-  return QStringLiteral("Die Datei ") + file + QStringLiteral(" konnte nicht zurückgestellt werden (") + reason +
-         QStringLiteral(").") + kCrLf;
+  return protocolText(u"Die Datei %1 konnte nicht zurückgestellt werden (%2).", file, reason) + kCrLf;
 }
 
 }  // namespace
@@ -153,13 +153,13 @@ bool TImportClaims::arrivedName(const QString &taken, const TImportLog &log, QSt
   if (!shortened.match(taken).hasMatch()) return true;
   QString noted, error;
   if (!log.NameOf(taken, noted, error)) {
-    failure += QStringLiteral("Das Import-Protokoll konnte nicht gelesen werden: ") + error + kCrLf;
+    failure += protocolText(u"Das Import-Protokoll konnte nicht gelesen werden: %1", error) + kCrLf;
     return false;
   }
   if (!noted.isEmpty() && takenName(noted) == taken) {
     name = noted;
     if (!log.NoteName(taken, noted, error))
-      failure += QStringLiteral("Das Import-Protokoll konnte nicht geschrieben werden: ") + error + kCrLf;
+      failure += protocolText(u"Das Import-Protokoll konnte nicht geschrieben werden: %1", error) + kCrLf;
     return true;
   }
   for (const QString &file : input_.Files(QStringLiteral("*.trp")))
@@ -187,8 +187,9 @@ QString TImportClaims::Recover(const TImportLog &log, QString &notes) {
   QStringList links;
   folder_.Files(QStringLiteral("*"), &links);
   if (!links.isEmpty())
-    return QStringLiteral("Die Datei ") + folder_.Path() + links.first() +
-           QStringLiteral(" ist eine symbolische Verknüpfung und wird nicht gelesen.") + kCrLf;
+    return protocolText(u"Die Datei %1 ist eine symbolische Verknüpfung und wird nicht gelesen.",
+                        folder_.Path() + links.first()) +
+           kCrLf;
   QString failures;
   QString taken, name, marker;
   for (const QString &sidecar : folder_.Files(QStringLiteral("*.md5"))) {
@@ -252,12 +253,14 @@ QString TImportClaims::settleFile(const QString &name, const TImportLog &log, QS
   QString reason;
   if (folder_.HoldsFile(sidecar) && !log.Lists(name, getFileMd5(HeldPath(name), false), imported, reason)) {
     Release();
-    return QStringLiteral("Das Import-Protokoll konnte nicht gelesen werden: ") + reason + kCrLf;
+    return protocolText(u"Das Import-Protokoll konnte nicht gelesen werden: %1", reason) + kCrLf;
   }
   if (!imported && !identity_.isEmpty() && !sidecarMarked(name)) {
     Release();
-    notes += QStringLiteral("Die Datei ") + input_.Path() + name +
-             QStringLiteral(" ist von einer früheren Programmversion genommen und wird hier nicht importiert.") + kCrLf;
+    notes += protocolText(u"Die Datei %1 ist von einer früheren Programmversion genommen und wird hier nicht "
+                          u"importiert.",
+                          input_.Path() + name) +
+             kCrLf;
     return {};
   }
   const bool settled = imported ? Remove(name, reason) : PutBack(name, reason);
@@ -281,19 +284,21 @@ QString TImportClaims::settleMarked(const QString &entry, const QString &name, c
   QString reason;
   if (!log.Lists(name, getFileMd5(HeldPath(name), false), listed, reason)) {
     Release();
-    return QStringLiteral("Das Import-Protokoll konnte nicht gelesen werden: ") + reason + kCrLf;
+    return protocolText(u"Das Import-Protokoll konnte nicht gelesen werden: %1", reason) + kCrLf;
   }
   if (!listed && !known && !log.KnowsMarker(marker, known, reason)) {
     Release();
-    return QStringLiteral("Das Import-Protokoll konnte nicht gelesen werden: ") + reason + kCrLf;
+    return protocolText(u"Das Import-Protokoll konnte nicht gelesen werden: %1", reason) + kCrLf;
   }
   if (listed || known) {
     const bool settled = listed ? Remove(name, reason) : PutBack(name, reason);
     return settled ? QString() : notSettled(folder_.Path() + entry, reason);
   }
   Release();
-  notes += QStringLiteral("Die Datei ") + input_.Path() + name + QStringLiteral(" wartet auf die Installation ") +
-           marker + QStringLiteral(", die sie importiert hat, und wird hier nicht importiert.") + kCrLf;
+  notes += protocolText(u"Die Datei %1 wartet auf die Installation %2, die sie importiert hat, und wird hier nicht "
+                        u"importiert.",
+                        input_.Path() + name, marker) +
+           kCrLf;
   return {};
 }
 

@@ -16,6 +16,7 @@
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
 #include "platform/date_time_format.h"
+#include "platform/protocol_text.h"
 #include "replication/bookkeeping/installation_upgrade.h"
 
 namespace {
@@ -269,6 +270,6 @@ bool TImportedChanges::writeEntry() {
                       date("change_from") + QStringLiteral(", ") + date("insert_from") + QStringLiteral(", ") +
                       date("ins_date") + QStringLiteral(")");
   if (execSql(connection_, sql, {NewGuidString(), dateText(change_), dateText(insert_), dateText(Now())})) return true;
-  error_ = QStringLiteral("Die verspätet importierten Änderungen konnten nicht vermerkt werden: ") + reconcileText();
+  error_ = protocolText(u"Die verspätet importierten Änderungen konnten nicht vermerkt werden: %1", reconcileText());
   return false;
 }

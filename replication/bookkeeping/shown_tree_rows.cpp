@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/db/db_driver.h"
 #include "replication/bookkeeping/installation_upgrade.h"
+#include "platform/protocol_text.h"
 #include "replication/bookkeeping/own_table_queries.h"
 
 namespace {
@@ -16,8 +17,7 @@ namespace {
 const QString kTable = QStringLiteral("kvd_d1727");
 
 QString failedNote(const QString &code, const QString &reason) {
-  return QStringLiteral("Die Positionen des Teilnehmers ") + code + QStringLiteral(" konnten nicht vermerkt werden: ") +
-         reason;
+  return protocolText(u"Die Positionen des Teilnehmers %1 konnten nicht vermerkt werden: %2", code, reason);
 }
 
 // Dates are kept to the second.

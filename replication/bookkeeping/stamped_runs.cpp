@@ -8,6 +8,7 @@
 #include "data/db_utils.h"
 #include "platform/clock.h"
 #include "platform/db/db_driver.h"
+#include "platform/protocol_text.h"
 #include "replication/bookkeeping/installation_upgrade.h"
 #include "replication/bookkeeping/own_table_queries.h"
 
@@ -65,7 +66,7 @@ bool keepStampedRun(TnmqCustomConnection *connection, const QString &code, const
                         {QStringLiteral("E"), boundDateText(run.exportFrom)},
                         {QStringLiteral("N"), boundDateText(now)}},
                        error)) {
-    error = QStringLiteral("Der Lauf konnte nicht vermerkt werden.\r\n") + error;
+    error = protocolText(u"Der Lauf konnte nicht vermerkt werden.") + QStringLiteral("\r\n") + error;
     return false;
   }
   return true;

@@ -5,6 +5,7 @@
 #include "data/db_utils.h"
 #include "platform/clock.h"
 #include "platform/db/db_driver.h"
+#include "platform/protocol_text.h"
 #include "replication/bookkeeping/installation_upgrade.h"
 #include "replication/bookkeeping/own_table_queries.h"
 
@@ -13,7 +14,7 @@ namespace {
 const QString kTable = QStringLiteral("kvd_d1725");
 
 QString failedNote(const QString &reason) {
-  return QStringLiteral("Der Import der Position konnte nicht vermerkt werden: ") + reason;
+  return protocolText(u"Der Import der Position konnte nicht vermerkt werden: %1", reason);
 }
 
 }  // namespace

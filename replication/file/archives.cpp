@@ -17,6 +17,7 @@
 #include "foundation/progress_dialog.h"
 #include "foundation/temp_folder.h"
 #include "platform/own_folder.h"
+#include "platform/protocol_text.h"
 #include "platform/string_list.h"
 #include "platform/zip_archive.h"
 #include "replication/file/md5_sidecar.h"
@@ -139,8 +140,8 @@ bool packFileWithSidecar(const QString &fileName, QString &error) {
 }
 
 QString packFailureText(const QString &archiveName, const QString &error) {
-  return QStringLiteral("Beim Packen von ") + archiveName + QStringLiteral(" traten Fehler auf.") + kCrLf +
-         QLatin1Char('(') + error + QLatin1Char(')');
+  return protocolText(u"Beim Packen von %1 traten Fehler auf.", archiveName) + kCrLf + QLatin1Char('(') + error +
+         QLatin1Char(')');
 }
 
 TUnpackLimits unpackLimits() {

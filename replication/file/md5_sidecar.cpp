@@ -9,6 +9,7 @@
 #include "foundation/md5_hex.h"
 #include "foundation/message_output.h"
 #include "platform/parallel_deflate.h"
+#include "platform/protocol_text.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ QString md5CheckFailure(const QString &fileName, const QString &shownName, const
   return (QStringLiteral("Die Datei-Überprüfung von \r\n") + shown + QStringLiteral(" mit") +
             QStringLiteral("\r\n") + md5FileName(shown) + QStringLiteral(" ist fehlgeschlagen.") +
             QStringLiteral("\r\n\r\n") +
-            QStringLiteral("Die Datei ist beschädigt. Der Import kann nicht durchgeführt werden."));
+            protocolText(u"Die Datei ist beschädigt. Der Import kann nicht durchgeführt werden."));
 }
 
 QString getFileMd5(const QString &fileName, bool force) {

@@ -3,6 +3,7 @@
 #include "replication/file/transport_file_chunks.h"
 
 #include "platform/crc32.h"
+#include "platform/protocol_text.h"
 
 void TTransportFileChunks::Add(const char *data, qint64 size) {
   while (size > 0) {
@@ -27,5 +28,5 @@ bool TTransportFileChunks::Matches(qint64 offset, const char *data, qint64 size)
 }
 
 QString transportFileChangedText(const QString &shownName) {
-  return QStringLiteral("Die Datei ") + shownName + QStringLiteral(" wurde während ihres Imports verändert.");
+  return protocolText(u"Die Datei %1 wurde während ihres Imports verändert.", shownName);
 }

@@ -4,15 +4,17 @@
 
 #include <algorithm>
 
+#include "platform/protocol_text.h"
+
 int TImportFileBudget::leftMs() const {
   const qint64 spent = spentMs_ + (running_.isValid() ? running_.elapsed() : 0);
   return int(std::max<qint64>(0, budgetMs_ - spent));
 }
 
 QString TImportFileBudget::spentText() const {
-  return QStringLiteral("Die Anweisungen aus den Köpfen der Transportdatei haben zusammen länger gedauert als die "
-                        "%1 Sekunden, die einer Datei zustehen (Einstellung ImportFileTimeout).")
-      .arg(budgetMs_ / 1000);
+  return protocolText(u"Die Anweisungen aus den Köpfen der Transportdatei haben zusammen länger gedauert als die %1 "
+                      u"Sekunden, die einer Datei zustehen (Einstellung ImportFileTimeout).",
+                      QString::number(budgetMs_ / 1000));
 }
 
 bool TImportWhereRows::KeepsRowids(DbConnection &db, const QString &table) {

@@ -43,6 +43,7 @@
 #include "platform/date_time.h"
 #include "platform/exceptions.h"
 #include "platform/fault_point.h"
+#include "platform/protocol_text.h"
 #include "platform/variant.h"
 #include "platform/ui_service.h"
 #include "replication/import/manager_tables.h"
@@ -540,7 +541,7 @@ bool TTransportImporter::nextBlock(bool &more) {
   // All blocks of a file come from one writer: a later block without the
   // magic after a first one with it is damage, not an older format.
   if (!header.isEmpty() && firstVersion_ == 2 && version != 2) {
-    fail(QStringLiteral("Die Datei ist keine gültige Transportdatei."));
+    fail(protocolText(u"Die Datei ist keine gültige Transportdatei."));
     return false;
   }
   if (firstVersion_ == 0) firstVersion_ = version;
@@ -933,8 +934,7 @@ bool TTransportImporter::goesWithRoot(const QString &table, const QString &link,
   const QString code = args_.participant.code.trimmed();
   QString error;
   if (treeRowShownBy(args_.connection, code, table, link, key, latest, goes, error)) return true;
-  fail(QStringLiteral("Die Positionen des Teilnehmers ") + code + QStringLiteral(" konnten nicht gelesen werden: ") +
-       error);
+  fail(protocolText(u"Die Positionen des Teilnehmers %1 konnten nicht gelesen werden: %2", code, error));
   return false;
 }
 
@@ -998,9 +998,9 @@ bool TTransportImporter::carriedDetails(const Block &block, std::optional<QSet<Q
   keys.clear();
   if (budget_.spent()) return budgetSpent();
   if (protocol_)
-    protocol_->AddMessage(QStringLiteral("Die Bedingung der Positionen konnte nicht gelesen werden, keine Position "
-                                         "wird als gelöscht markiert: ") +
-                              (st ? st->lastError().text : db->lastError().text),
+    protocol_->AddMessage(protocolText(u"Die Bedingung der Positionen konnte nicht gelesen werden, keine Position wird "
+                                       u"als gelöscht markiert: %1",
+                                       st ? st->lastError().text : db->lastError().text),
                           0);
   return true;
 }
@@ -1382,7 +1382,7 @@ bool TTransportImporter::appendedBefore(const Block &block, int &rows) {
     int stoppedBlock = 0, stoppedRows = 0;
     QString error;
     if (!args_.logEntry->log->Progress(args_.logEntry->name, args_.logEntry->md5, stoppedBlock, stoppedRows, error)) {
-      fail(QStringLiteral("Das Import-Protokoll konnte nicht gelesen werden: ") + error);
+      fail(protocolText(u"Das Import-Protokoll konnte nicht gelesen werden: %1", error));
       return false;
     }
     stoppedAt_.emplace(stoppedBlock, stoppedRows);
@@ -1392,8 +1392,9 @@ bool TTransportImporter::appendedBefore(const Block &block, int &rows) {
   progressBlock_ = blockNumber_;
   progressRows_ = rows;
   if (rows > 0 && protocol_)
-    protocol_->AddMessage(QStringLiteral("Ein früherer Import dieser Datei hat die ersten ") + QString::number(rows) +
-                              QStringLiteral(" Zeilen dieses Blocks schon angehängt; er wird danach fortgesetzt."),
+    protocol_->AddMessage(protocolText(u"Ein früherer Import dieser Datei hat die ersten %1 Zeilen dieses Blocks schon "
+                                       u"angehängt; er wird danach fortgesetzt.",
+                                       QString::number(rows)),
                           0);
   return true;
 }
@@ -1406,7 +1407,7 @@ QString TTransportImporter::noteProgress() {
   if (args_.logEntry->log->NoteProgress(args_.logEntry->name, args_.logEntry->md5, progressBlock_, progressRows_,
                                         error))
     return QString();
-  return QStringLiteral("Der Stand des Imports konnte nicht im Import-Protokoll vermerkt werden: ") + error;
+  return protocolText(u"Der Stand des Imports konnte nicht im Import-Protokoll vermerkt werden: %1", error);
 }
 
 // The file's end: its last rows commit, with the import log's entry when

@@ -36,6 +36,7 @@
 #include "platform/clock.h"
 #include "platform/dataset/dataset.h"
 #include "platform/scope_exit.h"
+#include "platform/protocol_text.h"
 #include "platform/dataset/field.h"
 #include "replication/file/archives.h"
 #include "replication/checks/definition_statement_check.h"
@@ -212,7 +213,7 @@ class RepliDefRun {
       if (!stepProgress(dialog)) break;
     }
     if (number < lineCount || !result)
-      log(gloCancel() ? QStringLiteral("Abbruch durch Benutzer") : QStringLiteral("Abbruch nach Fehler"));
+      log(gloCancel() ? protocolText(u"Abbruch durch Benutzer") : protocolText(u"Abbruch nach Fehler"));
     if (rep_.OnlineMode && rep_.Online()) rep_.Online()->LogEnd(number >= lineCount && result);
     return result && !gloCancel();
   }
@@ -223,7 +224,7 @@ class RepliDefRun {
     QString error;
     if (importedSinceLastRepli(a_.remoteServer, *a_.lastRepliDate, a_.useInsDate, margin_, imported, error))
       return true;
-    failBox(QStringLiteral("Die verspätet importierten Änderungen konnten nicht gelesen werden: ") + error);
+    failBox(protocolText(u"Die verspätet importierten Änderungen konnten nicht gelesen werden: %1", error));
     return false;
   }
 
@@ -263,7 +264,7 @@ class RepliDefRun {
     try {
       return runLine(lines, number, lineCount);
     } catch (const Exception &e) {
-      const QString text = QStringLiteral("Fehler bei der Transport-Replikation: ") + shown(e.Message());
+      const QString text = protocolText(u"Fehler bei der Transport-Replikation: %1", shown(e.Message()));
       if (rep_.ReportErrors) showError(text);
       else log(text);
       return false;
@@ -339,8 +340,8 @@ class RepliDefRun {
   }
 
   void refuseLine(const QString &fault, const QString &sql) {
-    const QString text = QStringLiteral("Die SQL-Anweisung der Definitionszeile wird nicht ausgeführt: ") + fault +
-                         kCrLf + sql;
+    const QString text =
+        protocolText(u"Die SQL-Anweisung der Definitionszeile wird nicht ausgeführt: %1", fault) + kCrLf + sql;
     if (rep_.ReportErrors) showError(text);
     else log(text);
   }
@@ -456,7 +457,7 @@ class RepliDefRun {
       bool numeric = false;
       mode = modeText.toInt(&numeric);
       if (!numeric) {
-        showError(QStringLiteral("Falscher Importmodus \"") + modeText + QLatin1Char('"'));
+        showError(protocolText(u"Falscher Importmodus \"%1\"", modeText));
         ok = false;
       }
     }
@@ -493,11 +494,10 @@ class RepliDefRun {
         a_.maxFileBytes > 0 ? a_.maxFileBytes : std::min(limits.maxEntryBytes, limits.maxArchiveBytes);
     const QString receiver = a_.receiver.isEmpty() ? QStringLiteral("der Empfänger")
                                                    : QStringLiteral("der Teilnehmer ") + a_.receiver;
-    return QStringLiteral("Der Satz der Tabelle ") + parts.OverflowTable() + QStringLiteral(" mit dem Schlüssel ") +
-           parts.OverflowKey() +
-           QStringLiteral(" ergibt mit dem, was mit ihm gehen muss, allein eine Transportdatei von mehr als ") +
-           transportBoundText(bound) + QStringLiteral("; so große Dateien entpackt ") + receiver +
-           QStringLiteral(" nicht (UnpackMaxEntryMB, UnpackMaxArchiveMB). Der Export wird nicht gesendet.");
+    return protocolText(u"Der Satz der Tabelle %1 mit dem Schlüssel %2 ergibt mit dem, was mit ihm gehen muss, allein "
+                        u"eine Transportdatei von mehr als %3; so große Dateien entpackt %4 nicht (UnpackMaxEntryMB, "
+                        u"UnpackMaxArchiveMB). Der Export wird nicht gesendet.",
+                        parts.OverflowTable(), parts.OverflowKey(), transportBoundText(bound), receiver);
   }
 
   void failBox(const QString &text) {

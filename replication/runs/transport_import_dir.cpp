@@ -24,6 +24,7 @@
 #include "platform/exceptions.h"
 #include "platform/fault_point.h"
 #include "platform/own_folder.h"
+#include "platform/protocol_text.h"
 #include "platform/system_error_text.h"
 #include "platform/ui_service.h"
 #include "platform/writer_temp_files.h"
@@ -93,8 +94,7 @@ class TImportDirRun {
       // another run reading this folder holds or has filed is that run's.
       const TFileDescriptor held = input_.LockFile(archives.at(i));
       if (held.valid() ? !input_.HoldsOpenFile(archives.at(i), held) : errno == EWOULDBLOCK || errno == ENOENT) {
-        repliProtocolText += QStringLiteral("Die Datei ") + archive +
-                             QStringLiteral(" wird von einem anderen Lauf entpackt.") + kCrLf;
+        repliProtocolText += protocolText(u"Die Datei %1 wird von einem anderen Lauf entpackt.", archive) + kCrLf;
         continue;
       }
       // A refused archive stays where it is, with the reason said. Only the
@@ -103,17 +103,17 @@ class TImportDirRun {
       // Read and written through the open folder, never by its name.
       QString reason;
       if (!unzipToFolder(held_, held_ + archives.at(i), false, false, &reason, &input_)) {
-        reportFailure(QStringLiteral("Die Datei ") + archive + QStringLiteral(" konnte nicht nach ") + folder_ +
-                      QStringLiteral(" entpacht werden. Der Import wird abgebrochen.") + kCrLf +
-                      QLatin1Char('(') + reason + QLatin1Char(')'));
+        reportFailure(protocolText(u"Die Datei %1 konnte nicht nach %2 entpacht werden. Der Import wird abgebrochen.",
+                                   archive, folder_) +
+                      kCrLf + QLatin1Char('(') + reason + QLatin1Char(')'));
         return false;
       }
       // An archive left in the folder would be unpacked and imported again
       // by the next run, over changes made since.
       if (!input_.MoveFile(archives.at(i), archive_)) {
-        reportFailure(QStringLiteral("Die Datei ") + archive + QStringLiteral(" konnte nicht nach ") + archive_.Path() +
-                      QStringLiteral(" verschoben werden. Der Import wird abgebrochen.") + kCrLf + QLatin1Char('(') +
-                      systemErrorText(errno) + QLatin1Char(')'));
+        reportFailure(protocolText(u"Die Datei %1 konnte nicht nach %2 verschoben werden. Der Import wird abgebrochen.",
+                                   archive, archive_.Path()) +
+                      kCrLf + QLatin1Char('(') + systemErrorText(errno) + QLatin1Char(')'));
         return false;
       }
       setBar(recordBar_, -1, i + 1);
@@ -129,7 +129,7 @@ class TImportDirRun {
     const QString unsettled = claims_.Recover(log_, waiting);
     repliProtocolText += waiting;
     if (!unsettled.isEmpty()) {
-      reportFailure(claims_.Shown(unsettled) + QStringLiteral("Der Import wird abgebrochen."));
+      reportFailure(claims_.Shown(unsettled) + protocolText(u"Der Import wird abgebrochen."));
       return false;
     }
     removeOrphanSidecars();
@@ -143,8 +143,7 @@ class TImportDirRun {
     bool ok = true;
     for (int done = 0; ok && done < count; ++done) ok = importOne(files.at(done), done + 1, count);
     if (QString reason; !claims_.Close(reason)) {
-      reportFailure(QStringLiteral("Das Verzeichnis ") + folder_ + QStringLiteral("Import/ konnte nicht gelöscht werden (") +
-                    reason + QStringLiteral(")."));
+      reportFailure(protocolText(u"Das Verzeichnis %1Import/ konnte nicht gelöscht werden (%2).", folder_, reason));
       ok = false;
     }
     repliCount = count;
@@ -181,15 +180,16 @@ class TImportDirRun {
     QString reason;
     const TClaim claim = claims_.Lock(name, reason);
     if (claim == TClaim::Elsewhere) {
-      repliProtocolText += QStringLiteral("Die Datei ") + file +
-                           QStringLiteral(" ist von einem anderen Lauf genommen und wird hier nicht importiert.") + kCrLf;
+      repliProtocolText +=
+          protocolText(u"Die Datei %1 ist von einem anderen Lauf genommen und wird hier nicht importiert.", file) + kCrLf;
       showDone(done, count);
       return true;
     }
     if (claim == TClaim::Taken && !input_.HoldsFile(md5FileName(name))) {
       claims_.Release();
-      reportFailure(QStringLiteral("Die Datei ") + file + QStringLiteral(" wird nicht importiert: Die Prüfsummen-Datei ") +
-                    md5FileName(file) + QStringLiteral(" fehlt. Der Import wird abgebrochen."));
+      reportFailure(protocolText(u"Die Datei %1 wird nicht importiert: Die Prüfsummen-Datei %2 fehlt. Der Import wird "
+                                 u"abgebrochen.",
+                                 file, md5FileName(file)));
       return false;
     }
     if (claim == TClaim::Taken && !noteOwner(name, file)) {
@@ -198,9 +198,9 @@ class TImportDirRun {
     }
     if (claim == TClaim::Failed || !claims_.Take(name, reason)) {
       claims_.Release();
-      reportFailure(QStringLiteral("Die Datei ") + file +
-                    QStringLiteral(" kann nicht aus dem Eingangsverzeichnis genommen werden und wird nicht importiert (") +
-                    claims_.Shown(reason) + QStringLiteral("). Der Import wird abgebrochen."));
+      reportFailure(protocolText(u"Die Datei %1 kann nicht aus dem Eingangsverzeichnis genommen werden und wird nicht "
+                                 u"importiert (%2). Der Import wird abgebrochen.",
+                                 file, claims_.Shown(reason)));
       return false;
     }
     faultPoint("import-taken");
@@ -218,9 +218,8 @@ class TImportDirRun {
     faultPoint("import-committed");
     if (!claims_.Holds(name)) return gone(file);
     if (!claims_.Remove(name, reason)) {
-      reportFailure(QStringLiteral("Die Datei ") + file +
-                    QStringLiteral(" konnte nicht gelöscht werden. Der Import wird abgebrochen.") + kCrLf +
-                    QLatin1Char('(') + reason + QLatin1Char(')'));
+      reportFailure(protocolText(u"Die Datei %1 konnte nicht gelöscht werden. Der Import wird abgebrochen.", file) +
+                    kCrLf + QLatin1Char('(') + reason + QLatin1Char(')'));
       return false;
     }
     return unsaved.isEmpty() && !gloCancel();
@@ -236,8 +235,9 @@ class TImportDirRun {
   // The text of a taken file that is no longer where this run put it:
   // someone else moved or removed it during its import.
   QString goneText(const QString &file) const {
-    return QStringLiteral("Die Datei ") + file + QStringLiteral(" ist während ihres Imports aus dem Verzeichnis ") +
-           folder_ + QStringLiteral("Import/ verschwunden. Der Import wird abgebrochen.");
+    return protocolText(u"Die Datei %1 ist während ihres Imports aus dem Verzeichnis %2Import/ verschwunden. Der "
+                        u"Import wird abgebrochen.",
+                        file, folder_);
   }
 
   // Says so; always False: the run stops there.
@@ -254,13 +254,13 @@ class TImportDirRun {
   bool logged(const QString &name, const QString &file, bool &listed) {
     QString error;
     if (!log_.Lists(name, getFileMd5(claims_.HeldPath(name), false), listed, error)) {
-      reportFailure(QStringLiteral("Das Import-Protokoll konnte nicht gelesen werden: ") + error + kCrLf +
-                    QStringLiteral("Die Datei ") + file + QStringLiteral(" wird nicht importiert. Der Import wird abgebrochen."));
+      reportFailure(protocolText(u"Das Import-Protokoll konnte nicht gelesen werden: %1", error) + kCrLf +
+                    protocolText(u"Die Datei %1 wird nicht importiert. Der Import wird abgebrochen.", file));
       return false;
     }
     if (listed)
-      repliProtocolText += QStringLiteral("Die Datei ") + file +
-                           QStringLiteral(" wurde schon importiert und wird nicht noch einmal importiert.") + kCrLf;
+      repliProtocolText +=
+          protocolText(u"Die Datei %1 wurde schon importiert und wird nicht noch einmal importiert.", file) + kCrLf;
     return true;
   }
 
@@ -271,16 +271,16 @@ class TImportDirRun {
   bool noteOwner(const QString &name, const QString &file) {
     QString reason;
     if (!markerNoted_ && !log_.NoteMarker(identity_, reason)) {
-      reportFailure(QStringLiteral("Die Installation ") + identity_ +
-                    QStringLiteral(" konnte nicht im Import-Protokoll vermerkt werden (") + reason +
-                    QStringLiteral("). Der Import wird abgebrochen."));
+      reportFailure(protocolText(u"Die Installation %1 konnte nicht im Import-Protokoll vermerkt werden (%2). Der Import "
+                                 u"wird abgebrochen.",
+                                 identity_, reason));
       return false;
     }
     markerNoted_ = true;
     if (claims_.NoteName(name, log_, reason)) return true;
-    reportFailure(QStringLiteral("Der Name der Datei ") + file +
-                  QStringLiteral(" konnte nicht im Import-Protokoll vermerkt werden (") + reason +
-                  QStringLiteral("). Der Import wird abgebrochen."));
+    reportFailure(protocolText(u"Der Name der Datei %1 konnte nicht im Import-Protokoll vermerkt werden (%2). Der Import "
+                               u"wird abgebrochen.",
+                               file, reason));
     return false;
   }
 
@@ -318,8 +318,9 @@ class TImportDirRun {
     }
     repliProtocolText += claims_.Shown(framedFileText(args.protocolFile, before));
     if (imported && !entry.refusal.isEmpty())
-      unsaved = QStringLiteral("Der Import der Datei ") + file +
-                QStringLiteral(" konnte nicht im Import-Protokoll vermerkt werden. Der Import wird abgebrochen.") +
+      unsaved = protocolText(u"Der Import der Datei %1 konnte nicht im Import-Protokoll vermerkt werden. Der Import wird "
+                             u"abgebrochen.",
+                             file) +
                 kCrLf + QLatin1Char('(') + entry.refusal + QLatin1Char(')');
     return imported;
   }
@@ -328,8 +329,7 @@ class TImportDirRun {
   // stay saved. Always False: the run stops at a failed file.
   bool putBack(const QString &name, const QString &file) {
     if (QString reason; !claims_.PutBack(name, reason))
-      reportFailure(QStringLiteral("Die Datei ") + file + QStringLiteral(" konnte nicht zurückgestellt werden (") +
-                    reason + QStringLiteral(")."));
+      reportFailure(protocolText(u"Die Datei %1 konnte nicht zurückgestellt werden (%2).", file, reason));
     return false;
   }
 
@@ -368,8 +368,7 @@ bool openImportFolders(const QString &inputFolder, TOwnFolder &input, TOwnFolder
     return false;
   }
   ensureDirectoryEx(refused.Path(), false, !nobodyWatches());  // its own box for a person
-  reportFailure(QStringLiteral("Das Verzeichnis ") + refused.Path() +
-                QStringLiteral(" konnte nicht angelegt werden."));
+  reportFailure(protocolText(u"Das Verzeichnis %1 konnte nicht angelegt werden.", refused.Path()));
   return false;
 }
 
@@ -395,9 +394,9 @@ bool transportImportDir(QWidget *form, TnmqCustomConnection *remoteServer,
     return true;
   }
   if (const QString linked = firstLinkedFile(input); !linked.isEmpty()) {
-    reportFailure(QStringLiteral("Die Datei ") + input.Path() + linked +
-                  QStringLiteral(" ist eine symbolische Verknüpfung und wird nicht gelesen. ") +
-                  QStringLiteral("Der Import wird abgebrochen."));
+    reportFailure(protocolText(u"Die Datei %1 ist eine symbolische Verknüpfung und wird nicht gelesen. Der Import wird "
+                               u"abgebrochen.",
+                               input.Path() + linked));
     repliResultText = QStringLiteral("Fehler");
     return false;
   }
