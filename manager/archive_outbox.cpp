@@ -12,24 +12,33 @@
 #include "foundation/file_routines.h"
 #include "foundation/path_routines.h"
 #include "platform/fault_point.h"
+#include "platform/system_error_text.h"
 #include "platform/zip_extract.h"
 #include "replication/bookkeeping/stamped_runs.h"
 #include "replication/file/archives.h"
 
 namespace {
 
-QString copyFailure(const QString &archive, const QString &folder) {
-  return QStringLiteral("Die Datei ") + archive + QStringLiteral(" konnte nicht nach ") + folder +
-         QStringLiteral(" kopiert werden.");
+// The failures name the file and, in brackets, the system's reason (the
+// errno of the step that failed).
+QString withReason(const QString &sentence, int error) {
+  return sentence + QStringLiteral(" (") + systemErrorText(error != 0 ? error : EIO) + QLatin1Char(')');
 }
 
-QString renameFailure(const QString &staged, const QString &finalName) {
-  return QStringLiteral("Die Datei ") + staged + QStringLiteral(" konnte nicht in ") + finalName +
-         QStringLiteral(" umbenannt werden.");
+QString copyFailure(const QString &archive, const QString &folder, int error) {
+  return withReason(QStringLiteral("Die Datei ") + archive + QStringLiteral(" konnte nicht nach ") + folder +
+                        QStringLiteral(" kopiert werden."),
+                    error);
 }
 
-QString deleteFailure(const QString &file) {
-  return QStringLiteral("Die Datei ") + file + QStringLiteral(" konnte nicht gelöscht werden.");
+QString renameFailure(const QString &staged, const QString &finalName, int error) {
+  return withReason(QStringLiteral("Die Datei ") + staged + QStringLiteral(" konnte nicht in ") + finalName +
+                        QStringLiteral(" umbenannt werden."),
+                    error);
+}
+
+QString deleteFailure(const QString &file, int error) {
+  return withReason(QStringLiteral("Die Datei ") + file + QStringLiteral(" konnte nicht gelöscht werden."), error);
 }
 
 // The participant's code as its archive names carry it.
@@ -162,14 +171,17 @@ bool TArchiveOutbox::taken(const QString &finalName) {
 TFileDescriptor TArchiveOutbox::stageOne(const QString &archive) {
   if (taken(archive)) return {};
   const QString staged = StagedName(archive);
+  errno = 0;
   const TFileDescriptor in = source_.ReadFile(archive);
   TFileDescriptor out = in.valid() ? folder_.CreateFile(staged) : TFileDescriptor();
+  int error = errno;
   if (out.valid()) {
     TFileDescriptor lock = folder_.LockEntry(staged);
     if (lock.valid() && copyOpenFile(in.get(), out.get()) == 0 && out.close() == 0) return lock;
+    error = errno;
     folder_.RemoveFile(staged);  // made here, so it goes
   }
-  error_ = copyFailure(source_.Path() + archive, folder_.Path());
+  error_ = copyFailure(source_.Path() + archive, folder_.Path(), error);
   return {};
 }
 
@@ -231,7 +243,7 @@ bool TArchiveOutbox::Publish() {
       return copy.lock.valid() && publishOne(staged, copy.name);
     };
     if (!copy.published && !publishOne(staged, copy.name) && !again()) {
-      error_ = renameFailure(folder_.Path() + staged, folder_.Path() + copy.name);
+      error_ = renameFailure(folder_.Path() + staged, folder_.Path() + copy.name, errno);
       return false;
     }
     staged_.erase(staged_.begin());
@@ -290,8 +302,9 @@ bool TArchiveOutbox::settleFrom(const TOwnFolder &from, const QString &marker, c
     const bool settled = lock.valid() && (publish ? publishOne(name, finalName)
                                                   : folder_.RemoveFile(name) || errno == ENOENT);
     if (!settled) {
-      error = publish ? renameFailure(folder_.Path() + name, folder_.Path() + finalName)
-                      : deleteFailure(folder_.Path() + name);
+      const int reason = lock.valid() ? errno : EIO;
+      error = publish ? renameFailure(folder_.Path() + name, folder_.Path() + finalName, reason)
+                      : deleteFailure(folder_.Path() + name, reason);
       return false;
     }
   }

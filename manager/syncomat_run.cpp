@@ -12,9 +12,11 @@
 #include "foundation/message_output.h"
 #include "foundation/path_routines.h"
 #include "foundation/program_ini.h"
+#include "foundation/prot_file.h"
 #include "foundation/small_text_routines.h"
 #include "foundation/string_routines.h"
 #include "foundation/token_routines.h"
+#include "foundation/txt_file.h"
 #include "manager/installation_identity.h"
 #include "manager/syncomat_core.h"
 #include "manager/syncomat_view.h"
@@ -22,6 +24,7 @@
 #include "platform/exceptions.h"
 #include "platform/fault_point.h"
 #include "platform/own_folder.h"
+#include "platform/system_error_text.h"
 #include "replication/bookkeeping/imported_changes.h"
 #include "replication/bookkeeping/next_export_bound.h"
 #include "replication/bookkeeping/stamped_runs.h"
@@ -106,10 +109,12 @@ void TSyncomatCore::resetRunDisplay() {
 // installation has not yet handed on.
 bool TSyncomatCore::prepareFolders(bool importOn, bool exportOn, bool information, const QString &inputFolder) {
   const auto refuse = [this](const TOwnFolder &folder) {
-    return refuseRun(folder.Fault() == TFolderFault::Link || folder.Fault() == TFolderFault::NotPrivate
-                         ? folder.Refusal()
-                         : QStringLiteral("Das Verzeichnis ") + folder.Path() +
-                               QStringLiteral(" konnte nicht angelegt werden."));
+    if (folder.Fault() == TFolderFault::Link || folder.Fault() == TFolderFault::NotPrivate)
+      return refuseRun(folder.Refusal());
+    // Why, as the system says it (a full disk, no right to write there).
+    const int error = folder.SystemError();
+    return refuseRun(QStringLiteral("Das Verzeichnis ") + folder.Path() + QStringLiteral(" konnte nicht angelegt werden."),
+                     error != 0 ? systemErrorText(error) : QString());
   };
   TOwnFolder input, output, temp, own;
   if (importOn && !input.Open(inputFolder, TFolderMake::All)) return refuse(input);
@@ -158,10 +163,18 @@ bool TSyncomatCore::prepareFolders(bool importOn, bool exportOn, bool informatio
   return true;
 }
 
-bool TSyncomatCore::refuseRun(const QString &text) {
-  showError(text);
-  WriteProtocol(text, QString(), true, QString());
+bool TSyncomatCore::refuseRun(const QString &text, const QString &reason) {
+  showError(reason.isEmpty() ? text : text + QStringLiteral("\r\n") + reason);
+  WriteProtocol(text, reason, true, QString());
   return false;
+}
+
+void TSyncomatCore::runFault(const QString &text) {
+  showError(text);
+  repliProtocolText += text + QStringLiteral("\r\n");
+  QString reason;
+  if (!AppendLogLine(runProtocolFile_, text, &reason))
+    repliProtocolText += protocolFileFault(runProtocolFile_, reason) + QStringLiteral("\r\n");
 }
 
 // The code of the first participant (in the order of the codes) whose
@@ -214,6 +227,7 @@ bool TSyncomatCore::runExport(bool information, TDateTime passTime, const QStrin
   TDateTime lastRepli = dsS1722_.asDateTime(QStringLiteral("last_repli"));
   int queries = 0;
   int number = 0;
+  runProtocolFile_ = repliProtocolFileName(QStringLiteral("REPLI_") + runFileStem(passTime));
   QString pruneError;
   bool result = information || pruneImportedChanges(connection_.get(), pruneError);
   if (!result) repliProtocolText += pruneError + QStringLiteral("\r\n");
@@ -315,8 +329,8 @@ bool TSyncomatCore::packAndCopy(const QStringList &files) {
   setStatus(QStringLiteral("Dateien komprimieren..."));
   const TOwnFolder &runFolder = outbox_.Source();
   if (files.isEmpty() && repliRecordCount > 0) {
-    repliProtocolText += QStringLiteral("Der Export hat ") + QString::number(repliRecordCount) +
-                         QStringLiteral(" Sätze ausgewählt, aber keine Transport-Datei geschrieben.\r\n");
+    runFault(QStringLiteral("Der Export hat ") + QString::number(repliRecordCount) +
+             QStringLiteral(" Sätze ausgewählt, aber keine Transport-Datei geschrieben."));
     return false;
   }
   const int n = int(files.size());
@@ -327,21 +341,19 @@ bool TSyncomatCore::packAndCopy(const QStringList &files) {
     setStatus(QStringLiteral("Dateien komprimieren...%1/%2").arg(i + 1).arg(n));
     const QString &name = files[i];
     if (name.contains(QLatin1Char('/')) || !runFolder.HoldsFile(name)) {
-      repliProtocolText += QStringLiteral("Die Transport-Datei ") + runFolder.Path() + name +
-                           QStringLiteral(" wurde nicht gefunden.\r\n");
+      runFault(QStringLiteral("Die Transport-Datei ") + runFolder.Path() + name + QStringLiteral(" wurde nicht gefunden."));
       return false;
     }
     // A file without its sidecar is never handed on: its reader could not
     // tell a whole file from a cut one.
     if (!runFolder.HoldsFile(md5FileName(name))) {
-      repliProtocolText +=
-          QStringLiteral("Zur Datei ") + runFolder.Path() + name + QStringLiteral(" fehlt die Prüfsummendatei.\r\n");
+      runFault(QStringLiteral("Zur Datei ") + runFolder.Path() + name + QStringLiteral(" fehlt die Prüfsummendatei."));
       return false;
     }
     const QString archive = getFileName(zipFileName(name));
     QString error;
     if (!packFileWithSidecar(runFolder.HeldPath() + name, error)) {
-      showError(packFailureText(runFolder.Path() + archive, runFolder.Shown(error)));
+      runFault(packFailureText(runFolder.Path() + archive, runFolder.Shown(error)));
       return false;
     }
     runFolder.RemoveFile(name);
@@ -352,7 +364,7 @@ bool TSyncomatCore::packAndCopy(const QStringList &files) {
     QCoreApplication::processEvents();
   }
   if (outbox_.Stage(archives)) return true;
-  repliProtocolText += outbox_.Error() + QStringLiteral("\r\n");
+  runFault(outbox_.Error());
   return false;
 }
 

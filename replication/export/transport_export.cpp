@@ -48,6 +48,13 @@ bool useTempPath() {
   return nmqContext() && nmqContext()->GetGloParamBool(QStringLiteral("GloFileIOUseTempPath"), false);
 }
 
+// ": " and why the file did not reach the disk whole, where the system
+// said it.
+QString withReason(const TTxtFile &file) {
+  const QString reason = file.SystemErrorText();
+  return reason.isEmpty() ? QString() : QStringLiteral(": ") + reason;
+}
+
 QString withTrpExtension(const QString &fileName) {
   if (QFileInfo(fileName).suffix().compare(QStringLiteral("TRP"), Qt::CaseInsensitive) == 0)
     return fileName;
@@ -340,6 +347,10 @@ void TransportExportRun::endRows(const TTransportRowWriter &rows) {
 QString TransportExportRun::rowFailure() {
   const QString reported = takeLastExceptionMessage();
   if (!reported.isEmpty()) return reported;
+  // A full disk or a refused write, as the system says it.
+  if (file_->SystemError() != 0)
+    return QStringLiteral("Datei ") + r_.fileName + QStringLiteral(" konnte nicht vollständig geschrieben werden: ") +
+           file_->SystemErrorText();
   const QString ioText = file_->GetErrorText();
   return ioText.isEmpty() ? QStringLiteral("Datei ") + r_.fileName +
                                 QStringLiteral(" konnte nicht erstellt werden")
@@ -393,11 +404,12 @@ QString TransportExportRun::finish() {
   dialog_ = nullptr;
   QString reason;
   if (ownFile_ && !ownFile_->Close())
-    reason = QStringLiteral("Datei ") + r_.fileName + QStringLiteral(" konnte nicht vollständig geschrieben werden");
+    reason = QStringLiteral("Datei ") + r_.fileName + QStringLiteral(" konnte nicht vollständig geschrieben werden") +
+             withReason(*ownFile_);
   ownFile_.reset();
   if (ownProtocol_ && !ownProtocol_->CloseProtocol(r_.reportAtEnd && r_.protocolOption) && reason.isEmpty())
     reason = QStringLiteral("Protokolldatei ") + ownProtocol_->sFileName +
-             QStringLiteral(" konnte nicht vollständig geschrieben werden");
+             QStringLiteral(" konnte nicht vollständig geschrieben werden") + withReason(*ownProtocol_);
   ownProtocol_.reset();
   return reason;
 }
@@ -408,9 +420,10 @@ QString TransportExportRun::deliver() {
   if (r_.openTarget || r_.parts) return {};
   if (!moveFromTempPath(r_.fileName, requestedName_))
     return QStringLiteral("Datei ") + requestedName_ + QStringLiteral(" konnte nicht erstellt werden");
-  if (!writeMd5File(r_.fileName))
+  QString reason;
+  if (!writeMd5File(r_.fileName, &reason))
     return QStringLiteral("Prüfsummen-Datei ") + md5FileName(r_.fileName) +
-           QStringLiteral(" konnte nicht geschrieben werden");
+           QStringLiteral(" konnte nicht geschrieben werden: ") + reason;
   return {};
 }
 
