@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -32,6 +33,7 @@
 #include "foundation/txt_file.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
+#include "platform/system_error_text.h"
 #include "replication/export/dataset_record_source.h"
 #include "replication/export/transport_parts.h"
 #include "replication/export/transport_row_writer.h"
@@ -155,8 +157,8 @@ QString TransportExportRun::openOutput() {
   try {
     if (!OpenTxtFile(ownFile_, r_.fileName, !r_.append, false, r_.append, false, false, false))
       return failed;
-  } catch (const Exception &) {
-    return failed;
+  } catch (const Exception &e) {
+    return e.Message();  // names the file and why
   }
   file_ = ownFile_.get();
   if (r_.withProtocol) openProtocol();
@@ -211,7 +213,8 @@ QString TransportExportRun::writeHeader(int count) {
   const QString header = transportHeaderText(count, sql_, fieldNames_, r_.mode, r_.withProtocol, r_.keyField,
                                              r_.linkField, r_.linkValue);
   const qint64 written = writeTransportBlockHeader(*file_, header);
-  if (written < 0) return QStringLiteral("Datei ") + r_.fileName + QStringLiteral(" konnte nicht erstellt werden");
+  if (written < 0)
+    return QStringLiteral("Datei ") + r_.fileName + QStringLiteral(" konnte nicht erstellt werden") + withReason(*file_);
   if (!r_.parts || r_.parts->Take(written)) return {};
   return headerWithoutRoom(count);
 }
@@ -418,8 +421,10 @@ QString TransportExportRun::finish() {
 // sidecar; a reason when either fails.
 QString TransportExportRun::deliver() {
   if (r_.openTarget || r_.parts) return {};
+  errno = 0;
   if (!moveFromTempPath(r_.fileName, requestedName_))
-    return QStringLiteral("Datei ") + requestedName_ + QStringLiteral(" konnte nicht erstellt werden");
+    return QStringLiteral("Datei ") + requestedName_ + QStringLiteral(" konnte nicht erstellt werden: ") +
+           lastSystemErrorText();
   QString reason;
   if (!writeMd5File(r_.fileName, &reason))
     return QStringLiteral("Prüfsummen-Datei ") + md5FileName(r_.fileName) +
