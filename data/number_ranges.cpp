@@ -29,6 +29,29 @@ QString errorHeader(const QString &table, const QString &field) {
          kCrLf + kCrLf;
 }
 
+QString dataIdSql() {
+  return QStringLiteral("select dat_id ") + kCrLf + QStringLiteral("from ") + owner() + QStringLiteral("kvd_S00");
+}
+
+// Runs sql on the dataset through the connection's provider "p0" and opens
+// it; a failed statement raises.
+void openQuery(TnmqClientDataSet *ds, TnmqCustomConnection *connection, const QString &sql) {
+  ds->Close();
+  ds->SetRemoteServer(connection);
+  ds->SetProviderName(QStringLiteral("p0"));
+  if (!ds->HasAppServer()) ds->SetAppServer(connection->Provider());
+  connection->AddRequestParam(QString(), QString());
+  ds->SetCommandText(ds->DataRequest(Variant(sql)).ToString());
+  ds->Open();
+}
+
+// The fault of rows rows in kvd_S00; empty for one.
+QString dataIdRowsFault(int rows) {
+  if (rows > 1) return QStringLiteral("Fehler: zu viele Datensaetze in Tabelle S00 gefunden.");
+  if (rows < 1) return QStringLiteral("Fehler: kein Datensatz in Tabelle S00 gefunden.");
+  return {};
+}
+
 // A failure that has been shown and ends the draw with its result.
 struct DrawFailure {
   int result;
@@ -87,15 +110,7 @@ class S99Draw {
   }
 
  private:
-  void query(const QString &sql) {
-    ds_->Close();
-    ds_->SetRemoteServer(connection_);
-    ds_->SetProviderName(QStringLiteral("p0"));
-    if (!ds_->HasAppServer()) ds_->SetAppServer(connection_->Provider());
-    connection_->AddRequestParam(QString(), QString());
-    ds_->SetCommandText(ds_->DataRequest(Variant(sql)).ToString());
-    ds_->Open();
-  }
+  void query(const QString &sql) { openQuery(ds_, connection_, sql); }
 
   void readMaxAndDataId() {
     query(QStringLiteral("select max(") + field_ + QStringLiteral(") from ") + owner() + table_);
@@ -103,9 +118,9 @@ class S99Draw {
     max_ = ds_->Fields()[0]->AsString().toInt(&ok);
     if (!ok || max_ < 1000) max_ = 1000;
     useMax_ = true;
-    query(QStringLiteral("select dat_id ") + kCrLf + QStringLiteral("from ") + owner() + QStringLiteral("kvd_S00"));
-    if (ds_->RecordCount() > 1) fail(-1, QStringLiteral("Fehler: zu viele Datensaetze in Tabelle S00 gefunden."));
-    if (ds_->RecordCount() < 1) fail(-1, QStringLiteral("Fehler: kein Datensatz in Tabelle S00 gefunden."));
+    query(dataIdSql());
+    const QString fault = dataIdRowsFault(ds_->RecordCount());
+    if (!fault.isEmpty()) fail(-1, fault);
     dataIdText_ = ds_->FieldByName(QStringLiteral("dat_id"))->AsString();
     dataId_ = dataIdText_.toInt();
   }
@@ -204,5 +219,16 @@ int nextS99(TnmqClientDataSet *dataSet, const QString &table, const QString &fie
   } catch (const Exception &e) {
     showError(errorHeader(name, field) + e.Message());
     throw;
+  }
+}
+
+QString dataIdFault(TnmqCustomConnection *connection) {
+  if (!connection) return QStringLiteral("Fehler: Das Dataset hat keine Verbindung zur Datenbank.");
+  TnmqClientDataSet ds;
+  try {
+    openQuery(&ds, connection, dataIdSql());
+    return dataIdRowsFault(ds.RecordCount());
+  } catch (const Exception &e) {
+    return e.Message();
   }
 }

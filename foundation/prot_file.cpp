@@ -3,6 +3,7 @@
 #include "foundation/prot_file.h"
 
 #include <QFile>
+#include <cerrno>
 
 #include "foundation/date_routines.h"
 #include "foundation/file_names.h"
@@ -12,6 +13,7 @@
 #include "foundation/small_text_routines.h"
 #include "foundation/system_information.h"
 #include "platform/clock.h"
+#include "platform/system_error_text.h"
 
 namespace {
 
@@ -224,6 +226,11 @@ bool OpenProtocol(std::unique_ptr<TProtFile> &protFile, const QString &fileName,
   else
     p.WriteHeader();
   return true;
+}
+
+QString protocolFileFault(const QString &fileName, const QString &reason) {
+  return QStringLiteral("Die Protokolldatei ") + fileName + QStringLiteral(" konnte nicht geschrieben werden: ") +
+         (reason.isEmpty() ? systemErrorText(EIO) : reason);
 }
 
 bool AskOpenProtocolFile(const QString &fileName, bool ask, const QString &text) {

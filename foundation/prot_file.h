@@ -77,6 +77,10 @@ bool OpenProtocol(std::unique_ptr<TProtFile> &protFile, const QString &fileName,
                   const QString &executedBy, const QString &sqlText, bool append,
                   bool detailed);
 
+// The text that says a protocol file could not be written, and why (the
+// system's reason; a general input or output error when none is given).
+QString protocolFileFault(const QString &fileName, const QString &reason);
+
 // With ask, shows the text with the check box "Protokolldatei öffnen" and
 // answers its state (an empty text shows nothing: False); without ask, True.
 // True opens the file in its associated program.

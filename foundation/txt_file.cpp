@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 
 #include "foundation/error_number_text.h"
@@ -16,6 +17,7 @@
 #include "platform/date_time_format.h"
 #include "platform/fault_point.h"
 #include "platform/stream_exceptions.h"
+#include "platform/system_error_text.h"
 #include "foundation/file_errors.h"
 #include "foundation/file_routines.h"
 #include "platform/ui_service.h"
@@ -98,9 +100,10 @@ TTxtFile::~TTxtFile() {
 
 void TTxtFile::loadToMemory(const QString &fileName) {
   QFile file(fileName);
+  errno = 0;
   if (!file.open(QIODevice::ReadOnly))
-    throw EFOpenError(QStringLiteral("Datei ") + fileName +
-                      QStringLiteral(" kann nicht geöffnet werden"));
+    throw EFOpenError(QStringLiteral("Datei ") + fileName + QStringLiteral(" kann nicht geöffnet werden: ") +
+                      systemErrorText(systemErrorOf(file)));
   const QByteArray contents = file.readAll();
   fileBytesRead += contents.size();
   openMemoryCopy(contents, fileName);
@@ -123,15 +126,17 @@ void TTxtFile::openMemoryCopy(const QByteArray &contents, const QString &fileNam
 void TTxtFile::openFile(const QString &fileName, bool CreateNew, bool ReadOnly,
                         bool AppendAtEnd, bool ErrorIfMissing) {
   auto file = std::make_unique<QFile>(fileName);
+  errno = 0;
   if (CreateNew) {
     deleteFileQuiet(fileName);
+    errno = 0;
     if (!file->open(QIODevice::ReadWrite | QIODevice::Truncate))
-      throw EFCreateError(QStringLiteral("Datei ") + fileName +
-                          QStringLiteral(" kann nicht erstellt werden"));
+      throw EFCreateError(QStringLiteral("Datei ") + fileName + QStringLiteral(" kann nicht erstellt werden: ") +
+                          systemErrorText(systemErrorOf(*file)));
   } else if (file->exists()) {
     if (!file->open(ReadOnly ? QIODevice::ReadOnly : QIODevice::ReadWrite))
-      throw EFOpenError(QStringLiteral("Datei ") + fileName +
-                        QStringLiteral(" kann nicht geöffnet werden"));
+      throw EFOpenError(QStringLiteral("Datei ") + fileName + QStringLiteral(" kann nicht geöffnet werden: ") +
+                        systemErrorText(systemErrorOf(*file)));
     if (AppendAtEnd) {
       file->seek(file->size());
       iBytePos = file->size();
@@ -140,8 +145,8 @@ void TTxtFile::openFile(const QString &fileName, bool CreateNew, bool ReadOnly,
     showInfo(QStringLiteral("Die Datei ") + fileName + QStringLiteral(" wurde nicht gefunden."));
     return;
   } else if (!file->open(QIODevice::ReadWrite)) {
-    throw EFCreateError(QStringLiteral("Datei ") + fileName +
-                        QStringLiteral(" kann nicht erstellt werden"));
+    throw EFCreateError(QStringLiteral("Datei ") + fileName + QStringLiteral(" kann nicht erstellt werden: ") +
+                        systemErrorText(systemErrorOf(*file)));
   }
   device_ = std::move(file);
   iErrorCode = takeIoResult();
@@ -167,12 +172,24 @@ void TTxtFile::setNameParts(const QString &fileName) {
 bool TTxtFile::closeDevice() {
   bool ok = !writeFailed_;
   if (device_->isOpen()) {
+    errno = 0;
     device_->close();
     const auto *file = qobject_cast<const QFileDevice *>(device_.get());
-    if (file && file->error() != QFileDevice::NoError) ok = false;
+    if (file && file->error() != QFileDevice::NoError) {
+      noteSystemError();
+      ok = false;
+    }
   }
   return ok;
 }
+
+void TTxtFile::noteSystemError() {
+  if (systemError_ != 0) return;
+  const auto *file = qobject_cast<const QFileDevice *>(device_.get());
+  systemError_ = file ? systemErrorOf(*file) : (errno != 0 ? errno : EIO);
+}
+
+QString TTxtFile::SystemErrorText() const { return systemError_ == 0 ? QString() : systemErrorText(systemError_); }
 
 bool TTxtFile::Close() {
   bool ok = true;
@@ -211,8 +228,10 @@ bool TTxtFile::refuseMemoryWrite() {
 
 qint64 TTxtFile::WriteBytes(const QByteArray &bytes) {
   if (refuseMemoryWrite() || !device_ || !device_->isOpen()) return -1;
+  errno = 0;
   const qint64 written = device_->write(bytes);
   if (written != bytes.size()) {
+    noteSystemError();
     ioResult_ = ioWriteError;
     writeFailed_ = true;
   }
@@ -444,22 +463,33 @@ bool OpenTxtFile(std::unique_ptr<TTxtFile> &F, const QString &fileName, bool Cre
 
 namespace {
 
-bool appendWith(const QString &fileName, const QString &text, bool logLine) {
+// A file that cannot be made says why in its exception's text.
+bool appendWith(const QString &fileName, const QString &text, bool logLine, QString *reason) {
   std::unique_ptr<TTxtFile> file;
-  if (!OpenTxtFile(file, fileName, false, false, true, false, true, false)) return false;
+  try {
+    if (!OpenTxtFile(file, fileName, false, false, true, false, true, false)) {
+      if (reason) *reason = lastSystemErrorText();
+      return false;
+    }
+  } catch (const Exception &e) {
+    if (reason) *reason = e.Message();
+    return false;
+  }
   if (logLine)
     file->WriteLogLine(text);
   else
     file->WriteLine(text);
-  return file->Close();
+  if (file->Close()) return true;
+  if (reason) *reason = file->SystemError() != 0 ? file->SystemErrorText() : systemErrorText(EIO);
+  return false;
 }
 
 }  // namespace
 
-bool AppendTextLine(const QString &fileName, const QString &text) {
-  return appendWith(fileName, text, false);
+bool AppendTextLine(const QString &fileName, const QString &text, QString *reason) {
+  return appendWith(fileName, text, false, reason);
 }
 
-bool AppendLogLine(const QString &fileName, const QString &text) {
-  return appendWith(fileName, text, true);
+bool AppendLogLine(const QString &fileName, const QString &text, QString *reason) {
+  return appendWith(fileName, text, true, reason);
 }

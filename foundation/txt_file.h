@@ -99,6 +99,14 @@ class TTxtFile {
   // passed, also added to iBytePos.
   qint64 Skip(qint64 n);
 
+  // The system's error number (errno: ENOSPC for a full disk) of the first
+  // write, flush or close of the file that failed; 0 while none did. It
+  // stays after Close, so a writer whose Close failed can say why.
+  int SystemError() const { return systemError_; }
+  // That reason as the system words it (systemErrorText); empty while
+  // nothing failed.
+  QString SystemErrorText() const;
+
   // Reads and clears the pending I/O result into iErrorCode; a result above
   // 0 replaces sErrorText. Answers sErrorText.
   QString GetErrorText();
@@ -136,12 +144,16 @@ class TTxtFile {
   qint64 buffered() const { return aheadEnd_ - aheadAt_; }
   int takeIoResult();
   bool closeDevice();
+  // Keeps errno (set by the write or close that just failed) as the
+  // file's system error, once.
+  void noteSystemError();
 
   // The open file or memory copy; none before opening and after Close.
   std::unique_ptr<QIODevice> device_;
   bool memoryCopy_ = false;
   int ioResult_ = 0;
   bool writeFailed_ = false;  // sticky: a write was refused or cut short
+  int systemError_ = 0;
   mutable qint64 knownSize_ = 0;  // the device's size when last asked
   std::function<void(const char *, qint64)> tap_;
   std::function<void(const char *, qint64)> readTap_;
@@ -161,6 +173,7 @@ bool OpenTxtFile(std::unique_ptr<TTxtFile> &F, const QString &fileName, bool Cre
                  bool ReadOnly, bool AppendAtEnd, bool ErrorIfMissing, bool ShowError,
                  bool LoadToMemory);
 // Appends one line / one log line to the file, creating it when missing.
-// False when the file cannot be opened or the line did not reach it whole.
-bool AppendTextLine(const QString &fileName, const QString &text);
-bool AppendLogLine(const QString &fileName, const QString &text);
+// False when the file cannot be opened or the line did not reach it whole;
+// then reason (when given) holds why, as the system says it.
+bool AppendTextLine(const QString &fileName, const QString &text, QString *reason = nullptr);
+bool AppendLogLine(const QString &fileName, const QString &text, QString *reason = nullptr);

@@ -13,22 +13,29 @@
 #include "foundation/path_routines.h"
 #include "platform/fault_point.h"
 #include "platform/protocol_text.h"
+#include "platform/system_error_text.h"
 #include "platform/zip_extract.h"
 #include "replication/bookkeeping/stamped_runs.h"
 #include "replication/file/archives.h"
 
 namespace {
 
-QString copyFailure(const QString &archive, const QString &folder) {
-  return protocolText(u"Die Datei %1 konnte nicht nach %2 kopiert werden.", archive, folder);
+// The failures name the file and, in brackets, the system's reason (the
+// errno of the step that failed).
+QString withReason(const QString &sentence, int error) {
+  return sentence + QStringLiteral(" (") + systemErrorText(error != 0 ? error : EIO) + QLatin1Char(')');
 }
 
-QString renameFailure(const QString &staged, const QString &finalName) {
-  return protocolText(u"Die Datei %1 konnte nicht in %2 umbenannt werden.", staged, finalName);
+QString copyFailure(const QString &archive, const QString &folder, int error) {
+  return withReason(protocolText(u"Die Datei %1 konnte nicht nach %2 kopiert werden.", archive, folder), error);
 }
 
-QString deleteFailure(const QString &file) {
-  return protocolText(u"Die Datei %1 konnte nicht gelöscht werden.", file);
+QString renameFailure(const QString &staged, const QString &finalName, int error) {
+  return withReason(protocolText(u"Die Datei %1 konnte nicht in %2 umbenannt werden.", staged, finalName), error);
+}
+
+QString deleteFailure(const QString &file, int error) {
+  return withReason(protocolText(u"Die Datei %1 konnte nicht gelöscht werden.", file), error);
 }
 
 // The participant's code as its archive names carry it.
@@ -160,14 +167,17 @@ bool TArchiveOutbox::taken(const QString &finalName) {
 TFileDescriptor TArchiveOutbox::stageOne(const QString &archive) {
   if (taken(archive)) return {};
   const QString staged = StagedName(archive);
+  errno = 0;
   const TFileDescriptor in = source_.ReadFile(archive);
   TFileDescriptor out = in.valid() ? folder_.CreateFile(staged) : TFileDescriptor();
+  int error = errno;
   if (out.valid()) {
     TFileDescriptor lock = folder_.LockEntry(staged);
     if (lock.valid() && copyOpenFile(in.get(), out.get()) == 0 && out.close() == 0) return lock;
+    error = errno;
     folder_.RemoveFile(staged);  // made here, so it goes
   }
-  error_ = copyFailure(source_.Path() + archive, folder_.Path());
+  error_ = copyFailure(source_.Path() + archive, folder_.Path(), error);
   return {};
 }
 
@@ -229,7 +239,7 @@ bool TArchiveOutbox::Publish() {
       return copy.lock.valid() && publishOne(staged, copy.name);
     };
     if (!copy.published && !publishOne(staged, copy.name) && !again()) {
-      error_ = renameFailure(folder_.Path() + staged, folder_.Path() + copy.name);
+      error_ = renameFailure(folder_.Path() + staged, folder_.Path() + copy.name, errno);
       return false;
     }
     staged_.erase(staged_.begin());
@@ -286,8 +296,9 @@ bool TArchiveOutbox::settleFrom(const TOwnFolder &from, const QString &marker, c
     const bool settled = lock.valid() && (publish ? publishOne(name, finalName)
                                                   : folder_.RemoveFile(name) || errno == ENOENT);
     if (!settled) {
-      error = publish ? renameFailure(folder_.Path() + name, folder_.Path() + finalName)
-                      : deleteFailure(folder_.Path() + name);
+      const int reason = lock.valid() ? errno : EIO;
+      error = publish ? renameFailure(folder_.Path() + name, folder_.Path() + finalName, reason)
+                      : deleteFailure(folder_.Path() + name, reason);
       return false;
     }
   }

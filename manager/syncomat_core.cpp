@@ -8,6 +8,7 @@
 #include "data/dataset_lookup_routines.h"
 #include "data/db_utils.h"
 #include "data/default_connection.h"
+#include "data/number_ranges.h"
 #include "data/odac_connection.h"
 #include "data/server_procedures.h"
 #include "data/sql_surgery.h"
@@ -45,6 +46,9 @@ TSyncomatCore::TSyncomatCore(QObject *owner) : QObject(owner) {
   setupDatasource(dsD1722_, cdsD1722_, QStringLiteral("D1722"));
   setupDatasource(dsS1711_, cdsS1711_, QStringLiteral("S1711"));
   dsS172201_.nmqStandardFieldParams()->HasFieldSID = true;
+  // The settings row is found whatever its number: one made while the
+  // installation had no data id has none.
+  dsS172201_.nmqStandardFieldParams()->ShowSIDInactive = true;
   dsD1722_.nmqStandardFieldParams()->SetShowDeleted(true);
   dsD1722_.nmqStandardFieldParams()->SetShowInactive(true);
   // Each participant sees the definitions its user may run.
@@ -158,6 +162,12 @@ void TSyncomatCore::frmnmqStdFormForminit(int &result, bool &done) {
   }
   // Before anything is read.
   const TInstallationUpgrade upgrade = upgradeDatabase();
+  // Without its data id the installation draws no numbers: the start says
+  // so once, in its row, and fails. A settings row it makes meanwhile gets
+  // no number (a draw would only say the same again) and is read all the
+  // same.
+  const QString dataId = dataIdFault(connection_.get());
+  dsS172201_.nmqStandardFieldParams()->HasFieldSID = dataId.isEmpty();
   const bool opened = OpenManagerData();
   // The settings just read say whether anyone answers a box.
   QString value;
@@ -192,6 +202,10 @@ void TSyncomatCore::frmnmqStdFormForminit(int &result, bool &done) {
                 debuggerActive() ? nowStr() : QString(), false,
                 QStringLiteral("APP"));
   writeUpgradeRows(upgrade, startRefusal(upgrade));
+  if (!dataId.isEmpty()) {
+    refuseRun(dataId);
+    result = -1;
+  }
   ClearCheckSystemTimeResult();
   if (!CheckSystemTime(connection_.get())) result = -1;
   if (!CheckSystemTimeResult().isEmpty())
@@ -221,8 +235,11 @@ bool TSyncomatCore::OpenManagerData(bool reopen) {
   if (!openDataset(dsS1722_, QStringLiteral("select * from kvd_s1722 order by code"),
                    QStringLiteral("Syncomat - Teilnehmer"), reopen))
     return false;
-  if (!openDataset(dsS172201_, QStringLiteral("select * from kvd_s172201"), QStringLiteral("Syncomat - Optionen"),
-                   reopen))
+  // Where earlier versions left several rows, the one they read comes
+  // first: a numbered one, else the oldest.
+  if (!openDataset(dsS172201_,
+                   QStringLiteral("select * from kvd_s172201 order by case when sid >= 0 then 0 else 1 end, ins_date, id"),
+                   QStringLiteral("Syncomat - Optionen"), reopen))
     return false;
   getparams();
   const bool ok = openDataset(dsD1722_, protocolStatement(), QStringLiteral("Syncomat - Protokoll"), reopen);

@@ -117,6 +117,7 @@ class TSyncomatCore : public QObject {
   QString GetStatusTrimmed() const;
 
   // ---- Protocol and error state ----------------------------------------------------
+  // Appends the row and saves it; False, said, when it was not saved.
   bool WriteProtocol(const QString &bez, const QString &prot, bool error, const QString &code);
   // An exception that left an event handler: unattended it becomes an
   // error row, which makes the run end with exit code 1.
@@ -143,7 +144,8 @@ class TSyncomatCore : public QObject {
   bool PassRunning() const { return passRunning_; }
   int PassesRun() const { return passesRun_; }
   // What the process reports at its end: the last pass succeeded (or none
-  // ran), no run was skipped and no error row was written.
+  // ran), no run was skipped, no error row was written and every row of
+  // the run protocol was saved.
   bool LastPassSucceeded() const { return lastPassSucceeded_; }
   int SkippedRuns() const { return skippedRuns_; }
   int ErrorRows() const { return errorRows_; }
@@ -213,8 +215,15 @@ class TSyncomatCore : public QObject {
   // doRepli's parts.
   bool resolveClient(bool information);
   bool prepareFolders(bool importOn, bool exportOn, bool information, const QString &inputFolder);
-  // Shows the text, writes it as an error row and answers False.
-  bool refuseRun(const QString &text);
+  // Shows the text, writes it as an error row (with reason, the system's,
+  // as its prot) and answers False.
+  bool refuseRun(const QString &text, const QString &reason = QString());
+  // A row of the run protocol that was not saved: text, the database's
+  // reason and the row's prot.
+  void rowNotSaved(const QString &text, const QString &reason, const QString &prot);
+  // A failure of the run's packing or copying: on the error channel, in
+  // the run's protocol text and in its protocol file.
+  void runFault(const QString &text);
   QString outputFolderOwner(const TOwnFolder &input);
   bool runImport(bool information, const QString &inputFolder, const QString &importText);
   bool runExport(bool information, TDateTime passTime, const QString &exportText);
@@ -249,6 +258,8 @@ class TSyncomatCore : public QObject {
   // those of the row the walk returns to.
   bool walkingParticipants_ = false;
   bool runDelivered_ = false;
+  // The protocol file of the running export.
+  QString runProtocolFile_;
   // The lower bound of the run's export, kept with its stamp; 0 when the
   // run exported nothing.
   TDateTime exportFrom_ = 0.0;
@@ -257,6 +268,7 @@ class TSyncomatCore : public QObject {
   int passesRun_ = 0;
   int skippedRuns_ = 0;
   int errorRows_ = 0;
+  int unsavedRows_ = 0;
   TDateTime earliestNextRun_ = 0.0;
   int tickCounter_ = 0;
   int timerInterval_ = 0;

@@ -132,16 +132,16 @@ int syncomatRun() {
     return 2;
   }
   const bool unattended = core.TerminateFlag() || core.getParamBool(QStringLiteral("autostart"));
-  int code = 2;
   if (unattended) {
     answerUnattended();
     runPasses(core);
-    code = core.ExitCode();
   } else {
     QTextStream(stderr) << QStringLiteral(
         "syncomat: Ohne Fenster läuft das Programm nur mit \"terminate\" oder der Einstellung autostart.\n");
   }
   core.frmnmqStdFormClose();
+  // After the last row: one that was not saved counts.
+  int code = unattended ? core.ExitCode() : 2;
   if (!core.frmnmqStdFormDestroy()) code = 1;
   releaseTempWorkFolder();
   return code;

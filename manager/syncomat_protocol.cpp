@@ -2,6 +2,8 @@
 #include "data/apply_updates.h"
 #include "foundation/context.h"
 #include "foundation/message_output.h"
+#include "foundation/prot_file.h"
+#include "foundation/txt_file.h"
 #include "manager/syncomat_core.h"
 #include "manager/syncomat_view.h"
 #include "platform/exceptions.h"
@@ -29,14 +31,29 @@ bool TSyncomatCore::WriteProtocol(const QString &bez, const QString &prot, bool 
       if (!view_) cdsD1722_.EmptyDataSet();
       return true;
     }
-    // Kept pending for the next save; said, so that it is not lost unseen.
-    showError(QStringLiteral("Die Protokollzeile konnte nicht gespeichert werden: ") + bez + QStringLiteral("\r\n") +
-              nmqContext()->GetGloParam(QStringLiteral("GloReconcileText"), QString()));
+    // Kept pending for the next save.
+    rowNotSaved(QStringLiteral("Die Protokollzeile konnte nicht gespeichert werden: ") + bez,
+                nmqContext()->GetGloParam(QStringLiteral("GloReconcileText"), QString()), prot);
     return false;
   } catch (const Exception &e) {
-    showError(e.Message());
+    rowNotSaved(e.Message(), QString(), prot);
     return false;
   }
+}
+
+// Said, so that it is not lost unseen: on the error channel, and with the
+// row's text in the program's protocol file of the day, where one can be
+// written. The process then ends with exit code 1.
+void TSyncomatCore::rowNotSaved(const QString &text, const QString &reason, const QString &prot) {
+  ++unsavedRows_;
+  const QString said = reason.isEmpty() ? text : text + QStringLiteral("\r\n") + reason;
+  showError(said);
+  const QString folder = nmqContext()->GetGloParam(QStringLiteral("GloProtPath"), QString());
+  if (folder.isEmpty()) return;
+  QString file, why;
+  BuildProtocolFileName(QStringLiteral("syncomat"), folder, file);
+  if (!AppendLogLine(file, prot.isEmpty() ? said : said + QStringLiteral("\r\n") + prot, &why))
+    showError(protocolFileFault(file, why));
 }
 
 void TSyncomatCore::SetErrorState() {
@@ -57,5 +74,6 @@ void TSyncomatCore::ReportUnhandled(const Exception &e) {
 }
 
 int TSyncomatCore::ExitCode() const {
-  return (passesRun_ == 0 || lastPassSucceeded_) && skippedRuns_ == 0 && errorRows_ == 0 ? 0 : 1;
+  return (passesRun_ == 0 || lastPassSucceeded_) && skippedRuns_ == 0 && errorRows_ == 0 && unsavedRows_ == 0 ? 0
+                                                                                                              : 1;
 }

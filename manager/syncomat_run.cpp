@@ -12,9 +12,11 @@
 #include "foundation/message_output.h"
 #include "foundation/path_routines.h"
 #include "foundation/program_ini.h"
+#include "foundation/prot_file.h"
 #include "foundation/small_text_routines.h"
 #include "foundation/string_routines.h"
 #include "foundation/token_routines.h"
+#include "foundation/txt_file.h"
 #include "manager/installation_identity.h"
 #include "manager/syncomat_core.h"
 #include "manager/syncomat_view.h"
@@ -23,6 +25,7 @@
 #include "platform/fault_point.h"
 #include "platform/own_folder.h"
 #include "platform/protocol_text.h"
+#include "platform/system_error_text.h"
 #include "replication/bookkeeping/imported_changes.h"
 #include "replication/bookkeeping/next_export_bound.h"
 #include "replication/bookkeeping/stamped_runs.h"
@@ -107,9 +110,12 @@ void TSyncomatCore::resetRunDisplay() {
 // installation has not yet handed on.
 bool TSyncomatCore::prepareFolders(bool importOn, bool exportOn, bool information, const QString &inputFolder) {
   const auto refuse = [this](const TOwnFolder &folder) {
-    return refuseRun(folder.Fault() == TFolderFault::Link || folder.Fault() == TFolderFault::NotPrivate
-                         ? folder.Refusal()
-                         : protocolText(u"Das Verzeichnis %1 konnte nicht angelegt werden.", folder.Path()));
+    if (folder.Fault() == TFolderFault::Link || folder.Fault() == TFolderFault::NotPrivate)
+      return refuseRun(folder.Refusal());
+    // Why, as the system says it (a full disk, no right to write there).
+    const int error = folder.SystemError();
+    return refuseRun(protocolText(u"Das Verzeichnis %1 konnte nicht angelegt werden.", folder.Path()),
+                     error != 0 ? systemErrorText(error) : QString());
   };
   TOwnFolder input, output, temp, own;
   if (importOn && !input.Open(inputFolder, TFolderMake::All)) return refuse(input);
@@ -152,10 +158,18 @@ bool TSyncomatCore::prepareFolders(bool importOn, bool exportOn, bool informatio
   return true;
 }
 
-bool TSyncomatCore::refuseRun(const QString &text) {
-  showError(text);
-  WriteProtocol(text, QString(), true, QString());
+bool TSyncomatCore::refuseRun(const QString &text, const QString &reason) {
+  showError(reason.isEmpty() ? text : text + QStringLiteral("\r\n") + reason);
+  WriteProtocol(text, reason, true, QString());
   return false;
+}
+
+void TSyncomatCore::runFault(const QString &text) {
+  showError(text);
+  repliProtocolText += text + QStringLiteral("\r\n");
+  QString reason;
+  if (!AppendLogLine(runProtocolFile_, text, &reason))
+    repliProtocolText += protocolFileFault(runProtocolFile_, reason) + QStringLiteral("\r\n");
 }
 
 // The code of the first participant (in the order of the codes) whose
@@ -208,6 +222,7 @@ bool TSyncomatCore::runExport(bool information, TDateTime passTime, const QStrin
   TDateTime lastRepli = dsS1722_.asDateTime(QStringLiteral("last_repli"));
   int queries = 0;
   int number = 0;
+  runProtocolFile_ = repliProtocolFileName(QStringLiteral("REPLI_") + runFileStem(passTime));
   // A failed prune keeps more notes than needed, which only widens an
   // export: a row of its own, the export goes on.
   QString pruneError;
@@ -313,9 +328,8 @@ bool TSyncomatCore::packAndCopy(const QStringList &files) {
   setStatus(QStringLiteral("Dateien komprimieren..."));
   const TOwnFolder &runFolder = outbox_.Source();
   if (files.isEmpty() && repliRecordCount > 0) {
-    repliProtocolText += protocolText(u"Der Export hat %1 Sätze ausgewählt, aber keine Transport-Datei geschrieben.",
-                                      QString::number(repliRecordCount)) +
-                         QStringLiteral("\r\n");
+    runFault(protocolText(u"Der Export hat %1 Sätze ausgewählt, aber keine Transport-Datei geschrieben.",
+                          QString::number(repliRecordCount)));
     return false;
   }
   const int n = int(files.size());
@@ -326,21 +340,19 @@ bool TSyncomatCore::packAndCopy(const QStringList &files) {
     setStatus(QStringLiteral("Dateien komprimieren...%1/%2").arg(i + 1).arg(n));
     const QString &name = files[i];
     if (name.contains(QLatin1Char('/')) || !runFolder.HoldsFile(name)) {
-      repliProtocolText +=
-          protocolText(u"Die Transport-Datei %1 wurde nicht gefunden.", runFolder.Path() + name) + QStringLiteral("\r\n");
+      runFault(protocolText(u"Die Transport-Datei %1 wurde nicht gefunden.", runFolder.Path() + name));
       return false;
     }
     // A file without its sidecar is never handed on: its reader could not
     // tell a whole file from a cut one.
     if (!runFolder.HoldsFile(md5FileName(name))) {
-      repliProtocolText +=
-          protocolText(u"Zur Datei %1 fehlt die Prüfsummendatei.", runFolder.Path() + name) + QStringLiteral("\r\n");
+      runFault(protocolText(u"Zur Datei %1 fehlt die Prüfsummendatei.", runFolder.Path() + name));
       return false;
     }
     const QString archive = getFileName(zipFileName(name));
     QString error;
     if (!packFileWithSidecar(runFolder.HeldPath() + name, error)) {
-      showError(packFailureText(runFolder.Path() + archive, runFolder.Shown(error)));
+      runFault(packFailureText(runFolder.Path() + archive, runFolder.Shown(error)));
       return false;
     }
     runFolder.RemoveFile(name);
@@ -351,7 +363,7 @@ bool TSyncomatCore::packAndCopy(const QStringList &files) {
     QCoreApplication::processEvents();
   }
   if (outbox_.Stage(archives)) return true;
-  repliProtocolText += outbox_.Error() + QStringLiteral("\r\n");
+  runFault(outbox_.Error());
   return false;
 }
 

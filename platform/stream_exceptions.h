@@ -5,7 +5,8 @@
 #include "platform/exceptions.h"
 
 NMQ_DECLARE_EXCEPTION(EStreamError, Exception)
-// "Datei <name> kann nicht geöffnet werden"
+// "Datei <name> kann nicht geöffnet werden"; a text file adds a colon and
+// the system's reason
 NMQ_DECLARE_EXCEPTION(EFOpenError, EStreamError)
-// "Datei <name> kann nicht erstellt werden"
+// "Datei <name> kann nicht erstellt werden", the same
 NMQ_DECLARE_EXCEPTION(EFCreateError, EStreamError)

@@ -5,7 +5,16 @@
 
 #include <QString>
 
-// The reason errnoValue stands for, without a closing full stop ("Der
-// Datenträger ist voll"); a number without a text of its own is named with
-// the system's own message.
+class QFileDevice;
+
+// The reason errnoValue stands for, without a closing full stop ("Auf dem
+// Gerät ist kein Speicherplatz mehr verfügbar"); a number without a text of
+// its own is named with the system's own message.
 QString systemErrorText(int errnoValue);
+// The reason of the system call that failed last in this thread (errno);
+// a failure that left no number is an input or output error.
+QString lastSystemErrorText();
+// The error number of the last operation of file that failed, read from
+// Qt's text for it (which names errno); errno where the text names none,
+// an input or output error where that is 0. Call right after the failure.
+int systemErrorOf(const QFileDevice &file);

@@ -7,10 +7,17 @@
 #include <QFileInfo>
 
 #include "platform/parallel_deflate.h"
+#include "platform/system_error_text.h"
 
 namespace {
 
-QString zipErrorText(zip_error_t *error) { return QString::fromLocal8Bit(zip_error_strerror(error)); }
+// A failure of the system (a full disk, a refused write) in the system's
+// words; libzip's own otherwise.
+QString zipErrorText(zip_error_t *error) {
+  if (zip_error_system_type(error) == ZIP_ET_SYS && zip_error_code_system(error) != 0)
+    return systemErrorText(zip_error_code_system(error));
+  return QString::fromLocal8Bit(zip_error_strerror(error));
+}
 
 QString archiveErrorText(zip_t *archive) { return zipErrorText(zip_get_error(archive)); }
 

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -32,6 +33,7 @@
 #include "foundation/txt_file.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
+#include "platform/system_error_text.h"
 #include "replication/export/dataset_record_source.h"
 #include "replication/export/transport_parts.h"
 #include "replication/export/transport_row_writer.h"
@@ -46,6 +48,13 @@ const QString cancelReason = QStringLiteral("Abbruch durch Benutzer");
 
 bool useTempPath() {
   return nmqContext() && nmqContext()->GetGloParamBool(QStringLiteral("GloFileIOUseTempPath"), false);
+}
+
+// ": " and why the file did not reach the disk whole, where the system
+// said it.
+QString withReason(const TTxtFile &file) {
+  const QString reason = file.SystemErrorText();
+  return reason.isEmpty() ? QString() : QStringLiteral(": ") + reason;
 }
 
 QString withTrpExtension(const QString &fileName) {
@@ -148,8 +157,8 @@ QString TransportExportRun::openOutput() {
   try {
     if (!OpenTxtFile(ownFile_, r_.fileName, !r_.append, false, r_.append, false, false, false))
       return failed;
-  } catch (const Exception &) {
-    return failed;
+  } catch (const Exception &e) {
+    return e.Message();  // names the file and why
   }
   file_ = ownFile_.get();
   if (r_.withProtocol) openProtocol();
@@ -204,7 +213,8 @@ QString TransportExportRun::writeHeader(int count) {
   const QString header = transportHeaderText(count, sql_, fieldNames_, r_.mode, r_.withProtocol, r_.keyField,
                                              r_.linkField, r_.linkValue);
   const qint64 written = writeTransportBlockHeader(*file_, header);
-  if (written < 0) return QStringLiteral("Datei ") + r_.fileName + QStringLiteral(" konnte nicht erstellt werden");
+  if (written < 0)
+    return QStringLiteral("Datei ") + r_.fileName + QStringLiteral(" konnte nicht erstellt werden") + withReason(*file_);
   if (!r_.parts || r_.parts->Take(written)) return {};
   return headerWithoutRoom(count);
 }
@@ -340,6 +350,10 @@ void TransportExportRun::endRows(const TTransportRowWriter &rows) {
 QString TransportExportRun::rowFailure() {
   const QString reported = takeLastExceptionMessage();
   if (!reported.isEmpty()) return reported;
+  // A full disk or a refused write, as the system says it.
+  if (file_->SystemError() != 0)
+    return QStringLiteral("Datei ") + r_.fileName + QStringLiteral(" konnte nicht vollständig geschrieben werden: ") +
+           file_->SystemErrorText();
   const QString ioText = file_->GetErrorText();
   return ioText.isEmpty() ? QStringLiteral("Datei ") + r_.fileName +
                                 QStringLiteral(" konnte nicht erstellt werden")
@@ -393,11 +407,12 @@ QString TransportExportRun::finish() {
   dialog_ = nullptr;
   QString reason;
   if (ownFile_ && !ownFile_->Close())
-    reason = QStringLiteral("Datei ") + r_.fileName + QStringLiteral(" konnte nicht vollständig geschrieben werden");
+    reason = QStringLiteral("Datei ") + r_.fileName + QStringLiteral(" konnte nicht vollständig geschrieben werden") +
+             withReason(*ownFile_);
   ownFile_.reset();
   if (ownProtocol_ && !ownProtocol_->CloseProtocol(r_.reportAtEnd && r_.protocolOption) && reason.isEmpty())
     reason = QStringLiteral("Protokolldatei ") + ownProtocol_->sFileName +
-             QStringLiteral(" konnte nicht vollständig geschrieben werden");
+             QStringLiteral(" konnte nicht vollständig geschrieben werden") + withReason(*ownProtocol_);
   ownProtocol_.reset();
   return reason;
 }
@@ -406,11 +421,14 @@ QString TransportExportRun::finish() {
 // sidecar; a reason when either fails.
 QString TransportExportRun::deliver() {
   if (r_.openTarget || r_.parts) return {};
+  errno = 0;
   if (!moveFromTempPath(r_.fileName, requestedName_))
-    return QStringLiteral("Datei ") + requestedName_ + QStringLiteral(" konnte nicht erstellt werden");
-  if (!writeMd5File(r_.fileName))
+    return QStringLiteral("Datei ") + requestedName_ + QStringLiteral(" konnte nicht erstellt werden: ") +
+           lastSystemErrorText();
+  QString reason;
+  if (!writeMd5File(r_.fileName, &reason))
     return QStringLiteral("Prüfsummen-Datei ") + md5FileName(r_.fileName) +
-           QStringLiteral(" konnte nicht geschrieben werden");
+           QStringLiteral(" konnte nicht geschrieben werden: ") + reason;
   return {};
 }
 

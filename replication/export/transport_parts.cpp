@@ -4,11 +4,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 
 #include "foundation/file_routines.h"
 #include "foundation/txt_file.h"
 #include "platform/fault_point.h"
 #include "platform/parallel_deflate.h"
+#include "platform/system_error_text.h"
 #include "replication/export/transport_export.h"
 #include "replication/file/md5_sidecar.h"
 
@@ -20,6 +22,11 @@ constexpr qint64 kCountOffset = 30;
 
 QString notCreated(const QString &file) {
   return QStringLiteral("Datei ") + file + QStringLiteral(" konnte nicht erstellt werden");
+}
+
+// The file's name and the system's reason (a full disk, a refused write).
+QString notWritten(const QString &file, const QString &reason) {
+  return QStringLiteral("Datei ") + file + QStringLiteral(" konnte nicht vollständig geschrieben werden: ") + reason;
 }
 
 // A block's count as intToStr10 writes it.
@@ -163,15 +170,19 @@ bool TTransportParts::streamTakesPatches(qint64 truncateAt) {
 bool TTransportParts::closePart(qint64 truncateAt, bool last, QString &error) {
   const QString shown = ShownName();
   const bool closed = file_->Close();
+  const QString unclosed = file_->SystemErrorText();
   file_.reset();
   // A file changed after it was written, where its stream cannot follow,
   // is packed from what it holds.
   const bool changed = truncateAt >= 0 || !patches_.empty();
   const bool streamValid = closed && streamTakesPatches(truncateAt);
+  errno = 0;
   const bool whole = closed && (!changed || rewrite(truncateAt));
   patches_.clear();
   if (!whole) {
-    error = QStringLiteral("Datei ") + shown + QStringLiteral(" konnte nicht vollständig geschrieben werden");
+    // Why, as the system says it: the write or close that failed, else the
+    // rewrite.
+    error = notWritten(shown, closed || unclosed.isEmpty() ? lastSystemErrorText() : unclosed);
     return false;
   }
   if (!last) cut_ = true;  // from now on every file of the line carries its number
@@ -180,12 +191,13 @@ bool TTransportParts::closePart(qint64 truncateAt, bool last, QString &error) {
 
 bool TTransportParts::deliver(const QString &finalName, bool streamValid, QString &error) {
   QString delivered = working_;
+  errno = 0;
   const bool moved = moveFromTempPath(delivered, requested_);
   if (moved && requested_ != finalName && !renameFile(requested_, finalName)) delivered.clear();
   else if (moved) delivered = finalName;
   const QString shown = shown_ ? shown_(finalName) : finalName;
   if (!moved || delivered.isEmpty()) {
-    error = notCreated(shown);
+    error = notCreated(shown) + QStringLiteral(": ") + lastSystemErrorText();
     return false;
   }
   // The working copy in the temporary folder goes once it is delivered.
@@ -198,9 +210,10 @@ bool TTransportParts::deliver(const QString &finalName, bool streamValid, QStrin
   if (streamValid) keepDeflatedStream(delivered, std::move(deflate_));
   deflate_.reset();
   faultPoint("export-sidecar");
-  if (!writeMd5File(delivered)) {
+  QString reason;
+  if (!writeMd5File(delivered, &reason)) {
     error = QStringLiteral("Prüfsummen-Datei ") + md5FileName(shown) +
-            QStringLiteral(" konnte nicht geschrieben werden");
+            QStringLiteral(" konnte nicht geschrieben werden: ") + reason;
     return false;
   }
   faultPoint("export-done");

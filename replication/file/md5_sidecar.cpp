@@ -5,11 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
 
 #include "foundation/md5_hex.h"
 #include "foundation/message_output.h"
 #include "platform/parallel_deflate.h"
 #include "platform/protocol_text.h"
+#include "platform/system_error_text.h"
 
 namespace {
 
@@ -22,10 +24,13 @@ QString readableFileMd5(const QString &fileName) {
   return Md5FileHex(fileName);
 }
 
-bool writeWhole(const QString &fileName, const QByteArray &bytes) {
+// False with the system's reason.
+bool writeWhole(const QString &fileName, const QByteArray &bytes, QString &reason) {
   QSaveFile file(fileName);  // temporary name, synced to disk, renamed on commit
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  return file.write(bytes) == bytes.size() && file.commit();
+  errno = 0;
+  if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) return true;
+  reason = systemErrorText(systemErrorOf(file));
+  return false;
 }
 
 }  // namespace
@@ -37,14 +42,17 @@ QString md5FileName(const QString &fileName) {
   return name + QStringLiteral(".md5");
 }
 
-bool writeMd5File(const QString &fileName) {
+bool writeMd5File(const QString &fileName, QString *reason) {
   const QString sidecar = md5FileName(fileName);
   // A file written through a deflate stream that is kept for it, unchanged
   // since, was summed while it was written; any other is read.
   QString digest = keptStreamMd5(fileName);
+  errno = 0;
   if (digest.isEmpty()) digest = readableFileMd5(fileName);
-  if (!digest.isEmpty() && writeWhole(sidecar, digest.toLatin1())) return true;
+  QString why = digest.isEmpty() ? lastSystemErrorText() : QString();
+  if (!digest.isEmpty() && writeWhole(sidecar, digest.toLatin1(), why)) return true;
   QFile::remove(sidecar);
+  if (reason) *reason = why;
   return false;
 }
 

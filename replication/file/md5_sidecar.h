@@ -17,8 +17,9 @@ QString md5FileName(const QString &fileName);
 // Writes the file's MD5 into its sidecar under a temporary name, flushed
 // and renamed over an old one. False when the file cannot be read or the
 // sidecar not written; then no sidecar is left (an old one is removed, as
-// it no longer speaks for the file).
-bool writeMd5File(const QString &fileName);
+// it no longer speaks for the file) and reason (when given) holds why, as
+// the system says it.
+bool writeMd5File(const QString &fileName, QString *reason = nullptr);
 // True when there is no sidecar or it holds exactly the file's MD5;
 // otherwise the error box "Die Datei-Überprüfung von ..." and False.
 bool checkMd5File(const QString &fileName);

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <cerrno>
 #include <QFile>
 #include <QFileInfo>
 #include <memory>
@@ -37,6 +38,7 @@
 #include "platform/dataset/dataset.h"
 #include "platform/scope_exit.h"
 #include "platform/protocol_text.h"
+#include "platform/system_error_text.h"
 #include "platform/dataset/field.h"
 #include "replication/file/archives.h"
 #include "replication/checks/definition_statement_check.h"
@@ -140,11 +142,15 @@ class RepliDefRun {
         result = lineCount == 0 || runLines(lines.get(), bez, lineCount);
       }
     }
+    // Lines lost with the protocol file fail the run: they stay in its
+    // protocol text, after what the file holds.
+    if (!unwritten_.isEmpty()) result = false;
     repliCount = lineCount;
     repliResultText = QString::number(lineCount) +
                       (result ? QStringLiteral(" Export-Abfragen, Ok") : QStringLiteral(" Export-Abfragen, Fehler"));
     if (!rep_.OnlineMode && QFileInfo::exists(rep_.ProtocolFileName))
       repliProtocolText += framedFileText(rep_.ProtocolFileName);
+    if (!unwritten_.isEmpty()) repliProtocolText += unwritten_.join(kCrLf) + kCrLf;
     return result;
   }
 
@@ -175,8 +181,23 @@ class RepliDefRun {
     return text;
   }
 
-  void log(const QString &text) { AppendLogLine(rep_.ProtocolFileName, text); }
-  void line(const QString &text) { AppendTextLine(rep_.ProtocolFileName, text); }
+  void log(const QString &text) { append(text, true); }
+  void line(const QString &text) { append(text, false); }
+
+  // A line of the run's protocol file. One the file does not take is kept
+  // for the run's protocol text; the first says why, also on the error
+  // channel.
+  void append(const QString &text, bool logLine) {
+    const QString &file = rep_.ProtocolFileName;
+    QString reason;
+    if (logLine ? AppendLogLine(file, text, &reason) : AppendTextLine(file, text, &reason)) return;
+    if (unwritten_.isEmpty()) {
+      const QString fault = protocolFileFault(file, reason);
+      showError(fault);
+      unwritten_ << fault;
+    }
+    unwritten_ << (logLine ? QStringLiteral("--> ") + nowStr() + QLatin1Char(' ') + text : text);
+  }
 
   bool runLines(TnmqDatasource *lines, const QString &bez, int lineCount) {
     if (validDate(*a_.lastRepliDate) == 0.0) *a_.lastRepliDate = EncodeDate(1800, 1, 1);
@@ -448,8 +469,12 @@ class RepliDefRun {
     QString protName;
     BuildProtocolFileName(file, gloParamStr(QStringLiteral("GloProtPath")), protName);
     std::unique_ptr<TProtFile> prot;
-    OpenProtocol(prot, protName, QStringLiteral("Transport-Export"), comment, parts.ShownName(),
-                 gloParamStr(QStringLiteral("GloUserCaption")), sql, false, last);
+    errno = 0;
+    if (!OpenProtocol(prot, protName, QStringLiteral("Transport-Export"), comment, parts.ShownName(),
+                      gloParamStr(QStringLiteral("GloUserCaption")), sql, false, last)) {
+      failBox(protocolFileFault(protName, lastSystemErrorText()));
+      return false;
+    }
     bool ok = true;
     int mode = 8;
     const QString modeText = lineParam(params, QStringLiteral("ImportMode"), QString());
@@ -464,15 +489,22 @@ class RepliDefRun {
     if (ok) {
       rep_.Parts = &parts;
       rep_.Protocol = prot.get();
+      setGloError(QString());
       ok = rep_.transportExportReplica(ds, file, QString(), comment, true, true, last, false, mode, nullptr);
       rep_.Parts = nullptr;
       rep_.Protocol = nullptr;
       if (gloCancel()) ok = false;
+      // Why a row could not be written (a full disk, say), as the export
+      // left it.
       if (parts.Overflowed()) failBox(overflowText(parts));
+      else if (!ok && !gloCancel() && !gloError().isEmpty()) failBox(shown(gloError()));
     }
-    if (prot && !prot->CloseProtocol(false)) ok = false;
+    if (!prot->CloseProtocol(false)) {
+      failBox(protocolFileFault(prot->sFileName, prot->SystemErrorText()));
+      ok = false;
+    }
     if (ok && !parts.Finish(error)) {
-      log(error);
+      failBox(error);
       ok = false;
     }
     if (ok && a_.writtenFiles) *a_.writtenFiles << parts.Names();
@@ -507,6 +539,7 @@ class RepliDefRun {
 
   Args a_;
   TTransReplica &rep_;
+  QStringList unwritten_;  // what the run's protocol file did not take
   bool mssql_ = false;
   const int margin_ = exportDateMarginMinutes();
   TDateTime from_ = 0.0;  // the lower bound of the date restriction

@@ -86,8 +86,8 @@ TEST_F(ArchiveOutbox, NothingGoesThroughALinkInTheOutputFolder) {
     const char *target;
     const char *error;  // after "Die Datei <root>"
   } cases[] = {
-      {"a.zip.a1.part", "keep.zip", "temp/a1/a.zip konnte nicht nach %1out/ kopiert werden."},
-      {"a.zip.a1.part", "new.zip", "temp/a1/a.zip konnte nicht nach %1out/ kopiert werden."},
+      {"a.zip.a1.part", "keep.zip", "temp/a1/a.zip konnte nicht nach %1out/ kopiert werden. (Der Name ist schon vergeben)"},
+      {"a.zip.a1.part", "new.zip", "temp/a1/a.zip konnte nicht nach %1out/ kopiert werden. (Der Name ist schon vergeben)"},
       {"a.zip", "new.zip", "out/a.zip ist im Ausgangsverzeichnis schon vorhanden."},
   };
   for (const auto &c : cases) {
@@ -197,7 +197,8 @@ TEST_F(ArchiveOutbox, AStampedCopyThatCannotBePublishedIsNamed) {
   const TDateTime stamp = EncodeDate(2024, 3, 7) + EncodeTime(14, 5, 9, 0);
   EXPECT_FALSE(outbox.Settle(QStringLiteral("K01"), stamp, {{stamp, QStringLiteral("a1")}}, error));
   EXPECT_EQ(error, QStringLiteral("Die Datei ") + root + "out/" + outbox.StagedName(stamped) +
-                       QStringLiteral(" konnte nicht in ") + root + "out/" + stamped + QStringLiteral(" umbenannt werden."));
+                       QStringLiteral(" konnte nicht in ") + root + "out/" + stamped +
+                       QStringLiteral(" umbenannt werden. (Der Name ist schon vergeben)"));
 }
 
 // Publishing stages a copy that went again from the run's folder, before
@@ -223,7 +224,7 @@ TEST_F(ArchiveOutbox, AVanishedCopyIsStagedAgainOrNothingIsPublished) {
   ASSERT_TRUE(QFile::remove(root + QStringLiteral("temp/a1/b.zip")));
   EXPECT_FALSE(outbox.Publish());
   EXPECT_EQ(outbox.Error(), QStringLiteral("Die Datei ") + root + QStringLiteral("temp/a1/b.zip konnte nicht nach ") + root +
-                                QStringLiteral("out/ kopiert werden."));
+                                QStringLiteral("out/ kopiert werden. (Die Datei oder das Verzeichnis wurde nicht gefunden)"));
   EXPECT_EQ(files(QStringLiteral("out")), QStringList{"a.zip.a1.part"});
   outbox.Discard();
   EXPECT_EQ(files(QStringLiteral("out")), QStringList());

@@ -58,7 +58,9 @@ TEST_F(ManagerPasses, APassStopsAtTheFirstFailedRunAndKeepsWhatRan) {
   EXPECT_FALSE(core->LastPassSucceeded());
   EXPECT_EQ(core->ExitCode(), 1);
   EXPECT_TRUE(boxes().contains(QStringLiteral("Das Verzeichnis ") + root +
-                               QStringLiteral("datei/in/ konnte nicht angelegt werden.")));
+                               QStringLiteral("datei/in/ konnte nicht angelegt werden.\r\n"
+                                              "Ein Teil des Pfades ist kein Verzeichnis")))
+      << boxes().join(u'\n').toStdString();
   EXPECT_EQ(view.locks, (QList<bool>{true, false, true, false}));
 }
 

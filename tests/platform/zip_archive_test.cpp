@@ -435,7 +435,7 @@ TEST(ZipExtractTest, AWriteThatFailsSaysWhy) {
   const struct {
     int number;
     const char *text;
-  } texts[] = {{ENOSPC, "Der Datenträger ist voll"},
+  } texts[] = {{ENOSPC, "Auf dem Gerät ist kein Speicherplatz mehr verfügbar"},
                {EDQUOT, "Das Speicherkontingent auf dem Datenträger ist erschöpft"},
                {EACCES, "Keine Berechtigung"},
                {EROFS, "Der Datenträger ist schreibgeschützt"}};

@@ -322,7 +322,8 @@ TEST_P(TransportExportAppend, AFileThatDoesNotReachTheDiskFailsTheExport) {
   }
   EXPECT_EQ(gloError(), QStringLiteral("Der Export konnte nicht durchgeführt werden.\r\n(Datei ") +
                             (GetParam() ? path(QStringLiteral("tmp/full.TRP")) : name) +
-                            QStringLiteral(" konnte nicht vollständig geschrieben werden)"));
+                            QStringLiteral(" konnte nicht vollständig geschrieben werden: Die Datei überschreitet "
+                                           "die zulässige Größe)"));
   EXPECT_FALSE(QFileInfo::exists(name));
   EXPECT_FALSE(QFileInfo::exists(md5FileName(name)));
 
@@ -339,8 +340,8 @@ TEST_P(TransportExportAppend, AFileThatDoesNotReachTheDiskFailsTheExport) {
   EXPECT_TRUE(QDir(path(QStringLiteral("tmp"))).isEmpty());
 }
 
-// A sidecar that cannot be written fails the export, and the file without
-// it goes.
+// A sidecar that cannot be written fails the export, saying why, and the
+// file without it goes.
 TEST_P(TransportExportAppend, ASidecarThatCannotBeWrittenFailsTheExport) {
   useTempPath(GetParam());
   request(allRows);
@@ -348,7 +349,8 @@ TEST_P(TransportExportAppend, ASidecarThatCannotBeWrittenFailsTheExport) {
   ASSERT_TRUE(QDir().mkpath(md5FileName(name)));  // a folder where the sidecar belongs
   EXPECT_FALSE(exportTo(name, false));
   EXPECT_EQ(gloError(), QStringLiteral("Der Export konnte nicht durchgeführt werden.\r\n(Prüfsummen-Datei ") +
-                            md5FileName(name) + QStringLiteral(" konnte nicht geschrieben werden)"));
+                            md5FileName(name) +
+                            QStringLiteral(" konnte nicht geschrieben werden: Der Name bezeichnet ein Verzeichnis)"));
   EXPECT_FALSE(QFileInfo::exists(name));
 }
 
