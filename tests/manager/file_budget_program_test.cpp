@@ -60,8 +60,11 @@ class FileBudgetProgram : public ProgramTest {
     ASSERT_TRUE(writeMd5File(file));
   }
 
-  QStringList waiting() const {
-    return QDir(path(QStringLiteral("in"))).entryList({QStringLiteral("*.trp")}, QDir::Files, QDir::Name);
+  std::string waiting() const {
+    return QDir(path(QStringLiteral("in")))
+        .entryList({QStringLiteral("*.trp")}, QDir::Files, QDir::Name)
+        .join(QLatin1Char('|'))
+        .toStdString();
   }
 
   int rows() { return query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d30")).toInt(); }
@@ -80,14 +83,14 @@ TEST_F(FileBudgetProgram, AFileOfSlowRowsStopsWithinItsBudgetOnEitherRoad) {
     output.clear();
     EXPECT_EQ(runProgram(QStringLiteral("client")), 1) << output.data();
     EXPECT_EQ(errorRows(QStringLiteral("client")).size(), errorsBefore + 1) << output.data();
-    EXPECT_EQ(rowTexts(QStringLiteral("client"),
-                       QStringLiteral("select count(*) from kvd_d1722 where code = 'FEHLER' and prot like "
-                                      "'%Der Import der Transportdatei hat länger gedauert als die %1 Sekunden, die "
-                                      "einer Datei zustehen (Einstellung ImportFileTimeout).%'")
-                           .arg(3 * testSlowdown())),
-              QStringList{QString::number(mode == 3 ? 1 : 2)})
+    EXPECT_EQ(query(QStringLiteral("client"),
+                    QStringLiteral("select count(*) from kvd_d1722 where code = 'FEHLER' and prot like "
+                                   "'%Der Import der Transportdatei hat länger gedauert als die %1 Sekunden, die "
+                                   "einer Datei zustehen (Einstellung ImportFileTimeout).%'")
+                        .arg(3 * testSlowdown())),
+              QString::number(mode == 3 ? 1 : 2))
         << output.data();
-    EXPECT_EQ(waiting(), QStringList{kFile});
+    EXPECT_EQ(waiting(), kFile.toStdString());
     EXPECT_LT(rows(), kRows);
   }
 }
@@ -99,8 +102,8 @@ TEST_F(FileBudgetProgram, ABlockWhoseRowsEachFitTheStatementBudgetGoesInByTheMer
   writeOptions(1, 300);
   dropSlowRows(8, kRows, 30000, 1000);
   EXPECT_EQ(runProgram(QStringLiteral("client")), 0) << output.data();
-  EXPECT_EQ(errorRows(QStringLiteral("client")), QStringList()) << output.data();
-  EXPECT_EQ(waiting(), QStringList());
+  EXPECT_EQ(errorRows(QStringLiteral("client")).join(QLatin1Char('|')).toStdString(), "") << output.data();
+  EXPECT_EQ(waiting(), "");
   EXPECT_EQ(rows(), kRows);
   EXPECT_EQ(query(QStringLiteral("client"),
                   QStringLiteral("select count(*) from kvd_d91 where code = 'TRANSIMP_OK' and info_1 = '%1'")
