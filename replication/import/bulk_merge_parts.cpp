@@ -18,7 +18,7 @@ constexpr qint64 kFewestRows = 100;
 
 }  // namespace
 
-TBulkMergeParts::TBulkMergeParts(DbConnection &db, const QString &tempTable) {
+TBulkMergeParts::TBulkMergeParts(DbConnection &db, const QString &tempTable) : fewest_(kFewestRows) {
   std::unique_ptr<DbStatement> st = db.prepare(QStringLiteral("SELECT min(rowid), max(rowid) FROM ") + tempTable);
   if (!st || !st->execute() || !st->next() || st->value(0).isNull()) return;
   next_ = st->value(0).toInt();
@@ -27,17 +27,35 @@ TBulkMergeParts::TBulkMergeParts(DbConnection &db, const QString &tempTable) {
 
 bool TBulkMergeParts::next(QString &rows) {
   if (next_ > last_) return false;
-  if (size_ == 0) {
-    size_ = kFewestRows;
+  if (again_) {
+    size_ = 1;
+    again_ = false;
+  } else if (size_ == 0) {
+    size_ = fewest_;
   } else {
     // The last part's pace, its change bounded so that one slow part (a
     // checkpoint, another writer's turn) does not shrink the next too far.
     const qint64 took = std::max<qint64>(tookMs_, 1);
-    size_ = std::clamp(size_ * kPartMs / took, std::max(size_ / 4, kFewestRows), size_ * 4);
+    size_ = std::clamp(size_ * kPartMs / took, std::max(size_ / 4, fewest_), size_ * 4);
   }
+  if (ceiling_ > 0 && next_ > ceilingTo_) ceiling_ = 0;
+  if (ceiling_ > 0) size_ = std::min(size_, ceiling_);
+  first_ = next_;
   const qint64 to = std::min(last_, next_ + size_ - 1);
-  rows = QStringLiteral("rowid BETWEEN %1 AND %2").arg(next_).arg(to);
+  size_ = to - first_ + 1;
+  rows = QStringLiteral("rowid BETWEEN %1 AND %2").arg(first_).arg(to);
   next_ = to + 1;
   sinceGiven_.start();
+  return true;
+}
+
+bool TBulkMergeParts::shrink() {
+  if (size_ <= 1) return false;
+  const qint64 half = size_ / 2;
+  ceiling_ = ceiling_ > 0 ? std::min(ceiling_, half) : half;
+  ceilingTo_ = std::max(ceilingTo_, first_ + size_ - 1);
+  fewest_ = 1;
+  next_ = first_;
+  again_ = true;
   return true;
 }

@@ -10,6 +10,10 @@
 // is checkpointed, several times a second. A part is all or nothing; a block
 // stopped between its parts is written again whole by the file's next
 // import, where newer-wins leaves the rows already written as they are.
+// A part that runs out of its statement's budget (rows whose checks or
+// triggers are slow) is undone by the engine and its rows are given again,
+// from a single row on, so that a block whose rows each fit the budget
+// goes in, each row written once.
 #pragma once
 
 #include <QElapsedTimer>
@@ -31,10 +35,21 @@ class TBulkMergeParts {
   bool done() const { return next_ > last_; }
   // The part given last is merged and committed.
   void merged() { tookMs_ = sinceGiven_.elapsed(); }
+  // The part given last ran out of its budget and was undone: its places
+  // are given again, the next part a single row, the parts over them then
+  // growing by their pace again but never beyond half of the part that
+  // ran out, and no part of the block held to the fewest rows any more.
+  // False when it was a single row: no smaller part can take it.
+  bool shrink();
 
  private:
   qint64 next_ = 1, last_ = 0;  // the places still to merge
+  qint64 first_ = 0;            // the first place of the part given last
   qint64 size_ = 0;             // rows of the part given last
   qint64 tookMs_ = 0;           // how long it took
+  qint64 fewest_;               // the fewest rows a part holds
+  qint64 ceiling_ = 0;          // the most a part holds up to ceilingTo_; 0 any
+  qint64 ceilingTo_ = 0;
+  bool again_ = false;          // the next part is a single row given again
   QElapsedTimer sinceGiven_;
 };

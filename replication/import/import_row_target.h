@@ -33,6 +33,9 @@ class TImportRowTarget {
   // execution bounded by budgetMs (DbBudgetScope; 0 none).
   TImportRowTarget(DbConnection &db, const QString &table, int budgetMs)
       : db_(db), table_(table), budgetMs_(budgetMs) {}
+  // Bounds each execution from now on by budgetMs (0 none): the caller
+  // gives a row what is left of its file's budget.
+  void setBudgetMs(int budgetMs) { budgetMs_ = budgetMs; }
   TImportRowTarget(const TImportRowTarget &) = delete;
   TImportRowTarget &operator=(const TImportRowTarget &) = delete;
 

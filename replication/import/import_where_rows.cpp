@@ -1,21 +1,5 @@
-// The file's budget of its header statements and the rows a WHERE
-// selected, read before they are written.
+// The rows a WHERE selected, read before they are written.
 #include "replication/import/import_where_rows.h"
-
-#include <algorithm>
-
-#include "platform/protocol_text.h"
-
-int TImportFileBudget::leftMs() const {
-  const qint64 spent = spentMs_ + (running_.isValid() ? running_.elapsed() : 0);
-  return int(std::max<qint64>(0, budgetMs_ - spent));
-}
-
-QString TImportFileBudget::spentText() const {
-  return protocolText(u"Die Anweisungen aus den Köpfen der Transportdatei haben zusammen länger gedauert als die %1 "
-                      u"Sekunden, die einer Datei zustehen (Einstellung ImportFileTimeout).",
-                      QString::number(budgetMs_ / 1000));
-}
 
 bool TImportWhereRows::KeepsRowids(DbConnection &db, const QString &table) {
   std::unique_ptr<DbStatement> st =

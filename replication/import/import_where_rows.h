@@ -1,50 +1,13 @@
-// What a file's header WHERE may cost its import: one time budget for all
-// its blocks together, and on a database whose writes lock it whole, the
-// rows a WHERE selects read first without the lock, so that only the
-// writes of those rows by key hold it, in the import's short transactions.
+// On a database whose writes lock it whole, the rows a file's header WHERE
+// selects, read first without the lock, so that only the writes of those
+// rows by key hold it, in the import's short transactions.
 #pragma once
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QString>
 #include <vector>
 
 #include "platform/db/db_driver.h"
-
-// The time the statements a file's headers drive may take together, from
-// their first to the file's end: the reading of what a WHERE selects and
-// the writes it makes.
-class TImportFileBudget {
- public:
-  explicit TImportFileBudget(int budgetMs) : budgetMs_(budgetMs) {}
-
-  // What is left of it, in milliseconds; 0 once it is spent.
-  int leftMs() const;
-  bool spent() const { return leftMs() == 0; }
-  // The error a statement stopped by the file's budget reports: the time
-  // and the setting that gives it.
-  QString spentText() const;
-
-  // Counts the time while it lives as spent on the file.
-  class Spending {
-   public:
-    explicit Spending(TImportFileBudget &budget) : budget_(budget) { budget_.running_.start(); }
-    ~Spending() {
-      budget_.spentMs_ += budget_.running_.elapsed();
-      budget_.running_.invalidate();
-    }
-    Spending(const Spending &) = delete;
-    Spending &operator=(const Spending &) = delete;
-
-   private:
-    TImportFileBudget &budget_;
-  };
-
- private:
-  int budgetMs_;
-  qint64 spentMs_ = 0;
-  QElapsedTimer running_;
-};
 
 // The rows a header's WHERE selected: each one's rowid and the value of
 // its key column, kept compact.

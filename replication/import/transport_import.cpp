@@ -49,6 +49,7 @@
 #include "replication/import/manager_tables.h"
 #include "replication/bookkeeping/import_log.h"
 #include "replication/checks/import_limits.h"
+#include "replication/import/import_file_budget.h"
 #include "replication/import/import_row_target.h"
 #include "replication/import/import_statements.h"
 #include "replication/import/import_where_rows.h"
@@ -240,6 +241,8 @@ class TTransportImporter {
   bool writeSelectedRows(const Block &block, DbConnection &db, DbUntrustedLimits::Write write);
   QString selectedRowKey(const Block &block) const;
   bool budgetSpent();
+  bool rowWithinBudget();
+  QString writeErrorText(const DbError &error) const;
   DbUntrustedLimits limitsLeft(const Block &block, DbUntrustedLimits::Write write) const;
   QString blockLine() const { return headerBlockLine(args_.fileName, blockNumber_); }
   bool softDeleteBlock(Block &block);
@@ -271,6 +274,7 @@ class TTransportImporter {
   bool chooseOnCancel();
   bool stepProgress();
   void note(const QString &text);
+  bool ask(const QString &question);
   void ensureProtocol(const QString &caption);
   void fail(const QString &text) { error_ = text; }
   void stopFile();
@@ -307,7 +311,8 @@ class TTransportImporter {
   TImportedChanges changes_;  // rows written with a date before today
   TTreeDetailNotes notes_;  // when the tree's details were written here
   std::optional<TShownTreeRows> shown_;  // a participant's file: the details it holds
-  TImportFileBudget budget_{importFileBudgetMs()};  // of the statements the file's headers drive
+  TImportFileBudget budget_{importFileBudgetMs()};  // what the file may cost, on either road
+  int statementMs_ = 0;  // what one statement of it may, read once a file
   // A detail that the block of its parent did not carry although the file
   // changed the root: marked deleted when the file ends, unless a later
   // block carries it (a detail moved to another parent).
@@ -336,7 +341,14 @@ void TTransportImporter::note(const QString &text) {
     if (protocol_) protocol_->AddMessage(text, 0);
     return;
   }
+  const TImportFileBudget::Paused asking(budget_);
   showInfo(text);
+}
+
+// A question to the person at the program; the file's budget stands meanwhile.
+bool TTransportImporter::ask(const QString &question) {
+  const TImportFileBudget::Paused asking(budget_);
+  return askYesNo(question);
 }
 
 void TTransportImporter::ensureProtocol(const QString &caption) {
@@ -367,6 +379,7 @@ bool TTransportImporter::stepProgress() {
 bool TTransportImporter::chooseOnCancel() {
   int choice = 3;
   if (!UnattendedImport() && uiService().canPersonAnswer()) {
+    const TImportFileBudget::Paused asking(budget_);
     choice = ShowChoiceDialog(args_.owner, QStringLiteral("Transport-Import"), cancelQuestion, QString(),
                               QStringLiteral("Import fortsetzen;Importblock beenden;Import abbrechen"),
                               QStringLiteral("Import fortsetzen;Import für die aktuelle Tabelle "
@@ -396,6 +409,9 @@ bool TTransportImporter::run() {
   QString requested;
   if (!copyToTempPath(fileName_, requested, true)) return false;
   const TTempPathCopy workingCopy(fileName_, requested);  // removed when the import ends
+  // The file's budget runs from here, over both roads.
+  statementMs_ = importStatementBudgetMs();
+  budget_.start();
   // Either road reads the copy chunk by chunk against what the scan saw of
   // the file (when it read it): a chunk that differs, or a copy shorter or
   // longer than the file the scan read, fails the file before a row of it
@@ -403,7 +419,7 @@ bool TTransportImporter::run() {
   bool bulk = !optimized_ && args_.modeOverride != -1 && transportImportUsesBulk(args_.connection, scan_);
   bool rowWise = false;
   bool ok = bulk ? transportImportBulk(args_.connection, fileName_, shownName_, args_.withProtocol, protocolName_,
-                                       guard_, &rowWise, scan_.Chunks(), args_.logEntry)
+                                       guard_, &rowWise, scan_.Chunks(), args_.logEntry, &budget_)
                  : importRows();
   if (bulk && !ok && rowWise) {
     // A key twice in a block, or a row an insert-only block (mode 7, as 1)
@@ -511,7 +527,12 @@ bool TTransportImporter::importRows() {
   // file, whatever the reader made of the refused bytes (damage, or an end).
   if (const TTransportFileChunks *chunks = scan_.Chunks(); chunks && chunks->Changed())
     error_ = transportFileChangedText(shownName_);
-  if (error_.isEmpty() && !missing_.isEmpty()) markMissingDetailsDeleted();
+  if (error_.isEmpty() && !missing_.isEmpty()) {
+    // The marks meet the tables' triggers too: within what is left.
+    std::optional<DbBudgetScope> bounded;
+    if (DbConnection *db = connectionDriver(args_.connection)) bounded.emplace(*db, budget_.statementMs(statementMs_));
+    if (!markMissingDetailsDeleted() && budget_.spent()) error_ = budget_.spentText() + crlf + error_;
+  }
   finishFile();
   if (!error_.isEmpty()) {
     ensureProtocol(QStringLiteral("Transport-Import (") + importModeText(lastMode_) + QLatin1Char(')'));
@@ -593,6 +614,10 @@ bool TTransportImporter::nextBlock(bool &more) {
     }
   }
   block.keepExisting = block.tree && !block.linkField.isEmpty() && !changedBefore_;
+  if (block.mode != -1 && budget_.spent()) {
+    fail(budget_.spentText() + crlf + blockLine());
+    return false;
+  }
   if (progress_) progress_->SetMessage(block.sql);
   if (protocol_) {
     // The row-wise import names only the modes 0 to 3 in this line.
@@ -698,7 +723,7 @@ bool TTransportImporter::previewBlock(Block &block) {
     return false;
   }
   for (int row = 1; row <= block.count + 1; ++row) {
-    if (!stepProgress() && (UnattendedImport() || askYesNo(cancelQuestion))) {
+    if (!stepProgress() && (UnattendedImport() || ask(cancelQuestion))) {
       fail(userAbort);
       return false;
     }
@@ -767,23 +792,36 @@ bool TTransportImporter::runWhereStatement(const Block &block, DbUntrustedLimits
   const DbUntrustedLimits limits = limitsLeft(block, write);
   const QString sql = write == DbUntrustedLimits::Write::Update ? importSoftDeleteSql(args_.connection, block.header)
                                                                  : importDeleteSql(args_.connection, block.header);
-  bool ok = false;
-  {
-    const TImportFileBudget::Spending spending(budget_);
-    transaction_.begin();
-    ok = execUntrustedSql(args_.connection, sql, limits);
-  }
-  if (ok) return true;
+  transaction_.begin();
+  if (execUntrustedSql(args_.connection, sql, limits)) return true;
   return budget_.spent() ? budgetSpent() : false;
 }
 
 bool TTransportImporter::budgetSpent() { return reconcileError(budget_.spentText()); }
 
+// Before a row: false with the file's error once its budget is spent;
+// else the row's statements each run within the statement budget or what
+// is left of the file's, the smaller (one clock read a row).
+bool TTransportImporter::rowWithinBudget() {
+  if (const int left = budget_.leftMs(); left > 0) {
+    rowTarget_->setBudgetMs(std::min(statementMs_, left));
+    return true;
+  }
+  fail(budget_.spentText() + crlf + blockLine());
+  return false;
+}
+
+// A statement's error as the file's rows report it: the file's budget
+// where that stopped it.
+QString TTransportImporter::writeErrorText(const DbError &error) const {
+  return error.isTimeout() && budget_.spent() ? budget_.spentText() : error.text;
+}
+
 // The limits of a statement the block's header drives, its budget no more
 // than what is left of the file's.
 DbUntrustedLimits TTransportImporter::limitsLeft(const Block &block, DbUntrustedLimits::Write write) const {
   DbUntrustedLimits limits = importStatementLimits(block.header, write);
-  limits.timeoutMs = std::max(1, std::min(limits.timeoutMs, budget_.leftMs()));  // 0 would be none
+  limits.timeoutMs = budget_.statementMs(limits.timeoutMs);
   return limits;
 }
 
@@ -800,7 +838,6 @@ QString TTransportImporter::selectedRowKey(const Block &block) const {
 // together where the block holds its writes. Where nothing else writes,
 // the same rows change as by one statement.
 bool TTransportImporter::writeSelectedRows(const Block &block, DbConnection &db, DbUntrustedLimits::Write write) {
-  const TImportFileBudget::Spending spending(budget_);
   const QString key = selectedRowKey(block);
   const DbUntrustedLimits limits = limitsLeft(block, DbUntrustedLimits::Write::None);
   TImportWhereRows rows;
@@ -808,8 +845,8 @@ bool TTransportImporter::writeSelectedRows(const Block &block, DbConnection &db,
   if (!rows.read(db, importSelectedRowsSql(block.header, key), !key.isEmpty(), limits, error))
     return budget_.spent() ? budgetSpent() : reconcileError(error.text);
   // The writes stay within the block's table as the one statement did
-  // (the triggers they fire included).
-  const DbUntrustedLimits writeLimits = limitsLeft(block, write);
+  // (the triggers they fire included), each within what is left.
+  DbUntrustedLimits writeLimits = limitsLeft(block, write);
   const DbUntrustedScope scope(db, writeLimits);
   // Prepared first, so that a write the limits refuse fails the block
   // whether its WHERE selected rows or not, as the one statement did.
@@ -818,6 +855,7 @@ bool TTransportImporter::writeSelectedRows(const Block &block, DbConnection &db,
   if (!byKey) return reconcileError(db.lastError().text);
   for (qsizetype row = 0; row < rows.size(); ++row) {
     if (budget_.spent()) return budgetSpent();
+    writeLimits.timeoutMs = budget_.statementMs(statementMs_);
     const DbValue value = rows.keyed() ? rows.key(row) : DbValue();
     const bool nullKey = rows.keyed() && value.isNull();
     std::unique_ptr<DbStatement> &st = nullKey ? byNullKey : byKey;
@@ -1080,12 +1118,13 @@ bool TTransportImporter::markMissingDetailsDeleted() {
 
 // The block's table with the statements its rows need, prepared once. A
 // file's values reach the table's CHECKs, triggers and indexes, so each of
-// its writes runs within the statement budget, as the header's statements do.
+// its writes runs within the statement budget, as the header's statements
+// do, and within what is left of the file's (rowWithinBudget).
 bool TTransportImporter::openRowTarget(const Block &block) {
   rowTarget_.reset();
   DbConnection *db = connectionDriver(args_.connection);
   QString error = QStringLiteral("keine Verbindung zur Datenbank");
-  if (db && rowTarget_.emplace(*db, block.table, importStatementBudgetMs()).open(block.fields, error)) return true;
+  if (db && rowTarget_.emplace(*db, block.table, statementMs_).open(block.fields, error)) return true;
   rowTarget_.reset();
   fail(QStringLiteral("Fehler bei data_request: ") + error + crlf + block.sql);
   return false;
@@ -1161,6 +1200,7 @@ bool TTransportImporter::updateRow(Block &block, int row) {
     return false;
   }
   if (!stepProgress() && !finishThenStop_ && !chooseOnCancel()) return false;
+  if (!rowWithinBudget()) return false;
   TImportRowTarget &t = *rowTarget_;
   QString error;
   if (!t.read(*file_, src_, error)) {
@@ -1191,7 +1231,7 @@ bool TTransportImporter::updateRow(Block &block, int row) {
   const bool byId = id >= 0 && block.key.compare(QStringLiteral("id"), Qt::CaseInsensitive) != 0;
   bool found = false;
   if (!t.find(src_[size_t(key)], byId ? &src_[size_t(id)] : nullptr, dst_, found)) {
-    fail(QStringLiteral("Fehler bei data_request: ") + t.lastError().text + crlf + block.targetSql);
+    fail(QStringLiteral("Fehler bei data_request: ") + writeErrorText(t.lastError()) + crlf + block.targetSql);
     return false;
   }
   bool written = false, changed = false, pending = false;
@@ -1281,7 +1321,7 @@ bool TTransportImporter::rowCommitted() {
 
 // The failed write as the data layer reports a failed save.
 void TTransportImporter::noteWriteError() {
-  const QString text = rowTarget_->lastError().text;
+  const QString text = writeErrorText(rowTarget_->lastError());
   setGloParamStr("GloReconcileText", text);
   setGloParamInt("GloReconcileCode", oraErrorCode(text));
   setGloParamInt("GloReconcileNum", 1);
@@ -1315,6 +1355,7 @@ bool TTransportImporter::saveRow(Block &block, int row, bool inserted) {
                                     "Datensatzes nötig sind.");
     int choice = 3;
     if (!t.lastError().isTimeout() && !UnattendedImport() && uiService().canPersonAnswer()) {
+      const TImportFileBudget::Paused asking(budget_);
       choice = ShowChoiceDialog(args_.owner,
                                 QStringLiteral("Fehler beim Import ") +
                                     QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")),
@@ -1434,10 +1475,11 @@ bool TTransportImporter::appendRow(Block &block, int row, int skip, int newId) {
     fail(userAbort);
     return false;
   }
-  if (!stepProgress() && (UnattendedImport() || askYesNo(cancelQuestion))) {
+  if (!stepProgress() && (UnattendedImport() || ask(cancelQuestion))) {
     fail(userAbort);
     return false;
   }
+  if (!rowWithinBudget()) return false;
   TImportRowTarget &t = *rowTarget_;
   transaction_.begin();
   QString error;
@@ -1457,7 +1499,9 @@ bool TTransportImporter::appendRow(Block &block, int row, int skip, int newId) {
     const QString text = gloParamStr("GloReconcileText");
     // Mode 1 passes over a row the table refuses: one whose key exists
     // already, counted as ignored; any other also with its reason in the
-    // protocol. A failure of the database itself is reported.
+    // protocol. A failure of the database itself is reported; nobody is
+    // asked about a write the budget stopped, which undid the rows of the
+    // open transaction with it.
     if (block.mode == 1 && isRowRefusal(t.lastError().text, t.lastError().sqlState)) {
       setGloParamInt("GloReconcileNum", 0);
       if (protocol_) {
@@ -1467,9 +1511,9 @@ bool TTransportImporter::appendRow(Block &block, int row, int skip, int newId) {
                                     QString::number(block.count + 1) + crlf + block.sql,
                                 1);
       }
-    } else if (!UnattendedImport() && uiService().canPersonAnswer() &&
-               askYesNo(QStringLiteral("Beim Import trat ein Fehler auf:\r\n") + text + QStringLiteral("\r\n\r\n") +
-                        QStringLiteral("Wollen Sie den Import fortsetzen?"))) {
+    } else if (!t.lastError().isTimeout() && !UnattendedImport() && uiService().canPersonAnswer() &&
+               ask(QStringLiteral("Beim Import trat ein Fehler auf:\r\n") + text + QStringLiteral("\r\n\r\n") +
+                   QStringLiteral("Wollen Sie den Import fortsetzen?"))) {
       if (protocol_) protocol_->AddMessage(text, 1);
       setGloParamInt("GloReconcileNum", 0);
     } else {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "data/odac_connection.h"
+#include "data/ora_error_code.h"
 #include "data/ora_loader.h"
 #include "data/ora_session.h"
 #include "data/statements.h"
@@ -34,6 +35,7 @@
 #include "platform/fault_point.h"
 #include "platform/ui_service.h"
 #include "replication/import/bulk_merge_parts.h"
+#include "replication/import/import_file_budget.h"
 #include "replication/bookkeeping/import_log.h"
 #include "replication/import/import_statements.h"
 #include "replication/bookkeeping/imported_changes.h"
@@ -244,12 +246,39 @@ class TnmqTransportImport::Impl {
   std::optional<TManagerTableGuard> ownGuard;  // made when the caller gave none
   std::optional<TImportedChanges> changes;     // of this file, on the connection
   const TManagerTableGuard *guard = nullptr;  // for the file being imported
+  std::optional<TImportFileBudget> ownBudget;  // made when the caller gave none
+  TImportFileBudget *budget = nullptr;         // what the file may cost
+  int statementMs = 0;  // what a part of the MERGE may (ImportStatementTimeout)
+  bool bounded = false;  // the statements run within the file's budget
+  QString stoppedReason;  // of the statement its own budget stopped last
+
+  // While it lives, every statement on the connection runs within ownMs
+  // (0: none of its own) or what is left of the file's budget, the smaller.
+  class Bounded {
+   public:
+    Bounded(Impl &impl, int ownMs) : impl_(impl), scope_(impl.db(), impl.budget->statementMs(ownMs)) {
+      impl_.bounded = true;
+    }
+    ~Bounded() { impl_.bounded = false; }
+    Bounded(const Bounded &) = delete;
+    Bounded &operator=(const Bounded &) = delete;
+
+   private:
+    Impl &impl_;
+    DbBudgetScope scope_;
+  };
 
   void Log(const QString &text);
   [[noreturn]] void Fail(const QString &text);
   void ShowStep(const QString &text, bool checkCancel);
   void ExecSql(const QString &sql, const QString &message, bool commit = true);
-  void mergeLast(const QString &sql, const QString &message);
+  bool runSql(const QString &sql, const QString &message, bool commit, QString &reason);
+  [[noreturn]] void failStatement(const QString &sql, const QString &reason);
+  bool stoppedInTime(const QString &reason) const;
+  QString spentText() const;
+  void checkBudget();
+  bool mergePart(const QString &sql, bool last);
+  bool mergeLast(const QString &sql, const QString &message);
   int ImportBlocks();
   void importBlock();
   void ReadHeader();
@@ -301,6 +330,12 @@ void TnmqTransportImport::Impl::ShowStep(const QString &text, bool checkCancel) 
 }
 
 void TnmqTransportImport::Impl::ExecSql(const QString &sql, const QString &message, bool commit) {
+  QString reason;
+  if (!runSql(sql, message, commit, reason)) failStatement(sql, reason);
+}
+
+// Runs sql with the script runner; false with the database's reason.
+bool TnmqTransportImport::Impl::runSql(const QString &sql, const QString &message, bool commit, QString &reason) {
   if (!message.isEmpty()) Log(message);
   // Nobody answers the correction dialog of a failing statement in an
   // unattended run: the failure ends the block instead.
@@ -308,11 +343,33 @@ void TnmqTransportImport::Impl::ExecSql(const QString &sql, const QString &messa
   if (UnattendedImport()) nmqContext()->SetGloParamBool(QStringLiteral("GloReconcileActive"), false);
   const int failures = TnmqExceSQLRunner(connection, sql, commit).Execute();
   nmqContext()->SetGloParamBool(QStringLiteral("GloReconcileActive"), before);
-  if (failures == 0) return;
-  const QString reason = gloParamStr("GloReconcileText");
+  if (failures == 0) return true;
+  reason = gloParamStr("GloReconcileText");
+  return false;
+}
+
+// A statement failed with reason: the file fails, with the file's budget
+// as its reason where that is spent.
+void TnmqTransportImport::Impl::failStatement(const QString &sql, const QString &reason) {
   if (!reason.isEmpty()) Log(reason);
+  if (bounded && budget->spent()) Fail(spentText());
   if (merging && header.Mode == 7 && isRowRefusal(reason)) refusedRow = true;
   Fail(QStringLiteral("Fehler beim Ausführen eines SQL-Statements \r\n") + sql);
+}
+
+// Whether the statement's own budget stopped it (undone by the engine)
+// while the file's budget lasts: the same rows may go again in less.
+bool TnmqTransportImport::Impl::stoppedInTime(const QString &reason) const {
+  return oraErrorCode(reason) == 1013 && !budget->spent();
+}
+
+// The file's budget is spent: its text and the block.
+QString TnmqTransportImport::Impl::spentText() const {
+  return budget->spentText() + crlf + headerBlockLine(fileName, blockNumber);
+}
+
+void TnmqTransportImport::Impl::checkBudget() {
+  if (budget->spent()) Fail(spentText());
 }
 
 void TnmqTransportImport::Impl::ReadHeader() {
@@ -498,6 +555,8 @@ void TnmqTransportImport::Impl::WriteBlobRow() {
 void TnmqTransportImport::Impl::MergeBlobTable() {
   if (blobFields.empty()) return;
   ShowStep(QStringLiteral("Führe Merge-Befehl fuer Blob-Tabelle aus"), false);
+  checkBudget();
+  const Bounded bounded(*this, 0);
   ExecSql(bulkBlobMergeSql(tempTable, blobTable, lobColumns()),
           QStringLiteral("Merge Datensätze aus der Blob-Tabelle in die Temp-Tabelle"));
 }
@@ -512,24 +571,50 @@ QStringList TnmqTransportImport::Impl::mergedColumns() const {
 // The file's last MERGE (sql; empty: none) and the import log's entry in
 // one transaction: a run stopped before it finds neither, after it both. A
 // log that refuses the entry leaves the rows saved and the refusal to the
-// caller.
-void TnmqTransportImport::Impl::mergeLast(const QString &sql, const QString &message) {
-  entryWritten = true;
+// caller. False, with neither written, when the MERGE's own budget stopped
+// it (stoppedInTime).
+bool TnmqTransportImport::Impl::mergeLast(const QString &sql, const QString &message) {
   TImportTransaction transaction(connection, std::numeric_limits<int>::max());
   transaction.begin();
   try {
-    if (!sql.isEmpty()) ExecSql(sql, message, false);
+    QString reason;
+    if (!sql.isEmpty() && !runSql(sql, message, false, reason)) {
+      if (stoppedInTime(reason)) {
+        transaction.rollback();
+        stoppedReason = reason;
+        return false;
+      }
+      failStatement(sql, reason);
+    }
     if (chunks && chunks->Changed()) Fail(transportFileChangedText(shownName));
   } catch (...) {
     transaction.rollback();
     throw;
   }
+  entryWritten = true;
   faultPoint("import-last-rows");
   QString error;
   const TImportLog &log = *logEntry->log;
   if (!log.ForgetProgress(logEntry->name, logEntry->md5, error) || !log.Record(logEntry->name, logEntry->md5, error))
     logEntry->refusal = error.isEmpty() ? QStringLiteral("kein Fehlertext") : error;
   if (const QString ended = transaction.commit(); !ended.isEmpty()) Fail(ended);
+  return true;
+}
+
+// One part of the block's MERGE, within the statement budget and what is
+// left of the file's, committed by itself or, as the file's last, with the
+// import log's entry. False when the statement's budget stopped it: the
+// engine undid it, and its rows may go again in smaller parts. Any other
+// failure fails the file.
+bool TnmqTransportImport::Impl::mergePart(const QString &sql, bool last) {
+  checkBudget();
+  const Bounded bounded(*this, statementMs);
+  if (last) return mergeLast(sql, QString());
+  QString reason;
+  if (runSql(sql, QString(), true, reason)) return true;
+  if (!stoppedInTime(reason)) failStatement(sql, reason);
+  stoppedReason = reason;
+  return false;
 }
 
 void TnmqTransportImport::Impl::MergeIntoTarget() {
@@ -544,21 +629,30 @@ void TnmqTransportImport::Impl::MergeIntoTarget() {
   };
   ShowStep(QStringLiteral("Führe Merge-Befehl aus"), true);
   // The file's values meet the table's CHECKs, triggers and indexes here:
-  // each statement runs within the statement budget, as the header's do.
-  const DbBudgetScope budget(db(), importStatementBudgetMs());
+  // each statement runs within the statement budget, as the header's do,
+  // and within what is left of the file's.
   merging = true;
   const QString message = QStringLiteral("Merge Datensätze aus der Temp-Tabelle in die Zieltabelle");
   // The rows of the file are all read: the last block's last part carries
   // the import log's entry.
   const bool lastBlock = logEntry && logEntry->log && file->Eof();
   // A server locks rows: there the block goes in one.
-  if (!isEmbeddedAlias(connection->Session()->Server))
-    return lastBlock ? mergeLast(sql(QString()), message) : ExecSql(sql(QString()), message);
+  if (!isEmbeddedAlias(connection->Session()->Server)) {
+    checkBudget();
+    const Bounded bounded(*this, statementMs);
+    if (!lastBlock) return ExecSql(sql(QString()), message);
+    if (!mergeLast(sql(QString()), message)) failStatement(sql(QString()), stoppedReason);
+    return;
+  }
   Log(message);
   TBulkMergeParts parts(db(), tempTable);
   for (QString rows; parts.next(rows);) {
-    if (lastBlock && parts.done()) mergeLast(sql(rows), QString());
-    else ExecSql(sql(rows), QString());
+    if (!mergePart(sql(rows), lastBlock && parts.done())) {
+      // Its rows go again, from a single one on: one that alone takes
+      // longer than the statement budget fails the file.
+      if (!parts.shrink()) failStatement(sql(rows), stoppedReason);
+      continue;
+    }
     parts.merged();
     faultPoint("merge-part");
     db().letWaitingWritersIn();
@@ -579,7 +673,9 @@ void TnmqTransportImport::Impl::NoteChanges() {
   const QStringList columns = mergedColumns();
   TMergedBlock block{header.TableName, tempTable, columns, header.Mode != 7,
                      header.Mode == 8 ? bulkNewerCondition(columns, targetColumns, lobColumns()) : QString()};
-  if (!changes->NoteMerge(block)) Fail(changes->Error());
+  checkBudget();
+  const Bounded bounded(*this, 0);
+  if (!changes->NoteMerge(block)) Fail(budget->spent() ? spentText() : changes->Error());
 }
 
 void TnmqTransportImport::Impl::DropBlobTable() {
@@ -641,6 +737,7 @@ void TnmqTransportImport::Impl::logCounts() {
 void TnmqTransportImport::Impl::DoGetColumnData(const TnmqLoaderColumn &column, int row, DbValue &value, bool &eof) {
   if (row > lastRow) {
     lastRow = row;
+    checkBudget();
     if (!exhausted && !nextLoadedRow()) exhausted = true;
     if (!exhausted && row % 1000 == 0 && progress && !progress->Step(1000)) cancelled = true;
   }
@@ -719,6 +816,9 @@ void TnmqTransportImport::Impl::runLoader() {
   if (progress) progress->SetMax(rowCount);
   Log(QStringLiteral("Beginne Rohdatenimport"));
   try {
+    // Its batches, and the rows of the blob table, within what is left of
+    // the file's budget, checked before each row.
+    const Bounded bounded(*this, 0);
     loader.Load();
     if (!failed) {
       Log(QStringLiteral("Beende  Rohdatenimport-Import"));
@@ -730,10 +830,12 @@ void TnmqTransportImport::Impl::runLoader() {
     Log(QStringLiteral("Fehler beim Rohdaten-Import: ") + e.Message());
     failed = true;
   }
+  if (failed && budget->spent()) lastError = spentText();
 }
 
 void TnmqTransportImport::Impl::importBlock() {
   ++blockNumber;
+  checkBudget();
   ReadHeader();
   CheckHeader();
   if (const QString refusal = guard->Refusal(fileName, blockNumber, header.TableName); !refusal.isEmpty())
@@ -846,6 +948,9 @@ int TnmqTransportImport::Execute() {
   try {
     if (!d.connection) SetConnection(nullptr);
     d.guard = Guard ? Guard : &d.ownGuard.emplace(d.connection, Participant);
+    d.budget = Budget ? Budget : &d.ownBudget.emplace(importFileBudgetMs());
+    d.budget->start();
+    d.statementMs = importStatementBudgetMs();
     d.changes.emplace(d.connection);
     // A loader in this session fills tables of the session's own: their
     // rows never go to the database's files. Kept tables must outlive it.
@@ -880,9 +985,11 @@ int TnmqTransportImport::Execute() {
 bool transportImportBulk(TnmqCustomConnection *connection, const QString &fileName, const QString &shownName,
                          bool withProtocol,
                          const QString &protocolFileName, const TManagerTableGuard &guard,
-                         bool *rowWise, TTransportFileChunks *chunks, TImportLogEntry *logEntry) {
+                         bool *rowWise, TTransportFileChunks *chunks, TImportLogEntry *logEntry,
+                         TImportFileBudget *budget) {
   TnmqTransportImport import;
   import.Guard = &guard;
+  import.Budget = budget;
   import.Chunks = chunks;
   import.LogEntry = logEntry;
   QString protocol;

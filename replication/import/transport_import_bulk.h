@@ -15,6 +15,7 @@
 
 #include "replication/rules/replication_direction.h"
 
+class TImportFileBudget;
 class TManagerTableGuard;
 struct TImportLogEntry;
 class TTransportFileChunks;
@@ -38,7 +39,9 @@ bool transportImportUsesBulk(TnmqCustomConnection *connection, TTransportFileSca
 // this file, so its definitions are read once.
 // chunks: what the check saw of the file, when it read it (TnmqTransportImport::Chunks);
 // logEntry: the import log's entry, written with the file's last rows
-// (TnmqTransportImport::LogEntry).
+// (TnmqTransportImport::LogEntry); budget: the file's, which the row-wise
+// road goes on spending when it takes the file after (TnmqTransportImport::
+// Budget).
 // True when Execute answered 0; otherwise GloError holds the reason, and
 // rowWise (when given) says whether the row-wise road takes the file: a
 // block held one key twice, which the temporary table's key refuses, or an
@@ -48,7 +51,7 @@ bool transportImportBulk(TnmqCustomConnection *connection, const QString &fileNa
                          bool withProtocol,
                          const QString &protocolFileName, const TManagerTableGuard &guard,
                          bool *rowWise = nullptr, TTransportFileChunks *chunks = nullptr,
-                         TImportLogEntry *logEntry = nullptr);
+                         TImportLogEntry *logEntry = nullptr, TImportFileBudget *budget = nullptr);
 
 // ---- The statements, as they are sent -------------------------------------------
 
@@ -122,6 +125,12 @@ class TnmqTransportImport {
   // with the last part of the last block's MERGE, or by itself after a
   // last block that merged nothing. None: no entry.
   TImportLogEntry *LogEntry = nullptr;
+  // What the file may cost (import_file_budget.h), started here unless it
+  // runs already; it outlives Execute. None: Execute gives the file one of
+  // ImportFileTimeout. Each part of the MERGE, each batch of the load and
+  // the block's other statements run within what is left of it, a part
+  // within ImportStatementTimeout too; a file over it fails with its text.
+  TImportFileBudget *Budget = nullptr;
 
   // 0 success; 1 failed; 2 cancelled; -1 after an exception (logged and
   // shown, or sent to the debug channel in an unattended run).

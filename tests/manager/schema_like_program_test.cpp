@@ -246,7 +246,8 @@ TEST_F(StoredLikeProgram, ACheckWithLikeOverTheFilesValuesStaysWithinTheFilesBud
 // are deleted and carry the long text and the pattern, taken by the MERGE
 // (with an ID) and row by row (keyed otherwise). Each write runs within
 // the statement budget, so the first one stops the file with its error
-// row, and the next pass costs as much again, no more.
+// row (on the MERGE, its first part and then that part's first row alone),
+// and the next pass costs as much again, no more.
 TEST_F(StoredLikeProgram, ACheckWithLikeOverTheFilesRowsStaysWithinTheStatementBudget) {
   constexpr int kBudgetMs = 2000;
   writeOptions("ImportStatementTimeout=2\n");
@@ -285,7 +286,7 @@ TEST_F(StoredLikeProgram, ACheckWithLikeOverTheFilesRowsStaysWithinTheStatementB
       EXPECT_EQ(errorRows(QStringLiteral("client")).size(), errorsBefore + pass + 1) << output.data();
       EXPECT_EQ(waiting(), QStringList{file});
     }
-    EXPECT_LT(took[0], (kBudgetMs + 5000) * testSlowdown());
+    EXPECT_LT(took[0], (2 * kBudgetMs + 5000) * testSlowdown());
     EXPECT_LT(took[1], took[0] + 3000 * testSlowdown());
     EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from ") + QLatin1String(road.table)),
               QStringLiteral("0"));

@@ -25,6 +25,8 @@
 #include "replication/file/transport_file.h"
 #include "replication/import/transport_import.h"
 #include "tests/replication/block_file.h"
+#include "tests/replication/written_file.h"
+#include "tests/slowdown.h"
 #include "replication/import/transport_import_bulk.h"
 
 namespace {
@@ -286,6 +288,28 @@ TEST_P(TransportImportPathsTest, SaveErrorWithNobodyToAnswerEndsTheFile) {
   EXPECT_FALSE(import(write({{all, fields, 3, {{"6", "", ""}, {"7", "sieben", ""}}}})));
   EXPECT_TRUE(glo("GloError").contains("Record 1/2")) << s(glo("GloError"));
   EXPECT_EQ(rows(), "1:neuer: 2:alt:");
+}
+
+// A write the statement budget stopped undid the rows of the open
+// transaction with it: nobody is asked whether to go on, and the file
+// fails, so that its next import writes those rows.
+TEST_F(TransportImportTest, AnAppendTheBudgetStoppedEndsTheFileWithoutAQuestion) {
+  setGlo(QStringLiteral("GloInifile"), writtenFile(path(QStringLiteral("syncomat.ini")),
+                                                   "[Options]\r\nImportStatementTimeout=" +
+                                                       QByteArray::number(testSlowdown()) + "\r\n"));
+  ASSERT_EQ(s(c->exec_script(QStringLiteral("create table KVD_T02 (id varchar2(32) primary key, notiz clob, "
+                                            "bem varchar2(4000), check (notiz not like bem))"))),
+            "");
+  // The last row's CHECK reads for seconds.
+  const QString slow = QString(300000, QLatin1Char('a'));
+  const QString pattern = QLatin1Char('%') + QString(3000, QLatin1Char('a')) + QStringLiteral("b%");
+  ScriptedUiGuard ui;
+  ui->queueAnswer(mrYes);
+  EXPECT_FALSE(import(write({{QStringLiteral("select * from KVD_T02"), {"ID", "NOTIZ", "BEM"}, 1,
+                              {{"a", "kurz", "x"}, {"b", "kurz", "x"}, {"c", slow, pattern}}}})));
+  for (const ScriptedUiService::Record &r : ui->records())
+    EXPECT_FALSE(r.message.text.contains(QStringLiteral("Wollen Sie den Import fortsetzen?")));
+  EXPECT_TRUE(glo("GloError").contains(QStringLiteral("ORA-01013"))) << s(glo("GloError"));
 }
 
 TEST_P(TransportImportPathsTest, HeaderItemsCannotChangeTheStatements) {
