@@ -3,11 +3,13 @@
 // with a written prefix, a LIKE with a bound prefix (a new one each time),
 // and a grid's first page (50 rows of a prefix in name order); one bound
 // text searched in two indexed columns (":p" twice, "?1" twice) and beside
-// another use of it; patterns holding GLOB's metacharacters after "%" over
-// every row's note; and the preparing of a statement of 3,200 LIKEs, each
-// with a parameter of its own (":pN" and "?"). Both sides keep their
-// statements prepared between calls, as the driver's pool does, but for
-// the preparing, whose statement differs each time.
+// another use of it; a pattern built from a bound prefix ("? || '%'" and
+// ":p || '%'") over every row's name; patterns holding GLOB's
+// metacharacters after "%" over every row's note; and the preparing of a
+// statement of 3,200 LIKEs, each with a parameter of its own (":pN" and
+// "?"). Both sides keep their statements prepared between calls, as the
+// driver's pool does, but for the preparing, whose statement differs each
+// time.
 // Rows: NMQ_BENCH_ROWS (default 1,000,000); the database file lives in a
 // temporary folder for the run.
 #include "platform/db/sqlite_driver.h"
@@ -121,11 +123,16 @@ const char *const kStarSql = "SELECT count(*) FROM bench_names WHERE note LIKE '
 const char *const kBoundClassSql = "SELECT count(*) FROM bench_names WHERE note LIKE :p";
 const char *const kBoundSql = "SELECT id, name, city FROM bench_names WHERE name LIKE :p";
 const char *const kPageSql = "SELECT * FROM bench_names WHERE name LIKE 'N998%' ORDER BY name";
+// A pattern built from the bound prefix: no index on either side, every
+// row's name read once.
+const char *const kBuiltSql = "SELECT id, name, city FROM bench_names WHERE name LIKE ? || '%'";
+const char *const kBuiltNamedSql = "SELECT id, name, city FROM bench_names WHERE name LIKE :p || '%'";
 
-// A prefix of five digits, another one each call: 10 rows each.
-std::string nextPrefix(int &k) {
+// A prefix of five digits, another one each call: 10 rows each; without
+// its "%" where the statement appends it.
+std::string nextPrefix(int &k, bool withPercent = true) {
   char prefix[16];
-  std::snprintf(prefix, sizeof prefix, "N%05d%%", k);
+  std::snprintf(prefix, sizeof prefix, withPercent ? "N%05d%%" : "N%05d", k);
   k = (k + 7) % 100000;
   return prefix;
 }
@@ -158,16 +165,19 @@ qint64 readDriver(DbStatement &statement, qint64 limit) {
   return rows;
 }
 
-// A bound pattern: a new prefix each call, or the same text.
+// A bound pattern: a new prefix each call (with its "%" or without), or
+// the same text.
 struct Bound {
   bool prefix = false;
   const char *text = nullptr;
-  std::string next(int &k) const { return prefix ? nextPrefix(k) : std::string(text ? text : ""); }
+  bool bare = false;
+  std::string next(int &k) const { return prefix ? nextPrefix(k, !bare) : std::string(text ? text : ""); }
   bool any() const { return prefix || text; }
 };
 
 constexpr Bound kNoBinding{};
 constexpr Bound kNewPrefix{true, nullptr};
+constexpr Bound kNewBarePrefix{true, nullptr, true};
 constexpr Bound kUrgent{false, "%[eilig]%"};
 
 void runRaw(benchmark::State &state, const char *sql, qint64 limit, Bound bound) {
@@ -259,6 +269,12 @@ void BM_TwoFieldsNumbered_Driver(benchmark::State &state) {
 }
 void BM_AlsoElsewhere_Raw(benchmark::State &state) { runRaw(state, kAlsoElsewhereSql, kAll, kNewPrefix); }
 void BM_AlsoElsewhere_Driver(benchmark::State &state) { runDriver(state, kAlsoElsewhereSql, kAll, kNewPrefix); }
+void BM_BuiltPattern_Raw(benchmark::State &state) { runRaw(state, kBuiltSql, kAll, kNewBarePrefix); }
+void BM_BuiltPattern_Driver(benchmark::State &state) { runDriver(state, kBuiltSql, kAll, kNewBarePrefix); }
+void BM_BuiltPatternNamed_Raw(benchmark::State &state) { runRaw(state, kBuiltNamedSql, kAll, kNewBarePrefix); }
+void BM_BuiltPatternNamed_Driver(benchmark::State &state) {
+  runDriver(state, kBuiltNamedSql, kAll, kNewBarePrefix);
+}
 void BM_NoteBracket_Raw(benchmark::State &state) { runRaw(state, kBracketSql, kAll, kNoBinding); }
 void BM_NoteBracket_Driver(benchmark::State &state) { runDriver(state, kBracketSql, kAll, kNoBinding); }
 void BM_NoteStar_Raw(benchmark::State &state) { runRaw(state, kStarSql, kAll, kNoBinding); }
@@ -282,6 +298,10 @@ BENCHMARK(BM_TwoFieldsNumbered_Raw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TwoFieldsNumbered_Driver)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AlsoElsewhere_Raw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AlsoElsewhere_Driver)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuiltPattern_Raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuiltPattern_Driver)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuiltPatternNamed_Raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuiltPatternNamed_Driver)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NoteBracket_Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NoteBracket_Driver)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NoteStar_Raw)->Unit(benchmark::kMillisecond);
@@ -304,6 +324,8 @@ int main(int argc, char **argv) {
                           {"BM_TwoFields_Driver", "BM_TwoFields_Raw"},
                           {"BM_TwoFieldsNumbered_Driver", "BM_TwoFieldsNumbered_Raw"},
                           {"BM_AlsoElsewhere_Driver", "BM_AlsoElsewhere_Raw"},
+                          {"BM_BuiltPattern_Driver", "BM_BuiltPattern_Raw"},
+                          {"BM_BuiltPatternNamed_Driver", "BM_BuiltPatternNamed_Raw"},
                           {"BM_NoteBracket_Driver", "BM_NoteBracket_Raw"},
                           {"BM_NoteStar_Driver", "BM_NoteStar_Raw"},
                           {"BM_NoteBoundClass_Driver", "BM_NoteBoundClass_Raw"},

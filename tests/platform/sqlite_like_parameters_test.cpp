@@ -179,6 +179,27 @@ TEST_F(SqliteLikeParameters, PatternsGlobRunsSlowlyOrNotAtAllAnswerAsTheEnginesL
   EXPECT_NE(driverRows(tooLong, {}).find("LIKE or GLOB pattern too complex"), std::string::npos);
 }
 
+// A pattern built from an expression, of bound values or of the row's
+// columns, answers as the engine's LIKE, also where the row's text is NULL
+// or a BLOB.
+TEST_F(SqliteLikeParameters, PatternsBuiltFromExpressionsAnswerAsTheEnginesLike) {
+  ASSERT_EQ(sqlite3_exec(raw_, "insert into kvd_l01 (id, v) values (11, x'7831'), (12, 'x1')", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  const struct {
+    const char *sql;
+    std::vector<DbValue> values;
+  } cases[] = {
+      {"select id from kvd_l01 where name like ? || '%' order by id", {text("N0")}},
+      {"select id from kvd_l01 where name like :p || '%' or city like :p || '%' order by id", {text("Lager")}},
+      {"select id from kvd_l01 where name not like '%' || $p order by id", {text("1")}},
+      {"select id from kvd_l01 where note like '%' || ? || '%' order by id", {text("[")}},
+      {"select id from kvd_l01 where city like substr(name, 1, 2) || '%' order by id", {}},
+      {"select id, coalesce(v like ? || '%', -1) from kvd_l01 order by id", {text("x")}},
+  };
+  for (const auto &c : cases) EXPECT_EQ(driverRows(c.sql, c.values), rawRows(c.sql, c.values)) << c.sql;
+}
+
 // LIKE shares its level with =, IS and IN, which the engine reads left to
 // right: "1 = name LIKE :p" is "(1 = name) LIKE :p", and "name NOT LIKE :p
 // IS NULL" asks about the whole NOT LIKE; written and bound alike.
