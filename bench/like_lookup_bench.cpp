@@ -180,6 +180,23 @@ constexpr Bound kNewPrefix{true, nullptr};
 constexpr Bound kNewBarePrefix{true, nullptr, true};
 constexpr Bound kUrgent{false, "%[eilig]%"};
 
+// One look-up on each side, in functions of their own so that callgrind
+// counts what one costs, whatever else runs on the machine:
+// --toggle-collect='*lookUp*' (the pattern is made outside them). The
+// driver's answers -1 when it fails.
+[[gnu::noinline]] qint64 lookUpRaw(sqlite3_stmt *stmt, const std::string *pattern, qint64 limit) {
+  if (pattern) sqlite3_bind_text(stmt, 1, pattern->data(), int(pattern->size()), SQLITE_TRANSIENT);
+  return readRaw(stmt, limit);
+}
+
+[[gnu::noinline]] qint64 lookUpDriver(SqliteConnection &connection, const char *sql, const std::string *pattern,
+                                      qint64 limit) {
+  auto statement = connection.prepare(QString::fromLatin1(sql));
+  if (pattern && statement) statement->bindValue(0, DbValue(QString::fromStdString(*pattern)));
+  if (!statement || !statement->execute()) return -1;
+  return readDriver(*statement, limit);
+}
+
 void runRaw(benchmark::State &state, const char *sql, qint64 limit, Bound bound) {
   sqlite3 *db = LikeDatabase::instance().openRaw();
   sqlite3_stmt *stmt = nullptr;
@@ -187,11 +204,8 @@ void runRaw(benchmark::State &state, const char *sql, qint64 limit, Bound bound)
   int k = 0;
   qint64 rows = 0;
   for (auto _ : state) {
-    if (bound.any()) {
-      const std::string pattern = bound.next(k);
-      sqlite3_bind_text(stmt, 1, pattern.data(), int(pattern.size()), SQLITE_TRANSIENT);
-    }
-    rows += readRaw(stmt, limit);
+    const std::string pattern = bound.next(k);
+    rows += lookUpRaw(stmt, bound.any() ? &pattern : nullptr, limit);
   }
   state.counters["rows"] = benchmark::Counter(double(rows), benchmark::Counter::kAvgIterations);
   sqlite3_finalize(stmt);
@@ -203,13 +217,13 @@ void runDriver(benchmark::State &state, const char *sql, qint64 limit, Bound bou
   int k = 0;
   qint64 rows = 0;
   for (auto _ : state) {
-    auto statement = connection->prepare(QString::fromLatin1(sql));
-    if (bound.any() && statement) statement->bindValue(0, DbValue(QString::fromStdString(bound.next(k))));
-    if (!statement || !statement->execute()) {
+    const std::string pattern = bound.next(k);
+    const qint64 read = lookUpDriver(*connection, sql, bound.any() ? &pattern : nullptr, limit);
+    if (read < 0) {
       state.SkipWithError(qPrintable(connection->lastError().text));
       return;
     }
-    rows += readDriver(*statement, limit);
+    rows += read;
   }
   state.counters["rows"] = benchmark::Counter(double(rows), benchmark::Counter::kAvgIterations);
 }
@@ -231,15 +245,22 @@ std::string manyLikes(int n, bool named, int k) {
 
 constexpr int kManyLikes = 3200;
 
+// One preparing on each side, counted as a look-up is (the text is made
+// outside them): --toggle-collect='*prepareOnce*'.
+[[gnu::noinline]] void prepareOnceRaw(sqlite3 *db, const std::string &sql) {
+  sqlite3_stmt *stmt = nullptr;
+  check(sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &stmt, nullptr), db, "prepare");
+  sqlite3_finalize(stmt);
+}
+
+[[gnu::noinline]] bool prepareOnceDriver(SqliteConnection &connection, const QString &sql) {
+  return connection.prepare(sql) != nullptr;
+}
+
 void prepareRaw(benchmark::State &state, bool named) {
   sqlite3 *db = LikeDatabase::instance().openRaw();
   int k = 0;
-  for (auto _ : state) {
-    const std::string sql = manyLikes(kManyLikes, named, ++k);
-    sqlite3_stmt *stmt = nullptr;
-    check(sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &stmt, nullptr), db, "prepare");
-    sqlite3_finalize(stmt);
-  }
+  for (auto _ : state) prepareOnceRaw(db, manyLikes(kManyLikes, named, ++k));
   sqlite3_close(db);
 }
 
@@ -247,8 +268,7 @@ void prepareDriver(benchmark::State &state, bool named) {
   auto connection = openDriver();
   int k = 0;
   for (auto _ : state) {
-    const QString sql = QString::fromStdString(manyLikes(kManyLikes, named, ++k));
-    if (!connection->prepare(sql)) {
+    if (!prepareOnceDriver(*connection, QString::fromStdString(manyLikes(kManyLikes, named, ++k)))) {
       state.SkipWithError(qPrintable(connection->lastError().text));
       return;
     }
