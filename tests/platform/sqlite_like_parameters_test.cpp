@@ -1,10 +1,11 @@
 // A statement's LIKE with a parameter for its pattern on the embedded
 // engine: the parameter may stand in several places under any spelling
-// (the engine's own "$x" and "@x" too) and keeps its number, each LIKE searches through its column's index, a
-// pattern that GLOB would run slowly or not at all still answers, and a
-// number, real or date bound as the pattern is read as the engine's text of
-// it, its escape character included. The answers are those of the engine's
-// own case-sensitive LIKE on the same file.
+// (the engine's own "$x" and "@x" too) and keeps its number, each LIKE
+// searches through its column's index, a pattern that GLOB would run
+// slowly or not at all still answers, so does one built from an
+// expression, and a number, real or date bound as the pattern is read as
+// the engine's text of it, its escape character included. The answers are
+// those of the engine's own case-sensitive LIKE on the same file.
 #include "platform/db/sqlite_driver.h"
 
 #include <QTemporaryDir>
