@@ -3,7 +3,8 @@
 // run: a pair names the step ("BM_Post_Grid") and its counterpart
 // ("BM_Post_BareTableView"); runs with arguments pair by equal arguments
 // ("BM_Move_Tree/10000" with "BM_Move_BareTreeView/10000"); with
-// --benchmark_repetitions their medians.
+// --benchmark_repetitions their medians. The ratio of wall clock, and of
+// processor time, which a busy machine moves less.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -25,20 +26,21 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run &run : runs) {
       if (run.error_occurred) continue;
       if (run.run_type == Run::RT_Iteration)
-        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        times_[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
       else if (run.aggregate_name == "median")
-        times_[run.run_name.str()] = run.GetAdjustedRealTime();
+        times_[run.run_name.str()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
     }
   }
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-44s %12s\n", "step / bare counterpart", "ratio");
+    std::printf("\n%-44s %12s %12s\n", "step / bare counterpart", "ratio", "processor");
     for (const auto &[name, time] : times_) {
       const std::string bare = counterpart(name);
       const auto it = times_.find(bare);
-      if (!bare.empty() && it != times_.end() && it->second > 0)
-        std::printf("%-44s %12.2f\n", name.c_str(), time / it->second);
+      if (!bare.empty() && it != times_.end() && it->second.first > 0 && it->second.second > 0)
+        std::printf("%-44s %12.2f %12.2f\n", name.c_str(), time.first / it->second.first,
+                    time.second / it->second.second);
     }
   }
 
@@ -53,5 +55,5 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   std::vector<std::pair<std::string, std::string>> pairs_;
-  std::map<std::string, double> times_;
+  std::map<std::string, std::pair<double, double>> times_;  // wall clock, processor
 };

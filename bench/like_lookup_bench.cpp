@@ -3,11 +3,13 @@
 // with a written prefix, a LIKE with a bound prefix (a new one each time),
 // and a grid's first page (50 rows of a prefix in name order); one bound
 // text searched in two indexed columns (":p" twice, "?1" twice) and beside
-// another use of it; patterns holding GLOB's metacharacters after "%" over
-// every row's note; and the preparing of a statement of 3,200 LIKEs, each
-// with a parameter of its own (":pN" and "?"). Both sides keep their
-// statements prepared between calls, as the driver's pool does, but for
-// the preparing, whose statement differs each time.
+// another use of it; a pattern built from a bound prefix ("? || '%'" and
+// ":p || '%'") over every row's name; patterns holding GLOB's
+// metacharacters after "%" over every row's note; and the preparing of a
+// statement of 3,200 LIKEs, each with a parameter of its own (":pN" and
+// "?"). Both sides keep their statements prepared between calls, as the
+// driver's pool does, but for the preparing, whose statement differs each
+// time.
 // Rows: NMQ_BENCH_ROWS (default 1,000,000); the database file lives in a
 // temporary folder for the run.
 #include "platform/db/sqlite_driver.h"
@@ -121,11 +123,16 @@ const char *const kStarSql = "SELECT count(*) FROM bench_names WHERE note LIKE '
 const char *const kBoundClassSql = "SELECT count(*) FROM bench_names WHERE note LIKE :p";
 const char *const kBoundSql = "SELECT id, name, city FROM bench_names WHERE name LIKE :p";
 const char *const kPageSql = "SELECT * FROM bench_names WHERE name LIKE 'N998%' ORDER BY name";
+// A pattern built from the bound prefix: no index on either side, every
+// row's name read once.
+const char *const kBuiltSql = "SELECT id, name, city FROM bench_names WHERE name LIKE ? || '%'";
+const char *const kBuiltNamedSql = "SELECT id, name, city FROM bench_names WHERE name LIKE :p || '%'";
 
-// A prefix of five digits, another one each call: 10 rows each.
-std::string nextPrefix(int &k) {
+// A prefix of five digits, another one each call: 10 rows each; without
+// its "%" where the statement appends it.
+std::string nextPrefix(int &k, bool withPercent = true) {
   char prefix[16];
-  std::snprintf(prefix, sizeof prefix, "N%05d%%", k);
+  std::snprintf(prefix, sizeof prefix, withPercent ? "N%05d%%" : "N%05d", k);
   k = (k + 7) % 100000;
   return prefix;
 }
@@ -158,17 +165,37 @@ qint64 readDriver(DbStatement &statement, qint64 limit) {
   return rows;
 }
 
-// A bound pattern: a new prefix each call, or the same text.
+// A bound pattern: a new prefix each call (with its "%" or without), or
+// the same text.
 struct Bound {
   bool prefix = false;
   const char *text = nullptr;
-  std::string next(int &k) const { return prefix ? nextPrefix(k) : std::string(text ? text : ""); }
+  bool bare = false;
+  std::string next(int &k) const { return prefix ? nextPrefix(k, !bare) : std::string(text ? text : ""); }
   bool any() const { return prefix || text; }
 };
 
 constexpr Bound kNoBinding{};
 constexpr Bound kNewPrefix{true, nullptr};
+constexpr Bound kNewBarePrefix{true, nullptr, true};
 constexpr Bound kUrgent{false, "%[eilig]%"};
+
+// One look-up on each side, in functions of their own so that callgrind
+// counts what one costs, whatever else runs on the machine:
+// --toggle-collect='*lookUp*' (the pattern is made outside them). The
+// driver's answers -1 when it fails.
+[[gnu::noinline]] qint64 lookUpRaw(sqlite3_stmt *stmt, const std::string *pattern, qint64 limit) {
+  if (pattern) sqlite3_bind_text(stmt, 1, pattern->data(), int(pattern->size()), SQLITE_TRANSIENT);
+  return readRaw(stmt, limit);
+}
+
+[[gnu::noinline]] qint64 lookUpDriver(SqliteConnection &connection, const char *sql, const std::string *pattern,
+                                      qint64 limit) {
+  auto statement = connection.prepare(QString::fromLatin1(sql));
+  if (pattern && statement) statement->bindValue(0, DbValue(QString::fromStdString(*pattern)));
+  if (!statement || !statement->execute()) return -1;
+  return readDriver(*statement, limit);
+}
 
 void runRaw(benchmark::State &state, const char *sql, qint64 limit, Bound bound) {
   sqlite3 *db = LikeDatabase::instance().openRaw();
@@ -177,11 +204,8 @@ void runRaw(benchmark::State &state, const char *sql, qint64 limit, Bound bound)
   int k = 0;
   qint64 rows = 0;
   for (auto _ : state) {
-    if (bound.any()) {
-      const std::string pattern = bound.next(k);
-      sqlite3_bind_text(stmt, 1, pattern.data(), int(pattern.size()), SQLITE_TRANSIENT);
-    }
-    rows += readRaw(stmt, limit);
+    const std::string pattern = bound.next(k);
+    rows += lookUpRaw(stmt, bound.any() ? &pattern : nullptr, limit);
   }
   state.counters["rows"] = benchmark::Counter(double(rows), benchmark::Counter::kAvgIterations);
   sqlite3_finalize(stmt);
@@ -193,13 +217,13 @@ void runDriver(benchmark::State &state, const char *sql, qint64 limit, Bound bou
   int k = 0;
   qint64 rows = 0;
   for (auto _ : state) {
-    auto statement = connection->prepare(QString::fromLatin1(sql));
-    if (bound.any() && statement) statement->bindValue(0, DbValue(QString::fromStdString(bound.next(k))));
-    if (!statement || !statement->execute()) {
+    const std::string pattern = bound.next(k);
+    const qint64 read = lookUpDriver(*connection, sql, bound.any() ? &pattern : nullptr, limit);
+    if (read < 0) {
       state.SkipWithError(qPrintable(connection->lastError().text));
       return;
     }
-    rows += readDriver(*statement, limit);
+    rows += read;
   }
   state.counters["rows"] = benchmark::Counter(double(rows), benchmark::Counter::kAvgIterations);
 }
@@ -221,15 +245,22 @@ std::string manyLikes(int n, bool named, int k) {
 
 constexpr int kManyLikes = 3200;
 
+// One preparing on each side, counted as a look-up is (the text is made
+// outside them): --toggle-collect='*prepareOnce*'.
+[[gnu::noinline]] void prepareOnceRaw(sqlite3 *db, const std::string &sql) {
+  sqlite3_stmt *stmt = nullptr;
+  check(sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &stmt, nullptr), db, "prepare");
+  sqlite3_finalize(stmt);
+}
+
+[[gnu::noinline]] bool prepareOnceDriver(SqliteConnection &connection, const QString &sql) {
+  return connection.prepare(sql) != nullptr;
+}
+
 void prepareRaw(benchmark::State &state, bool named) {
   sqlite3 *db = LikeDatabase::instance().openRaw();
   int k = 0;
-  for (auto _ : state) {
-    const std::string sql = manyLikes(kManyLikes, named, ++k);
-    sqlite3_stmt *stmt = nullptr;
-    check(sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &stmt, nullptr), db, "prepare");
-    sqlite3_finalize(stmt);
-  }
+  for (auto _ : state) prepareOnceRaw(db, manyLikes(kManyLikes, named, ++k));
   sqlite3_close(db);
 }
 
@@ -237,8 +268,7 @@ void prepareDriver(benchmark::State &state, bool named) {
   auto connection = openDriver();
   int k = 0;
   for (auto _ : state) {
-    const QString sql = QString::fromStdString(manyLikes(kManyLikes, named, ++k));
-    if (!connection->prepare(sql)) {
+    if (!prepareOnceDriver(*connection, QString::fromStdString(manyLikes(kManyLikes, named, ++k)))) {
       state.SkipWithError(qPrintable(connection->lastError().text));
       return;
     }
@@ -259,6 +289,12 @@ void BM_TwoFieldsNumbered_Driver(benchmark::State &state) {
 }
 void BM_AlsoElsewhere_Raw(benchmark::State &state) { runRaw(state, kAlsoElsewhereSql, kAll, kNewPrefix); }
 void BM_AlsoElsewhere_Driver(benchmark::State &state) { runDriver(state, kAlsoElsewhereSql, kAll, kNewPrefix); }
+void BM_BuiltPattern_Raw(benchmark::State &state) { runRaw(state, kBuiltSql, kAll, kNewBarePrefix); }
+void BM_BuiltPattern_Driver(benchmark::State &state) { runDriver(state, kBuiltSql, kAll, kNewBarePrefix); }
+void BM_BuiltPatternNamed_Raw(benchmark::State &state) { runRaw(state, kBuiltNamedSql, kAll, kNewBarePrefix); }
+void BM_BuiltPatternNamed_Driver(benchmark::State &state) {
+  runDriver(state, kBuiltNamedSql, kAll, kNewBarePrefix);
+}
 void BM_NoteBracket_Raw(benchmark::State &state) { runRaw(state, kBracketSql, kAll, kNoBinding); }
 void BM_NoteBracket_Driver(benchmark::State &state) { runDriver(state, kBracketSql, kAll, kNoBinding); }
 void BM_NoteStar_Raw(benchmark::State &state) { runRaw(state, kStarSql, kAll, kNoBinding); }
@@ -282,6 +318,10 @@ BENCHMARK(BM_TwoFieldsNumbered_Raw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TwoFieldsNumbered_Driver)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AlsoElsewhere_Raw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AlsoElsewhere_Driver)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuiltPattern_Raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuiltPattern_Driver)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuiltPatternNamed_Raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuiltPatternNamed_Driver)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NoteBracket_Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NoteBracket_Driver)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NoteStar_Raw)->Unit(benchmark::kMillisecond);
@@ -304,6 +344,8 @@ int main(int argc, char **argv) {
                           {"BM_TwoFields_Driver", "BM_TwoFields_Raw"},
                           {"BM_TwoFieldsNumbered_Driver", "BM_TwoFieldsNumbered_Raw"},
                           {"BM_AlsoElsewhere_Driver", "BM_AlsoElsewhere_Raw"},
+                          {"BM_BuiltPattern_Driver", "BM_BuiltPattern_Raw"},
+                          {"BM_BuiltPatternNamed_Driver", "BM_BuiltPatternNamed_Raw"},
                           {"BM_NoteBracket_Driver", "BM_NoteBracket_Raw"},
                           {"BM_NoteStar_Driver", "BM_NoteStar_Raw"},
                           {"BM_NoteBoundClass_Driver", "BM_NoteBoundClass_Raw"},

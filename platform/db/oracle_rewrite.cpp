@@ -322,13 +322,14 @@ std::vector<bool> dateParameterFlags(const std::vector<int> &numberOf, const std
 }
 
 // The caller's parameters' names, each a name's first spelling with its
-// number ("" for "?" and "?NNN"), as the engine reports them.
+// number without its mark ("" for "?" and "?NNN"), as the statement
+// reports the engine's names.
 std::vector<QString> callerParameterNames(const std::vector<OracleToken> &tokens, const std::vector<int> &numberOf,
                                           int count) {
   std::vector<QString> names(static_cast<size_t>(count));
   for (size_t i = 0; i < tokens.size(); ++i) {
     const QString &text = tokens[i].text;
-    if (numberOf[i] > 0 && text.startsWith(QLatin1Char(':')) && names[size_t(numberOf[i] - 1)].isEmpty())
+    if (numberOf[i] > 0 && !text.startsWith(QLatin1Char('?')) && names[size_t(numberOf[i] - 1)].isEmpty())
       names[size_t(numberOf[i] - 1)] = text.mid(1);
   }
   return names;
@@ -494,7 +495,7 @@ OracleStatement rewriteOracleStatement(const QString &sql, const OracleRewriteCo
     probe.errorPosition = refusal.position;
     return probe;
   }
-  const std::vector<OracleToken> tokens = tokenizeOracle(sql, mask);
+  const std::vector<OracleToken> tokens = tokenizeOracle(sql, mask, OracleParameterForms::AlsoEngine);
   const QString user = context.user.toLower();
   std::vector<OracleEdit> edits;
   rewriteNames(tokens, user, edits);

@@ -344,31 +344,54 @@ void fnRtrim(sqlite3_context *ctx, int n, sqlite3_value **a) { trimEnds(ctx, n, 
 
 // ---- LIKE where limits are set -------------------------------------------------------
 
-void forgetPattern(void *pattern) { delete static_cast<LikePattern *>(pattern); }
+// A constant pattern read once for the whole statement (auxdata of the
+// pattern's argument): its matcher, its bytes for the engine's limit, and
+// the budget's question the matcher asks.
+struct KeptLikePattern {
+  LikePattern pattern;
+  qint64 bytes;
+  KeepSearching keepGoing;
+};
+
+void forgetPattern(void *pattern) { delete static_cast<KeptLikePattern *>(pattern); }
+
+// A value as the engine's LIKE reads it: its text up to its first NUL.
+std::string_view likeText(sqlite3_value *v) {
+  const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+  return p ? std::string_view(p) : std::string_view();
+}
 
 // nmq_like(text, pattern, [escape]): "text LIKE pattern [ESCAPE escape]" in
 // a statement prepared while limits are set, and elsewhere where the
 // pattern is no literal or parameter that GLOB can take with its index.
 // Matches in linear space, asking the deadline as it goes, with the
-// connection's limit on the pattern's length. A constant pattern is read
-// once for the whole statement (auxdata of the pattern's argument).
+// connection's limit on the pattern's length, in the engine's order of
+// checks (BLOBs, the pattern's length, the escape character, NULL). A kept
+// pattern passed the checks of the pattern's side once for every row.
 void matchLike(sqlite3_context *ctx, int n, sqlite3_value **a, int text, int pattern) {
-  // As the engine's LIKE: no BLOB matches, a text ends at its first NUL.
-  if (engineLikeSkipsBlobs() && (sqlite3_value_type(a[0]) == SQLITE_BLOB || sqlite3_value_type(a[1]) == SQLITE_BLOB))
+  auto *kept = static_cast<KeptLikePattern *>(sqlite3_get_auxdata(ctx, pattern));
+  const int textType = sqlite3_value_type(a[text]);
+  if (engineLikeSkipsBlobs() &&
+      (textType == SQLITE_BLOB || (!kept && sqlite3_value_type(a[pattern]) == SQLITE_BLOB)))
     return sqlite3_result_int(ctx, 0);
-  const std::string_view patternText = utf8Of(a[pattern]);
-  if (qint64(patternText.size()) > sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1))
+  const qint64 patternBytes = kept ? kept->bytes : sqlite3_value_bytes(a[pattern]);
+  if (patternBytes > sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1))
     return resultError(ctx, "LIKE or GLOB pattern too complex");
-  const std::string_view escape = n > 2 ? utf8Of(a[2]) : std::string_view();
-  if (n > 2 && isNull(a[2])) return sqlite3_result_null(ctx);
-  if (n > 2 && (escape.empty() || utf8CharacterEnd(escape, 0) != escape.size()))
-    return resultError(ctx, "ESCAPE expression must be a single character");
-  if (isNull(a[text]) || isNull(a[pattern])) return sqlite3_result_null(ctx);
-  auto *kept = static_cast<LikePattern *>(sqlite3_get_auxdata(ctx, pattern));
-  std::unique_ptr<LikePattern> made;
-  if (!kept || kept->escape() != escape)
-    kept = (made = std::make_unique<LikePattern>(engineLikeText(patternText), escape)).get();
-  sqlite3_result_int(ctx, kept->matches(engineLikeText(utf8Of(a[text])), keepSearching(ctx)) ? 1 : 0);
+  std::string_view escape;
+  if (n > 2) {
+    if (isNull(a[2])) return sqlite3_result_null(ctx);
+    escape = utf8Of(a[2]);
+    if (escape.empty() || utf8CharacterEnd(escape, 0) != escape.size())
+      return resultError(ctx, "ESCAPE expression must be a single character");
+  }
+  if (textType == SQLITE_NULL || (!kept && isNull(a[pattern]))) return sqlite3_result_null(ctx);
+  std::unique_ptr<KeptLikePattern> made;
+  if (!kept || kept->pattern.escape() != escape) {
+    made = std::make_unique<KeptLikePattern>(LikePattern(likeText(a[pattern]), escape), patternBytes,
+                                             keepSearching(ctx));
+    kept = made.get();
+  }
+  sqlite3_result_int(ctx, kept->pattern.matches(likeText(a[text]), kept->keepGoing) ? 1 : 0);
   if (made) sqlite3_set_auxdata(ctx, pattern, made.release(), forgetPattern);
 }
 

@@ -64,6 +64,46 @@ int parameterEnd(const QString &mask, int i) {
   return j > i + 1 ? j : i;
 }
 
+// A character of a name to the engine: ASCII letters, digits, "_", "$"
+// and anything beyond ASCII.
+bool isEngineNameChar(QChar c) {
+  const char16_t u = c.unicode();
+  return u >= 0x80 || (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') ||
+         u == u'_' || u == u'$';
+}
+
+bool isEngineSpace(QChar c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+
+// "$name", "@name" or "#name" as the engine reads a parameter: name
+// characters joined by "::", perhaps closed by "(...)" without blanks.
+// Read from the statement as the engine reads it; i where the engine sees
+// none ("#" and a digit, a "(" left open) or where the parameter would
+// reach into a literal or a comment, which the engine then reads as its
+// own and the rewrites leave alone.
+int engineParameterEnd(const QString &sql, const QString &mask, int i) {
+  const QChar mark = sql[i];
+  if (mark != u'$' && mark != u'@' && mark != u'#') return i;
+  if (mark == u'#' && i + 1 < sql.size() && sql[i + 1] >= u'0' && sql[i + 1] <= u'9') return i;
+  int j = i + 1, characters = 0;
+  while (j < sql.size()) {
+    if (isEngineNameChar(sql[j])) {
+      ++characters;
+      ++j;
+    } else if (sql[j] == u':' && j + 1 < sql.size() && sql[j + 1] == u':') {
+      j += 2;
+    } else if (sql[j] == u'(' && characters > 0) {
+      while (j < sql.size() && !isEngineSpace(sql[j]) && sql[j] != u')') ++j;
+      if (j == sql.size() || sql[j] != u')') return i;
+      ++j;
+      break;
+    } else {
+      break;
+    }
+  }
+  if (characters == 0 || QStringView(mask).mid(i, j - i) != QStringView(sql).mid(i, j - i)) return i;
+  return j;
+}
+
 int operatorEnd(const QString &mask, int i) {
   static const char *const pairs[] = {"||", "<=", ">=", "<>", "!=", "^=", ":=", "=>"};
   for (const char *p : pairs)
@@ -93,7 +133,8 @@ void pairUp(std::vector<OracleToken> &tokens) {
 
 }  // namespace
 
-std::vector<OracleToken> tokenizeOracle(const QString &sql, const QString &mask) {
+std::vector<OracleToken> tokenizeOracle(const QString &sql, const QString &mask, OracleParameterForms forms) {
+  const bool engineForms = forms == OracleParameterForms::AlsoEngine;
   std::vector<OracleToken> tokens;
   int i = 0;
   while (i < mask.size()) {
@@ -121,6 +162,10 @@ std::vector<OracleToken> tokenizeOracle(const QString &sql, const QString &mask)
     } else if ((c == u':' || c == u'?') && parameterEnd(mask, i) > i) {
       t.kind = OracleToken::Parameter;
       end = parameterEnd(mask, i);
+      t.text = sql.mid(i, end - i);
+    } else if (engineForms && engineParameterEnd(sql, mask, i) > i) {
+      t.kind = OracleToken::Parameter;
+      end = engineParameterEnd(sql, mask, i);
       t.text = sql.mid(i, end - i);
     } else if (c == u'(' || c == u')' || c == u',' || c == u';') {
       t.kind = c == u'(' ? OracleToken::Open

@@ -20,12 +20,19 @@ struct OracleToken {
   bool isOperator(const char *op) const { return kind == Operator && text == QLatin1String(op); }
 };
 
+// Which markers are parameters: Oracle's alone (":name", "?", "?NNN"), or
+// for a statement the engine runs also the engine's own ("$name", "@name",
+// "#name", as far as the engine reads one, "::" and a closing "(...)"
+// included), so that every parameter the engine counts is a token.
+enum class OracleParameterForms { Oracle, AlsoEngine };
+
 // Splits the statement; mask is maskOracleStatement(sql).
-std::vector<OracleToken> tokenizeOracle(const QString &sql, const QString &mask);
+std::vector<OracleToken> tokenizeOracle(const QString &sql, const QString &mask,
+                                        OracleParameterForms forms = OracleParameterForms::Oracle);
 
 // The numbers SQLite gives the parameters, per token (0 for no parameter):
-// a name keeps the number of its first appearance, "?" takes the next one,
-// "?NNN" the one written.
+// a name (with its mark, ":x" and "$x" being two) keeps the number of its
+// first appearance, "?" takes the next one, "?NNN" the one written.
 std::vector<int> oracleParameterNumbers(const std::vector<OracleToken> &tokens);
 
 // True for the words that are never a value of their own (SELECT, WHERE,

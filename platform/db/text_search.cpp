@@ -60,11 +60,12 @@ LikePattern::LikePattern(std::string_view pattern, std::string_view escape)
   }
   for (Segment &segment : segments_) {
     for (const Item &item : segment.items) {
-      segment.literal = segment.literal && item.size;
+      segment.fixed = segment.fixed && item.size;
       segment.bytes.append(pattern_, item.at, item.size);
     }
     // A first byte that continues a character may stand inside one of the text's.
-    segment.literal = segment.literal && !segment.bytes.empty() && !isContinuation(static_cast<unsigned char>(segment.bytes[0]));
+    segment.literal =
+        segment.fixed && !segment.bytes.empty() && !isContinuation(static_cast<unsigned char>(segment.bytes[0]));
   }
 }
 
@@ -147,6 +148,10 @@ bool LikePattern::endsWith(const Segment &segment, std::string_view text, size_t
 
 bool LikePattern::matches(std::string_view text, const KeepSearching &keepGoing) const {
   if (matchesNothing_) return false;
+  // Most texts differ from a prefix in its first bytes: they are compared
+  // before its characters.
+  const Segment &front = segments_.front();
+  if (front.fixed && text.substr(0, front.bytes.size()) != front.bytes) return false;
   size_t at = 0;
   if (!matchAt(segments_.front(), text, 0, &at)) return false;
   if (segments_.size() == 1) return at == text.size();

@@ -108,9 +108,11 @@ class LikePattern {
   };
   struct Segment {
     std::vector<Item> items;
-    // Without any "_": its characters' bytes, searched as bytes where its
-    // first byte starts a character.
+    // Its characters' bytes: a text that matches holds them where it
+    // matches, where the segment has no "_" (fixed). Searched as bytes
+    // where its first byte starts a character too (literal).
     std::string bytes;
+    bool fixed = true;
     bool literal = true;
     // Characters any at all that stand before items: a run between two
     // "%" is taken where its first other character is first found this

@@ -210,6 +210,15 @@ TEST_P(OracleConformance, TextParametersThatMeetDatesAreDates) {
   // A text that is no date is refused where Oracle refuses it.
   EXPECT_FALSE(upd->bindValue(0, DbValue(QStringLiteral("morgen"))));
   EXPECT_EQ(upd->lastError().code, 1861);
+  // The engine's own forms count where they stand: "@t" before ":d"
+  // leaves the date to ":d".
+  auto marked = prepare(QStringLiteral("UPDATE dated SET txt = @t, d = :d WHERE id = $id"));
+  ASSERT_TRUE(marked);
+  EXPECT_TRUE(marked->bindValue(0, DbValue(QStringLiteral("kein Datum"))));
+  EXPECT_TRUE(marked->bindValue(1, DbValue(QStringLiteral("02.01.2005"))));
+  EXPECT_TRUE(marked->bindValue(2, DbValue(2)));
+  ASSERT_TRUE(marked->execute()) << marked->lastError().text.toStdString();
+  EXPECT_EQ(answer(QStringLiteral("SELECT d FROM dated WHERE id = 2")), QStringLiteral("2005-01-02 00:00:00"));
 }
 
 TEST_P(OracleConformance, TheConnectedUsersNameBeforeATableIsDropped) {

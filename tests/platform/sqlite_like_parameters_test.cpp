@@ -1,10 +1,11 @@
 // A statement's LIKE with a parameter for its pattern on the embedded
-// engine: the parameter may stand in several places under any spelling and
-// keeps its number, each LIKE searches through its column's index, a
-// pattern that GLOB would run slowly or not at all still answers, and a
-// number, real or date bound as the pattern is read as the engine's text of
-// it, its escape character included. The answers are those of the engine's
-// own case-sensitive LIKE on the same file.
+// engine: the parameter may stand in several places under any spelling
+// (the engine's own "$x" and "@x" too) and keeps its number, each LIKE
+// searches through its column's index, a pattern that GLOB would run
+// slowly or not at all still answers, so does one built from an
+// expression, and a number, real or date bound as the pattern is read as
+// the engine's text of it, its escape character included. The answers are
+// those of the engine's own case-sensitive LIKE on the same file.
 #include "platform/db/sqlite_driver.h"
 
 #include <QTemporaryDir>
@@ -31,7 +32,8 @@ class SqliteLikeParameters : public ::testing::Test {
     run("create index kvd_l01_city on kvd_l01 (city)");
     const char *const rows[][3] = {{"N001", "Lager", "[eilig] 2*5"},  {"N002", "N001", "Rampe?"},
                                    {"Lager", "N0", "Lieferung"},      {"a_b", "50%", "[x]*?"},
-                                   {"[x]*?", "a_b", "Lieferung [eilig]"}, {"N01", "Lagerhalle", "*"}};
+                                   {"[x]*?", "a_b", "Lieferung [eilig]"}, {"N01", "Lagerhalle", "*"},
+                                   {"n002", "lager", "lieferung"}};
     for (const auto &row : rows) {
       auto st = db_.prepare(QStringLiteral("insert into kvd_l01 (name, city, note) values (:n, :c, :o)"));
       ASSERT_TRUE(st) << error();
@@ -104,9 +106,9 @@ class SqliteLikeParameters : public ::testing::Test {
 DbValue text(const char *utf8) { return DbValue(QString::fromUtf8(utf8)); }
 
 // One value searched with several LIKEs, or used beside its LIKE, under
-// every spelling of its number, and "?"s before and after it: the rows of
-// the engine's LIKE, each column searched through its index, and the
-// caller's parameters as the engine would report them.
+// every spelling of its number or name, and "?"s before and after it: the
+// rows of the engine's LIKE, each column searched through its index, and
+// the caller's parameters as the engine would report them.
 TEST_F(SqliteLikeParameters, AParameterInSeveralPlacesKeepsItsNumberAndTheIndex) {
   const struct {
     const char *sql;  // the engine's spelling of the same statement where it differs
@@ -122,6 +124,10 @@ TEST_F(SqliteLikeParameters, AParameterInSeveralPlacesKeepsItsNumberAndTheIndex)
       {"select id from kvd_l01 where city like :c escape '!' or name like :n and length(?) > 0 and :c <> ? order by id",
        nullptr, {text("a!_%"), text("N01%"), text("x"), text("y")}},
       {"select id from kvd_l01 where name not like :p and city like :p order by id", nullptr, {text("N0%")}},
+      {"select id from kvd_l01 where name like $p or city like $p order by id", nullptr, {text("N0%")}},
+      {"select id from kvd_l01 where name like @p and length(@p) > 3 order by id", nullptr, {text("N00%")}},
+      {"select id from kvd_l01 where name like :p and id > @n or city like $c::d(1) order by id", nullptr,
+       {text("N0%"), DbValue(qint64(1)), text("Lager%")}},
   };
   for (const auto &c : cases) {
     const std::string sql = c.sql, raw = c.raw ? c.raw : c.sql;
@@ -137,7 +143,7 @@ TEST_F(SqliteLikeParameters, AParameterInSeveralPlacesKeepsItsNumberAndTheIndex)
     ASSERT_EQ(st->parameterCount(), sqlite3_bind_parameter_count(engine)) << sql;
     for (int i = 0; i < st->parameterCount(); ++i) {
       const char *name = sqlite3_bind_parameter_name(engine, i + 1);
-      EXPECT_EQ(st->parameterName(i).toStdString(), name && *name == ':' ? name + 1 : "") << sql << " " << i;
+      EXPECT_EQ(st->parameterName(i).toStdString(), name && *name != '?' ? name + 1 : "") << sql << " " << i;
     }
     sqlite3_finalize(engine);
   }
@@ -172,6 +178,27 @@ TEST_F(SqliteLikeParameters, PatternsGlobRunsSlowlyOrNotAtAllAnswerAsTheEnginesL
   // Beyond the limit in the LIKE form too, the engine's own error.
   const std::string tooLong = "select id from kvd_l01 where note like '%" + std::string(50001, '*') + "'";
   EXPECT_NE(driverRows(tooLong, {}).find("LIKE or GLOB pattern too complex"), std::string::npos);
+}
+
+// A pattern built from an expression, of bound values or of the row's
+// columns, answers as the engine's LIKE, also where the row's text is NULL
+// or a BLOB.
+TEST_F(SqliteLikeParameters, PatternsBuiltFromExpressionsAnswerAsTheEnginesLike) {
+  ASSERT_EQ(sqlite3_exec(raw_, "insert into kvd_l01 (id, v) values (11, x'7831'), (12, 'x1')", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  const struct {
+    const char *sql;
+    std::vector<DbValue> values;
+  } cases[] = {
+      {"select id from kvd_l01 where name like ? || '%' order by id", {text("N0")}},
+      {"select id from kvd_l01 where name like :p || '%' or city like :p || '%' order by id", {text("Lager")}},
+      {"select id from kvd_l01 where name not like '%' || $p order by id", {text("1")}},
+      {"select id from kvd_l01 where note like '%' || ? || '%' order by id", {text("[")}},
+      {"select id from kvd_l01 where city like substr(name, 1, 2) || '%' order by id", {}},
+      {"select id, coalesce(v like ? || '%', -1) from kvd_l01 order by id", {text("x")}},
+  };
+  for (const auto &c : cases) EXPECT_EQ(driverRows(c.sql, c.values), rawRows(c.sql, c.values)) << c.sql;
 }
 
 // LIKE shares its level with =, IS and IN, which the engine reads left to
@@ -236,10 +263,10 @@ TEST_F(SqliteLikeParameters, ValuesOfOtherKindsAreTheirTextWithTheirEscape) {
 }
 
 // A statement whose parameters the engine numbers otherwise than the
-// driver reads them ("@x" is one to the engine alone) is refused rather
+// driver reads them (":x::y" is one to the engine alone) is refused rather
 // than bound to the wrong places.
 TEST_F(SqliteLikeParameters, ParametersTheDriverDoesNotSeeAreRefused) {
-  EXPECT_FALSE(db_.prepare(QStringLiteral("select id from kvd_l01 where name like :p and @x is null")));
+  EXPECT_FALSE(db_.prepare(QStringLiteral("select id from kvd_l01 where name like :p and :x::y is null")));
   EXPECT_NE(error().find("ORA-01745"), std::string::npos) << error();
 }
 
