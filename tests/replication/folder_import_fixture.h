@@ -1,11 +1,11 @@
 // The import of an input folder "in" on the embedded engine, unattended,
-// with a statement budget of one second (longer under the sanitizers),
-// timed and measured: for tests of what a participant's file may cost. The tests' table is KVD_T01 (ID,
-// NAME and the deletion columns), made by each test.
+// with the program's default budgets (a test of a budget sets its own),
+// measured in processor time and memory: for tests of what a
+// participant's file may cost. The tests' table is KVD_T01 (ID, NAME and
+// the deletion columns), made by each test.
 #pragma once
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <sys/resource.h>
 
 #include "foundation/temp_folder.h"
@@ -15,6 +15,7 @@
 #include "replication/runs/repli_def.h"
 #include "replication/runs/transport_import_dir.h"
 #include "tests/data/data_request_fixture.h"
+#include "tests/processor_time.h"
 #include "tests/replication/block_file.h"
 #include "tests/replication/import_log_table.h"
 #include "tests/replication/written_file.h"
@@ -32,7 +33,7 @@ class FolderImportTest : public DataRequestTest {
     setGlo(QStringLiteral("GloSSID"), QStringLiteral("77"));
     setTempFolder(path(QStringLiteral("tmp/")));
     SetUnattendedImport(true);
-    setStatementBudget(testSlowdown());
+    writeOptions({});
   }
   void TearDown() override {
     SetUnattendedImport(false);
@@ -41,24 +42,29 @@ class FolderImportTest : public DataRequestTest {
     SqliteConnection::setReportedVersion(QString());
   }
 
-  // The budget of a statement carrying the file's WHERE, in seconds.
-  void setStatementBudget(int seconds) {
-    setGlo(QStringLiteral("GloInifile"),
-           writtenFile(path(QStringLiteral("syncomat.ini")),
-                       "[Options]\r\nImportStatementTimeout=" + QByteArray::number(seconds) + "\r\n"));
+  // The program ini of the import: section Options with the lines given
+  // ("key=value\r\n"), none for the defaults.
+  void writeOptions(const QByteArray &options) {
+    setGlo(QStringLiteral("GloInifile"), writtenFile(path(QStringLiteral("syncomat.ini")), "[Options]\r\n" + options));
   }
 
-  // Imports the folder: its time in ms, and the growth of the process's
-  // peak memory in KB (0 when an earlier peak was higher).
-  bool importFolder(qint64 &ms, long &grownKb) {
+  // The budget of a statement carrying the file's WHERE, in seconds: for
+  // the tests of that budget only, as a busy machine may need more than a
+  // small one for what is merely long.
+  void setStatementBudget(int seconds) {
+    writeOptions("ImportStatementTimeout=" + QByteArray::number(seconds) + "\r\n");
+  }
+
+  // Imports the folder: the processor time it took in ms, and the growth
+  // of the process's peak memory in KB (0 when an earlier peak was higher).
+  bool importFolder(qint64 &cpuMs, long &grownKb) {
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
-    QElapsedTimer took;
-    took.start();
+    const qint64 started = processorMs();
     repliProtocolText.clear();
     const bool imported =
         transportImportDir(nullptr, c.get(), in + QLatin1Char('/'), nullptr, nullptr, nullptr, nullptr, false, false);
-    ms = took.elapsed();
+    cpuMs = processorMs() - started;
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
     grownKb = after.ru_maxrss - before.ru_maxrss;

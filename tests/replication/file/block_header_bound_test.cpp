@@ -73,10 +73,10 @@ TEST_F(BlockHeaderBound, AHeaderOfMegabytesIsRefusedUnreadWithTheBlockNamed) {
     for (int i = 0; i < 16; ++i) ASSERT_EQ(out.write(megabyte), megabyte.size());
   }
   ASSERT_TRUE(writeMd5File(file));
-  qint64 ms = 0;
+  qint64 cpuMs = 0;
   long grownKb = 0;
-  EXPECT_FALSE(importFolder(ms, grownKb));
-  EXPECT_LT(ms, 2500 * testSlowdown());
+  EXPECT_FALSE(importFolder(cpuMs, grownKb));
+  EXPECT_LT(cpuMs, 2500 * testSlowdown());
   EXPECT_LT(grownKb, 16 * 1024);  // less than the header
   EXPECT_TRUE(repliProtocolText.contains(QStringLiteral("länger als 1048576 Zeichen.\r\nDatei: big.trp, Block 1")))
       << s(repliProtocolText.left(2000));

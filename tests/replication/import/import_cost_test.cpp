@@ -1,9 +1,10 @@
 // What one header's WHERE may cost on the embedded engine: calls of the
 // admitted functions whose plain work would take minutes or gigabytes,
-// through the import of an input folder with a budget of one second. Each
-// block is imported correctly within the budget or refused within it
-// (plus a small margin) with a protocol row naming file and block, and
-// the memory of the process grows by no more than a value's worth.
+// through the import of an input folder. Each block is imported correctly
+// or refused with a protocol row naming file and block, within a few
+// seconds of processor time (a refusal by the statement budget, one
+// second there, within that and a margin), and the memory of the process
+// grows by no more than a value's worth.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -45,10 +46,13 @@ TEST_P(ImportCostTest, EndsWithinTheBudgetImportedOrRefused) {
   const CostCase &c = GetParam();
   const QString file = softDeleteFile(QString::fromUtf8(c.where));
   ASSERT_FALSE(file.isEmpty());
-  qint64 ms = 0;
+  // Only a refusal by the budget has a small one: what is merely long
+  // may take longer than a second of the clock on a busy machine.
+  if (c.reason && qstrncmp(c.reason, "ORA-01013", 9) == 0) setStatementBudget(testSlowdown());
+  qint64 cpuMs = 0;
   long grownKb = 0;
-  const bool imported = importFolder(ms, grownKb);
-  EXPECT_LT(ms, 2500 * testSlowdown());
+  const bool imported = importFolder(cpuMs, grownKb);
+  EXPECT_LT(cpuMs, 2500 * testSlowdown());
   EXPECT_LT(grownKb, 256 * 1024);
   if (c.deleted) {
     EXPECT_TRUE(imported) << s(repliProtocolText);

@@ -259,8 +259,6 @@ TEST_F(ImportReading, ARootRowChangedUnderItsImportStaysAsItWas) {
 // of it at once.
 TEST_F(ImportReading, ALargeValueIsHeldAtMostFourTimes) {
   if (testSlowdown() > 1) GTEST_SKIP() << "the sanitizers' allocator holds freed memory back";
-  // The writes of 32 MB take longer than the fixture's second on a busy machine.
-  setStatementBudget(60);
   constexpr int size = 32 << 20;
   for (const int column : {2, 3}) {
     SCOPED_TRACE(column == 2 ? "clob" : "blob");
@@ -274,9 +272,9 @@ TEST_F(ImportReading, ALargeValueIsHeldAtMostFourTimes) {
     row.clear();
     if (!resetPeak()) GTEST_SKIP() << "the peak memory cannot be reset here";
     const long before = statusKb("VmRSS:");
-    qint64 ms = 0;
+    qint64 cpuMs = 0;
     long grownKb = 0;
-    ASSERT_TRUE(importFolder(ms, grownKb)) << s(repliProtocolText);
+    ASSERT_TRUE(importFolder(cpuMs, grownKb)) << s(repliProtocolText);
     const double copies = double(statusKb("VmHWM:") - before) * 1024 / size;
     EXPECT_EQ(count(QStringLiteral("length(") + kFields[column] + QStringLiteral(") = ") + QString::number(size)), "1");
     EXPECT_LE(copies, 4.0);

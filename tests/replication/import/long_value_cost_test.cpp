@@ -1,7 +1,7 @@
 // What a header's WHERE may cost on the embedded engine when the table
 // holds a long value (16 MB, as an earlier block of the same file may
 // bring): calls that compare it with each of their arguments end within
-// the budget of one second. Imported through the input folder, as a
+// a statement budget of one second. Imported through the input folder, as a
 // participant's file is.
 #include <gtest/gtest.h>
 
@@ -69,13 +69,15 @@ TEST_F(LongValueImport, ACallComparingEachArgumentEndsWithinTheBudget) {
     ASSERT_TRUE(c->Session()->Connection().execute(QStringLiteral("update KVD_T01 set deleted = 0")));
     const QString file = softDeleteFile(k.where);
     ASSERT_FALSE(file.isEmpty());
-    // A call that is only long must not be refused on a busy machine.
-    setStatementBudget(k.deleted ? 60 : testSlowdown());
-    qint64 ms = 0;
+    // A call that is only long must not be refused on a busy machine: the
+    // default budget, and a small one for the refusals only.
+    if (k.deleted) writeOptions({});
+    else setStatementBudget(testSlowdown());
+    qint64 cpuMs = 0;
     long grownKb = 0;
-    const bool imported = importFolder(ms, grownKb);
+    const bool imported = importFolder(cpuMs, grownKb);
     if (!k.deleted) {
-      EXPECT_LT(ms, 2500 * testSlowdown());
+      EXPECT_LT(cpuMs, 2500 * testSlowdown());
     }
     if (k.deleted) {
       EXPECT_TRUE(imported) << s(repliProtocolText);
@@ -102,10 +104,11 @@ TEST_F(LongValueImport, DISABLED_ACallNamingALongValueOftenHoldsOneCopy) {
   QString where = QStringLiteral("'x' = name");
   for (int i = 0; i < 30; ++i) where += QStringLiteral(" || name");
   ASSERT_FALSE(softDeleteFile(where).isEmpty());
-  qint64 ms = 0;
+  setStatementBudget(testSlowdown());
+  qint64 cpuMs = 0;
   long grownKb = 0;
-  EXPECT_FALSE(importFolder(ms, grownKb));
-  EXPECT_LT(ms, 2500 * testSlowdown());
+  EXPECT_FALSE(importFolder(cpuMs, grownKb));
+  EXPECT_LT(cpuMs, 2500 * testSlowdown());
   EXPECT_LT(grownKb, 4 * 16 * 1024);  // a few values' worth
   EXPECT_TRUE(repliProtocolText.contains(QStringLiteral("Datei: cost.trp, Block 1"))) << s(repliProtocolText);
 }
