@@ -78,9 +78,10 @@ class SqliteConnection : public DbConnection {
   void setUntrustedLimits(const DbUntrustedLimits *limits) override;
   void setStatementBudget(int budgetMs) override { budgetMs_ = budgetMs > 0 ? budgetMs : 0; }
   int statementBudget() const { return budgetMs_; }
-  // The indexes and stored generated columns that call LIKE, rebuilt
-  // (sqlite_stored_like.h): the driver's LIKE once counted case.
-  bool rebuildStoredLike(QStringList &indexes, QStringList &tables, QStringList &refused) override;
+  // What the open found and did of what an earlier version stored by its
+  // own functions (sqlite_stored_answers.h); done at each open of a file
+  // until it is, and tried again here outside a transaction.
+  DbStoredAnswers takeStoredAnswers() override;
   SqliteUntrustedFence &fence() const { return *fence_; }
   // A step or command has ended: a wait for the write lock it marked is over.
   void waitEnded() const;
@@ -106,6 +107,9 @@ class SqliteConnection : public DbConnection {
 
  private:
   bool setUpSession(const QString &path, int busyTimeoutMs, bool file);
+  // The one-time step of a file an earlier version wrote; what is left to
+  // do goes to the warning channel as well.
+  void upgradeStoredAnswers();
   bool runTransactionCommand(const char *sql);
   // COMMIT or ROLLBACK, the lock's free time counted from its end.
   bool endTransaction(const char *sql);
@@ -122,5 +126,7 @@ class SqliteConnection : public DbConnection {
   std::unique_ptr<SqliteWaitingWriters> writers_;  // while open
   std::unique_ptr<SqliteFreeWindows> windows_;     // while a file is open
   std::function<void(const QString &)> warning_;   // DbConnectParams::warning
+  DbStoredAnswers storedAnswers_;                 // of the open, until taken
+  bool storedAnswersTaken_ = false;
   DbError error_;
 };

@@ -3,6 +3,7 @@
 #include "platform/db/sqlite_statement.h"
 
 #include "platform/db/oracle_errors.h"
+#include "platform/db/sqlite_check_rows.h"
 #include "platform/db/stored_date.h"
 #include "platform/db/sqlite_driver.h"
 #include "platform/db/text_search.h"
@@ -439,7 +440,9 @@ bool SqliteStatement::fail(int rc) {
   const QString message = rc == kNotADate ? QStringLiteral("ORA-01861: literal does not match format string")
                           : rc == SQLITE_RANGE || !db ? QString::fromUtf8(sqlite3_errstr(rc))
                                                       : QString::fromUtf8(sqlite3_errmsg(db));
-  return failWith(oracleError(message, original_, -1));
+  DbError error = oracleError(message, original_, -1);
+  if ((rc & 0xff) == SQLITE_CONSTRAINT && db) error.text += sqliteFailingRowsText(db, message);
+  return failWith(error);
 }
 
 bool SqliteStatement::failWith(const DbError &error) {

@@ -11,6 +11,7 @@
 #include "foundation/system_information.h"
 #include "replication/file/archives.h"
 #include "replication/file/md5_sidecar.h"
+#include "tests/earlier_version_functions.h"
 #include "tests/manager/program_fixture.h"
 #include "tests/replication/block_file.h"
 #include "tests/slowdown.h"
@@ -48,14 +49,6 @@ TEST_F(SchemaLikeProgram, FileIsImportedIntoATableWithLikeInItsSchema) {
   EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_v20")), QStringLiteral("1"));
   EXPECT_EQ(rowTexts(QStringLiteral("client"), QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
   EXPECT_EQ(QDir(path(QStringLiteral("in"))).entryList({QStringLiteral("*.trp")}, QDir::Files), QStringList());
-}
-
-// LIKE as an earlier version answered it: with case counting (GLOB's
-// answer for a plain prefix pattern).
-void caseCountingLike(sqlite3_context *ctx, int, sqlite3_value **a) {
-  std::string glob(reinterpret_cast<const char *>(sqlite3_value_text(a[0])));
-  for (char &c : glob) c = c == '%' ? '*' : c == '_' ? '?' : c;
-  sqlite3_result_int(ctx, sqlite3_strglob(glob.c_str(), reinterpret_cast<const char *>(sqlite3_value_text(a[1]))) == 0);
 }
 
 // A client's table with LIKE in its schema, the server's input folder.
@@ -104,8 +97,7 @@ TEST_F(StoredLikeProgram, AnIndexAnEarlierVersionWroteIsRebuiltOnceAndTakesTheFi
   {
     sqlite3 *raw = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(database(QStringLiteral("client"))).constData(), &raw), SQLITE_OK);
-    sqlite3_create_function(raw, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, caseCountingLike, nullptr,
-                            nullptr);
+    earlier_version::registerLike(raw);
     EXPECT_EQ(sqlite3_exec(raw,
                            "drop table kvd_d1726; create index kvd_d30_lager on kvd_d30 (id) where name like 'Lager%'; "
                            "insert into kvd_d30 (id, name) values ('A1', 'Lager 1'), ('A2', 'lager 2'), "
@@ -145,8 +137,7 @@ TEST_F(StoredLikeProgram, AUniqueIndexWithKeysNowEqualIsNamedAndNothingIsReplica
   {
     sqlite3 *raw = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(database(QStringLiteral("client"))).constData(), &raw), SQLITE_OK);
-    sqlite3_create_function(raw, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, caseCountingLike, nullptr,
-                            nullptr);
+    earlier_version::registerLike(raw);
     EXPECT_EQ(sqlite3_exec(raw,
                            "drop table kvd_d1726; create unique index kvd_d30_u on kvd_d30 (bem, name like 'a%'); "
                            "insert into kvd_d30 (id, name, bem) values ('A1', 'a1', 'x'), ('A2', 'A1', 'x')",
