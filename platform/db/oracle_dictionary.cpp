@@ -24,7 +24,8 @@ SELECT nmq_upper(t.name) || '_PK' AS constraint_name, 'P' AS constraint_type, nm
  WHERE c.pk > 0
 UNION ALL
 SELECT nmq_upper(t.name) || '_UK' ||
-         (SELECT count(*) FROM pragma_index_list(t.name) j WHERE j.origin = 'u' AND j.name <= i.name), 'U', nmq_upper(t.name), nmq_upper(k.name), k.seqno + 1
+         (SELECT count(*) FROM pragma_index_list(t.name) j WHERE j.origin = 'u' AND j.name <= i.name), 'U',
+       nmq_upper(t.name), nmq_upper(k.name), k.seqno + 1
   FROM tabs t, pragma_index_list(t.name) i, pragma_index_info(i.name) k
  WHERE i.origin = 'u'
 UNION ALL

@@ -120,7 +120,9 @@ bool caseIndexEdit(const QString &sql, const Tokens &t, int i, const OracleSchem
   const QString value = sql.mid(last.start, last.end - last.start);
   QStringList ranges;
   for (int range = 1; range <= kCaseRanges; ++range)
-    ranges << QStringLiteral("%1 BETWEEN nmq_%2_from(%3, %4) AND nmq_%2_to(%3, %4)").arg(key, function, value).arg(range);
+    ranges << QStringLiteral("%1 BETWEEN nmq_%2_from(%3, %4) AND nmq_%2_to(%3, %4)")
+                  .arg(key, function, value)
+                  .arg(range);
   const QString text = QStringLiteral("((%1) AND nmq_%2 = %3)").arg(ranges.join(QStringLiteral(" OR ")), key, value);
   edits.push_back({t[size_t(i)].start, last.end - t[size_t(i)].start, text});
   return true;

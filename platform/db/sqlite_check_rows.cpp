@@ -23,7 +23,8 @@ QString unquoted(const QString &name) {
   if ((first == u'"' && last == u'"') || (first == u'`' && last == u'`'))
     return name.mid(1, name.size() - 2).replace(QString(2, first), QString(first));
   if (first == u'[' && last == u']') return name.mid(1, name.size() - 2);
-  if (first == u'\'' && last == u'\'') return name.mid(1, name.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+  if (first == u'\'' && last == u'\'')
+    return name.mid(1, name.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
   return name;
 }
 
@@ -103,14 +104,15 @@ std::vector<SqliteCheck> sqliteChecksCalling(sqlite3 *db, const QRegularExpressi
   return found;
 }
 
-bool sqliteFailingRows(sqlite3 *db, const SqliteCheck &check, int max,
-                       std::chrono::steady_clock::time_point deadline, QStringList &keys) {
+bool sqliteFailingRows(sqlite3 *db, const SqliteCheck &check, int max, std::chrono::steady_clock::time_point deadline,
+                       std::vector<SqliteFailingRow> &rows, const QString &among) {
   QStringList key = primaryKey(db, check.table);
   if (key.isEmpty()) key << QStringLiteral("rowid");
   QStringList values;
   for (const QString &column : key) values << QStringLiteral("quote(%1)").arg(quotedName(column));
-  const QByteArray sql = QStringLiteral("SELECT %1 FROM main.%2 WHERE NOT (%3) LIMIT %4")
-                             .arg(values.join(QStringLiteral(", ")), quotedName(check.table), check.expression)
+  const QByteArray sql = QStringLiteral("SELECT %1 FROM main.%2 WHERE (%3) AND NOT (%4) LIMIT %5")
+                             .arg(values.join(QStringLiteral(", ")), quotedName(check.table),
+                                  among.isEmpty() ? QStringLiteral("1") : among, check.expression)
                              .arg(max)
                              .toUtf8();
   sqlite3_stmt *st = nullptr;
@@ -120,30 +122,57 @@ bool sqliteFailingRows(sqlite3 *db, const SqliteCheck &check, int max,
   }
   sqlite3_progress_handler(db, kStepsPerLook, pastDeadline, &deadline);
   while (sqlite3_step(st) == SQLITE_ROW) {
-    QStringList parts;
-    for (int i = 0; i < key.size(); ++i) parts << key[i] + QStringLiteral(" = ") + sqliteColumnText(st, i);
-    keys << parts.join(QStringLiteral(", "));
+    QStringList shown, condition;
+    for (int i = 0; i < key.size(); ++i) {
+      shown << key[i] + QStringLiteral(" = ") + sqliteColumnText(st, i);
+      condition << quotedName(key[i]) + QStringLiteral(" = ") + sqliteColumnText(st, i);
+    }
+    rows.push_back({shown.join(QStringLiteral(", ")), condition.join(QStringLiteral(" AND "))});
   }
   sqlite3_progress_handler(db, 0, nullptr, nullptr);
   sqlite3_finalize(st);
   return true;
 }
 
-QString sqliteFailingRowsText(sqlite3 *db, const QString &message) {
-  static const QString prefix = QStringLiteral("CHECK constraint failed: ");
-  if (!message.startsWith(prefix)) return QString();
-  const QString shown = message.mid(prefix.size());
+const std::vector<SqliteCheckErrors::Known> &SqliteCheckErrors::known(sqlite3 *db, const QString &shown) {
   const auto deadline = std::chrono::steady_clock::now() + kRowsSearch;
-  QString text;
+  if (const auto it = known_.constFind(shown); it != known_.constEnd()) {
+    // Only whether the rows found before still fail: the operator may have
+    // mended them since.
+    std::vector<Known> again;
+    for (const Known &k : *it) {
+      QStringList among;
+      for (const SqliteFailingRow &row : k.rows) among << QLatin1Char('(') + row.condition + QLatin1Char(')');
+      Known now{k.check, {}};
+      if (!among.isEmpty())
+        sqliteFailingRows(db, k.check, kRowsNamed + 1, deadline, now.rows, among.join(QStringLiteral(" OR ")));
+      again.push_back(now);
+    }
+    return *known_.insert(shown, again);
+  }
+  std::vector<Known> found;
   for (const auto &[table, sql] : tablesWithChecks(db)) {
     for (const SqliteCheck &check : checksOfDefinition(table, sql)) {
-      QStringList keys;
-      if (check.shown() != shown || !sqliteFailingRows(db, check, kRowsNamed + 1, deadline, keys) || keys.isEmpty())
-        continue;
-      if (keys.size() > kRowsNamed) keys.back() = QStringLiteral("...");
-      text += QStringLiteral(" - Zeilen der Tabelle %1, die die Prüfung nicht bestehen: %2")
-                  .arg(table, keys.join(QStringLiteral("; ")));
+      if (check.shown() != shown || !maskOracleStatement(check.expression).contains(calls_)) continue;
+      Known k{check, {}};
+      sqliteFailingRows(db, check, kRowsNamed + 1, deadline, k.rows);
+      found.push_back(k);
     }
+  }
+  return *known_.insert(shown, found);
+}
+
+QString SqliteCheckErrors::textFor(sqlite3 *db, const QString &message) {
+  static const QString prefix = QStringLiteral("CHECK constraint failed: ");
+  if (!message.startsWith(prefix)) return QString();
+  QString text;
+  for (const Known &k : known(db, message.mid(prefix.size()))) {
+    if (k.rows.empty()) continue;
+    QStringList keys;
+    for (const SqliteFailingRow &row : k.rows) keys << row.key;
+    if (keys.size() > kRowsNamed) keys.back() = QStringLiteral("...");
+    text += QStringLiteral(" - Zeilen der Tabelle %1, die die Prüfung nicht bestehen: %2")
+                .arg(k.check.table, keys.join(QStringLiteral("; ")));
   }
   return text;
 }

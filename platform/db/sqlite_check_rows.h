@@ -5,6 +5,7 @@
 // next write.
 #pragma once
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -30,19 +31,42 @@ std::vector<SqliteCheck> sqliteTableChecks(sqlite3 *db, const QString &table);
 // calls matches (a pattern of the function names it looks for).
 std::vector<SqliteCheck> sqliteChecksCalling(sqlite3 *db, const QRegularExpression &calls);
 
-// The keys of the table's rows that fail the check (its expression
-// answers false; NULL passes), at most max of them: the primary key
-// ("ID = 'V4'", "A = 1, B = 'x'") or the rowid ("rowid = 7"), each value
-// as an SQL literal. Stops at the deadline (with what it found by then).
-// False when the expression could not be read as a query.
-bool sqliteFailingRows(sqlite3 *db, const SqliteCheck &check, int max,
-                       std::chrono::steady_clock::time_point deadline, QStringList &keys);
+// A row that fails a check: its key as shown ("id = 'V4'", "a = 1, b = 'x'",
+// "rowid = 7", each value an SQL literal) and the condition that finds it.
+struct SqliteFailingRow {
+  QString key;
+  QString condition;
+};
 
-// For the engine's message "CHECK constraint failed: <shown>" (any other
-// message: empty): the rows that fail the checks of that name or text now
-// in any table, as a text to add to the error (" - Zeilen der Tabelle T,
-// die die Prüfung nicht bestehen: ID = 'V4'"), at most a few of each;
-// empty when none do or they could not be read within two seconds. So a
-// write refused by a CHECK that refuses rows an earlier version let in
-// names them.
-QString sqliteFailingRowsText(sqlite3 *db, const QString &message);
+// The table's rows that fail the check (its expression answers false; NULL
+// passes), at most max of them, among those the condition finds (empty:
+// all): by the primary key, or the rowid. Stops at the deadline (with
+// what it found by then). False when the expression could not be read as
+// a query.
+bool sqliteFailingRows(sqlite3 *db, const SqliteCheck &check, int max, std::chrono::steady_clock::time_point deadline,
+                       std::vector<SqliteFailingRow> &rows, const QString &among = QString());
+
+// The rows that fail a CHECK constraint now, named in the errors of one
+// connection: after "CHECK constraint failed: <shown>", those of the
+// checks of that name or text in any table, as a text to add to the error
+// (" - Zeilen der Tabelle T, die die Prüfung nicht bestehen: id = 'V4'"),
+// five of each at most. Only the checks that calls finds a call in are
+// searched (no other holds rows an earlier version let in), each at its
+// first error, two seconds at most; a later error only looks whether
+// those rows still fail.
+class SqliteCheckErrors {
+ public:
+  explicit SqliteCheckErrors(const QRegularExpression &calls) : calls_(calls) {}
+  // Empty for any other message, and where no row fails.
+  QString textFor(sqlite3 *db, const QString &message);
+
+ private:
+  struct Known {
+    SqliteCheck check;
+    std::vector<SqliteFailingRow> rows;
+  };
+  const std::vector<Known> &known(sqlite3 *db, const QString &shown);
+
+  QRegularExpression calls_;
+  QHash<QString, std::vector<Known>> known_;  // by the check as the engine names it
+};

@@ -14,7 +14,9 @@
 #include "platform/db/sqlite_schema_cache.h"
 #include "platform/db/sqlite_statement.h"
 #include "platform/db/sqlite_statement_pool.h"
+#include "platform/db/sqlite_check_rows.h"
 #include "platform/db/sqlite_stored_answers.h"
+#include "platform/db/sqlite_stored_rebuild.h"
 #include "platform/db/sqlite_free_windows.h"
 #include "platform/db/sqlite_untrusted.h"
 #include "platform/db/sqlite_waiting_writers.h"
@@ -144,6 +146,12 @@ void SqliteConnection::upgradeStoredAnswers() {
 
 // The first call hands on what the open did; a later one tries again what
 // is left.
+QString SqliteConnection::checkErrorText(const QString &message) {
+  if (!db_) return QString();
+  if (!checkErrors_) checkErrors_ = std::make_unique<SqliteCheckErrors>(earlierCalls());
+  return checkErrors_->textFor(db_, message);
+}
+
 DbStoredAnswers SqliteConnection::takeStoredAnswers() {
   if (!db_) return {};
   if (storedAnswersTaken_ && !storedAnswers_.done() && !inTransaction()) upgradeStoredAnswers();
@@ -241,6 +249,7 @@ void SqliteConnection::close() {
   session_ = OracleSession();
   storedAnswers_ = DbStoredAnswers();
   storedAnswersTaken_ = false;
+  checkErrors_.reset();
 }
 
 bool SqliteConnection::isOpen() const { return db_ != nullptr; }

@@ -21,6 +21,7 @@ class SqliteStatementPool;
 class SqliteUntrustedFence;
 class SqliteFreeWindows;
 class SqliteWaitingWriters;
+class SqliteCheckErrors;
 
 class SqliteConnection : public DbConnection {
  public:
@@ -85,6 +86,10 @@ class SqliteConnection : public DbConnection {
   SqliteUntrustedFence &fence() const { return *fence_; }
   // A step or command has ended: a wait for the write lock it marked is over.
   void waitEnded() const;
+  // After the engine's message of a refused write: the rows that fail the
+  // CHECK constraint it names already (sqlite_check_rows.h), as a text to
+  // add to the error; empty for any other message.
+  QString checkErrorText(const QString &message);
   // A statement that may write (DDL too) has run, or writes were undone:
   // the next rewrite reads the schema's version again.
   void noteWrite();
@@ -127,6 +132,7 @@ class SqliteConnection : public DbConnection {
   std::unique_ptr<SqliteFreeWindows> windows_;     // while a file is open
   std::function<void(const QString &)> warning_;   // DbConnectParams::warning
   DbStoredAnswers storedAnswers_;                 // of the open, until taken
+  std::unique_ptr<SqliteCheckErrors> checkErrors_;  // while open
   bool storedAnswersTaken_ = false;
   DbError error_;
 };

@@ -3,7 +3,6 @@
 #include "platform/db/sqlite_statement.h"
 
 #include "platform/db/oracle_errors.h"
-#include "platform/db/sqlite_check_rows.h"
 #include "platform/db/stored_date.h"
 #include "platform/db/sqlite_driver.h"
 #include "platform/db/text_search.h"
@@ -441,7 +440,7 @@ bool SqliteStatement::fail(int rc) {
                           : rc == SQLITE_RANGE || !db ? QString::fromUtf8(sqlite3_errstr(rc))
                                                       : QString::fromUtf8(sqlite3_errmsg(db));
   DbError error = oracleError(message, original_, -1);
-  if ((rc & 0xff) == SQLITE_CONSTRAINT && db) error.text += sqliteFailingRowsText(db, message);
+  if ((rc & 0xff) == SQLITE_CONSTRAINT && db) error.text += connection_.checkErrorText(message);
   return failWith(error);
 }
 

@@ -31,12 +31,10 @@ struct Kind {
 
 const std::vector<Kind> &kinds() {
   static const std::vector<Kind> all{
-      {QStringLiteral("LIKE"), QStringLiteral("LIKE"),
-       QRegularExpression(QStringLiteral("\\blike\\b"), QRegularExpression::CaseInsensitiveOption)},
+      {QStringLiteral("LIKE"), QStringLiteral("LIKE"), earlierLikeCalls()},
       {QStringLiteral("FUNKTIONEN"),
        QStringLiteral("upper, lower, substr, instr, replace, trim, ltrim, rtrim, round oder trunc"),
-       QRegularExpression(QStringLiteral("\\b(upper|lower|substr|instr|replace|trim|ltrim|rtrim|round|trunc)\\s*\\("),
-                          QRegularExpression::CaseInsensitiveOption)},
+       earlierFunctionCalls()},
   };
   return all;
 }
@@ -45,10 +43,11 @@ const std::vector<Kind> &kinds() {
 // program may have made the table since.
 bool hasMarkTable(sqlite3 *db) {
   sqlite3_stmt *st = nullptr;
-  const bool found =
-      sqlite3_prepare_v2(db, "SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = 'kvd_d1726' COLLATE NOCASE",
-                         -1, &st, nullptr) == SQLITE_OK &&
-      sqlite3_step(st) == SQLITE_ROW;
+  const bool found = sqlite3_prepare_v2(db,
+                                        "SELECT 1 FROM main.sqlite_master WHERE type = 'table' "
+                                        "AND name = 'kvd_d1726' COLLATE NOCASE",
+                                        -1, &st, nullptr) == SQLITE_OK &&
+                     sqlite3_step(st) == SQLITE_ROW;
   sqlite3_finalize(st);
   return found;
 }
@@ -92,11 +91,12 @@ QStringList failingRows(sqlite3 *db, const Kind &kind) {
   QStringList rows;
   const auto deadline = std::chrono::steady_clock::now() + kRowsSearch;
   for (const SqliteCheck &check : sqliteChecksCalling(db, kind.calls)) {
-    QStringList keys;
-    sqliteFailingRows(db, check, kRowsNamed + 1, deadline, keys);
-    for (int i = 0; i < keys.size() && i < kRowsNamed; ++i)
-      rows << QStringLiteral("%1 %2 (%3)").arg(check.table, keys[i], check.shown());
-    if (keys.size() > kRowsNamed) rows << QStringLiteral("weitere Zeilen von %1 (%2)").arg(check.table, check.shown());
+    std::vector<SqliteFailingRow> failing;
+    sqliteFailingRows(db, check, kRowsNamed + 1, deadline, failing);
+    for (size_t i = 0; i < failing.size() && i < size_t(kRowsNamed); ++i)
+      rows << QStringLiteral("%1 %2 (%3)").arg(check.table, failing[i].key, check.shown());
+    if (failing.size() > size_t(kRowsNamed))
+      rows << QStringLiteral("weitere Zeilen von %1 (%2)").arg(check.table, check.shown());
   }
   return rows;
 }

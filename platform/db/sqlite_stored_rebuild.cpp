@@ -115,6 +115,24 @@ int reindexOne(sqlite3 *db, const QString &index, SqliteStoredRebuild &rebuilt) 
 
 }  // namespace
 
+const QRegularExpression &earlierLikeCalls() {
+  static const QRegularExpression calls(QStringLiteral("\\blike\\b"), QRegularExpression::CaseInsensitiveOption);
+  return calls;
+}
+
+const QRegularExpression &earlierFunctionCalls() {
+  static const QRegularExpression calls(
+      QStringLiteral("\\b(upper|lower|substr|instr|replace|trim|ltrim|rtrim|round|trunc)\\s*\\("),
+      QRegularExpression::CaseInsensitiveOption);
+  return calls;
+}
+
+const QRegularExpression &earlierCalls() {
+  static const QRegularExpression calls(earlierLikeCalls().pattern() + QLatin1Char('|') + earlierFunctionCalls().pattern(),
+                                        QRegularExpression::CaseInsensitiveOption);
+  return calls;
+}
+
 int rebuildStoredAnswers(sqlite3 *db, const QRegularExpression &calls, SqliteStoredRebuild &rebuilt, QString *error) {
   std::vector<Row> objects;
   int rc = query(db,

@@ -12,6 +12,14 @@
 
 struct sqlite3;
 
+// Where a definition calls what an earlier version answered with its own
+// functions: LIKE, and the functions the engine has built in with other
+// answers (upper, lower, substr, instr, replace, the trims, round, trunc),
+// and both.
+const QRegularExpression &earlierLikeCalls();
+const QRegularExpression &earlierFunctionCalls();
+const QRegularExpression &earlierCalls();
+
 // What rebuildStoredAnswers rebuilt, by name as the schema writes it.
 struct SqliteStoredRebuild {
   QStringList indexes;  // indexes rebuilt
