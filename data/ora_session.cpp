@@ -58,9 +58,7 @@ class TOraSession::Forwarder : public DbConnection {
   void setStatementBudget(int budgetMs) override {
     if (live()) live()->setStatementBudget(budgetMs);
   }
-  bool rebuildStoredLike(QStringList &indexes, QStringList &tables, QStringList &refused) override {
-    return live() ? live()->rebuildStoredLike(indexes, tables, refused) : fail();
-  }
+  DbStoredAnswers takeStoredAnswers() override { return live() ? live()->takeStoredAnswers() : DbStoredAnswers(); }
 
  private:
   DbConnection *live() const { return session_.Connected() ? session_.driver_.get() : nullptr; }

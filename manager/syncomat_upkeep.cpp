@@ -47,7 +47,7 @@ bool TSyncomatCore::writeUpgradeRows(const TInstallationUpgrade &upgrade, const 
   if (!upgrade.made.isEmpty())
     WriteProtocol(QStringLiteral("Datenbank ergänzt: ") + upgrade.made.join(QStringLiteral(", ")), QString(), false,
                   QStringLiteral("APP"));
-  if (!upgrade.rebuilt.isEmpty()) WriteProtocol(upgrade.rebuilt, QString(), false, QStringLiteral("APP"));
+  for (const QString &rebuilt : upgrade.rebuilt) WriteProtocol(rebuilt, QString(), false, QStringLiteral("APP"));
   if (upgrade.upToDate()) return true;
   WriteProtocol(fault, upgrade.reason, true, QString());
   return false;

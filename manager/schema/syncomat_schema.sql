@@ -183,9 +183,12 @@ create unique index kvd_d1727_row on kvd_d1727 (code, tab, link, row_key);
 
 create index kvd_d1727_seen on kvd_d1727 (seen);
 
--- One row once the program has rebuilt what an earlier version stored by
--- its own LIKE, which counted case (indexes and stored generated columns
--- whose definitions call LIKE): what was rebuilt, and when.
+-- One row for each kind of what an earlier version stored by functions of
+-- its own that the data layer's first open has rebuilt (id 'LIKE': its
+-- LIKE counted case; id 'FUNKTIONEN': upper, lower, substr, instr,
+-- replace, the trims, round and trunc answered as Oracle's): what was
+-- rebuilt, the rows a CHECK now refuses, and when. The data layer makes
+-- the table with this definition where a database lacks it.
 create table kvd_d1726 (
   id varchar2(32) primary key,
   bez varchar2(2000),

@@ -82,6 +82,29 @@ struct DbConnectParams {
   std::function<void(const QString &text)> warning;
 };
 
+// A database an earlier version wrote holds index entries, stored generated
+// columns and rows that passed CHECK constraints as that version's own
+// functions answered (its LIKE counted case; upper, lower, substr, instr,
+// replace, the trims, round and trunc answered as Oracle's). The first open
+// by this version in any program computes the indexes and columns again
+// with the engine's answers, once per database, in one transaction, before
+// the program writes, and names the rows a CHECK now refuses (they stay as
+// they are). What it found, for the start's protocol; each text is the
+// system's own.
+struct DbStoredAnswers {
+  // What was rebuilt now ("Indizes mit LIKE neu aufgebaut: kvd_d30_lager")
+  // and the rows a CHECK now refuses ("Zeilen, die eine Prüfung mit LIKE
+  // nicht mehr bestehen: kvd_d30 ID = 'V4' (name not like 'verboten%')"),
+  // one text each.
+  QStringList rows;
+  // What could not be done, nothing of it done: "der Neuaufbau des
+  // eindeutigen Index t_u mit LIKE (Zeilen mit gleichem Schlüssel)", "der
+  // Neuaufbau der Indizes mit LIKE".
+  QStringList missing;
+  QString reason;  // the database's reason when something is missing
+  bool done() const { return missing.isEmpty(); }
+};
+
 // Rows of parameter values for an array (batch) insert: row r, parameter c
 // is values[r * columnCount + c].
 struct DbBatch {
@@ -281,20 +304,13 @@ class DbConnection {
   // statements have setQueryTimeout.
   virtual void setStatementBudget(int budgetMs) { (void)budgetMs; }
 
-  // Inside the open transaction: computes again what the database stores
-  // as LIKE answered when it was written (index entries, stored generated
-  // columns), where an earlier version of the driver answered LIKE
-  // otherwise than the database does now; names the indexes and the
-  // tables whose stored columns it rebuilt. False with lastError() when a
-  // statement failed; refused names the unique indexes that cannot be
-  // rebuilt without changing data (equal keys now). A server stores what
-  // its own LIKE answers: nothing to do.
-  virtual bool rebuildStoredLike(QStringList &indexes, QStringList &tables, QStringList &refused) {
-    (void)indexes;
-    (void)tables;
-    (void)refused;
-    return true;
-  }
+  // What the first open of the database by this version found of what an
+  // earlier version stored by functions of its own, and did about it (see
+  // DbStoredAnswers), handed on once: a later call answers no rows. Where
+  // something is still to do, it is tried again first (another program may
+  // have done it meanwhile). A server stores what its own functions
+  // answer: nothing to do.
+  virtual DbStoredAnswers takeStoredAnswers() { return {}; }
 };
 
 // Sets a statement budget (setStatementBudget) on a connection for the

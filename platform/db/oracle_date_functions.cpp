@@ -280,9 +280,11 @@ void fnSub(sqlite3_context *ctx, int, sqlite3_value **a) {
 std::vector<Entry> dateFunctions() {
   return {
       {"to_date", 1, true, fnToDate}, {"to_date", 2, true, fnToDate}, {"to_char", 1, true, fnToChar},
-      {"to_char", 2, true, fnToChar}, {"trunc", 1, true, fnTrunc},    {"trunc", 2, true, fnTrunc},
-      {"round", 1, true, fnRound},    {"round", 2, true, fnRound},    {"nmq_add", 2, true, fnAdd},
+      {"to_char", 2, true, fnToChar}, {"nmq_trunc", 1, true, fnTrunc}, {"nmq_trunc", 2, true, fnTrunc},
+      {"nmq_round", 1, true, fnRound}, {"nmq_round", 2, true, fnRound}, {"nmq_add", 2, true, fnAdd},
       {"nmq_sub", 2, true, fnSub},
+      // The engine has no trunc of two arguments: the schema's is Oracle's.
+      {"trunc", 2, true, fnTrunc},
   };
 }
 

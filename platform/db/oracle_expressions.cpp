@@ -504,20 +504,7 @@ bool ExpressionRewriter::likeEdit(int like) {
   return true;
 }
 
-// Whether the statement stores its expressions in the schema: CREATE of a
-// view, trigger, index or table (not one made from a query), or ALTER.
-bool ExpressionRewriter::definesSchema() const {
-  if (at(0) && at(0)->isName("alter")) return true;
-  if (!at(0) || !at(0)->isName("create")) return false;
-  int i = 1;
-  for (; at(i) && !at(i)->isName("table"); ++i)
-    if (at(i)->isName("view") || at(i)->isName("trigger") || at(i)->isName("index")) return true;
-  for (; at(i); ++i) {
-    if (at(i)->kind == OracleToken::Open) return true;
-    if (at(i)->isName("as")) return false;
-  }
-  return true;
-}
+bool ExpressionRewriter::definesSchema() const { return oracleStatementDefinesSchema(t_); }
 
 // The schema's LIKE is the engine's own and the statements' compares case:
 // each LIKE becomes GLOB, or nmq_like where GLOB cannot take its pattern
@@ -793,4 +780,20 @@ OracleExpressionRewrite rewriteOracleExpressions(const QString &sql, const std::
                                                  const OracleSchema *schema, const QString &user,
                                                  bool boundedLike, long long likePatternLimit) {
   return ExpressionRewriter(sql, tokens, schema, user, boundedLike, likePatternLimit).run();
+}
+
+// CREATE of a view, trigger, index or table (not one made from a query),
+// or ALTER.
+bool oracleStatementDefinesSchema(const std::vector<OracleToken> &tokens) {
+  const auto at = [&tokens](size_t i) { return i < tokens.size() ? &tokens[i] : nullptr; };
+  if (at(0) && at(0)->isName("alter")) return true;
+  if (!at(0) || !at(0)->isName("create")) return false;
+  size_t i = 1;
+  for (; at(i) && !at(i)->isName("table"); ++i)
+    if (at(i)->isName("view") || at(i)->isName("trigger") || at(i)->isName("index")) return true;
+  for (; at(i); ++i) {
+    if (at(i)->kind == OracleToken::Open) return true;
+    if (at(i)->isName("as")) return false;
+  }
+  return true;
 }

@@ -73,3 +73,7 @@ struct OracleExpressionRewrite {
 OracleExpressionRewrite rewriteOracleExpressions(const QString &sql, const std::vector<OracleToken> &tokens,
                                                  const OracleSchema *schema, const QString &user,
                                                  bool boundedLike = false, long long likePatternLimit = 50000);
+
+// Whether the statement stores its expressions in the schema: CREATE of a
+// view, trigger, index or table (not one made from a query), or ALTER.
+bool oracleStatementDefinesSchema(const std::vector<OracleToken> &tokens);

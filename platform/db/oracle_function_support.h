@@ -54,6 +54,11 @@ std::vector<Entry> numberFunctions();
 std::vector<Entry> textFunctions();
 // The engine's LIKE in its stead (engine_like.h).
 std::vector<Entry> likeFunctions();
+// The engine's instr, replace and trims in their stead, bounded
+// (engine_text_functions.cpp).
+std::vector<Entry> engineTextFunctions();
+// The ranges of index keys for "upper(x) = v" (oracle_case_keys.cpp).
+std::vector<Entry> caseKeyFunctions();
 
 QString textOf(sqlite3_value *v);
 // The UTF-8 bytes of a value as they are (numbers as SQLite writes them,

@@ -120,9 +120,19 @@ int registerOracleFunctionList(sqlite3 *db, const std::vector<Entry> &entries, c
 }
 
 int registerOracleFunctions(sqlite3 *db, const OracleSession *session, SqliteCallBounds *bounds) {
-  for (const auto &list : {generalFunctions(), dateFunctions(), numberFunctions(), textFunctions(), likeFunctions()}) {
+  for (const auto &list : {generalFunctions(), dateFunctions(), numberFunctions(), textFunctions(), likeFunctions(),
+                           engineTextFunctions(), caseKeyFunctions()}) {
     const int rc = registerOracleFunctionList(db, list, session, bounds);
     if (rc != SQLITE_OK) return rc;
   }
   return SQLITE_OK;
+}
+
+QString oracleStatementFunction(const QString &name) {
+  static const QStringList shadowed{QStringLiteral("upper"), QStringLiteral("lower"), QStringLiteral("substr"),
+                                    QStringLiteral("instr"), QStringLiteral("replace"), QStringLiteral("trim"),
+                                    QStringLiteral("ltrim"), QStringLiteral("rtrim"), QStringLiteral("round"),
+                                    QStringLiteral("trunc")};
+  const QString lower = name.toLower();
+  return shadowed.contains(lower) ? QStringLiteral("nmq_") + lower : QString();
 }

@@ -5,6 +5,7 @@
 
 #include "platform/db/oracle_connect_by.h"
 #include "platform/db/oracle_expressions.h"
+#include "platform/db/oracle_function_rewrite.h"
 #include "platform/db/oracle_lock_rewrite.h"
 #include "platform/db/oracle_primary_key_rewrite.h"
 #include "platform/db/oracle_rewrite_bulk.h"
@@ -514,6 +515,8 @@ OracleStatement rewriteOracleStatement(const QString &sql, const OracleRewriteCo
     return probe;
   }
   edits.insert(edits.end(), expressions.edits.begin(), expressions.edits.end());
+  if (!oracleStatementDefinesSchema(tokens))
+    rewriteOracleFunctionCalls(sql, tokens, context.schema, expressions.likeParameters.empty(), edits);
   rewriteTableFunctions(tokens, edits);
   OracleStatement st = applyEdits(sql, std::move(edits));
   const std::vector<int> &numberOf = expressions.parameterNumbers;

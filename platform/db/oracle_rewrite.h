@@ -1,8 +1,9 @@
 // Rewrites of Oracle statements into what SQLite runs: the statement is
 // split once into tokens (literals, quoted names and comments are never
 // rewritten inside), and only code is rewritten: the connected user's name
-// before a table, bare sysdate, dbms_lob.substr, a rownum limit, and the
-// expressions of oracle_expressions.h (concatenation, division, date
+// before a table, bare sysdate, dbms_lob.substr, a rownum limit, Oracle's
+// functions whose names the engine has built in (oracle_function_rewrite.h),
+// and the expressions of oracle_expressions.h (concatenation, division, date
 // arithmetic, empty and date literals, the bounded LIKE on request). It
 // also recognises the statements that need no SQL at all (alter session,
 // commit, rollback) and anonymous blocks. Rewrites never insert values

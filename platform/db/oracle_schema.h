@@ -39,4 +39,12 @@ class OracleSchema {
   // The rules of a table; nullptr when there is no such table or they are
   // unknown.
   virtual const OracleSchemaRules *rules(const QString &) const { return nullptr; }
+  // Whether an index of the database holds function(column) among its
+  // expressions, function "upper" or "lower", column a name without its
+  // table (in lower case).
+  virtual bool hasCaseIndex(const QString &function, const QString &column) const {
+    (void)function;
+    (void)column;
+    return false;
+  }
 };

@@ -14,7 +14,9 @@
 #include "platform/db/sqlite_schema_cache.h"
 #include "platform/db/sqlite_statement.h"
 #include "platform/db/sqlite_statement_pool.h"
-#include "platform/db/sqlite_stored_like.h"
+#include "platform/db/sqlite_check_rows.h"
+#include "platform/db/sqlite_stored_answers.h"
+#include "platform/db/sqlite_stored_rebuild.h"
 #include "platform/db/sqlite_free_windows.h"
 #include "platform/db/sqlite_untrusted.h"
 #include "platform/db/sqlite_waiting_writers.h"
@@ -123,7 +125,40 @@ bool SqliteConnection::open(const DbConnectParams &params) {
     close();
     return false;
   }
+  // Before the program writes anything: no write meets an index an
+  // earlier version stored by functions of its own.
+  if (file) upgradeStoredAnswers();
   return true;
+}
+
+void SqliteConnection::upgradeStoredAnswers() {
+  storedAnswersTaken_ = false;
+  storedAnswers_ = upgradeSqliteStoredAnswers(*this);
+  if (storedAnswers_.done()) return;
+  const QString text = QStringLiteral("Die Datenbank %1 ist nicht auf dem Stand des Programms, es fehlen: %2 (%3)")
+                           .arg(QString::fromUtf8(sqlite3_db_filename(db_, "main")),
+                                storedAnswers_.missing.join(QStringLiteral(", ")), storedAnswers_.reason);
+  if (warning_)
+    warning_(text);
+  else
+    qWarning("interne Warnung: %s", qUtf8Printable(text));
+}
+
+// The first call hands on what the open did; a later one tries again what
+// is left.
+QString SqliteConnection::checkErrorText(const QString &message) {
+  if (!db_) return QString();
+  if (!checkErrors_) checkErrors_ = std::make_unique<SqliteCheckErrors>(earlierCalls());
+  return checkErrors_->textFor(db_, message);
+}
+
+DbStoredAnswers SqliteConnection::takeStoredAnswers() {
+  if (!db_) return {};
+  if (storedAnswersTaken_ && !storedAnswers_.done() && !inTransaction()) upgradeStoredAnswers();
+  storedAnswersTaken_ = true;
+  DbStoredAnswers taken = storedAnswers_;
+  storedAnswers_.rows.clear();
+  return taken;
 }
 
 // The checks and settings after the file is open; false with error_ set.
@@ -212,6 +247,9 @@ void SqliteConnection::close() {
   windows_.reset();
   openSessions().remove(session_.sessionId);
   session_ = OracleSession();
+  storedAnswers_ = DbStoredAnswers();
+  storedAnswersTaken_ = false;
+  checkErrors_.reset();
 }
 
 bool SqliteConnection::isOpen() const { return db_ != nullptr; }
@@ -314,29 +352,6 @@ void SqliteConnection::waitEnded() const {
 
 void SqliteConnection::noteWrite() {
   if (schema_) schema_->noteWrite();
-}
-
-bool SqliteConnection::rebuildStoredLike(QStringList &indexes, QStringList &tables, QStringList &refused) {
-  error_.clear();
-  if (!db_) {
-    error_ = oracleError(3114, QStringLiteral("not connected to ORACLE"));
-    return false;
-  }
-  SqliteStoredLike rebuilt;
-  QString message;
-  const int rc = ::rebuildStoredLike(db_, rebuilt, &message);
-  noteWrite();  // triggers were made again
-  waitEnded();
-  indexes << rebuilt.indexes;
-  tables << rebuilt.tables;
-  refused << rebuilt.refused;
-  if (rc == SQLITE_OK) return true;
-  error_ = oracleError(message, QString(), -1);
-  // Every index that refused, so all of them can be mended before the
-  // next start.
-  for (int i = 1; i < rebuilt.refusals.size(); ++i)
-    error_.text += QStringLiteral("; ") + oracleError(rebuilt.refusals[i], QString(), -1).text;
-  return false;
 }
 
 bool SqliteConnection::runTransactionCommand(const char *sql) {

@@ -21,6 +21,7 @@ class SqliteStatementPool;
 class SqliteUntrustedFence;
 class SqliteFreeWindows;
 class SqliteWaitingWriters;
+class SqliteCheckErrors;
 
 class SqliteConnection : public DbConnection {
  public:
@@ -78,12 +79,17 @@ class SqliteConnection : public DbConnection {
   void setUntrustedLimits(const DbUntrustedLimits *limits) override;
   void setStatementBudget(int budgetMs) override { budgetMs_ = budgetMs > 0 ? budgetMs : 0; }
   int statementBudget() const { return budgetMs_; }
-  // The indexes and stored generated columns that call LIKE, rebuilt
-  // (sqlite_stored_like.h): the driver's LIKE once counted case.
-  bool rebuildStoredLike(QStringList &indexes, QStringList &tables, QStringList &refused) override;
+  // What the open found and did of what an earlier version stored by its
+  // own functions (sqlite_stored_answers.h); done at each open of a file
+  // until it is, and tried again here outside a transaction.
+  DbStoredAnswers takeStoredAnswers() override;
   SqliteUntrustedFence &fence() const { return *fence_; }
   // A step or command has ended: a wait for the write lock it marked is over.
   void waitEnded() const;
+  // After the engine's message of a refused write: the rows that fail the
+  // CHECK constraint it names already (sqlite_check_rows.h), as a text to
+  // add to the error; empty for any other message.
+  QString checkErrorText(const QString &message);
   // A statement that may write (DDL too) has run, or writes were undone:
   // the next rewrite reads the schema's version again.
   void noteWrite();
@@ -106,6 +112,9 @@ class SqliteConnection : public DbConnection {
 
  private:
   bool setUpSession(const QString &path, int busyTimeoutMs, bool file);
+  // The one-time step of a file an earlier version wrote; what is left to
+  // do goes to the warning channel as well.
+  void upgradeStoredAnswers();
   bool runTransactionCommand(const char *sql);
   // COMMIT or ROLLBACK, the lock's free time counted from its end.
   bool endTransaction(const char *sql);
@@ -122,5 +131,8 @@ class SqliteConnection : public DbConnection {
   std::unique_ptr<SqliteWaitingWriters> writers_;  // while open
   std::unique_ptr<SqliteFreeWindows> windows_;     // while a file is open
   std::function<void(const QString &)> warning_;   // DbConnectParams::warning
+  DbStoredAnswers storedAnswers_;                 // of the open, until taken
+  std::unique_ptr<SqliteCheckErrors> checkErrors_;  // while open
+  bool storedAnswersTaken_ = false;
   DbError error_;
 };

@@ -56,6 +56,7 @@ bool SqliteSchemaCache::refresh(bool always) {
   const bool changed = version != knownVersion_ || tempVersion != knownTempVersion_ || version < 0 || tempVersion < 0;
   if (changed) {
     tables_.clear();
+    caseIndexes_.reset();
     rules_.clear();
   }
   knownVersion_ = version;
@@ -163,4 +164,25 @@ const OracleSchemaRules *SqliteSchemaCache::rules(const QString &table) const {
           });
   if (!read || !keysRead) return nullptr;  // unknown: the rewrites that rely on the rules stay away
   return &*rules_.insert(key, std::move(r));
+}
+
+// Read from the indexes' texts when first asked for: "upper(name)" with
+// blanks or quotes of any kind around the name; one in a partial index's
+// WHERE counts as well, which costs a statement the ranges it needs not.
+bool SqliteSchemaCache::hasCaseIndex(const QString &function, const QString &column) const {
+  if (!caseIndexes_) {
+    caseIndexes_.emplace();
+    static const QRegularExpression call(QStringLiteral(R"(\b(upper|lower)\s*\(\s*["`\[]?(\w+)["`\]]?\s*\))"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db_,
+                           "SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
+                           "UNION ALL SELECT sql FROM sqlite_temp_master WHERE type = 'index' AND sql IS NOT NULL",
+                           -1, &st, nullptr) == SQLITE_OK)
+      while (sqlite3_step(st) == SQLITE_ROW)
+        for (const auto &m : call.globalMatch(sqliteColumnText(st, 0)))
+          caseIndexes_->insert(m.captured(1).toLower() + QLatin1Char(':') + m.captured(2).toLower());
+    sqlite3_finalize(st);
+  }
+  return caseIndexes_->contains(function + QLatin1Char(':') + column);
 }

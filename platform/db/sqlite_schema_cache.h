@@ -5,6 +5,8 @@
 #include "platform/db/oracle_schema.h"
 
 #include <QHash>
+#include <QSet>
+#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -32,6 +34,7 @@ class SqliteSchemaCache : public OracleSchema {
   void noteWrite() { written_ = true; }
   const std::vector<OracleSchemaColumn> *columns(const QString &table) const override;
   const OracleSchemaRules *rules(const QString &table) const override;
+  bool hasCaseIndex(const QString &function, const QString &column) const override;
 
  private:
   sqlite3 *db_;
@@ -47,4 +50,7 @@ class SqliteSchemaCache : public OracleSchema {
   mutable QHash<QString, std::vector<OracleSchemaColumn>> tables_;
   // Lower-case table name to its rules, read when first asked for.
   mutable QHash<QString, OracleSchemaRules> rules_;
+  // "upper:name" for each index on upper(name) or lower(name), read when
+  // first asked for.
+  mutable std::optional<QSet<QString>> caseIndexes_;
 };

@@ -439,7 +439,9 @@ bool SqliteStatement::fail(int rc) {
   const QString message = rc == kNotADate ? QStringLiteral("ORA-01861: literal does not match format string")
                           : rc == SQLITE_RANGE || !db ? QString::fromUtf8(sqlite3_errstr(rc))
                                                       : QString::fromUtf8(sqlite3_errmsg(db));
-  return failWith(oracleError(message, original_, -1));
+  DbError error = oracleError(message, original_, -1);
+  if ((rc & 0xff) == SQLITE_CONSTRAINT && db) error.text += connection_.checkErrorText(message);
+  return failWith(error);
 }
 
 bool SqliteStatement::failWith(const DbError &error) {

@@ -4,6 +4,7 @@
 #include "platform/db/sqlite_untrusted.h"
 
 #include "platform/db/oracle_errors.h"
+#include "platform/db/oracle_functions.h"
 #include "platform/db/sqlite_callback_guard.h"
 
 #include <algorithm>
@@ -111,8 +112,17 @@ void SqliteUntrustedFence::set(const DbUntrustedLimits *limits) {
   writeTable_ = limits->writeTable.trimmed().toLower();
   // The write's own WHERE reads its table.
   if (!writeTable_.isEmpty()) readTables_.insert(writeTable_);
-  for (const QString &name : limits->functions)
-    functions_.insert(name.trimmed().toLower().replace(QLatin1Char('.'), QLatin1Char('_')));
+  for (const QString &name : limits->functions) {
+    const QString function = name.trimmed().toLower().replace(QLatin1Char('.'), QLatin1Char('_'));
+    functions_.insert(function);
+    // A statement calls Oracle's under its own name, and where it keeps an
+    // index on upper or lower, the ranges of its keys.
+    if (const QString oracle = oracleStatementFunction(function); !oracle.isEmpty()) {
+      functions_.insert(oracle);
+      if (function == QLatin1String("upper") || function == QLatin1String("lower"))
+        functions_ << oracle + QStringLiteral("_from") << oracle + QStringLiteral("_to");
+    }
+  }
   for (const char *name : kOperatorFunctions) functions_.insert(QString::fromLatin1(name));
 }
 

@@ -6,15 +6,12 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
-#include <functional>
 #include <memory>
 
 #include "data/custom_connection.h"
 #include "data/db_utils.h"
 #include "data/statements.h"
 #include "foundation/context_values.h"
-#include "platform/clock.h"
-#include "platform/date_time_format.h"
 #include "platform/db/db_driver.h"
 #include "platform/exceptions.h"
 #include "replication/bookkeeping/installation_schema_text.h"
@@ -172,7 +169,7 @@ using TThenStep = std::function<bool(QString &reason)>;
 // the first that failed (a refused commit too), after undoing what a
 // transaction of its own held.
 bool makeAll(TnmqCustomConnection *connection, DbConnection &db, const std::vector<const TSchemaObject *> &objects,
-             QString &reason, const TThenStep &then = nullptr) {
+             QString &reason) {
   bool own = false;
   try {
     own = !db.inTransaction() && connection->startTransaction() == 0;
@@ -233,47 +230,6 @@ void findLacking(DbConnection &db, std::vector<const TSchemaObject *> &lacking, 
   }
 }
 
-// ---- What an earlier version stored by its LIKE ----------------------------
-
-const QString kLikeMarker = QStringLiteral("kvd_d1726");
-
-// Whether the rebuild was done on this database: its row is there.
-bool storedLikeRebuilt(DbConnection &db) {
-  std::unique_ptr<DbStatement> st = db.prepare(QStringLiteral("select count(*) from ") + kLikeMarker);
-  return st && st->execute() && st->next() && st->value(0).toText().toInt() > 0;
-}
-
-QString storedLikeText(const QStringList &indexes, const QStringList &tables) {
-  QString text = QStringLiteral("Indizes mit LIKE neu aufgebaut: ") +
-                 (indexes.isEmpty() ? QStringLiteral("keine") : indexes.join(QStringLiteral(", ")));
-  if (!tables.isEmpty())
-    text += QStringLiteral("; berechnete Spalten mit LIKE neu berechnet: ") + tables.join(QStringLiteral(", "));
-  return text;
-}
-
-// The rebuild and its row, in the upgrade's transaction; *rebuilt the
-// protocol's text when anything was rebuilt, refused the unique indexes
-// that cannot be rebuilt without changing data.
-bool rebuildStoredLikeOnce(TnmqCustomConnection *connection, DbConnection &db, QString *rebuilt, QStringList &refused,
-                           QString &reason) {
-  QStringList indexes, tables;
-  if (!db.rebuildStoredLike(indexes, tables, refused)) {
-    reason = db.lastError().text;
-    return false;
-  }
-  const QString text = storedLikeText(indexes, tables);
-  const QString insert = QStringLiteral("insert into ") + kLikeMarker +
-                         QStringLiteral(" (id, bez, ins_date) values ('LIKE', :bez, ") +
-                         boundDateTimeSql(connection, QStringLiteral("ins_date")) + QLatin1Char(')');
-  if (!execSql(connection, insert,
-               {text.left(2000), FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), Now())})) {
-    reason = gloParamStr("GloReconcileText");
-    return false;
-  }
-  *rebuilt = indexes.isEmpty() && tables.isEmpty() ? QString() : text;
-  return true;
-}
-
 QStringList shownAll(const std::vector<const TSchemaObject *> &objects) {
   QStringList shown;
   for (const TSchemaObject *object : objects) shown << object->shown();
@@ -302,16 +258,20 @@ TInstallationUpgrade upgradeInstallation(TnmqCustomConnection *connection) {
     result.missing << shownAll(lacking);
     return result;
   }
-  const bool likeDone = storedLikeRebuilt(*db);
-  if (lacking.empty() && likeDone) return result;
-  QString rebuilt;
-  QStringList refused;
-  const TThenStep rebuild = [&](QString &reason) {
-    return likeDone || rebuildStoredLikeOnce(connection, *db, &rebuilt, refused, reason);
-  };
-  if (makeAll(connection, *db, lacking, result.reason, rebuild)) {
+  // What the data layer's first open rebuilt of what an earlier version
+  // stored by functions of its own. A unique index whose rows now hold
+  // equal keys is named whatever else is missing: nothing is made before
+  // its rows are mended.
+  const DbStoredAnswers answers = db->takeStoredAnswers();
+  result.rebuilt = answers.rows;
+  if (!answers.done()) {
+    result.missing << shownAll(lacking) << answers.missing;
+    result.reason = answers.reason;
+    return result;
+  }
+  if (lacking.empty()) return result;
+  if (makeAll(connection, *db, lacking, result.reason)) {
     result.made = shownAll(lacking);
-    result.rebuilt = rebuilt;
     result.reason.clear();
     return result;
   }
@@ -319,15 +279,6 @@ TInstallationUpgrade upgradeInstallation(TnmqCustomConnection *connection) {
   std::vector<const TSchemaObject *> still;
   findLacking(*db, still, result);
   result.missing << shownAll(still);
-  // A unique index whose rows now hold equal keys is named whatever else
-  // is missing: nothing is made before its rows are mended. Otherwise the
-  // rebuild is named where it alone failed, as it follows what the
-  // database lacks at a later start.
-  for (const QString &index : refused)
-    result.missing << QStringLiteral("der Neuaufbau des eindeutigen Index ") + index +
-                          QStringLiteral(" mit LIKE (Zeilen mit gleichem Schlüssel)");
-  if (result.missing.isEmpty() && !storedLikeRebuilt(*db))
-    result.missing << QStringLiteral("der Neuaufbau der Indizes mit LIKE");
   if (result.upToDate()) result.reason.clear();
   return result;
 }

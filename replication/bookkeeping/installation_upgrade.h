@@ -31,26 +31,26 @@ struct TInstallationUpgrade {
   QStringList made;     // what was made, each as TSchemaObject::shown gives it
   QStringList missing;  // what the database still lacks: objects, or "Spalten A, B der Tabelle T"
   QString reason;       // the database's reason when a statement failed
-  // What was rebuilt that an earlier version stored by its LIKE, for the
-  // start's protocol ("Indizes mit LIKE neu aufgebaut: ..."); empty when
-  // nothing was.
-  QString rebuilt;
+  // What the data layer's first open of the database in this program
+  // rebuilt of what an earlier version stored by functions of its own, and
+  // the rows a CHECK now refuses, for the start's protocol, one row each
+  // ("Indizes mit LIKE neu aufgebaut: ...", DbStoredAnswers); empty when
+  // it had nothing to do.
+  QStringList rebuilt;
   bool upToDate() const { return missing.isEmpty(); }
 };
 
 // Checks every table and index of the schema and makes those the database
-// lacks, a table with its rows, all in one transaction (on Oracle, whose DDL commits by itself,
-// one by one; what a failure leaves unmade is made at the next start).
-// In the same transaction, once per database (the row of kvd_d1726 says
-// it was done, and when), rebuilds the indexes and stored generated columns
-// whose definitions call LIKE: an earlier version of the embedded engine's
-// driver answered LIKE with case counting, so what it stored disagrees with
-// LIKE as the engine answers it now. A unique index whose rows now hold
-// equal keys cannot be rebuilt: missing names it, and nothing is rebuilt.
-// A table that lacks a column the schema declares is not the program's: then
-// nothing is made, and the table's missing columns are named. Another
-// process that makes the same objects meanwhile does no harm: what it made
-// counts as there.
+// lacks, a table with its rows, all in one transaction (on Oracle, whose
+// DDL commits by itself, one by one; what a failure leaves unmade is made
+// at the next start). What an earlier version stored by functions of its
+// own the data layer's first open rebuilt (DbStoredAnswers, marked by the
+// rows of kvd_d1726); where it could not (a unique index whose rows now
+// hold equal keys), missing names it and nothing is made. A table that
+// lacks a column the schema declares is not the program's: then nothing is
+// made, and the table's missing columns are named. Another process that
+// makes the same objects meanwhile does no harm: what it made counts as
+// there.
 TInstallationUpgrade upgradeInstallation(TnmqCustomConnection *connection);
 
 // Makes the schema's table (by name, ignoring case) with its rows and indexes where

@@ -2,15 +2,20 @@
 // has LIKE in its schema (a partial index and a CHECK constraint made by
 // the program, a view made straight on the file): the server's file is
 // imported, and the run ends with exit code 0. An index an earlier version
-// wrote with a LIKE that counted case is rebuilt once at the first start;
-// triggers that call LIKE run under a file's soft delete and delete; a
-// CHECK whose LIKE reads the file's values stays within the file's budget.
+// wrote with a LIKE that counted case is rebuilt once at the first start,
+// a kill before its commit leaving the database as it was; a row its CHECK
+// let in is named, and a file that writes it waits until it is mended;
+// the engine's shell writes rows under an index on upper that the program
+// wrote; triggers that call LIKE run under a file's soft delete and
+// delete; a CHECK whose LIKE reads the file's values stays within the
+// file's budget.
 #include <QDir>
 #include <QElapsedTimer>
 
 #include "foundation/system_information.h"
 #include "replication/file/archives.h"
 #include "replication/file/md5_sidecar.h"
+#include "tests/earlier_version_functions.h"
 #include "tests/manager/program_fixture.h"
 #include "tests/replication/block_file.h"
 #include "tests/slowdown.h"
@@ -50,14 +55,6 @@ TEST_F(SchemaLikeProgram, FileIsImportedIntoATableWithLikeInItsSchema) {
   EXPECT_EQ(QDir(path(QStringLiteral("in"))).entryList({QStringLiteral("*.trp")}, QDir::Files), QStringList());
 }
 
-// LIKE as an earlier version answered it: with case counting (GLOB's
-// answer for a plain prefix pattern).
-void caseCountingLike(sqlite3_context *ctx, int, sqlite3_value **a) {
-  std::string glob(reinterpret_cast<const char *>(sqlite3_value_text(a[0])));
-  for (char &c : glob) c = c == '%' ? '*' : c == '_' ? '?' : c;
-  sqlite3_result_int(ctx, sqlite3_strglob(glob.c_str(), reinterpret_cast<const char *>(sqlite3_value_text(a[1]))) == 0);
-}
-
 // A client's table with LIKE in its schema, the server's input folder.
 class StoredLikeProgram : public ProgramTest {
  protected:
@@ -94,6 +91,30 @@ class StoredLikeProgram : public ProgramTest {
     return rowTexts(QStringLiteral("client"),
                     QStringLiteral("select bez from kvd_d1722 where bez like '%1%' order by rowid").arg(text));
   }
+
+  // The client's database written by an earlier version, with its LIKE,
+  // which counted case, and its upper and lower.
+  void writeAsEarlierVersion(const char *script) {
+    ASSERT_EQ(earlier_version::write(QFile::encodeName(database(QStringLiteral("client"))), script), "");
+  }
+
+  // A partial index that the earlier version wrote with its LIKE: 'lager 2'
+  // and 'LAGER 3' are missing from it.
+  void writeEarlierLikeIndex() {
+    writeAsEarlierVersion("drop table kvd_d1726; create index kvd_d30_lager on kvd_d30 (id) where name like 'Lager%'; "
+                          "insert into kvd_d30 (id, name) values ('A1', 'Lager 1'), ('A2', 'lager 2'), "
+                          "('A3', 'LAGER 3')");
+  }
+
+  // The engine's shell run on the client's database, stopping at the first
+  // error: its exit code and what it wrote.
+  std::pair<int, QByteArray> shell(const QString &sql) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), database(QStringLiteral("client")), sql});
+    if (!process.waitForFinished(60000)) return {-1, "the shell did not end"};
+    return {process.exitCode(), process.readAll()};
+  }
 };
 
 // The earlier version wrote the partial index with its LIKE, which counted
@@ -101,20 +122,7 @@ class StoredLikeProgram : public ProgramTest {
 // rebuilds it, so a file that renames them is imported; the second start
 // rebuilds nothing.
 TEST_F(StoredLikeProgram, AnIndexAnEarlierVersionWroteIsRebuiltOnceAndTakesTheFile) {
-  {
-    sqlite3 *raw = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(database(QStringLiteral("client"))).constData(), &raw), SQLITE_OK);
-    sqlite3_create_function(raw, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, caseCountingLike, nullptr,
-                            nullptr);
-    EXPECT_EQ(sqlite3_exec(raw,
-                           "drop table kvd_d1726; create index kvd_d30_lager on kvd_d30 (id) where name like 'Lager%'; "
-                           "insert into kvd_d30 (id, name) values ('A1', 'Lager 1'), ('A2', 'lager 2'), "
-                           "('A3', 'LAGER 3')",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK)
-        << sqlite3_errmsg(raw);
-    sqlite3_close(raw);
-  }
+  writeEarlierLikeIndex();
   ASSERT_NE(rowTexts(QStringLiteral("client"), QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
   dropFile(QStringLiteral("REPLI_240307_140000_S_001_001.trp"),
            {{QStringLiteral("select * from kvd_d30"),
@@ -142,19 +150,8 @@ TEST_F(StoredLikeProgram, AnIndexAnEarlierVersionWroteIsRebuiltOnceAndTakesTheFi
 // it and the database's reason, and replicates nothing over it (the file
 // waits) until the rows are mended; then the next start rebuilds it.
 TEST_F(StoredLikeProgram, AUniqueIndexWithKeysNowEqualIsNamedAndNothingIsReplicated) {
-  {
-    sqlite3 *raw = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(database(QStringLiteral("client"))).constData(), &raw), SQLITE_OK);
-    sqlite3_create_function(raw, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, caseCountingLike, nullptr,
-                            nullptr);
-    EXPECT_EQ(sqlite3_exec(raw,
-                           "drop table kvd_d1726; create unique index kvd_d30_u on kvd_d30 (bem, name like 'a%'); "
-                           "insert into kvd_d30 (id, name, bem) values ('A1', 'a1', 'x'), ('A2', 'A1', 'x')",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK)
-        << sqlite3_errmsg(raw);
-    sqlite3_close(raw);
-  }
+  writeAsEarlierVersion("drop table kvd_d1726; create unique index kvd_d30_u on kvd_d30 (bem, name like 'a%'); "
+                        "insert into kvd_d30 (id, name, bem) values ('A1', 'a1', 'x'), ('A2', 'A1', 'x')");
   dropFile(QStringLiteral("REPLI_240307_140000_S_001_001.trp"),
            {{QStringLiteral("select * from kvd_d30"), {"ID", "NAME", "UPD_DATE"}, 8,
              {{"A3", "Halle 3", "07.03.2024 14:00:00"}}}});
@@ -291,6 +288,79 @@ TEST_F(StoredLikeProgram, ACheckWithLikeOverTheFilesRowsStaysWithinTheStatementB
     EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from ") + QLatin1String(road.table)),
               QStringLiteral("0"));
   }
+}
+
+// A kill at the end of the first open's rebuild, before its commit,
+// leaves the database as the earlier version wrote it; the next start
+// rebuilds it.
+TEST_F(StoredLikeProgram, AKillDuringTheFirstOpensRebuildLeavesTheDatabaseAsBefore) {
+  writeEarlierLikeIndex();
+  const QStringList before = rowTexts(QStringLiteral("client"), QStringLiteral("PRAGMA integrity_check"));
+  ASSERT_NE(before, QStringList{"ok"});
+  EXPECT_EQ(runProgram(QStringLiteral("client"), faultEnvironment("stored_answers", 1)), -1) << output.data();
+  EXPECT_EQ(rowTexts(QStringLiteral("client"), QStringLiteral("PRAGMA integrity_check")), before);
+  EXPECT_EQ(rowTexts(QStringLiteral("client"), QStringLiteral("select count(*) from sqlite_master where name = 'kvd_d1726'")),
+            QStringList{"0"});
+  EXPECT_EQ(runProgram(QStringLiteral("client")), 0) << output.data();
+  EXPECT_EQ(rowTexts(QStringLiteral("client"), QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+  EXPECT_EQ(protocol(QStringLiteral("Indizes mit LIKE")),
+            QStringList{QStringLiteral("Indizes mit LIKE neu aufgebaut: kvd_d30_lager")});
+}
+
+// The earlier version's CHECK with its LIKE let 'Verboten 4' in. The first
+// start names the row; the server's file, which writes its copy of the row,
+// fails with a message that names the row and the constraint, and waits;
+// once the operator has mended the row (newer than the file's copy), the
+// file is imported.
+TEST_F(StoredLikeProgram, ARowAnEarlierCheckLetInIsNamedAndThePeersFileFollowsOnceItIsMended) {
+  execute(QStringLiteral("client"),
+          QStringLiteral("create table kvd_d34 (id varchar2(32) primary key, name varchar2(80) check (name not like "
+                         "'verboten%'), bem varchar2(80), deleted number(3) default 0, del_date date, del_user "
+                         "number(10), upd_date date)"));
+  writeAsEarlierVersion("insert into kvd_d34 (id, name, upd_date) values ('V4', 'Verboten 4', '2024-03-01 10:00:00')");
+  const QString file = QStringLiteral("REPLI_240307_140000_S_001_001.trp");
+  dropFile(file, {{QStringLiteral("select * from kvd_d34"),
+                   {"ID", "NAME", "BEM", "UPD_DATE"},
+                   8,
+                   {{"V4", "Verboten 4", "neu", "07.03.2024 14:00:00"}}}});
+
+  EXPECT_EQ(runProgram(QStringLiteral("client")), 1) << output.data();
+  EXPECT_EQ(protocol(QStringLiteral("Zeilen, die")),
+            QStringList{QStringLiteral("Zeilen, die eine Prüfung mit LIKE nicht mehr bestehen: kvd_d34 id = 'V4' "
+                                       "(name not like 'verboten%')")});
+  const QString failed =
+      rowTexts(QStringLiteral("client"), QStringLiteral("select prot from kvd_d1722 where code = 'FEHLER'")).join('\n');
+  for (const char *named : {"ORA-02290: check constraint (NAME NOT LIKE 'VERBOTEN%') violated",
+                            "Zeilen der Tabelle kvd_d34, die die Prüfung nicht bestehen: id = 'V4'"})
+    EXPECT_NE(failed.indexOf(QString::fromUtf8(named)), -1) << named << "\n" << failed.toStdString();
+  EXPECT_EQ(waiting(), QStringList{file});
+
+  const auto [code, said] =
+      shell("update kvd_d34 set name = 'Gesperrt 4', upd_date = datetime('now', 'localtime') where id = 'V4'");
+  ASSERT_EQ(code, 0) << said.data();
+  EXPECT_EQ(runProgram(QStringLiteral("client")), 0) << output.data();
+  EXPECT_EQ(waiting(), QStringList());
+  EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select name from kvd_d34")), QStringLiteral("Gesperrt 4"));
+  EXPECT_EQ(rowTexts(QStringLiteral("client"), QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+}
+
+// The program writes 'Müller 2' into a table with an index on upper(name);
+// the engine's shell then updates it and adds a row, and finds the file
+// whole; the program's look-up by upper finds the shell's row.
+TEST_F(StoredLikeProgram, TheEnginesShellWritesWhatTheProgramWroteUnderAnIndexOnUpper) {
+  execute(QStringLiteral("client"), QStringLiteral("create index kvd_d30_up on kvd_d30 (upper(name))"));
+  dropFile(QStringLiteral("REPLI_240307_140000_S_001_001.trp"),
+           {{QStringLiteral("select * from kvd_d30"), {"ID", "NAME", "UPD_DATE"}, 8,
+             {{"M2", "Müller 2", "07.03.2024 14:00:00"}}}});
+  EXPECT_EQ(runProgram(QStringLiteral("client")), 0) << output.data();
+  EXPECT_EQ(waiting(), QStringList());
+
+  const auto [code, said] = shell("update kvd_d30 set bem = 'x' where id = 'M2'; "
+                                  "insert into kvd_d30 (id, name) values ('M3', 'Müller 3'); pragma integrity_check;");
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(said.trimmed(), "ok");
+  EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select id from kvd_d30 where upper(name) = 'MÜLLER 3'")),
+            QStringLiteral("M3"));
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 // while the statements' own LIKE stays case-sensitive; and the registered
 // functions a schema may call run in its indexes and views.
 #include "platform/db/sqlite_driver.h"
+#include "platform/db/sqlite_stored_rebuild.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+#include "tests/earlier_version_functions.h"
 
 namespace {
 
@@ -225,20 +228,26 @@ TEST_F(SqliteSchemaFunctions, SchemaLikeOfTheWriteTableRunsUnderLimits) {
   EXPECT_EQ(rawFirst("PRAGMA integrity_check"), "ok");
 }
 
-// LIKE as an earlier version answered it: with case counting (GLOB's
-// answer for the plain patterns of the tests).
-void caseCountingLike(sqlite3_context *ctx, int, sqlite3_value **a) {
-  std::string glob(reinterpret_cast<const char *>(sqlite3_value_text(a[0])));
-  for (char &c : glob) c = c == '%' ? '*' : c == '_' ? '?' : c;
-  sqlite3_result_int(ctx, sqlite3_strglob(glob.c_str(), reinterpret_cast<const char *>(sqlite3_value_text(a[1]))) == 0);
-}
-
 // The test's database written with a LIKE that counted case.
 void writeWithCaseCountingLike(sqlite3 *raw, const char *sql) {
-  sqlite3_create_function(raw, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, caseCountingLike, nullptr,
-                          nullptr);
+  earlier_version::registerLike(raw);
   ASSERT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
   sqlite3_close(raw);
+}
+
+// What LIKE stored rebuilt as the first open of a database does it.
+int rebuildLike(SqliteConnection &db, QStringList &indexes, QStringList &tables, QStringList &refused,
+                QStringList &refusals) {
+  SqliteStoredRebuild rebuilt;
+  QString message;
+  const int rc = rebuildStoredAnswers(
+      db.handle(), QRegularExpression(QStringLiteral("\\blike\\b"), QRegularExpression::CaseInsensitiveOption),
+      rebuilt, &message);
+  indexes = rebuilt.indexes;
+  tables = rebuilt.tables;
+  refused = rebuilt.refused;
+  refusals = rebuilt.refusals;
+  return rc;
 }
 
 // What a LIKE that counted case stored (an earlier version's) is rebuilt
@@ -266,8 +275,8 @@ TEST_F(SqliteSchemaFunctions, WhatACaseCountingLikeStoredIsRebuilt) {
   ASSERT_NE(rawFirst("PRAGMA integrity_check"), "ok");
 
   ASSERT_TRUE(db_.beginTransaction()) << error();
-  QStringList indexes, tables, refused;
-  ASSERT_TRUE(db_.rebuildStoredLike(indexes, tables, refused)) << error();
+  QStringList indexes, tables, refused, refusals;
+  ASSERT_EQ(rebuildLike(db_, indexes, tables, refused, refusals), SQLITE_OK) << refusals.join(QLatin1Char(';')).toStdString();
   ASSERT_TRUE(db_.commit()) << error();
   EXPECT_EQ(indexes.join(QLatin1Char(',')), QStringLiteral("kvd_s01_lager,kvd_s01_l,kvd_s02_lager,kvd_s02_g,kvd_s02_name"));
   EXPECT_EQ(tables, (QStringList{QStringLiteral("kvd_s02"), QStringLiteral("kvd_s04")}));
@@ -299,11 +308,12 @@ TEST_F(SqliteSchemaFunctions, AUniqueIndexWithKeysNowEqualIsNamed) {
                             "INSERT INTO t VALUES ('a1', 1), ('A1', 1), ('b1', 2);");
 
   ASSERT_TRUE(db_.beginTransaction()) << error();
-  QStringList indexes, tables, refused;
-  EXPECT_FALSE(db_.rebuildStoredLike(indexes, tables, refused));
+  QStringList indexes, tables, refused, refusals;
+  EXPECT_EQ(rebuildLike(db_, indexes, tables, refused, refusals), SQLITE_CONSTRAINT);
   EXPECT_EQ(refused, (QStringList{QStringLiteral("t_u"), QStringLiteral("t_v")}));
   EXPECT_EQ(indexes.join(QLatin1Char(',')), QStringLiteral("kvd_s01_lager,kvd_s01_l,t_l"));
-  EXPECT_EQ(error(), "ORA-00001: unique constraint (INDEX 'T_U') violated; ORA-00001: unique constraint (INDEX 'T_V') violated");
+  EXPECT_EQ(refusals.join(QLatin1Char(';')).toStdString(),
+            "UNIQUE constraint failed: index 't_u';UNIQUE constraint failed: index 't_v'");
   ASSERT_TRUE(db_.rollback()) << error();
   EXPECT_EQ(rawFirst("select count(*) from t"), "3");
 }

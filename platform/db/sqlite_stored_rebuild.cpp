@@ -1,6 +1,6 @@
-// Rebuilding what a database file stores as LIKE answered when it was
-// written.
-#include "platform/db/sqlite_stored_like.h"
+// Rebuilding what a database file stores as a function answered when it
+// was written.
+#include "platform/db/sqlite_stored_rebuild.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -35,12 +35,7 @@ int run(sqlite3 *db, const QString &sql) { return sqlite3_exec(db, sql.toUtf8().
 
 QString quoted(const QString &name) { return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
 
-bool callsLike(const QString &definition) {
-  static const QRegularExpression like(QStringLiteral("\\blike\\b"), QRegularExpression::CaseInsensitiveOption);
-  return like.match(definition).hasMatch();
-}
-
-// A table with LIKE in its definition and generated columns: the column a
+// A table with a call in its definition and generated columns: the column a
 // rewrite of its rows sets to itself (none of a foreign key, where it has
 // one, so no parent is looked up), and whether any generated column is
 // stored.
@@ -83,7 +78,7 @@ int recompute(sqlite3 *db, const GeneratedTable &table, QString &message) {
                  {table.name}, triggers);
   for (size_t i = 0; rc == SQLITE_OK && i < triggers.size(); ++i)
     rc = run(db, QStringLiteral("DROP TRIGGER main.") + quoted(triggers[i][0]));
-  // The rows passed their CHECK constraints when written; one with LIKE
+  // The rows passed their CHECK constraints when written; one with a call
   // may judge them otherwise now, and they stay as they are.
   if (rc == SQLITE_OK) rc = query(db, "PRAGMA ignore_check_constraints", {}, checks);
   const bool ignoring = !checks.empty() && checks[0].value(0) == QLatin1String("1");
@@ -104,7 +99,7 @@ int recompute(sqlite3 *db, const GeneratedTable &table, QString &message) {
 // REINDEX of the index under a savepoint; a unique index that now finds
 // equal keys is named in refused with the engine's message, and the
 // others are rebuilt all the same.
-int reindexOne(sqlite3 *db, const QString &index, SqliteStoredLike &rebuilt) {
+int reindexOne(sqlite3 *db, const QString &index, SqliteStoredRebuild &rebuilt) {
   int rc = run(db, QStringLiteral("SAVEPOINT stored_like"));
   if (rc != SQLITE_OK) return rc;
   rc = run(db, QStringLiteral("REINDEX main.") + quoted(index));
@@ -120,7 +115,25 @@ int reindexOne(sqlite3 *db, const QString &index, SqliteStoredLike &rebuilt) {
 
 }  // namespace
 
-int rebuildStoredLike(sqlite3 *db, SqliteStoredLike &rebuilt, QString *error) {
+const QRegularExpression &earlierLikeCalls() {
+  static const QRegularExpression calls(QStringLiteral("\\blike\\b"), QRegularExpression::CaseInsensitiveOption);
+  return calls;
+}
+
+const QRegularExpression &earlierFunctionCalls() {
+  static const QRegularExpression calls(
+      QStringLiteral("\\b(upper|lower|substr|instr|replace|trim|ltrim|rtrim|round|trunc)\\s*\\("),
+      QRegularExpression::CaseInsensitiveOption);
+  return calls;
+}
+
+const QRegularExpression &earlierCalls() {
+  static const QRegularExpression calls(earlierLikeCalls().pattern() + QLatin1Char('|') + earlierFunctionCalls().pattern(),
+                                        QRegularExpression::CaseInsensitiveOption);
+  return calls;
+}
+
+int rebuildStoredAnswers(sqlite3 *db, const QRegularExpression &calls, SqliteStoredRebuild &rebuilt, QString *error) {
   std::vector<Row> objects;
   int rc = query(db,
                  "SELECT type, name, tbl_name, sql FROM main.sqlite_master WHERE type IN ('table', 'index') "
@@ -130,7 +143,7 @@ int rebuildStoredLike(sqlite3 *db, SqliteStoredLike &rebuilt, QString *error) {
   QSet<QString> generatedNames;
   for (size_t i = 0; rc == SQLITE_OK && i < objects.size(); ++i) {
     const Row &o = objects[i];
-    if (o[0] != QLatin1String("table") || !callsLike(o[3])) continue;
+    if (o[0] != QLatin1String("table") || !o[3].contains(calls)) continue;
     GeneratedTable table;
     rc = readGenerated(db, o[1], table);
     if (table.name.isEmpty()) continue;
@@ -147,7 +160,7 @@ int rebuildStoredLike(sqlite3 *db, SqliteStoredLike &rebuilt, QString *error) {
       const Row &o = objects[i];
       if (o[0] != QLatin1String("index")) continue;
       const QString table = o[2].toLower();
-      if (again ? !recomputed.contains(table) : !(callsLike(o[3]) || generatedNames.contains(table))) continue;
+      if (again ? !recomputed.contains(table) : !(o[3].contains(calls) || generatedNames.contains(table))) continue;
       const int one = reindexOne(db, o[1], rebuilt);
       if (one == SQLITE_OK && !again) rebuilt.indexes << o[1];
       if (one != SQLITE_OK && (rc == SQLITE_OK || one != SQLITE_CONSTRAINT)) rc = one;

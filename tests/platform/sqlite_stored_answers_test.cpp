@@ -1,0 +1,206 @@
+// A database an earlier version wrote with functions of its own (a LIKE
+// that counted case, Oracle's upper in the engine's stead) is brought up to
+// the engine's answers by the first open of the data layer: once, in one
+// transaction, marked in kvd_d1726, also where two connections open it
+// together; the rows a CHECK now refuses are named, and a unique index
+// with equal keys now undoes the step until its rows are mended.
+#include "platform/db/sqlite_driver.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <thread>
+
+#include "tests/earlier_version_functions.h"
+
+namespace {
+
+const QString kLikeLabel = QStringLiteral("LIKE");
+const QString kCaseLabel =
+    QStringLiteral("upper, lower, substr, instr, replace, trim, ltrim, rtrim, round oder trunc");
+
+// An earlier version's customer table with an index and a stored column
+// by its upper, and a table whose partial index and CHECK call its LIKE.
+const char *const kEarlierSchema =
+    "CREATE TABLE kvd_d30 (id INTEGER PRIMARY KEY, name TEXT, up TEXT GENERATED ALWAYS AS (upper(name)) STORED);"
+    "CREATE INDEX kvd_d30_up ON kvd_d30 (upper(name));"
+    "CREATE TABLE kvd_d32 (id TEXT PRIMARY KEY, name TEXT CHECK (name NOT LIKE 'verboten%'));"
+    "CREATE INDEX kvd_d32_lager ON kvd_d32 (id) WHERE name LIKE 'Lager%';"
+    "INSERT INTO kvd_d30 (id, name) VALUES (2, 'Müller 2');"
+    "INSERT INTO kvd_d32 (id, name) VALUES ('L2', 'lager 2'), ('V4', 'Verboten 4');";
+
+class SqliteStoredAnswers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    path_ = dir_.filePath(QStringLiteral("earlier.db")).toUtf8();
+  }
+
+  void writeEarlier(const char *script) { ASSERT_EQ(earlier_version::write(path_, script), ""); }
+
+  // Opens a connection of the data layer, its warnings kept.
+  void open(SqliteConnection &c) {
+    DbConnectParams p;
+    p.database = QString::fromUtf8(path_);
+    p.warning = [this](const QString &text) { warnings_ << text; };
+    ASSERT_TRUE(c.open(p)) << c.lastError().text.toStdString();
+  }
+
+  // The values of a query on a connection of the engine's own kind, "|"
+  // between them, or its error.
+  std::string raw(const char *sql) const {
+    sqlite3 *db = nullptr;
+    sqlite3_open(path_.constData(), &db);
+    sqlite3_stmt *st = nullptr;
+    std::string values;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) values = sqlite3_errmsg(db);
+    while (st && sqlite3_step(st) == SQLITE_ROW)
+      values += (values.empty() ? "" : "|") + std::string(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return values;
+  }
+  std::string integrity() const { return raw("PRAGMA integrity_check"); }
+  // Runs statements on a connection of the engine's own kind.
+  void rawRun(const char *sql) const {
+    sqlite3 *db = nullptr;
+    sqlite3_open(path_.constData(), &db);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+
+  QTemporaryDir dir_;
+  QByteArray path_;
+  QStringList warnings_;
+};
+
+QStringList rowsOf(const DbStoredAnswers &a) { return a.rows; }
+
+TEST_F(SqliteStoredAnswers, AnEarlierVersionsDatabaseAnswersAsTheEngineAfterTheFirstOpen) {
+  writeEarlier(kEarlierSchema);
+  ASSERT_NE(integrity(), "ok");
+
+  SqliteConnection c;
+  open(c);
+  const DbStoredAnswers answers = c.takeStoredAnswers();
+  EXPECT_TRUE(answers.done()) << answers.reason.toStdString();
+  EXPECT_EQ(rowsOf(answers),
+            (QStringList{QStringLiteral("Indizes mit LIKE neu aufgebaut: kvd_d32_lager"),
+                         QStringLiteral("Zeilen, die eine Prüfung mit LIKE nicht mehr bestehen: kvd_d32 id = 'V4' "
+                                        "(name NOT LIKE 'verboten%')"),
+                         QStringLiteral("Indizes mit %1 neu aufgebaut: kvd_d30_up; berechnete Spalten mit %1 neu "
+                                        "berechnet: kvd_d30")
+                             .arg(kCaseLabel)}));
+  EXPECT_EQ(warnings_, QStringList());
+  // Whole but for the row kept as written, which the engine's CHECK refuses.
+  EXPECT_EQ(integrity(), "CHECK constraint failed in kvd_d32");
+  EXPECT_EQ(raw("select up from kvd_d30"), "MüLLER 2");
+  EXPECT_EQ(raw("select id || ': ' || substr(bez, 1, 35) from kvd_d1726 order by id"),
+            "FUNKTIONEN: Indizes mit upper, lower, substr, i|LIKE: Indizes mit LIKE neu aufgebaut: kvd");
+
+  // The program writes the rows whose answers changed; the statements'
+  // upper stays Oracle's.
+  EXPECT_TRUE(c.execute(QStringLiteral("update kvd_d30 set name = 'Müller 3'"))) << c.lastError().text.toStdString();
+  EXPECT_TRUE(c.execute(QStringLiteral("delete from kvd_d32 where id = 'L2'"))) << c.lastError().text.toStdString();
+  auto st = c.prepare(QStringLiteral("select upper(name) from kvd_d30"));
+  ASSERT_TRUE(st && st->execute() && st->next());
+  EXPECT_EQ(st->value(0).toText(), QStringLiteral("MÜLLER 3"));
+  EXPECT_EQ(integrity(), "CHECK constraint failed in kvd_d32");
+
+  // Done once: neither this connection nor the next one has more to tell.
+  EXPECT_EQ(rowsOf(c.takeStoredAnswers()), QStringList());
+  SqliteConnection next;
+  open(next);
+  EXPECT_EQ(rowsOf(next.takeStoredAnswers()), QStringList());
+  EXPECT_EQ(raw("select count(*) from kvd_d1726"), "2");
+}
+
+// A write that meets the CHECK the kept row fails names that row.
+TEST_F(SqliteStoredAnswers, AWriteTheCheckRefusesNamesTheRowsThatFailIt) {
+  writeEarlier(kEarlierSchema);
+  SqliteConnection c;
+  open(c);
+  EXPECT_FALSE(c.execute(QStringLiteral("update kvd_d32 set name = 'Verboten 4' where id = 'V4'")));
+  EXPECT_EQ(c.lastError().text.toStdString(),
+            "ORA-02290: check constraint (NAME NOT LIKE 'VERBOTEN%') violated - Zeilen der Tabelle kvd_d32, die die "
+            "Prüfung nicht bestehen: id = 'V4'");
+  // Mended, it names none.
+  EXPECT_TRUE(c.execute(QStringLiteral("update kvd_d32 set name = 'Gesperrt 4' where id = 'V4'")));
+  EXPECT_FALSE(c.execute(QStringLiteral("update kvd_d32 set name = 'Verboten 5' where id = 'L2'")));
+  EXPECT_EQ(c.lastError().text.toStdString(), "ORA-02290: check constraint (NAME NOT LIKE 'VERBOTEN%') violated");
+  EXPECT_EQ(integrity(), "ok");
+}
+
+// The previous version rebuilt what its LIKE stored and marked it: the
+// functions are done alone.
+TEST_F(SqliteStoredAnswers, ADatabaseMarkedForLikeGetsTheFunctionsAlone) {
+  writeEarlier("CREATE TABLE kvd_d1726 (id VARCHAR2(32) NOT NULL PRIMARY KEY, bez VARCHAR2(2000), ins_date DATE);"
+               "INSERT INTO kvd_d1726 VALUES ('LIKE', 'Indizes mit LIKE neu aufgebaut: keine', '2026-12-01 10:00:00');"
+               "CREATE TABLE kvd_d33 (id INTEGER PRIMARY KEY, name TEXT);"
+               "CREATE INDEX kvd_d33_low ON kvd_d33 (lower(name)) WHERE name LIKE 'x%';"
+               "INSERT INTO kvd_d33 (name) VALUES ('xÄRGER'), ('yZ');");
+  ASSERT_NE(integrity(), "ok");
+  SqliteConnection c;
+  open(c);
+  EXPECT_EQ(rowsOf(c.takeStoredAnswers()),
+            QStringList{QStringLiteral("Indizes mit %1 neu aufgebaut: kvd_d33_low").arg(kCaseLabel)});
+  EXPECT_EQ(integrity(), "ok");
+  EXPECT_EQ(raw("select id from kvd_d1726 order by id"), "FUNKTIONEN|LIKE");
+}
+
+// Two connections that open the file at once: one does the step, the
+// other finds it done.
+TEST_F(SqliteStoredAnswers, TwoConnectionsOpeningTogetherDoItOnce) {
+  writeEarlier(kEarlierSchema);
+  DbStoredAnswers answers[2];
+  std::thread threads[2];
+  for (int i = 0; i < 2; ++i)
+    threads[i] = std::thread([&, i] {
+      SqliteConnection c;
+      DbConnectParams p;
+      p.database = QString::fromUtf8(path_);
+      if (c.open(p)) answers[i] = c.takeStoredAnswers();
+      else answers[i].missing << c.lastError().text;
+    });
+  for (std::thread &t : threads) t.join();
+  EXPECT_TRUE(answers[0].done() && answers[1].done())
+      << answers[0].missing.join(QLatin1Char(',')).toStdString() << answers[1].missing.join(QLatin1Char(',')).toStdString();
+  EXPECT_EQ(answers[0].rows.size() + answers[1].rows.size(), 3);
+  EXPECT_TRUE(answers[0].rows.isEmpty() || answers[1].rows.isEmpty());
+  EXPECT_EQ(raw("select count(*) from kvd_d1726"), "2");
+  EXPECT_EQ(integrity(), "CHECK constraint failed in kvd_d32");
+}
+
+// A unique index whose keys the engine's LIKE makes equal cannot be
+// rebuilt without changing rows: the step is undone, said on the warning
+// channel, and done at the next open once the rows are mended.
+TEST_F(SqliteStoredAnswers, AUniqueIndexWithKeysNowEqualUndoesTheStepUntilMended) {
+  writeEarlier("CREATE TABLE t (name TEXT, grp INTEGER);"
+               "CREATE UNIQUE INDEX t_u ON t (grp, name LIKE 'a%');"
+               "CREATE INDEX t_l ON t (grp) WHERE name LIKE 'a%';"
+               "INSERT INTO t VALUES ('a1', 1), ('A1', 1);");
+  const std::string before = integrity();
+  SqliteConnection c;
+  open(c);
+  DbStoredAnswers answers = c.takeStoredAnswers();
+  EXPECT_EQ(answers.missing,
+            QStringList{QStringLiteral("der Neuaufbau des eindeutigen Index t_u mit LIKE (Zeilen mit gleichem Schlüssel)")});
+  EXPECT_EQ(answers.reason.toStdString(), "ORA-00001: unique constraint (INDEX 'T_U') violated");
+  ASSERT_EQ(warnings_.size(), 1);
+  EXPECT_NE(warnings_[0].indexOf(QStringLiteral("es fehlen: der Neuaufbau des eindeutigen Index t_u")), -1)
+      << warnings_[0].toStdString();
+  EXPECT_EQ(integrity(), before);  // nothing rebuilt
+  EXPECT_EQ(raw("select count(*) from sqlite_master where name = 'kvd_d1726'"), "0");
+
+  // As the operator mends them in the engine's shell: the unique index
+  // dropped, the table's other indexes rebuilt by the engine's LIKE, the
+  // rows changed until their keys differ, the index made again.
+  rawRun("drop index t_u; reindex t; update t set grp = 2 where rowid = 2; "
+         "create unique index t_u on t (grp, name like 'a%')");
+  answers = c.takeStoredAnswers();
+  EXPECT_TRUE(answers.done()) << answers.reason.toStdString();
+  EXPECT_EQ(rowsOf(answers), QStringList{QStringLiteral("Indizes mit LIKE neu aufgebaut: t_l, t_u")});
+  EXPECT_EQ(integrity(), "ok");
+}
+
+}  // namespace
