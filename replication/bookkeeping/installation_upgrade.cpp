@@ -161,13 +161,10 @@ QStringList lackingColumns(const TDatabaseHolds &holds, const TSchemaObject &tab
   return lacking;
 }
 
-// A further step of the same transaction: false with its reason.
-using TThenStep = std::function<bool(QString &reason)>;
-
-// Runs the statements, each table's rows after it, and then the step, in
-// one transaction, the caller's when one is open; false with the reason of
-// the first that failed (a refused commit too), after undoing what a
-// transaction of its own held.
+// Runs the statements, each table's rows after it, in one transaction,
+// the caller's when one is open; false with the reason of the first that
+// failed (a refused commit too), after undoing what a transaction of its
+// own held.
 bool makeAll(TnmqCustomConnection *connection, DbConnection &db, const std::vector<const TSchemaObject *> &objects,
              QString &reason) {
   bool own = false;
@@ -179,8 +176,6 @@ bool makeAll(TnmqCustomConnection *connection, DbConnection &db, const std::vect
     });
     if (!made) {
       reason = gloParamStr("GloReconcileText");
-    } else if (then && !then(reason)) {
-      // reason says why
     } else if (own && connection->commit() != 0) {
       reason = connection->LastErrorText();
       if (reason.isEmpty()) reason = db.lastError().text;

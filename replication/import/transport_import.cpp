@@ -1025,7 +1025,6 @@ bool TTransportImporter::carriedDetails(const Block &block, std::optional<QSet<Q
                       QStringLiteral(" from ") + block.header.tableWithAlias() + QStringLiteral(" where ") + target +
                       QLatin1Char('.') + block.linkField + QStringLiteral(" = :L and (") +
                       headerWhereText(block.header, kParentValue, QStringLiteral(":L")) + QLatin1Char(')');
-  const TImportFileBudget::Spending spending(budget_);
   const DbUntrustedLimits limits = limitsLeft(block, DbUntrustedLimits::Write::None);
   const DbUntrustedScope scope(*db, limits);
   std::unique_ptr<DbStatement> st = db->prepare(sql);
