@@ -168,7 +168,11 @@ create index kvd_d1725_written on kvd_d1725 (written);
 -- when that was (seen, written again at most once a day). Written in the
 -- import's transaction. A participant's file that lacks such a row, as this
 -- installation holds it, under a root it changed dropped it; no other row
--- is taken as dropped. The program removes a note after ImportLogDays days.
+-- is taken as dropped. Where that marked the row deleted here, dropped
+-- holds the mark's date until the participant shows the row again: a
+-- later file of it that carries the row live (moved to another parent, in
+-- a later part of its run) brings the row back. The program removes a
+-- note after ImportLogDays days.
 create table kvd_d1727 (
   id varchar2(32) primary key,
   code varchar2(40),
@@ -176,7 +180,8 @@ create table kvd_d1727 (
   link varchar2(40),
   row_key varchar2(80),
   changed date,
-  seen date
+  seen date,
+  dropped date
 );
 
 create unique index kvd_d1727_row on kvd_d1727 (code, tab, link, row_key);

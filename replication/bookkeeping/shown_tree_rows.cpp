@@ -8,8 +8,8 @@
 #include "data/db_utils.h"
 #include "platform/clock.h"
 #include "platform/db/db_driver.h"
-#include "replication/bookkeeping/installation_upgrade.h"
 #include "platform/protocol_text.h"
+#include "replication/bookkeeping/installation_upgrade.h"
 #include "replication/bookkeeping/own_table_queries.h"
 
 namespace {
@@ -39,36 +39,43 @@ bool TShownTreeRows::prepare() {
   if (db && ensureInstallationTable(connection_, kTable, reason)) {
     const QString changed = boundDateTimeSql(connection_, QStringLiteral("D")),
                   seen = boundDateTimeSql(connection_, QStringLiteral("S"));
-    select_ = db->prepare(QStringLiteral("select changed, seen from ") + kTable + kRow);
+    select_ = db->prepare(QStringLiteral("select changed, seen, dropped from ") + kTable + kRow);
     update_ = db->prepare(QStringLiteral("update ") + kTable + QStringLiteral(" set changed = ") + changed +
-                          QStringLiteral(", seen = ") + seen + kRow);
+                          QStringLiteral(", seen = ") + seen + QStringLiteral(", dropped = null") + kRow);
+    dropped_ = db->prepare(QStringLiteral("update ") + kTable + QStringLiteral(" set dropped = ") + changed + kRow);
     insert_ = db->prepare(QStringLiteral("insert into ") + kTable +
                           QStringLiteral(" (id, code, tab, link, row_key, changed, seen) values (:I, :C, :T, :L, :K, ") +
                           changed + QStringLiteral(", ") + seen + QStringLiteral(")"));
-    if (select_ && update_ && insert_) return true;
+    if (select_ && update_ && insert_ && dropped_) return true;
     reason = db->lastError().text;
   }
   select_.reset();
   update_.reset();
   insert_.reset();
+  dropped_.reset();
   error_ = failedNote(code_, reason);
   return false;
 }
 
-bool TShownTreeRows::Shown(const QString &table, const QString &link, const QString &key, TDateTime changed) {
+bool TShownTreeRows::bindRow(DbStatement &st, const QString &table, const QString &link, const QString &key) const {
+  return st.bindValue(QStringLiteral("C"), DbValue(code_)) && st.bindValue(QStringLiteral("T"), DbValue(table.toLower())) &&
+         st.bindValue(QStringLiteral("L"), DbValue(link.toLower())) && st.bindValue(QStringLiteral("K"), DbValue(key));
+}
+
+bool TShownTreeRows::Shown(const QString &table, const QString &link, const QString &key, TDateTime changed,
+                           TDateTime &droppedAt) {
+  droppedAt = 0.0;
   if (!prepare()) return false;
-  const DbValue code(code_), tab(table.toLower()), column(link.toLower()), rowKey(key);
-  const auto bindRow = [&](DbStatement &st) {
-    return st.bindValue(QStringLiteral("C"), code) && st.bindValue(QStringLiteral("T"), tab) &&
-           st.bindValue(QStringLiteral("L"), column) && st.bindValue(QStringLiteral("K"), rowKey);
-  };
+  const auto bindRow = [&](DbStatement &st) { return this->bindRow(st, table, link, key); };
   if (!bindRow(*select_) || !select_->execute()) {
     error_ = failedNote(code_, select_->lastError().text);
     return false;
   }
   const bool found = select_->next();
+  if (found) droppedAt = driverDate(select_->value(2));
   const TDateTime now = Now();
-  if (found && sameSecond(driverDate(select_->value(0)), changed) && driverDate(select_->value(1)) > now - 1.0)
+  if (found && droppedAt == 0.0 && sameSecond(driverDate(select_->value(0)), changed) &&
+      driverDate(select_->value(1)) > now - 1.0)
     return true;
   DbStatement &write = found ? *update_ : *insert_;
   const QString changedText = boundDateText(changed);
@@ -78,6 +85,15 @@ bool TShownTreeRows::Shown(const QString &table, const QString &link, const QStr
                   (found || write.bindValue(QStringLiteral("I"), DbValue(NewGuidString()))) && write.execute();
   if (!ok) error_ = failedNote(code_, write.lastError().text);
   return ok;
+}
+
+bool TShownTreeRows::Dropped(const QString &table, const QString &link, const QString &key, TDateTime markedAt) {
+  if (!prepare()) return false;
+  if (bindRow(*dropped_, table, link, key) &&
+      dropped_->bindValue(QStringLiteral("D"), DbValue(boundDateText(markedAt))) && dropped_->execute())
+    return true;
+  error_ = failedNote(code_, dropped_->lastError().text);
+  return false;
 }
 
 bool treeRowShownBy(TnmqCustomConnection *connection, const QString &code, const QString &table, const QString &link,

@@ -38,15 +38,23 @@ class TShownTreeRows {
   // is written again once a day, so that its age says when it was last
   // shown. False with the reason in Error(); the file's rows must not be
   // committed then.
-  bool Shown(const QString &table, const QString &link, const QString &key, TDateTime changed);
+  // droppedAt: the date of the deletion this side marked when an earlier
+  // file of the participant lacked the row (Dropped), 0 when none; the
+  // participant shows the row now, so the mark is forgotten.
+  bool Shown(const QString &table, const QString &link, const QString &key, TDateTime changed,
+             TDateTime &droppedAt);
+  // Notes that the participant's file lacked the row, which this side
+  // marked deleted (its latest change now `markedAt`).
+  bool Dropped(const QString &table, const QString &link, const QString &key, TDateTime markedAt);
   const QString &Error() const { return error_; }
 
  private:
   bool prepare();
+  bool bindRow(DbStatement &st, const QString &table, const QString &link, const QString &key) const;
 
   TnmqCustomConnection *connection_;
   QString code_;
-  std::unique_ptr<DbStatement> select_, update_, insert_;
+  std::unique_ptr<DbStatement> select_, update_, insert_, dropped_;
   QString error_;
 };
 

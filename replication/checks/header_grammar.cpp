@@ -813,9 +813,7 @@ QString parseHeaderStatement(const QString &sql, THeaderStatement &statement, in
 
 // ---- Rendering ------------------------------------------------------------------------
 
-QString headerWhereText(const THeaderStatement &statement) { return headerWhereText(statement, QString(), QString()); }
-
-QString headerWhereText(const THeaderStatement &statement, const QString &bindName, const QString &parameter) {
+QString headerWhereText(const THeaderStatement &statement) {
   QString text;
   const THeaderToken *previous = nullptr;
   for (const THeaderToken &t : statement.where) {
@@ -825,10 +823,7 @@ QString headerWhereText(const THeaderStatement &statement, const QString &bindNa
       case THeaderToken::Literal:
         text += QLatin1Char('\'') + doubleQuotes(t.text) + QLatin1Char('\'');
         break;
-      case THeaderToken::Bind:
-        text += !bindName.isEmpty() && t.text.compare(bindName, Qt::CaseInsensitive) == 0 ? parameter
-                                                                                           : QStringLiteral("null");
-        break;
+      case THeaderToken::Bind: text += QStringLiteral("null"); break;
       default: text += t.text; break;
     }
     previous = &t;

@@ -92,11 +92,6 @@ const QStringList &admittedHeaderFunctions();
 // file carries no value for them). Empty without a WHERE.
 QString headerWhereText(const THeaderStatement &statement);
 
-// The same, but each bind value named bindName (letter case aside) as
-// parameter (":L"), for a caller that binds the value the file's writer
-// bound there; the other bind values are NULL.
-QString headerWhereText(const THeaderStatement &statement, const QString &bindName, const QString &parameter);
-
 // The ORDER BY items as text ("name desc, nr"); empty without them.
 QString headerOrderByText(const THeaderStatement &statement);
 

@@ -257,10 +257,9 @@ class TTransportImporter {
   void countRow(bool inserted, bool pending, bool written);
   bool goesWithRoot(const QString &table, const QString &link, const QString &key, const TDataSet *row,
                     TDateTime rootChange, bool &goes);
-  bool carriedDetails(const Block &block, std::optional<QSet<QString>> &carried);
   bool noteMissingDetails(Block &block);
   bool deletedAfterHavingIt(const Block &block, const QString &key, bool &deleted);
-  bool noteShown(const Block &block, const QString &key);
+  bool noteShown(const Block &block, const QString &key, TDateTime &droppedAt);
   bool markMissingDetailsDeleted();
   TnmqDatasource *detailRows(const QString &table, const QString &keyColumn, const QString &linkField,
                              bool byLink, const QString &value);
@@ -321,6 +320,7 @@ class TTransportImporter {
     TDateTime before;  // the root's change it goes with (goesWithRoot)
   };
   QHash<QString, MissingDetail> missing_;  // by table and key
+  bool noteDropped(const MissingDetail &detail, const TDataSet *row);
   // Under the import log's entry, of the blocks that append rows under new
   // keys: where an import of the file that stopped got to (read once), and
   // where this one got to, noted with each commit of its rows. Block from
@@ -918,16 +918,6 @@ namespace {
 
 QString missingKey(const QString &table, const QString &key) { return table.toLower() + QLatin1Char('\n') + key; }
 
-// A key as text, a whole number without a fraction, so that a value the
-// engine gives and a dataset's field compare alike.
-QString keyText(const QString &text) {
-  bool number = false;
-  const double value = text.toDouble(&number);
-  if (number && text.contains(QLatin1Char('.')) && value == std::floor(value) && std::abs(value) < 1e15)
-    return QString::number(qint64(value));
-  return text;
-}
-
 // The parameter the tree's export binds the parent's value to in a detail
 // block's statement.
 const QString kParentValue = QStringLiteral("PARENT_VALUE");
@@ -947,6 +937,12 @@ bool linkAlone(const THeaderStatement &header, const QString &linkField, const Q
   const THeaderToken &value = w[2];
   if (value.kind == THeaderToken::Bind) return value.text.compare(kParentValue, Qt::CaseInsensitive) == 0;
   return (value.kind == THeaderToken::Literal || value.kind == THeaderToken::Number) && value.text == linkValue;
+}
+
+// Whether the file's row is marked deleted.
+bool deletedRow(const TImportRowTarget &t, const TImportRowTarget::Row &row) {
+  const int deleted = t.column(QStringLiteral("deleted"));
+  return deleted >= 0 && CellToString(row[size_t(deleted)], t.type(deleted)) == QLatin1String("-2");
 }
 
 // A detail changed before `before` and not marked deleted already (such a
@@ -978,14 +974,26 @@ bool TTransportImporter::goesWithRoot(const QString &table, const QString &link,
 
 // A participant's file shows that it holds the detail row as the file
 // carries it, whether the row is written here or not.
-bool TTransportImporter::noteShown(const Block &block, const QString &key) {
+bool TTransportImporter::noteShown(const Block &block, const QString &key, TDateTime &droppedAt) {
+  droppedAt = 0.0;
   if (!args_.participant.Known()) return true;
   if (!shown_) shown_.emplace(args_.connection, args_.participant.code);
   TDateTime change = 0.0;
   rowTarget_->latestChange(src_, change);
-  if (shown_->Shown(block.table, block.linkField, key, change)) return true;
+  if (shown_->Shown(block.table, block.linkField, key, change, droppedAt)) return true;
   fail(shown_->Error());
   return false;
+}
+
+// The participant's file lacked the detail, which is marked deleted here
+// now (row): noted, so that a later file of it that carries the row live
+// brings it back.
+bool TTransportImporter::noteDropped(const MissingDetail &detail, const TDataSet *row) {
+  if (!args_.participant.Known()) return true;
+  if (!shown_) shown_.emplace(args_.connection, args_.participant.code);
+  TDateTime marked = 0.0;
+  latestChange(row, marked);
+  return shown_->Dropped(detail.table, detail.linkField, detail.key, marked);
 }
 
 // A detail of the file under a root that changed here later, which this
@@ -1004,44 +1012,6 @@ bool TTransportImporter::deletedAfterHavingIt(const Block &block, const QString 
   return true;
 }
 
-// The keys of the rows below the block's parent that the sender's entry
-// selects, where its statement holds more than the link (an entry's extra
-// condition): the sender's tree sends no other, so no other is missing from
-// its file. Read by the header's checked WHERE, the parent's value bound
-// where the sender bound it and the link required besides, within the
-// limits of a header's statement. Not set where the link alone selects;
-// empty where this side cannot read the condition (a column its table
-// lacks, or the statement fails): then no row is judged missing. False only
-// when the file's budget is spent.
-bool TTransportImporter::carriedDetails(const Block &block, std::optional<QSet<QString>> &carried) {
-  carried.reset();
-  if (!block.header.hasWhere() || linkAlone(block.header, block.linkField, block.linkValue)) return true;
-  QSet<QString> &keys = carried.emplace();
-  DbConnection *db = connectionDriver(args_.connection);
-  if (!db || !unknownWhereColumn(block).isEmpty()) return true;
-  if (budget_.spent()) return budgetSpent();
-  const QString target = block.header.alias.isEmpty() ? block.header.table : block.header.alias;
-  const QString sql = QStringLiteral("select ") + target + QLatin1Char('.') + mappedName(block.key) +
-                      QStringLiteral(" from ") + block.header.tableWithAlias() + QStringLiteral(" where ") + target +
-                      QLatin1Char('.') + block.linkField + QStringLiteral(" = :L and (") +
-                      headerWhereText(block.header, kParentValue, QStringLiteral(":L")) + QLatin1Char(')');
-  const DbUntrustedLimits limits = limitsLeft(block, DbUntrustedLimits::Write::None);
-  const DbUntrustedScope scope(*db, limits);
-  std::unique_ptr<DbStatement> st = db->prepare(sql);
-  bool read = st && st->bindValue(QStringLiteral("L"), DbValue(block.linkValue)) && st->execute();
-  while (read && st->next()) keys.insert(keyText(st->value(0).toText()));
-  read = read && !st->lastError().isError();
-  if (read) return true;
-  keys.clear();
-  if (budget_.spent()) return budgetSpent();
-  if (protocol_)
-    protocol_->AddMessage(protocolText(u"Die Bedingung der Positionen konnte nicht gelesen werden, keine Position wird "
-                                       u"als gelöscht markiert: %1",
-                                       st ? st->lastError().text : db->lastError().text),
-                          0);
-  return true;
-}
-
 // After a detail block under a parent whose root the file changed: the
 // parent's details that the file does not carry are noted, the link value
 // bound. A detail that changed later than the file's root row stays: the
@@ -1050,21 +1020,20 @@ bool TTransportImporter::carriedDetails(const Block &block, std::optional<QSet<Q
 // showed as this side holds it: the sender never had it (added here after
 // the last export to it, on its way while the sender wrote its file, or
 // brought here by another road), and the next export takes it there. One
-// marked already keeps its date. Only rows the sender's entry selects are
-// looked at (carriedDetails).
+// marked already keeps its date. Where the sender's entry has a condition
+// of its own besides the link, none goes: a row it lacks may have been
+// changed there so that the condition leaves it out, which this side
+// cannot tell from a deletion.
 bool TTransportImporter::noteMissingDetails(Block &block) {
   if (block.table.isEmpty() || isEmptyTransportKey(block.linkValue)) return true;
+  if (block.header.hasWhere() && !linkAlone(block.header, block.linkField, block.linkValue)) return true;
   const QString key = mappedName(block.key);
-  std::optional<QSet<QString>> carried;
-  if (!carriedDetails(block, carried)) return false;
-  if (carried && carried->isEmpty()) return true;
   try {
     TnmqDatasource *rows = detailRows(block.table, key, block.linkField, true, block.linkValue);
     for (rows->first(); !rows->eof(); rows->next()) {
       const QString value = rows->DataSet()->FieldByName(key)->AsString();
       bool goes = false;
       if (block.fileKeys.contains(value)) continue;
-      if (carried && !carried->contains(keyText(value))) continue;
       if (!goesWithRoot(block.table, block.linkField, value, rows->DataSet(), rootChange_, goes)) return false;
       if (goes)
         missing_.insert(missingKey(block.table, value),
@@ -1097,8 +1066,8 @@ bool TTransportImporter::markMissingDetailsDeleted() {
         }
         if (!goes) continue;
         rows->setDeleted();
-        if (!notes_.Note(detail.table, detail.key)) {
-          error = notes_.Error();
+        if (!notes_.Note(detail.table, detail.key) || !noteDropped(detail, rows->DataSet())) {
+          error = !notes_.Error().isEmpty() ? notes_.Error() : shown_->Error();
           break;
         }
         if (error = transaction_.rowDone(); !error.isEmpty()) break;
@@ -1224,7 +1193,8 @@ bool TTransportImporter::updateRow(Block &block, int row) {
     rootNewerHere_ = false;
   }
   transaction_.begin();
-  if (block.detail() && !noteShown(block, keyValue)) return false;
+  TDateTime droppedAt = 0.0;
+  if (block.detail() && !noteShown(block, keyValue, droppedAt)) return false;
   // Several rows of a key other than the ID: the one with the file's ID.
   const int id = t.column(QStringLiteral("ID"));
   const bool byId = id >= 0 && block.key.compare(QStringLiteral("id"), Qt::CaseInsensitive) != 0;
@@ -1256,6 +1226,12 @@ bool TTransportImporter::updateRow(Block &block, int row) {
       same = d == s && order == 0;
       write = !(d > s || (d == s && order <= 0));
     }
+    // A row this side marked deleted because an earlier file of the
+    // participant lacked it, unchanged since, which the participant now
+    // sends live: it holds the row after all (moved to another parent, in
+    // a later part of its run), and its row is written.
+    if (!write && droppedAt != 0.0 && std::abs(double(d) - double(droppedAt)) < 1.0 / 86400.0 && !deletedRow(t, src_))
+      write = true;
     // A row written although the target holds the file's values already
     // (a block that updates always) changes nothing. Where a tree's block
     // marked its rows deleted before writing them again, their deletion

@@ -737,6 +737,38 @@ TEST_F(RecordTreeCondition, ARowTheEntrysConditionLeavesOutIsNeverMarkedDeleted)
   }
 }
 
+// X1 under the condition on both sides, shown by the client's tree; the
+// client then changes it out of the condition (nr 2) and changes the root.
+// Its file lacks X1, which the server cannot tell from a deletion: X1
+// stays live on both, the client's nr 2 kept.
+TEST_F(RecordTreeCondition, ARowTheSenderChangedOutOfTheConditionStays) {
+  for (const char *side : {"server", "client"}) {
+    exec(QLatin1String(side), QStringLiteral("update kvd_d41 set nr = 1 where id = 'X1'"));
+    ASSERT_EQ(pass(QLatin1String(side), QStringLiteral("2031-03-10 08:00:00")), 0) << output.data();
+  }
+  const auto change = [&](const QString &sql, const char *at) {
+    exec(QStringLiteral("client"), sql.arg(QStringLiteral("to_date('10.03.2031 %1', 'dd.mm.yyyy hh24:mi')")
+                                               .arg(QLatin1String(at))));
+  };
+  change(QStringLiteral("update kvd_d40 set name = 'Wurzel K', upd_date = %1 where id = 'R1'"), "09:00");
+  ASSERT_EQ(pass(QStringLiteral("client"), QStringLiteral("2031-03-10 09:05:00")), 0) << output.data();
+  ASSERT_EQ(pass(QStringLiteral("server"), QStringLiteral("2031-03-10 09:10:00")), 0) << output.data();
+  change(QStringLiteral("update kvd_d41 set nr = 2, upd_date = %1 where id = 'X1'"), "09:20");
+  change(QStringLiteral("update kvd_d40 set name = 'Wurzel K2', upd_date = %1 where id = 'R1'"), "09:21");
+  int minute = 25;
+  for (int round = 0; round < 2; ++round)
+    for (const char *side : {"client", "server"})
+      ASSERT_EQ(pass(QLatin1String(side), QStringLiteral("2031-03-10 09:%1:00").arg(minute += 5)), 0)
+          << side << output.data();
+  EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select nr || ':' || deleted from kvd_d41 where id = 'X1'"))
+                .toStdString(),
+            "2:0");
+  EXPECT_EQ(query(QStringLiteral("server"), QStringLiteral("select nr || ':' || deleted from kvd_d41 where id = 'X1'"))
+                .toStdString(),
+            "1:0");
+  for (const char *side : {"server", "client"}) EXPECT_EQ(errorRows(QLatin1String(side)), QStringList()) << side;
+}
+
 // The built-in tree of a definition row (kvd_s1711) sends its assignments
 // (kvd_s5240) with tabellenname 'KVD_S1711' only. An assignment of another
 // kind under the same key (obj_sid 50, 'KVD_S30') is in no file: when the

@@ -385,8 +385,9 @@ INSTANTIATE_TEST_SUITE_P(
 // details it lacks, only those an earlier file of that participant showed,
 // through this tree and as they are here now, go; the others stay (the
 // participant never had them, or had another version, or had them by
-// another road). A file by hand takes them all. Rows the entry's condition
-// ("nr = 1") leaves out are never missing.
+// another road). A file by hand takes them all. An entry with a condition
+// of its own ("nr = 1") drops none: a row it lacks may have left the
+// condition at the sender.
 TEST_F(TransReplica, OnlyDetailsTheSenderShowedGoWithTheRootsChange) {
   SetUnattendedImport(true);
   struct Shown {
@@ -399,13 +400,16 @@ TEST_F(TransReplica, OnlyDetailsTheSenderShowedGoWithTheRootsChange) {
     const char *participant;  // the file's; empty: by hand
     QList<Shown> shown;
     const char *rows;  // the details afterwards
+    const char *where = "ttr_id = :PARENT_VALUE";  // the detail block's
   } cases[] = {
-      {"by hand", "", {}, "C:-2 G:-2 H:-2 X:0"},
+      {"by hand", "", {}, "C:-2 G:-2 H:-2 X:-2"},
       {"shown nothing", "S", {}, "C:0 G:0 H:0 X:0"},
-      {"shown all", "S", {{"S", "C G H X"}}, "C:-2 G:-2 H:-2 X:0"},
+      {"shown all", "S", {{"S", "C G H X"}}, "C:-2 G:-2 H:-2 X:-2"},
       {"shown another version", "S", {{"S", "C@07.03.2024 07:00 G"}}, "C:0 G:-2 H:0 X:0"},
       {"shown through another entry", "S", {{"S", "C G", "other_id"}}, "C:0 G:0 H:0 X:0"},
       {"shown by another participant", "S", {{"K02", "C G H"}}, "C:0 G:0 H:0 X:0"},
+      {"a condition of the entry's own", "S", {{"S", "C G H X"}}, "C:0 G:0 H:0 X:0", "ttr_id = :PARENT_VALUE and nr = 1"},
+      {"a condition by hand", "", {}, "C:0 G:0 H:0 X:0", "nr = 1 and ttr_id = :PARENT_VALUE"},
   };
   const auto at = [](const QString &text) {
     return TDateTime::FromQDateTime(QDateTime::fromString(text, QStringLiteral("dd.MM.yyyy HH:mm")));
@@ -435,10 +439,10 @@ TEST_F(TransReplica, OnlyDetailsTheSenderShowedGoWithTheRootsChange) {
         ASSERT_EQ(data_request(connection.get(), ds.get(), QStringLiteral("select * from kvd_ttd where id = :id"),
                                QString(), QStringList{key}),
                   0);
-        TDateTime changed = 0.0;
+        TDateTime changed = 0.0, dropped = 0.0;
         latestChange(ds->DataSet(), changed);
         ASSERT_TRUE(notes.Shown(QStringLiteral("KVD_TTD"), QLatin1String(shown.link), key,
-                                change.isEmpty() ? changed : at(change)))
+                                change.isEmpty() ? changed : at(change), dropped))
             << notes.Error().toStdString();
       }
     }
@@ -446,7 +450,7 @@ TEST_F(TransReplica, OnlyDetailsTheSenderShowedGoWithTheRootsChange) {
         path(QStringLiteral("tree.trp")),
         {{QStringLiteral("select * from kvd_ttr where id = 'R'"), {"ID", "NAME", "UPD_DATE", "DELETED"}, 8,
           {{"R", "Wurzel datei", "07.03.2024 11:30:00", "0"}}, "id", "", "R"},
-         {QStringLiteral("select * from kvd_ttd where ttr_id = :PARENT_VALUE and nr = 1"),
+         {QStringLiteral("select * from kvd_ttd where ") + QLatin1String(c.where),
           {"ID", "TTR_ID", "NR", "TEXT", "UPD_DATE", "DELETED"}, 4, {}, "id", "ttr_id", "R"}});
     TTransportImportArgs args;
     args.connection = connection.get();
@@ -459,6 +463,61 @@ TEST_F(TransReplica, OnlyDetailsTheSenderShowedGoWithTheRootsChange) {
     for (ds->first(); !ds->eof(); ds->next())
       out << ds->asString(QStringLiteral("id")) + QLatin1Char(':') + ds->asString(QStringLiteral("deleted"));
     EXPECT_EQ(out.join(QLatin1Char(' ')).toStdString(), c.rows) << c.name;
+  }
+  SetUnattendedImport(false);
+}
+
+// A detail a participant's file lacked, marked deleted here, which a later
+// file of the same participant carries live under another root (the move
+// in a later part of its run, with an older date than the mark): the
+// participant holds it, and its row comes back. The same file from
+// another participant leaves the mark.
+TEST_F(TransReplica, ADetailTheParticipantSendsLaterComesBackFromItsAbsence) {
+  SetUnattendedImport(true);
+  for (const char *later : {"S", "K02"}) {
+    run(QStringLiteral(
+        "drop table if exists kvd_ttr;\r\ndrop table if exists kvd_ttd;\r\ndrop table if exists kvd_d1727;\r\n"
+        "create table kvd_ttr (id varchar2(10) primary key, name varchar2(20), upd_date date, deleted number(3), "
+        "del_date date, del_user varchar2(10));\r\n"
+        "create table kvd_ttd (id varchar2(10) primary key, ttr_id varchar2(10), text varchar2(20), "
+        "upd_date date, deleted number(3), del_date date, del_user varchar2(10));\r\n"
+        "insert into kvd_ttr values ('R', 'Wurzel', to_date('07.03.2024 10:00', 'dd.mm.yyyy hh24:mi'), 0, null, "
+        "null);\r\n"
+        "insert into kvd_ttr values ('Q', 'Andere', to_date('07.03.2024 10:00', 'dd.mm.yyyy hh24:mi'), 0, null, "
+        "null);\r\n"
+        "insert into kvd_ttd values ('C', 'R', 'C', to_date('07.03.2024 08:00', 'dd.mm.yyyy hh24:mi'), 0, null, "
+        "null)"));
+    const auto importFrom = [&](const char *code, const QString &name, const char *root, const char *rootChange,
+                                const QList<QStringList> &details) {
+      const QString file = writeBlocks(
+          path(name), {{QStringLiteral("select * from kvd_ttr where id = '%1'").arg(QLatin1String(root)),
+                        {"ID", "NAME", "UPD_DATE", "DELETED"}, 8,
+                        {{QLatin1String(root), "Wurzel datei", QLatin1String(rootChange), "0"}}, "id", "",
+                        QLatin1String(root)},
+                       {QStringLiteral("select * from kvd_ttd where ttr_id = :PARENT_VALUE"),
+                        {"ID", "TTR_ID", "TEXT", "UPD_DATE", "DELETED"}, 4, details, "id", "ttr_id",
+                        QLatin1String(root)}});
+      TTransportImportArgs args;
+      args.connection = connection.get();
+      args.fileName = file;
+      args.participant.code = QLatin1String(code);
+      ASSERT_TRUE(transportImport(args)) << nmqContext()->GetGloParam(QStringLiteral("GloError"), QString()).toStdString();
+    };
+    const auto state = [&] {
+      TempDatasource ds(connection.get());
+      EXPECT_EQ(data_request(connection.get(), ds.get(), QStringLiteral("select id, ttr_id, deleted from kvd_ttd")), 0);
+      return (ds->asString(QStringLiteral("id")) + QLatin1Char(':') + ds->asString(QStringLiteral("ttr_id")) +
+              QLatin1Char(':') + ds->asString(QStringLiteral("deleted")))
+          .toStdString();
+    };
+    // S's first file shows C; its next, R changed without C, drops it.
+    importFrom("S", QStringLiteral("shows.trp"), "R", "07.03.2024 10:30:00",
+               {{"C", "R", "C", "07.03.2024 08:00:00", "0"}});
+    importFrom("S", QStringLiteral("drops.trp"), "R", "07.03.2024 11:30:00", {});
+    EXPECT_EQ(state(), "C:R:-2");
+    importFrom(later, QStringLiteral("moved.trp"), "Q", "07.03.2024 11:20:00",
+               {{"C", "Q", "C bewegt", "07.03.2024 11:10:00", "0"}});
+    EXPECT_EQ(state(), QLatin1String(later) == QLatin1String("S") ? "C:Q:0" : "C:R:-2") << later;
   }
   SetUnattendedImport(false);
 }
