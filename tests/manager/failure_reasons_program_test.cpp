@@ -58,19 +58,31 @@ class FailureReasons : public ProgramTest {
   }
 
   // "syncomat terminate" with a full file system of 128 KB on folder, made
-  // for the child alone: the folder holds nothing else while it runs.
-  int runWithFullFolder(const QString &folder) {
+  // for the child alone: the folder holds nothing else while it runs but
+  // the files of the folder seed, when one is given.
+  int runWithFullFolder(const QString &folder, const QString &seed = QString()) {
     QProcess process;
     process.setProcessEnvironment(programEnvironment());
     process.setWorkingDirectory(path(kServer));
     process.setProcessChannelMode(QProcess::MergedChannels);
     const QString script = QStringLiteral(
         "mount -t tmpfs -o size=128k,mode=0700 tmpfs \"$1\" || exit 99; "
+        "[ -z \"$4\" ] || cp \"$4\"/* \"$1\"/ || exit 99; "
         "dd if=/dev/zero of=\"$1/voll\" bs=4k 2>/dev/null; exec \"$2\" terminate \"inipath=$3\"");
     process.start(QStringLiteral("unshare"), {QStringLiteral("--user"), QStringLiteral("--map-root-user"),
                                               QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"), script,
-                                              QStringLiteral("sh"), folder, program, path(kServer)});
+                                              QStringLiteral("sh"), folder, program, path(kServer), seed});
     return finish(process, kServer);
+  }
+
+  // Moves the archive of the server's first run from "out" into folder,
+  // and deletes the customer it carries.
+  void sendBack(const QString &folder) {
+    ASSERT_EQ(runProgram(kServer), 0) << output.data();
+    ASSERT_TRUE(QDir(dir.path()).mkpath(folder));
+    for (const QString &archive : QDir(path(QStringLiteral("out"))).entryList({QStringLiteral("*.zip")}))
+      ASSERT_TRUE(QFile::rename(path(QStringLiteral("out/")) + archive, path(folder + QLatin1Char('/')) + archive));
+    execute(kServer, QStringLiteral("delete from kvd_d20"));
   }
 
   const QString kServer = QStringLiteral("server");
@@ -201,11 +213,8 @@ TEST_P(FullFolderRun, FailsTheExportWithTheSystemsReason) {
 TEST_F(FailureReasons, AnImportWithAFullUserFolderFailsWithTheReason) {
   installServer();
   if (!namespacesAvailable()) GTEST_SKIP() << "no mount namespace for the child: the kernel refuses it here";
-  ASSERT_EQ(runProgram(kServer), 0) << output.data();
   // The archive it sent comes back, and brings the customer deleted since.
-  for (const QString &archive : QDir(path(QStringLiteral("out"))).entryList({QStringLiteral("*.zip")}))
-    ASSERT_TRUE(QFile::rename(path(QStringLiteral("out/")) + archive, path(QStringLiteral("in/")) + archive));
-  execute(kServer, QStringLiteral("delete from kvd_d20"));
+  sendBack(QStringLiteral("in"));
   writeProgramFiles(kServer, QStringLiteral("-9999"));
   const QString folder = path(kServer) + QStringLiteral("/user/") + getUserName() + QStringLiteral("/Protokolle");
   ASSERT_TRUE(QDir().mkpath(folder));
@@ -218,6 +227,23 @@ TEST_F(FailureReasons, AnImportWithAFullUserFolderFailsWithTheReason) {
   EXPECT_TRUE(QString::fromUtf8(output).contains(fault)) << output.data();
   EXPECT_EQ(rowTexts(kServer, QStringLiteral("select id from kvd_d20")), QStringList{"C1"});
   EXPECT_EQ(QDir(path(QStringLiteral("in"))).entryList({QStringLiteral("*.trp")}, QDir::Files), QStringList());
+}
+
+// An archive that cannot be unpacked into a full input folder fails the
+// import with the system's reason in its row, on the error channel and in
+// the run's protocol file; the customer it carries waits with it.
+TEST_F(FailureReasons, AFullInputFolderFailsTheImportWithTheSystemsReason) {
+  installServer();
+  if (!namespacesAvailable()) GTEST_SKIP() << "no mount namespace for the child: the kernel refuses it here";
+  sendBack(QStringLiteral("waiting"));
+  EXPECT_EQ(runWithFullFolder(path(QStringLiteral("in")), path(QStringLiteral("waiting"))), 1) << output.data();
+  const QStringList prot = rowTexts(kServer, QStringLiteral("select prot from kvd_d1722 where code = 'FEHLER' and bez "
+                                                            "= 'Import für Gegenseite - Fehler'"));
+  ASSERT_EQ(prot.size(), 1) << errorRows(kServer).join(u'\n').toStdString() << output.data();
+  EXPECT_TRUE(prot.first().contains(kFullDisk)) << prot.first().toStdString();
+  EXPECT_TRUE(QString::fromUtf8(output).contains(kFullDisk)) << output.data();
+  EXPECT_TRUE(protocolFiles().contains(kFullDisk)) << protocolFiles().toStdString();
+  EXPECT_EQ(rowTexts(kServer, QStringLiteral("select count(*) from kvd_d20")), QStringList{"0"});
 }
 
 INSTANTIATE_TEST_SUITE_P(FailureReasons, FullFolderRun,
