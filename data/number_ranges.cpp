@@ -13,6 +13,7 @@
 #include "foundation/message_output.h"
 #include "foundation/small_text_routines.h"
 #include "platform/exceptions.h"
+#include "platform/protocol_text.h"
 
 namespace {
 
@@ -47,8 +48,8 @@ void openQuery(TnmqClientDataSet *ds, TnmqCustomConnection *connection, const QS
 
 // The fault of rows rows in kvd_S00; empty for one.
 QString dataIdRowsFault(int rows) {
-  if (rows > 1) return QStringLiteral("Fehler: zu viele Datensaetze in Tabelle S00 gefunden.");
-  if (rows < 1) return QStringLiteral("Fehler: kein Datensatz in Tabelle S00 gefunden.");
+  if (rows > 1) return protocolText(u"Fehler: zu viele Datensaetze in Tabelle S00 gefunden.");
+  if (rows < 1) return protocolText(u"Fehler: kein Datensatz in Tabelle S00 gefunden.");
   return {};
 }
 

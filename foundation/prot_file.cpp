@@ -13,6 +13,7 @@
 #include "foundation/small_text_routines.h"
 #include "foundation/system_information.h"
 #include "platform/clock.h"
+#include "platform/protocol_text.h"
 #include "platform/system_error_text.h"
 
 namespace {
@@ -229,8 +230,8 @@ bool OpenProtocol(std::unique_ptr<TProtFile> &protFile, const QString &fileName,
 }
 
 QString protocolFileFault(const QString &fileName, const QString &reason) {
-  return QStringLiteral("Die Protokolldatei ") + fileName + QStringLiteral(" konnte nicht geschrieben werden: ") +
-         (reason.isEmpty() ? systemErrorText(EIO) : reason);
+  return protocolText(u"Die Protokolldatei %1 konnte nicht geschrieben werden: %2", fileName,
+                      reason.isEmpty() ? systemErrorText(EIO) : reason);
 }
 
 bool AskOpenProtocolFile(const QString &fileName, bool ask, const QString &text) {

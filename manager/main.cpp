@@ -1,5 +1,7 @@
 // The main block of syncomat: the application object behind its exception
 // barrier, the message output, the title, the program's services and run.
+#include <csignal>
+
 #include "foundation/message_output.h"
 #include "manager/program_services.h"
 #include "manager/syncomat_program.h"
@@ -7,6 +9,10 @@
 #include "platform/user_folders.h"
 
 int main(int argc, char **argv) {
+  // A file-size limit (ulimit -f) fails the write that passes it, which the
+  // program reports, instead of ending the process with no row and its
+  // pass lock left behind.
+  std::signal(SIGXFSZ, SIG_IGN);
   const bool display = qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
   // Scheduled runs have no display.
   if (!display && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -221,9 +221,12 @@ class TSyncomatCore : public QObject {
   // A row of the run protocol that was not saved: text, the database's
   // reason and the row's prot.
   void rowNotSaved(const QString &text, const QString &reason, const QString &prot);
+  void dropUnsavedRows();
   // A failure of the run's packing or copying: on the error channel, in
   // the run's protocol text and in its protocol file.
   void runFault(const QString &text);
+  // The same for a text the run's protocol text holds already.
+  void sayRunFault(const QString &text);
   QString outputFolderOwner(const TOwnFolder &input);
   bool runImport(bool information, const QString &inputFolder, const QString &importText);
   bool runExport(bool information, TDateTime passTime, const QString &exportText);

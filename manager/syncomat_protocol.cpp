@@ -19,25 +19,42 @@ bool TSyncomatCore::WriteProtocol(const QString &bez, const QString &prot, bool 
   } else if (rowCode.isEmpty()) {
     rowCode = QStringLiteral("OK");
   }
+  QString text = protocolText(u"Die Protokollzeile konnte nicht gespeichert werden: %1", bez);
+  QString reason;
   try {
-    if (!dsD1722_.appendNmq()) throw Exception(QStringLiteral("Die Protokollzeile konnte nicht angelegt werden: ") + bez);
-    dsD1722_.asString(QStringLiteral("bez"), bez);
-    dsD1722_.asString(QStringLiteral("prot"), prot);
-    dsD1722_.asString(QStringLiteral("code"), rowCode);
-    dsD1722_.asString(QStringLiteral("coden"), error ? QStringLiteral("2") : QStringLiteral("0"));
-    if (apply_updates_ds(connection_.get(), &dsD1722_, false) == 0) {
-      // Without a window the saved rows are nobody's: a process that runs
-      // passes for months holds none of them.
-      if (!view_) cdsD1722_.EmptyDataSet();
-      return true;
+    if (!dsD1722_.appendNmq()) {
+      text = protocolText(u"Die Protokollzeile konnte nicht angelegt werden: %1", bez);
+    } else {
+      dsD1722_.asString(QStringLiteral("bez"), bez);
+      dsD1722_.asString(QStringLiteral("prot"), prot);
+      dsD1722_.asString(QStringLiteral("code"), rowCode);
+      dsD1722_.asString(QStringLiteral("coden"), error ? QStringLiteral("2") : QStringLiteral("0"));
+      if (apply_updates_ds(connection_.get(), &dsD1722_, false) == 0) {
+        // Without a window the saved rows are nobody's: a process that runs
+        // passes for months holds none of them.
+        if (!view_) cdsD1722_.EmptyDataSet();
+        return true;
+      }
+      reason = nmqContext()->GetGloParam(QStringLiteral("GloReconcileText"), QString());
     }
-    // Kept pending for the next save.
-    rowNotSaved(QStringLiteral("Die Protokollzeile konnte nicht gespeichert werden: ") + bez,
-                nmqContext()->GetGloParam(QStringLiteral("GloReconcileText"), QString()), prot);
-    return false;
   } catch (const Exception &e) {
-    rowNotSaved(e.Message(), QString(), prot);
-    return false;
+    reason = e.Message();
+  }
+  dropUnsavedRows();
+  rowNotSaved(text, reason, prot);
+  return false;
+}
+
+// A refused row is said and dropped: left pending, it would fail each
+// later save, and rows that were saved would be reported as lost.
+void TSyncomatCore::dropUnsavedRows() {
+  try {
+    if (cdsD1722_.Active()) {
+      if (cdsD1722_.State() == dsEdit || cdsD1722_.State() == dsInsert) cdsD1722_.Cancel();
+      cdsD1722_.CancelUpdates();
+    }
+  } catch (const Exception &e) {
+    showError(e.Message());
   }
 }
 

@@ -165,8 +165,12 @@ bool TSyncomatCore::refuseRun(const QString &text, const QString &reason) {
 }
 
 void TSyncomatCore::runFault(const QString &text) {
-  showError(text);
   repliProtocolText += text + QStringLiteral("\r\n");
+  sayRunFault(text);
+}
+
+void TSyncomatCore::sayRunFault(const QString &text) {
+  showError(text);
   QString reason;
   if (!AppendLogLine(runProtocolFile_, text, &reason))
     repliProtocolText += protocolFileFault(runProtocolFile_, reason) + QStringLiteral("\r\n");
@@ -202,6 +206,8 @@ bool TSyncomatCore::runImport(bool information, const QString &inputFolder, cons
     QTimer::singleShot(importPauseMs, &pause, &QEventLoop::quit);
     pause.exec();
   }
+  // Its lines are in the protocol text already.
+  if (!result && !repliImportFailure.isEmpty()) sayRunFault(repliImportFailure.trimmed());
   WriteProtocol(GetStatusTrimmed() + QStringLiteral(" - ") + repliResultText, repliProtocolText, !result, QString());
   return result;
 }
@@ -222,7 +228,6 @@ bool TSyncomatCore::runExport(bool information, TDateTime passTime, const QStrin
   TDateTime lastRepli = dsS1722_.asDateTime(QStringLiteral("last_repli"));
   int queries = 0;
   int number = 0;
-  runProtocolFile_ = repliProtocolFileName(QStringLiteral("REPLI_") + runFileStem(passTime));
   // A failed prune keeps more notes than needed, which only widens an
   // export: a row of its own, the export goes on.
   QString pruneError;
@@ -400,6 +405,7 @@ bool TSyncomatCore::doRepli(int &errorState, bool information, TDateTime passTim
       repliFileCount = 0;
       repliProtocolText.clear();
       transportExportReplacedChars.clear();
+      runProtocolFile_ = repliProtocolFileName(QStringLiteral("REPLI_") + runFileStem(passTime));
       ctx().SetGloParamBool(QStringLiteral("GloCancel"), false);
       const QString bez = dsS1722_.asString(QStringLiteral("bez"));
       const QString info = QStringLiteral("Info für ");

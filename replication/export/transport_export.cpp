@@ -33,6 +33,7 @@
 #include "foundation/txt_file.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
+#include "platform/protocol_text.h"
 #include "platform/system_error_text.h"
 #include "replication/export/dataset_record_source.h"
 #include "replication/export/transport_parts.h"
@@ -352,8 +353,7 @@ QString TransportExportRun::rowFailure() {
   if (!reported.isEmpty()) return reported;
   // A full disk or a refused write, as the system says it.
   if (file_->SystemError() != 0)
-    return QStringLiteral("Datei ") + r_.fileName + QStringLiteral(" konnte nicht vollständig geschrieben werden: ") +
-           file_->SystemErrorText();
+    return transportFileNotWritten(r_.fileName, file_->SystemErrorText());
   const QString ioText = file_->GetErrorText();
   return ioText.isEmpty() ? QStringLiteral("Datei ") + r_.fileName +
                                 QStringLiteral(" konnte nicht erstellt werden")
@@ -407,12 +407,10 @@ QString TransportExportRun::finish() {
   dialog_ = nullptr;
   QString reason;
   if (ownFile_ && !ownFile_->Close())
-    reason = QStringLiteral("Datei ") + r_.fileName + QStringLiteral(" konnte nicht vollständig geschrieben werden") +
-             withReason(*ownFile_);
+    reason = transportFileNotWritten(r_.fileName, ownFile_->SystemErrorText());
   ownFile_.reset();
   if (ownProtocol_ && !ownProtocol_->CloseProtocol(r_.reportAtEnd && r_.protocolOption) && reason.isEmpty())
-    reason = QStringLiteral("Protokolldatei ") + ownProtocol_->sFileName +
-             QStringLiteral(" konnte nicht vollständig geschrieben werden") + withReason(*ownProtocol_);
+    reason = protocolFileFault(ownProtocol_->sFileName, ownProtocol_->SystemErrorText());
   ownProtocol_.reset();
   return reason;
 }
@@ -460,7 +458,7 @@ bool TransportExportRun::Execute() {
     return true;
   }
   restorer_.Restore();
-  setGloError(QStringLiteral("Der Export konnte nicht durchgeführt werden.\r\n(") + reason +
+  setGloError(protocolText(u"Der Export konnte nicht durchgeführt werden.") + QStringLiteral("\r\n(") + reason +
               QLatin1Char(')'));
   return false;
 }

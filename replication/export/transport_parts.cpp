@@ -10,6 +10,7 @@
 #include "foundation/txt_file.h"
 #include "platform/fault_point.h"
 #include "platform/parallel_deflate.h"
+#include "platform/protocol_text.h"
 #include "platform/system_error_text.h"
 #include "replication/export/transport_export.h"
 #include "replication/file/md5_sidecar.h"
@@ -24,10 +25,6 @@ QString notCreated(const QString &file) {
   return QStringLiteral("Datei ") + file + QStringLiteral(" konnte nicht erstellt werden");
 }
 
-// The file's name and the system's reason (a full disk, a refused write).
-QString notWritten(const QString &file, const QString &reason) {
-  return QStringLiteral("Datei ") + file + QStringLiteral(" konnte nicht vollständig geschrieben werden: ") + reason;
-}
 
 // A block's count as intToStr10 writes it.
 QByteArray countDigits(int count) { return QByteArray::number(count).rightJustified(10, '0', true); }
@@ -182,7 +179,7 @@ bool TTransportParts::closePart(qint64 truncateAt, bool last, QString &error) {
   if (!whole) {
     // Why, as the system says it: the write or close that failed, else the
     // rewrite.
-    error = notWritten(shown, closed || unclosed.isEmpty() ? lastSystemErrorText() : unclosed);
+    error = transportFileNotWritten(shown, closed || unclosed.isEmpty() ? lastSystemErrorText() : unclosed);
     return false;
   }
   if (!last) cut_ = true;  // from now on every file of the line carries its number
@@ -231,4 +228,9 @@ bool TTransportParts::Finish(QString &error) {
 QString transportBoundText(qint64 bytes) {
   if (bytes % (qint64(1) << 20) == 0) return QString::number(bytes >> 20) + QStringLiteral(" MB");
   return QString::number(bytes) + QStringLiteral(" Bytes");
+}
+
+QString transportFileNotWritten(const QString &file, const QString &reason) {
+  return protocolText(u"Datei %1 konnte nicht vollständig geschrieben werden: %2", file,
+                      reason.isEmpty() ? systemErrorText(EIO) : reason);
 }

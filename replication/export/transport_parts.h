@@ -25,6 +25,10 @@
 class TStreamingDeflate;
 class TTxtFile;
 
+// The text that says a transport file was not written whole, with the
+// system's reason (a general input or output error when none is given).
+QString transportFileNotWritten(const QString &file, const QString &reason);
+
 class TTransportParts {
  public:
   // fileName: the line's file as the export writes it; shown turns a name

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -44,6 +45,7 @@
 #include "platform/exceptions.h"
 #include "platform/fault_point.h"
 #include "platform/protocol_text.h"
+#include "platform/system_error_text.h"
 #include "platform/variant.h"
 #include "platform/ui_service.h"
 #include "replication/import/manager_tables.h"
@@ -275,6 +277,8 @@ class TTransportImporter {
   void note(const QString &text);
   bool ask(const QString &question);
   void ensureProtocol(const QString &caption);
+  // Closes the protocol file; a file not written whole keeps its reason.
+  void closeProtocol();
   void fail(const QString &text) { error_ = text; }
   void stopFile();
   QString mainKeyOf(const Block &block, const QStringList &names) const;
@@ -288,6 +292,7 @@ class TTransportImporter {
   std::unique_ptr<TTxtFile> file_;
   std::unique_ptr<TProtFile> protocol_;
   QString protocolName_;
+  QString protocolFault_;  // the first reason the protocol file was not written
   TfrmProgressDlg *progress_ = nullptr;
   QString error_;
   int firstVersion_ = 0;
@@ -352,9 +357,16 @@ bool TTransportImporter::ask(const QString &question) {
 }
 
 void TTransportImporter::ensureProtocol(const QString &caption) {
-  if (protocol_ || protocolName_.isEmpty()) return;
-  OpenProtocol(protocol_, protocolName_, caption, shownName_, QString(), gloParamStr("GloUserCaption"),
-               QString(), true, false);
+  if (protocol_ || protocolName_.isEmpty() || !protocolFault_.isEmpty()) return;
+  errno = 0;
+  if (!OpenProtocol(protocol_, protocolName_, caption, shownName_, QString(), gloParamStr("GloUserCaption"),
+                    QString(), true, false))
+    protocolFault_ = protocolFileFault(protocolName_, lastSystemErrorText());
+}
+
+void TTransportImporter::closeProtocol() {
+  if (protocol_ && !protocol_->CloseProtocol(false) && protocolFault_.isEmpty())
+    protocolFault_ = protocolFileFault(protocol_->sFileName, protocol_->SystemErrorText());
 }
 
 bool TTransportImporter::stepProgress() {
@@ -419,7 +431,7 @@ bool TTransportImporter::run() {
   bool bulk = !optimized_ && args_.modeOverride != -1 && transportImportUsesBulk(args_.connection, scan_);
   bool rowWise = false;
   bool ok = bulk ? transportImportBulk(args_.connection, fileName_, shownName_, args_.withProtocol, protocolName_,
-                                       guard_, &rowWise, scan_.Chunks(), args_.logEntry, &budget_)
+                                       guard_, &rowWise, scan_.Chunks(), args_.logEntry, &budget_, &protocolFault_)
                  : importRows();
   if (bulk && !ok && rowWise) {
     // A key twice in a block, or a row an insert-only block (mode 7, as 1)
@@ -434,12 +446,13 @@ bool TTransportImporter::run() {
     // The import log keeps the file from being imported again, whichever road took it.
     if (!optimized_) logImported(args_, scan_);
   } else if (!bulk) {
-    const QString text = QStringLiteral("Der Import konnte nicht durchgeführt werden.\r\n(") + error_ +
+    const QString text = protocolText(u"Der Import konnte nicht durchgeführt werden.") + QStringLiteral("\r\n(") + error_ +
                          QLatin1Char(')');
     setGloParamStr("GloError", text);
     if (UnattendedImport() || !uiService().canPersonAnswer()) LogDebugLine(text);
     else showInfo(text);
   }
+  if (args_.protocolFault) *args_.protocolFault = protocolFault_;
   if (!protocolName_.isEmpty() && args_.offerProtocol && !UnattendedImport())
     AskOpenProtocolFile(protocolName_, true, QString());
   return ok;
@@ -546,7 +559,7 @@ bool TTransportImporter::importRows() {
     progress_->EndProgress();
     progress_ = nullptr;
   }
-  if (protocol_) protocol_->CloseProtocol(false);
+  closeProtocol();
   file_.reset();  // read only: nothing to flush
   return error_.isEmpty();
 }

@@ -83,6 +83,7 @@ struct TTransportImportArgs {
   TnmqProgressBar *progressBar = nullptr;
   TImportParticipant participant;       // whose input folder holds the file; none: a file by hand
   TImportLogEntry *logEntry = nullptr;  // none: no entry, and no resuming
+  QString *protocolFault = nullptr;     // out: why the protocol file was not written whole; empty when it was
 };
 
 // Imports one transport file. True when imported, or skipped because the

@@ -33,6 +33,7 @@
 #include "platform/date_time_format.h"
 #include "platform/db/db_driver.h"
 #include "platform/fault_point.h"
+#include "platform/protocol_text.h"
 #include "platform/ui_service.h"
 #include "replication/import/bulk_merge_parts.h"
 #include "replication/import/import_file_budget.h"
@@ -219,6 +220,7 @@ class TnmqTransportImport::Impl {
   std::unique_ptr<DbStatement> blobInsert;
   const std::vector<TnmqLoaderColumn> *loaderColumns = nullptr;
   std::vector<int> loaderFields;  // per loader column: its index into fields, -1 none
+  QString protocolFault;  // the first reason a line of the protocol file was not written
   QString tempTable, blobTable, protocolFile, lastError, loaderProgram, fileName, shownName;
   TTransportFileChunks *chunks = nullptr;  // what the check saw of the file, when it read it
   TImportLogEntry *logEntry = nullptr;     // written with the file's last rows
@@ -311,9 +313,13 @@ class TnmqTransportImport::Impl {
 
 void TnmqTransportImport::Impl::Log(const QString &text) {
   if (protocolFile.isEmpty()) return;
-  AppendTextLine(protocolFile, text.isEmpty() ? QString()
-                                              : FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), Now()) +
-                                                    QLatin1Char(' ') + text);
+  QString reason;
+  if (!AppendTextLine(protocolFile, text.isEmpty() ? QString()
+                                                   : FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), Now()) +
+                                                         QLatin1Char(' ') + text,
+                      &reason) &&
+      protocolFault.isEmpty())
+    protocolFault = protocolFileFault(protocolFile, reason);
 }
 
 void TnmqTransportImport::Impl::Fail(const QString &text) {
@@ -929,6 +935,7 @@ void TnmqTransportImport::SetConnection(TnmqCustomConnection *connection) {
 }
 
 QString TnmqTransportImport::LastError() const { return d_->lastError; }
+QString TnmqTransportImport::ProtocolFault() const { return d_->protocolFault; }
 bool TnmqTransportImport::DuplicateKey() const { return d_->duplicateKey; }
 bool TnmqTransportImport::RefusedRow() const { return d_->refusedRow; }
 
@@ -943,6 +950,7 @@ int TnmqTransportImport::Execute() {
   d.logEntry = LogEntry;
   d.entryWritten = false;
   d.lastError.clear();
+  d.protocolFault.clear();
   const QString shown = quoted(d.shownName);
   int result = -1;
   try {
@@ -986,7 +994,7 @@ bool transportImportBulk(TnmqCustomConnection *connection, const QString &fileNa
                          bool withProtocol,
                          const QString &protocolFileName, const TManagerTableGuard &guard,
                          bool *rowWise, TTransportFileChunks *chunks, TImportLogEntry *logEntry,
-                         TImportFileBudget *budget) {
+                         TImportFileBudget *budget, QString *protocolFault) {
   TnmqTransportImport import;
   import.Guard = &guard;
   import.Budget = budget;
@@ -1009,9 +1017,10 @@ bool transportImportBulk(TnmqCustomConnection *connection, const QString &fileNa
     return false;
   }
   if (rowWise) *rowWise = import.DuplicateKey() || import.RefusedRow();
+  if (protocolFault && protocolFault->isEmpty()) *protocolFault = import.ProtocolFault();
   if (result != 0 && nmqContext())
     nmqContext()->SetGloParamStr(QStringLiteral("GloError"),
-                                 QStringLiteral("Der Import konnte nicht durchgeführt werden.\r\n(") + import.LastError() +
+                                 protocolText(u"Der Import konnte nicht durchgeführt werden.") + QStringLiteral("\r\n(") + import.LastError() +
                                      QLatin1Char(')'));
   return result == 0;
 }

@@ -51,7 +51,8 @@ bool transportImportBulk(TnmqCustomConnection *connection, const QString &fileNa
                          bool withProtocol,
                          const QString &protocolFileName, const TManagerTableGuard &guard,
                          bool *rowWise = nullptr, TTransportFileChunks *chunks = nullptr,
-                         TImportLogEntry *logEntry = nullptr, TImportFileBudget *budget = nullptr);
+                         TImportLogEntry *logEntry = nullptr, TImportFileBudget *budget = nullptr,
+                         QString *protocolFault = nullptr);
 
 // ---- The statements, as they are sent -------------------------------------------
 
@@ -137,6 +138,8 @@ class TnmqTransportImport {
   int Execute();
   // The reason of the last failure, empty after success.
   QString LastError() const;
+  // Why a line of the protocol file was not written, empty when each was.
+  QString ProtocolFault() const;
   bool DuplicateKey() const;  // the last Execute failed on a key its file holds twice
   bool RefusedRow() const;    // the last Execute failed on a row an insert-only MERGE met that the table refuses
 

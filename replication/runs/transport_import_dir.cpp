@@ -42,8 +42,9 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 bool nobodyWatches() { return UnattendedImport() || !uiService().canPersonAnswer(); }
 
-// A box for a person; unattended the text goes to the debug channel and
-// the run's protocol text instead, so nothing waits.
+// A box for a person; unattended the text goes to the debug channel, the
+// run's protocol text and the import's failure text, which whoever runs
+// the import says on its error channel, so nothing waits.
 void reportFailure(const QString &text) {
   if (!nobodyWatches()) {
     showError(text);
@@ -51,6 +52,7 @@ void reportFailure(const QString &text) {
   }
   LogDebugLine(text);
   repliProtocolText += text + kCrLf;
+  repliImportFailure += text + kCrLf;
 }
 
 // The first archive, transport file or sidecar in the folder that is a
@@ -303,6 +305,8 @@ class TImportDirRun {
     args.progressBar = recordBar_;
     args.participant = participant_;
     args.logEntry = &entry;
+    QString protocolFault;
+    args.protocolFault = &protocolFault;
     // The day's protocol file keeps every run of the day; the run's text
     // takes only what this import adds, so that a file failing at every
     // pass does not carry all earlier passes in each pass's error row.
@@ -322,6 +326,14 @@ class TImportDirRun {
                              u"abgebrochen.",
                              file) +
                 kCrLf + QLatin1Char('(') + entry.refusal + QLatin1Char(')');
+    // The file's rows stay imported; what its protocol file lacks, the
+    // reason of a failure above all, is said here instead, and the run
+    // stops at it.
+    if (!protocolFault.isEmpty()) {
+      const QString lost = imported ? protocolFault : protocolFault + kCrLf + claims_.Shown(gloError());
+      if (imported) unsaved = unsaved.isEmpty() ? lost : unsaved + kCrLf + lost;
+      else reportFailure(lost);
+    }
     return imported;
   }
 
@@ -367,8 +379,10 @@ bool openImportFolders(const QString &inputFolder, TOwnFolder &input, TOwnFolder
     reportFailure(refused.Refusal());
     return false;
   }
+  const int error = refused.SystemError();
   ensureDirectoryEx(refused.Path(), false, !nobodyWatches());  // its own box for a person
-  reportFailure(protocolText(u"Das Verzeichnis %1 konnte nicht angelegt werden.", refused.Path()));
+  reportFailure(protocolText(u"Das Verzeichnis %1 konnte nicht angelegt werden.", refused.Path()) +
+                (error != 0 ? kCrLf + QLatin1Char('(') + systemErrorText(error) + QLatin1Char(')') : QString()));
   return false;
 }
 
@@ -383,6 +397,7 @@ bool transportImportDir(QWidget *form, TnmqCustomConnection *remoteServer,
   const QDateTime start = QDateTime::currentDateTime();
   // No failure may leave an earlier run's summary behind.
   if (!infoMode) repliResultText.clear();
+  repliImportFailure.clear();
   TOwnFolder input, archive;
   if (!openImportFolders(inputFolder, input, archive)) {
     if (!infoMode) repliResultText = QStringLiteral("Fehler");

@@ -5,10 +5,14 @@
 // exit code 1, said on the error channel and in the program's protocol
 // file; a full output folder or user folder fails the export with the
 // system's reason in its row, on the error channel and, where it can be
-// written, in the protocol file. The full folders are small file systems
+// written, in the protocol file; a file-size limit fails the export alike,
+// and a full user folder fails an import that cannot write its protocol
+// file. The full folders are small file systems
 // that the child mounts for itself in a namespace of its own, gone with it.
 #include <QDir>
 #include <QDirIterator>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include "foundation/system_information.h"
 #include "tests/manager/program_fixture.h"
@@ -54,19 +58,31 @@ class FailureReasons : public ProgramTest {
   }
 
   // "syncomat terminate" with a full file system of 128 KB on folder, made
-  // for the child alone: the folder holds nothing else while it runs.
-  int runWithFullFolder(const QString &folder) {
+  // for the child alone: the folder holds nothing else while it runs but
+  // the files of the folder seed, when one is given.
+  int runWithFullFolder(const QString &folder, const QString &seed = QString()) {
     QProcess process;
     process.setProcessEnvironment(programEnvironment());
     process.setWorkingDirectory(path(kServer));
     process.setProcessChannelMode(QProcess::MergedChannels);
     const QString script = QStringLiteral(
         "mount -t tmpfs -o size=128k,mode=0700 tmpfs \"$1\" || exit 99; "
+        "[ -z \"$4\" ] || cp \"$4\"/* \"$1\"/ || exit 99; "
         "dd if=/dev/zero of=\"$1/voll\" bs=4k 2>/dev/null; exec \"$2\" terminate \"inipath=$3\"");
     process.start(QStringLiteral("unshare"), {QStringLiteral("--user"), QStringLiteral("--map-root-user"),
                                               QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"), script,
-                                              QStringLiteral("sh"), folder, program, path(kServer)});
+                                              QStringLiteral("sh"), folder, program, path(kServer), seed});
     return finish(process, kServer);
+  }
+
+  // Moves the archive of the server's first run from "out" into folder,
+  // and deletes the customer it carries.
+  void sendBack(const QString &folder) {
+    ASSERT_EQ(runProgram(kServer), 0) << output.data();
+    ASSERT_TRUE(QDir(dir.path()).mkpath(folder));
+    for (const QString &archive : QDir(path(QStringLiteral("out"))).entryList({QStringLiteral("*.zip")}))
+      ASSERT_TRUE(QFile::rename(path(QStringLiteral("out/")) + archive, path(folder + QLatin1Char('/')) + archive));
+    execute(kServer, QStringLiteral("delete from kvd_d20"));
   }
 
   const QString kServer = QStringLiteral("server");
@@ -109,22 +125,54 @@ TEST_F(FailureReasons, AStartWithoutItsDataIdEndsWithTheStartsExitCode) {
   EXPECT_NE(participantState(kServer, QStringLiteral("K01")), QStringLiteral("nie|0"));
 }
 
-// The database refuses the export's row: the pass exits 1, and the row's
+// The database refuses the import's row: the pass exits 1, and the row's
 // text goes with the database's reason to the error channel and into the
-// program's protocol file of the day.
+// program's protocol file of the day. The rows after it are saved, and
+// only the lost one is said.
 TEST_F(FailureReasons, ARowOfTheRunProtocolThatIsNotSavedEndsThePassWithExitCode1) {
   installServer();
-  execute(kServer, QStringLiteral("create trigger voll before insert on kvd_d1722 when new.bez like 'Export%' "
+  execute(kServer, QStringLiteral("create trigger voll before insert on kvd_d1722 when new.bez like 'Import%' "
                                   "begin select raise(abort, 'kein Platz'); end"));
   EXPECT_EQ(runProgram(kServer), 1) << output.data();
-  const QString said = QStringLiteral("Die Protokollzeile konnte nicht gespeichert werden: Export für Gegenseite");
+  const QString said = QStringLiteral("Die Protokollzeile konnte nicht gespeichert werden: Import für Gegenseite");
   EXPECT_TRUE(QString::fromUtf8(output).contains(said)) << output.data();
+  EXPECT_EQ(output.count("Die Protokollzeile konnte nicht"), 1) << output.data();
+  EXPECT_EQ(rowTexts(kServer, QStringLiteral("select bez from kvd_d1722 where bez like 'Export%Ok' or bez in "
+                                             "('Programmende', 'Import für Gegenseite') order by rowid"))
+                .size(),
+            2);
   const QString files = protocolFiles();
   const qsizetype at = files.indexOf(QStringLiteral("/Protokolle/syncomat Protokoll "));
   ASSERT_GE(at, 0) << files.toStdString();
-  EXPECT_TRUE(files.mid(at).contains(said + QStringLiteral(" - Export-Abfragen: 1, Sätze: 1")) &&
+  EXPECT_TRUE(files.mid(at).contains(said + QStringLiteral(" - Import-Dateien: 0")) &&
               files.mid(at).contains(QStringLiteral("kein Platz")))
       << files.toStdString();
+}
+
+// A file-size limit (ulimit -f) fails the export's write with the system's
+// reason, as a full disk does: an error row and exit code 1, never the
+// end of the process by its signal.
+TEST_F(FailureReasons, AFileSizeLimitFailsTheExportWithAnErrorRow) {
+  installServer();
+  // The transport file holds the value a third larger than the database
+  // does, which is left room to grow.
+  execute(kServer, QStringLiteral("update kvd_d20 set name = hex(randomblob(1500000))"));
+  const rlim_t limit = rlim_t(QFileInfo(database(kServer)).size() + 128 * 1024);
+  QProcess process;
+  process.setChildProcessModifier([limit] {
+    ::signal(SIGXFSZ, SIG_DFL);
+    const struct rlimit size = {limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &size);
+  });
+  startProgram(process, kServer, programEnvironment());
+  EXPECT_EQ(finish(process, kServer), 1) << output.data();
+  const QString tooLarge = QStringLiteral("Die Datei überschreitet die zulässige Größe");
+  EXPECT_TRUE(QString::fromUtf8(output).contains(tooLarge)) << output.data();
+  const QStringList prot = rowTexts(kServer, QStringLiteral("select prot from kvd_d1722 where code = 'FEHLER' and bez "
+                                                            "like 'Export für Gegenseite - %Fehler'"));
+  ASSERT_EQ(prot.size(), 1) << errorRows(kServer).join(u'\n').toStdString();
+  EXPECT_TRUE(prot.first().contains(tooLarge)) << prot.first().toStdString();
+  EXPECT_EQ(participantState(kServer, QStringLiteral("K01")), QStringLiteral("nie|2"));
 }
 
 struct FullFolder {
@@ -157,6 +205,45 @@ TEST_P(FullFolderRun, FailsTheExportWithTheSystemsReason) {
     EXPECT_TRUE(protocolFiles().contains(kFullDisk)) << protocolFiles().toStdString();
   }
   EXPECT_EQ(participantState(kServer, QStringLiteral("K01")), QStringLiteral("nie|2"));
+}
+
+// An import whose protocol file cannot be written fails its run, with the
+// reason in its row and on the error channel; the file's rows stay
+// imported and the file is gone, so that it is not imported again.
+TEST_F(FailureReasons, AnImportWithAFullUserFolderFailsWithTheReason) {
+  installServer();
+  if (!namespacesAvailable()) GTEST_SKIP() << "no mount namespace for the child: the kernel refuses it here";
+  // The archive it sent comes back, and brings the customer deleted since.
+  sendBack(QStringLiteral("in"));
+  writeProgramFiles(kServer, QStringLiteral("-9999"));
+  const QString folder = path(kServer) + QStringLiteral("/user/") + getUserName() + QStringLiteral("/Protokolle");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  EXPECT_EQ(runWithFullFolder(folder), 1) << output.data();
+  const QStringList prot = rowTexts(kServer, QStringLiteral("select prot from kvd_d1722 where code = 'FEHLER' and bez "
+                                                            "like 'Import für Gegenseite - %Fehler'"));
+  ASSERT_EQ(prot.size(), 1) << errorRows(kServer).join(u'\n').toStdString() << output.data();
+  const QString fault = QStringLiteral("Die Protokolldatei ") + folder + QLatin1Char('/');
+  EXPECT_TRUE(prot.first().contains(fault) && prot.first().contains(kFullDisk)) << prot.first().toStdString();
+  EXPECT_TRUE(QString::fromUtf8(output).contains(fault)) << output.data();
+  EXPECT_EQ(rowTexts(kServer, QStringLiteral("select id from kvd_d20")), QStringList{"C1"});
+  EXPECT_EQ(QDir(path(QStringLiteral("in"))).entryList({QStringLiteral("*.trp")}, QDir::Files), QStringList());
+}
+
+// An archive that cannot be unpacked into a full input folder fails the
+// import with the system's reason in its row, on the error channel and in
+// the run's protocol file; the customer it carries waits with it.
+TEST_F(FailureReasons, AFullInputFolderFailsTheImportWithTheSystemsReason) {
+  installServer();
+  if (!namespacesAvailable()) GTEST_SKIP() << "no mount namespace for the child: the kernel refuses it here";
+  sendBack(QStringLiteral("waiting"));
+  EXPECT_EQ(runWithFullFolder(path(QStringLiteral("in")), path(QStringLiteral("waiting"))), 1) << output.data();
+  const QStringList prot = rowTexts(kServer, QStringLiteral("select prot from kvd_d1722 where code = 'FEHLER' and bez "
+                                                            "= 'Import für Gegenseite - Fehler'"));
+  ASSERT_EQ(prot.size(), 1) << errorRows(kServer).join(u'\n').toStdString() << output.data();
+  EXPECT_TRUE(prot.first().contains(kFullDisk)) << prot.first().toStdString();
+  EXPECT_TRUE(QString::fromUtf8(output).contains(kFullDisk)) << output.data();
+  EXPECT_TRUE(protocolFiles().contains(kFullDisk)) << protocolFiles().toStdString();
+  EXPECT_EQ(rowTexts(kServer, QStringLiteral("select count(*) from kvd_d20")), QStringList{"0"});
 }
 
 INSTANTIATE_TEST_SUITE_P(FailureReasons, FullFolderRun,
