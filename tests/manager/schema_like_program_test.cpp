@@ -357,7 +357,7 @@ TEST_F(StoredLikeProgram, AFilesOwnRowThatFailsTheCheckIsNamedNotOneAnEarlierChe
     int mode;
     const char *named;  // how the error names the refused row
   };
-  for (const Road road : {Road{3, "Record 2/3"}, Road{8, "Record 2/2 (ID = 'V5')"}}) {
+  for (const Road road : {Road{3, "Record 2/2"}, Road{8, "Record 2/2 (ID = 'V5')"}}) {
     SCOPED_TRACE(road.mode);
     QFile::remove(path(QStringLiteral("in/")) + file);
     QFile::remove(path(QStringLiteral("in/")) + file + QStringLiteral(".md5"));
