@@ -26,6 +26,14 @@ enum class DbColumnType { Unknown, Integer, Double, Text, Clob, DateTime, Blob }
 
 enum class DbNullable { Unknown, No, Yes };
 
+// The writers' turn on the embedded engine, in milliseconds: after a commit
+// of a long run of batches, the run waits at most this long for writers of
+// other connections to take the write lock (letWaitingWritersIn), and a
+// batch of many rows holds the lock no longer than this where smaller
+// batches can take its rows. A writer waiting 5 s for the lock so gets its
+// turn.
+inline constexpr int kWritersTurnMs = 1000;
+
 // Whether a session of the server is still connected, as far as the server
 // tells.
 enum class DbSessionState { Unknown, Alive, Gone };

@@ -84,6 +84,28 @@ QStringList primaryKey(sqlite3 *db, const QString &table) {
   return columns;
 }
 
+// Whether the statement holds the literal as a whole, not as a part of a
+// longer literal, name or number.
+bool holdsLiteral(const QString &sql, const QString &literal) {
+  const auto word = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'.'; };
+  for (qsizetype at = sql.indexOf(literal); at >= 0; at = sql.indexOf(literal, at + 1)) {
+    const qsizetype end = at + literal.size();
+    const bool quotedLiteral = literal.startsWith(u'\'');
+    if (quotedLiteral ? (at == 0 || sql[at - 1] != u'\'') && (end == sql.size() || sql[end] != u'\'')
+                      : (at == 0 || !word(sql[at - 1])) && (end == sql.size() || !word(sql[end])))
+      return true;
+  }
+  return false;
+}
+
+// Whether the write names each value of the row's key.
+bool touches(const QString &write, const SqliteFailingRow &row) {
+  if (row.literals.isEmpty()) return false;
+  for (const QString &literal : row.literals)
+    if (!holdsLiteral(write, literal)) return false;
+  return true;
+}
+
 int pastDeadline(void *deadline) {
   return std::chrono::steady_clock::now() > *static_cast<std::chrono::steady_clock::time_point *>(deadline) ? 1 : 0;
 }
@@ -122,12 +144,13 @@ bool sqliteFailingRows(sqlite3 *db, const SqliteCheck &check, int max, std::chro
   }
   sqlite3_progress_handler(db, kStepsPerLook, pastDeadline, &deadline);
   while (sqlite3_step(st) == SQLITE_ROW) {
-    QStringList shown, condition;
+    QStringList shown, condition, literals;
     for (int i = 0; i < key.size(); ++i) {
-      shown << key[i] + QStringLiteral(" = ") + sqliteColumnText(st, i);
-      condition << quotedName(key[i]) + QStringLiteral(" = ") + sqliteColumnText(st, i);
+      literals << sqliteColumnText(st, i);
+      shown << key[i] + QStringLiteral(" = ") + literals.back();
+      condition << quotedName(key[i]) + QStringLiteral(" = ") + literals.back();
     }
-    rows.push_back({shown.join(QStringLiteral(", ")), condition.join(QStringLiteral(" AND "))});
+    rows.push_back({shown.join(QStringLiteral(", ")), condition.join(QStringLiteral(" AND ")), literals});
   }
   sqlite3_progress_handler(db, 0, nullptr, nullptr);
   sqlite3_finalize(st);
@@ -162,14 +185,15 @@ const std::vector<SqliteCheckErrors::Known> &SqliteCheckErrors::known(sqlite3 *d
   return *known_.insert(shown, found);
 }
 
-QString SqliteCheckErrors::textFor(sqlite3 *db, const QString &message) {
+QString SqliteCheckErrors::textFor(sqlite3 *db, const QString &message, const QString &write) {
   static const QString prefix = QStringLiteral("CHECK constraint failed: ");
   if (!message.startsWith(prefix)) return QString();
   QString text;
   for (const Known &k : known(db, message.mid(prefix.size()))) {
-    if (k.rows.empty()) continue;
     QStringList keys;
-    for (const SqliteFailingRow &row : k.rows) keys << row.key;
+    for (const SqliteFailingRow &row : k.rows)
+      if (touches(write, row)) keys << row.key;
+    if (keys.isEmpty()) continue;
     if (keys.size() > kRowsNamed) keys.back() = QStringLiteral("...");
     text += QStringLiteral(" - Zeilen der Tabelle %1, die die Prüfung nicht bestehen: %2")
                 .arg(k.check.table, keys.join(QStringLiteral("; ")));

@@ -36,6 +36,7 @@ std::vector<SqliteCheck> sqliteChecksCalling(sqlite3 *db, const QRegularExpressi
 struct SqliteFailingRow {
   QString key;
   QString condition;
+  QStringList literals;  // the key's values as SQL literals
 };
 
 // The table's rows that fail the check (its expression answers false; NULL
@@ -48,17 +49,20 @@ bool sqliteFailingRows(sqlite3 *db, const SqliteCheck &check, int max, std::chro
 
 // The rows that fail a CHECK constraint now, named in the errors of one
 // connection: after "CHECK constraint failed: <shown>", those of the
-// checks of that name or text in any table, as a text to add to the error
-// (" - Zeilen der Tabelle T, die die Prüfung nicht bestehen: id = 'V4'"),
-// five of each at most. Only the checks that calls finds a call in are
-// searched (no other holds rows an earlier version let in), each at its
-// first error, two seconds at most; a later error only looks whether
-// those rows still fail.
+// checks of that name or text in any table that the refused write touched,
+// as a text to add to the error (" - Zeilen der Tabelle T, die die Prüfung
+// nicht bestehen: id = 'V4'"), five of each at most. A row counts as
+// touched where the write names each value of its key (a write of one
+// row binds its key); a write of other rows fails on its own values, and
+// a stored row named beside it would send the operator to mend the wrong
+// row. Only the checks that calls finds a call in are searched (no other
+// holds rows an earlier version let in), each at its first error, two
+// seconds at most; a later error only looks whether those rows still fail.
 class SqliteCheckErrors {
  public:
   explicit SqliteCheckErrors(const QRegularExpression &calls) : calls_(calls) {}
   // Empty for any other message, and where no row fails.
-  QString textFor(sqlite3 *db, const QString &message);
+  QString textFor(sqlite3 *db, const QString &message, const QString &write);
 
  private:
   struct Known {

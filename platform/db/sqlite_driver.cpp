@@ -146,10 +146,10 @@ void SqliteConnection::upgradeStoredAnswers() {
 
 // The first call hands on what the open did; a later one tries again what
 // is left.
-QString SqliteConnection::checkErrorText(const QString &message) {
+QString SqliteConnection::checkErrorText(const QString &message, const QString &write) {
   if (!db_) return QString();
   if (!checkErrors_) checkErrors_ = std::make_unique<SqliteCheckErrors>(earlierCalls());
-  return checkErrors_->textFor(db_, message);
+  return checkErrors_->textFor(db_, message, write);
 }
 
 DbStoredAnswers SqliteConnection::takeStoredAnswers() {

@@ -86,10 +86,12 @@ class SqliteConnection : public DbConnection {
   SqliteUntrustedFence &fence() const { return *fence_; }
   // A step or command has ended: a wait for the write lock it marked is over.
   void waitEnded() const;
-  // After the engine's message of a refused write: the rows that fail the
-  // CHECK constraint it names already (sqlite_check_rows.h), as a text to
-  // add to the error; empty for any other message.
-  QString checkErrorText(const QString &message);
+  // After the engine's message of a refused write (write: its statement,
+  // values bound written in): the stored rows that fail the CHECK
+  // constraint it names already and that the write touched
+  // (sqlite_check_rows.h), as a text to add to the error; empty for any
+  // other message.
+  QString checkErrorText(const QString &message, const QString &write);
   // A statement that may write (DDL too) has run, or writes were undone:
   // the next rewrite reads the schema's version again.
   void noteWrite();

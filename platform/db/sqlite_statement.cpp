@@ -440,8 +440,16 @@ bool SqliteStatement::fail(int rc) {
                           : rc == SQLITE_RANGE || !db ? QString::fromUtf8(sqlite3_errstr(rc))
                                                       : QString::fromUtf8(sqlite3_errmsg(db));
   DbError error = oracleError(message, original_, -1);
-  if ((rc & 0xff) == SQLITE_CONSTRAINT && db) error.text += connection_.checkErrorText(message);
+  if ((rc & 0xff) == SQLITE_CONSTRAINT && db) error.text += connection_.checkErrorText(message, writtenSql());
   return failWith(error);
+}
+
+// The statement as it ran, its bound values written in as literals.
+QString SqliteStatement::writtenSql() const {
+  char *sql = sqlite3_expanded_sql(stmt_.get());
+  const QString text = QString::fromUtf8(sql);
+  sqlite3_free(sql);
+  return text;
 }
 
 bool SqliteStatement::failWith(const DbError &error) {

@@ -75,6 +75,7 @@ class SqliteStatement : public DbStatement {
   bool step();
   bool runBatchRows(const DbBatch &batch);
   bool fail(int rc);
+  QString writtenSql() const;
   bool failWith(const DbError &error);
   void startBudget();
   void describeColumns(bool haveRow);

@@ -98,8 +98,10 @@ int recompute(sqlite3 *db, const GeneratedTable &table, QString &message) {
 
 // REINDEX of the index under a savepoint; a unique index that now finds
 // equal keys is named in refused with the engine's message, and the
-// others are rebuilt all the same.
-int reindexOne(sqlite3 *db, const QString &index, SqliteStoredRebuild &rebuilt) {
+// others are rebuilt all the same. Any other failure leaves the engine's
+// message in message: the engine may have undone the whole transaction
+// (a full disk), and what the release then says is no reason.
+int reindexOne(sqlite3 *db, const QString &index, SqliteStoredRebuild &rebuilt, QString &message) {
   int rc = run(db, QStringLiteral("SAVEPOINT stored_like"));
   if (rc != SQLITE_OK) return rc;
   rc = run(db, QStringLiteral("REINDEX main.") + quoted(index));
@@ -109,7 +111,10 @@ int reindexOne(sqlite3 *db, const QString &index, SqliteStoredRebuild &rebuilt) 
     rc = run(db, QStringLiteral("ROLLBACK TO stored_like"));
     if (rc == SQLITE_OK) rc = SQLITE_CONSTRAINT;
   }
+  if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_CONSTRAINT && message.isEmpty())
+    message = QString::fromUtf8(sqlite3_errmsg(db));
   const int released = run(db, QStringLiteral("RELEASE stored_like"));
+  if (rc == SQLITE_OK && released != SQLITE_OK && message.isEmpty()) message = QString::fromUtf8(sqlite3_errmsg(db));
   return rc == SQLITE_OK ? released : rc;
 }
 
@@ -155,19 +160,20 @@ int rebuildStoredAnswers(sqlite3 *db, const QRegularExpression &calls, SqliteSto
   // indexes of the column it sets, so those of a table whose stored
   // columns it computed again are rebuilt once more after it.
   QSet<QString> recomputed;
+  QString message;  // the first failure's, as the engine gave it
   const auto reindex = [&](bool again) {
     for (size_t i = 0; (rc == SQLITE_OK || rc == SQLITE_CONSTRAINT) && i < objects.size(); ++i) {
       const Row &o = objects[i];
       if (o[0] != QLatin1String("index")) continue;
       const QString table = o[2].toLower();
       if (again ? !recomputed.contains(table) : !(o[3].contains(calls) || generatedNames.contains(table))) continue;
-      const int one = reindexOne(db, o[1], rebuilt);
-      if (one == SQLITE_OK && !again) rebuilt.indexes << o[1];
+      const int one = reindexOne(db, o[1], rebuilt, message);
+      // The engine's own indexes of a table's keys are not the schema's to name.
+      if (one == SQLITE_OK && !again && !o[3].isEmpty()) rebuilt.indexes << o[1];
       if (one != SQLITE_OK && (rc == SQLITE_OK || one != SQLITE_CONSTRAINT)) rc = one;
     }
   };
   reindex(false);
-  QString message;
   for (size_t i = 0; rc == SQLITE_OK && i < generated.size(); ++i) {
     if (!generated[i].stored) continue;
     rc = recompute(db, generated[i], message);

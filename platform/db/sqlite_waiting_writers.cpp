@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/db/db_driver.h"
 #include "platform/system_error_text.h"
 
 namespace {
@@ -20,10 +21,9 @@ constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
 constexpr int kTotals[] = {0, 1, 3, 8, 18, 33, 53, 78, 103, 128, 178, 228};
 constexpr int kSteps = int(sizeof kDelays / sizeof kDelays[0]);
 
-// How often a writer that lets others in looks again, and how long at most:
-// a waiting writer tries again at least every 100 ms.
+// How often a writer that lets others in looks again, and how long at most
+// (the writers' turn): a waiting writer tries again at least every 100 ms.
 constexpr int kPollMs = 1;
-constexpr qint64 kLetInMs = 1000;
 
 // A lock of the type on the side file's byte 0, where the marks are.
 struct flock markByte(short type) {
@@ -146,5 +146,5 @@ void SqliteWaitingWriters::letIn() {
   if (!othersWaiting()) return;
   QElapsedTimer waited;
   waited.start();
-  while (othersWaiting() && waited.elapsed() < kLetInMs) sqlite3_sleep(kPollMs);
+  while (othersWaiting() && waited.elapsed() < kWritersTurnMs) sqlite3_sleep(kPollMs);
 }

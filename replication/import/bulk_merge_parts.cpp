@@ -36,7 +36,7 @@ bool TBulkMergeParts::next(QString &rows) {
     // The last part's pace, its change bounded so that one slow part (a
     // checkpoint, another writer's turn) does not shrink the next too far.
     const qint64 took = std::max<qint64>(tookMs_, 1);
-    size_ = std::clamp(size_ * kPartMs / took, std::max(size_ / 4, fewest_), size_ * 4);
+    size_ = std::clamp(size_ * kPartMs / took, std::max(size_ / 4, fewest_), size_ * (shrunk_ ? 2 : 4));
   }
   if (ceiling_ > 0 && next_ > ceilingTo_) ceiling_ = 0;
   if (ceiling_ > 0) size_ = std::min(size_, ceiling_);
@@ -49,8 +49,14 @@ bool TBulkMergeParts::next(QString &rows) {
   return true;
 }
 
+int TBulkMergeParts::budgetMs(int statementMs) const {
+  if (size_ <= 1) return statementMs;
+  return statementMs > 0 ? std::min(statementMs, kWritersTurnMs) : kWritersTurnMs;
+}
+
 bool TBulkMergeParts::shrink() {
   if (size_ <= 1) return false;
+  shrunk_ = true;
   const qint64 half = size_ / 2;
   ceiling_ = ceiling_ > 0 ? std::min(ceiling_, half) : half;
   ceilingTo_ = std::max(ceilingTo_, first_ + size_ - 1);

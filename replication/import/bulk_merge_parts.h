@@ -10,10 +10,15 @@
 // is checkpointed, several times a second. A part is all or nothing; a block
 // stopped between its parts is written again whole by the file's next
 // import, where newer-wins leaves the rows already written as they are.
-// A part that runs out of its statement's budget (rows whose checks or
-// triggers are slow) is undone by the engine and its rows are given again,
-// from a single row on, so that a block whose rows each fit the budget
-// goes in, each row written once.
+// A part of several rows holds the lock no longer than the writers' turn
+// (kWritersTurnMs), a single row as long as the statement's budget allows:
+// a part that runs over its bound (rows whose checks or triggers are slow)
+// is undone by the engine and its rows are given again, from a single row
+// on, so that a block whose rows each fit the budget goes in, each row
+// written once, and writers that wait for the lock get in beside it. After
+// that the parts grow again only while they finish well within the turn,
+// at most twofold from one to the next, so that slow rows further on cost
+// one undone part, not one at every part.
 #pragma once
 
 #include <QElapsedTimer>
@@ -33,12 +38,17 @@ class TBulkMergeParts {
   bool next(QString &rows);
   // Whether the part given last is the last one.
   bool done() const { return next_ > last_; }
+  // What the part given last may take, in milliseconds (0: no bound):
+  // a single row the statement's budget statementMs (0: none), more rows
+  // the writers' turn as well.
+  int budgetMs(int statementMs) const;
   // The part given last is merged and committed.
   void merged() { tookMs_ = sinceGiven_.elapsed(); }
   // The part given last ran out of its budget and was undone: its places
   // are given again, the next part a single row, the parts over them then
   // growing by their pace again but never beyond half of the part that
-  // ran out, and no part of the block held to the fewest rows any more.
+  // ran out nor twofold from one part to the next, and no part of the
+  // block held to the fewest rows any more.
   // False when it was a single row: no smaller part can take it.
   bool shrink();
 
@@ -51,5 +61,6 @@ class TBulkMergeParts {
   qint64 ceiling_ = 0;          // the most a part holds up to ceilingTo_; 0 any
   qint64 ceilingTo_ = 0;
   bool again_ = false;          // the next part is a single row given again
+  bool shrunk_ = false;         // a part of the block ran out: growth is slow
   QElapsedTimer sinceGiven_;
 };

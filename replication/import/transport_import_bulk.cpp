@@ -279,8 +279,10 @@ class TnmqTransportImport::Impl {
   bool stoppedInTime(const QString &reason) const;
   QString spentText() const;
   void checkBudget();
-  bool mergePart(const QString &sql, bool last);
-  bool mergeLast(const QString &sql, const QString &message);
+  enum class PartEnd { Merged, RunOut, Refused };
+  PartEnd mergePart(const QString &sql, bool last, int ownMs, bool narrow);
+  [[noreturn]] void failRefusedRow(const QString &sql, const QString &rows);
+  bool mergeLast(const QString &sql, const QString &message, bool narrow = false);
   int ImportBlocks();
   void importBlock();
   void ReadHeader();
@@ -578,14 +580,14 @@ QStringList TnmqTransportImport::Impl::mergedColumns() const {
 // one transaction: a run stopped before it finds neither, after it both. A
 // log that refuses the entry leaves the rows saved and the refusal to the
 // caller. False, with neither written, when the MERGE's own budget stopped
-// it (stoppedInTime).
-bool TnmqTransportImport::Impl::mergeLast(const QString &sql, const QString &message) {
+// it (stoppedInTime), or, where narrow is set, the table refused a row.
+bool TnmqTransportImport::Impl::mergeLast(const QString &sql, const QString &message, bool narrow) {
   TImportTransaction transaction(connection, std::numeric_limits<int>::max());
   transaction.begin();
   try {
     QString reason;
     if (!sql.isEmpty() && !runSql(sql, message, false, reason)) {
-      if (stoppedInTime(reason)) {
+      if (stoppedInTime(reason) || (narrow && isRowRefusal(reason))) {
         transaction.rollback();
         stoppedReason = reason;
         return false;
@@ -607,20 +609,45 @@ bool TnmqTransportImport::Impl::mergeLast(const QString &sql, const QString &mes
   return true;
 }
 
-// One part of the block's MERGE, within the statement budget and what is
-// left of the file's, committed by itself or, as the file's last, with the
-// import log's entry. False when the statement's budget stopped it: the
-// engine undid it, and its rows may go again in smaller parts. Any other
-// failure fails the file.
-bool TnmqTransportImport::Impl::mergePart(const QString &sql, bool last) {
+// One part of the block's MERGE, within ownMs (the part's bound) and what
+// is left of the file's budget, committed by itself or, as the file's
+// last, with the import log's entry. RunOut when its bound stopped it;
+// Refused, where narrow is set, when the table refused one of its rows (a
+// CHECK, a key): the engine undid it, and its rows may go again in
+// smaller parts. Any other failure fails the file.
+TnmqTransportImport::Impl::PartEnd TnmqTransportImport::Impl::mergePart(const QString &sql, bool last, int ownMs,
+                                                                        bool narrow) {
   checkBudget();
-  const Bounded bounded(*this, statementMs);
-  if (last) return mergeLast(sql, QString());
-  QString reason;
-  if (runSql(sql, QString(), true, reason)) return true;
-  if (!stoppedInTime(reason)) failStatement(sql, reason);
-  stoppedReason = reason;
-  return false;
+  const Bounded bounded(*this, ownMs);
+  if (last) {
+    if (mergeLast(sql, QString(), narrow)) return PartEnd::Merged;
+  } else {
+    QString reason;
+    if (runSql(sql, QString(), true, reason)) return PartEnd::Merged;
+    if (!stoppedInTime(reason) && !(narrow && isRowRefusal(reason))) failStatement(sql, reason);
+    stoppedReason = reason;
+  }
+  return stoppedInTime(stoppedReason) ? PartEnd::RunOut : PartEnd::Refused;
+}
+
+// A single row of the block the table refused: the file fails with the
+// database's reason and the row, by its place in the block and its key,
+// as the row-wise road names a refused row.
+void TnmqTransportImport::Impl::failRefusedRow(const QString &sql, const QString &rows) {
+  Log(stoppedReason);
+  QString place, key;
+  const QString keyColumn = idValue >= 0 ? fields[size_t(idValue)].column : QString();
+  std::unique_ptr<DbStatement> st = db().prepare(
+      QStringLiteral("SELECT (SELECT count(*) FROM %1 b WHERE b.rowid <= t.rowid)%2 FROM %1 t WHERE t.%3")
+          .arg(tempTable, keyColumn.isEmpty() ? QString() : QStringLiteral(", t.") + keyColumn, rows));
+  if (st && st->execute() && st->next()) {
+    place = QString::number(fileRowOf(st->value(0).toInt()));
+    if (!keyColumn.isEmpty())
+      key = keyColumn + QStringLiteral(" = '") + st->value(1).toText().replace(QLatin1Char('\''), QStringLiteral("''")) +
+            QLatin1Char('\'');
+  }
+  Fail(stoppedReason + crlf +
+       protocolText(u"Record %1/%2 (%3)", place, QString::number(header.RecordCount), key) + crlf + sql);
 }
 
 void TnmqTransportImport::Impl::MergeIntoTarget() {
@@ -653,11 +680,16 @@ void TnmqTransportImport::Impl::MergeIntoTarget() {
   Log(message);
   TBulkMergeParts parts(db(), tempTable);
   for (QString rows; parts.next(rows);) {
-    if (!mergePart(sql(rows), lastBlock && parts.done())) {
+    // An insert-only block the table refuses goes row by row as a whole.
+    const PartEnd end = mergePart(sql(rows), lastBlock && parts.done(), parts.budgetMs(statementMs),
+                                  header.Mode != 7);
+    if (end != PartEnd::Merged) {
       // Its rows go again, from a single one on: one that alone takes
-      // longer than the statement budget fails the file.
-      if (!parts.shrink()) failStatement(sql(rows), stoppedReason);
-      continue;
+      // longer than the statement budget, or that the table refuses,
+      // fails the file.
+      if (parts.shrink()) continue;
+      if (end == PartEnd::Refused) failRefusedRow(sql(rows), rows);
+      failStatement(sql(rows), stoppedReason);
     }
     parts.merged();
     faultPoint("merge-part");

@@ -4,8 +4,11 @@
 // within the file's budget with its error row and waits in the input
 // folder, row by row (mode 3) and by the MERGE (mode 8) alike. A block
 // whose rows each fit the statement budget, though not all together, goes
-// in by the MERGE's smaller parts, each row once.
+// in by the MERGE's smaller parts, each row once; a part of several rows
+// holds the lock no longer than the writers' turn, so a tool that waits
+// for the lock as the engine's own busy handler does saves beside it.
 #include <QDir>
+#include <memory>
 
 #include "foundation/system_information.h"
 #include "replication/file/md5_sidecar.h"
@@ -109,6 +112,41 @@ TEST_F(FileBudgetProgram, ABlockWhoseRowsEachFitTheStatementBudgetGoesInByTheMer
                   QStringLiteral("select count(*) from kvd_d91 where code = 'TRANSIMP_OK' and info_1 = '%1'")
                       .arg(QFileInfo(kFile).completeBaseName())),
             QStringLiteral("1"));
+}
+
+// 40 rows of about 0.2 s each by the MERGE, under the product's budgets:
+// one part of them all would hold the lock for 8 s. A tool that waits 5 s
+// for the lock saves a row every 100 ms meanwhile, and no save fails.
+TEST_F(FileBudgetProgram, AToolSavesBesideAMergeOfSlowRows) {
+  constexpr int kRows = 40;
+  writeOptions(60, 300);
+  dropSlowRows(8, kRows, 60000, 1000);
+  sqlite3 *raw = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(database(QStringLiteral("client"))).constData(), &raw), SQLITE_OK);
+  const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> tool(raw, sqlite3_close);
+  sqlite3_busy_timeout(tool.get(), 5000 * testSlowdown());
+  QProcess client;
+  startProgram(client, QStringLiteral("client"), programEnvironment());
+  ASSERT_TRUE(client.waitForStarted());
+  int saves = 0;
+  QStringList failures;
+  QElapsedTimer running;
+  running.start();
+  for (bool ended = false; !ended && running.elapsed() < 600000; ended = client.waitForFinished(100)) {
+    const QByteArray sql = "insert into kvd_d30 (id, nr) values ('W" + QByteArray::number(++saves) + "', 1)";
+    if (sqlite3_exec(tool.get(), sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+      failures << QString::fromUtf8(sqlite3_errmsg(tool.get()));
+  }
+  // The loop has seen the run end, or finish waits for it and ends it.
+  int exitCode = -1;
+  if (client.state() != QProcess::NotRunning) exitCode = finish(client, QStringLiteral("client"));
+  else if (client.exitStatus() == QProcess::NormalExit) exitCode = client.exitCode();
+  output += client.readAll();
+  EXPECT_EQ(exitCode, 0) << output.data();
+  EXPECT_EQ(failures.join(QLatin1Char('|')).toStdString(), "") << saves << " saves";
+  EXPECT_GT(saves, 10);
+  EXPECT_EQ(rows(), kRows + saves);
+  EXPECT_EQ(waiting(), "");
 }
 
 }  // namespace

@@ -330,8 +330,7 @@ TEST_F(StoredLikeProgram, ARowAnEarlierCheckLetInIsNamedAndThePeersFileFollowsOn
                                        "(name not like 'verboten%')")});
   const QString failed =
       rowTexts(QStringLiteral("client"), QStringLiteral("select prot from kvd_d1722 where code = 'FEHLER'")).join('\n');
-  for (const char *named : {"ORA-02290: check constraint (NAME NOT LIKE 'VERBOTEN%') violated",
-                            "Zeilen der Tabelle kvd_d34, die die Prüfung nicht bestehen: id = 'V4'"})
+  for (const char *named : {"ORA-02290: check constraint (NAME NOT LIKE 'VERBOTEN%') violated", "Record 1/1 (ID = 'V4')"})
     EXPECT_NE(failed.indexOf(QString::fromUtf8(named)), -1) << named << "\n" << failed.toStdString();
   EXPECT_EQ(waiting(), QStringList{file});
 
@@ -342,6 +341,39 @@ TEST_F(StoredLikeProgram, ARowAnEarlierCheckLetInIsNamedAndThePeersFileFollowsOn
   EXPECT_EQ(waiting(), QStringList());
   EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select name from kvd_d34")), QStringLiteral("Gesperrt 4"));
   EXPECT_EQ(rowTexts(QStringLiteral("client"), QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+}
+
+// Beside 'Verboten 4', which an earlier CHECK let in, the server's file
+// brings a row of its own that fails the CHECK: on either road the error
+// names the file's row, never the stored one the file does not touch.
+TEST_F(StoredLikeProgram, AFilesOwnRowThatFailsTheCheckIsNamedNotOneAnEarlierCheckLetIn) {
+  execute(QStringLiteral("client"),
+          QStringLiteral("create table kvd_d34 (id varchar2(32) primary key, name varchar2(80) check (name not like "
+                         "'verboten%'), bem varchar2(80), deleted number(3) default 0, del_date date, del_user "
+                         "number(10), upd_date date)"));
+  writeAsEarlierVersion("insert into kvd_d34 (id, name, upd_date) values ('V4', 'Verboten 4', '2024-03-01 10:00:00')");
+  const QString file = QStringLiteral("REPLI_240307_140000_S_001_001.trp");
+  struct Road {
+    int mode;
+    const char *named;  // how the error names the refused row
+  };
+  for (const Road road : {Road{3, "Record 2/2"}, Road{8, "Record 2/2 (ID = 'V5')"}}) {
+    SCOPED_TRACE(road.mode);
+    QFile::remove(path(QStringLiteral("in/")) + file);
+    QFile::remove(path(QStringLiteral("in/")) + file + QStringLiteral(".md5"));
+    execute(QStringLiteral("client"), QStringLiteral("delete from kvd_d1722"));
+    dropFile(file, {{QStringLiteral("select * from kvd_d34"),
+                     {"ID", "NAME", "BEM", "UPD_DATE"},
+                     road.mode,
+                     {{"A0", "Alpha", "x", "07.03.2024 14:00:00"}, {"V5", "verboten 5", "neu", "07.03.2024 14:00:00"}}}});
+    EXPECT_EQ(runProgram(QStringLiteral("client")), 1) << output.data();
+    const QString failed =
+        rowTexts(QStringLiteral("client"), QStringLiteral("select prot from kvd_d1722 where code = 'FEHLER'")).join('\n');
+    for (const char *named : {"ORA-02290: check constraint (NAME NOT LIKE 'VERBOTEN%') violated", road.named})
+      EXPECT_NE(failed.indexOf(QString::fromUtf8(named)), -1) << named << "\n" << failed.toStdString();
+    EXPECT_EQ(failed.indexOf(QStringLiteral("'V4'")), -1) << failed.toStdString();
+    EXPECT_EQ(waiting(), QStringList{file});
+  }
 }
 
 // The program writes 'Müller 2' into a table with an index on upper(name);

@@ -79,4 +79,32 @@ TEST_F(BulkMergeParts, APartThatRunsOutGoesAgainInSmallerPartsAndEachRowGoesInOn
   }
 }
 
+// A part of several rows is bounded by the writers' turn as well, a single
+// row by the statement's budget alone; after a part ran out, quick parts
+// grow at most twofold from one to the next.
+TEST_F(BulkMergeParts, APartOfSeveralRowsHoldsTheLockForTheWritersTurnAtMost) {
+  TBulkMergeParts parts(db, QStringLiteral("wkd_imp_1"));
+  QString rows;
+  ASSERT_TRUE(parts.next(rows));
+  EXPECT_EQ(parts.budgetMs(60000), kWritersTurnMs);
+  EXPECT_EQ(parts.budgetMs(500), 500);
+  EXPECT_EQ(parts.budgetMs(0), kWritersTurnMs);
+  ASSERT_TRUE(parts.shrink());
+  ASSERT_TRUE(parts.next(rows));
+  EXPECT_EQ(rows.toStdString(), "rowid BETWEEN 1 AND 1");
+  EXPECT_EQ(parts.budgetMs(60000), 60000);
+  EXPECT_EQ(parts.budgetMs(0), 0);
+  static const QRegularExpression range(QStringLiteral("^rowid BETWEEN (\\d+) AND (\\d+)$"));
+  qint64 last = 1;
+  for (int i = 0; i < 5; ++i) {
+    parts.merged();
+    ASSERT_TRUE(parts.next(rows));
+    const QRegularExpressionMatch m = range.match(rows);
+    ASSERT_TRUE(m.hasMatch()) << rows.toStdString();
+    const qint64 size = m.captured(2).toLongLong() - m.captured(1).toLongLong() + 1;
+    EXPECT_LE(size, 2 * last) << rows.toStdString();
+    last = size;
+  }
+}
+
 }  // namespace
