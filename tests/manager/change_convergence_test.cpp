@@ -8,7 +8,6 @@
 // MERGE is written whole by the next pass.
 #include <QElapsedTimer>
 #include <atomic>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -25,7 +24,6 @@
 #include "tests/slowdown.h"
 
 namespace {
-std::atomic<qint64> DBGWALL{0};
 // What writers met during an import: the longest a save waited, the longest
 // the write lock was held at one stretch, in the importing program's
 // processor time, and the largest the write-ahead log grew.
@@ -45,14 +43,11 @@ class LockWatch {
     sqlite3_open(QFile::encodeName(database).constData(), &db_);
     thread_ = std::thread([this, program] {
       qint64 lastFree = processorMsOf(program);
-      QElapsedTimer sinceFree;
-      sinceFree.start();
       while (!stop_) {
         if (sqlite3_exec(db_, "begin immediate", nullptr, nullptr, nullptr) == SQLITE_OK) {
           sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
           // -1 once the program has ended: its last hold was counted.
           if (const qint64 now = processorMsOf(program); now >= 0) {
-            DBGWALL = std::max<qint64>(DBGWALL, sinceFree.restart());
             longestHold_ = std::max(longestHold_.load(), now - lastFree);
             lastFree = now;
           }
@@ -307,7 +302,6 @@ TEST_P(LongValuedBlock, NoBatchOrPartHoldsTheLockForASecond) {
   longValuesInOneBlock(QLatin1String(r.importMode), r.rows, r.characters);
   Turns turns;
   savesDuringTheClientsImport(QString::number(r.rows), Saver::Tool, &turns);
-  std::cout << "DBG hold cpu " << turns.longestHold << " wall " << DBGWALL << std::endl;
   EXPECT_LT(turns.longestHold, 1000) << "ms of processor time; the longest save waited " << turns.longestSave
                                      << " ms, the log grew to " << turns.largestLog / 1000000 << " MB";
   EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d20 where length(note) = %1 + "
