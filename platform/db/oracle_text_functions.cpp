@@ -387,8 +387,7 @@ void matchLike(sqlite3_context *ctx, int n, sqlite3_value **a, int text, int pat
   if (textType == SQLITE_NULL || (!kept && isNull(a[pattern]))) return sqlite3_result_null(ctx);
   std::unique_ptr<KeptLikePattern> made;
   if (!kept || kept->pattern.escape() != escape) {
-    made = std::make_unique<KeptLikePattern>(LikePattern(likeText(a[pattern]), escape), patternBytes,
-                                             keepSearching(ctx));
+    made.reset(new KeptLikePattern{LikePattern(likeText(a[pattern]), escape), patternBytes, keepSearching(ctx)});
     kept = made.get();
   }
   sqlite3_result_int(ctx, kept->pattern.matches(likeText(a[text]), kept->keepGoing) ? 1 : 0);
