@@ -22,12 +22,24 @@ void SqliteStatementPool::give(const QByteArray &sql, sqlite3_stmt *stmt, Sqlite
   // which the statement has already reported.
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);
-  if (waiting_ >= kMaxWaiting || generation != generation_) {
+  if (generation != generation_) {
     sqlite3_finalize(stmt);
     return;
   }
-  idle_[sql].push_back({stmt, std::move(shape)});
+  if (waiting_ >= kMaxWaiting) evictOldest();
+  idle_[sql].push_back({stmt, std::move(shape), ++given_});
   ++waiting_;
+}
+
+void SqliteStatementPool::evictOldest() {
+  auto oldest = idle_.end();
+  for (auto it = idle_.begin(); it != idle_.end(); ++it)
+    if (oldest == idle_.end() || it->front().given < oldest->front().given) oldest = it;
+  if (oldest == idle_.end()) return;
+  sqlite3_finalize(oldest->front().stmt);
+  oldest->erase(oldest->begin());
+  if (oldest->empty()) idle_.erase(oldest);
+  --waiting_;
 }
 
 void SqliteStatementPool::forget() {

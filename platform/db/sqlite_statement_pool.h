@@ -36,6 +36,7 @@ class SqliteStatementPool {
   struct Waiting {
     sqlite3_stmt *stmt = nullptr;
     SqliteStatementShape shape;
+    quint64 given = 0;  // when it came back, by the pool's count
   };
 
   // A waiting statement of this text with its shape, no longer in the pool,
@@ -43,8 +44,10 @@ class SqliteStatementPool {
   // waits.
   Waiting take(const QByteArray &sql);
   // The statement back, reset and its bindings cleared, with its shape;
-  // finalised when the pool is full, or when it was taken or prepared in
-  // a generation before the present one.
+  // finalised when it was taken or prepared in a generation before the
+  // present one. A full pool finalises the one that has waited longest:
+  // one-off texts (a table's shape, a start's reads) make room for the
+  // few a pass sends again and again.
   void give(const QByteArray &sql, sqlite3_stmt *stmt, SqliteStatementShape shape, int generation);
   // The schema changed: every waiting statement is finalised, and a new
   // generation begins.
@@ -55,7 +58,10 @@ class SqliteStatementPool {
   static constexpr int kMaxWaiting = 64;
 
  private:
-  QHash<QByteArray, std::vector<Waiting>> idle_;
+  void evictOldest();
+
+  QHash<QByteArray, std::vector<Waiting>> idle_;  // each text's oldest first
   int waiting_ = 0;
+  quint64 given_ = 0;
   int generation_ = 0;
 };

@@ -59,6 +59,24 @@ TEST_F(SqliteStatementPoolTest, OneTextUsedTwiceAtOnceReadsTwice) {
   EXPECT_EQ(column(sql), (QStringList{"1", "2"}));
 }
 
+// A pool full of texts used once (a start reads each table's shape) still
+// keeps a text that comes again: it makes room by the one that waited
+// longest.
+TEST_F(SqliteStatementPoolTest, AFullPoolKeepsTheTextThatComesAgain) {
+  const int full = SqliteStatementPool::kMaxWaiting;
+  for (int i = 0; i < full + 5; ++i)
+    ASSERT_EQ(column(QStringLiteral("SELECT k FROM t WHERE k > %1").arg(i)).size(), i < 2 ? 2 - i : 0);
+  ASSERT_EQ(db_.statementPool()->waiting(), full);
+  const QString again = QStringLiteral("SELECT a FROM t WHERE k = :k");
+  for (int k : {1, 2}) {
+    auto st = db_.prepare(again);
+    ASSERT_TRUE(st && st->bindValue(0, DbValue(k)) && st->execute() && st->next());
+    EXPECT_EQ(st->value(0).toText(), k == 1 ? QStringLiteral("eins") : QStringLiteral("zwei"));
+    EXPECT_EQ(db_.statementPool()->waiting(), k == 1 ? full : full - 1) << "the second use takes the first's";
+  }
+  EXPECT_EQ(db_.statementPool()->waiting(), full);
+}
+
 TEST_F(SqliteStatementPoolTest, ComesBackWithoutItsBindingsReadOrError) {
   const QString insert = QStringLiteral("INSERT INTO t (k, a) VALUES (:k, :a)");
   auto st = db_.prepare(insert);
