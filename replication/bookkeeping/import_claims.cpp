@@ -321,7 +321,7 @@ bool TImportClaims::Take(const QString &name, QString &reason) {
   const QString sidecar = md5FileName(name);
   const QString taken = identity_.isEmpty() ? name : markedName(name, identity_);
   // The import checks the sidecar of the name it reads.
-  if (!open(true, reason) || !takeEntry(input_, folder_, sidecar, reason, md5FileName(taken))) return false;
+  if (!takeSidecar(sidecar, md5FileName(taken), reason)) return false;
   faultPoint("import-sidecar-taken");
   if (takeEntry(input_, folder_, name, reason, taken)) {
     heldEntry_ = taken;
@@ -332,6 +332,24 @@ bool TImportClaims::Take(const QString &name, QString &reason) {
   QString ignored;
   moveEntry(folder_, input_, md5FileName(taken), ignored, sidecar);
   return false;
+}
+
+// Another run removes "Import" once it is empty (Close), also after this
+// run opened it: a sidecar that still lies in the input folder but finds
+// the folder gone goes into the folder made anew.
+bool TImportClaims::takeSidecar(const QString &sidecar, const QString &taken, QString &reason) {
+  constexpr int kTries = 3;
+  if (!open(true, reason)) return false;
+  for (int tries = 1;; ++tries) {
+    if (input_.RenameFileNoReplace(sidecar, folder_, taken)) return true;
+    const int error = errno;
+    reason = systemErrorText(error);
+    if (error != ENOENT || tries == kTries || !input_.HoldsFile(sidecar)) return false;
+    if (!folder_.OpenSub(input_, kFolder, true)) {
+      reason = folderReason(folder_);
+      return false;
+    }
+  }
 }
 
 void TImportClaims::Release() { held_.reset(); }

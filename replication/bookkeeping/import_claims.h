@@ -103,6 +103,7 @@ class TImportClaims {
 
  private:
   bool open(bool make, QString &reason);
+  bool takeSidecar(const QString &sidecar, const QString &taken, QString &reason);
   // Locks the entry of folder, which arrived as name (empty: the entry).
   TClaim lockIn(const TOwnFolder &folder, const QString &entry, const QString &name = {});
   // The entry in its folder of the file that arrived as name.
