@@ -68,6 +68,51 @@ int readGenerated(sqlite3 *db, const QString &table, GeneratedTable &out) {
   return rc;
 }
 
+// The position after the quoted name or text, or the parenthesis, that
+// starts at i in text (a doubled quote stays inside; parentheses nest).
+int skipEnclosed(const QString &text, int i) {
+  const QChar open = text[i];
+  if (open == u'(') {
+    for (++i; i < text.size() && text[i] != u')';)
+      i = QStringView(u"('\"`[").contains(text[i]) ? skipEnclosed(text, i) : i + 1;
+    return i + 1;
+  }
+  const QChar close = open == u'[' ? QChar(u']') : open;
+  for (++i; i < text.size(); ++i) {
+    if (text[i] != close) continue;
+    if (close == u']' || i + 1 >= text.size() || text[i + 1] != close) return i + 1;
+    ++i;
+  }
+  return i;
+}
+
+// Whether the word "AS" ends just before position end of text, blanks
+// between.
+bool asBefore(const QString &text, int end) {
+  while (end > 0 && text[end - 1].isSpace()) --end;
+  if (end < 2 || text.mid(end - 2, 2).compare(QLatin1String("as"), Qt::CaseInsensitive) != 0) return false;
+  return end == 2 || !(text[end - 3].isLetterOrNumber() || text[end - 3] == u'_');
+}
+
+// Whether the expression of a generated column in the table's definition
+// ("AS (...)") calls what calls matches: a CHECK or a default that calls
+// it stores nothing.
+bool generatedCalls(const QString &definition, const QRegularExpression &calls) {
+  for (int i = 0; i < definition.size();) {
+    const QChar c = definition[i];
+    if (c == u'(' && asBefore(definition, i)) {
+      const int end = skipEnclosed(definition, i);
+      if (definition.mid(i, end - i).contains(calls)) return true;
+      i = end;
+    } else if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+      i = skipEnclosed(definition, i);
+    } else {
+      ++i;
+    }
+  }
+  return false;
+}
+
 // Every row of table written again as it is, its triggers dropped
 // meanwhile; message the engine's when it failed.
 int recompute(sqlite3 *db, const GeneratedTable &table, QString &message) {
@@ -148,7 +193,7 @@ int rebuildStoredAnswers(sqlite3 *db, const QRegularExpression &calls, SqliteSto
   QSet<QString> generatedNames;
   for (size_t i = 0; rc == SQLITE_OK && i < objects.size(); ++i) {
     const Row &o = objects[i];
-    if (o[0] != QLatin1String("table") || !o[3].contains(calls)) continue;
+    if (o[0] != QLatin1String("table") || !generatedCalls(o[3], calls)) continue;
     GeneratedTable table;
     rc = readGenerated(db, o[1], table);
     if (table.name.isEmpty()) continue;

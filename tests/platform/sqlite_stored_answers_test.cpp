@@ -20,9 +20,11 @@ const QString kCaseLabel =
     QStringLiteral("upper, lower, substr, instr, replace, trim, ltrim, rtrim, round oder trunc");
 
 // An earlier version's customer table with an index and a stored column
-// by its upper, and a table whose partial index and CHECK call its LIKE.
+// by its upper (and a CHECK by its LIKE, which stores nothing), and a
+// table whose partial index and CHECK call its LIKE.
 const char *const kEarlierSchema =
-    "CREATE TABLE kvd_d30 (id INTEGER PRIMARY KEY, name TEXT, up TEXT GENERATED ALWAYS AS (upper(name)) STORED);"
+    "CREATE TABLE kvd_d30 (id INTEGER PRIMARY KEY, name TEXT CHECK (name NOT LIKE '%#%'), "
+    "up TEXT GENERATED ALWAYS AS (upper(name)) STORED);"
     "CREATE INDEX kvd_d30_up ON kvd_d30 (upper(name));"
     "CREATE TABLE kvd_d32 (id TEXT PRIMARY KEY, name TEXT CHECK (name NOT LIKE 'verboten%'));"
     "CREATE INDEX kvd_d32_lager ON kvd_d32 (id) WHERE name LIKE 'Lager%';"
