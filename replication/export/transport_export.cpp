@@ -153,8 +153,7 @@ QString TransportExportRun::openOutput() {
     protocol_ = r_.targetProtocol;
     return {};
   }
-  const QString failed =
-      QStringLiteral("Datei ") + r_.fileName + QStringLiteral(" konnte nicht erstellt werden");
+  const QString failed = transportFileNotCreated(r_.fileName);
   try {
     if (!OpenTxtFile(ownFile_, r_.fileName, !r_.append, false, r_.append, false, false, false))
       return failed;
@@ -215,7 +214,7 @@ QString TransportExportRun::writeHeader(int count) {
                                              r_.linkField, r_.linkValue);
   const qint64 written = writeTransportBlockHeader(*file_, header);
   if (written < 0)
-    return QStringLiteral("Datei ") + r_.fileName + QStringLiteral(" konnte nicht erstellt werden") + withReason(*file_);
+    return transportFileNotCreated(r_.fileName) + withReason(*file_);
   if (!r_.parts || r_.parts->Take(written)) return {};
   return headerWithoutRoom(count);
 }
@@ -355,9 +354,7 @@ QString TransportExportRun::rowFailure() {
   if (file_->SystemError() != 0)
     return transportFileNotWritten(r_.fileName, file_->SystemErrorText());
   const QString ioText = file_->GetErrorText();
-  return ioText.isEmpty() ? QStringLiteral("Datei ") + r_.fileName +
-                                QStringLiteral(" konnte nicht erstellt werden")
-                          : ioText;
+  return ioText.isEmpty() ? transportFileNotCreated(r_.fileName) : ioText;
 }
 
 // The value of the current record's field lost characters on its way into
@@ -421,12 +418,10 @@ QString TransportExportRun::deliver() {
   if (r_.openTarget || r_.parts) return {};
   errno = 0;
   if (!moveFromTempPath(r_.fileName, requestedName_))
-    return QStringLiteral("Datei ") + requestedName_ + QStringLiteral(" konnte nicht erstellt werden: ") +
-           lastSystemErrorText();
+    return transportFileNotCreated(requestedName_) + QStringLiteral(": ") + lastSystemErrorText();
   QString reason;
   if (!writeMd5File(r_.fileName, &reason))
-    return QStringLiteral("Prüfsummen-Datei ") + md5FileName(r_.fileName) +
-           QStringLiteral(" konnte nicht geschrieben werden: ") + reason;
+    return protocolText(u"Prüfsummen-Datei %1 konnte nicht geschrieben werden: %2", md5FileName(r_.fileName), reason);
   return {};
 }
 

@@ -21,10 +21,6 @@ namespace {
 // version and the 10 of the header's length.
 constexpr qint64 kCountOffset = 30;
 
-QString notCreated(const QString &file) {
-  return QStringLiteral("Datei ") + file + QStringLiteral(" konnte nicht erstellt werden");
-}
-
 
 // A block's count as intToStr10 writes it.
 QByteArray countDigits(int count) { return QByteArray::number(count).rightJustified(10, '0', true); }
@@ -86,7 +82,7 @@ bool TTransportParts::openPart(QString &error) {
   // Made before the file, so that it outlives the file's last flush.
   deflate_ = std::make_unique<TStreamingDeflate>();
   if (!OpenTxtFile(file_, working_, true, false, false, false, false, false)) {
-    error = notCreated(ShownName()) + QStringLiteral("\r\n") + ShownName();
+    error = transportFileNotCreated(ShownName()) + QStringLiteral("\r\n") + ShownName();
     return false;
   }
   file_->SetWriteTap([stream = deflate_.get()](const char *data, qint64 size) { stream->Append(data, size); });
@@ -194,7 +190,7 @@ bool TTransportParts::deliver(const QString &finalName, bool streamValid, QStrin
   else if (moved) delivered = finalName;
   const QString shown = shown_ ? shown_(finalName) : finalName;
   if (!moved || delivered.isEmpty()) {
-    error = notCreated(shown) + QStringLiteral(": ") + lastSystemErrorText();
+    error = transportFileNotCreated(shown) + QStringLiteral(": ") + lastSystemErrorText();
     return false;
   }
   // The working copy in the temporary folder goes once it is delivered.
@@ -228,6 +224,10 @@ bool TTransportParts::Finish(QString &error) {
 QString transportBoundText(qint64 bytes) {
   if (bytes % (qint64(1) << 20) == 0) return QString::number(bytes >> 20) + QStringLiteral(" MB");
   return QString::number(bytes) + QStringLiteral(" Bytes");
+}
+
+QString transportFileNotCreated(const QString &file) {
+  return protocolText(u"Datei %1 konnte nicht erstellt werden", file);
 }
 
 QString transportFileNotWritten(const QString &file, const QString &reason) {
