@@ -516,6 +516,18 @@ class RecordTreeRelay : public RecordTreeInstallations {
     passAt("nord", "10:08:00");
     passAt("server", "10:10:00");
   }
+  // K01_Nord adds D3; the server passes before and after K01_Nord's file
+  // comes in; K02_Sued, which never had D3, changes the root meanwhile. D3
+  // ends live on every side.
+  void nordsD3StaysWhereSuedChangedTheRootMeanwhile() {
+    addDetail("nord", "D3", "drei N");
+    passAt("server", "09:55:00");
+    passAt("nord", "10:00:00");
+    changeRoot("sued", "Wurzel Süd", "10:02");
+    passAt("sued", "10:03:00");
+    passAt("server", "10:05:00");
+    expectEverySideAfterTwoRounds(20, "Wurzel Süd", "D1:0,D2:0,D3:0");
+  }
   void changeRoot(const char *side, const char *name, const char *time) {
     exec(QLatin1String(side), QStringLiteral("update kvd_d40 set name = '%1', upd_date = to_date('10.03.2031 %2', "
                                              "'dd.mm.yyyy hh24:mi') where id = 'R1'")
@@ -528,13 +540,7 @@ class RecordTreeRelay : public RecordTreeInstallations {
 // K01_Nord adds D3; the server passes before and after K01_Nord's file
 // comes in; K02_Sued, which never had D3, changes the root meanwhile.
 TEST_F(RecordTreeRelay, ADetailTheServerPassesOnAfterTheOtherClientChangedTheRootStays) {
-  addDetail("nord", "D3", "drei N");
-  passAt("server", "09:55:00");
-  passAt("nord", "10:00:00");
-  changeRoot("sued", "Wurzel Süd", "10:02");
-  passAt("sued", "10:03:00");
-  passAt("server", "10:05:00");
-  expectEverySideAfterTwoRounds(20, "Wurzel Süd", "D1:0,D2:0,D3:0");
+  nordsD3StaysWhereSuedChangedTheRootMeanwhile();
 }
 
 // K02_Sued adds D5; the server's pass sends to K01_Nord first and then
@@ -668,13 +674,7 @@ class RecordTreeFlatLine : public RecordTreeRelay, public ::testing::WithParamIn
 };
 
 TEST_P(RecordTreeFlatLine, ADetailThatCameOnAFlatLineIsNotMarkedDeletedByTheTreesFile) {
-  addDetail("nord", "D3", "drei N");
-  passAt("server", "09:55:00");
-  passAt("nord", "10:00:00");
-  changeRoot("sued", "Wurzel Süd", "10:02");
-  passAt("sued", "10:03:00");
-  passAt("server", "10:05:00");
-  expectEverySideAfterTwoRounds(20, "Wurzel Süd", "D1:0,D2:0,D3:0");
+  nordsD3StaysWhereSuedChangedTheRootMeanwhile();
 }
 
 INSTANTIATE_TEST_SUITE_P(
