@@ -94,10 +94,32 @@ bool asBefore(const QString &text, int end) {
   return end == 2 || !(text[end - 3].isLetterOrNumber() || text[end - 3] == u'_');
 }
 
+// The definition with each comment a blank, quoted names and texts kept
+// whole: a comment may stand between "AS" and its parenthesis, hold one,
+// or hold a quote.
+QString withoutComments(const QString &definition) {
+  QString text;
+  text.reserve(definition.size());
+  for (int i = 0; i < definition.size();) {
+    const QStringView rest = QStringView(definition).mid(i);
+    const bool line = rest.startsWith(u"--"), block = rest.startsWith(u"/*");
+    qsizetype end = 1;
+    if (line) end = rest.indexOf(u'\n');  // the line's end stays
+    else if (block) end = rest.indexOf(u"*/", 2) + 2;
+    else if (QStringView(u"'\"`[").contains(rest[0])) end = skipEnclosed(definition, i) - i;
+    const bool comment = line || block;
+    if (comment && end <= 1) end = rest.size();  // unclosed: to the end
+    text += comment ? QStringView(u" ") : rest.left(end);
+    i += int(end);
+  }
+  return text;
+}
+
 // Whether the expression of a generated column in the table's definition
 // ("AS (...)") calls what calls matches: a CHECK or a default that calls
 // it stores nothing.
-bool generatedCalls(const QString &definition, const QRegularExpression &calls) {
+bool generatedCalls(const QString &written, const QRegularExpression &calls) {
+  const QString definition = withoutComments(written);
   for (int i = 0; i < definition.size();) {
     const QChar c = definition[i];
     if (c == u'(' && asBefore(definition, i)) {

@@ -239,4 +239,39 @@ TEST_F(SqliteStatementPoolTest, StatementOutlivesItsConnection) {
   EXPECT_EQ(column(QStringLiteral("SELECT k FROM t")), (QStringList{"1", "2"}));
 }
 
+// A full pool makes room only among the statements that wait: a read that
+// runs meanwhile reads on. What runs under the fence never comes back, and
+// a text kept from outside it is not taken inside it.
+TEST_F(SqliteStatementPoolTest, AFullPoolLeavesRunningAndFencedStatementsAlone) {
+  const int full = SqliteStatementPool::kMaxWaiting;
+  const QString held = QStringLiteral("SELECT k FROM t ORDER BY k");
+  ASSERT_EQ(column(held), (QStringList{"1", "2"}));
+  auto running = db_.prepare(held);
+  ASSERT_TRUE(running && running->execute() && running->next());
+  for (int i = 0; i < 3 * full; ++i) {
+    ASSERT_EQ(column(QStringLiteral("SELECT a FROM t WHERE k = %1").arg(i)).size(), i == 1 || i == 2 ? 1 : 0);
+    ASSERT_LE(db_.statementPool()->waiting(), full);
+  }
+  ASSERT_TRUE(running->next());
+  EXPECT_EQ(running->value(0).toInt(), 2);
+  EXPECT_FALSE(running->next());
+  running.reset();
+  EXPECT_EQ(db_.statementPool()->waiting(), full);
+
+  const QString fenced = QStringLiteral("SELECT a FROM t WHERE k = 2");
+  DbUntrustedLimits limits;
+  limits.readTables = QStringList{QStringLiteral("t")};
+  {
+    DbUntrustedScope scope(db_, limits);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(column(fenced), QStringList{"zwei"});
+  }
+  EXPECT_EQ(db_.statementPool()->take(fenced.toUtf8()).stmt, nullptr);
+  EXPECT_EQ(column(fenced), QStringList{"zwei"});  // now kept
+  {
+    DbUntrustedScope scope(db_, DbUntrustedLimits());
+    auto st = db_.prepare(fenced);
+    EXPECT_FALSE(st && st->execute());
+  }
+}
+
 }  // namespace

@@ -205,4 +205,35 @@ TEST_F(SqliteStoredAnswers, AUniqueIndexWithKeysNowEqualUndoesTheStepUntilMended
   EXPECT_EQ(integrity(), "ok");
 }
 
+// A stored or virtual column by the earlier upper is found however its
+// definition is written: comments where the engine allows blanks, quotes
+// and parentheses in names, texts and comments. A virtual one's index
+// would stay as the earlier version wrote it.
+TEST_F(SqliteStoredAnswers, AGeneratedColumnIsFoundHoweverItsDefinitionIsWritten) {
+  const char *const columns[] = {
+      "up TEXT GENERATED ALWAYS AS(upper(name)) STORED",
+      "up TEXT as\n\t((upper(name) || ')''(')) stored",
+      "\"x as (\" TEXT, [as] TEXT, up TEXT AS (upper(name)) STORED",
+      "up TEXT GENERATED ALWAYS AS/**/(upper(name)) STORED",
+      "up TEXT AS -- Großschrift (\n (upper(name)) STORED",
+      "up TEXT AS ( /* ) */ upper(name)) STORED",
+      "x TEXT, -- it's\n up TEXT AS (upper(name)) STORED, y TEXT DEFAULT 'z'",
+      "x TEXT, /* [ \" */ up TEXT AS (upper(name)) STORED, y TEXT DEFAULT ']\"'",
+      "up TEXT AS /* Großschrift */ (upper(name)), i TEXT, CHECK (i IS NULL)",
+  };
+  for (const char *column : columns) {
+    SCOPED_TRACE(column);
+    QTemporaryDir dir;
+    path_ = dir.filePath(QStringLiteral("earlier.db")).toUtf8();
+    const std::string script = std::string("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, ") + column +
+                               ");CREATE INDEX t_up ON t (up);INSERT INTO t (id, name) VALUES (1, 'Müller');";
+    writeEarlier(script.c_str());
+    SqliteConnection c;
+    open(c);
+    EXPECT_TRUE(c.takeStoredAnswers().done());
+    EXPECT_EQ(raw("select substr(up, 1, 6) from t"), "MüLLER");
+    EXPECT_EQ(integrity(), "ok");
+  }
+}
+
 }  // namespace
