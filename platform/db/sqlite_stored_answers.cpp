@@ -72,7 +72,7 @@ bool storedBy(sqlite3 *db, const Kind &kind) {
   if (sqlite3_prepare_v2(db,
                          "SELECT sql FROM main.sqlite_master WHERE type IN ('table', 'index') AND sql IS NOT NULL",
                          -1, &st, nullptr) == SQLITE_OK)
-    while (!found && sqlite3_step(st) == SQLITE_ROW) found = sqliteColumnText(st, 0).contains(kind.calls);
+    while (!found && sqlite3_step(st) == SQLITE_ROW) found = definitionCalls(sqliteColumnText(st, 0), kind.calls);
   sqlite3_finalize(st);
   return found;
 }

@@ -187,6 +187,10 @@ int reindexOne(sqlite3 *db, const QString &index, SqliteStoredRebuild &rebuilt, 
 
 }  // namespace
 
+bool definitionCalls(const QString &definition, const QRegularExpression &calls) {
+  return withoutComments(definition).contains(calls);
+}
+
 const QRegularExpression &earlierLikeCalls() {
   static const QRegularExpression calls(QStringLiteral("\\blike\\b"), QRegularExpression::CaseInsensitiveOption);
   return calls;
@@ -233,7 +237,7 @@ int rebuildStoredAnswers(sqlite3 *db, const QRegularExpression &calls, SqliteSto
       const Row &o = objects[i];
       if (o[0] != QLatin1String("index")) continue;
       const QString table = o[2].toLower();
-      if (again ? !recomputed.contains(table) : !(o[3].contains(calls) || generatedNames.contains(table))) continue;
+      if (again ? !recomputed.contains(table) : !(definitionCalls(o[3], calls) || generatedNames.contains(table))) continue;
       const int one = reindexOne(db, o[1], rebuilt, message);
       // The engine's own indexes of a table's keys are not the schema's to name.
       if (one == SQLITE_OK && !again && !o[3].isEmpty()) rebuilt.indexes << o[1];

@@ -20,6 +20,11 @@ const QRegularExpression &earlierLikeCalls();
 const QRegularExpression &earlierFunctionCalls();
 const QRegularExpression &earlierCalls();
 
+// Whether calls finds a call in the definition, its comments read as
+// blanks (a comment may stand between a function's name and its
+// parenthesis).
+bool definitionCalls(const QString &definition, const QRegularExpression &calls);
+
 // What rebuildStoredAnswers rebuilt, by name as the schema writes it.
 struct SqliteStoredRebuild {
   QStringList indexes;  // indexes rebuilt

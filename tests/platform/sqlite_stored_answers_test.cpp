@@ -220,6 +220,8 @@ TEST_F(SqliteStoredAnswers, AGeneratedColumnIsFoundHoweverItsDefinitionIsWritten
       "x TEXT, -- it's\n up TEXT AS (upper(name)) STORED, y TEXT DEFAULT 'z'",
       "x TEXT, /* [ \" */ up TEXT AS (upper(name)) STORED, y TEXT DEFAULT ']\"'",
       "up TEXT AS /* Großschrift */ (upper(name)), i TEXT, CHECK (i IS NULL)",
+      "up TEXT AS (upper/* Großschrift */(name)) STORED",
+      "up TEXT AS (upper -- Großschrift\n (name)) STORED",
   };
   for (const char *column : columns) {
     SCOPED_TRACE(column);
