@@ -21,7 +21,6 @@ namespace {
 // version and the 10 of the header's length.
 constexpr qint64 kCountOffset = 30;
 
-
 // A block's count as intToStr10 writes it.
 QByteArray countDigits(int count) { return QByteArray::number(count).rightJustified(10, '0', true); }
 

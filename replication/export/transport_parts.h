@@ -25,10 +25,9 @@
 class TStreamingDeflate;
 class TTxtFile;
 
-// The text that says a transport file was not written whole, with the
-// system's reason (a general input or output error when none is given).
 // The export's texts of a transport file that could not be made, or not
-// written whole (with the system's reason).
+// written whole, with the system's reason (a general input or output
+// error when none is given).
 QString transportFileNotCreated(const QString &file);
 QString transportFileNotWritten(const QString &file, const QString &reason);
 
