@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
 
 #include "data/apply_updates.h"
@@ -25,54 +26,111 @@
 
 namespace {
 // What writers met during an import: the longest a save waited, the longest
-// the write lock was held at one stretch, in the importing program's
-// processor time, and the largest the write-ahead log grew.
+// the importing program held the write lock at one stretch, in its
+// processor time, how often it was seen holding it, and the largest the
+// write-ahead log grew.
 struct Turns {
-  qint64 longestSave = 0, longestHold = 0, largestLog = 0;
+  qint64 longestSave = 0, longestHold = 0, heldLooks = 0, largestLog = 0;
 };
 
-// Watches a database's write lock and log while a program runs: a
-// connection of its own takes the lock, without waiting, every fifth of a
-// millisecond and gives it up at once; the most processor time the program
-// spent between two such takes is the longest hold. Processor time, not
-// the clock: on a busy machine a holder waits for a core between its
-// steps, which the clock counts and no batch or part causes.
+// Whether a process holds a database's write lock: the engine takes it as
+// a lock on byte 120 of the database's shared-memory file, which the
+// kernel lists in /proc/locks with its holder. Read from there, as a file
+// descriptor of this process on that file would drop the locks of the
+// test's own connections once closed.
+class WriteLockHolder {
+ public:
+  explicit WriteLockHolder(const QString &database) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(database + QStringLiteral("-shm")).constData(), &st) != 0) return;
+    file_ = QStringLiteral("%1:%2:%3")
+                .arg(major(st.st_dev), 2, 16, QLatin1Char('0'))
+                .arg(minor(st.st_dev), 2, 16, QLatin1Char('0'))
+                .arg(st.st_ino)
+                .toLatin1();
+  }
+
+  bool heldBy(pid_t process) const {
+    FILE *locks = fopen("/proc/locks", "r");
+    if (!locks) return false;
+    // "1: POSIX  ADVISORY  WRITE 4711 fe:01:123 120 120"; a waiter's line
+    // carries "->" before the kind.
+    char line[256], kind[16], type[16], file[64], start[24];
+    int holder = 0;
+    bool held = false;
+    while (!held && fgets(line, sizeof line, locks))
+      held = sscanf(line, "%*d: %15s %*s %15s %d %63s %23s", kind, type, &holder, file, start) == 5 &&
+             strcmp(kind, "POSIX") == 0 && strcmp(type, "WRITE") == 0 && holder == process && file_ == file &&
+             strcmp(start, "120") == 0;
+    fclose(locks);
+    return held;
+  }
+
+ private:
+  QByteArray file_;  // as /proc/locks names it: device and inode
+};
+
+// Watches a database's write lock and log while a program runs: every
+// millisecond it looks whether the program holds the lock, and whether any
+// connection has committed since it last looked (pragma data_version), as
+// between two parts the lock lies free for microseconds only. The most
+// processor time the program spent between two looks at which it did not
+// hold the lock, or had given it up meanwhile, is the longest hold.
+// Processor time, not the clock: on a busy machine a holder waits for a
+// core between its steps, which the clock counts and no batch or part
+// causes. The program's holds, not whoever holds the lock: a save of the
+// test's own that waits for a core holds it too.
 class LockWatch {
  public:
-  LockWatch(const QString &database, pid_t program) : log_(QFile::encodeName(database) + "-wal") {
+  LockWatch(const QString &database, pid_t program) : holder_(database), log_(QFile::encodeName(database) + "-wal") {
     sqlite3_open(QFile::encodeName(database).constData(), &db_);
+    sqlite3_prepare_v2(db_, "pragma data_version", -1, &version_, nullptr);
     thread_ = std::thread([this, program] {
-      qint64 lastFree = processorMsOf(program);
+      qint64 lastFree = processorMsOf(program), lastVersion = dataVersion();
       while (!stop_) {
-        if (sqlite3_exec(db_, "begin immediate", nullptr, nullptr, nullptr) == SQLITE_OK) {
-          sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
-          // -1 once the program has ended: its last hold was counted.
-          if (const qint64 now = processorMsOf(program); now >= 0) {
-            longestHold_ = std::max(longestHold_.load(), now - lastFree);
-            lastFree = now;
-          }
+        bool free = !holder_.heldBy(program);
+        if (!free) ++heldLooks_;
+        if (const qint64 version = dataVersion(); version != lastVersion) {
+          lastVersion = version;
+          free = true;
+        }
+        // -1 once the program has ended: its last hold was counted.
+        if (const qint64 now = free ? processorMsOf(program) : -1; now >= 0) {
+          longestHold_ = std::max(longestHold_.load(), now - lastFree);
+          lastFree = now;
         }
         struct stat st {};
         if (::stat(log_.constData(), &st) == 0) largestLog_ = std::max<qint64>(largestLog_, st.st_size);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
     });
   }
   ~LockWatch() {
     stop_ = true;
     thread_.join();
+    sqlite3_finalize(version_);
     sqlite3_close(db_);
   }
   void into(Turns &turns) const {
     turns.longestHold = longestHold_;
+    turns.heldLooks = heldLooks_;
     turns.largestLog = largestLog_;
   }
 
  private:
+  // Changes whenever another connection has committed.
+  qint64 dataVersion() {
+    const qint64 version = sqlite3_step(version_) == SQLITE_ROW ? sqlite3_column_int64(version_, 0) : -1;
+    sqlite3_reset(version_);
+    return version;
+  }
+
+  const WriteLockHolder holder_;
   QByteArray log_;
   sqlite3 *db_ = nullptr;
+  sqlite3_stmt *version_ = nullptr;
   std::atomic<bool> stop_{false};
-  std::atomic<qint64> longestHold_{0}, largestLog_{0};
+  std::atomic<qint64> longestHold_{0}, heldLooks_{0}, largestLog_{0};
   std::thread thread_;
 };
 
@@ -284,8 +342,8 @@ INSTANTIATE_TEST_SUITE_P(
 // as at its thousandth row. As one part, 20,000 rows of 27,000 characters
 // held the lock for 1.8 s (of 60,000 characters 4.9 s, which a tool's 5 s
 // barely outlast); a batch of 1,000 rows of 270,000 characters 2.1 s.
-// Measured from a connection that takes the lock whenever it is free, in
-// the program's processor time, which a busy machine does not stretch.
+// Measured in the program's processor time, which a busy machine does not
+// stretch.
 struct LongRows {
   const char *name;
   const char *importMode;
@@ -302,6 +360,7 @@ TEST_P(LongValuedBlock, NoBatchOrPartHoldsTheLockForASecond) {
   longValuesInOneBlock(QLatin1String(r.importMode), r.rows, r.characters);
   Turns turns;
   savesDuringTheClientsImport(QString::number(r.rows), Saver::Tool, &turns);
+  EXPECT_GT(turns.heldLooks, 0) << "the program was never seen holding the lock";
   EXPECT_LT(turns.longestHold, 1000) << "ms of processor time; the longest save waited " << turns.longestSave
                                      << " ms, the log grew to " << turns.largestLog / 1000000 << " MB";
   EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d20 where length(note) = %1 + "
