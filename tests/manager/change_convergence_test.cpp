@@ -8,11 +8,12 @@
 // MERGE is written whole by the next pass.
 #include <QElapsedTimer>
 #include <atomic>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <thread>
+#include <unistd.h>
 
 #include "data/apply_updates.h"
 #include "data/data_request.h"
@@ -33,83 +34,57 @@ struct Turns {
   qint64 longestSave = 0, longestHold = 0, heldLooks = 0, largestLog = 0;
 };
 
-// Whether a process holds a database's write lock: the engine takes it as
-// a lock on byte 120 of the database's shared-memory file, which the
-// kernel lists in /proc/locks with its holder. Read from there, as a file
-// descriptor of this process on that file would drop the locks of the
-// test's own connections once closed.
-class WriteLockHolder {
- public:
-  explicit WriteLockHolder(const QString &database) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(database + QStringLiteral("-shm")).constData(), &st) != 0) return;
-    file_ = QStringLiteral("%1:%2:%3")
-                .arg(major(st.st_dev), 2, 16, QLatin1Char('0'))
-                .arg(minor(st.st_dev), 2, 16, QLatin1Char('0'))
-                .arg(st.st_ino)
-                .toLatin1();
-  }
-
-  bool heldBy(pid_t process) const {
-    FILE *locks = fopen("/proc/locks", "r");
-    if (!locks) return false;
-    // "1: POSIX  ADVISORY  WRITE 4711 fe:01:123 120 120"; a waiter's line
-    // carries "->" before the kind.
-    char line[256], kind[16], type[16], file[64], start[24];
-    int holder = 0;
-    bool held = false;
-    while (!held && fgets(line, sizeof line, locks))
-      held = sscanf(line, "%*d: %15s %*s %15s %d %63s %23s", kind, type, &holder, file, start) == 5 &&
-             strcmp(kind, "POSIX") == 0 && strcmp(type, "WRITE") == 0 && holder == process && file_ == file &&
-             strcmp(start, "120") == 0;
-    fclose(locks);
-    return held;
-  }
-
- private:
-  QByteArray file_;  // as /proc/locks names it: device and inode
-};
-
-// Watches a database's write lock and log while a program runs: every
-// millisecond it looks whether the program holds the lock, and whether any
-// connection has committed since it last looked (pragma data_version), as
-// between two parts the lock lies free for microseconds only. The most
-// processor time the program spent between two looks at which it did not
-// hold the lock, or had given it up meanwhile, is the longest hold.
-// Processor time, not the clock: on a busy machine a holder waits for a
-// core between its steps, which the clock counts and no batch or part
-// causes. The program's holds, not whoever holds the lock: a save of the
-// test's own that waits for a core holds it too.
+// Watches a database's write lock and log while a program runs. The engine
+// keeps both in the database's shared-memory file: the write lock is a lock
+// on its byte 120, which fcntl names with its holder, and the transaction
+// counter of the log's header (at byte 8) moves at each commit. Every
+// millisecond the watch looks at both, taking no lock itself. A hold is the
+// program's processor time over looks that each saw it holding the lock,
+// with no commit between them, as between two parts the lock lies free for
+// microseconds only; the longest such is the longest hold. Processor time,
+// not the clock: on a busy machine a holder waits for a core between its
+// steps, which the clock counts and no batch or part causes. The program's
+// holds only, not a save of the test's own that waits for a core; and only
+// what the looks saw, so a watch that waits for a core adds nothing.
 class LockWatch {
  public:
-  LockWatch(const QString &database, pid_t program) : holder_(database), log_(QFile::encodeName(database) + "-wal") {
-    sqlite3_open(QFile::encodeName(database).constData(), &db_);
-    sqlite3_prepare_v2(db_, "pragma data_version", -1, &version_, nullptr);
+  LockWatch(const QString &database, pid_t program)
+      : shm_(QFile::encodeName(database) + "-shm"), log_(QFile::encodeName(database) + "-wal") {
     thread_ = std::thread([this, program] {
-      qint64 lastFree = processorMsOf(program), lastVersion = dataVersion();
-      while (!stop_) {
-        bool free = !holder_.heldBy(program);
-        if (!free) ++heldLooks_;
-        if (const qint64 version = dataVersion(); version != lastVersion) {
-          lastVersion = version;
-          free = true;
-        }
-        // -1 once the program has ended: its last hold was counted.
-        if (const qint64 now = free ? processorMsOf(program) : -1; now >= 0) {
-          longestHold_ = std::max(longestHold_.load(), now - lastFree);
-          lastFree = now;
-        }
+      // Never closed: closing any descriptor of the file would drop the
+      // locks this process's own connections hold on it.
+      int shm = -1;
+      while (!stop_ && (shm = ::open(shm_.constData(), O_RDONLY | O_CLOEXEC)) < 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      qint64 last = -1, held = 0;
+      quint32 lastCount = 0;
+      bool wasHeld = false;
+      for (; !stop_; std::this_thread::sleep_for(std::chrono::milliseconds(1))) {
         struct stat st {};
         if (::stat(log_.constData(), &st) == 0) largestLog_ = std::max<qint64>(largestLog_, st.st_size);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 120;
+        lock.l_len = 1;
+        quint32 count = 0;
+        const qint64 now = processorMsOf(program);
+        // -1: the program has ended.
+        if (now < 0 || ::fcntl(shm, F_GETLK, &lock) != 0 || ::pread(shm, &count, sizeof count, 8) != sizeof count)
+          continue;
+        const bool holds = lock.l_type == F_WRLCK && lock.l_pid == program;
+        heldLooks_ += holds;
+        held = holds && wasHeld && count == lastCount ? held + now - last : 0;
+        longestHold_ = std::max(longestHold_.load(), held);
+        wasHeld = holds;
+        lastCount = count;
+        last = now;
       }
     });
   }
   ~LockWatch() {
     stop_ = true;
     thread_.join();
-    sqlite3_finalize(version_);
-    sqlite3_close(db_);
   }
   void into(Turns &turns) const {
     turns.longestHold = longestHold_;
@@ -118,17 +93,7 @@ class LockWatch {
   }
 
  private:
-  // Changes whenever another connection has committed.
-  qint64 dataVersion() {
-    const qint64 version = sqlite3_step(version_) == SQLITE_ROW ? sqlite3_column_int64(version_, 0) : -1;
-    sqlite3_reset(version_);
-    return version;
-  }
-
-  const WriteLockHolder holder_;
-  QByteArray log_;
-  sqlite3 *db_ = nullptr;
-  sqlite3_stmt *version_ = nullptr;
+  QByteArray shm_, log_;
   std::atomic<bool> stop_{false};
   std::atomic<qint64> longestHold_{0}, heldLooks_{0}, largestLog_{0};
   std::thread thread_;
