@@ -138,12 +138,13 @@ TEST_F(StoredLikeProgram, AnIndexAnEarlierVersionWroteIsRebuiltOnceAndTakesTheFi
   EXPECT_EQ(rowTexts(QStringLiteral("client"), QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
   EXPECT_EQ(protocol(QStringLiteral("Indizes mit LIKE")),
             QStringList{QStringLiteral("Indizes mit LIKE neu aufgebaut: kvd_d30_lager")});
-  EXPECT_EQ(rowTexts(QStringLiteral("client"), QStringLiteral("select bez from kvd_d1726")),
-            QStringList{QStringLiteral("Indizes mit LIKE neu aufgebaut: kvd_d30_lager")});
+  EXPECT_EQ(rowTexts(QStringLiteral("client"), QStringLiteral("select id || ': ' || bez from kvd_d1726 order by id")),
+            (QStringList{QStringLiteral("GEMELDET LIKE: beim Start gemeldet"),
+                         QStringLiteral("LIKE: Indizes mit LIKE neu aufgebaut: kvd_d30_lager")}));
 
   EXPECT_EQ(runProgram(QStringLiteral("client")), 0) << output.data();
   EXPECT_EQ(protocol(QStringLiteral("Indizes mit LIKE")).size(), 1);
-  EXPECT_EQ(rowTexts(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d1726")), QStringList{"1"});
+  EXPECT_EQ(rowTexts(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d1726")), QStringList{"2"});
 }
 
 // A unique index whose keys the engine's LIKE makes equal: the start names

@@ -217,14 +217,16 @@ const char *const kCustomers =
     "CREATE INDEX kvd_d40_nup ON kvd_d40 (nup);"
     "CREATE INDEX kvd_d40_lager ON kvd_d40 (id) WHERE name LIKE 'Lager%';"
     "INSERT INTO kvd_d40 (id, name, betrag) VALUES (1, 'Müller 1', 1), (2, 'MÜLLER 1', 2), (3, 'müller 3', 3), "
-    "(4, 'Meier 4', 4), (5, 'lager 5', 5);"
+    "(4, 'Meier 4', 4), (5, 'lager 5', 5), (7, 'Straße 7', 7);"
     "CREATE TABLE kvd_d42 (nr INTEGER, name TEXT);"
     "CREATE UNIQUE INDEX kvd_d42_u ON kvd_d42 (nr, name LIKE 'lager%');"
     "INSERT INTO kvd_d42 VALUES (1, 'Lager 1'), (1, 'lager 2');";
 
 // The ids of the rows whose name has Oracle's upper value, as the
 // connection finds them by its statements (through the index on upper
-// where it trusts it), and as the rows hold them.
+// where it trusts it), and as the rows hold them (a call no index
+// serves). The earlier version's upper made 'Straße' 'STRASSE', Oracle's
+// and the engine's keep the ß.
 struct LookUp {
   QString found;
   QString held;
@@ -235,10 +237,9 @@ LookUp lookUp(SqliteConnection &c, const QString &value) {
   auto st = c.prepare(QStringLiteral("select id from kvd_d40 where upper(name) = :v order by id"));
   if (st && st->bindValue(QStringLiteral(":v"), DbValue(value)) && st->execute())
     while (st->next()) out.found += st->value(0).toText() + QLatin1Char(' ');
-  auto all = c.prepare(QStringLiteral("select id, name from kvd_d40 order by id"));
-  if (all && all->execute())
-    while (all->next())
-      if (all->value(1).toText().toUpper() == value) out.held += all->value(0).toText() + QLatin1Char(' ');
+  auto all = c.prepare(QStringLiteral("select id from kvd_d40 where upper(name) || '' = :v order by id"));
+  if (all && all->bindValue(QStringLiteral(":v"), DbValue(value)) && all->execute())
+    while (all->next()) out.held += all->value(0).toText() + QLatin1Char(' ');
   return out;
 }
 
@@ -280,7 +281,7 @@ class StoredAnswersHeldBack : public SqliteStoredAnswers {
       SCOPED_TRACE(write);
       EXPECT_TRUE(c.execute(QString::fromUtf8(write))) << c.lastError().text.toStdString();
       expectIndexesAgree();
-      for (const char *value : {"MÜLLER 1.", "MÜLLER 3.", "LAGER 5."}) {
+      for (const char *value : {"MÜLLER 1.", "MÜLLER 3.", "LAGER 5.", "STRAßE 7."}) {
         const LookUp l = lookUp(c, QString::fromUtf8(value));
         EXPECT_EQ(l.found, l.held) << value;
         EXPECT_FALSE(l.held.isEmpty()) << value;
@@ -355,9 +356,10 @@ TEST_F(StoredAnswersHeldBack, ALockHeldPastTheWaitWritesNothingTheStepHasNotMade
     EXPECT_FALSE(c.execute(QString::fromUtf8(write)));
     EXPECT_NE(c.lastError().text.indexOf(QStringLiteral("wird nicht geschrieben")), -1) << c.lastError().text.toStdString();
   }
-  for (const char *value : {"MÜLLER 1", "MÜLLER 3", "LAGER 5"}) {
+  for (const char *value : {"MÜLLER 1", "MÜLLER 3", "LAGER 5", "STRAßE 7"}) {
     const LookUp l = lookUp(c, QString::fromUtf8(value));
     EXPECT_EQ(l.found, l.held) << value;
+    EXPECT_FALSE(l.held.isEmpty()) << value;
   }
   ASSERT_EQ(sqlite3_exec(tool, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(tool);
