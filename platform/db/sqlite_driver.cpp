@@ -133,7 +133,15 @@ bool SqliteConnection::open(const DbConnectParams &params) {
 
 void SqliteConnection::upgradeStoredAnswers() {
   storedAnswersTaken_ = false;
+  fence_->setAwaitingStep({});  // the step writes them
   storedAnswers_ = upgradeSqliteStoredAnswers(*this);
+  // What the database records as not done is not written, and not read by
+  // the engine's keys, whoever runs the step later.
+  const QSet<QString> awaiting = sqliteTablesAwaitingStep(db_);
+  fence_->setAwaitingStep(awaiting);
+  if (schema_) schema_->setStaleTables(awaiting);
+  rewrites_.clear();  // made by the case indexes known before
+  if (statements_) statements_->forget();
   if (storedAnswers_.done()) return;
   const QString text = QStringLiteral("Die Datenbank %1 ist nicht auf dem Stand des Programms, es fehlen: %2 (%3)")
                            .arg(QString::fromUtf8(sqlite3_db_filename(db_, "main")),
@@ -158,6 +166,9 @@ DbStoredAnswers SqliteConnection::takeStoredAnswers() {
   storedAnswersTaken_ = true;
   DbStoredAnswers taken = storedAnswers_;
   storedAnswers_.rows.clear();
+  // What any program's open did, from the database; where it cannot be
+  // read, this open's own rows, named again by the next start.
+  if (QStringList rows; takeUnreportedStoredAnswers(*this, rows)) taken.rows = rows;
   return taken;
 }
 

@@ -172,17 +172,21 @@ const OracleSchemaRules *SqliteSchemaCache::rules(const QString &table) const {
 bool SqliteSchemaCache::hasCaseIndex(const QString &function, const QString &column) const {
   if (!caseIndexes_) {
     caseIndexes_.emplace();
+    QSet<QString> stale;
     static const QRegularExpression call(QStringLiteral(R"(\b(upper|lower)\s*\(\s*["`\[]?(\w+)["`\]]?\s*\))"),
                                          QRegularExpression::CaseInsensitiveOption);
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(db_,
-                           "SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
-                           "UNION ALL SELECT sql FROM sqlite_temp_master WHERE type = 'index' AND sql IS NOT NULL",
+                           "SELECT tbl_name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
+                           "UNION ALL SELECT tbl_name, sql FROM sqlite_temp_master WHERE type = 'index' AND sql IS NOT NULL",
                            -1, &st, nullptr) == SQLITE_OK)
-      while (sqlite3_step(st) == SQLITE_ROW)
-        for (const auto &m : call.globalMatch(sqliteColumnText(st, 0)))
-          caseIndexes_->insert(m.captured(1).toLower() + QLatin1Char(':') + m.captured(2).toLower());
+      while (sqlite3_step(st) == SQLITE_ROW) {
+        const bool staleTable = staleTables_.contains(sqliteColumnText(st, 0).toLower());
+        for (const auto &m : call.globalMatch(sqliteColumnText(st, 1)))
+          (staleTable ? stale : *caseIndexes_).insert(m.captured(1).toLower() + QLatin1Char(':') + m.captured(2).toLower());
+      }
     sqlite3_finalize(st);
+    caseIndexes_->subtract(stale);
   }
   return caseIndexes_->contains(function + QLatin1Char(':') + column);
 }

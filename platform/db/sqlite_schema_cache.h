@@ -35,6 +35,14 @@ class SqliteSchemaCache : public OracleSchema {
   const std::vector<OracleSchemaColumn> *columns(const QString &table) const override;
   const OracleSchemaRules *rules(const QString &table) const override;
   bool hasCaseIndex(const QString &function, const QString &column) const override;
+  // The tables (lower case) whose indexes may still hold an earlier
+  // version's upper and lower: a column with a case index on one of them
+  // has none to the rewrites, so no look-up reads such an index by the
+  // engine's keys.
+  void setStaleTables(const QSet<QString> &tables) {
+    staleTables_ = tables;
+    caseIndexes_.reset();
+  }
 
  private:
   sqlite3 *db_;
@@ -53,4 +61,5 @@ class SqliteSchemaCache : public OracleSchema {
   // "upper:name" for each index on upper(name) or lower(name), read when
   // first asked for.
   mutable std::optional<QSet<QString>> caseIndexes_;
+  QSet<QString> staleTables_;
 };

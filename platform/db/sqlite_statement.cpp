@@ -1,6 +1,7 @@
 // A statement of the embedded engine. Map of this file: binding, execution
 // and fetching, then the column types that Oracle's declared types give.
 #include "platform/db/sqlite_statement.h"
+#include "platform/db/sqlite_stored_answers.h"
 
 #include "platform/db/oracle_errors.h"
 #include "platform/db/stored_date.h"
@@ -157,6 +158,10 @@ std::unique_ptr<SqliteStatement> SqliteStatement::create(SqliteConnection &conne
     if (byteOffset < 0) return -1;
     return rewritten.originalOffset(int(QString::fromUtf8(utf8.left(byteOffset)).size()));
   };
+  if (rc != SQLITE_OK && !fence.awaitingTable().isEmpty()) {
+    error = sqliteAwaitingStepError(fence.awaitingTable());
+    return nullptr;
+  }
   if (rc != SQLITE_OK && !fence.refusal().isEmpty()) {
     error = oracleError(1031, QStringLiteral("insufficient privileges (%1)").arg(fence.refusal()), -1);
     return nullptr;

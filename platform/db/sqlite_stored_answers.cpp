@@ -3,6 +3,7 @@
 #include "platform/db/sqlite_stored_answers.h"
 
 #include "platform/db/oracle_errors.h"
+#include "platform/db/oracle_rewrite.h"
 #include "platform/db/sqlite_check_rows.h"
 #include "platform/db/sqlite_driver.h"
 #include "platform/db/sqlite_statement.h"
@@ -77,6 +78,22 @@ bool storedBy(sqlite3 *db, const Kind &kind) {
   return found;
 }
 
+// A table's row of kvd_d1726: its part of the kind done while another
+// table's was refused.
+QString tableMark(const Kind &kind, const QString &table) { return kind.id + QLatin1Char(' ') + table.toUpper(); }
+
+// The tables (lower case) whose part of the kind is marked done.
+QSet<QString> tablesMarked(const QSet<QString> &marks, const Kind &kind) {
+  QSet<QString> tables;
+  const QString prefix = kind.id + QLatin1Char(' ');
+  for (const QString &mark : marks)
+    if (mark.startsWith(prefix)) tables.insert(mark.mid(prefix.size()).toLower());
+  return tables;
+}
+
+// The row of kvd_d1726 that says the row of id was named at a start.
+QString reportedMark(const QString &id) { return QStringLiteral("GEMELDET ") + id; }
+
 std::vector<const Kind *> pending(sqlite3 *db) {
   const QSet<QString> done = marked(db);
   std::vector<const Kind *> left;
@@ -85,14 +102,33 @@ std::vector<const Kind *> pending(sqlite3 *db) {
   return left;
 }
 
+// The expression with the shadowed functions' calls made Oracle's
+// ("upper(" to "nmq_upper("): what the earlier version answered by them.
+QString withOracleFunctions(const QString &expression) {
+  const QString mask = maskOracleStatement(expression);
+  QString text = expression;
+  QList<qsizetype> starts;
+  for (const auto &m : earlierFunctionCalls().globalMatch(mask)) starts << m.capturedStart();
+  for (qsizetype i = starts.size() - 1; i >= 0; --i) text.insert(starts[i], QStringLiteral("nmq_"));
+  return text;
+}
+
 // The rows the kind's CHECK constraints refuse now, each as "table key
-// (constraint)".
+// (constraint)". A CHECK that calls LIKE and the functions names a row
+// under the functions where their earlier answers let it pass, else under
+// LIKE: each row once, under the function that makes it fail.
 QStringList failingRows(sqlite3 *db, const Kind &kind) {
   QStringList rows;
   const auto deadline = std::chrono::steady_clock::now() + kRowsSearch;
+  const bool functions = kind.id == kinds().back().id;
+  const QRegularExpression &other = functions ? earlierLikeCalls() : earlierFunctionCalls();
   for (const SqliteCheck &check : sqliteChecksCalling(db, kind.calls)) {
+    QString among;
+    if (maskOracleStatement(check.expression).contains(other))
+      among = QStringLiteral("(%1) IS %2 FALSE")
+                  .arg(withOracleFunctions(check.expression), functions ? QStringLiteral("NOT") : QString());
     std::vector<SqliteFailingRow> failing;
-    sqliteFailingRows(db, check, kRowsNamed + 1, deadline, failing);
+    sqliteFailingRows(db, check, kRowsNamed + 1, deadline, failing, among);
     for (size_t i = 0; i < failing.size() && i < size_t(kRowsNamed); ++i)
       rows << QStringLiteral("%1 %2 (%3)").arg(check.table, failing[i].key, check.shown());
     if (failing.size() > size_t(kRowsNamed))
@@ -103,7 +139,7 @@ QStringList failingRows(sqlite3 *db, const Kind &kind) {
 
 class StoredAnswersStep {
  public:
-  // How a kind ended: a refusal lets the next kinds name theirs.
+  // How a kind ended: a refusal lets the next kinds do theirs.
   enum class Outcome { Done, Refused, Failed };
 
   explicit StoredAnswersStep(SqliteConnection &connection) : c_(connection), db_(connection.handle()) {}
@@ -118,11 +154,12 @@ class StoredAnswersStep {
       failed(*left.front(), c_.lastError().text);
       outcome = Outcome::Failed;
     }
+    const QSet<QString> marks = marked(db_);
     for (size_t i = 0; i < left.size() && outcome != Outcome::Failed; ++i)
-      outcome = std::max(outcome, doKind(*left[i]));
+      outcome = std::max(outcome, doKind(*left[i], tablesMarked(marks, *left[i])));
     faultPoint("stored_answers");
-    if (outcome == Outcome::Done && c_.commit()) return out_;
-    if (outcome == Outcome::Done) failed(*left.front(), c_.lastError().text);
+    if (outcome != Outcome::Failed && c_.commit()) return out_;
+    if (outcome != Outcome::Failed) failed(*left.front(), c_.lastError().text);
     c_.rollback();
     out_.rows.clear();
     return out_;
@@ -135,12 +172,24 @@ class StoredAnswersStep {
     return out_;
   }
 
-  // The kind's rebuild, the rows its CHECKs refuse and its row.
-  Outcome doKind(const Kind &kind) {
+  static QString rebuiltText(const Kind &kind, const QStringList &indexes, const QStringList &tables) {
+    QString text = QStringLiteral("Indizes mit %1 neu aufgebaut: ").arg(kind.label) +
+                   (indexes.isEmpty() ? QStringLiteral("keine") : indexes.join(QStringLiteral(", ")));
+    if (!tables.isEmpty())
+      text += QStringLiteral("; berechnete Spalten mit %1 neu berechnet: %2").arg(kind.label, tables.join(QStringLiteral(", ")));
+    return text;
+  }
+
+  // The kind's rebuild of the tables not yet done, and its row; where a
+  // table's unique index refused, a row for each table done instead, and
+  // the kind stays open for the refused ones.
+  Outcome doKind(const Kind &kind, const QSet<QString> &doneBefore) {
     SqliteStoredRebuild rebuilt;
     QString message;
-    if (rebuildStoredAnswers(db_, kind.calls, rebuilt, &message) != SQLITE_OK) {
-      if (rebuilt.refused.isEmpty()) return failed(kind, oracleError(message, QString(), -1).text), Outcome::Failed;
+    if (rebuildStoredAnswers(db_, kind.calls, rebuilt, &message, doneBefore) != SQLITE_OK)
+      return failed(kind, oracleError(message, QString(), -1).text), Outcome::Failed;
+    c_.noteWrite();  // triggers were made again
+    if (!rebuilt.refusedTables.isEmpty()) {
       QStringList reasons;
       if (!out_.reason.isEmpty()) reasons << out_.reason;
       for (const QString &index : rebuilt.refused)
@@ -148,27 +197,32 @@ class StoredAnswersStep {
                             .arg(index, kind.label);
       for (const QString &refusal : rebuilt.refusals) reasons << oracleError(refusal, QString(), -1).text;
       out_.reason = reasons.join(QStringLiteral("; "));
+      for (const SqliteStoredRebuild::Table &table : rebuilt.done) {
+        const QString text =
+            rebuiltText(kind, table.indexes, table.recomputed ? QStringList{table.name} : QStringList());
+        out_.rows << text;
+        if (!mark(tableMark(kind, table.name), kind, text)) return Outcome::Failed;
+      }
       return Outcome::Refused;
     }
-    c_.noteWrite();  // triggers were made again
-    QString text = QStringLiteral("Indizes mit %1 neu aufgebaut: ").arg(kind.label) +
-                   (rebuilt.indexes.isEmpty() ? QStringLiteral("keine") : rebuilt.indexes.join(QStringLiteral(", ")));
-    if (!rebuilt.tables.isEmpty())
-      text += QStringLiteral("; berechnete Spalten mit %1 neu berechnet: %2")
-                  .arg(kind.label, rebuilt.tables.join(QStringLiteral(", ")));
+    const QString text = rebuiltText(kind, rebuilt.indexes, rebuilt.tables);
     const QStringList failing = failingRows(db_, kind);
     const QString failingText = QStringLiteral("Zeilen, die eine Prüfung mit %1 nicht mehr bestehen: %2")
                                     .arg(kind.label, failing.join(QStringLiteral(", ")));
-    if (!rebuilt.indexes.isEmpty() || !rebuilt.tables.isEmpty()) out_.rows << text;
-    if (!failing.isEmpty()) out_.rows << failingText;
-    return mark(kind, failing.isEmpty() ? text : text + QStringLiteral("; ") + failingText) ? Outcome::Done
-                                                                                           : Outcome::Failed;
+    QStringList named;
+    if (!rebuilt.indexes.isEmpty() || !rebuilt.tables.isEmpty()) named << text;
+    if (!failing.isEmpty()) named << failingText;
+    out_.rows << named;
+    // One text a line, as a start names them; a row with nothing to name
+    // is named already.
+    if (!mark(kind.id, kind, named.isEmpty() ? text : named.join(QLatin1Char('\n')))) return Outcome::Failed;
+    return named.isEmpty() && !mark(reportedMark(kind.id), kind, text) ? Outcome::Failed : Outcome::Done;
   }
 
-  bool mark(const Kind &kind, const QString &text) {
+  bool mark(const QString &id, const Kind &kind, const QString &text) {
     std::unique_ptr<DbStatement> st =
         c_.prepare(QStringLiteral("insert into kvd_d1726 (id, bez, ins_date) values (:id, :bez, sysdate)"));
-    if (st && st->bindValue(QStringLiteral(":id"), DbValue(kind.id)) &&
+    if (st && st->bindValue(QStringLiteral(":id"), DbValue(id)) &&
         st->bindValue(QStringLiteral(":bez"), DbValue(text.left(kMarkTextLength))) && st->execute())
       return true;
     failed(kind, st ? st->lastError().text : c_.lastError().text);
@@ -184,4 +238,61 @@ class StoredAnswersStep {
 
 DbStoredAnswers upgradeSqliteStoredAnswers(SqliteConnection &connection) {
   return StoredAnswersStep(connection).run();
+}
+
+DbError sqliteAwaitingStepError(const QString &table) {
+  return oracleError(1031, QStringLiteral("Die Tabelle %1 wird nicht geschrieben, bis ihre Indizes neu aufgebaut sind, "
+                                          "die eine frühere Version schrieb (siehe docs/installation-over-the-years.md, "
+                                          "\"A table whose rebuild waits\")")
+                               .arg(table));
+}
+
+QSet<QString> sqliteTablesAwaitingStep(sqlite3 *db) {
+  QSet<QString> awaiting;
+  const QSet<QString> marks = marked(db);
+  for (const Kind &kind : kinds()) {
+    if (marks.contains(kind.id) || !storedBy(db, kind)) continue;
+    const QSet<QString> done = tablesMarked(marks, kind);
+    std::vector<StoredTable> tables;
+    storedAnswerTables(db, kind.calls, tables);
+    for (const StoredTable &table : tables)
+      if (!done.contains(table.name.toLower())) awaiting.insert(table.name.toLower());
+  }
+  return awaiting;
+}
+
+bool takeUnreportedStoredAnswers(SqliteConnection &connection, QStringList &texts) {
+  sqlite3 *db = connection.handle();
+  if (!hasMarkTable(db)) return true;
+  const bool own = !connection.inTransaction();
+  if (own && !connection.beginTransaction()) return false;
+  std::vector<std::pair<QString, QString>> rows;  // id, bez
+  sqlite3_stmt *st = nullptr;
+  int rc = sqlite3_prepare_v2(db,
+                              "SELECT id, bez FROM main.kvd_d1726 m WHERE upper(id) NOT LIKE 'GEMELDET %' "
+                              "AND NOT EXISTS (SELECT 1 FROM main.kvd_d1726 r WHERE upper(r.id) = 'GEMELDET ' || upper(m.id)) "
+                              "ORDER BY ins_date, rowid",
+                              -1, &st, nullptr);
+  while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+    rows.emplace_back(sqliteColumnText(st, 0), sqliteColumnText(st, 1));
+    rc = SQLITE_OK;
+  }
+  sqlite3_finalize(st);
+  bool ok = rc == SQLITE_DONE;
+  for (size_t i = 0; ok && i < rows.size(); ++i) {
+    std::unique_ptr<DbStatement> insert =
+        connection.prepare(QStringLiteral("insert into kvd_d1726 (id, bez, ins_date) values (:id, :bez, sysdate)"));
+    ok = insert && insert->bindValue(QStringLiteral(":id"), DbValue(reportedMark(rows[i].first))) &&
+         insert->bindValue(QStringLiteral(":bez"), DbValue(QStringLiteral("beim Start gemeldet"))) && insert->execute();
+  }
+  if (own && ok) ok = connection.commit();
+  if (own && !ok) connection.rollback();
+  if (!ok) return false;
+  // A row of an earlier version says "keine" where it rebuilt nothing.
+  QStringList nothing;
+  for (const Kind &kind : kinds()) nothing << QStringLiteral("Indizes mit %1 neu aufgebaut: keine").arg(kind.label);
+  for (const auto &row : rows)
+    for (const QString &line : row.second.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+      if (!nothing.contains(line)) texts << line;
+  return true;
 }

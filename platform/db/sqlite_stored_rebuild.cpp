@@ -2,6 +2,7 @@
 // was written.
 #include "platform/db/sqlite_stored_rebuild.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <sqlite3.h>
@@ -185,6 +186,39 @@ int reindexOne(sqlite3 *db, const QString &index, SqliteStoredRebuild &rebuilt, 
   return rc == SQLITE_OK ? released : rc;
 }
 
+// The table's indexes rebuilt, its stored generated columns computed again
+// and its indexes rebuilt once more after that (the rewrite keeps up only
+// the indexes of the column it sets), all under a savepoint: a unique
+// index that refuses undoes the table's rebuild alone, and the table is
+// named in refusedTables. Any other failure is the caller's.
+int rebuildTable(sqlite3 *db, const StoredTable &table, SqliteStoredRebuild &rebuilt, QString &message) {
+  int rc = run(db, QStringLiteral("SAVEPOINT stored_table"));
+  if (rc != SQLITE_OK) return rc;
+  // Every unique index that refuses is named, the others tried all the same.
+  const auto reindexAll = [&] {
+    for (qsizetype i = 0; (rc == SQLITE_OK || rc == SQLITE_CONSTRAINT) && i < table.indexes.size(); ++i) {
+      const int one = reindexOne(db, table.indexes[i], rebuilt, message);
+      if (one != SQLITE_OK && (rc == SQLITE_OK || one != SQLITE_CONSTRAINT)) rc = one;
+    }
+  };
+  reindexAll();
+  if (rc == SQLITE_OK && table.stored) {
+    rc = recompute(db, GeneratedTable{table.name, table.column, true}, message);
+    if (rc == SQLITE_OK) reindexAll();
+  }
+  if (rc == SQLITE_CONSTRAINT) {
+    rebuilt.refusedTables << table.name;
+    rc = run(db, QStringLiteral("ROLLBACK TO stored_table"));
+  } else if (rc == SQLITE_OK) {
+    rebuilt.indexes << table.named;
+    if (table.stored) rebuilt.tables << table.name;
+    rebuilt.done.push_back({table.name, table.named, table.stored});
+  }
+  const int released = run(db, QStringLiteral("RELEASE stored_table"));
+  if (rc == SQLITE_OK && released != SQLITE_OK && message.isEmpty()) message = QString::fromUtf8(sqlite3_errmsg(db));
+  return rc == SQLITE_OK ? released : rc;
+}
+
 }  // namespace
 
 bool definitionCalls(const QString &definition, const QRegularExpression &calls) {
@@ -209,53 +243,53 @@ const QRegularExpression &earlierCalls() {
   return calls;
 }
 
-int rebuildStoredAnswers(sqlite3 *db, const QRegularExpression &calls, SqliteStoredRebuild &rebuilt, QString *error) {
+int rebuildStoredAnswers(sqlite3 *db, const QRegularExpression &calls, SqliteStoredRebuild &rebuilt, QString *error,
+                         const QSet<QString> &skipped) {
+  std::vector<StoredTable> tables;
+  int rc = storedAnswerTables(db, calls, tables);
+  QString message;  // the first failure's, as the engine gave it
+  for (size_t i = 0; rc == SQLITE_OK && i < tables.size(); ++i)
+    if (!skipped.contains(tables[i].name.toLower())) rc = rebuildTable(db, tables[i], rebuilt, message);
+  if (rc == SQLITE_OK || !error) return rc;
+  *error = message.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(db)) : message;
+  return rc;
+}
+
+int storedAnswerTables(sqlite3 *db, const QRegularExpression &calls, std::vector<StoredTable> &tables) {
   std::vector<Row> objects;
   int rc = query(db,
                  "SELECT type, name, tbl_name, sql FROM main.sqlite_master WHERE type IN ('table', 'index') "
                  "ORDER BY rowid",
                  {}, objects);
-  std::vector<GeneratedTable> generated;
-  QSet<QString> generatedNames;
+  QHash<QString, size_t> at;  // lower-case name to its place in tables
+  const auto tableOf = [&](const QString &name) -> StoredTable & {
+    const QString key = name.toLower();
+    if (!at.contains(key)) {
+      at.insert(key, tables.size());
+      tables.push_back(StoredTable{name, {}, {}, {}, false, false});
+    }
+    return tables[at.value(key)];
+  };
+  // A table's definition stands before its indexes.
   for (size_t i = 0; rc == SQLITE_OK && i < objects.size(); ++i) {
     const Row &o = objects[i];
-    if (o[0] != QLatin1String("table") || !generatedCalls(o[3], calls)) continue;
-    GeneratedTable table;
-    rc = readGenerated(db, o[1], table);
-    if (table.name.isEmpty()) continue;
-    generated.push_back(table);
-    generatedNames.insert(table.name.toLower());
-  }
-  // The indexes first, so the rewrite of the rows finds each row's entries
-  // where the engine's LIKE looks for them. The rewrite keeps up only the
-  // indexes of the column it sets, so those of a table whose stored
-  // columns it computed again are rebuilt once more after it.
-  QSet<QString> recomputed;
-  QString message;  // the first failure's, as the engine gave it
-  const auto reindex = [&](bool again) {
-    for (size_t i = 0; (rc == SQLITE_OK || rc == SQLITE_CONSTRAINT) && i < objects.size(); ++i) {
-      const Row &o = objects[i];
-      if (o[0] != QLatin1String("index")) continue;
-      const QString table = o[2].toLower();
-      if (again ? !recomputed.contains(table) : !(definitionCalls(o[3], calls) || generatedNames.contains(table))) continue;
-      const int one = reindexOne(db, o[1], rebuilt, message);
-      // The engine's own indexes of a table's keys are not the schema's to name.
-      if (one == SQLITE_OK && !again && !o[3].isEmpty()) rebuilt.indexes << o[1];
-      if (one != SQLITE_OK && (rc == SQLITE_OK || one != SQLITE_CONSTRAINT)) rc = one;
+    if (o[0] == QLatin1String("table")) {
+      if (!generatedCalls(o[3], calls)) continue;
+      GeneratedTable generated;
+      rc = readGenerated(db, o[1], generated);
+      if (generated.name.isEmpty()) continue;
+      StoredTable &table = tableOf(o[1]);
+      table.generated = true;
+      table.stored = generated.stored;
+      table.column = generated.column;
+      continue;
     }
-  };
-  reindex(false);
-  for (size_t i = 0; rc == SQLITE_OK && i < generated.size(); ++i) {
-    if (!generated[i].stored) continue;
-    rc = recompute(db, generated[i], message);
-    if (rc == SQLITE_OK) rebuilt.tables << generated[i].name;
-    recomputed.insert(generated[i].name.toLower());
+    const bool generated = at.contains(o[2].toLower()) && tables[at.value(o[2].toLower())].generated;
+    if (!generated && !definitionCalls(o[3], calls)) continue;
+    StoredTable &table = tableOf(o[2]);
+    table.indexes << o[1];
+    // The engine's own indexes of a table's keys are not the schema's to name.
+    if (!o[3].isEmpty()) table.named << o[1];
   }
-  if (rc == SQLITE_OK) reindex(true);
-  if (rc == SQLITE_OK || !error) return rc;
-  if (!rebuilt.refusals.isEmpty())
-    *error = rebuilt.refusals.first();
-  else
-    *error = message.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(db)) : message;
   return rc;
 }

@@ -8,6 +8,7 @@
 #include "platform/db/sqlite_callback_guard.h"
 
 #include <algorithm>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace {
@@ -128,17 +129,31 @@ void SqliteUntrustedFence::set(const DbUntrustedLimits *limits) {
 
 int SqliteUntrustedFence::prepare(sqlite3 *db, const QByteArray &sql, sqlite3_stmt **stmt, const char **tail) {
   refusal_.clear();
+  awaitingTable_.clear();
   armed_ = limits_ != nullptr;
   const int rc = sqlite3_prepare_v3(db, sql.constData(), int(sql.size()), 0, stmt, tail);
   armed_ = false;
   return rc;
 }
 
-int SqliteUntrustedFence::authorize(void *fence, int action, const char *a, const char *b, const char *,
+int SqliteUntrustedFence::authorize(void *fence, int action, const char *a, const char *b, const char *db,
                                     const char *) noexcept {
   auto *self = static_cast<SqliteUntrustedFence *>(fence);
-  if (!self->armed_) return SQLITE_OK;
-  return sqliteGuardedCode(SQLITE_DENY, SQLITE_DENY, [&] { return self->judge(action, a, b); });
+  if (!self->armed_ && self->awaiting_.isEmpty()) return SQLITE_OK;
+  return sqliteGuardedCode(SQLITE_DENY, SQLITE_DENY, [&] {
+    if (self->awaitsStep(action, a, db)) return SQLITE_DENY;
+    return self->armed_ ? self->judge(action, a, b) : SQLITE_OK;
+  });
+}
+
+// A write of rows (a trigger's too) to a table whose indexes may still hold
+// an earlier version's answers: the engine's answers would not find them.
+bool SqliteUntrustedFence::awaitsStep(int action, const char *table, const char *db) {
+  if (action != SQLITE_INSERT && action != SQLITE_UPDATE && action != SQLITE_DELETE) return false;
+  if (db && std::strcmp(db, "main") != 0) return false;
+  if (!awaiting_.contains(lowerName(table))) return false;
+  if (awaitingTable_.isEmpty()) awaitingTable_ = QString::fromUtf8(table);
+  return true;
 }
 
 // a and b as SQLite gives them: the table and column of a READ or UPDATE,

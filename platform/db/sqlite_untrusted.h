@@ -102,10 +102,18 @@ class SqliteUntrustedFence {
   int prepare(sqlite3 *db, const QByteArray &sql, sqlite3_stmt **stmt, const char **tail);
   const QString &refusal() const { return refusal_; }
 
+  // The tables (lower case) no statement may write, limits or none, while
+  // the one-time step has not rebuilt what an earlier version stored in
+  // them (sqlite_stored_answers.h); awaitingTable() names the one a
+  // statement prepared since was refused for, empty for none.
+  void setAwaitingStep(const QSet<QString> &tables) { awaiting_ = tables; }
+  const QString &awaitingTable() const { return awaitingTable_; }
+
  private:
   static int authorize(void *fence, int action, const char *a, const char *b, const char *db,
                        const char *context) noexcept;
   int judge(int action, const char *a, const char *b);
+  bool awaitsStep(int action, const char *table, const char *db);
   bool writable(DbUntrustedLimits::Write kind, const char *table) const;
   int admit(bool ok, const char *what, const char *name);
   void applyTextLimit();
@@ -122,6 +130,8 @@ class SqliteUntrustedFence {
   QString writeTable_;
   bool armed_ = false;
   QString refusal_;
+  QSet<QString> awaiting_;
+  QString awaitingTable_;
 };
 
 // The time budget of one execution: the time spent inside the engine from

@@ -138,12 +138,13 @@ TEST_F(StoredLikeProgram, AnIndexAnEarlierVersionWroteIsRebuiltOnceAndTakesTheFi
   EXPECT_EQ(rowTexts(QStringLiteral("client"), QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
   EXPECT_EQ(protocol(QStringLiteral("Indizes mit LIKE")),
             QStringList{QStringLiteral("Indizes mit LIKE neu aufgebaut: kvd_d30_lager")});
-  EXPECT_EQ(rowTexts(QStringLiteral("client"), QStringLiteral("select bez from kvd_d1726")),
-            QStringList{QStringLiteral("Indizes mit LIKE neu aufgebaut: kvd_d30_lager")});
+  EXPECT_EQ(rowTexts(QStringLiteral("client"), QStringLiteral("select id || ': ' || bez from kvd_d1726 order by id")),
+            (QStringList{QStringLiteral("GEMELDET LIKE: beim Start gemeldet"),
+                         QStringLiteral("LIKE: Indizes mit LIKE neu aufgebaut: kvd_d30_lager")}));
 
   EXPECT_EQ(runProgram(QStringLiteral("client")), 0) << output.data();
   EXPECT_EQ(protocol(QStringLiteral("Indizes mit LIKE")).size(), 1);
-  EXPECT_EQ(rowTexts(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d1726")), QStringList{"1"});
+  EXPECT_EQ(rowTexts(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d1726")), QStringList{"2"});
 }
 
 // A unique index whose keys the engine's LIKE makes equal: the start names
@@ -158,7 +159,7 @@ TEST_F(StoredLikeProgram, AUniqueIndexWithKeysNowEqualIsNamedAndNothingIsReplica
 
   runProgram(QStringLiteral("client"));
   const QString fault = QStringLiteral(
-      "Die Datenbank ist nicht auf dem Stand des Programms, es fehlen: Tabelle kvd_d1726, der Neuaufbau des eindeutigen Index kvd_d30_u "
+      "Die Datenbank ist nicht auf dem Stand des Programms, es fehlen: der Neuaufbau des eindeutigen Index kvd_d30_u "
       "mit LIKE (Zeilen mit gleichem Schlüssel).");
   EXPECT_EQ(errorRows(QStringLiteral("client")).value(0).toStdString(), fault.toStdString()) << output.data();
   EXPECT_EQ(rowTexts(QStringLiteral("client"),
@@ -180,6 +181,78 @@ TEST_F(StoredLikeProgram, AUniqueIndexWithKeysNowEqualIsNamedAndNothingIsReplica
   EXPECT_EQ(protocol(QStringLiteral("Indizes mit LIKE neu")),
             QStringList{QStringLiteral("Indizes mit LIKE neu aufgebaut: kvd_d30_u")});
   EXPECT_EQ(rowTexts(QStringLiteral("client"), QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+}
+
+// Beside a customer table with indexes on upper(name) and lower(name) and
+// a stored upper column, another table's unique index by LIKE now finds
+// equal keys. The start rebuilds the customer table, names both, and
+// replicates nothing until the rows are mended; then the file goes in,
+// the indexes whole and the look-ups right.
+TEST_F(StoredLikeProgram, AUniqueIndexOfAnotherTableHoldsOnlyItBackAndTheCustomersAreWrittenWhole) {
+  writeAsEarlierVersion(
+      "drop table kvd_d1726; "
+      "create table kvd_d40 (id varchar2(32) primary key, name varchar2(80), deleted number(3) default 0, "
+      "del_date date, del_user number(10), upd_date date, nup varchar2(80) generated always as (upper(name)) stored); "
+      "create index kvd_d40_up on kvd_d40 (upper(name)); create index kvd_d40_low on kvd_d40 (lower(name)); "
+      "create index kvd_d40_nup on kvd_d40 (nup); "
+      "insert into kvd_d40 (id, name, upd_date) values ('M1', 'Müller 1', '2024-03-01 10:00:00'), "
+      "('M2', 'MÜLLER 1', '2024-03-01 10:00:00'), ('M3', 'müller 3', '2024-03-01 10:00:00'); "
+      "create table kvd_d42 (nr integer, name varchar2(80)); "
+      "create unique index kvd_d42_u on kvd_d42 (nr, name like 'lager%'); "
+      "insert into kvd_d42 values (1, 'Lager 1'), (1, 'lager 2')");
+  const QString file = QStringLiteral("REPLI_240307_140000_S_001_001.trp");
+  dropFile(file, {{QStringLiteral("select * from kvd_d40"),
+                   {"ID", "NAME", "UPD_DATE"},
+                   8,
+                   {{"M1", "Müller 1.", "07.03.2024 14:00:00"}, {"M4", "MÜLLER 1.", "07.03.2024 14:00:00"}}}});
+  const QString rebuilt = QStringLiteral(
+      "Indizes mit upper, lower, substr, instr, replace, trim, ltrim, rtrim, round oder trunc neu aufgebaut: kvd_d40_up, "
+      "kvd_d40_low, kvd_d40_nup; berechnete Spalten mit upper, lower, substr, instr, replace, trim, ltrim, rtrim, round "
+      "oder trunc neu berechnet: kvd_d40");
+
+  EXPECT_EQ(runProgram(QStringLiteral("client")), 1) << output.data();
+  EXPECT_EQ(errorRows(QStringLiteral("client")).value(0).toStdString(),
+            "Die Datenbank ist nicht auf dem Stand des Programms, es fehlen: der Neuaufbau des eindeutigen Index "
+            "kvd_d42_u mit LIKE (Zeilen mit gleichem Schlüssel).");
+  EXPECT_EQ(protocol(QStringLiteral("Indizes mit")), QStringList{rebuilt});
+  EXPECT_EQ(rowTexts(QStringLiteral("client"), QStringLiteral("PRAGMA integrity_check(kvd_d40)")), QStringList{"ok"});
+  EXPECT_EQ(waiting(), QStringList{file});
+
+  const auto [code, said] = shell("drop index kvd_d42_u; update kvd_d42 set nr = 2 where name = 'lager 2'; "
+                                  "create unique index kvd_d42_u on kvd_d42 (nr, name like 'lager%')");
+  ASSERT_EQ(code, 0) << said.data();
+  EXPECT_EQ(runProgram(QStringLiteral("client")), 0) << output.data();
+  EXPECT_EQ(waiting(), QStringList());
+  EXPECT_EQ(protocol(QStringLiteral("Indizes mit")),
+            (QStringList{rebuilt, QStringLiteral("Indizes mit LIKE neu aufgebaut: kvd_d42_u")}));
+  EXPECT_EQ(rowTexts(QStringLiteral("client"), QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+  const std::pair<const char *, const char *> lookUps[] = {
+      {"select id from kvd_d40 where upper(name) = 'MÜLLER 1.' order by id", "M1,M4"},
+      {"select id from kvd_d40 where upper(name) = 'MÜLLER 1' order by id", "M2"},
+      {"select id from kvd_d40 where lower(name) = 'müller 3' order by id", "M3"},
+      {"select id from kvd_d40 where nup = 'MüLLER 1.' order by id", "M1"},
+  };
+  for (const auto &[sql, ids] : lookUps)
+    EXPECT_EQ(query(QStringLiteral("client"), QString::fromUtf8(sql)), QString::fromUtf8(ids)) << sql;
+}
+
+// Another program of the framework opens the database first: its open does
+// the step and names the row the earlier CHECK let in only on its own
+// channel. The next start of the program names it, once.
+TEST_F(StoredLikeProgram, WhatAnotherProgramsOpenFoundIsNamedOnceAtTheNextStart) {
+  execute(QStringLiteral("client"),
+          QStringLiteral("create table kvd_d34 (id varchar2(32) primary key, name varchar2(80) check (name not like "
+                         "'verboten%'))"));
+  writeAsEarlierVersion("drop table kvd_d1726; insert into kvd_d34 (id, name) values ('A4', 'Verboten 4')");
+  EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d34")), QStringLiteral("1"));
+  EXPECT_EQ(rowTexts(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d1726")), QStringList{"1"});
+  const QStringList named{QStringLiteral(
+      "Zeilen, die eine Prüfung mit LIKE nicht mehr bestehen: kvd_d34 id = 'A4' (name not like 'verboten%')")};
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    EXPECT_EQ(runProgram(QStringLiteral("client")), 0) << output.data();
+    EXPECT_EQ(protocol(QStringLiteral("Zeilen, die")), named);
+  }
 }
 
 // A derived column and a locked row, each a trigger that calls LIKE: a

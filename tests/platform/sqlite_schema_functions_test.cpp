@@ -297,8 +297,8 @@ TEST_F(SqliteSchemaFunctions, WhatACaseCountingLikeStoredIsRebuilt) {
 
 // A unique index whose keys the engine's LIKE makes equal cannot be
 // rebuilt without changing rows: it is named, with the engine's reason,
-// and every other index is rebuilt all the same; the caller's rollback
-// keeps the rows.
+// its table is held back whole, and every other table is rebuilt all the
+// same; the caller's rollback keeps the rows.
 TEST_F(SqliteSchemaFunctions, AUniqueIndexWithKeysNowEqualIsNamed) {
   writeWithCaseCountingLike(openRaw(),
                             "CREATE TABLE t (name TEXT, grp INTEGER);"
@@ -309,9 +309,9 @@ TEST_F(SqliteSchemaFunctions, AUniqueIndexWithKeysNowEqualIsNamed) {
 
   ASSERT_TRUE(db_.beginTransaction()) << error();
   QStringList indexes, tables, refused, refusals;
-  EXPECT_EQ(rebuildLike(db_, indexes, tables, refused, refusals), SQLITE_CONSTRAINT);
+  EXPECT_EQ(rebuildLike(db_, indexes, tables, refused, refusals), SQLITE_OK);
   EXPECT_EQ(refused, (QStringList{QStringLiteral("t_u"), QStringLiteral("t_v")}));
-  EXPECT_EQ(indexes.join(QLatin1Char(',')), QStringLiteral("kvd_s01_lager,kvd_s01_l,t_l"));
+  EXPECT_EQ(indexes.join(QLatin1Char(',')), QStringLiteral("kvd_s01_lager,kvd_s01_l"));
   EXPECT_EQ(refusals.join(QLatin1Char(';')).toStdString(),
             "UNIQUE constraint failed: index 't_u';UNIQUE constraint failed: index 't_v'");
   ASSERT_TRUE(db_.rollback()) << error();
