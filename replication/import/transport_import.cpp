@@ -641,7 +641,10 @@ bool TTransportImporter::nextBlock(bool &more) {
     }
   }
   block.keepExisting = block.tree && !block.linkField.isEmpty() && !changedBefore_;
-  if (block.mode != -1 && budget_.spent()) {
+  // A block an earlier import of the file wrote whole is read past, which
+  // costs the file's budget nothing: the budget is for what is new.
+  const bool readPast = blockNumber_ < resume_.first;
+  if (block.mode != -1 && !readPast && budget_.spent()) {
     fail(budget_.spentText() + crlf + blockLine());
     return false;
   }
@@ -655,7 +658,10 @@ bool TTransportImporter::nextBlock(bool &more) {
   lastMode_ = block.mode;
   // A tree's rows count from its root (see reached_).
   if (!block.detail()) advance(blockNumber_, 0);
+  std::optional<TImportFileBudget::Paused> pastRows;
+  if (readPast) pastRows.emplace(budget_);
   bool ok = importBlock(block);
+  pastRows.reset();
   // The block's rows are committed at its end, and before a failure is
   // told; a block that replaces rows (mode 2, a tree's root) is undone
   // instead, so its table stays as it was. The last block's rows commit

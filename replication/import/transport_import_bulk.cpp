@@ -1082,7 +1082,10 @@ int TnmqTransportImport::Execute() {
   }
   // A file its budget stopped: whether the next import goes on after what
   // this one kept.
-  if (d.budget) d.lastError = d.budget->outlookAdded(d.lastError);
+  if (const QString told = d.budget ? d.budget->outlookAdded(d.lastError) : d.lastError; told != d.lastError) {
+    d.Log(told);
+    d.lastError = told;
+  }
   return result;
 }
 

@@ -211,8 +211,10 @@ QList<BlockSpec> treeBlocks() {
   QList<BlockSpec> blocks;
   for (int root = 1; root <= kSlowRows / 2; ++root) {
     const QString id = QStringLiteral("W%1").arg(root);
-    blocks.append(BlockSpec(QStringLiteral("select * from kvd_d40 where id = '%1'").arg(id), {"ID", "NAME", "UPD_DATE"},
-                            4, {{id, QStringLiteral("Wurzel"), QStringLiteral("07.03.2024 14:00:00")}},
+    blocks.append(BlockSpec(QStringLiteral("select * from kvd_d40 where id = '%1'").arg(id),
+                            {"ID", "NAME", "DELETED", "DEL_DATE", "UPD_DATE"}, 4,
+                            {{id, QStringLiteral("Wurzel"), QStringLiteral("0"), QString(),
+                              QStringLiteral("07.03.2024 14:00:00")}},
                             QStringLiteral("id"), QString(), id));
     BlockSpec details = slowBlock(4, slowRows(2 * root - 1, 2 * root, kText,
                                                                                    kPattern, id));
@@ -245,8 +247,9 @@ TEST_P(StoppedFileProgram, LaterPassesFinishIt) {
   EXPECT_EQ(rows(), kSlowRows);
   EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) || '/' || count(distinct id) from kvd_d31")),
             QStringLiteral("%1/%1").arg(kSlowRows));
-  EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d30 where deleted <> 0")),
-            QStringLiteral("0"));
+  for (const char *table : {"kvd_d30", "kvd_d40"})
+    EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from %1 where deleted <> 0").arg(QLatin1String(table))),
+              QStringLiteral("0"));
   EXPECT_EQ(query(QStringLiteral("client"),
                   QStringLiteral("select code from kvd_d91 where info_1 = '%1' and code like 'TRANSIMP%'")
                       .arg(QFileInfo(kFile).completeBaseName())),
