@@ -6,11 +6,10 @@
 // The entries are kept for a number of days: a file delivered again after
 // that is imported again. Beside them, one row "TRANSIMP_MARK" for each
 // installation that marked a file it imported into this database; these
-// stay. While a file whose rows are appended without keys is imported,
-// one row "TRANSIMP_PART" keeps how far its import got (block and row),
-// written with each commit of its rows and removed with its entry, so a
-// run that stopped in between resumes there instead of appending the rows
-// again.
+// stay. While a file is imported, one row "TRANSIMP_PART" keeps how far
+// its import got (block and row), written with each commit of its rows and
+// removed with its entry, so a run that stopped in between (its budget, a
+// failure, a kill) goes on there instead of writing the rows again.
 // A file whose marked name would be too long for the file system is
 // taken under a shorter name: a row "TRANSIMP_NAME" keeps the name it
 // arrived with, for as long as the entries of imported files after the
@@ -42,8 +41,9 @@ class TImportLog {
   // Adds the file's entry (in the connection's open transaction when there
   // is one). False with the database's reason in error.
   bool Record(const QString &fileName, const QString &md5, QString &error) const;
-  // How far an earlier import of the file got: block (from 1) and the
-  // rows of that block it wrote; 0 and 0 when none stopped in it.
+  // How far an earlier import of the file got: the blocks before block
+  // (from 1) are in, and of that block its first rows; 0 and 0 when none
+  // stopped in it.
   bool Progress(const QString &fileName, const QString &md5, int &block, int &rows, QString &error) const;
   // Keeps how far the import got, in the connection's open transaction
   // (the one of the rows it counts).

@@ -21,7 +21,7 @@ constexpr qint64 kFewestRows = 100;
 TBulkMergeParts::TBulkMergeParts(DbConnection &db, const QString &tempTable) : fewest_(kFewestRows) {
   std::unique_ptr<DbStatement> st = db.prepare(QStringLiteral("SELECT min(rowid), max(rowid) FROM ") + tempTable);
   if (!st || !st->execute() || !st->next() || st->value(0).isNull()) return;
-  next_ = st->value(0).toInt();
+  min_ = next_ = st->value(0).toInt();
   last_ = st->value(1).toInt();
 }
 

@@ -4,12 +4,12 @@
 // keep every other writer out for seconds and grow the write-ahead log by
 // all it writes. So the rows go in parts by their places in the temporary
 // table (the engine's row ids, in load order), each part's MERGE committed
-// by itself, sized to take about a fifth of a second (the first small, as
+// by itself (with the import log's note that its rows are in), sized to take about a fifth of a second (the first small, as
 // the rows may be wide, each next by the pace of the last), so that the
 // import reaches a commit, where other writers get their turn and the log
-// is checkpointed, several times a second. A part is all or nothing; a block
-// stopped between its parts is written again whole by the file's next
-// import, where newer-wins leaves the rows already written as they are.
+// is checkpointed, several times a second. A part is all or nothing; the
+// file's next import after a block stopped between its parts goes on
+// after the last part that is in.
 // A part of several rows holds the lock no longer than the writers' turn
 // (kWritersTurnMs), a single row as long as the statement's budget allows:
 // a part that runs over its bound (rows whose checks or triggers are slow)
@@ -38,6 +38,9 @@ class TBulkMergeParts {
   bool next(QString &rows);
   // Whether the part given last is the last one.
   bool done() const { return next_ > last_; }
+  // How many of the loaded rows are merged once the part given last is
+  // (the row ids of a loaded table follow each other).
+  qint64 mergedRows() const { return first_ + size_ - min_; }
   // What the part given last may take, in milliseconds (0: no bound):
   // a single row the statement's budget statementMs (0: none), more rows
   // the writers' turn as well.
@@ -53,6 +56,7 @@ class TBulkMergeParts {
   bool shrink();
 
  private:
+  qint64 min_ = 1;              // the first place
   qint64 next_ = 1, last_ = 0;  // the places still to merge
   qint64 first_ = 0;            // the first place of the part given last
   qint64 size_ = 0;             // rows of the part given last

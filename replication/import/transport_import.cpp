@@ -145,6 +145,12 @@ bool isEmptyTransportKey(const QString &value) {
   return value.isEmpty() || value == QStringLiteral("-1") || value.startsWith(QLatin1Char('-'));
 }
 
+QString importResumeText(int block, int rows) {
+  return protocolText(u"Ein früherer Import dieser Datei hat bis Block %1, Zeile %2 übernommen; dieser Import setzt "
+                      u"danach fort.",
+                      QString::number(block), QString::number(rows));
+}
+
 bool UnattendedImport() { return unattended; }
 void SetUnattendedImport(bool on) { unattended = on; }
 
@@ -269,6 +275,11 @@ class TTransportImporter {
   bool appendRow(Block &block, int row, int skip, int newId);
   bool saveRow(Block &block, int row, bool inserted);
   bool appendedBefore(const Block &block, int &rows);
+  bool readResumePoint();
+  bool dryRow(int row) const;
+  bool statementDone() const;
+  void advance(int block, int rows);
+  bool dryUpdateRow(Block &block, int row);
   QString noteProgress();
   void finishFile();
   void noteWriteError();
@@ -326,12 +337,13 @@ class TTransportImporter {
   };
   QHash<QString, MissingDetail> missing_;  // by table and key
   bool noteDropped(const MissingDetail &detail, const TDataSet *row);
-  // Under the import log's entry, of the blocks that append rows under new
-  // keys: where an import of the file that stopped got to (read once), and
-  // where this one got to, noted with each commit of its rows. Block from
-  // 1, 0 none; rows of that block.
-  std::optional<std::pair<int, int>> stoppedAt_;
-  int progressBlock_ = 0, progressRows_ = 0;
+  // Under the import log's entry: where an import of the file that stopped
+  // got to, where this one got to, noted with each commit of its rows, and
+  // what the log holds. Blocks before the first are in, and of that block
+  // the first rows; (0, 0) none. A record tree's rows count from its root
+  // block, as its details' absence is judged on the file's whole tree.
+  using Position = std::pair<int, int>;
+  Position resume_{0, 0}, reached_{0, 0}, noted_{0, 0};
   // The block's target and the rows read from the file (src_) and from
   // the table (dst_), held only while their row is written. Last, so they
   // go first, before the transaction ends.
@@ -526,13 +538,14 @@ bool TTransportImporter::importRows() {
     return false;
   }
   SetServerSystemFields(args_.connection, false);
-  if (args_.logEntry && args_.logEntry->log) transaction_.setBeforeCommit([this] { return noteProgress(); });
   if (args_.withProtocol) ensureProtocol(QStringLiteral("Transport-Import"));
+  const bool logged = args_.logEntry && args_.logEntry->log;
+  bool more = !logged || readResumePoint();
+  if (logged) transaction_.setBeforeCommit([this] { return noteProgress(); });
   if (args_.showProgress)
     progress_ = BeginProgress(args_.owner, QStringLiteral("Import: ") + shownName_, QString(),
                               int(file_->GetFileSize()), true);
   if (args_.progressBar) args_.progressBar->SetMax(int(file_->GetFileSize()));
-  bool more = true;
   while (more && error_.isEmpty()) {
     if (!nextBlock(more)) break;
   }
@@ -548,6 +561,7 @@ bool TTransportImporter::importRows() {
   }
   finishFile();
   if (!error_.isEmpty()) {
+    error_ = budget_.outlookAdded(error_);
     ensureProtocol(QStringLiteral("Transport-Import (") + importModeText(lastMode_) + QLatin1Char(')'));
     const int num = gloParamInt("GloReconcileNum");
     setGloParamInt("GloReconcileNum", num == 0 ? 1 : num);
@@ -627,7 +641,10 @@ bool TTransportImporter::nextBlock(bool &more) {
     }
   }
   block.keepExisting = block.tree && !block.linkField.isEmpty() && !changedBefore_;
-  if (block.mode != -1 && budget_.spent()) {
+  // A block an earlier import of the file wrote whole is read past, which
+  // costs the file's budget nothing: the budget is for what is new.
+  const bool readPast = blockNumber_ < resume_.first;
+  if (block.mode != -1 && !readPast && budget_.spent()) {
     fail(budget_.spentText() + crlf + blockLine());
     return false;
   }
@@ -639,13 +656,19 @@ bool TTransportImporter::nextBlock(bool &more) {
     protocol_->WriteSqlStatement(block.sql);
   }
   lastMode_ = block.mode;
+  // A tree's rows count from its root (see reached_).
+  if (!block.detail()) advance(blockNumber_, 0);
+  std::optional<TImportFileBudget::Paused> pastRows;
+  if (readPast) pastRows.emplace(budget_);
   bool ok = importBlock(block);
+  pastRows.reset();
   // The block's rows are committed at its end, and before a failure is
   // told; a block that replaces rows (mode 2, a tree's root) is undone
   // instead, so its table stays as it was. The last block's rows commit
   // with the file's end (finishFile).
   const bool undo = !ok && block.held;
   const bool last = ok && error_.isEmpty() && !finishThenStop_ && block.mode != -1 && file_->Eof();
+  if (ok && !block.tree) advance(blockNumber_ + 1, 0);
   if (const QString ended = last ? QString() : undo ? transaction_.rollback() : transaction_.commit();
       !ended.isEmpty()) {
     if (error_.isEmpty()) fail(ended);
@@ -813,11 +836,11 @@ bool TTransportImporter::runWhereStatement(const Block &block, DbUntrustedLimits
 bool TTransportImporter::budgetSpent() { return reconcileError(budget_.spentText()); }
 
 // Before a row: false with the file's error once its budget is spent;
-// else the row's statements each run within the statement budget or what
-// is left of the file's, the smaller (one clock read a row).
+// else the row's statements each run within the statement budget (one
+// clock read a row).
 bool TTransportImporter::rowWithinBudget() {
-  if (const int left = budget_.leftMs(); left > 0) {
-    rowTarget_->setBudgetMs(std::min(statementMs_, left));
+  if (!budget_.spent()) {
+    rowTarget_->setBudgetMs(budget_.statementMs(statementMs_));
     return true;
   }
   fail(budget_.spentText() + crlf + blockLine());
@@ -885,6 +908,7 @@ bool TTransportImporter::writeSelectedRows(const Block &block, DbConnection &db,
 
 bool TTransportImporter::softDeleteBlock(Block &block) {
   if (!admitWhere(block)) return false;
+  if (statementDone()) return true;
   if (!runWhereStatement(block, DbUntrustedLimits::Write::Update)) {
     fail(QStringLiteral("Fehler bei data_delete: ") + gloParamStr("GloReconcileText") + crlf +
          QStringLiteral("Table: ") + block.table + crlf + QStringLiteral("Where: ") + headerWhereText(block.header) +
@@ -901,6 +925,7 @@ bool TTransportImporter::treeRootDelete(Block &block) {
   block.updateAlways = true;
   if (block.table.isEmpty() || isEmptyTransportKey(block.linkValue)) return true;
   if (!admitWhere(block)) return false;
+  if (statementDone()) return true;
   // A root marked deleted by a file that then fails is not written again.
   block.held = true;
   transaction_.holdBlock();
@@ -1166,7 +1191,7 @@ bool TTransportImporter::replaceBlock(Block &block) {
   block.held = true;
   transaction_.holdBlock();
   if (!admitWhere(block)) return false;
-  if (!runWhereStatement(block, DbUntrustedLimits::Write::Delete)) {
+  if (!statementDone() && !runWhereStatement(block, DbUntrustedLimits::Write::Delete)) {
     fail(gloParamStr("GloReconcileText") + crlf + block.sql + crlf + blockLine());
     return false;
   }
@@ -1181,6 +1206,7 @@ bool TTransportImporter::updateRow(Block &block, int row) {
     return false;
   }
   if (!stepProgress() && !finishThenStop_ && !chooseOnCancel()) return false;
+  if (dryRow(row)) return dryUpdateRow(block, row);
   if (!rowWithinBudget()) return false;
   TImportRowTarget &t = *rowTarget_;
   QString error;
@@ -1196,6 +1222,7 @@ bool TTransportImporter::updateRow(Block &block, int row) {
       ++protocol_->EmptyKeyCount;
       ++protocol_->LinesProcessed;
     }
+    if (!block.tree) advance(blockNumber_, row);
     return true;
   }
   if (block.detail()) {
@@ -1269,6 +1296,7 @@ bool TTransportImporter::updateRow(Block &block, int row) {
       countRow(false, false, false);
       if (protocol_) ++protocol_->LinesProcessed;
       src_.clear();
+      if (!block.tree) advance(blockNumber_, row);
       return rowCommitted();
     }
   }
@@ -1286,6 +1314,7 @@ bool TTransportImporter::updateRow(Block &block, int row) {
   if (protocol_) ++protocol_->LinesProcessed;
   src_.clear();
   dst_.clear();
+  if (!block.tree) advance(blockNumber_, row);
   return rowCommitted();
 }
 
@@ -1377,7 +1406,7 @@ bool TTransportImporter::appendBlock(Block &block) {
   int before = 0;
   if (!appendedBefore(block, before)) return false;
   for (int row = 1; row <= block.count + 1; ++row) {
-    if (row <= before) {
+    if (dryRow(row)) {
       // Appended by the import that stopped: read past, written once.
       QString error;
       const bool read = rowTarget_->read(*file_, src_, error);
@@ -1391,6 +1420,7 @@ bool TTransportImporter::appendBlock(Block &block) {
         ++protocol_->LinesProcessed;
         ++protocol_->LinesIgnored;
       }
+      advance(blockNumber_, row);
       continue;
     }
     if (!appendRow(block, row, skip, newId ? id : -1)) return false;
@@ -1400,27 +1430,11 @@ bool TTransportImporter::appendBlock(Block &block) {
 }
 
 // The rows of a block that appends under new keys (mode 0) that an import
-// of the same file appended before it stopped: all of an earlier block,
-// those it noted of the block it stopped in. From here on this import
-// notes its own progress in the block. Without the import log's entry
-// nothing is resumed.
+// of the same file appended before it stopped, told in the protocol.
 bool TTransportImporter::appendedBefore(const Block &block, int &rows) {
   rows = 0;
-  if (block.mode != 0 || !args_.logEntry || !args_.logEntry->log) return true;
-  if (!stoppedAt_) {
-    int stoppedBlock = 0, stoppedRows = 0;
-    QString error;
-    if (!args_.logEntry->log->Progress(args_.logEntry->name, args_.logEntry->md5, stoppedBlock, stoppedRows, error)) {
-      fail(protocolText(u"Das Import-Protokoll konnte nicht gelesen werden: %1", error));
-      return false;
-    }
-    stoppedAt_.emplace(stoppedBlock, stoppedRows);
-  }
-  if (blockNumber_ < stoppedAt_->first) rows = block.count + 1;
-  else if (blockNumber_ == stoppedAt_->first) rows = std::min(stoppedAt_->second, block.count + 1);
-  progressBlock_ = blockNumber_;
-  progressRows_ = rows;
-  if (rows > 0 && protocol_)
+  while (rows <= block.count && dryRow(rows + 1)) ++rows;
+  if (rows > 0 && block.mode == 0 && protocol_)
     protocol_->AddMessage(protocolText(u"Ein früherer Import dieser Datei hat die ersten %1 Zeilen dieses Blocks schon "
                                        u"angehängt; er wird danach fortgesetzt.",
                                        QString::number(rows)),
@@ -1428,15 +1442,78 @@ bool TTransportImporter::appendedBefore(const Block &block, int &rows) {
   return true;
 }
 
-// How far the blocks that append under new keys got, noted in the
-// transaction of the rows it counts. Empty when noted or nothing to note.
-QString TTransportImporter::noteProgress() {
-  if (progressBlock_ == 0) return QString();
+// Where an import of the same file that stopped got to; from there on
+// this import notes its own progress.
+bool TTransportImporter::readResumePoint() {
   QString error;
-  if (args_.logEntry->log->NoteProgress(args_.logEntry->name, args_.logEntry->md5, progressBlock_, progressRows_,
-                                        error))
-    return QString();
-  return protocolText(u"Der Stand des Imports konnte nicht im Import-Protokoll vermerkt werden: %1", error);
+  if (!args_.logEntry->log->Progress(args_.logEntry->name, args_.logEntry->md5, resume_.first, resume_.second,
+                                     error)) {
+    fail(protocolText(u"Das Import-Protokoll konnte nicht gelesen werden: %1", error));
+    return false;
+  }
+  reached_ = noted_ = resume_;
+  if (resume_.first > 0 && protocol_) protocol_->AddMessage(importResumeText(resume_.first, resume_.second), 0);
+  return true;
+}
+
+// Whether a row of the block being read is in already: an import of the
+// file that stopped wrote it. It is read past, written no second time.
+bool TTransportImporter::dryRow(int row) const {
+  return blockNumber_ < resume_.first || (blockNumber_ == resume_.first && row <= resume_.second);
+}
+
+// Whether the statement of the block being read (what a WHERE deletes or
+// marks) is done: an import that stopped got past it.
+bool TTransportImporter::statementDone() const {
+  return blockNumber_ < resume_.first || (blockNumber_ == resume_.first && resume_.second > 0);
+}
+
+// This import got to the block's row (0: to the block); never back.
+void TTransportImporter::advance(int block, int rows) { reached_ = std::max(reached_, Position{block, rows}); }
+
+// A row an earlier import of the file wrote: read past, with what the
+// file's end needs of it (a tree's keys, its root's change), nothing
+// written and nothing looked up.
+bool TTransportImporter::dryUpdateRow(Block &block, int row) {
+  TImportRowTarget &t = *rowTarget_;
+  QString error;
+  if (!t.read(*file_, src_, error)) {
+    fail(error);
+    return false;
+  }
+  const QString keyValue = CellToString(src_[size_t(block.keyColumn)], t.type(block.keyColumn));
+  if (protocol_) {
+    ++protocol_->LinesProcessed;
+    ++protocol_->LinesIgnored;
+    if (isEmptyTransportKey(keyValue)) ++protocol_->EmptyKeyCount;
+  }
+  if (!isEmptyTransportKey(keyValue)) {
+    if (block.detail()) {
+      block.fileKeys.insert(keyValue);
+      missing_.remove(missingKey(block.table, keyValue));
+    } else {
+      // The import that wrote the root went on with its details.
+      t.latestChange(src_, rootChange_);
+      rootNewerHere_ = false;
+      changedBefore_ = true;
+    }
+  }
+  src_.clear();
+  if (!block.tree) advance(blockNumber_, row);
+  return true;
+}
+
+// How far the import got, noted in the transaction of the rows it counts.
+// Empty when noted or nothing new to note.
+QString TTransportImporter::noteProgress() {
+  if (reached_ == noted_) return QString();
+  QString error;
+  if (!args_.logEntry->log->NoteProgress(args_.logEntry->name, args_.logEntry->md5, reached_.first,
+                                         reached_.second, error))
+    return protocolText(u"Der Stand des Imports konnte nicht im Import-Protokoll vermerkt werden: %1", error);
+  noted_ = reached_;
+  if (reached_ > resume_) budget_.noteAdvanced();
+  return QString();
 }
 
 // The file's end: its last rows commit, with the import log's entry when
@@ -1509,7 +1586,7 @@ bool TTransportImporter::appendRow(Block &block, int row, int skip, int newId) {
       return false;
     }
   }
-  if (progressBlock_ == blockNumber_) progressRows_ = row;
+  advance(blockNumber_, row);
   return rowCommitted();
 }
 

@@ -54,15 +54,22 @@ bool isEmptyTransportKey(const QString &value);
 // The import log's entry of a file the folder import took: written in the
 // transaction of the file's last rows (whichever road takes it), so a run
 // stopped after them finds the file listed and never imports it again.
-// With it, a block that appends its rows under new keys (mode 0) keeps in
-// the log, with each commit of its rows, how far it got, and an import of
-// the same file (name and MD5) after one that stopped resumes there.
+// With it, each commit of the file's rows keeps in the log how far the
+// import got (TImportLog::NoteProgress: the blocks before one are in, and
+// that block's first rows), and an import of the same file (name and MD5)
+// after one that stopped, by its budget, a failure or a kill, goes on
+// there: the rows before are read past and written no second time. A
+// record tree goes on at the root whose rows were not yet all in.
 struct TImportLogEntry {
   const TImportLog *log = nullptr;
   QString name;     // the file's name, without folder
   QString md5;
   QString refusal;  // out: why the log refused the entry; the rows are saved all the same
 };
+
+// The file protocol's line of an import that goes on where an earlier one
+// of the file stopped: in block, after its first rows.
+QString importResumeText(int block, int rows);
 
 // The arguments of one import call.
 struct TTransportImportArgs {

@@ -228,6 +228,14 @@ class TnmqTransportImport::Impl {
   int rowCount = 0, lastRow = -1, blockNumber = 0;
   int keyIndex = -1;             // the key's index into fields; -1: rows are not checked
   int fileRow = 0, emptyKeys = 0;
+  int firstRow = 0;  // the block's rows an earlier import merged, read past before the load
+  // Where an import of the file that stopped got to (TImportLog::Progress):
+  // the blocks before resumeBlock are in, and of that block its first
+  // resumeRows rows. 0 and 0: none stopped in it.
+  int resumeBlock = 0, resumeRows = 0;
+  struct Progress {
+    int block, rows;
+  };
   // Where the loaded rows stand in the block: from each entry's loaded row
   // on, its row in the block lies that many rows further (the rows skipped
   // before it). An entry per run of skipped rows, none for a block that
@@ -280,9 +288,14 @@ class TnmqTransportImport::Impl {
   QString spentText() const;
   void checkBudget();
   enum class PartEnd { Merged, RunOut, Refused };
-  PartEnd mergePart(const QString &sql, bool last, int ownMs, bool narrow);
+  PartEnd mergePart(const QString &sql, bool last, int ownMs, bool narrow, const Progress &next);
   [[noreturn]] void failRefusedRow(const QString &sql, const QString &rows);
-  bool mergeLast(const QString &sql, const QString &message, bool narrow = false);
+  bool mergeKept(const QString &sql, const QString &message, bool narrow, const std::optional<Progress> &next);
+  bool mergeLast(const QString &sql, const QString &message, bool narrow = false) {
+    return mergeKept(sql, message, narrow, std::nullopt);
+  }
+  void readResumePoint();
+  void skipRows(int rows);
   int ImportBlocks();
   void importBlock();
   void ReadHeader();
@@ -576,14 +589,20 @@ QStringList TnmqTransportImport::Impl::mergedColumns() const {
   return columns;
 }
 
-// The file's last MERGE (sql; empty: none) and the import log's entry in
-// one transaction: a run stopped before it finds neither, after it both. A
-// log that refuses the entry leaves the rows saved and the refusal to the
-// caller. False, with neither written, when the MERGE's own budget stopped
-// it (stoppedInTime), or, where narrow is set, the table refused a row.
-bool TnmqTransportImport::Impl::mergeLast(const QString &sql, const QString &message, bool narrow) {
+// A MERGE (sql; empty: none) and what the import log keeps of it in one
+// transaction: after the file's last rows its entry, else (next) how far
+// the file got once the MERGE is in, so that a run stopped before it
+// finds neither and one after it both, and the next import of the file
+// goes on after those rows. A log that refuses the entry leaves the rows
+// saved and the refusal to the caller; one that refuses the progress
+// fails the file. False, with nothing written, when the MERGE's own budget
+// stopped it (stoppedInTime), or, where narrow is set, the table refused a
+// row.
+bool TnmqTransportImport::Impl::mergeKept(const QString &sql, const QString &message, bool narrow,
+                                          const std::optional<Progress> &next) {
   TImportTransaction transaction(connection, std::numeric_limits<int>::max());
   transaction.begin();
+  const TImportLog &log = *logEntry->log;
   try {
     QString reason;
     if (!sql.isEmpty() && !runSql(sql, message, false, reason)) {
@@ -595,14 +614,21 @@ bool TnmqTransportImport::Impl::mergeLast(const QString &sql, const QString &mes
       failStatement(sql, reason);
     }
     if (chunks && chunks->Changed()) Fail(transportFileChangedText(shownName));
+    QString error;
+    if (next && !log.NoteProgress(logEntry->name, logEntry->md5, next->block, next->rows, error))
+      Fail(protocolText(u"Der Stand des Imports konnte nicht im Import-Protokoll vermerkt werden: %1", error));
   } catch (...) {
     transaction.rollback();
     throw;
   }
+  if (next) {
+    if (const QString ended = transaction.commit(); !ended.isEmpty()) Fail(ended);
+    budget->noteAdvanced();
+    return true;
+  }
   entryWritten = true;
   faultPoint("import-last-rows");
   QString error;
-  const TImportLog &log = *logEntry->log;
   if (!log.ForgetProgress(logEntry->name, logEntry->md5, error) || !log.Record(logEntry->name, logEntry->md5, error))
     logEntry->refusal = error.isEmpty() ? QStringLiteral("kein Fehlertext") : error;
   if (const QString ended = transaction.commit(); !ended.isEmpty()) Fail(ended);
@@ -610,17 +636,18 @@ bool TnmqTransportImport::Impl::mergeLast(const QString &sql, const QString &mes
 }
 
 // One part of the block's MERGE, within ownMs (the part's bound) and what
-// is left of the file's budget, committed by itself or, as the file's
-// last, with the import log's entry. RunOut when its bound stopped it;
+// is left of the file's budget, committed with the import log's note that
+// the rows up to next are in or, as the file's last, with its entry
+// (without the log, by itself). RunOut when its bound stopped it;
 // Refused, where narrow is set, when the table refused one of its rows (a
 // CHECK, a key): the engine undid it, and its rows may go again in
 // smaller parts. Any other failure fails the file.
 TnmqTransportImport::Impl::PartEnd TnmqTransportImport::Impl::mergePart(const QString &sql, bool last, int ownMs,
-                                                                        bool narrow) {
+                                                                        bool narrow, const Progress &next) {
   checkBudget();
   const Bounded bounded(*this, ownMs);
-  if (last) {
-    if (mergeLast(sql, QString(), narrow)) return PartEnd::Merged;
+  if (last || (logEntry && logEntry->log)) {
+    if (mergeKept(sql, QString(), narrow, last ? std::nullopt : std::optional<Progress>(next))) return PartEnd::Merged;
   } else {
     QString reason;
     if (runSql(sql, QString(), true, reason)) return PartEnd::Merged;
@@ -673,16 +700,20 @@ void TnmqTransportImport::Impl::MergeIntoTarget() {
   if (!isEmbeddedAlias(connection->Session()->Server)) {
     checkBudget();
     const Bounded bounded(*this, statementMs);
-    if (!lastBlock) return ExecSql(sql(QString()), message);
-    if (!mergeLast(sql(QString()), message)) failStatement(sql(QString()), stoppedReason);
+    if (!logEntry || !logEntry->log) return ExecSql(sql(QString()), message);
+    const std::optional<Progress> next = lastBlock ? std::nullopt : std::optional<Progress>({blockNumber + 1, 0});
+    if (!mergeKept(sql(QString()), message, false, next)) failStatement(sql(QString()), stoppedReason);
     return;
   }
   Log(message);
   TBulkMergeParts parts(db(), tempTable);
   for (QString rows; parts.next(rows);) {
     // An insert-only block the table refuses goes row by row as a whole.
+    // Once the part is in, the next import of the file goes on after it.
+    const Progress next = parts.done() ? Progress{blockNumber + 1, 0}
+                                       : Progress{blockNumber, fileRowOf(int(parts.mergedRows()))};
     const PartEnd end = mergePart(sql(rows), lastBlock && parts.done(), parts.budgetMs(statementMs),
-                                  header.Mode != 7);
+                                  header.Mode != 7, next);
     if (end != PartEnd::Merged) {
       // Its rows go again, from a single one on: one that alone takes
       // longer than the statement budget, or that the table refuses,
@@ -751,19 +782,41 @@ bool TnmqTransportImport::Impl::nextLoadedRow() {
     }
     WriteBlobRow();
     if (emptyKeys > (skippedBefore.empty() ? 0 : skippedBefore.back().skipped))
-      skippedBefore.push_back({fileRow - emptyKeys, emptyKeys});
+      skippedBefore.push_back({fileRow - firstRow - emptyKeys, emptyKeys});
     return true;
   }
   return false;
 }
 
-// The row in the block of a row as the loader counts them; a row out of
-// the loaded ones as it is.
+// The row in the block of a row as the loader counts them (after the rows
+// an earlier import merged); a row out of the loaded ones as it is.
 int TnmqTransportImport::Impl::fileRowOf(int loadedRow) const {
-  if (loadedRow < 1 || loadedRow > fileRow - emptyKeys) return loadedRow;
+  if (loadedRow < 1 || loadedRow > fileRow - firstRow - emptyKeys) return loadedRow;
   const auto after = std::upper_bound(skippedBefore.begin(), skippedBefore.end(), loadedRow,
                                       [](int row, const SkippedBefore &s) { return row < s.loadedRow; });
-  return after == skippedBefore.begin() ? loadedRow : loadedRow + std::prev(after)->skipped;
+  return firstRow + (after == skippedBefore.begin() ? loadedRow : loadedRow + std::prev(after)->skipped);
+}
+
+// Where an import of this file that stopped got to; nothing without the
+// import log's entry.
+void TnmqTransportImport::Impl::readResumePoint() {
+  resumeBlock = resumeRows = 0;
+  if (!logEntry || !logEntry->log) return;
+  QString error;
+  if (!logEntry->log->Progress(logEntry->name, logEntry->md5, resumeBlock, resumeRows, error))
+    Fail(protocolText(u"Das Import-Protokoll konnte nicht gelesen werden: %1", error));
+  if (resumeBlock > 0) Log(importResumeText(resumeBlock, resumeRows));
+}
+
+// Reads past rows of the block, which an earlier import of the file merged.
+void TnmqTransportImport::Impl::skipRows(int rows) {
+  for (int row = 0; row < rows; ++row) {
+    for (size_t field = 0; field < fields.size(); ++field) {
+      file->SkipCountedBytes();
+      if (file->HasError()) Fail(QStringLiteral("Fehler in ReadDataBlock: ") + file->sErrorText);
+    }
+    if (file->Skip(2) != 2) Fail(QStringLiteral("Fehler in ReadDataBlock: ") + file->sErrorText);
+  }
 }
 
 // The rows skipped for want of a key, with the label of the row-wise
@@ -849,6 +902,10 @@ void TnmqTransportImport::Impl::runLoader() {
   lastRow = -1;
   fileRow = emptyKeys = 0;
   skippedBefore.clear();
+  // The rows an import of the file that stopped merged go no second time.
+  firstRow = blockNumber == resumeBlock ? std::clamp(resumeRows, 0, rowCount) : 0;
+  skipRows(firstRow);
+  fileRow = firstRow;
   exhausted = false;
   ShowStep(QStringLiteral("Rohdatenimport"), true);
   if (progress) progress->SetMax(rowCount);
@@ -880,6 +937,11 @@ void TnmqTransportImport::Impl::importBlock() {
     Fail(refusal);
   if (const QString refusal = headerReadRefusal(header.Statement, *guard, fileName, blockNumber); !refusal.isEmpty())
     Fail(refusal);
+  if (blockNumber < resumeBlock) {
+    // Merged whole by an import of the file that stopped after it.
+    skipRows(header.RecordCount);
+    return;
+  }
   ShowStep(QStringLiteral("Vorbereitung"), false);
   merging = false;
   tempTable = tempTableName();
@@ -933,6 +995,7 @@ int TnmqTransportImport::Impl::ImportBlocks() {
   progress = BeginProgressCount(nullptr, QStringLiteral("TransportImport"), QStringLiteral("Import-Schritt"), 3, true);
   Log(QStringLiteral("Beginne Datei-Import"));
   blockNumber = 0;
+  readResumePoint();
   struct EndProgress {
     TfrmProgressDlg *&p;
     ~EndProgress() {
@@ -1016,6 +1079,12 @@ int TnmqTransportImport::Execute() {
     if (UnattendedImport() || !uiService().canPersonAnswer()) LogDebugLine(text);
     else showError(text);
     result = -1;
+  }
+  // A file its budget stopped: whether the next import goes on after what
+  // this one kept.
+  if (const QString told = d.budget ? d.budget->outlookAdded(d.lastError) : d.lastError; told != d.lastError) {
+    d.Log(told);
+    d.lastError = told;
   }
   return result;
 }

@@ -6,9 +6,12 @@
 // whose rows each fit the statement budget, though not all together, goes
 // in by the MERGE's smaller parts, each row once; a part of several rows
 // holds the lock no longer than the writers' turn, so a tool that waits
-// for the lock as the engine's own busy handler does saves beside it.
+// for the lock as the engine's own busy handler does saves beside it. A
+// file its budget stops keeps what it wrote, and later passes finish it,
+// each row written once; one that gets no further says so.
 #include <QDir>
 #include <memory>
+#include <ostream>
 
 #include "foundation/system_information.h"
 #include "replication/file/md5_sidecar.h"
@@ -20,6 +23,22 @@ namespace {
 
 const QString kFile = QStringLiteral("REPLI_240307_140000_S_001_001.trp");
 
+// The rows of kvd_d30 from first to last, each of which the CHECK reads
+// for about text x pattern character steps (3 ns each here), below the
+// root when one is given.
+QList<QStringList> slowRows(int first, int last, int text, int pattern, const QString &root = {}) {
+  const QString notiz(text, QLatin1Char('a'));
+  const QString bem = QLatin1Char('%') + QString(pattern, QLatin1Char('a')) + QStringLiteral("b%");
+  QList<QStringList> values;
+  for (int i = first; i <= last; ++i)
+    values << QStringList{QStringLiteral("R%1").arg(i), QStringLiteral("-1"), notiz, bem,
+                          QStringLiteral("07.03.2024 14:00:00"), root};
+  return values;
+}
+BlockSpec slowBlock(int mode, const QList<QStringList> &rows) {
+  return {QStringLiteral("select * from kvd_d30"), {"ID", "NR", "NOTIZ", "BEM", "UPD_DATE", "D40_ID"}, mode, rows};
+}
+
 class FileBudgetProgram : public ProgramTest {
  protected:
   void SetUp() override {
@@ -28,7 +47,9 @@ class FileBudgetProgram : public ProgramTest {
     install(QStringLiteral("client"), 2,
             QStringLiteral("create table kvd_d30 (id varchar2(32) primary key, nr number(10), notiz clob, "
                            "bem varchar2(4000), deleted number(3) default 0, del_date date, del_user number(10), "
-                           "upd_date date, check (nr is null or nr >= 0 or notiz not like bem));\r\n"
+                           "upd_date date, d40_id varchar2(32), check (nr is null or nr >= 0 or notiz not like bem));\r\n"
+                           "create table kvd_d40 (id varchar2(32) primary key, name varchar2(80), "
+                           "deleted number(3) default 0, del_date date, del_user number(10), upd_date date);\r\n"
                            "insert into kvd_s1722 (id, sid, code, bez, in_path, out_path, start_time, s50_sid) "
                            "values ('P1', 1001, 'S', 'Server', '%1', '%2', '06:00', -1)")
                 .arg(path(QStringLiteral("in")), path(QStringLiteral("out"))));
@@ -44,24 +65,14 @@ class FileBudgetProgram : public ProgramTest {
               "\nImportFileTimeout=" + QByteArray::number(fileSeconds * testSlowdown()) + "\n");
   }
 
-  // The server's file of one block of count rows in mode, each of which
-  // the CHECK reads for about text x pattern character steps (3 ns each
-  // here).
-  void dropSlowRows(int mode, int count, int text, int pattern) {
-    const QString notiz(text, QLatin1Char('a'));
-    const QString bem = QLatin1Char('%') + QString(pattern, QLatin1Char('a')) + QStringLiteral("b%");
-    QList<QStringList> values;
-    for (int i = 1; i <= count; ++i)
-      values << QStringList{QStringLiteral("R%1").arg(i), QStringLiteral("-1"), notiz, bem,
-                            QStringLiteral("07.03.2024 14:00:00")};
-    const QString file = writeBlocks(path(QStringLiteral("in/")) + kFile,
-                                     {{QStringLiteral("select * from kvd_d30"),
-                                       {"ID", "NR", "NOTIZ", "BEM", "UPD_DATE"},
-                                       mode,
-                                       values}});
+  void drop(const QList<BlockSpec> &blocks) {
+    const QString file = writeBlocks(path(QStringLiteral("in/")) + kFile, blocks);
     ASSERT_FALSE(file.isEmpty());
     ASSERT_TRUE(writeMd5File(file));
   }
+
+  // The server's file of one block of count rows in mode (slowRows).
+  void dropSlowRows(int mode, int count, int text, int pattern) { drop({slowBlock(mode, slowRows(1, count, text, pattern))}); }
 
   std::string waiting() const {
     return QDir(path(QStringLiteral("in")))
@@ -71,7 +82,36 @@ class FileBudgetProgram : public ProgramTest {
   }
 
   int rows() { return query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d30")).toInt(); }
+
+  // Each insert and update of kvd_d30 leaves a row in kvd_d31.
+  void countWrites() {
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(database(QStringLiteral("client"))).constData(), &raw), SQLITE_OK);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> db(raw, sqlite3_close);
+    ASSERT_EQ(sqlite3_exec(db.get(),
+                           "create table kvd_d31 (id varchar2(32));"
+                           "create trigger kvd_d30_i after insert on kvd_d30 begin "
+                           "insert into kvd_d31 (id) values (new.id); end;"
+                           "create trigger kvd_d30_u after update on kvd_d30 begin "
+                           "insert into kvd_d31 (id) values (new.id); end;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db.get());
+  }
+
+  // The detail of the run protocol's last error row.
+  QString lastError() {
+    const QStringList rows =
+        rowTexts(QStringLiteral("client"), QStringLiteral("select prot from kvd_d1722 where code = 'FEHLER' order by rowid"));
+    return rows.isEmpty() ? QString() : rows.last();
+  }
 };
+
+const QString kGoesOn = QStringLiteral(
+    "Was die Datei bis dahin brachte, ist gespeichert; der nächste Lauf setzt ihren Import dort fort.");
+const QString kStuck = QStringLiteral(
+    "Dieser Lauf ist in der Datei nicht weitergekommen: ein einzelner Schritt ihres Imports braucht mehr als diese "
+    "Zeit, erst ein größerer Wert von ImportFileTimeout lässt sie durch.");
 
 // 60 rows of about 0.2 s each under a statement budget of 30 s and a file
 // budget of 3 s: the file's budget ends each road's writes.
@@ -98,12 +138,14 @@ TEST_F(FileBudgetProgram, AFileOfSlowRowsStopsWithinItsBudgetOnEitherRoad) {
   }
 }
 
-// 30 rows of about 0.1 s each under a statement budget of 1 s: the first
-// part of the MERGE runs out, and the rows go again in parts that fit.
+// 300 rows of about 10 ms each under a statement budget of 1 s: together
+// they hold the lock far longer than the writers' turn, so the first part
+// of the MERGE runs out and the rows go again in parts that fit. Each row
+// alone fits its budget a hundred times, on a busy machine too.
 TEST_F(FileBudgetProgram, ABlockWhoseRowsEachFitTheStatementBudgetGoesInByTheMerge) {
-  constexpr int kRows = 30;
+  constexpr int kRows = 300;
   writeOptions(1, 300);
-  dropSlowRows(8, kRows, 30000, 1000);
+  dropSlowRows(8, kRows, 3000, 1000);
   EXPECT_EQ(runProgram(QStringLiteral("client")), 0) << output.data();
   EXPECT_EQ(errorRows(QStringLiteral("client")).join(QLatin1Char('|')).toStdString(), "") << output.data();
   EXPECT_EQ(waiting(), "");
@@ -147,6 +189,94 @@ TEST_F(FileBudgetProgram, AToolSavesBesideAMergeOfSlowRows) {
   EXPECT_GT(saves, 10);
   EXPECT_EQ(rows(), kRows + saves);
   EXPECT_EQ(waiting(), "");
+}
+
+// A file of slow rows, about 3 s of them in all here, under a file budget
+// of 1 s: each pass keeps the rows it wrote and
+// stops with the error row that says the next goes on; later passes finish
+// the file, each row written once, by the MERGE (modes 8 and 9, the latter
+// writing whatever the dates) and row by row in a record tree (roots in
+// kvd_d40, two slow details each).
+struct StoppedFile {
+  const char *name;
+  std::function<QList<BlockSpec>()> blocks;
+};
+void PrintTo(const StoppedFile &c, std::ostream *out) { *out << c.name; }
+
+class StoppedFileProgram : public FileBudgetProgram, public ::testing::WithParamInterface<StoppedFile> {};
+
+constexpr int kSlowRows = 1500, kText = 2000, kPattern = 330;
+
+QList<BlockSpec> treeBlocks() {
+  QList<BlockSpec> blocks;
+  for (int root = 1; root <= kSlowRows / 2; ++root) {
+    const QString id = QStringLiteral("W%1").arg(root);
+    blocks.append(BlockSpec(QStringLiteral("select * from kvd_d40 where id = '%1'").arg(id),
+                            {"ID", "NAME", "DELETED", "DEL_DATE", "UPD_DATE"}, 4,
+                            {{id, QStringLiteral("Wurzel"), QStringLiteral("0"), QString(),
+                              QStringLiteral("07.03.2024 14:00:00")}},
+                            QStringLiteral("id"), QString(), id));
+    BlockSpec details = slowBlock(4, slowRows(2 * root - 1, 2 * root, kText,
+                                                                                   kPattern, id));
+    details.sql = QStringLiteral("select * from kvd_d30 where d40_id = :PARENT_VALUE");
+    details.key = QStringLiteral("id");
+    details.link = QStringLiteral("d40_id");
+    details.linkValue = id;
+    blocks.append(details);
+  }
+  return blocks;
+}
+
+TEST_P(StoppedFileProgram, LaterPassesFinishIt) {
+  writeOptions(60, 1);
+  countWrites();
+  drop(GetParam().blocks());
+  int passes = 0;
+  for (; passes < 40 && !waiting().empty(); ++passes) {
+    output.clear();
+    const int exitCode = runProgram(QStringLiteral("client"));
+    if (!waiting().empty()) {
+      ASSERT_EQ(exitCode, 1) << output.data();
+      ASSERT_TRUE(lastError().contains(kGoesOn)) << lastError().toStdString();
+    } else {
+      EXPECT_EQ(exitCode, 0) << output.data();
+    }
+  }
+  EXPECT_GT(passes, 1);
+  EXPECT_EQ(waiting(), "");
+  EXPECT_EQ(rows(), kSlowRows);
+  EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) || '/' || count(distinct id) from kvd_d31")),
+            QStringLiteral("%1/%1").arg(kSlowRows));
+  for (const char *table : {"kvd_d30", "kvd_d40"})
+    EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from %1 where deleted <> 0").arg(QLatin1String(table))),
+              QStringLiteral("0"));
+  EXPECT_EQ(query(QStringLiteral("client"),
+                  QStringLiteral("select code from kvd_d91 where info_1 = '%1' and code like 'TRANSIMP%'")
+                      .arg(QFileInfo(kFile).completeBaseName())),
+            QStringLiteral("TRANSIMP_OK"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, StoppedFileProgram,
+    ::testing::Values(
+        StoppedFile{"Merge", [] { return QList<BlockSpec>{slowBlock(8, slowRows(1, kSlowRows, kText, kPattern))}; }},
+        StoppedFile{"MergeAlways", [] { return QList<BlockSpec>{slowBlock(9, slowRows(1, kSlowRows, kText, kPattern))}; }},
+        StoppedFile{"RecordTree", treeBlocks}),
+    [](const ::testing::TestParamInfo<StoppedFile> &info) { return std::string(info.param.name); });
+
+// A block that replaces its rows (mode 2) is whole or not at all: larger
+// than the budget, it gets no further at any pass, and its error row says
+// that only a larger budget lets it through.
+TEST_F(FileBudgetProgram, AFileThatGetsNoFurtherSaysSo) {
+  writeOptions(60, 1);
+  drop({slowBlock(2, slowRows(1, kSlowRows, kText, 3 * kPattern))});
+  for (int pass = 0; pass < 2; ++pass) {
+    output.clear();
+    EXPECT_EQ(runProgram(QStringLiteral("client")), 1) << output.data();
+    EXPECT_TRUE(lastError().contains(kStuck)) << lastError().toStdString();
+  }
+  EXPECT_EQ(rows(), 0);
+  EXPECT_EQ(waiting(), kFile.toStdString());
 }
 
 }  // namespace
