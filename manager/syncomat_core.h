@@ -29,6 +29,7 @@
 #include "manager/pass_lock.h"
 #include "platform/date_time.h"
 #include "platform/string_list.h"
+#include "replication/runs/shared_input_folders.h"
 
 class Exception;
 class InmqSyncomatView;
@@ -228,6 +229,11 @@ class TSyncomatCore : public QObject {
   // The same for a text the run's protocol text holds already.
   void sayRunFault(const QString &text);
   QString outputFolderOwner(const TOwnFolder &input);
+  // Every participant's code and input folder.
+  QList<TParticipantFolder> participantFolders();
+  // A warning row for each input folder that two or more participants
+  // read: its files tell no sender (shared_input_folders.h).
+  void warnSharedInputFolders();
   bool runImport(bool information, const QString &inputFolder, const QString &importText);
   bool runExport(bool information, TDateTime passTime, const QString &exportText);
   bool readExportFrom(const QString &code, bool useInsDate);
@@ -261,6 +267,8 @@ class TSyncomatCore : public QObject {
   // those of the row the walk returns to.
   bool walkingParticipants_ = false;
   bool runDelivered_ = false;
+  // Another participant reads the run's input folder too.
+  bool inputShared_ = false;
   // The protocol file of the running export.
   QString runProtocolFile_;
   // The lower bound of the run's export, kept with its stamp; 0 when the

@@ -117,6 +117,7 @@ bool TSyncomatCore::ReplicateParticipants(bool force, bool information, bool all
   DecodeTime(now, hour, minute, second, msec);
   const TDateTime passTime = DateOf(now) + EncodeTime(hour, minute, second, 0);
   if (!refreshParticipants(all)) return false;
+  if (force || !information) warnSharedInputFolders();
   dsS1722_.saveRecno();
   bool result = true;
   if (all) {

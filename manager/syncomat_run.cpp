@@ -34,6 +34,7 @@
 #include "replication/file/md5_sidecar.h"
 #include "replication/rules/replication_direction.h"
 #include "replication/runs/repli_def.h"
+#include "replication/runs/shared_input_folders.h"
 #include "replication/runs/transport_import_dir.h"
 
 namespace {
@@ -131,12 +132,16 @@ bool TSyncomatCore::prepareFolders(bool importOn, bool exportOn, bool informatio
   } else if (temp.OpenSub(output, kTempName, false) && temp.RequireOwn()) {
     own.OpenSub(temp, identity, false);
   }
+  inputShared_ = false;
   if (importOn) {
     const QString owner = outputFolderOwner(input);
     if (!owner.isEmpty())
       return refuseRun(protocolText(u"Das Eingangsverzeichnis %1 des Teilnehmers %2 ist das Ausgangsverzeichnis des "
                                     u"Teilnehmers %3. Aus ihm wird nicht importiert.",
                                     input.Path(), dsS1722_.asString(QStringLiteral("code")), owner));
+    QStringList readers = participantsReading(input, participantFolders());
+    readers.removeAll(dsS1722_.asString(QStringLiteral("code")));
+    inputShared_ = !readers.isEmpty();
   }
   outbox_.Hold(std::move(output), std::move(temp), std::move(own), identity);
   if (information) return true;
@@ -188,6 +193,23 @@ QString TSyncomatCore::outputFolderOwner(const TOwnFolder &input) {
   return owner;
 }
 
+QList<TParticipantFolder> TSyncomatCore::participantFolders() {
+  QList<TParticipantFolder> folders;
+  forEachParticipant([&] {
+    folders.append({dsS1722_.asString(QStringLiteral("code")), dsS1722_.asString(QStringLiteral("in_path"))});
+  });
+  return folders;
+}
+
+void TSyncomatCore::warnSharedInputFolders() {
+  for (const TSharedInputFolder &shared : sharedInputFolders(participantFolders()))
+    WriteProtocol(protocolText(u"Das Eingangsverzeichnis %1 lesen die Teilnehmer %2. Seine Dateien nennen keinen "
+                               u"Absender: Positionen, die der Datei eines Baums fehlen, werden nicht als gelöscht "
+                               u"markiert.",
+                               shared.folder, shared.codes.join(QStringLiteral(", "))),
+                  QString(), false, QStringLiteral("WARNUNG"));
+}
+
 bool TSyncomatCore::runImport(bool information, const QString &inputFolder, const QString &importText) {
   labelTabelle.SetCaption(QStringLiteral("Datei................"));
   resetRunDisplay();
@@ -196,7 +218,7 @@ bool TSyncomatCore::runImport(bool information, const QString &inputFolder, cons
       transportImportDir(nullptr, connection_.get(), inputFolder, &pb2, &pb3, &label2, &label3, information,
                          getParam(QStringLiteral("OpenRelations")) != QLatin1String("0"),
                          {dsS1722_.asString(QStringLiteral("code")), definitionFilter_,
-                          getParam(QStringLiteral("use_ins_date")) == QLatin1String("1")},
+                          getParam(QStringLiteral("use_ins_date")) == QLatin1String("1"), !inputShared_},
                          outbox_.Marker());
   if (information) return result;
   // Keeps the import row's time ahead of the export row's. The window

@@ -48,3 +48,13 @@ TDateTime driverDate(const DbValue &value) {
 }
 
 QString boundDateText(TDateTime value) { return value == 0.0 ? QString() : dateTimeToText(value); }
+
+TDateTime storedSecond(TDateTime value) {
+  // Date and time both from the value's millisecond, as the driver takes
+  // them, so a value just before midnight stays on its day.
+  const QTime time = value.ToQTime();
+  const QDate date = value.ToQDate();
+  if (!date.isValid() || !time.isValid()) return value;
+  return TDateTime::Compose(TDateTime::FromQDate(date).DayNumber(),
+                            TDateTime::FromQTime(QTime(time.hour(), time.minute(), time.second())));
+}

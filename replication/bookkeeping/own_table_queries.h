@@ -34,3 +34,7 @@ TDateTime driverDate(const DbValue &value);
 // The bound text of a date: "dd.mm.yyyy hh:nn:ss" of the value rounded to
 // the second; empty (NULL) for 0.
 QString boundDateText(TDateTime value);
+
+// The second a table's date column stores the value as, which the driver
+// cuts (never rounds) from the value's millisecond.
+TDateTime storedSecond(TDateTime value);

@@ -42,7 +42,8 @@ bool TShownTreeRows::prepare() {
     select_ = db->prepare(QStringLiteral("select changed, seen, dropped from ") + kTable + kRow);
     update_ = db->prepare(QStringLiteral("update ") + kTable + QStringLiteral(" set changed = ") + changed +
                           QStringLiteral(", seen = ") + seen + QStringLiteral(", dropped = null") + kRow);
-    dropped_ = db->prepare(QStringLiteral("update ") + kTable + QStringLiteral(" set dropped = ") + changed + kRow);
+    dropped_ = db->prepare(QStringLiteral("update ") + kTable + QStringLiteral(" set dropped = ") + changed +
+                           QStringLiteral(", seen = ") + seen + kRow);
     insert_ = db->prepare(QStringLiteral("insert into ") + kTable +
                           QStringLiteral(" (id, code, tab, link, row_key, changed, seen) values (:I, :C, :T, :L, :K, ") +
                           changed + QStringLiteral(", ") + seen + QStringLiteral(")"));
@@ -89,8 +90,10 @@ bool TShownTreeRows::Shown(const QString &table, const QString &link, const QStr
 
 bool TShownTreeRows::Dropped(const QString &table, const QString &link, const QString &key, TDateTime markedAt) {
   if (!prepare()) return false;
+  // The mark as its row stores it, so that the later file's row finds it.
   if (bindRow(*dropped_, table, link, key) &&
-      dropped_->bindValue(QStringLiteral("D"), DbValue(boundDateText(markedAt))) && dropped_->execute())
+      dropped_->bindValue(QStringLiteral("D"), DbValue(boundDateText(storedSecond(markedAt)))) &&
+      dropped_->bindValue(QStringLiteral("S"), DbValue(boundDateText(Now()))) && dropped_->execute())
     return true;
   error_ = failedNote(code_, dropped_->lastError().text);
   return false;

@@ -44,7 +44,9 @@ class TShownTreeRows {
   bool Shown(const QString &table, const QString &link, const QString &key, TDateTime changed,
              TDateTime &droppedAt);
   // Notes that the participant's file lacked the row, which this side
-  // marked deleted (its latest change now `markedAt`).
+  // marked deleted (its latest change now `markedAt`, noted to the second
+  // its row stores). The note is kept for the retention from now on, so a
+  // later part of the participant's run finds it.
   bool Dropped(const QString &table, const QString &link, const QString &key, TDateTime markedAt);
   const QString &Error() const { return error_; }
 

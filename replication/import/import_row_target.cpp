@@ -328,3 +328,9 @@ TDateTime TImportRowTarget::date(const Row &row, int column) const {
   if (cell.kind == Cell::Text && !TryTextToDateTime(cell.text, value)) value = TDateTime(0.0);
   return value;
 }
+
+bool TImportRowTarget::stampChange(Row &row, TDateTime at) const {
+  if (updDate_ < 0 || !fromFile(updDate_)) return false;
+  row[size_t(updDate_)] = Cell::OfFloat(double(at));
+  return true;
+}

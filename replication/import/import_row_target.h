@@ -104,6 +104,9 @@ class TImportRowTarget {
   bool sameFileValues(const Row &row, const Row &target, bool ignoreDeletion, int skipColumn = -1) const;
   // The column's date in the row, 0 for NULL or no such column (-1).
   TDateTime date(const Row &row, int column) const;
+  // Sets the row's upd_date to at, where the file carries that column
+  // (else the row stays as it is, and False).
+  bool stampChange(Row &row, TDateTime at) const;
 
   const DbError &lastError() const { return error_; }
 

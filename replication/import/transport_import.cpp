@@ -38,6 +38,7 @@
 #include "foundation/standard_filters.h"
 #include "foundation/txt_file.h"
 #include "platform/ansi_codec.h"
+#include "platform/clock.h"
 #include "platform/dataset/cell_convert.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
@@ -60,6 +61,7 @@
 #include "replication/file/md5_sidecar.h"
 #include "replication/bookkeeping/tree_detail_notes.h"
 #include "replication/bookkeeping/shown_tree_rows.h"
+#include "replication/bookkeeping/own_table_queries.h"
 #include "foundation/progress_controls.h"
 #include "foundation/progress_dialog.h"
 #include "replication/checks/header_statement_check.h"
@@ -268,6 +270,9 @@ class TTransportImporter {
   bool noteMissingDetails(Block &block);
   bool deletedAfterHavingIt(const Block &block, const QString &key, bool &deleted);
   bool noteShown(const Block &block, const QString &key, TDateTime &droppedAt);
+  // A participant's file from a folder no other participant reads: what
+  // its trees show is that participant's.
+  bool senderKnown() const { return args_.participant.Known() && args_.participant.ownFolder; }
   bool markMissingDetailsDeleted();
   TnmqDatasource *detailRows(const QString &table, const QString &keyColumn, const QString &linkField,
                              bool byLink, const QString &value);
@@ -997,12 +1002,17 @@ bool changedBefore(const TDataSet *row, TDateTime before, TDateTime &latest) {
 // A detail that the file's root change makes go: changed before the root's
 // change, and the sender had it. What a participant had is what its
 // earlier files showed: the very row, through this tree, as this side
-// holds it now (shown_tree_rows.h). A file by hand takes them all.
+// holds it now (shown_tree_rows.h). A file by hand takes them all; a file
+// of a folder other participants read too none, as its sender is unknown.
 bool TTransportImporter::goesWithRoot(const QString &table, const QString &link, const QString &key,
                                       const TDataSet *row, TDateTime rootChange, bool &goes) {
   TDateTime latest = 0.0;
   goes = changedBefore(row, rootChange, latest);
   if (!goes || !args_.participant.Known()) return true;
+  if (!args_.participant.ownFolder) {
+    goes = false;
+    return true;
+  }
   const QString code = args_.participant.code.trimmed();
   QString error;
   if (treeRowShownBy(args_.connection, code, table, link, key, latest, goes, error)) return true;
@@ -1014,7 +1024,7 @@ bool TTransportImporter::goesWithRoot(const QString &table, const QString &link,
 // carries it, whether the row is written here or not.
 bool TTransportImporter::noteShown(const Block &block, const QString &key, TDateTime &droppedAt) {
   droppedAt = 0.0;
-  if (!args_.participant.Known()) return true;
+  if (!senderKnown()) return true;
   if (!shown_) shown_.emplace(args_.connection, args_.participant.code);
   TDateTime change = 0.0;
   rowTarget_->latestChange(src_, change);
@@ -1027,7 +1037,7 @@ bool TTransportImporter::noteShown(const Block &block, const QString &key, TDate
 // now (row): noted, so that a later file of it that carries the row live
 // brings it back.
 bool TTransportImporter::noteDropped(const MissingDetail &detail, const TDataSet *row) {
-  if (!args_.participant.Known()) return true;
+  if (!senderKnown()) return true;
   if (!shown_) shown_.emplace(args_.connection, args_.participant.code);
   TDateTime marked = 0.0;
   latestChange(row, marked);
@@ -1269,9 +1279,13 @@ bool TTransportImporter::updateRow(Block &block, int row) {
     // A row this side marked deleted because an earlier file of the
     // participant lacked it, unchanged since, which the participant now
     // sends live: it holds the row after all (moved to another parent, in
-    // a later part of its run), and its row is written.
-    if (!write && droppedAt != 0.0 && std::abs(double(d) - double(droppedAt)) < 1.0 / 86400.0 && !deletedRow(t, src_))
+    // a later part of its run), and its row is written, as a change later
+    // than the mark, which may have travelled on meanwhile.
+    if (!write && droppedAt != 0.0 && std::abs(double(d) - double(droppedAt)) < 0.5 / 86400.0 &&
+        !deletedRow(t, src_)) {
       write = true;
+      t.stampChange(src_, std::max(storedSecond(Now()), TDateTime(double(d) + 1.0 / 86400.0)));
+    }
     // A row written although the target holds the file's values already
     // (a block that updates always) changes nothing. Where a tree's block
     // marked its rows deleted before writing them again, their deletion

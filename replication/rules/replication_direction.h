@@ -27,6 +27,10 @@ struct TImportParticipant {
   QString code;       // its code in kvd_s1722
   QString repliDefs;  // the definitions this installation runs: RepliDefs of the program ini
   bool useInsDate = false;  // its exports select by ins_date (run setting use_ins_date)
+  // No other participant reads its input folder, so the folder's files are
+  // its own. False: they may be another's, and a record tree's file tells
+  // nothing of what this participant holds.
+  bool ownFolder = true;
 
   bool Known() const { return !code.trimmed().isEmpty(); }
 };

@@ -461,11 +461,10 @@ class RecordTreeRelay : public RecordTreeInstallations {
     RecordTreeInstallations::SetUp();
     installSide(QStringLiteral("server"), 1,
                 {{QStringLiteral("K01_Nord"), QStringLiteral("nord_to_server"), QStringLiteral("server_to_nord")},
-                 {QStringLiteral("K02_Sued"), QStringLiteral("sued_to_server"), QStringLiteral("server_to_sued")}});
+                 {QStringLiteral("K02_Sued"), suedToServer(), QStringLiteral("server_to_sued")}});
     installSide(QStringLiteral("nord"), 2,
                 {{QStringLiteral("S"), QStringLiteral("server_to_nord"), QStringLiteral("nord_to_server")}});
-    installSide(QStringLiteral("sued"), 3,
-                {{QStringLiteral("S"), QStringLiteral("server_to_sued"), QStringLiteral("sued_to_server")}});
+    installSide(QStringLiteral("sued"), 3, {{QStringLiteral("S"), QStringLiteral("server_to_sued"), suedToServer()}});
     ASSERT_NO_FATAL_FAILURE(beforeTheFirstRounds());
     // Two rounds, so that each side knows the others' last replication.
     for (int round = 0; round < 2; ++round)
@@ -475,6 +474,8 @@ class RecordTreeRelay : public RecordTreeInstallations {
 
   // What every side's set-up gets besides the tree's line.
   virtual void beforeTheFirstRounds() {}
+  // The folder through which K02_Sued's files reach the server.
+  virtual QString suedToServer() const { return QStringLiteral("sued_to_server"); }
 
   void passAt(const char *side, const char *time) {
     ASSERT_EQ(pass(QLatin1String(side), QStringLiteral("2031-03-10 ") + QLatin1String(time)), 0)
@@ -647,6 +648,156 @@ TEST_F(RecordTreeRelay, AMarkTheServerTookADayLateReachesTheOtherClient) {
               "D1:0,D2:-2")
         << side;
 }
+
+// K01_Nord and K02_Sued deliver into one input folder of the server, which
+// its participants' rows name in two ways. K01_Nord adds D3; K02_Sued,
+// which never had D3, changes the root, and the server's run to K01_Nord
+// imports both clients' files: the folder tells no sender, so the file
+// that lacks D3 drops nothing, and D3 stays live on all three. Each pass
+// of the server says so once.
+class RecordTreeSharedFolder : public RecordTreeRelay {
+ protected:
+  QString suedToServer() const override { return QStringLiteral("nord_to_server"); }
+  void beforeTheFirstRounds() override {
+    // The clients name their archives after their code for the server.
+    execute(QStringLiteral("sued"), QStringLiteral("update kvd_s1722 set code = 'S_Sued' where code = 'S'"));
+    const QString otherwise = QString(path(QStringLiteral("nord_to_server")) + QStringLiteral("/./"))
+                                  .replace(u'/', u'\\');
+    execute(QStringLiteral("server"),
+            QStringLiteral("update kvd_s1722 set in_path = '%1' where code = 'K02_Sued'").arg(otherwise));
+  }
+};
+
+TEST_F(RecordTreeSharedFolder, ADetailAFileOfTheSharedFolderLacksStaysLiveOnEverySide) {
+  nordsD3StaysWhereSuedChangedTheRootMeanwhile();
+  const QStringList warnings = rowTexts(
+      QStringLiteral("server"), QStringLiteral("select bez from kvd_d1722 where code = 'WARNUNG' order by rowid"));
+  ASSERT_FALSE(warnings.isEmpty());
+  EXPECT_EQ(warnings.first(), QStringLiteral("Das Eingangsverzeichnis %1/ lesen die Teilnehmer K01_Nord, K02_Sued. "
+                                             "Seine Dateien nennen keinen Absender: Positionen, die der Datei eines "
+                                             "Baums fehlen, werden nicht als gelöscht markiert.")
+                                  .arg(path(QStringLiteral("nord_to_server"))));
+  // One a pass: the set-up's two, the relay's two and the two rounds'.
+  EXPECT_EQ(warnings.size(), 6);
+  EXPECT_EQ(rowTexts(QStringLiteral("nord"), QStringLiteral("select bez from kvd_d1722 where code = 'WARNUNG'")),
+            QStringList());
+}
+
+// Trees whose runs the export cuts in parts: each root carries a detail of
+// 700 KB in kvd_d42, and every side sends files of 1 MB at most, so a run
+// that changes R1 and R2 goes out as _00001 (R1's tree) and _00002 (R2's).
+class RecordTreeParts : public RecordTreeRelay {
+ protected:
+  void beforeTheFirstRounds() override {
+    for (const char *side : kSides) {
+      const QString name = QLatin1String(side);
+      execute(name, QStringLiteral("create table kvd_d42 (id varchar2(32) primary key, d40_id varchar2(32), body clob, "
+                                   "deleted number(3) default 0, upd_date date, del_user number(10), del_date date)"));
+      execute(name, QStringLiteral("insert into kvd_d40 (id, name, deleted, mandant, upd_date) values "
+                                   "('R2', 'Wurzel 2', 0, -1, '2031-03-09 10:00:00')"));
+      for (const char *root : {"R1", "R2"})
+        execute(name, QStringLiteral("insert into kvd_d42 (id, d40_id, body, deleted, upd_date) values ('P%1', 'R%1', "
+                                     "replace(hex(zeroblob(350000)), '00', 'xy'), 0, '2031-03-09 10:00:00')")
+                          .arg(QLatin1String(root).mid(1)));
+      const QString user = path(name) + QStringLiteral("/user/") + getUserName();
+      write(user + QStringLiteral("/trans_rep.ini"),
+            "[kvd_d40]\n1=kvd_d40 id\n2=kvd_d41 id d40_id=kvd_d40.id\n3=kvd_d42 id d40_id=kvd_d40.id\n");
+      write(user + QStringLiteral("/syncomat.ini"), "[Options]\nUnpackMaxEntryMB=1\nUnpackMaxArchiveMB=1\n");
+    }
+  }
+
+  // The side moves D2 from R1 to R2 and renames R1 at 09:40, and passes
+  // at 09:45: its run's archives in the folder to the server, in name order.
+  QStringList moveD2(const char *side, const QString &toServer) {
+    exec(QLatin1String(side),
+         QStringLiteral("update kvd_d41 set d40_id = 'R2', upd_date = to_date('10.03.2031 09:40', 'dd.mm.yyyy "
+                        "hh24:mi') where id = 'D2'"));
+    changeRoot(side, "Wurzel neu", "09:40");
+    passAt(side, "09:45:00");
+    const QStringList archives =
+        QDir(path(toServer)).entryList({QStringLiteral("*.zip")}, QDir::Files, QDir::Name);
+    EXPECT_EQ(archives.size(), 2);
+    for (int part = 0; part < archives.size(); ++part)
+      EXPECT_TRUE(archives.at(part).contains(QStringLiteral("_0000%1_").arg(part + 1))) << archives.at(part).toStdString();
+    return archives;
+  }
+
+  // Both rounds of every side from 10:20 of the day: each holds D2 live
+  // below R2, and no error row.
+  void expectD2BelowR2OnEverySide(const QString &day) {
+    for (int round = 0; round < 2; ++round)
+      for (const char *side : kSides)
+        ASSERT_EQ(pass(QLatin1String(side), day + QStringLiteral(" 10:%1:00").arg(20 + round * 10)), 0)
+            << side << output.data();
+    for (const char *side : kSides) {
+      EXPECT_EQ(query(QLatin1String(side), QStringLiteral("select id || ':' || d40_id || ':' || deleted from kvd_d41 "
+                                                          "order by id"))
+                    .toStdString(),
+                "D1:R1:0,D2:R2:0")
+          << side;
+      EXPECT_EQ(query(QLatin1String(side), QStringLiteral("select name from kvd_d40 where id = 'R1'")).toStdString(),
+                "Wurzel neu")
+          << side;
+      EXPECT_EQ(errorRows(QLatin1String(side)), QStringList()) << side;
+    }
+  }
+
+  std::string d2(const char *side) {
+    return query(QLatin1String(side), QStringLiteral("select d40_id || ':' || deleted from kvd_d41 where id = 'D2'"))
+        .toStdString();
+  }
+
+  // K01_Nord's move, whose second part reaches the server only after the
+  // server's pass at 09:50 (which marks D2 deleted below R1) and K02_Sued's
+  // at 09:52 (which takes the mark and sends it back); the server passes
+  // again at later.
+  void nordsMoveWithItsSecondPartLate(const QString &later) {
+    const QStringList archives = moveD2("nord", QStringLiteral("nord_to_server"));
+    ASSERT_EQ(archives.size(), 2);
+    const QString held = path(QStringLiteral("held"));
+    ASSERT_TRUE(QDir().mkpath(held));
+    ASSERT_TRUE(QFile::rename(path(QStringLiteral("nord_to_server")) + u'/' + archives.at(1), held + u'/' + archives.at(1)));
+    passAt("server", "09:50:00");
+    ASSERT_EQ(d2("server"), "R1:-2");
+    passAt("sued", "09:52:00");
+    ASSERT_EQ(d2("sued"), "R1:-2");
+    ASSERT_TRUE(QFile::rename(held + u'/' + archives.at(1), path(QStringLiteral("nord_to_server")) + u'/' + archives.at(1)));
+    ASSERT_EQ(pass(QStringLiteral("server"), later), 0) << output.data();
+  }
+};
+
+TEST_F(RecordTreeParts, AMoveWhoseSecondPartComesAPassLaterStaysOnEverySide) {
+  ASSERT_NO_FATAL_FAILURE(nordsMoveWithItsSecondPartLate(QStringLiteral("2031-03-10 10:00:00")));
+  expectD2BelowR2OnEverySide(QStringLiteral("2031-03-10"));
+}
+
+// The same with one day kept, the second part the next day.
+TEST_F(RecordTreeParts, AMoveWhoseSecondPartComesADayLaterStaysOnEverySide) {
+  for (const char *side : kSides) {
+    QFile ini(path(QLatin1String(side)) + QStringLiteral("/syncomat.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::Append));
+    ini.write("\n[Options]\nImportLogDays=1\n");
+  }
+  ASSERT_NO_FATAL_FAILURE(nordsMoveWithItsSecondPartLate(QStringLiteral("2031-03-11 09:30:00")));
+  expectD2BelowR2OnEverySide(QStringLiteral("2031-03-11"));
+}
+
+// K02_Sued's own move, both parts in the server's folder together; the
+// server's pass pauses after each participant's import, so its marks fall
+// at other fractions of a second.
+class RecordTreePartsTogether : public RecordTreeParts, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RecordTreePartsTogether, AMoveInTwoPartsStaysOnEverySide) {
+  ASSERT_EQ(moveD2("sued", suedToServer()).size(), 2);
+  QProcessEnvironment env = programEnvironment();
+  env.insert(QStringLiteral("NMQ_IMPORT_PAUSE_MS"), QString::number(GetParam()));
+  ASSERT_EQ(pass(QStringLiteral("server"), QStringLiteral("2031-03-10 09:50:00"), env), 0) << output.data();
+  EXPECT_EQ(d2("server"), "R2:0");
+  expectD2BelowR2OnEverySide(QStringLiteral("2031-03-10"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pauses, RecordTreePartsTogether, ::testing::Values(0, 250, 500, 750),
+                         [](const auto &info) { return "Pause" + std::to_string(info.param) + "ms"; });
 
 namespace {
 
