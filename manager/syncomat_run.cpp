@@ -354,6 +354,12 @@ bool TSyncomatCore::packAndCopy(const QStringList &files) {
       runFault(protocolText(u"Zur Datei %1 fehlt die Prüfsummendatei.", runFolder.Path() + name));
       return false;
     }
+    // Nor one whose sidecar is not a whole sum: its reader would stop at it
+    // for good, and so would every later file of the participant.
+    if (!isWholeSum(readSidecar(runFolder.HeldPath() + md5FileName(name)))) {
+      runFault(protocolText(u"Die Prüfsummendatei zur Datei %1 ist unvollständig.", runFolder.Path() + name));
+      return false;
+    }
     const QString archive = getFileName(zipFileName(name));
     QString error;
     if (!packFileWithSidecar(runFolder.HeldPath() + name, error)) {
