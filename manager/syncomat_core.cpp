@@ -26,6 +26,7 @@
 #include "manager/syncomat_view.h"
 #include "platform/clock.h"
 #include "platform/exceptions.h"
+#include "platform/protocol_text.h"
 #include "platform/zip_archive.h"
 #include "replication/bookkeeping/installation_upgrade.h"
 #include "replication/import/manager_tables.h"
@@ -275,7 +276,7 @@ bool TSyncomatCore::frmnmqStdFormDestroy() {
   try {
     contextStorer1_.CloseProfiles(false);
   } catch (const Exception &e) {
-    showError(QStringLiteral("Die Profile konnten nicht gespeichert werden.\r\n") + e.Message());
+    showError(protocolText(u"Die Profile konnten nicht gespeichert werden.") + QStringLiteral("\r\n") + e.Message());
     // Dropped, so that no later close tries again where nothing may raise.
     contextStorer1_.CloseProfiles(true);
     saved = false;
