@@ -271,12 +271,15 @@ bool TSyncomatCore::frmnmqStdFormDestroy() {
   timer1_.stop();
   if (!contextCreated_) return true;
   // The profiles are saved into the database, which may be locked or full
-  // by now: said, and the program still ends in order.
+  // by now: said, also in the protocol file, and the program still ends in
+  // order.
   bool saved = true;
   try {
     contextStorer1_.CloseProfiles(false);
   } catch (const Exception &e) {
-    showError(protocolText(u"Die Profile konnten nicht gespeichert werden.") + QStringLiteral("\r\n") + e.Message());
+    const QString text = protocolText(u"Die Profile konnten nicht gespeichert werden.") + QStringLiteral("\r\n") + e.Message();
+    showError(text);
+    appendProtocolFile(programProtocolFile(), text);
     // Dropped, so that no later close tries again where nothing may raise.
     contextStorer1_.CloseProfiles(true);
     saved = false;

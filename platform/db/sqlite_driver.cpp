@@ -112,6 +112,7 @@ bool SqliteConnection::open(const DbConnectParams &params) {
     error_ = connectError(SQLITE_CANTOPEN, QStringLiteral("database file not found: %1").arg(path));
     return false;
   }
+  listenToSqliteLog();
   const int flags = SQLITE_OPEN_READWRITE | (params.createIfMissing ? SQLITE_OPEN_CREATE : 0);
   const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
