@@ -182,7 +182,7 @@ bool unzipToFolder(const QString &targetFolder, const QString &archiveName, bool
     reason = entries == 0 ? QStringLiteral("Die Archivdatei ist leer") : zip.ErrorText();
   } else {
     const QString folder = unixPath(targetFolder);
-    extracted = createDirectoryTree(folder) ? zip.Extract(folder) : 0;
+    extracted = QFileInfo(folder).isDir() || createDirectoryTree(folder) ? zip.Extract(folder) : 0;
     if (extracted != entries)
       reason = zip.ErrorText().isEmpty() ? QStringLiteral("Ordner ") + targetFolder : zip.ErrorText();
   }
