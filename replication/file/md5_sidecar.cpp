@@ -84,7 +84,8 @@ QString getFileMd5(const QString &fileName, bool force, const TFileDigest &diges
 
 bool isWholeSum(const QByteArray &bytes) {
   if (bytes.size() != 32) return false;
-  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  const auto hexDigit = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+  return std::all_of(bytes.begin(), bytes.end(), hexDigit);
 }
 
 QByteArray readSidecar(const QString &sidecarName) {

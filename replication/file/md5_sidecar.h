@@ -15,10 +15,10 @@ using TFileDigest = std::function<QString()>;
 // letter case) unchanged.
 QString md5FileName(const QString &fileName);
 // Writes the file's MD5 into its sidecar under a temporary name, synced to
-// the disk and renamed over an old one. False when the file cannot be read or the
-// sidecar not written; then no sidecar is left (an old one is removed, as
-// it no longer speaks for the file) and reason (when given) holds why, as
-// the system says it.
+// the disk and renamed over an old one. False when the file cannot be read
+// or the sidecar not written whole; then no sidecar is left (an old one is
+// removed, as it no longer speaks for the file) and reason (when given)
+// holds why, as the system says it.
 bool writeMd5File(const QString &fileName, QString *reason = nullptr);
 // True when there is no sidecar or it holds exactly the file's MD5;
 // otherwise the error box "Die Datei-Überprüfung von ..." and False.

@@ -4,8 +4,12 @@
 // made to fail by the preloaded library. The pass exits 1 and says the
 // system's reason on the error channel and in the run protocol; the
 // participant is not stamped and nothing of its run reaches the output
-// folder. The next pass, with the fault gone, delivers every row once and
-// leaves nothing waiting.
+// folder; so is a sidecar emptied before its file is packed. The next
+// pass, with the fault gone, delivers every row once and leaves nothing
+// waiting. A damaged file at the receiver is mended as its error row's
+// page says.
+#include <signal.h>
+
 #include "tests/fail_calls.h"
 #include "tests/manager/customer_installation.h"
 
@@ -30,7 +34,7 @@ struct WriteFault {
 };
 void PrintTo(const WriteFault &fault, std::ostream *out) { *out << fault.name; }
 
-class CheckedWrites : public CustomerProgramTest, public ::testing::WithParamInterface<WriteFault> {
+class WriteFaults : public CustomerProgramTest {
  protected:
   // A pass of the installation with the call made to fail (none when
   // call.call is empty): its exit code; what it said on the error channel
@@ -60,6 +64,8 @@ class CheckedWrites : public CustomerProgramTest, public ::testing::WithParamInt
         .join(u'\n');
   }
 };
+
+class CheckedWrites : public WriteFaults, public ::testing::WithParamInterface<WriteFault> {};
 
 TEST_P(CheckedWrites, AFailedWriteFailsThePassAndTheNextPassDelivers) {
   const WriteFault &fault = GetParam();
@@ -92,6 +98,32 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteFault{"archive_rename", failing("rename", QStringLiteral("_trp.zip"), "ENOSPC"), kFullDisk},
                       WriteFault{"publish_rename", failing("rename", QStringLiteral(".part"), "EIO"), kIoError}),
     [](const ::testing::TestParamInfo<WriteFault> &info) { return std::string(info.param.name); });
+
+// A sidecar emptied after it was written, before the run packs it: the
+// run packs nothing, publishes nothing and is not stamped; the next pass
+// writes the file and its sidecar anew and delivers.
+TEST_F(WriteFaults, AnEmptiedSidecarIsNeitherPackedNorPublished) {
+  const QString name = QStringLiteral("emptied");
+  installServer(name);
+  QProcess halted;
+  startProgram(halted, name, faultEnvironment("export-done", 1, "stop"));
+  ASSERT_TRUE(waitUntilHalted(halted));
+  const QString folder = runFolder(name, path(name) + QStringLiteral("/out1"));
+  const QStringList sidecars = QDir(folder).entryList({QStringLiteral("*.trp.md5")}, QDir::Files);
+  ASSERT_EQ(sidecars.size(), 1);
+  write(folder + QLatin1Char('/') + sidecars.first(), QByteArray());
+  ::kill(pid_t(halted.processId()), SIGCONT);
+  EXPECT_EQ(finish(halted, name), 1) << output.data();
+  const QString said = QStringLiteral("Die Prüfsummendatei zur Datei ") + folder + QLatin1Char('/');
+  EXPECT_TRUE(QString::fromUtf8(output).contains(said)) << output.data();
+  EXPECT_TRUE(errorProtocol(name).contains(said)) << errorProtocol(name).toStdString();
+  EXPECT_EQ(participantState(name, QStringLiteral("K01")), QStringLiteral("nie|2"));
+  EXPECT_EQ(QDir(path(name) + QStringLiteral("/out1")).entryList({QStringLiteral("*.zip*")}, QDir::Files),
+            QStringList());
+  QString errors;
+  EXPECT_EQ(runPass(name, FailCall(), errors), 0) << errors.toStdString() << output.data();
+  expectDelivered(name);
+}
 
 // A file that does not match its sidecar waits in the receiver's input
 // folder at every pass; the action its error row's page gives mends it:
