@@ -44,6 +44,7 @@
 #include "platform/ui/control_align.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
+#include "platform/durable_file.h"
 #include "platform/rtf_codec.h"
 #include "platform/ui/tcolor.h"
 #include "platform/ui_service.h"
@@ -67,14 +68,10 @@ const QString kDefaultFont = QStringLiteral("Courier New;8;;;;;-16777208;");
 const QString kOverflow = QStringLiteral(
     "Die maximale Textlänge wurde überschritten. Es wird nicht der komplette Text gespeichert.");
 
-// Creates the file with the bytes; False unless every byte reached it
-// (a full disk shows only when the buffer is flushed).
+// Writes the file with the bytes; False unless every byte reached the disk.
 bool writeWholeFile(const QString &name, const QByteArray &bytes) {
-  QFile file(name);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  const bool written = file.write(bytes) == bytes.size() && file.flush();
-  file.close();
-  return written && file.error() == QFileDevice::NoError;
+  QString reason;
+  return writeFileDurably(name, bytes, reason);
 }
 
 QString userSetting(const QString &name) {

@@ -2,6 +2,7 @@
 // blob's file and stream storage.
 #include "foundation/custom_profile.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -9,6 +10,7 @@
 #include "foundation/message_output.h"
 #include "foundation/nmq_exceptions.h"
 #include "platform/ansi_codec.h"
+#include "platform/durable_file.h"
 #include "platform/stream_exceptions.h"
 
 namespace {
@@ -185,10 +187,12 @@ void TnmqCustomProfile::LoadFromStream(QIODevice &stream) { readProfileBlob(stre
 void TnmqCustomProfile::SaveToFile(const QString &fileName) {
   if (QFileInfo::exists(fileName) && !ownerMayWrite(fileName))
     throw EnmqException(QStringLiteral("Profildatei ist als Schreibgeschützt markiert"));
-  QFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    throw EFCreateError(QStringLiteral("Datei ") + fileName + QStringLiteral(" kann nicht erstellt werden"));
-  SaveToStream(file);
+  QBuffer bytes;
+  bytes.open(QIODevice::WriteOnly);
+  SaveToStream(bytes);
+  QString reason;
+  if (!writeFileDurably(fileName, bytes.data(), reason))
+    throw EFCreateError(QStringLiteral("Datei ") + fileName + QStringLiteral(" kann nicht erstellt werden: ") + reason);
 }
 
 void TnmqCustomProfile::SaveToStream(QIODevice &stream) { writeProfileBlob(entries_, stream); }

@@ -4,11 +4,25 @@
 #include <QFileInfo>
 #include <QLockFile>
 
+#include "foundation/message_output.h"
 #include "foundation/process_lock.h"
 #include "foundation/program_ini.h"
+#include "platform/protocol_text.h"
+#include "platform/system_error_text.h"
+
+namespace {
+
+// The system's reason as the line after text, where it gave one.
+QString withReason(const QString &text, int systemError) {
+  return systemError == 0 ? text : text + QStringLiteral("\r\n(") + systemErrorText(systemError) + QLatin1Char(')');
+}
+
+}  // namespace
 
 TPassLock::TPassLock(const QString &iniName) : iniName_(iniName) {}
-TPassLock::~TPassLock() = default;
+TPassLock::~TPassLock() {
+  if (lock_) release();
+}
 
 QString TPassLock::FileName() const {
   const QFileInfo ini(programIniFile(iniName_));
@@ -17,22 +31,36 @@ QString TPassLock::FileName() const {
 
 bool TPassLock::Acquire() {
   if (depth_ == 0) {
-    lock_ = tryTakeProcessLock(FileName(), &heldElsewhere_);
+    lock_ = tryTakeProcessLock(FileName(), &heldElsewhere_, &systemError_);
     if (!lock_) return false;
   }
   ++depth_;
   return true;
 }
 
-void TPassLock::Release() {
-  if (depth_ == 0) return;
-  if (--depth_ == 0) lock_.reset();
+bool TPassLock::Release() {
+  if (depth_ == 0) return true;
+  if (--depth_ > 0) return true;
+  return release();
+}
+
+bool TPassLock::release() {
+  if (releaseProcessLock(lock_, systemError_)) return true;
+  showError(ReleaseFailureText());
+  return false;
 }
 
 QString TPassLock::RefusalText() const {
   if (!heldElsewhere_)
-    return QStringLiteral("Die Sperrdatei ") + FileName() +
-           QStringLiteral(" konnte nicht angelegt werden. Die Replikation wird nicht ausgeführt.");
-  return QStringLiteral("Für diese Installation läuft bereits eine Replikation (Sperrdatei ") + FileName() +
-         QStringLiteral("). Dieser Lauf wird nicht ausgeführt.");
+    return withReason(
+        protocolText(u"Die Sperrdatei %1 konnte nicht angelegt werden. Die Replikation wird nicht ausgeführt.", FileName()),
+        systemError_);
+  return protocolText(u"Für diese Installation läuft bereits eine Replikation (Sperrdatei %1). Dieser Lauf wird nicht "
+                      u"ausgeführt.",
+                      FileName());
+}
+
+QString TPassLock::ReleaseFailureText() const {
+  return withReason(protocolText(u"Die Sperrdatei %1 konnte nach dem Lauf nicht gelöscht werden.", FileName()),
+                    systemError_);
 }

@@ -20,16 +20,23 @@ class TPassLock {
   // False when another process holds it or the file cannot be written;
   // RefusalText() then says which.
   bool Acquire();
-  // Gives back one use; the last one releases the lock.
-  void Release();
+  // Gives back one use; the last one releases the lock. False, said on the
+  // error channel, when its file could not be removed. The
+  // next pass takes over a lock its ended holder left, where it can
+  // remove the file.
+  bool Release();
   bool Held() const { return depth_ > 0; }
   // The lock file of the program ini that the command line chooses.
   QString FileName() const;
   QString RefusalText() const;
+  QString ReleaseFailureText() const;
 
  private:
+  bool release();
+
   QString iniName_;
   std::unique_ptr<QLockFile> lock_;
   int depth_ = 0;
   bool heldElsewhere_ = false;
+  int systemError_ = 0;  // of the last failed take or release
 };

@@ -26,6 +26,7 @@
 #include "manager/syncomat_view.h"
 #include "platform/clock.h"
 #include "platform/exceptions.h"
+#include "platform/protocol_text.h"
 #include "platform/zip_archive.h"
 #include "replication/bookkeeping/installation_upgrade.h"
 #include "replication/import/manager_tables.h"
@@ -270,12 +271,15 @@ bool TSyncomatCore::frmnmqStdFormDestroy() {
   timer1_.stop();
   if (!contextCreated_) return true;
   // The profiles are saved into the database, which may be locked or full
-  // by now: said, and the program still ends in order.
+  // by now: said, also in the protocol file, and the program still ends in
+  // order.
   bool saved = true;
   try {
     contextStorer1_.CloseProfiles(false);
   } catch (const Exception &e) {
-    showError(QStringLiteral("Die Profile konnten nicht gespeichert werden.\r\n") + e.Message());
+    const QString text = protocolText(u"Die Profile konnten nicht gespeichert werden.") + QStringLiteral("\r\n") + e.Message();
+    showError(text);
+    appendProtocolFile(programProtocolFile(), text);
     // Dropped, so that no later close tries again where nothing may raise.
     contextStorer1_.CloseProfiles(true);
     saved = false;

@@ -219,6 +219,14 @@ class TSyncomatCore : public QObject {
   // Shows the text, writes it as an error row (with reason, the system's,
   // as its prot) and answers False.
   bool refuseRun(const QString &text, const QString &reason = QString());
+  // WriteProtocol, with what an error row says beside its bez
+  // (sayErrorRow): the rows of a run say nothing more, their lines are
+  // said as they fail.
+  bool writeRow(const QString &bez, const QString &prot, bool error, const QString &code, const QString &said);
+  void sayErrorRow(const QString &bez, const QString &reason);
+  QString programProtocolFile() const;
+  // Appends text to file; a failure is said on the error channel.
+  void appendProtocolFile(const QString &file, const QString &text);
   // A row of the run protocol that was not saved: text, the database's
   // reason and the row's prot.
   void rowNotSaved(const QString &text, const QString &reason, const QString &prot);

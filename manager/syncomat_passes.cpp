@@ -144,7 +144,7 @@ bool TSyncomatCore::refreshParticipants(bool all) {
   const QString sid = all ? QString() : dsS1722_.asString(QStringLiteral("SID"));
   if (!openDataset(dsS1722_, QStringLiteral("select * from kvd_s1722 order by code"),
                    QStringLiteral("Syncomat - Teilnehmer"), true)) {
-    showError(QStringLiteral("Die Teilnehmer konnten nicht gelesen werden.\r\n") +
+    showError(protocolText(u"Die Teilnehmer konnten nicht gelesen werden.") + QStringLiteral("\r\n") +
               nmqContext()->GetGloParam(QStringLiteral("GloReconcileText"), QString()));
     return false;
   }
@@ -152,6 +152,8 @@ bool TSyncomatCore::refreshParticipants(bool all) {
 }
 
 bool TSyncomatCore::ReplicateParticipant(bool force, bool information, int kind, TDateTime passTime) {
+  // Rows after the run (its stamp) still belong to its protocol file.
+  const auto endOfRun = qScopeGuard([this] { runProtocolFile_.clear(); });
   TDateTime next;
   const bool due = dueTest(dsS1722_.asDateTime(QStringLiteral("last_repli")), next);
   dsS1722_.asDateTime(QStringLiteral("next_repli"), next);

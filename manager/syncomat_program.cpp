@@ -143,6 +143,9 @@ int syncomatRun() {
   // After the last row: one that was not saved counts.
   int code = unattended ? core.ExitCode() : 2;
   if (!core.frmnmqStdFormDestroy()) code = 1;
+  // A lock file left behind keeps the next pass out where it cannot be
+  // removed either.
+  if (scheduled && !core.PassLock().Release()) code = 1;
   releaseTempWorkFolder();
   return code;
 }

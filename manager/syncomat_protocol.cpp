@@ -11,8 +11,14 @@
 #include "platform/ui_service.h"
 
 bool TSyncomatCore::WriteProtocol(const QString &bez, const QString &prot, bool error, const QString &code) {
+  return writeRow(bez, prot, error, code, prot);
+}
+
+bool TSyncomatCore::writeRow(const QString &bez, const QString &prot, bool error, const QString &code,
+                             const QString &said) {
   QString rowCode = code;
   if (error) {
+    sayErrorRow(bez, said);
     ++errorRows_;
     SetErrorState();
     rowCode = QStringLiteral("FEHLER");
@@ -65,12 +71,31 @@ void TSyncomatCore::rowNotSaved(const QString &text, const QString &reason, cons
   ++unsavedRows_;
   const QString said = reason.isEmpty() ? text : text + QStringLiteral("\r\n") + reason;
   showError(said);
+  appendProtocolFile(programProtocolFile(), prot.isEmpty() ? said : said + QStringLiteral("\r\n") + prot);
+}
+
+// Where the operator of an unattended pass looks: the error channel and
+// the protocol file, the run's while a participant's run goes, else the
+// program's of the day. In the window the row and the red title say it.
+void TSyncomatCore::sayErrorRow(const QString &bez, const QString &reason) {
+  if (uiService().canPersonAnswer()) return;
+  const QString said = reason.isEmpty() ? bez : bez + QStringLiteral("\r\n") + reason;
+  showError(said);
+  appendProtocolFile(runProtocolFile_.isEmpty() ? programProtocolFile() : runProtocolFile_, said);
+}
+
+// The program's protocol file of the day; empty without a user folder.
+QString TSyncomatCore::programProtocolFile() const {
   const QString folder = nmqContext()->GetGloParam(QStringLiteral("GloProtPath"), QString());
-  if (folder.isEmpty()) return;
-  QString file, why;
+  if (folder.isEmpty()) return {};
+  QString file;
   BuildProtocolFileName(QStringLiteral("syncomat"), folder, file);
-  if (!AppendLogLine(file, prot.isEmpty() ? said : said + QStringLiteral("\r\n") + prot, &why))
-    showError(protocolFileFault(file, why));
+  return file;
+}
+
+void TSyncomatCore::appendProtocolFile(const QString &file, const QString &text) {
+  if (file.isEmpty()) return;
+  if (QString why; !AppendLogLine(file, text, &why)) showError(protocolFileFault(file, why));
 }
 
 void TSyncomatCore::SetErrorState() {

@@ -26,6 +26,7 @@
 #include "platform/own_folder.h"
 #include "platform/protocol_text.h"
 #include "platform/system_error_text.h"
+#include "platform/ui_service.h"
 #include "replication/bookkeeping/imported_changes.h"
 #include "replication/bookkeeping/next_export_bound.h"
 #include "replication/bookkeeping/stamped_runs.h"
@@ -164,7 +165,8 @@ bool TSyncomatCore::prepareFolders(bool importOn, bool exportOn, bool informatio
 }
 
 bool TSyncomatCore::refuseRun(const QString &text, const QString &reason) {
-  showError(reason.isEmpty() ? text : text + QStringLiteral("\r\n") + reason);
+  // Unattended the error row says it.
+  if (uiService().canPersonAnswer()) showError(reason.isEmpty() ? text : text + QStringLiteral("\r\n") + reason);
   WriteProtocol(text, reason, true, QString());
   return false;
 }
@@ -230,7 +232,7 @@ bool TSyncomatCore::runImport(bool information, const QString &inputFolder, cons
   }
   // Its lines are in the protocol text already.
   if (!result && !repliImportFailure.isEmpty()) sayRunFault(repliImportFailure.trimmed());
-  WriteProtocol(GetStatusTrimmed() + QStringLiteral(" - ") + repliResultText, repliProtocolText, !result, QString());
+  writeRow(GetStatusTrimmed() + QStringLiteral(" - ") + repliResultText, repliProtocolText, !result, QString(), QString());
   return result;
 }
 
@@ -293,7 +295,7 @@ bool TSyncomatCore::runExport(bool information, TDateTime passTime, const QStrin
   }
   const QString duration = durationText(exportStart, Now());
   if (gloCancel()) {
-    WriteProtocol(protocolText(u"Abbruch durch Benutzer"), repliProtocolText, true, QString());
+    writeRow(protocolText(u"Abbruch durch Benutzer"), repliProtocolText, true, QString(), QString());
     return false;
   }
   QString summary = GetStatusTrimmed() + QStringLiteral(" - Export-Abfragen: ") + QString::number(queries) +
@@ -308,7 +310,7 @@ bool TSyncomatCore::runExport(bool information, TDateTime passTime, const QStrin
     if (!information) result = packAndCopy(written);
   }
   summary += result ? QStringLiteral("Ok") : QStringLiteral("Fehler");
-  if (!information) WriteProtocol(summary, repliProtocolText, !result, QString());
+  if (!information) writeRow(summary, repliProtocolText, !result, QString(), QString());
   return result;
 }
 
@@ -376,6 +378,12 @@ bool TSyncomatCore::packAndCopy(const QStringList &files) {
       runFault(protocolText(u"Zur Datei %1 fehlt die Prüfsummendatei.", runFolder.Path() + name));
       return false;
     }
+    // Nor one whose sidecar is not a whole sum: its reader would stop at it
+    // for good, and so would every later file of the participant.
+    if (!isWholeSum(readSidecar(runFolder.HeldPath() + md5FileName(name)))) {
+      runFault(protocolText(u"Die Prüfsummendatei zur Datei %1 ist unvollständig.", runFolder.Path() + name));
+      return false;
+    }
     const QString archive = getFileName(zipFileName(name));
     QString error;
     if (!packFileWithSidecar(runFolder.HeldPath() + name, error)) {
@@ -416,6 +424,7 @@ bool TSyncomatCore::doRepli(int &errorState, bool information, TDateTime passTim
   const bool exportOn = !outPath.isEmpty() && kind != rkImportOnly;
   const QString inputFolder = includeBackslash(inPath);
   bool exported = false;
+  runProtocolFile_ = repliProtocolFileName(QStringLiteral("REPLI_") + runFileStem(passTime));
   if (!prepareFolders(importOn, exportOn, information, inputFolder)) {
     result = false;
   } else {
@@ -427,7 +436,6 @@ bool TSyncomatCore::doRepli(int &errorState, bool information, TDateTime passTim
       repliFileCount = 0;
       repliProtocolText.clear();
       transportExportReplacedChars.clear();
-      runProtocolFile_ = repliProtocolFileName(QStringLiteral("REPLI_") + runFileStem(passTime));
       ctx().SetGloParamBool(QStringLiteral("GloCancel"), false);
       const QString bez = dsS1722_.asString(QStringLiteral("bez"));
       const QString info = QStringLiteral("Info für ");

@@ -3,10 +3,11 @@
 #include "platform/ini_file.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 #include "platform/ansi_codec.h"
+#include "platform/durable_file.h"
 #include "platform/string_list.h"
 
 namespace {
@@ -221,12 +222,12 @@ QByteArray TMemIniFile::encodedContents() {
 void TMemIniFile::UpdateFile() {
   if (fileName_.isEmpty())
     return;
-  QSaveFile file(fileName_);
-  file.setDirectWriteFallback(true);
-  const QByteArray bytes = encodedContents();
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+  // A link stays a link: the file it leads to is written.
+  const QString target = QFileInfo(fileName_).canonicalFilePath();
+  QString reason;
+  if (!writeFileDurably(target.isEmpty() ? fileName_ : target, encodedContents(), reason, true))
     throw EIniFileException(QStringLiteral("Die Datei ") + fileName_ +
-                            QStringLiteral(" kann nicht geschrieben werden: ") + file.errorString());
+                            QStringLiteral(" kann nicht geschrieben werden: ") + reason);
 }
 
 void TIniFile::WriteString(const QString &section, const QString &ident, const QString &value) {

@@ -159,7 +159,22 @@ QString TOwnFolder::HeldPath() const {
 }
 
 QString TOwnFolder::Shown(QString text) const {
-  if (IsOpen()) text.replace(HeldPath(), path_);
+  if (!IsOpen()) return text;
+  const QString held = HeldPath();
+  text.replace(held, path_);
+  // The folder itself, named without its closing "/" (and no other
+  // descriptor whose number goes on).
+  const QString bare = held.chopped(1);
+  const QString named = path_.endsWith(QLatin1Char('/')) ? path_.chopped(1) : path_;
+  for (qsizetype at = text.indexOf(bare); at >= 0; at = text.indexOf(bare, at)) {
+    const qsizetype end = at + bare.size();
+    if (end < text.size() && text.at(end).isDigit()) {
+      at = end;
+      continue;
+    }
+    text.replace(at, bare.size(), named);
+    at += named.size();
+  }
   return text;
 }
 

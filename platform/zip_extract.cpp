@@ -397,8 +397,11 @@ int TZipExtract::Extract(const QString &folder) {
   for (const TEntry &entry : entries) {
     const QString target = base + QLatin1Char('/') + entry.name;
     const QString targetFolder = entry.name.endsWith(QLatin1Char('/')) ? target : QFileInfo(target).path();
-    if (!QDir().mkpath(targetFolder)) {
-      errorText_ = targetFolder + QStringLiteral(": Ordner kann nicht angelegt werden");
+    // A folder that is there is not made again: its mkdir may fail for
+    // reasons that do not matter to it (a full disk).
+    if (!QFileInfo(targetFolder).isDir() && !QDir().mkpath(targetFolder)) {
+      errorText_ = targetFolder + QStringLiteral(": Ordner kann nicht angelegt werden (") + lastSystemErrorText() +
+                   QLatin1Char(')');
       return 0;
     }
     if (entry.name.endsWith(QLatin1Char('/'))) continue;

@@ -16,6 +16,7 @@
 #include "foundation/message_output.h"
 #include "foundation/ui/named_button.h"
 #include "foundation/small_text_routines.h"
+#include "platform/durable_file.h"
 #include "platform/ui_service.h"
 
 bool TfrmDebugDlg::DebugSwitch = false;
@@ -78,10 +79,9 @@ void TfrmDebugDlg::BtnSichernClick() {
                                         QString(), QStringLiteral("Protokolldatei"),
                                         QStringLiteral("log"));
   if (name.isEmpty()) return;
-  QFile file(name);
-  const QByteArray bytes = Memo1->toPlainText().toUtf8();
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-    showError(ErrorNumberText(101) + QStringLiteral(": ") + name);
+  QString reason;
+  if (!writeFileDurably(name, Memo1->toPlainText().toUtf8(), reason))
+    showError(ErrorNumberText(101) + QStringLiteral(": ") + name + QStringLiteral(" (") + reason + QLatin1Char(')'));
 }
 
 void TfrmDebugDlg::btnCancelClick() {

@@ -18,6 +18,7 @@
 #include "platform/db/sqlite_stored_answers.h"
 #include "platform/db/sqlite_stored_rebuild.h"
 #include "platform/db/sqlite_free_windows.h"
+#include "platform/db/sqlite_system_reason.h"
 #include "platform/db/sqlite_untrusted.h"
 #include "platform/db/sqlite_waiting_writers.h"
 
@@ -111,11 +112,13 @@ bool SqliteConnection::open(const DbConnectParams &params) {
     error_ = connectError(SQLITE_CANTOPEN, QStringLiteral("database file not found: %1").arg(path));
     return false;
   }
+  listenToSqliteLog();
   const int flags = SQLITE_OPEN_READWRITE | (params.createIfMissing ? SQLITE_OPEN_CREATE : 0);
   const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
     error_ = connectError(rc, QStringLiteral("cannot open database file %1: %2")
-                                  .arg(path, QString::fromUtf8(sqlite3_errstr(rc))));
+                                      .arg(path, QString::fromUtf8(sqlite3_errstr(rc))) +
+                                  sqliteSystemReason(db_, rc));
     close();
     return false;
   }
@@ -205,7 +208,7 @@ bool SqliteConnection::setUpSession(const QString &path, int busyTimeoutMs, bool
                          : primary == SQLITE_READONLY ? QStringLiteral("database file is read-only: %1")
                                                       : QStringLiteral("cannot open database file %1: ") +
                                                             QString::fromUtf8(sqlite3_errmsg(db_));
-    error_ = connectError(rc, what.arg(path));
+    error_ = connectError(rc, what.arg(path) + sqliteSystemReason(db_, rc));
     return false;
   }
   session_.sessionId = nextSessionId();
@@ -234,7 +237,7 @@ bool SqliteConnection::setUpSession(const QString &path, int busyTimeoutMs, bool
   // loader table once more. Set once the views have opened the schema.
   if (rc == SQLITE_OK) rc = runRaw(db_, "PRAGMA temp.secure_delete=OFF");
   if (rc != SQLITE_OK) {
-    error_ = connectError(rc, QString::fromUtf8(sqlite3_errmsg(db_)));
+    error_ = connectError(rc, QString::fromUtf8(sqlite3_errmsg(db_)) + sqliteSystemReason(db_, rc));
     return false;
   }
   schema_ = std::make_unique<SqliteSchemaCache>(db_);
@@ -375,6 +378,7 @@ bool SqliteConnection::runTransactionCommand(const char *sql) {
   waitEnded();
   if (rc == SQLITE_OK) return true;
   error_ = oracleError(QString::fromUtf8(sqlite3_errmsg(db_)), QString::fromLatin1(sql), -1);
+  error_.text += sqliteSystemReason(db_, rc);
   return false;
 }
 

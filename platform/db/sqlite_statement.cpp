@@ -6,6 +6,7 @@
 #include "platform/db/oracle_errors.h"
 #include "platform/db/stored_date.h"
 #include "platform/db/sqlite_driver.h"
+#include "platform/db/sqlite_system_reason.h"
 #include "platform/db/text_search.h"
 
 #include <QRegularExpression>
@@ -446,6 +447,7 @@ bool SqliteStatement::fail(int rc) {
                                                       : QString::fromUtf8(sqlite3_errmsg(db));
   DbError error = oracleError(message, original_, -1);
   if ((rc & 0xff) == SQLITE_CONSTRAINT && db) error.text += connection_.checkErrorText(message, writtenSql());
+  error.text += sqliteSystemReason(db, rc);
   return failWith(error);
 }
 

@@ -7,10 +7,12 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QSaveFile>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTreeView>
 #include <QXmlStreamWriter>
+
+#include "platform/durable_file.h"
 
 namespace {
 
@@ -53,10 +55,8 @@ QString elementName(const QString &caption) {
 }
 
 bool writeFile(const QString &fileName, const QByteArray &bytes) {
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  file.write(bytes);
-  return file.commit();
+  QString reason;
+  return writeFileDurably(fileName, bytes, reason);
 }
 
 }  // namespace
@@ -80,8 +80,12 @@ GridExportTable gridExportTable(const QAbstractItemView &view, bool selectedOnly
 }
 
 bool exportGridToXlsx(const GridExportTable &table, const QString &fileName) {
-  const QByteArray name = QFile::encodeName(fileName);
-  lxw_workbook *workbook = workbook_new(name.constData());
+  // The workbook writes a file of its own by name, unsynced: it is made
+  // aside and goes to its place whole.
+  const QTemporaryDir aside;
+  if (!aside.isValid()) return false;
+  const QString made = aside.filePath(QStringLiteral("export.xlsx"));
+  lxw_workbook *workbook = workbook_new(QFile::encodeName(made).constData());
   if (!workbook) return false;
   lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
   auto writeRow = [sheet](int row, const QStringList &texts) {
@@ -90,7 +94,11 @@ bool exportGridToXlsx(const GridExportTable &table, const QString &fileName) {
   };
   writeRow(0, table.captions);
   for (int row = 0; row < table.rows.size(); ++row) writeRow(row + 1, table.rows[row]);
-  return workbook_close(workbook) == LXW_NO_ERROR;
+  if (workbook_close(workbook) != LXW_NO_ERROR) return false;
+  QFile file(made);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray bytes = file.readAll();
+  return file.error() == QFileDevice::NoError && writeFile(fileName, bytes);
 }
 
 bool exportGridToHtml(const GridExportTable &table, const QString &fileName) {

@@ -12,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cerrno>
 #include <optional>
 #include <utility>
@@ -33,6 +32,7 @@
 #include "foundation/txt_file.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
+#include "platform/durable_file.h"
 #include "platform/protocol_text.h"
 #include "platform/system_error_text.h"
 #include "replication/export/dataset_record_source.h"
@@ -441,7 +441,8 @@ bool TransportExportRun::Execute() {
       reason = writeBlock();
     } catch (...) {
       finish();
-      restorer_.Restore();
+      const QString restored = restorer_.Restore();
+      if (!restored.isEmpty()) showError(restored);
       throw;
     }
   }
@@ -452,7 +453,8 @@ bool TransportExportRun::Execute() {
     setGloError(QString());
     return true;
   }
-  restorer_.Restore();
+  const QString restored = restorer_.Restore();
+  if (!restored.isEmpty()) reason += QStringLiteral("; ") + restored;
   setGloError(protocolText(u"Der Export konnte nicht durchgeführt werden.") + QStringLiteral("\r\n(") + reason +
               QLatin1Char(')'));
   return false;
@@ -477,17 +479,22 @@ void TOutputFileRestorer::Note(const QString &fileName, bool append) {
   if (hadSidecar_) sidecar_ = sidecar.readAll();
 }
 
-void TOutputFileRestorer::Restore() const {
-  if (name_.isEmpty()) return;
+QString TOutputFileRestorer::Restore() const {
+  if (name_.isEmpty()) return {};
   if (!existed_) {
     deleteFileQuiet(name_);
     deleteFileQuiet(md5FileName(name_));
-    return;
+    return {};
   }
-  QFile::resize(name_, size_);
-  if (!hadSidecar_) return;
-  QSaveFile sidecar(md5FileName(name_));
-  if (sidecar.open(QIODevice::WriteOnly) && sidecar.write(sidecar_) == sidecar_.size()) sidecar.commit();
+  QFile file(name_);
+  if (!file.resize(size_)) return transportFileNotWritten(name_, systemErrorText(systemErrorOf(file)));
+  if (!hadSidecar_) return {};
+  QString reason;
+  if (writeFileDurably(md5FileName(name_), sidecar_, reason)) return {};
+  // A sum that does not speak for the file would stop its reader for good;
+  // without one the next export's sidecar speaks for it again.
+  deleteFileQuiet(md5FileName(name_));
+  return protocolText(u"Prüfsummen-Datei %1 konnte nicht geschrieben werden: %2", md5FileName(name_), reason);
 }
 
 TTempPathCopy::~TTempPathCopy() {

@@ -98,8 +98,11 @@ class TOutputFileRestorer {
  public:
   // Notes the file's state; before anything writes it.
   void Note(const QString &fileName, bool append);
-  // Nothing when nothing was noted.
-  void Restore() const;
+  // Nothing when nothing was noted. Empty when the file is as it was;
+  // otherwise the text of what failed, with the system's reason (a sidecar
+  // that cannot be put back is removed, never left beside a file it does
+  // not speak for).
+  QString Restore() const;
 
  private:
   QString name_;

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
 #include "foundation/context_values.h"
 #include "foundation/file_routines.h"
 #include "foundation/folder_routines.h"
@@ -19,6 +21,7 @@
 #include "platform/own_folder.h"
 #include "platform/protocol_text.h"
 #include "platform/string_list.h"
+#include "platform/system_error_text.h"
 #include "platform/zip_archive.h"
 #include "replication/file/md5_sidecar.h"
 
@@ -179,7 +182,7 @@ bool unzipToFolder(const QString &targetFolder, const QString &archiveName, bool
     reason = entries == 0 ? QStringLiteral("Die Archivdatei ist leer") : zip.ErrorText();
   } else {
     const QString folder = unixPath(targetFolder);
-    extracted = createDirectoryTree(folder) ? zip.Extract(folder) : 0;
+    extracted = QFileInfo(folder).isDir() || createDirectoryTree(folder) ? zip.Extract(folder) : 0;
     if (extracted != entries)
       reason = zip.ErrorText().isEmpty() ? QStringLiteral("Ordner ") + targetFolder : zip.ErrorText();
   }
@@ -274,7 +277,13 @@ bool joinfiles(const QString &targetFileName, const QString &partsFolder) {
       }
     }
   }
-  return out.flush();
+  // The parts go once the joined file stands whole on the disk.
+  QString reason;
+  errno = 0;
+  if (!out.flush()) reason = systemErrorText(systemErrorOf(out));
+  else if (syncFileToDisk(target, reason)) return true;
+  showError(QStringLiteral("joinfiles(): ") + target + QStringLiteral(": ") + reason);
+  return false;
 }
 
 bool splitAndZipFile(QString &partsFolder, const QString &fileName, qint64 partSize) {

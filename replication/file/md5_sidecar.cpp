@@ -1,14 +1,15 @@
-// The checksum sidecar: naming, writing (temporary name, flushed, renamed),
+// The checksum sidecar: naming, writing (temporary name, synced, renamed),
 // checking and reading.
 #include "replication/file/md5_sidecar.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <algorithm>
 #include <cerrno>
 
 #include "foundation/md5_hex.h"
 #include "foundation/message_output.h"
+#include "platform/durable_file.h"
 #include "platform/parallel_deflate.h"
 #include "platform/protocol_text.h"
 #include "platform/system_error_text.h"
@@ -22,15 +23,6 @@ QString readableFileMd5(const QString &fileName) {
   if (!file.open(QIODevice::ReadOnly)) return {};
   file.close();
   return Md5FileHex(fileName);
-}
-
-// False with the system's reason.
-bool writeWhole(const QString &fileName, const QByteArray &bytes, QString &reason) {
-  QSaveFile file(fileName);  // temporary name, synced to disk, renamed on commit
-  errno = 0;
-  if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) return true;
-  reason = systemErrorText(systemErrorOf(file));
-  return false;
 }
 
 }  // namespace
@@ -50,7 +42,7 @@ bool writeMd5File(const QString &fileName, QString *reason) {
   errno = 0;
   if (digest.isEmpty()) digest = readableFileMd5(fileName);
   QString why = digest.isEmpty() ? lastSystemErrorText() : QString();
-  if (!digest.isEmpty() && writeWhole(sidecar, digest.toLatin1(), why)) return true;
+  if (!digest.isEmpty() && writeFileDurably(sidecar, digest.toLatin1(), why)) return true;
   QFile::remove(sidecar);
   if (reason) *reason = why;
   return false;
@@ -88,6 +80,12 @@ QString getFileMd5(const QString &fileName, bool force, const TFileDigest &diges
   const QString sidecar = md5FileName(fileName);
   if (force || !QFileInfo::exists(sidecar)) return digest();
   return QString::fromLatin1(readSidecar(sidecar));
+}
+
+bool isWholeSum(const QByteArray &bytes) {
+  if (bytes.size() != 32) return false;
+  const auto hexDigit = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+  return std::all_of(bytes.begin(), bytes.end(), hexDigit);
 }
 
 QByteArray readSidecar(const QString &sidecarName) {

@@ -333,6 +333,11 @@ class TImportDirRun {
       const QString lost = imported ? protocolFault : protocolFault + kCrLf + claims_.Shown(gloError());
       if (imported) unsaved = unsaved.isEmpty() ? lost : unsaved + kCrLf + lost;
       else reportFailure(lost);
+    } else if (!imported && !gloCancel() && nobodyWatches()) {
+      // The file's protocol holds the reason; the error channel gets it
+      // with the file's name.
+      reportFailure(protocolText(u"Der Import der Datei %1 ist fehlgeschlagen. Der Import wird abgebrochen.", file));
+      if (const QString reason = claims_.Shown(gloError()); !reason.isEmpty()) repliImportFailure += reason + kCrLf;
     }
     return imported;
   }

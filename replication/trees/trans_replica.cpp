@@ -746,7 +746,8 @@ bool TTransReplica::transportExportReplica(TnmqDatasource *datasource, const QSt
     if (ownFile && !ownFile->Close()) ok = false;
     TextFile = nullptr;
     if (ok) ok = moveFromTempPath(target, requested) && writeMd5File(target);
-    if (!ok) restore.Restore();
+    const QString restored = ok ? QString() : restore.Restore();
+    if (!restored.isEmpty()) showError(restored);
   }
   if (dialog) dialog->EndProgress();
   if (useGivenSet) root->restoreDataset();

@@ -1,0 +1,96 @@
+// Writing a whole file through a synced temporary file and a rename.
+#include "platform/durable_file.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/file_descriptor.h"
+#include "platform/system_error_text.h"
+
+namespace {
+
+// The folder a file name lies in, as the system reads it.
+QByteArray folderOf(const QByteArray &name) {
+  const qsizetype slash = name.lastIndexOf('/');
+  if (slash < 0) return QByteArrayLiteral(".");
+  return slash == 0 ? QByteArrayLiteral("/") : name.left(slash);
+}
+
+// A new file beside name, made by this call (never one that was there);
+// its name in tempName.
+TFileDescriptor createBeside(const QByteArray &name, QByteArray &tempName) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (int attempt = 0; attempt < 32; ++attempt) {
+    tempName = name + '.';
+    for (int i = 0; i < 6; ++i) tempName += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
+    TFileDescriptor fd(::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (fd.valid() || errno != EEXIST) return fd;
+  }
+  return {};
+}
+
+// Writes every byte; false with errno set.
+bool writeAll(int fd, const QByteArray &bytes) {
+  const char *at = bytes.constData();
+  for (qsizetype rest = bytes.size(); rest > 0;) {
+    const ssize_t written = ::write(fd, at, size_t(rest));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      if (written == 0) errno = EIO;
+      return false;
+    }
+    at += written;
+    rest -= written;
+  }
+  return true;
+}
+
+// The temporary file's content, permissions and sync; false with errno set.
+bool fillAndSync(TFileDescriptor &fd, const QByteArray &bytes, const QByteArray &name) {
+  struct stat old;
+  const bool replacing = ::lstat(name.constData(), &old) == 0 && S_ISREG(old.st_mode);
+  if (!writeAll(fd.get(), bytes)) return false;
+  if (replacing && ::fchmod(fd.get(), old.st_mode & 07777) != 0) return false;
+  return ::fsync(fd.get()) == 0 && fd.close() == 0;
+}
+
+// Writes the file over where it stands; false with errno set.
+bool writeInPlace(const QByteArray &name, const QByteArray &bytes) {
+  TFileDescriptor fd(::open(name.constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
+  return fd.valid() && writeAll(fd.get(), bytes) && ::fsync(fd.get()) == 0 && fd.close() == 0;
+}
+
+bool syncFolder(const QByteArray &folder) {
+  const TFileDescriptor fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return fd.valid() && ::fsync(fd.get()) == 0;
+}
+
+}  // namespace
+
+bool writeFileDurably(const QString &fileName, const QByteArray &bytes, QString &reason, bool inPlace) {
+  const QByteArray name = QFile::encodeName(fileName);
+  QByteArray tempName;
+  TFileDescriptor fd = createBeside(name, tempName);
+  if (!fd.valid() && inPlace && (errno == EACCES || errno == EPERM) && ::access(name.constData(), W_OK) == 0) {
+    if (writeInPlace(name, bytes)) return true;
+  }
+  if (!fd.valid()) {
+    reason = lastSystemErrorText();
+    return false;
+  }
+  if (!fillAndSync(fd, bytes, name) || ::rename(tempName.constData(), name.constData()) != 0) {
+    const int error = errno;
+    fd.reset();
+    ::unlink(tempName.constData());
+    reason = systemErrorText(error != 0 ? error : EIO);
+    return false;
+  }
+  if (syncFolder(folderOf(name))) return true;
+  reason = lastSystemErrorText();
+  return false;
+}

@@ -1,0 +1,179 @@
+// A failure that stops "syncomat terminate" says why where its operator
+// looks: on the error channel and, where the protocol can still be
+// written, in its rows, with the system's reason; and once the fault is
+// gone the next pass imports what waited, each row once. The faults are
+// single system calls that a preloaded library fails (tests/fail_calls.h).
+#include <QDir>
+#include <QDirIterator>
+
+#include "tests/fail_calls.h"
+#include "tests/manager/program_fixture.h"
+
+namespace {
+
+class StoppingFailures : public ProgramTest {
+ protected:
+  // An installation with one participant that imports from "in" and
+  // exports to "out", and its own archive of one customer waiting in "in"
+  // while the customer is gone from its database.
+  void SetUp() override {
+    ProgramTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(QFileInfo::exists(failCallsLibrary())) << "build the target nmq_fail_calls";
+    for (const char *folder : {"in", "out"}) ASSERT_TRUE(QDir(dir.path()).mkdir(QLatin1String(folder)));
+    install(kServer, 1,
+            customerExchange() +
+                QStringLiteral(";\r\ninsert into kvd_s1722 (id, sid, code, bez, in_path, out_path, start_time, s50_sid) "
+                               "values ('P1', 1001, 'K01', 'Gegenseite', '%1', '%2', '06:00', -1);\r\n"
+                               "insert into kvd_d20 (id, name, upd_date) values ('C1', 'Kunde', sysdate)")
+                    .arg(path(QStringLiteral("in")), path(QStringLiteral("out"))));
+    ASSERT_EQ(runProgram(kServer), 0) << output.data();
+    for (const QString &archive : QDir(path(QStringLiteral("out"))).entryList({QStringLiteral("*.zip")}))
+      ASSERT_TRUE(QFile::rename(path(QStringLiteral("out/")) + archive, path(QStringLiteral("in/")) + archive));
+    execute(kServer, QStringLiteral("delete from kvd_d20"));
+    output.clear();
+  }
+
+  int runFailing(const FailCall &fail) {
+    QProcessEnvironment env = programEnvironment();
+    addFailCall(env, fail);
+    return runProgram(kServer, env);
+  }
+
+  // A clean pass after the fault: the customer that waited arrives once,
+  // and nothing waits in the input folder.
+  void expectTheNextPassCarriesEverything() {
+    output.clear();
+    EXPECT_EQ(runProgram(kServer), 0) << output.data();
+    EXPECT_EQ(rowTexts(kServer, QStringLiteral("select id from kvd_d20")), QStringList{"C1"});
+    EXPECT_EQ(QDir(path(QStringLiteral("in"))).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(QDir(path(QStringLiteral("in/Import"))).entryList(QDir::Files), QStringList());
+  }
+
+  QString said() const { return QString::fromUtf8(output); }
+
+  // The text of every protocol file in the user folder.
+  QString protocolFiles() const {
+    QString texts;
+    QDirIterator it(path(kServer) + QStringLiteral("/user"), {QStringLiteral("*.txt")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      QFile file(it.next());
+      if (file.open(QIODevice::ReadOnly)) texts += QString::fromLatin1(file.readAll());
+    }
+    return texts;
+  }
+
+  // The calls a trace file lists, one a line.
+  static QStringList traced(const QString &trace) {
+    QFile file(trace);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    file.close();
+    file.remove();
+    return lines;
+  }
+
+  // The installation's files and folders as they are, and back to them:
+  // the same file waits again, new to the database.
+  void saveState() { copyTree(dir.path(), path(QStringLiteral("saved")), {QStringLiteral("saved")}); }
+  void restoreState() {
+    for (const QString &folder : {kServer, QStringLiteral("in"), QStringLiteral("out")}) {
+      ASSERT_TRUE(QDir(path(folder)).removeRecursively());
+      copyTree(path(QStringLiteral("saved/")) + folder, path(folder), {});
+    }
+  }
+  static void copyTree(const QString &from, const QString &to, const QStringList &leaveOut) {
+    ASSERT_TRUE(QDir().mkpath(to));
+    for (const QFileInfo &entry : QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+      if (leaveOut.contains(entry.fileName())) continue;
+      const QString target = to + QLatin1Char('/') + entry.fileName();
+      if (entry.isDir()) copyTree(entry.filePath(), target, {});
+      else ASSERT_TRUE(QFile::copy(entry.filePath(), target)) << target.toStdString();
+    }
+  }
+
+  const QString kServer = QStringLiteral("server");
+};
+
+// Each sync of the database's log, and of the database, fails once with
+// EIO, each in a pass of its own from the same start. A sync of a commit
+// stops the pass with exit code 1 and the system's reason and the log
+// file on the error channel, and in a row or the protocol file; a sync of
+// the closing checkpoint costs nothing, the log keeps what it holds. The
+// next pass brings the customer that waited, once.
+TEST_F(StoppingFailures, AFailedSyncOfTheDatabaseSaysWhyAndLosesNothing) {
+  const QString trace = path(QStringLiteral("trace"));
+  const QString log = database(kServer) + QStringLiteral("-wal");
+  saveState();
+  FailCall fail{QStringLiteral("fdatasync"), QStringLiteral("server.db"), 0, QStringLiteral("EIO"), trace};
+  fail.hit = 1000000;  // none fails: the syncs of a pass, in order
+  ASSERT_EQ(runFailing(fail), 0) << output.data();
+  const QStringList syncs = traced(trace);
+  ASSERT_GE(syncs.size(), 4) << syncs.join(u'\n').toStdString();
+  fail.trace.clear();
+  for (int hit = 1; hit <= syncs.size(); ++hit) {
+    SCOPED_TRACE(QStringLiteral("sync %1: %2").arg(hit).arg(syncs[hit - 1]).toStdString());
+    restoreState();
+    output.clear();
+    fail.hit = hit;
+    const int code = runFailing(fail);
+    // The checkpoint syncs the log, then the database.
+    const bool checkpoint = !syncs[hit - 1].endsWith(QLatin1String("-wal")) ||
+                            (hit < syncs.size() && !syncs[hit].endsWith(QLatin1String("-wal")));
+    if (checkpoint) {
+      EXPECT_EQ(code, 0) << output.data();
+    } else {
+      EXPECT_EQ(code, 1) << output.data();
+      const QString reason = QStringLiteral("(Ein- oder Ausgabefehler des Datenträgers: ") + log + QLatin1Char(')');
+      EXPECT_TRUE(said().contains(QStringLiteral("Error: ")) && said().contains(reason)) << output.data();
+      const QString prot = rowTexts(kServer, QStringLiteral("select group_concat(prot) from kvd_d1722")).join(u' ');
+      EXPECT_TRUE(prot.contains(reason) || protocolFiles().contains(reason)) << prot.toStdString();
+    }
+    expectTheNextPassCarriesEverything();
+  }
+}
+
+struct LockFault {
+  const char *call;
+  const char *error;
+  const char *reason;
+};
+
+// The pass lock cannot be made (its file refused, or the disk full at its
+// first write): the pass touches nothing, exits 1 and says why; the next
+// pass runs as if nothing had happened.
+TEST_F(StoppingFailures, ALockFileThatCannotBeMadeSaysWhy) {
+  const LockFault faults[] = {{"open", "EACCES", "Keine Berechtigung"},
+                              {"open", "ENOSPC", "Auf dem Gerät ist kein Speicherplatz mehr verfügbar"},
+                              {"write", "ENOSPC", "Auf dem Gerät ist kein Speicherplatz mehr verfügbar"}};
+  const QString lockFile = path(kServer) + QStringLiteral("/syncomat.lock");
+  for (const LockFault &fault : faults) {
+    SCOPED_TRACE(std::string(fault.call) + " " + fault.error);
+    output.clear();
+    EXPECT_EQ(runFailing({QLatin1String(fault.call), QStringLiteral("syncomat.lock"), 1, QLatin1String(fault.error), {}}),
+              1);
+    EXPECT_TRUE(said().contains(QStringLiteral("Error: Die Sperrdatei ") + lockFile +
+                                QStringLiteral(" konnte nicht angelegt werden. Die Replikation wird nicht ausgeführt.\r\n(") +
+                                QString::fromUtf8(fault.reason) + QLatin1Char(')')))
+        << output.data();
+    EXPECT_FALSE(QFileInfo::exists(lockFile));
+  }
+  EXPECT_EQ(rowTexts(kServer, QStringLiteral("select count(*) from kvd_d20")), QStringList{"0"});
+  expectTheNextPassCarriesEverything();
+}
+
+// The pass lock's file cannot be removed as the pass ends: said in German
+// with the system's reason, exit code 1; the next pass takes the lock its
+// ended holder left.
+TEST_F(StoppingFailures, ALockFileThatCannotBeRemovedIsSaid) {
+  EXPECT_EQ(runFailing({QStringLiteral("unlink"), QStringLiteral("syncomat.lock"), 1, QStringLiteral("EACCES"), {}}), 1);
+  EXPECT_TRUE(said().contains(QStringLiteral("Error: Die Sperrdatei ") + path(kServer) +
+                              QStringLiteral("/syncomat.lock konnte nach dem Lauf nicht gelöscht werden.\r\n(Keine "
+                                             "Berechtigung)")))
+      << output.data();
+  EXPECT_FALSE(said().contains(QStringLiteral("Could not remove"))) << output.data();
+  expectTheNextPassCarriesEverything();
+}
+
+}  // namespace
