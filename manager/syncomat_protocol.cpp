@@ -111,8 +111,9 @@ void TSyncomatCore::ResetErrorState() {
 
 void TSyncomatCore::ReportUnhandled(const Exception &e) {
   if (uiService().canPersonAnswer()) return;  // the box has shown it
-  WriteProtocol(protocolText(u"Unerwarteter Fehler"), exceptionReportText(e, nullptr, QStringLiteral("notify")),
-                true, QString());
+  // The program's report has said the exception itself.
+  writeRow(protocolText(u"Unerwarteter Fehler"), exceptionReportText(e, nullptr, QStringLiteral("notify")), true,
+           QString(), QString());
 }
 
 int TSyncomatCore::ExitCode() const {

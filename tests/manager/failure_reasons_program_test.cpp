@@ -23,29 +23,8 @@ const QString kFullDisk = QStringLiteral("Auf dem Gerät ist kein Speicherplatz 
 
 class FailureReasons : public ProgramTest {
  protected:
-  // An installation with one participant that imports from "in" and
-  // exports one customer to "out".
-  void installServer() {
-    for (const char *folder : {"in", "out"}) ASSERT_TRUE(QDir(dir.path()).mkdir(QLatin1String(folder)));
-    install(kServer, 1,
-            customerExchange() +
-                QStringLiteral(";\r\ninsert into kvd_s1722 (id, sid, code, bez, in_path, out_path, start_time, s50_sid) "
-                               "values ('P1', 1001, 'K01', 'Gegenseite', '%1', '%2', '06:00', -1);\r\n"
-                               "insert into kvd_d20 (id, name, upd_date) values ('C1', 'Kunde', sysdate)")
-                    .arg(path(QStringLiteral("in")), path(QStringLiteral("out"))));
-  }
-
-  // The user folder's protocol files, each file's text after its name.
-  QString protocolFiles() const {
-    QString texts;
-    QDirIterator it(path(kServer) + QStringLiteral("/user"), {QStringLiteral("*.txt")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      QFile file(it.next());
-      if (file.open(QIODevice::ReadOnly)) texts += file.fileName() + QLatin1Char('\n') + QString::fromLatin1(file.readAll());
-    }
-    return texts;
-  }
+  void installServer() { installCustomerServer(kServer); }
+  QString protocolFiles() const { return ProgramTest::protocolFiles(kServer); }
 
   // Whether the child can mount a file system in a namespace of its own
   // (root can; another user where the kernel lets it).

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -61,6 +62,31 @@ class ProgramTest : public ConnectionTest {
     ASSERT_EQ(createManagerSchema(*connection, datId), QString());
     ASSERT_EQ(connection->exec_script(script), QString());
     writeProgramFiles(name, repliDefs);
+  }
+
+  // An installation with one participant, K01 "Gegenseite", that imports
+  // from "in" and exports one customer to "out".
+  void installCustomerServer(const QString &name) {
+    for (const char *folder : {"in", "out"}) ASSERT_TRUE(QDir(dir.path()).mkdir(QLatin1String(folder)));
+    install(name, 1,
+            customerExchange() +
+                QStringLiteral(";\r\ninsert into kvd_s1722 (id, sid, code, bez, in_path, out_path, start_time, s50_sid) "
+                               "values ('P1', 1001, 'K01', 'Gegenseite', '%1', '%2', '06:00', -1);\r\n"
+                               "insert into kvd_d20 (id, name, upd_date) values ('C1', 'Kunde', sysdate)")
+                    .arg(path(QStringLiteral("in")), path(QStringLiteral("out"))));
+  }
+
+  // The protocol files of an installation's user folder, each file's text
+  // after its name.
+  QString protocolFiles(const QString &name) const {
+    QString texts;
+    QDirIterator it(path(name) + QStringLiteral("/user"), {QStringLiteral("*.txt")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      QFile file(it.next());
+      if (file.open(QIODevice::ReadOnly)) texts += file.fileName() + QLatin1Char('\n') + QString::fromLatin1(file.readAll());
+    }
+    return texts;
   }
 
   // Another installation with a copy of the database of from.

@@ -4,7 +4,6 @@
 // gone the next pass imports what waited, each row once. The faults are
 // single system calls that a preloaded library fails (tests/fail_calls.h).
 #include <QDir>
-#include <QDirIterator>
 
 #include "tests/fail_calls.h"
 #include "tests/manager/program_fixture.h"
@@ -20,13 +19,7 @@ class StoppingFailures : public ProgramTest {
     ProgramTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(QFileInfo::exists(failCallsLibrary())) << "build the target nmq_fail_calls";
-    for (const char *folder : {"in", "out"}) ASSERT_TRUE(QDir(dir.path()).mkdir(QLatin1String(folder)));
-    install(kServer, 1,
-            customerExchange() +
-                QStringLiteral(";\r\ninsert into kvd_s1722 (id, sid, code, bez, in_path, out_path, start_time, s50_sid) "
-                               "values ('P1', 1001, 'K01', 'Gegenseite', '%1', '%2', '06:00', -1);\r\n"
-                               "insert into kvd_d20 (id, name, upd_date) values ('C1', 'Kunde', sysdate)")
-                    .arg(path(QStringLiteral("in")), path(QStringLiteral("out"))));
+    installCustomerServer(kServer);
     ASSERT_EQ(runProgram(kServer), 0) << output.data();
     for (const QString &archive : QDir(path(QStringLiteral("out"))).entryList({QStringLiteral("*.zip")}))
       ASSERT_TRUE(QFile::rename(path(QStringLiteral("out/")) + archive, path(QStringLiteral("in/")) + archive));
@@ -51,18 +44,6 @@ class StoppingFailures : public ProgramTest {
   }
 
   QString said() const { return QString::fromUtf8(output); }
-
-  // The text of every protocol file in the user folder.
-  QString protocolFiles() const {
-    QString texts;
-    QDirIterator it(path(kServer) + QStringLiteral("/user"), {QStringLiteral("*.txt")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      QFile file(it.next());
-      if (file.open(QIODevice::ReadOnly)) texts += QString::fromLatin1(file.readAll());
-    }
-    return texts;
-  }
 
   // The calls a trace file lists, one a line.
   static QStringList traced(const QString &trace) {
@@ -128,7 +109,7 @@ TEST_F(StoppingFailures, AFailedSyncOfTheDatabaseSaysWhyAndLosesNothing) {
       const QString reason = QStringLiteral("(Ein- oder Ausgabefehler des Datenträgers: ") + log + QLatin1Char(')');
       EXPECT_TRUE(said().contains(QStringLiteral("Error: ")) && said().contains(reason)) << output.data();
       const QString prot = rowTexts(kServer, QStringLiteral("select group_concat(prot) from kvd_d1722")).join(u' ');
-      EXPECT_TRUE(prot.contains(reason) || protocolFiles().contains(reason)) << prot.toStdString();
+      EXPECT_TRUE(prot.contains(reason) || protocolFiles(kServer).contains(reason)) << prot.toStdString();
     }
     expectTheNextPassCarriesEverything();
   }
