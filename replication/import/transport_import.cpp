@@ -285,6 +285,7 @@ class TTransportImporter {
   bool statementDone() const;
   void advance(int block, int rows);
   bool dryUpdateRow(Block &block, int row);
+  void keyInFile(Block &block, const QString &keyValue);
   QString noteProgress();
   void finishFile();
   void noteWriteError();
@@ -1235,13 +1236,7 @@ bool TTransportImporter::updateRow(Block &block, int row) {
     if (!block.tree) advance(blockNumber_, row);
     return true;
   }
-  if (block.detail()) {
-    block.fileKeys.insert(keyValue);
-    missing_.remove(missingKey(block.table, keyValue));
-  } else {
-    t.latestChange(src_, rootChange_);
-    rootNewerHere_ = false;
-  }
+  keyInFile(block, keyValue);
   transaction_.begin();
   TDateTime droppedAt = 0.0;
   if (block.detail() && !noteShown(block, keyValue, droppedAt)) return false;
@@ -1502,19 +1497,25 @@ bool TTransportImporter::dryUpdateRow(Block &block, int row) {
     if (isEmptyTransportKey(keyValue)) ++protocol_->EmptyKeyCount;
   }
   if (!isEmptyTransportKey(keyValue)) {
-    if (block.detail()) {
-      block.fileKeys.insert(keyValue);
-      missing_.remove(missingKey(block.table, keyValue));
-    } else {
-      // The import that wrote the root went on with its details.
-      t.latestChange(src_, rootChange_);
-      rootNewerHere_ = false;
-      changedBefore_ = true;
-    }
+    keyInFile(block, keyValue);
+    // The import that wrote the root went on with its details.
+    if (!block.detail()) changedBefore_ = true;
   }
   src_.clear();
   if (!block.tree) advance(blockNumber_, row);
   return true;
+}
+
+// A key the file carries: a detail's is not missing from its tree; a
+// root's row gives the change its details go with.
+void TTransportImporter::keyInFile(Block &block, const QString &keyValue) {
+  if (block.detail()) {
+    block.fileKeys.insert(keyValue);
+    missing_.remove(missingKey(block.table, keyValue));
+    return;
+  }
+  rowTarget_->latestChange(src_, rootChange_);
+  rootNewerHere_ = false;
 }
 
 // How far the import got, noted in the transaction of the rows it counts.
