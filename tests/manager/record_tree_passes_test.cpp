@@ -718,7 +718,8 @@ class RecordTreeParts : public RecordTreeRelay {
         QDir(path(toServer)).entryList({QStringLiteral("*.zip")}, QDir::Files, QDir::Name);
     EXPECT_EQ(archives.size(), 2);
     for (int part = 0; part < archives.size(); ++part)
-      EXPECT_TRUE(archives.at(part).contains(QStringLiteral("_0000%1_").arg(part + 1))) << archives.at(part).toStdString();
+      EXPECT_TRUE(archives.at(part).contains(QStringLiteral("_0000%1_").arg(part + 1)))
+          << archives.at(part).toStdString();
     return archives;
   }
 
@@ -756,12 +757,13 @@ class RecordTreeParts : public RecordTreeRelay {
     ASSERT_EQ(archives.size(), 2);
     const QString held = path(QStringLiteral("held"));
     ASSERT_TRUE(QDir().mkpath(held));
-    ASSERT_TRUE(QFile::rename(path(QStringLiteral("nord_to_server")) + u'/' + archives.at(1), held + u'/' + archives.at(1)));
+    const QString second = path(QStringLiteral("nord_to_server")) + u'/' + archives.at(1);
+    ASSERT_TRUE(QFile::rename(second, held + u'/' + archives.at(1)));
     passAt("server", "09:50:00");
     ASSERT_EQ(d2("server"), "R1:-2");
     passAt("sued", "09:52:00");
     ASSERT_EQ(d2("sued"), "R1:-2");
-    ASSERT_TRUE(QFile::rename(held + u'/' + archives.at(1), path(QStringLiteral("nord_to_server")) + u'/' + archives.at(1)));
+    ASSERT_TRUE(QFile::rename(held + u'/' + archives.at(1), second));
     ASSERT_EQ(pass(QStringLiteral("server"), later), 0) << output.data();
   }
 };

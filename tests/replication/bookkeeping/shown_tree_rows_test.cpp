@@ -42,9 +42,10 @@ class ShownTreeRows : public ConnectionTest {
     EXPECT_EQ(droppedWhenShown(), 0.0);
     DbConnection *db = connectionDriver(connection.get());
     ASSERT_NE(db, nullptr);
-    const auto insert = db->prepare(QStringLiteral("insert into kvd_d41 (id, deleted, del_date) values ('D2', -2, :D)"));
-    ASSERT_TRUE(insert && insert->bindValue(QStringLiteral("D"), DbValue(DbDateTime{markedAt.ToQDate(), markedAt.ToQTime()})) &&
-                insert->execute());
+    const auto insert =
+        db->prepare(QStringLiteral("insert into kvd_d41 (id, deleted, del_date) values ('D2', -2, :D)"));
+    const DbValue mark(DbDateTime{markedAt.ToQDate(), markedAt.ToQTime()});
+    ASSERT_TRUE(insert && insert->bindValue(QStringLiteral("D"), mark) && insert->execute());
     TShownTreeRows notes(connection.get(), QStringLiteral("K01"));
     ASSERT_TRUE(notes.Dropped(QStringLiteral("kvd_d41"), QStringLiteral("D40_ID"), QStringLiteral("D2"), markedAt))
         << notes.Error().toStdString();
