@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,11 +23,15 @@ QByteArray folderOf(const QByteArray &name) {
 }
 
 // A new file beside name, made by this call (never one that was there);
-// its name in tempName.
+// its name in tempName: name and six letters, name cut where the whole
+// would be longer than a name may be.
 TFileDescriptor createBeside(const QByteArray &name, QByteArray &tempName) {
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  constexpr qsizetype kAdded = 7;  // "." and six letters
+  const qsizetype base = name.size() - name.lastIndexOf('/') - 1;
+  const QByteArray stem = name.left(name.size() - qMax<qsizetype>(0, base + kAdded - NAME_MAX));
   for (int attempt = 0; attempt < 32; ++attempt) {
-    tempName = name + '.';
+    tempName = stem + '.';
     for (int i = 0; i < 6; ++i) tempName += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
     TFileDescriptor fd(::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (fd.valid() || errno != EEXIST) return fd;

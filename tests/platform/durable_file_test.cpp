@@ -47,6 +47,11 @@ TEST(DurableFile, WritesANewFileAndReplacesAnOldOneKeepingItsPermissions) {
   ASSERT_TRUE(writeFileDurably(name, QByteArray(), reason)) << reason.toStdString();
   EXPECT_EQ(QFileInfo(name).size(), 0);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"verbindung.ini"});
+  // A name as long as a name may be: the temporary one beside it is cut.
+  const QString longest = dir.filePath(QString(251, u'x') + QStringLiteral(".md5"));
+  ASSERT_TRUE(writeFileDurably(longest, "lang", reason)) << reason.toStdString();
+  EXPECT_EQ(readAll(longest), "lang");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2);
 }
 
 // A link under the name is replaced by the file; what it led to stays.
