@@ -70,6 +70,13 @@ bool writeInPlace(const QByteArray &name, const QByteArray &bytes) {
   return fd.valid() && writeAll(fd.get(), bytes) && ::fsync(fd.get()) == 0 && fd.close() == 0;
 }
 
+// Writes a device or a pipe, which cannot be replaced and has nothing to
+// sync; false with errno set.
+bool writeDevice(const QByteArray &name, const QByteArray &bytes) {
+  TFileDescriptor fd(::open(name.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+  return fd.valid() && writeAll(fd.get(), bytes) && fd.close() == 0;
+}
+
 bool syncFolder(const QByteArray &folder) {
   const TFileDescriptor fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   return fd.valid() && ::fsync(fd.get()) == 0;
@@ -79,6 +86,14 @@ bool syncFolder(const QByteArray &folder) {
 
 bool writeFileDurably(const QString &fileName, const QByteArray &bytes, QString &reason, bool inPlace) {
   const QByteArray name = QFile::encodeName(fileName);
+  // Only a file (or a link, which the file replaces) is replaced.
+  struct stat existing;
+  if (::lstat(name.constData(), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) {
+    errno = S_ISDIR(existing.st_mode) ? EISDIR : 0;
+    if (errno == 0 && writeDevice(name, bytes)) return true;
+    reason = lastSystemErrorText();
+    return false;
+  }
   QByteArray tempName;
   TFileDescriptor fd = createBeside(name, tempName);
   if (!fd.valid() && inPlace && (errno == EACCES || errno == EPERM) && ::access(name.constData(), W_OK) == 0) {

@@ -68,6 +68,15 @@ TEST(DurableFile, ALinkUnderTheNameIsReplacedNotWrittenThrough) {
   EXPECT_EQ(readAll(elsewhere), "fremd");
 }
 
+// A device is written where it stands, never replaced by a file.
+TEST(DurableFile, ADeviceIsWrittenNotReplaced) {
+  QString reason;
+  EXPECT_TRUE(writeFileDurably(QStringLiteral("/dev/null"), "nichts", reason)) << reason.toStdString();
+  EXPECT_FALSE(writeFileDurably(QStringLiteral("/dev/full"), "voll", reason));
+  EXPECT_EQ(reason, QStringLiteral("Auf dem Gerät ist kein Speicherplatz mehr verfügbar"));
+  for (const char *device : {"/dev/null", "/dev/full"}) EXPECT_FALSE(QFileInfo(QLatin1String(device)).isFile()) << device;
+}
+
 // The worker: writes the file NMQ_DURABLE_FILE names (in place where the
 // folder takes no new file, with NMQ_DURABLE_IN_PLACE) and prints "ok" or
 // the reason.
