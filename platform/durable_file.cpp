@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,11 +23,15 @@ QByteArray folderOf(const QByteArray &name) {
 }
 
 // A new file beside name, made by this call (never one that was there);
-// its name in tempName.
+// its name in tempName: name and six letters, name cut where the whole
+// would be longer than a name may be.
 TFileDescriptor createBeside(const QByteArray &name, QByteArray &tempName) {
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  constexpr qsizetype kAdded = 7;  // "." and six letters
+  const qsizetype base = name.size() - name.lastIndexOf('/') - 1;
+  const QByteArray stem = name.left(name.size() - qMax<qsizetype>(0, base + kAdded - NAME_MAX));
   for (int attempt = 0; attempt < 32; ++attempt) {
-    tempName = name + '.';
+    tempName = stem + '.';
     for (int i = 0; i < 6; ++i) tempName += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
     TFileDescriptor fd(::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (fd.valid() || errno != EEXIST) return fd;
@@ -65,6 +70,13 @@ bool writeInPlace(const QByteArray &name, const QByteArray &bytes) {
   return fd.valid() && writeAll(fd.get(), bytes) && ::fsync(fd.get()) == 0 && fd.close() == 0;
 }
 
+// Writes a device or a pipe, which cannot be replaced and has nothing to
+// sync; false with errno set.
+bool writeDevice(const QByteArray &name, const QByteArray &bytes) {
+  TFileDescriptor fd(::open(name.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+  return fd.valid() && writeAll(fd.get(), bytes) && fd.close() == 0;
+}
+
 bool syncFolder(const QByteArray &folder) {
   const TFileDescriptor fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   return fd.valid() && ::fsync(fd.get()) == 0;
@@ -74,6 +86,14 @@ bool syncFolder(const QByteArray &folder) {
 
 bool writeFileDurably(const QString &fileName, const QByteArray &bytes, QString &reason, bool inPlace) {
   const QByteArray name = QFile::encodeName(fileName);
+  // Only a file (or a link, which the file replaces) is replaced.
+  struct stat existing;
+  if (::lstat(name.constData(), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) {
+    errno = S_ISDIR(existing.st_mode) ? EISDIR : 0;
+    if (errno == 0 && writeDevice(name, bytes)) return true;
+    reason = lastSystemErrorText();
+    return false;
+  }
   QByteArray tempName;
   TFileDescriptor fd = createBeside(name, tempName);
   if (!fd.valid() && inPlace && (errno == EACCES || errno == EPERM) && ::access(name.constData(), W_OK) == 0) {

@@ -10,7 +10,8 @@
 // (the same folder, so the rename stays on one disk), every write checked,
 // synced to the disk, renamed over whatever has the name, and the folder
 // synced so that the new name lasts. A link under the name is replaced, not
-// written through. An existing file's permissions go to the new one; a new
+// written through; a device or a pipe is written where it stands, and a
+// folder is refused. An existing file's permissions go to the new one; a new
 // file gets 0666 less the umask. True when all of it succeeded; otherwise
 // false with the system's reason for the step that failed in reason (as
 // systemErrorText gives it), the new file removed and the old one, when

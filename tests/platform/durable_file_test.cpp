@@ -47,6 +47,11 @@ TEST(DurableFile, WritesANewFileAndReplacesAnOldOneKeepingItsPermissions) {
   ASSERT_TRUE(writeFileDurably(name, QByteArray(), reason)) << reason.toStdString();
   EXPECT_EQ(QFileInfo(name).size(), 0);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"verbindung.ini"});
+  // A name as long as a name may be: the temporary one beside it is cut.
+  const QString longest = dir.filePath(QString(251, u'x') + QStringLiteral(".md5"));
+  ASSERT_TRUE(writeFileDurably(longest, "lang", reason)) << reason.toStdString();
+  EXPECT_EQ(readAll(longest), "lang");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2);
 }
 
 // A link under the name is replaced by the file; what it led to stays.
@@ -61,6 +66,15 @@ TEST(DurableFile, ALinkUnderTheNameIsReplacedNotWrittenThrough) {
   EXPECT_FALSE(QFileInfo(name).isSymLink());
   EXPECT_EQ(readAll(name), "eigen");
   EXPECT_EQ(readAll(elsewhere), "fremd");
+}
+
+// A device is written where it stands, never replaced by a file.
+TEST(DurableFile, ADeviceIsWrittenNotReplaced) {
+  QString reason;
+  EXPECT_TRUE(writeFileDurably(QStringLiteral("/dev/null"), "nichts", reason)) << reason.toStdString();
+  EXPECT_FALSE(writeFileDurably(QStringLiteral("/dev/full"), "voll", reason));
+  EXPECT_EQ(reason, QStringLiteral("Auf dem Gerät ist kein Speicherplatz mehr verfügbar"));
+  for (const char *device : {"/dev/null", "/dev/full"}) EXPECT_FALSE(QFileInfo(QLatin1String(device)).isFile()) << device;
 }
 
 // The worker: writes the file NMQ_DURABLE_FILE names (in place where the
