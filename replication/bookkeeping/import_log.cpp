@@ -1,6 +1,8 @@
 // The folder import's entries in the import log KVD_D91.
 #include "replication/bookkeeping/import_log.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 
 #include "data/data_request.h"
@@ -167,15 +169,19 @@ bool TImportLog::NoteName(const QString &shortName, const QString &name, QString
 
 // Record's, NoteProgress's and NoteName's entries by their shape: the run
 // protocol's loggers write their section names into REF_CODE0, these
-// nothing. A progress stays as long as an entry: that of a file that waits
-// so long goes with it. A short name's date is renewed at each run that
-// finds its file still waiting, so it goes only that long after its file.
+// nothing. A short name's date is renewed at each run that finds its file
+// still waiting, so it goes only that long after its file. A progress
+// stays at least kProgressKeptDays, however short the setting: a file that
+// waits between passes further apart than that would otherwise start again
+// from its first row (an append without keys writing its rows twice).
 bool pruneImportLog(TnmqCustomConnection *connection, int days, QString &error) {
-  const QString sql = QStringLiteral("delete from KVD_D91 where CODE in ('TRANSIMP_OK', 'TRANSIMP_PART', 'TRANSIMP_NAME') and INS_DATE < ") +
-                      boundDateTimeSql(connection, QStringLiteral("BEFORE")) +
-                      QStringLiteral(" and MLEVEL = 1 and TV_OWN = '-1' and REF_CODE0 is null");
-  const QString before = FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), Now() - days);
-  if (execSql(connection, sql, QStringList{before})) return true;
+  const QString sql =
+      QStringLiteral("delete from KVD_D91 where ((CODE in ('TRANSIMP_OK', 'TRANSIMP_NAME') and INS_DATE < ") +
+      boundDateTimeSql(connection, QStringLiteral("BEFORE")) + QStringLiteral(") or (CODE = 'TRANSIMP_PART' and INS_DATE < ") +
+      boundDateTimeSql(connection, QStringLiteral("PROGRESS_BEFORE")) +
+      QStringLiteral(")) and MLEVEL = 1 and TV_OWN = '-1' and REF_CODE0 is null");
+  const auto dateText = [](int age) { return FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), Now() - age); };
+  if (execSql(connection, sql, QStringList{dateText(days), dateText(std::max(days, kProgressKeptDays))})) return true;
   error = gloParamStr("GloReconcileText");
   return false;
 }

@@ -20,9 +20,13 @@
 
 class TnmqCustomConnection;
 
+// The fewest days a file's progress is kept, whatever the setting.
+inline constexpr int kProgressKeptDays = 400;
+
 // Removes the folder import's own entries (those Record writes) written
-// more than days days ago; every other entry of KVD_D91 stays. False with
-// the database's reason in error.
+// more than days days ago, a progress more than the longer of days and
+// kProgressKeptDays; every other entry of KVD_D91 stays. False with the
+// database's reason in error.
 bool pruneImportLog(TnmqCustomConnection *connection, int days, QString &error);
 
 class TImportLog {

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <memory>
 #include <optional>
 
@@ -350,6 +351,9 @@ class TTransportImporter {
   // block, as its details' absence is judged on the file's whole tree.
   using Position = std::pair<int, int>;
   Position resume_{0, 0}, reached_{0, 0}, noted_{0, 0};
+  // A row written since the last commit: within a tree's root, whose
+  // position stays at the root, what a commit keeps is still further.
+  bool writtenUncommitted_ = false;
   // The block's target and the rows read from the file (src_) and from
   // the table (dst_), held only while their row is written. Last, so they
   // go first, before the transaction ends.
@@ -1315,6 +1319,7 @@ bool TTransportImporter::updateRow(Block &block, int row) {
   }
   countRow(!found, pending, written);
   if ((!found || pending) && !saveRow(block, row, !found)) return false;
+  if (!found || pending) writtenUncommitted_ = true;
   // A tree's detail: this side has it from now on.
   if ((!found || pending) && block.detail() && !notes_.Note(block.table, keyValue)) {
     fail(notes_.Error() + rowText + block.targetSql);
@@ -1521,6 +1526,7 @@ void TTransportImporter::keyInFile(Block &block, const QString &keyValue) {
 // How far the import got, noted in the transaction of the rows it counts.
 // Empty when noted or nothing new to note.
 QString TTransportImporter::noteProgress() {
+  if (std::exchange(writtenUncommitted_, false)) budget_.noteAdvanced();
   if (reached_ == noted_) return QString();
   QString error;
   if (!args_.logEntry->log->NoteProgress(args_.logEntry->name, args_.logEntry->md5, reached_.first,
