@@ -39,7 +39,6 @@
 #include "foundation/standard_filters.h"
 #include "foundation/txt_file.h"
 #include "platform/ansi_codec.h"
-#include "platform/clock.h"
 #include "platform/dataset/cell_convert.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/field.h"
@@ -62,7 +61,6 @@
 #include "replication/file/md5_sidecar.h"
 #include "replication/bookkeeping/tree_detail_notes.h"
 #include "replication/bookkeeping/shown_tree_rows.h"
-#include "replication/bookkeeping/own_table_queries.h"
 #include "foundation/progress_controls.h"
 #include "foundation/progress_dialog.h"
 #include "replication/checks/header_statement_check.h"
@@ -1278,12 +1276,22 @@ bool TTransportImporter::updateRow(Block &block, int row) {
     // A row this side marked deleted because an earlier file of the
     // participant lacked it, unchanged since, which the participant now
     // sends live: it holds the row after all (moved to another parent, in
-    // a later part of its run), and its row is written, as a change later
-    // than the mark, which may have travelled on meanwhile.
-    if (!write && droppedAt != 0.0 && std::abs(double(d) - double(droppedAt)) < 0.5 / 86400.0 &&
-        !deletedRow(t, src_)) {
+    // a later part of its run), and its row is written, as a change a
+    // second later than the mark, which may have travelled on meanwhile;
+    // no later, so that what the participant did after the move (a
+    // deletion) still wins. An earlier version noted the mark rounded, a
+    // second after the mark as stored.
+    const double noteAfterMark = (double(droppedAt) - double(d)) * 86400.0;
+    if (!write && droppedAt != 0.0 && noteAfterMark > -0.5 && noteAfterMark < 1.5 && !deletedRow(t, src_)) {
       write = true;
-      t.stampChange(src_, std::max(storedSecond(Now()), TDateTime(double(d) + 1.0 / 86400.0)));
+      // Noted as stored, so that the participant's next tree without it
+      // shows it had the row as this side holds it.
+      const TDateTime restored = std::max(s, TDateTime(double(d) + 1.0 / 86400.0));
+      TDateTime dropped = 0.0;
+      if (t.stampChange(src_, restored) && !shown_->Shown(block.table, block.linkField, keyValue, restored, dropped)) {
+        fail(shown_->Error());
+        return false;
+      }
     }
     // A row written although the target holds the file's values already
     // (a block that updates always) changes nothing. Where a tree's block

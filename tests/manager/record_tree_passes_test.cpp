@@ -1074,4 +1074,88 @@ INSTANTIATE_TEST_SUITE_P(
                       OutOfRangeCase{"AMarginBeyondACalendar", "ExportDateMargin", "2000000000", true}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// K01_Nord moves D2 to R2 (a run in two parts); the server gets only the
+// first part at 09:50 and marks D2 deleted. K01_Nord then deletes D2 itself
+// at 09:55 by marking it and passes at 09:56; the server gets the late
+// second part and that later run together at 10:00. D2 was really deleted
+// by the participant that held it: it ends deleted on every side.
+class RecordTreePartsThenDeleted : public RecordTreeParts,
+                                   public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(RecordTreePartsThenDeleted, ADetailDeletedAfterItsMoveStaysDeletedEverywhere) {
+  const QStringList archives = moveD2("nord", QStringLiteral("nord_to_server"));
+  ASSERT_EQ(archives.size(), 2);
+  const QString held = path(QStringLiteral("held"));
+  ASSERT_TRUE(QDir().mkpath(held));
+  const QString second = path(QStringLiteral("nord_to_server")) + u'/' + archives.at(1);
+  ASSERT_TRUE(QFile::rename(second, held + u'/' + archives.at(1)));
+  passAt("server", "09:50:00");
+  ASSERT_EQ(d2("server"), "R1:-2");
+  exec("nord", QString::fromUtf8(GetParam()));
+  passAt("nord", "09:56:00");
+  ASSERT_EQ(query(QStringLiteral("nord"), QStringLiteral("select count(*) from kvd_d41 where id = 'D2' and deleted = 0"))
+                .toStdString(),
+            "0");
+  ASSERT_TRUE(QFile::rename(held + u'/' + archives.at(1), second));
+  passAt("server", "10:00:00");
+  for (int round = 0; round < 2; ++round)
+    for (const char *side : kSides)
+      ASSERT_EQ(pass(QLatin1String(side), QStringLiteral("2031-03-10 10:%1:00").arg(20 + round * 10)), 0) << side;
+  for (const char *side : kSides) {
+    EXPECT_EQ(query(QLatin1String(side), QStringLiteral("select count(*) from kvd_d41 where id = 'D2' and deleted = 0"))
+                  .toStdString(),
+              "0")
+        << side << " D2=" << d2(side);
+    EXPECT_EQ(errorRows(QLatin1String(side)), QStringList()) << side;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DeletedAfterTheMove, RecordTreePartsThenDeleted,
+    ::testing::Values("update kvd_d41 set deleted = -2, del_user = 7, del_date = to_date('10.03.2031 09:55', "
+                      "'dd.mm.yyyy hh24:mi') where id = 'D2'"),
+    [](const auto &) { return std::string("Marked"); });
+
+// The shared folder named through a link on the way.
+class RecordTreeSharedFolderViaLink : public RecordTreeRelay {
+ protected:
+  QString suedToServer() const override { return QStringLiteral("nord_to_server"); }
+  void beforeTheFirstRounds() override {
+    execute(QStringLiteral("sued"), QStringLiteral("update kvd_s1722 set code = 'S_Sued' where code = 'S'"));
+    const QFileInfo real(path(QStringLiteral("nord_to_server")));
+    const QString link = path(QStringLiteral("via"));
+    ASSERT_TRUE(QFile::link(real.absolutePath(), link));
+    execute(QStringLiteral("server"), QStringLiteral("update kvd_s1722 set in_path = '%1' where code = 'K02_Sued'")
+                                          .arg(link + u'/' + real.fileName()));
+  }
+};
+
+TEST_F(RecordTreeSharedFolderViaLink, ADetailStaysAndTheServerWarns) {
+  nordsD3StaysWhereSuedChangedTheRootMeanwhile();
+  EXPECT_FALSE(rowTexts(QStringLiteral("server"), QStringLiteral("select bez from kvd_d1722 where code = 'WARNUNG'"))
+                   .isEmpty());
+}
+
+// The server marked D2 under an earlier version, whose note of the mark
+// is the mark's second rounded (a second late at a fraction >= 0.5); the
+// upgraded server then takes the late second part.
+TEST_F(RecordTreeParts, AMoveMarkedBeforeTheUpgradeWithARoundedNoteStaysOnEverySide) {
+  const QStringList archives = moveD2("nord", QStringLiteral("nord_to_server"));
+  ASSERT_EQ(archives.size(), 2);
+  const QString held = path(QStringLiteral("held"));
+  ASSERT_TRUE(QDir().mkpath(held));
+  const QString second = path(QStringLiteral("nord_to_server")) + u'/' + archives.at(1);
+  ASSERT_TRUE(QFile::rename(second, held + u'/' + archives.at(1)));
+  passAt("server", "09:50:00");
+  ASSERT_EQ(d2("server"), "R1:-2");
+  ASSERT_EQ(query(QStringLiteral("server"), QStringLiteral("select count(*) from kvd_d1727 where dropped is not null"))
+                .toStdString(),
+            "1");
+  execute(QStringLiteral("server"),
+          QStringLiteral("update kvd_d1727 set dropped = datetime(dropped, '+1 second') where dropped is not null"));
+  ASSERT_TRUE(QFile::rename(held + u'/' + archives.at(1), second));
+  passAt("server", "10:00:00");
+  expectD2BelowR2OnEverySide(QStringLiteral("2031-03-10"));
+}
+
 }  // namespace
