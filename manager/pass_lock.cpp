@@ -53,7 +53,9 @@ bool TPassLock::release() {
 QString TPassLock::RefusalText() const {
   if (!heldElsewhere_)
     return withReason(
-        protocolText(u"Die Sperrdatei %1 konnte nicht angelegt werden. Die Replikation wird nicht ausgeführt.", FileName()),
+        protocolText(u"Die Sperrdatei %1 konnte nicht angelegt werden. Die Replikation wird nicht "
+                     u"ausgeführt.",
+                     FileName()),
         systemError_);
   return protocolText(u"Für diese Installation läuft bereits eine Replikation (Sperrdatei %1). Dieser Lauf wird nicht "
                       u"ausgeführt.",

@@ -277,7 +277,8 @@ bool TSyncomatCore::frmnmqStdFormDestroy() {
   try {
     contextStorer1_.CloseProfiles(false);
   } catch (const Exception &e) {
-    const QString text = protocolText(u"Die Profile konnten nicht gespeichert werden.") + QStringLiteral("\r\n") + e.Message();
+    const QString text =
+        protocolText(u"Die Profile konnten nicht gespeichert werden.") + QStringLiteral("\r\n") + e.Message();
     showError(text);
     appendProtocolFile(programProtocolFile(), text);
     // Dropped, so that no later close tries again where nothing may raise.
