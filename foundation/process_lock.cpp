@@ -1,6 +1,7 @@
 // Lock files held by running processes.
 #include "foundation/process_lock.h"
 
+#include <QFile>
 #include <QLockFile>
 #include <QSysInfo>
 #include <cerrno>
@@ -22,12 +23,16 @@ void takeRemovalNote(QtMsgType type, const QMessageLogContext &context, const QS
 }
 
 // Whether the lock file's holder ran on this machine and has ended: Qt
-// then tried to remove the file and could not.
-bool holderEnded(const QLockFile &lock) {
-  qint64 pid = 0;
-  QString host, application;
-  if (!lock.getLockInfo(&pid, &host, &application) || pid <= 0) return false;
-  return host == QSysInfo::machineHostName() && ::kill(pid_t(pid), 0) == -1 && errno == ESRCH;
+// then tried to remove the file and could not. The machine is told by its
+// machine id, the file's fourth line, as Qt tells it.
+bool holderEnded(const QString &lockFile) {
+  QFile file(lockFile);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QList<QByteArray> lines = file.read(4096).split('\n');
+  bool number = false;
+  const qint64 pid = lines.value(0).toLongLong(&number);
+  if (!number || pid <= 0 || lines.value(3).isEmpty() || lines.value(3) != QSysInfo::machineUniqueId()) return false;
+  return ::kill(pid_t(pid), 0) == -1 && errno == ESRCH;
 }
 
 }  // namespace
@@ -42,7 +47,7 @@ std::unique_ptr<QLockFile> tryTakeProcessLock(const QString &lockFile, LockRefus
   LockRefusal refusal = LockRefusal::None;
   if (!taken && lock->error() == QLockFile::LockFailedError) {
     // The failed removal of a file left behind is the last call that failed.
-    refusal = holderEnded(*lock) ? LockRefusal::LeftByEndedHolder : LockRefusal::HeldElsewhere;
+    refusal = holderEnded(lockFile) ? LockRefusal::LeftByEndedHolder : LockRefusal::HeldElsewhere;
     if (refusal == LockRefusal::HeldElsewhere || error == EEXIST || error == ENOENT) error = 0;
   } else if (!taken) {
     refusal = LockRefusal::NotWritable;

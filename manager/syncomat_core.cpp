@@ -104,11 +104,11 @@ bool TSyncomatCore::createContextAndConnection() {
   ctx().SetGloParamInt(QStringLiteral("GloUserRole"), -1);
   const QString file = contextStorer1_.GetConfigStr(QStringLiteral("App"), QStringLiteral("Connection"), QString());
   if (file.trimmed().isEmpty()) {
-    showError(QStringLiteral("Es wurde keine Connection-Datei angegeben (Eintrag [App]Connection=<connfile> fehlt)"));
+    showError(protocolText(u"Es wurde keine Connection-Datei angegeben (Eintrag [App]Connection=<connfile> fehlt)"));
     return false;
   }
   if (!QFileInfo::exists(file)) {
-    showError(QStringLiteral("Die Connection-Datei \"") + file + QStringLiteral("\" wurde nicht gefunden"));
+    showError(protocolText(u"Die Connection-Datei \"%1\" wurde nicht gefunden", file));
     return false;
   }
   if (!createConnection(file)) return false;
