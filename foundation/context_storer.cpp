@@ -12,6 +12,7 @@
 #include "foundation/nmq_exceptions.h"
 #include "foundation/program_ini.h"
 #include "platform/ini_file.h"
+#include "platform/protocol_text.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ void TnmqContextStorer::SetIniFileName(const QString &value) {
   }
   const QString file = programIniFile(value);
   if (!QFileInfo(file).isFile()) {
-    showError(QStringLiteral("Die Konfigurationsdatei ") + file + QStringLiteral(" wurde nicht gefunden."));
+    showError(protocolText(u"Die Konfigurationsdatei %1 wurde nicht gefunden.", file));
     throw EnmqStartUp(QString());
   }
   ini_ = std::make_unique<TMemIniFile>(file);

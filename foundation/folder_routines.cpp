@@ -10,6 +10,7 @@
 #include "foundation/safe_delete.h"
 #include "platform/file_listing.h"
 #include "platform/string_list.h"
+#include "platform/protocol_text.h"
 
 namespace {
 
@@ -90,6 +91,6 @@ bool ensureDirectoryEx(const QString &folder, bool ask, bool showErrorBox) {
                        QStringLiteral("' existiert nicht. Wollen Sie es anlegen?")))
     return false;
   if (!createDirectoryTree(path) && showErrorBox)
-    showError(QStringLiteral("Verzeichnis '") + folder + QStringLiteral("' kann nicht erstellt werden."));
+    showError(protocolText(u"Verzeichnis '%1' kann nicht erstellt werden.", folder));
   return !path.trimmed().isEmpty() && QFileInfo(path).isDir();
 }

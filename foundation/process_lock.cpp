@@ -1,8 +1,11 @@
 // Lock files held by running processes.
 #include "foundation/process_lock.h"
 
+#include <QFile>
 #include <QLockFile>
+#include <QSysInfo>
 #include <cerrno>
+#include <signal.h>
 
 namespace {
 
@@ -19,23 +22,40 @@ void takeRemovalNote(QtMsgType type, const QMessageLogContext &context, const QS
   if (handlerBefore) handlerBefore(type, context, message);
 }
 
+// Whether the lock file's holder ran on this machine and has ended: Qt
+// then tried to remove the file and could not. The machine is told by its
+// machine id, the file's fourth line, as Qt tells it.
+bool holderEnded(const QString &lockFile) {
+  QFile file(lockFile);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QList<QByteArray> lines = file.read(4096).split('\n');
+  bool number = false;
+  const qint64 pid = lines.value(0).toLongLong(&number);
+  if (!number || pid <= 0 || lines.value(3).isEmpty() || lines.value(3) != QSysInfo::machineUniqueId()) return false;
+  return ::kill(pid_t(pid), 0) == -1 && errno == ESRCH;
+}
+
 }  // namespace
 
-std::unique_ptr<QLockFile> tryTakeProcessLock(const QString &lockFile, bool *heldElsewhere, int *systemError) {
+std::unique_ptr<QLockFile> tryTakeProcessLock(const QString &lockFile, LockRefusal *why, int *systemError) {
   auto lock = std::make_unique<QLockFile>(lockFile);
   // Only the holder's life counts, never the file's age: a long pass keeps it.
   lock->setStaleLockTime(0);
   errno = 0;
   const bool taken = lock->tryLock(0);
-  const int error = errno;
-  const bool elsewhere = !taken && lock->error() == QLockFile::LockFailedError;
-  if (heldElsewhere) *heldElsewhere = elsewhere;
-  if (systemError) {
-    *systemError = taken || elsewhere ? 0 : error;
+  int error = errno;
+  LockRefusal refusal = LockRefusal::None;
+  if (!taken && lock->error() == QLockFile::LockFailedError) {
+    // The failed removal of a file left behind is the last call that failed.
+    refusal = holderEnded(lockFile) ? LockRefusal::LeftByEndedHolder : LockRefusal::HeldElsewhere;
+    if (refusal == LockRefusal::HeldElsewhere || error == EEXIST || error == ENOENT) error = 0;
+  } else if (!taken) {
+    refusal = LockRefusal::NotWritable;
     // Qt tells a refused creation apart, whatever errno says since.
-    if (!taken && lock->error() == QLockFile::PermissionError && error != EACCES && error != EROFS)
-      *systemError = EACCES;
+    if (lock->error() == QLockFile::PermissionError && error != EACCES && error != EROFS) error = EACCES;
   }
+  if (why) *why = refusal;
+  if (systemError) *systemError = taken ? 0 : error;
   return taken ? std::move(lock) : nullptr;
 }
 

@@ -18,6 +18,7 @@
 #include "foundation/system_information.h"
 #include "platform/own_folder.h"
 #include "platform/user_folders.h"
+#include "platform/protocol_text.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ QString CreateTempWorkFolder() {
     setTempFolder(includeBackslash(numbered(base, n)));
     return workFolder;
   }
-  showError(QStringLiteral("Es konnte kein temporärer Ordner angelegt werden:\r\n\r\n") + base +
+  showError(protocolText(u"Es konnte kein temporärer Ordner angelegt werden:") + QStringLiteral("\r\n\r\n") + base +
             QStringLiteral(".000 .. 999\r\n\r\nDas Programm wird beendet."));
   return {};
 }

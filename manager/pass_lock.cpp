@@ -31,7 +31,7 @@ QString TPassLock::FileName() const {
 
 bool TPassLock::Acquire() {
   if (depth_ == 0) {
-    lock_ = tryTakeProcessLock(FileName(), &heldElsewhere_, &systemError_);
+    lock_ = tryTakeProcessLock(FileName(), &refusal_, &systemError_);
     if (!lock_) return false;
   }
   ++depth_;
@@ -51,13 +51,22 @@ bool TPassLock::release() {
 }
 
 QString TPassLock::RefusalText() const {
-  if (!heldElsewhere_)
-    return withReason(
-        protocolText(u"Die Sperrdatei %1 konnte nicht angelegt werden. Die Replikation wird nicht ausgeführt.", FileName()),
-        systemError_);
-  return protocolText(u"Für diese Installation läuft bereits eine Replikation (Sperrdatei %1). Dieser Lauf wird nicht "
-                      u"ausgeführt.",
-                      FileName());
+  switch (refusal_) {
+    case LockRefusal::HeldElsewhere:
+      return protocolText(u"Für diese Installation läuft bereits eine Replikation (Sperrdatei %1). Dieser Lauf wird "
+                          u"nicht ausgeführt.",
+                          FileName());
+    case LockRefusal::LeftByEndedHolder:
+      return withReason(protocolText(u"Die Sperrdatei %1 eines beendeten Laufs kann nicht übernommen werden. Die "
+                                     u"Replikation wird nicht ausgeführt.",
+                                     FileName()),
+                        systemError_);
+    default:
+      return withReason(protocolText(u"Die Sperrdatei %1 konnte nicht angelegt werden. Die Replikation wird nicht "
+                                     u"ausgeführt.",
+                                     FileName()),
+                        systemError_);
+  }
 }
 
 QString TPassLock::ReleaseFailureText() const {

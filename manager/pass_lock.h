@@ -6,6 +6,8 @@
 #include <QString>
 #include <memory>
 
+#include "foundation/process_lock.h"
+
 class QLockFile;
 
 class TPassLock {
@@ -17,8 +19,9 @@ class TPassLock {
   TPassLock &operator=(const TPassLock &) = delete;
 
   // Takes the lock, or counts one more use when this process holds it.
-  // False when another process holds it or the file cannot be written;
-  // RefusalText() then says which.
+  // False when another process holds it, the file an ended one left
+  // cannot be removed, or the file cannot be written; RefusalText() then
+  // says which.
   bool Acquire();
   // Gives back one use; the last one releases the lock. False, said on the
   // error channel, when its file could not be removed. The
@@ -37,6 +40,6 @@ class TPassLock {
   QString iniName_;
   std::unique_ptr<QLockFile> lock_;
   int depth_ = 0;
-  bool heldElsewhere_ = false;
+  LockRefusal refusal_ = LockRefusal::None;
   int systemError_ = 0;  // of the last failed take or release
 };

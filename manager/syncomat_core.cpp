@@ -104,11 +104,11 @@ bool TSyncomatCore::createContextAndConnection() {
   ctx().SetGloParamInt(QStringLiteral("GloUserRole"), -1);
   const QString file = contextStorer1_.GetConfigStr(QStringLiteral("App"), QStringLiteral("Connection"), QString());
   if (file.trimmed().isEmpty()) {
-    showError(QStringLiteral("Es wurde keine Connection-Datei angegeben (Eintrag [App]Connection=<connfile> fehlt)"));
+    showError(protocolText(u"Es wurde keine Connection-Datei angegeben (Eintrag [App]Connection=<connfile> fehlt)"));
     return false;
   }
   if (!QFileInfo::exists(file)) {
-    showError(QStringLiteral("Die Connection-Datei \"") + file + QStringLiteral("\" wurde nicht gefunden"));
+    showError(protocolText(u"Die Connection-Datei \"%1\" wurde nicht gefunden", file));
     return false;
   }
   if (!createConnection(file)) return false;
@@ -277,7 +277,8 @@ bool TSyncomatCore::frmnmqStdFormDestroy() {
   try {
     contextStorer1_.CloseProfiles(false);
   } catch (const Exception &e) {
-    const QString text = protocolText(u"Die Profile konnten nicht gespeichert werden.") + QStringLiteral("\r\n") + e.Message();
+    const QString text =
+        protocolText(u"Die Profile konnten nicht gespeichert werden.") + QStringLiteral("\r\n") + e.Message();
     showError(text);
     appendProtocolFile(programProtocolFile(), text);
     // Dropped, so that no later close tries again where nothing may raise.

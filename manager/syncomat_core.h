@@ -202,6 +202,8 @@ class TSyncomatCore : public QObject {
   bool dueTest(TDateTime lastRepli, TDateTime &next);
   void stampParticipant(TDateTime passTime);
   bool saveParticipant();
+  // saveParticipant at the end of a run: a failure is said as an error row.
+  bool saveParticipantState();
   bool stampAndPublish(TDateTime passTime, TDateTime &next);
   // Saves the participant's row in one transaction with what beside writes
   // (the stamped run kept or forgotten). False with the reason.

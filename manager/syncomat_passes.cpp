@@ -173,12 +173,30 @@ bool TSyncomatCore::ReplicateParticipant(bool force, bool information, int kind,
     dsS1722_.asInteger(QStringLiteral("last_files"), repliFileCount);
   }
   // What a run changed reaches the database before the next run starts.
-  if (!saveParticipant()) result = false;
+  if (!saveParticipantState()) result = false;
   if (result && next > 0.0 && (earliestNextRun_ == 0.0 || earliestNextRun_ > next)) earliestNextRun_ = next;
   return result;
 }
 
 bool TSyncomatCore::saveParticipant() { return apply_updates_ds(connection_.get(), &dsS1722_, false) == 0; }
+
+// The row the database refuses is said with its reason and dropped, so
+// that it fails no later participant's save; the database keeps the
+// participant as it was, its stamp included.
+bool TSyncomatCore::saveParticipantState() {
+  QString reason;
+  try {
+    if (saveParticipant()) return true;
+    reason = nmqContext()->GetGloParam(QStringLiteral("GloReconcileText"), QString());
+  } catch (const Exception &e) {
+    reason = e.Message();
+  }
+  cdsS1722_.RevertRecord();
+  WriteProtocol(protocolText(u"Der Stand des Teilnehmers %1 konnte nicht gespeichert werden.",
+                             dsS1722_.asString(QStringLiteral("code"))),
+                reason, true, QString());
+  return false;
+}
 
 // The stamp reaches the database while the run's archives lie whole but
 // staged in the output folder; only then do they take their names. With it

@@ -17,6 +17,7 @@
 #include "platform/exception_barrier.h"
 #include "platform/stop_signals.h"
 #include "platform/ui/qt_ui_service.h"
+#include "platform/protocol_text.h"
 
 namespace {
 
@@ -136,8 +137,10 @@ int syncomatRun() {
     answerUnattended();
     runPasses(core);
   } else {
-    QTextStream(stderr) << QStringLiteral(
-        "syncomat: Ohne Fenster läuft das Programm nur mit \"terminate\" oder der Einstellung autostart.\n");
+    QTextStream(stderr) << QStringLiteral("syncomat: ")
+                        << protocolText(u"Ohne Fenster läuft das Programm nur mit \"terminate\" oder der Einstellung "
+                                        u"autostart.")
+                        << QLatin1Char('\n');
   }
   core.frmnmqStdFormClose();
   // After the last row: one that was not saved counts.

@@ -232,7 +232,8 @@ bool TSyncomatCore::runImport(bool information, const QString &inputFolder, cons
   }
   // Its lines are in the protocol text already.
   if (!result && !repliImportFailure.isEmpty()) sayRunFault(repliImportFailure.trimmed());
-  writeRow(GetStatusTrimmed() + QStringLiteral(" - ") + repliResultText, repliProtocolText, !result, QString(), QString());
+  writeRow(GetStatusTrimmed() + QStringLiteral(" - ") + repliResultText, repliProtocolText, !result, QString(),
+           QString());
   return result;
 }
 

@@ -37,19 +37,18 @@ QString withSlash(QString path) {
 }
 
 QString refusalText(TFolderFault fault, const QString &path) {
-  const QString folder = QStringLiteral("Das Verzeichnis ") + path;
   switch (fault) {
     case TFolderFault::None: return {};
-    case TFolderFault::Missing: return folder + QStringLiteral(" wurde nicht gefunden.");
+    case TFolderFault::Missing: return protocolText(u"Das Verzeichnis %1 wurde nicht gefunden.", path);
     case TFolderFault::NotMade: return protocolText(u"Das Verzeichnis %1 konnte nicht angelegt werden.", path);
     case TFolderFault::Link:
       return protocolText(u"Das Verzeichnis %1 ist eine symbolische Verknüpfung und wird nicht verwendet.", path);
-    case TFolderFault::NotAFolder: return QStringLiteral("Der Pfad ") + path + QStringLiteral(" ist kein Verzeichnis.");
+    case TFolderFault::NotAFolder: return protocolText(u"Der Pfad %1 ist kein Verzeichnis.", path);
     case TFolderFault::NotPrivate:
       return protocolText(u"Das Verzeichnis %1 gehört einem anderen Benutzer oder ist für andere zugänglich und wird "
                           u"nicht verwendet.",
                           path);
-    case TFolderFault::Unreadable: return folder + QStringLiteral(" konnte nicht geöffnet werden.");
+    case TFolderFault::Unreadable: return protocolText(u"Das Verzeichnis %1 konnte nicht geöffnet werden.", path);
   }
   return {};
 }

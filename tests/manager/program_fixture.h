@@ -84,7 +84,8 @@ class ProgramTest : public ConnectionTest {
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
       QFile file(it.next());
-      if (file.open(QIODevice::ReadOnly)) texts += file.fileName() + QLatin1Char('\n') + QString::fromLatin1(file.readAll());
+      if (file.open(QIODevice::ReadOnly))
+        texts += file.fileName() + QLatin1Char('\n') + QString::fromLatin1(file.readAll());
     }
     return texts;
   }

@@ -144,16 +144,60 @@ TEST_F(StoppingFailures, ALockFileThatCannotBeMadeSaysWhy) {
   expectTheNextPassCarriesEverything();
 }
 
-// The pass lock's file cannot be removed as the pass ends: said in German
-// with the system's reason, exit code 1; the next pass takes the lock its
-// ended holder left.
+// The pass lock's file cannot be removed as the pass ends, nor by the next
+// pass that would take it over: each says so in German with the system's
+// reason, exit code 1; the pass after them takes the lock its ended holder
+// left.
 TEST_F(StoppingFailures, ALockFileThatCannotBeRemovedIsSaid) {
-  EXPECT_EQ(runFailing({QStringLiteral("unlink"), QStringLiteral("syncomat.lock"), 1, QStringLiteral("EACCES"), {}}), 1);
-  EXPECT_TRUE(said().contains(QStringLiteral("Error: Die Sperrdatei ") + path(kServer) +
-                              QStringLiteral("/syncomat.lock konnte nach dem Lauf nicht gelöscht werden.\r\n(Keine "
-                                             "Berechtigung)")))
+  const FailCall fail{QStringLiteral("unlink"), QStringLiteral("syncomat.lock"), 1, QStringLiteral("EACCES"), {}};
+  const QString lockFile = QStringLiteral("Error: Die Sperrdatei ") + path(kServer) + QStringLiteral("/syncomat.lock ");
+  const QString reason = QStringLiteral("\r\n(Keine Berechtigung)");
+  EXPECT_EQ(runFailing(fail), 1);
+  EXPECT_TRUE(said().contains(lockFile + QStringLiteral("konnte nach dem Lauf nicht gelöscht werden.") + reason))
       << output.data();
   EXPECT_FALSE(said().contains(QStringLiteral("Could not remove"))) << output.data();
+  output.clear();
+  EXPECT_EQ(runFailing(fail), 1);
+  EXPECT_TRUE(said().contains(lockFile +
+                              QStringLiteral("eines beendeten Laufs kann nicht übernommen werden. Die Replikation wird "
+                                             "nicht ausgeführt.") +
+                              reason))
+      << output.data();
+  expectTheNextPassCarriesEverything();
+}
+
+// The database fails the sync of the participant's row at the end of a
+// run that failed (its output folder is a file): the pass exits 1 and says
+// the row's failure with the system's reason; once both faults are gone
+// the next pass carries the customer that waited, once. The sync is found
+// from the last of the pass backwards.
+TEST_F(StoppingFailures, AParticipantRowThatCannotBeSavedSaysWhy) {
+  const QStringList outPath = rowTexts(kServer, QStringLiteral("select out_path from kvd_s1722"));
+  ASSERT_EQ(outPath.size(), 1);
+  QFile blocker(path(QStringLiteral("blocker")));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  execute(kServer, QStringLiteral("update kvd_s1722 set out_path = '%1'").arg(blocker.fileName()));
+  saveState();
+  const QString trace = path(QStringLiteral("trace"));
+  FailCall fail{QStringLiteral("fdatasync"), QStringLiteral("server.db"), 1000000, QStringLiteral("EIO"), trace};
+  ASSERT_EQ(runFailing(fail), 1) << output.data();
+  const qsizetype syncs = traced(trace).size();
+  fail.trace.clear();
+  const QString text = QStringLiteral("Error: Der Stand des Teilnehmers K01 konnte nicht gespeichert werden.\r\n");
+  const QString reason = QStringLiteral("(Ein- oder Ausgabefehler des Datenträgers: ") + database(kServer);
+  bool found = false;
+  for (fail.hit = int(syncs); fail.hit > 0 && !found; --fail.hit) {
+    restoreState();
+    output.clear();
+    EXPECT_EQ(runFailing(fail), 1) << output.data();
+    found = said().contains(text);
+  }
+  ASSERT_TRUE(found) << output.data();
+  const qsizetype at = said().indexOf(text);
+  EXPECT_GT(said().indexOf(reason, at), at) << output.data();
+  EXPECT_TRUE(protocolFiles(kServer).contains(text.mid(7))) << protocolFiles(kServer).toStdString();
+  execute(kServer, QStringLiteral("update kvd_s1722 set out_path = '%1'").arg(outPath.first()));
   expectTheNextPassCarriesEverything();
 }
 
