@@ -30,6 +30,11 @@ bool showError(const QString &text) {
   return box(mtError, text, mbOK) == mrOk;
 }
 
+bool showWarning(const QString &text) {
+  if (isEmpty(text)) return false;
+  return box(mtWarning, text, mbOK) == mrOk;
+}
+
 bool askYesNo(const QString &text) { return box(mtConfirmation, text, mbYes | mbNo) == mrYes; }
 
 bool askOkCancel(const QString &text) {

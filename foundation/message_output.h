@@ -114,6 +114,7 @@ TnmqWinIO *nmqWinIO();
 // batch does not silence them.
 bool showInfo(const QString &text, const QString &detail = {});
 bool showError(const QString &text);          // blank text: nothing, False
+bool showWarning(const QString &text);        // blank text: nothing, False
 bool askYesNo(const QString &text);           // True for Yes
 bool askOkCancel(const QString &text);        // True for OK
 int askYesNoCancel(const QString &text);      // 0 Yes, 1 No, 99 anything else

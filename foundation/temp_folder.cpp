@@ -17,6 +17,8 @@
 #include "foundation/string_routines.h"
 #include "foundation/system_information.h"
 #include "platform/own_folder.h"
+#include "platform/protocol_text.h"
+#include "platform/system_error_text.h"
 #include "platform/user_folders.h"
 #include "platform/protocol_text.h"
 
@@ -26,21 +28,39 @@ constexpr int kFolderCount = 1000;
 
 QString workFolder;
 std::unique_ptr<QLockFile> workFolderLock;
+QString workFolderLockFile;
 
-std::unique_ptr<QLockFile> tryLockFolder(const QString &folder) {
-  return tryTakeProcessLock(folder + QStringLiteral(".lock"));
+QString lockFileOf(const QString &folder) { return folder + QStringLiteral(".lock"); }
+
+std::unique_ptr<QLockFile> tryLockFolder(const QString &folder) { return tryTakeProcessLock(lockFileOf(folder)); }
+
+// A lock file left behind only costs a later start its number: that start
+// takes over the file of an ended holder, or another number. Said, never
+// a failure.
+void releaseFolderLock(std::unique_ptr<QLockFile> &lock, const QString &lockFile) {
+  int systemError = 0;
+  if (lock && !releaseProcessLock(lock, systemError))
+    showWarning(protocolText(u"Die Sperrdatei %1 konnte nicht gelöscht werden.", lockFile) + QStringLiteral("\r\n(") +
+                systemErrorText(systemError) + QLatin1Char(')'));
 }
 
 void removeLeftover(const QString &folder) {
   if (!QFileInfo(folder).isDir()) return;
-  if (auto lock = tryLockFolder(folder)) deleteFolder(folder);
+  auto lock = tryLockFolder(folder);
+  if (!lock) return;
+  deleteFolder(folder);
+  releaseFolderLock(lock, lockFileOf(folder));
 }
 
 bool claimFolder(const QString &folder) {
   auto lock = tryLockFolder(folder);
-  if (!lock || QFileInfo::exists(folder)) return false;
-  if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0) return false;
+  if (!lock) return false;
+  if (QFileInfo::exists(folder) || ::mkdir(QFile::encodeName(folder).constData(), 0700) != 0) {
+    releaseFolderLock(lock, lockFileOf(folder));
+    return false;
+  }
   workFolderLock = std::move(lock);
+  workFolderLockFile = lockFileOf(folder);
   return true;
 }
 
@@ -77,7 +97,7 @@ QString CreateTempWorkFolder() {
 }
 
 void releaseTempWorkFolder() {
-  workFolderLock.reset();
+  releaseFolderLock(workFolderLock, workFolderLockFile);
   setTempFolder(QString());
 }
 

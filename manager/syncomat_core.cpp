@@ -242,8 +242,9 @@ bool TSyncomatCore::OpenManagerData(bool reopen) {
                    QStringLiteral("select * from kvd_s172201 order by case when sid >= 0 then 0 else 1 end, ins_date, id"),
                    QStringLiteral("Syncomat - Optionen"), reopen))
     return false;
-  getparams();
+  const QString settingsFault = getparams();
   const bool ok = openDataset(dsD1722_, protocolStatement(), QStringLiteral("Syncomat - Protokoll"), reopen);
+  if (!settingsFault.isEmpty()) WriteProtocol(protocolText(u"Fehler in getparams()"), settingsFault, true, QString());
   loadDefinitionsTree();
   return ok;
 }

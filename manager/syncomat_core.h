@@ -76,7 +76,10 @@ class TSyncomatCore : public QObject {
   bool frmnmqStdFormDestroy();
 
   // ---- Run settings ----------------------------------------------------------
-  bool getparams();
+  // Reads the settings row, making it on a fresh installation. The
+  // reason it could not, empty when read; the caller writes its row, as
+  // the protocol may not be open yet.
+  QString getparams();
   bool setparams(bool withDefaults);
   QString getParam(const QString &name) const;
   int getParamInt(const QString &name) const;

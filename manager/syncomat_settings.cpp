@@ -19,20 +19,25 @@ void TSyncomatCore::setParam(const QString &name, const QString &value) { setLis
 
 void TSyncomatCore::setParamBool(const QString &name, bool value) { setListBool(edParam_, name, value); }
 
-bool TSyncomatCore::getparams() {
+QString TSyncomatCore::getparams() {
   try {
     if (dsS172201_.RecordCount() <= 0) {
-      dsS172201_.appendNmq();
+      // The draw has said its reason. A row saved without its number would
+      // stand as a key nobody drew: none is saved, the pass runs on the
+      // defaults and the next start draws again.
+      if (!dsS172201_.appendNmq()) {
+        if (dsS172201_.DataSet()) dsS172201_.DataSet()->Cancel();
+        return protocolText(u"Für die Einstellungen des Laufs konnte keine Nummer gezogen werden.");
+      }
       dsS172201_.asString(QStringLiteral("bez"), caption_);
     }
     if (dsS172201_.isEmptyField(QStringLiteral("params"))) {
-      if (!setparams(true)) return false;
+      if (!setparams(true)) return {};  // said by setparams
     }
     edParam_.SetText(dsS172201_.asString(QStringLiteral("params")));
-    return true;
+    return {};
   } catch (const Exception &e) {
-    WriteProtocol(protocolText(u"Fehler in getparams()"), e.Message(), true, QString());
-    return false;
+    return e.Message();
   }
 }
 

@@ -201,4 +201,34 @@ TEST_F(StoppingFailures, AParticipantRowThatCannotBeSavedSaysWhy) {
   expectTheNextPassCarriesEverything();
 }
 
+// A fresh installation's first pass draws the number of its settings row;
+// the database's log refuses that write: the pass says so, exits 1 and
+// saves no row without its number; the next pass makes the row whole.
+TEST_F(StoppingFailures, AFirstPassWhoseSettingsGetNoNumberFails) {
+  const QString fresh = QStringLiteral("fresh");
+  install(fresh, 2, customerExchange());
+  QProcessEnvironment env = programEnvironment();
+  addFailCall(env, {QStringLiteral("fdatasync"), QStringLiteral("fresh.db-wal"), 1, QStringLiteral("ENOSPC"), {}});
+  EXPECT_EQ(runProgram(fresh, env), 1) << output.data();
+  EXPECT_TRUE(said().contains(QStringLiteral("Beim Generieren einer neuen Nummer (Funktion nextS99)"))) << output.data();
+  EXPECT_TRUE(errorRows(fresh).contains(QStringLiteral("Fehler in getparams()"))) << errorRows(fresh).join(u'\n').toStdString();
+  EXPECT_EQ(rowTexts(fresh, QStringLiteral("select count(*) from kvd_s172201")), QStringList{"0"});
+  output.clear();
+  EXPECT_EQ(runProgram(fresh), 0) << output.data();
+  EXPECT_EQ(rowTexts(fresh, QStringLiteral("select count(*) from kvd_s172201 where sid > 0")), QStringList{"1"});
+}
+
+// The lock of a working folder an earlier run left cannot be removed as the
+// start clears that folder: said in German with the system's reason, and
+// the pass runs in the next folder number, so the exit code stays 0.
+TEST_F(StoppingFailures, AWorkFolderLockThatCannotBeRemovedIsSaid) {
+  EXPECT_EQ(runFailing({QStringLiteral("unlink"), QStringLiteral("syncomat.000.lock"), 1, QStringLiteral("EACCES"), {}}), 0)
+      << output.data();
+  EXPECT_TRUE(said().contains(QStringLiteral("Warning: Die Sperrdatei ") + path(QStringLiteral("tmp/"))) &&
+              said().contains(QStringLiteral("syncomat.000.lock konnte nicht gelöscht werden.\r\n(Keine Berechtigung)")))
+      << output.data();
+  EXPECT_FALSE(said().contains(QStringLiteral("Could not remove"))) << output.data();
+  expectTheNextPassCarriesEverything();
+}
+
 }  // namespace
