@@ -62,9 +62,9 @@ TEST_P(UpkeepOnServer, DatesAreComparedInTheServersDialect) {
           date("change_from") + QStringLiteral(", ") + date("insert_from") + QStringLiteral(", ") + date("ins_date") +
           QStringLiteral(") ["),
       QStringLiteral("select change_from from kvd_d1723 where ins_date >= ") + date("since", true),
-      QStringLiteral("delete from KVD_D91 where CODE in ('TRANSIMP_OK', 'TRANSIMP_PART', 'TRANSIMP_NAME') and INS_DATE < ") +
-          date("BEFORE") +
-          QStringLiteral(" and MLEVEL = 1 and TV_OWN = '-1' and REF_CODE0 is null [06.02.2024 14:05:09]"),
+      QStringLiteral("delete from KVD_D91 where ((CODE in ('TRANSIMP_OK', 'TRANSIMP_NAME') and INS_DATE < ") +
+          date("BEFORE") + QStringLiteral(") or (CODE = 'TRANSIMP_PART' and INS_DATE < ") + date("PROGRESS_BEFORE") +
+          QStringLiteral(")) and MLEVEL = 1 and TV_OWN = '-1' and REF_CODE0 is null [06.02.2024 14:05:09, 01.02.2023 14:05:09]"),
       QStringLiteral("delete from kvd_d1723 where ins_date < ") + date("before") + QStringLiteral(" [06.03.2024 13:00:00]"),
   };
   ASSERT_EQ(sent.size(), expected.size()) << s(sent.join(QStringLiteral("\n")));
