@@ -319,6 +319,10 @@ class DbConnection {
   // have done it meanwhile). A server stores what its own functions
   // answer: nothing to do.
   virtual DbStoredAnswers takeStoredAnswers() { return {}; }
+  // Marks the rows the last takeStoredAnswers handed on as named, once the
+  // caller has written them where they are read: a start stopped before
+  // that names them again. False where the database refused (lastError).
+  virtual bool markStoredAnswersNamed() { return true; }
 };
 
 // Sets a statement budget (setStatementBudget) on a connection for the
