@@ -59,6 +59,7 @@ class TOraSession::Forwarder : public DbConnection {
     if (live()) live()->setStatementBudget(budgetMs);
   }
   DbStoredAnswers takeStoredAnswers() override { return live() ? live()->takeStoredAnswers() : DbStoredAnswers(); }
+  bool markStoredAnswersNamed() override { return live() ? live()->markStoredAnswersNamed() : fail(); }
 
  private:
   DbConnection *live() const { return session_.Connected() ? session_.driver_.get() : nullptr; }

@@ -2,8 +2,11 @@
 // pass: its database brought up to the tables and indexes the program reads
 // and writes, and the import log's entries and the notes of imported tree
 // details kept only for their retention.
+#include "data/db_utils.h"
 #include "foundation/message_output.h"
 #include "manager/syncomat_core.h"
+#include "platform/db/db_driver.h"
+#include "platform/fault_point.h"
 #include "platform/protocol_text.h"
 #include "replication/bookkeeping/import_log.h"
 #include "replication/bookkeeping/imported_changes.h"
@@ -47,7 +50,18 @@ bool TSyncomatCore::writeUpgradeRows(const TInstallationUpgrade &upgrade, const 
   if (!upgrade.made.isEmpty())
     WriteProtocol(QStringLiteral("Datenbank ergänzt: ") + upgrade.made.join(QStringLiteral(", ")), QString(), false,
                   QStringLiteral("APP"));
-  for (const QString &rebuilt : upgrade.rebuilt) WriteProtocol(rebuilt, QString(), false, QStringLiteral("APP"));
+  // What the one-time step did is marked named only once its rows are in
+  // the protocol: a start stopped before names it again.
+  faultPoint("upgrade-rows");
+  bool named = true;
+  for (const QString &rebuilt : upgrade.rebuilt)
+    named = WriteProtocol(rebuilt, QString(), false, QStringLiteral("APP")) && named;
+  DbConnection *db = connectionDriver(connection_.get());
+  if (named && db && !db->markStoredAnswersNamed())
+    WriteProtocol(protocolText(u"Das Gemeldete des Neuaufbaus konnte nicht vermerkt werden, der nächste Start meldet "
+                               u"es noch einmal: %1",
+                               db->lastError().text),
+                  QString(), false, QStringLiteral("WARNUNG"));
   if (upgrade.upToDate()) return true;
   WriteProtocol(fault, upgrade.reason, true, QString());
   return false;

@@ -314,11 +314,16 @@ class DbConnection {
 
   // What the first open of the database by this version found of what an
   // earlier version stored by functions of its own, and did about it (see
-  // DbStoredAnswers), handed on once: a later call answers no rows. Where
+  // DbStoredAnswers), whichever program's open did it, handed on by each
+  // call until markStoredAnswersNamed marks them named. Where
   // something is still to do, it is tried again first (another program may
   // have done it meanwhile). A server stores what its own functions
   // answer: nothing to do.
   virtual DbStoredAnswers takeStoredAnswers() { return {}; }
+  // Marks the rows the last takeStoredAnswers handed on as named, once the
+  // caller has written them where they are read: a start stopped before
+  // that names them again. False where the database refused (lastError).
+  virtual bool markStoredAnswersNamed() { return true; }
 };
 
 // Sets a statement budget (setStatementBudget) on a connection for the

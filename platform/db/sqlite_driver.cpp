@@ -171,8 +171,17 @@ DbStoredAnswers SqliteConnection::takeStoredAnswers() {
   storedAnswers_.rows.clear();
   // What any program's open did, from the database; where it cannot be
   // read, this open's own rows, named again by the next start.
-  if (QStringList rows; takeUnreportedStoredAnswers(*this, rows)) taken.rows = rows;
+  if (QStringList rows, ids; takeUnreportedStoredAnswers(*this, rows, ids)) {
+    taken.rows = rows;
+    storedAnswersToMark_ = ids;
+  }
   return taken;
+}
+
+bool SqliteConnection::markStoredAnswersNamed() {
+  if (!db_ || !markStoredAnswersNamedIn(*this, storedAnswersToMark_)) return false;
+  storedAnswersToMark_.clear();
+  return true;
 }
 
 // The checks and settings after the file is open; false with error_ set.

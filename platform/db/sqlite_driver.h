@@ -83,6 +83,7 @@ class SqliteConnection : public DbConnection {
   // own functions (sqlite_stored_answers.h); done at each open of a file
   // until it is, and tried again here outside a transaction.
   DbStoredAnswers takeStoredAnswers() override;
+  bool markStoredAnswersNamed() override;
   SqliteUntrustedFence &fence() const { return *fence_; }
   // A step or command has ended: a wait for the write lock it marked is over.
   void waitEnded() const;
@@ -136,5 +137,6 @@ class SqliteConnection : public DbConnection {
   DbStoredAnswers storedAnswers_;                 // of the open, until taken
   std::unique_ptr<SqliteCheckErrors> checkErrors_;  // while open
   bool storedAnswersTaken_ = false;
+  QStringList storedAnswersToMark_;  // kvd_d1726's ids of the rows taken
   DbError error_;
 };

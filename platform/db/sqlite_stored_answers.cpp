@@ -91,6 +91,12 @@ QSet<QString> tablesMarked(const QSet<QString> &marks, const Kind &kind) {
   return tables;
 }
 
+// The id of a further row of the texts of the row id: its piece, with "+"
+// where it goes on with the line of the row before.
+QString continuedId(const QString &id, int piece, bool goesOn) {
+  return id + QLatin1Char(':') + QString::number(piece) + (goesOn ? QStringLiteral("+") : QString());
+}
+
 // The row of kvd_d1726 that says the row of id was named at a start.
 QString reportedMark(const QString &id) { return QStringLiteral("GEMELDET ") + id; }
 
@@ -186,10 +192,13 @@ class StoredAnswersStep {
   Outcome doKind(const Kind &kind, const QSet<QString> &doneBefore) {
     SqliteStoredRebuild rebuilt;
     QString message;
-    if (rebuildStoredAnswers(db_, kind.calls, rebuilt, &message, doneBefore) != SQLITE_OK)
+    // A table an earlier kind's unique index held back waits for that one,
+    // named once, under it.
+    if (rebuildStoredAnswers(db_, kind.calls, rebuilt, &message, doneBefore + heldBack_) != SQLITE_OK)
       return failed(kind, oracleError(message, QString(), -1).text), Outcome::Failed;
     c_.noteWrite();  // triggers were made again
-    if (!rebuilt.refusedTables.isEmpty()) {
+    for (const QString &table : rebuilt.refusedTables) heldBack_.insert(table.toLower());
+    if (!rebuilt.refusedTables.isEmpty() || waitsForHeldBack(kind, doneBefore)) {
       QStringList reasons;
       if (!out_.reason.isEmpty()) reasons << out_.reason;
       for (const QString &index : rebuilt.refused)
@@ -201,7 +210,7 @@ class StoredAnswersStep {
         const QString text =
             rebuiltText(kind, table.indexes, table.recomputed ? QStringList{table.name} : QStringList());
         out_.rows << text;
-        if (!mark(tableMark(kind, table.name), kind, text)) return Outcome::Failed;
+        if (!mark(tableMark(kind, table.name), kind, {text})) return Outcome::Failed;
       }
       return Outcome::Refused;
     }
@@ -213,17 +222,37 @@ class StoredAnswersStep {
     if (!rebuilt.indexes.isEmpty() || !rebuilt.tables.isEmpty()) named << text;
     if (!failing.isEmpty()) named << failingText;
     out_.rows << named;
-    // One text a line, as a start names them; a row with nothing to name
-    // is named already.
-    if (!mark(kind.id, kind, named.isEmpty() ? text : named.join(QLatin1Char('\n')))) return Outcome::Failed;
-    return named.isEmpty() && !mark(reportedMark(kind.id), kind, text) ? Outcome::Failed : Outcome::Done;
+    // A row with nothing to name is named already.
+    if (!mark(kind.id, kind, named.isEmpty() ? QStringList{text} : named)) return Outcome::Failed;
+    return named.isEmpty() && !mark(reportedMark(kind.id), kind, {text}) ? Outcome::Failed : Outcome::Done;
   }
 
-  bool mark(const QString &id, const Kind &kind, const QString &text) {
+  // The row id holds the first piece of the texts; each further piece a
+  // row of its own (continuedId), so that every text is kept whole
+  // however long, and a start names each text as one line.
+  bool waitsForHeldBack(const Kind &kind, const QSet<QString> &doneBefore) const {
+    if (heldBack_.isEmpty()) return false;
+    std::vector<StoredTable> tables;
+    storedAnswerTables(db_, kind.calls, tables);
+    for (const StoredTable &table : tables)
+      if (heldBack_.contains(table.name.toLower()) && !doneBefore.contains(table.name.toLower())) return true;
+    return false;
+  }
+
+  bool mark(const QString &id, const Kind &kind, const QStringList &texts) {
+    int piece = 0;
+    for (const QString &text : texts)
+      for (qsizetype at = 0; at == 0 || at < text.size(); at += kMarkTextLength, ++piece)
+        if (!markRow(piece == 0 ? id : continuedId(id, piece, at > 0), kind, text.mid(at, kMarkTextLength)))
+          return false;
+    return true;
+  }
+
+  bool markRow(const QString &id, const Kind &kind, const QString &text) {
     std::unique_ptr<DbStatement> st =
         c_.prepare(QStringLiteral("insert into kvd_d1726 (id, bez, ins_date) values (:id, :bez, sysdate)"));
-    if (st && st->bindValue(QStringLiteral(":id"), DbValue(id)) &&
-        st->bindValue(QStringLiteral(":bez"), DbValue(text.left(kMarkTextLength))) && st->execute())
+    if (st && st->bindValue(QStringLiteral(":id"), DbValue(id)) && st->bindValue(QStringLiteral(":bez"), DbValue(text)) &&
+        st->execute())
       return true;
     failed(kind, st ? st->lastError().text : c_.lastError().text);
     return false;
@@ -232,6 +261,7 @@ class StoredAnswersStep {
   SqliteConnection &c_;
   sqlite3 *db_;
   DbStoredAnswers out_;
+  QSet<QString> heldBack_;  // tables (lower case) a unique index refused in this run
 };
 
 }  // namespace
@@ -261,11 +291,9 @@ QSet<QString> sqliteTablesAwaitingStep(sqlite3 *db) {
   return awaiting;
 }
 
-bool takeUnreportedStoredAnswers(SqliteConnection &connection, QStringList &texts) {
+bool takeUnreportedStoredAnswers(SqliteConnection &connection, QStringList &texts, QStringList &ids) {
   sqlite3 *db = connection.handle();
   if (!hasMarkTable(db)) return true;
-  const bool own = !connection.inTransaction();
-  if (own && !connection.beginTransaction()) return false;
   std::vector<std::pair<QString, QString>> rows;  // id, bez
   sqlite3_stmt *st = nullptr;
   int rc = sqlite3_prepare_v2(db,
@@ -278,21 +306,39 @@ bool takeUnreportedStoredAnswers(SqliteConnection &connection, QStringList &text
     rc = SQLITE_OK;
   }
   sqlite3_finalize(st);
-  bool ok = rc == SQLITE_DONE;
-  for (size_t i = 0; ok && i < rows.size(); ++i) {
-    std::unique_ptr<DbStatement> insert =
-        connection.prepare(QStringLiteral("insert into kvd_d1726 (id, bez, ins_date) values (:id, :bez, sysdate)"));
-    ok = insert && insert->bindValue(QStringLiteral(":id"), DbValue(reportedMark(rows[i].first))) &&
-         insert->bindValue(QStringLiteral(":bez"), DbValue(QStringLiteral("beim Start gemeldet"))) && insert->execute();
-  }
-  if (own && ok) ok = connection.commit();
-  if (own && !ok) connection.rollback();
-  if (!ok) return false;
+  if (rc != SQLITE_DONE) return false;
   // A row of an earlier version says "keine" where it rebuilt nothing.
   QStringList nothing;
   for (const Kind &kind : kinds()) nothing << QStringLiteral("Indizes mit %1 neu aufgebaut: keine").arg(kind.label);
-  for (const auto &row : rows)
-    for (const QString &line : row.second.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-      if (!nothing.contains(line)) texts << line;
+  QStringList lines;
+  for (const auto &row : rows) {
+    ids << row.first;
+    if (row.first.endsWith(QLatin1Char('+')) && !lines.isEmpty())
+      lines.last() += row.second;
+    else
+      lines << row.second.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  }
+  for (const QString &line : lines)
+    if (!nothing.contains(line)) texts << line;
   return true;
+}
+
+bool markStoredAnswersNamedIn(SqliteConnection &connection, const QStringList &ids) {
+  if (ids.isEmpty()) return true;
+  const bool own = !connection.inTransaction();
+  if (own && !connection.beginTransaction()) return false;
+  bool ok = true;
+  // Two starts at once may both have named a row: it is marked once.
+  for (qsizetype i = 0; ok && i < ids.size(); ++i) {
+    std::unique_ptr<DbStatement> insert = connection.prepare(
+        QStringLiteral("insert into kvd_d1726 (id, bez, ins_date) select :id, :bez, sysdate "
+                       "where not exists (select 1 from kvd_d1726 where upper(id) = upper(:same))"));
+    const DbValue id(reportedMark(ids[i]));
+    ok = insert && insert->bindValue(QStringLiteral(":id"), id) &&
+         insert->bindValue(QStringLiteral(":bez"), DbValue(QStringLiteral("beim Start gemeldet"))) &&
+         insert->bindValue(QStringLiteral(":same"), id) && insert->execute();
+  }
+  if (own && ok) ok = connection.commit();
+  if (own && !ok) connection.rollback();
+  return ok;
 }

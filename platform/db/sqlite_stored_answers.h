@@ -46,8 +46,11 @@ QSet<QString> sqliteTablesAwaitingStep(sqlite3 *db);
 DbError sqliteAwaitingStepError(const QString &table);
 
 // The texts of the rows of kvd_d1726 no start has named yet, whichever
-// program's open wrote them, one a line of their text, each row then
-// marked named (id "GEMELDET " and its id), in one transaction (the
-// caller's, where one is open). False, nothing marked, when the database
-// refused.
-bool takeUnreportedStoredAnswers(SqliteConnection &connection, QStringList &texts);
+// program's open wrote them, one a line of their text, and the rows' ids.
+// False when the database refused.
+bool takeUnreportedStoredAnswers(SqliteConnection &connection, QStringList &texts, QStringList &ids);
+
+// Marks the rows of ids named (id "GEMELDET " and its id), in one
+// transaction (the caller's, where one is open); a row marked already
+// stays as it is. False, nothing marked, when the database refused.
+bool markStoredAnswersNamedIn(SqliteConnection &connection, const QStringList &ids);

@@ -255,6 +255,53 @@ TEST_F(StoredLikeProgram, WhatAnotherProgramsOpenFoundIsNamedOnceAtTheNextStart)
   }
 }
 
+// What another program's open found stays to be named until it is in the
+// protocol: a start killed before its rows, or whose row the database
+// refused, leaves it to the next start, which names it once.
+TEST_F(StoredLikeProgram, WhatAStartDidNotGetIntoItsProtocolIsNamedByTheNext) {
+  execute(QStringLiteral("client"),
+          QStringLiteral("create table kvd_d34 (id varchar2(32) primary key, name varchar2(80) check (name not like "
+                         "'verboten%'))"));
+  writeAsEarlierVersion("drop table kvd_d1726; insert into kvd_d34 (id, name) values ('A4', 'Verboten 4')");
+  EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d34")), QStringLiteral("1"));
+  const QStringList named{QStringLiteral(
+      "Zeilen, die eine Prüfung mit LIKE nicht mehr bestehen: kvd_d34 id = 'A4' (name not like 'verboten%')")};
+
+  runProgram(QStringLiteral("client"), faultEnvironment("upgrade-rows", 1, "kill"));
+  EXPECT_EQ(protocol(QStringLiteral("Zeilen, die")), QStringList());
+
+  execute(QStringLiteral("client"), QStringLiteral("create trigger voll before insert on kvd_d1722 when new.bez like "
+                                                   "'Zeilen, die%' begin select raise(abort, 'kein Platz'); end"));
+  runProgram(QStringLiteral("client"));
+  EXPECT_NE(output.indexOf("Die Protokollzeile konnte nicht gespeichert werden: Zeilen, die"), -1) << output.data();
+  execute(QStringLiteral("client"), QStringLiteral("drop trigger voll"));
+
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    EXPECT_EQ(runProgram(QStringLiteral("client")), 0) << output.data();
+    EXPECT_EQ(protocol(QStringLiteral("Zeilen, die")), named);
+  }
+}
+
+// The start's own open: many indexes rebuilt beside 20 rows a CHECK no
+// longer passes; the protocol names each row.
+TEST_F(StoredLikeProgram, TheStartNamesEachRowItsOwnOpenFound) {
+  std::string script = "drop table kvd_d1726; create table kvd_d34 (id varchar2(32) primary key, name varchar2(80) "
+                       "check (name not like 'verboten%'));";
+  for (int i = 0; i < 40; ++i)
+    script += "create index kvd_d34_lager_index_" + std::to_string(i) + " on kvd_d34 (id) where name like 'Lager" +
+              std::to_string(i) + "%';";
+  for (int i = 0; i < 20; ++i)
+    script += "insert into kvd_d34 values ('VERBOTENE_ZEILE_" + std::to_string(1000 + i) + "', 'Verboten " +
+              std::to_string(i) + "');";
+  writeAsEarlierVersion(script.c_str());
+  EXPECT_EQ(runProgram(QStringLiteral("client")), 0) << output.data();
+  const QStringList named = protocol(QStringLiteral("Zeilen, die"));
+  ASSERT_EQ(named.size(), 1) << output.data();
+  for (int i = 0; i < 20; ++i)
+    EXPECT_NE(named[0].indexOf(QStringLiteral("'VERBOTENE_ZEILE_%1'").arg(1000 + i)), -1) << i;
+}
+
 // A derived column and a locked row, each a trigger that calls LIKE: a
 // soft delete (mode 5) and a delete with the file's rows (mode 2) run them
 // under the file's limits, and the server's next file follows.

@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 #include <thread>
 
+#include "platform/db/sqlite_stored_answers.h"
 #include "tests/earlier_version_functions.h"
 
 namespace {
@@ -86,6 +87,9 @@ TEST_F(SqliteStoredAnswers, AnEarlierVersionsDatabaseAnswersAsTheEngineAfterTheF
   open(c);
   const DbStoredAnswers answers = c.takeStoredAnswers();
   EXPECT_TRUE(answers.done()) << answers.reason.toStdString();
+  // Named again by each look until they are marked named.
+  EXPECT_EQ(rowsOf(c.takeStoredAnswers()), rowsOf(answers));
+  EXPECT_TRUE(c.markStoredAnswersNamed()) << c.lastError().text.toStdString();
   EXPECT_EQ(rowsOf(answers),
             (QStringList{QStringLiteral("Indizes mit LIKE neu aufgebaut: kvd_d32_lager"),
                          QStringLiteral("Zeilen, die eine Prüfung mit LIKE nicht mehr bestehen: kvd_d32 id = 'V4' "
@@ -98,7 +102,8 @@ TEST_F(SqliteStoredAnswers, AnEarlierVersionsDatabaseAnswersAsTheEngineAfterTheF
   EXPECT_EQ(integrity(), "CHECK constraint failed in kvd_d32");
   EXPECT_EQ(raw("select up from kvd_d30"), "MüLLER 2");
   EXPECT_EQ(raw("select id || ': ' || substr(bez, 1, 35) from kvd_d1726 where id not like 'GEMELDET%' order by id"),
-            "FUNKTIONEN: Indizes mit upper, lower, substr, i|LIKE: Indizes mit LIKE neu aufgebaut: kvd");
+            "FUNKTIONEN: Indizes mit upper, lower, substr, i|LIKE: Indizes mit LIKE neu aufgebaut: kvd|"
+            "LIKE:1: Zeilen, die eine Prüfung mit LIKE n");
 
   // The program writes the rows whose answers changed; the statements'
   // upper stays Oracle's.
@@ -114,7 +119,7 @@ TEST_F(SqliteStoredAnswers, AnEarlierVersionsDatabaseAnswersAsTheEngineAfterTheF
   SqliteConnection next;
   open(next);
   EXPECT_EQ(rowsOf(next.takeStoredAnswers()), QStringList());
-  EXPECT_EQ(raw("select id from kvd_d1726 order by id"), "FUNKTIONEN|GEMELDET FUNKTIONEN|GEMELDET LIKE|LIKE");
+  EXPECT_EQ(raw("select id from kvd_d1726 order by id"), "FUNKTIONEN|GEMELDET FUNKTIONEN|GEMELDET LIKE|GEMELDET LIKE:1|LIKE|LIKE:1");
 }
 
 // A write that meets the CHECK the kept row fails names that row.
@@ -161,15 +166,21 @@ TEST_F(SqliteStoredAnswers, TwoConnectionsOpeningTogetherDoItOnce) {
       SqliteConnection c;
       DbConnectParams p;
       p.database = QString::fromUtf8(path_);
-      if (c.open(p)) answers[i] = c.takeStoredAnswers();
-      else answers[i].missing << c.lastError().text;
+      if (c.open(p)) {
+        answers[i] = c.takeStoredAnswers();
+        if (!c.markStoredAnswersNamed()) answers[i].missing << QStringLiteral("mark ") + c.lastError().text;
+      } else {
+        answers[i].missing << c.lastError().text;
+      }
     });
   for (std::thread &t : threads) t.join();
   EXPECT_TRUE(answers[0].done() && answers[1].done())
       << answers[0].missing.join(QLatin1Char(',')).toStdString() << answers[1].missing.join(QLatin1Char(',')).toStdString();
-  EXPECT_EQ(answers[0].rows.size() + answers[1].rows.size(), 3);
-  EXPECT_TRUE(answers[0].rows.isEmpty() || answers[1].rows.isEmpty());
-  EXPECT_EQ(raw("select count(*) from kvd_d1726 where id not like 'GEMELDET%'"), "2");
+  // Both may name what one did, none loses it, each marked once.
+  EXPECT_EQ(std::max(answers[0].rows.size(), answers[1].rows.size()), 3);
+  EXPECT_TRUE(answers[0].rows.isEmpty() || answers[0].rows == answers[1].rows || answers[1].rows.isEmpty());
+  EXPECT_EQ(raw("select count(*) from kvd_d1726 where id not like 'GEMELDET%'"), "3");
+  EXPECT_EQ(raw("select count(*) from kvd_d1726 where id like 'GEMELDET%'"), "3");
   EXPECT_EQ(integrity(), "CHECK constraint failed in kvd_d32");
 }
 
@@ -299,6 +310,7 @@ TEST_F(StoredAnswersHeldBack, AUniqueIndexThatRefusesHoldsBackItsOwnTableOnly) {
   SqliteConnection c;
   open(c);
   const DbStoredAnswers answers = c.takeStoredAnswers();
+  EXPECT_TRUE(c.markStoredAnswersNamed()) << c.lastError().text.toStdString();
   EXPECT_EQ(answers.missing, QStringList{QStringLiteral(
                                  "der Neuaufbau des eindeutigen Index kvd_d42_u mit LIKE (Zeilen mit gleichem Schlüssel)")});
   EXPECT_EQ(rowsOf(answers),
@@ -419,6 +431,48 @@ TEST_F(SqliteStoredAnswers, AGeneratedColumnIsFoundHoweverItsDefinitionIsWritten
     EXPECT_EQ(raw("select substr(up, 1, 6) from t"), "MüLLER");
     EXPECT_EQ(integrity(), "ok");
   }
+}
+
+// A long list of rebuilt indexes beside the rows a CHECK no longer passes:
+// each text is named whole, however long, one line each.
+TEST_F(SqliteStoredAnswers, EveryTextIsNamedWholeHoweverLong) {
+  std::string script = "CREATE TABLE kvd_d34 (id TEXT PRIMARY KEY, name TEXT CHECK (name NOT LIKE 'verboten%'));";
+  for (int i = 0; i < 100; ++i)
+    script += "CREATE INDEX kvd_d34_lager_index_" + std::to_string(i) + " ON kvd_d34 (id) WHERE name LIKE 'Lager" +
+              std::to_string(i) + "%';";
+  for (int i = 0; i < 20; ++i)
+    script += "INSERT INTO kvd_d34 VALUES ('VERBOTENE_ZEILE_" + std::to_string(1000 + i) + "', 'Verboten " +
+              std::to_string(i) + "');";
+  writeEarlier(script.c_str());
+  SqliteConnection c;
+  open(c);
+  const QStringList rows = c.takeStoredAnswers().rows;
+  ASSERT_EQ(rows.size(), 2) << rows.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(rows[0].startsWith(QStringLiteral("Indizes mit LIKE neu aufgebaut: kvd_d34_lager_index_0, ")));
+  EXPECT_TRUE(rows[0].endsWith(QStringLiteral(", kvd_d34_lager_index_99"))) << rows[0].right(60).toStdString();
+  EXPECT_GT(rows[0].size(), 2000);
+  for (int i = 0; i < 20; ++i)
+    EXPECT_NE(rows[1].indexOf(QStringLiteral("kvd_d34 id = 'VERBOTENE_ZEILE_%1' (name NOT LIKE 'verboten%')").arg(1000 + i)),
+              -1)
+        << i;
+  EXPECT_TRUE(c.markStoredAnswersNamed()) << c.lastError().text.toStdString();
+  EXPECT_EQ(c.takeStoredAnswers().rows, QStringList());
+}
+
+// A table with a stored upper column whose unique index by LIKE refuses:
+// the refusal is LIKE's, named once.
+TEST_F(SqliteStoredAnswers, AUniqueIndexByLikeInATableWithAStoredUpperIsNamedOnceUnderLike) {
+  writeEarlier("CREATE TABLE kvd_d42 (nr INTEGER, name TEXT, nup TEXT GENERATED ALWAYS AS (upper(name)) STORED);"
+               "CREATE UNIQUE INDEX kvd_d42_u ON kvd_d42 (nr, name LIKE 'lager%');"
+               "INSERT INTO kvd_d42 (nr, name) VALUES (1, 'Lager 1'), (1, 'lager 2');");
+  SqliteConnection c;
+  open(c);
+  const DbStoredAnswers answers = c.takeStoredAnswers();
+  EXPECT_EQ(answers.missing, QStringList{QStringLiteral(
+                                 "der Neuaufbau des eindeutigen Index kvd_d42_u mit LIKE (Zeilen mit gleichem Schlüssel)")});
+  EXPECT_EQ(answers.reason.toStdString(), "ORA-00001: unique constraint (INDEX 'KVD_D42_U') violated");
+  EXPECT_EQ(warnings_.size(), 1);
+  EXPECT_EQ(sqliteTablesAwaitingStep(c.handle()), QSet<QString>{QStringLiteral("kvd_d42")});
 }
 
 }  // namespace
