@@ -748,24 +748,33 @@ class RecordTreeParts : public RecordTreeRelay {
         .toStdString();
   }
 
-  // K01_Nord's move, whose second part reaches the server only after the
-  // server's pass at 09:50 (which marks D2 deleted below R1) and K02_Sued's
-  // at 09:52 (which takes the mark and sends it back); the server passes
-  // again at later.
-  void nordsMoveWithItsSecondPartLate(const QString &later) {
-    const QStringList archives = moveD2("nord", QStringLiteral("nord_to_server"));
-    ASSERT_EQ(archives.size(), 2);
-    const QString held = path(QStringLiteral("held"));
-    ASSERT_TRUE(QDir().mkpath(held));
-    const QString second = path(QStringLiteral("nord_to_server")) + u'/' + archives.at(1);
-    ASSERT_TRUE(QFile::rename(second, held + u'/' + archives.at(1)));
+  // K01_Nord's move, its second part held back from the server's input
+  // folder (until releaseSecondPart) over the server's pass at 09:50,
+  // which marks D2 deleted below R1.
+  void nordsMoveMarkedBeforeItsSecondPart() {
+    archives_ = moveD2("nord", QStringLiteral("nord_to_server"));
+    ASSERT_EQ(archives_.size(), 2);
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("held"))));
+    ASSERT_TRUE(QFile::rename(secondPart(), heldSecondPart()));
     passAt("server", "09:50:00");
     ASSERT_EQ(d2("server"), "R1:-2");
+  }
+  void releaseSecondPart() { ASSERT_TRUE(QFile::rename(heldSecondPart(), secondPart())); }
+  QString secondPart() { return path(QStringLiteral("nord_to_server")) + u'/' + archives_.at(1); }
+  QString heldSecondPart() { return path(QStringLiteral("held")) + u'/' + archives_.at(1); }
+
+  // The move with its second part late: K02_Sued's pass at 09:52 takes the
+  // mark and sends it back; the server passes again at later.
+  void nordsMoveWithItsSecondPartLate(const QString &later) {
+    ASSERT_NO_FATAL_FAILURE(nordsMoveMarkedBeforeItsSecondPart());
     passAt("sued", "09:52:00");
     ASSERT_EQ(d2("sued"), "R1:-2");
-    ASSERT_TRUE(QFile::rename(held + u'/' + archives.at(1), second));
+    releaseSecondPart();
     ASSERT_EQ(pass(QStringLiteral("server"), later), 0) << output.data();
   }
+
+ private:
+  QStringList archives_;
 };
 
 TEST_F(RecordTreeParts, AMoveWhoseSecondPartComesAPassLaterStaysOnEverySide) {
@@ -1083,20 +1092,13 @@ class RecordTreePartsThenDeleted : public RecordTreeParts,
                                    public ::testing::WithParamInterface<const char *> {};
 
 TEST_P(RecordTreePartsThenDeleted, ADetailDeletedAfterItsMoveStaysDeletedEverywhere) {
-  const QStringList archives = moveD2("nord", QStringLiteral("nord_to_server"));
-  ASSERT_EQ(archives.size(), 2);
-  const QString held = path(QStringLiteral("held"));
-  ASSERT_TRUE(QDir().mkpath(held));
-  const QString second = path(QStringLiteral("nord_to_server")) + u'/' + archives.at(1);
-  ASSERT_TRUE(QFile::rename(second, held + u'/' + archives.at(1)));
-  passAt("server", "09:50:00");
-  ASSERT_EQ(d2("server"), "R1:-2");
+  ASSERT_NO_FATAL_FAILURE(nordsMoveMarkedBeforeItsSecondPart());
   exec("nord", QString::fromUtf8(GetParam()));
   passAt("nord", "09:56:00");
   ASSERT_EQ(query(QStringLiteral("nord"), QStringLiteral("select count(*) from kvd_d41 where id = 'D2' and deleted = 0"))
                 .toStdString(),
             "0");
-  ASSERT_TRUE(QFile::rename(held + u'/' + archives.at(1), second));
+  releaseSecondPart();
   passAt("server", "10:00:00");
   for (int round = 0; round < 2; ++round)
     for (const char *side : kSides)
@@ -1140,20 +1142,13 @@ TEST_F(RecordTreeSharedFolderViaLink, ADetailStaysAndTheServerWarns) {
 // is the mark's second rounded (a second late at a fraction >= 0.5); the
 // upgraded server then takes the late second part.
 TEST_F(RecordTreeParts, AMoveMarkedBeforeTheUpgradeWithARoundedNoteStaysOnEverySide) {
-  const QStringList archives = moveD2("nord", QStringLiteral("nord_to_server"));
-  ASSERT_EQ(archives.size(), 2);
-  const QString held = path(QStringLiteral("held"));
-  ASSERT_TRUE(QDir().mkpath(held));
-  const QString second = path(QStringLiteral("nord_to_server")) + u'/' + archives.at(1);
-  ASSERT_TRUE(QFile::rename(second, held + u'/' + archives.at(1)));
-  passAt("server", "09:50:00");
-  ASSERT_EQ(d2("server"), "R1:-2");
+  ASSERT_NO_FATAL_FAILURE(nordsMoveMarkedBeforeItsSecondPart());
   ASSERT_EQ(query(QStringLiteral("server"), QStringLiteral("select count(*) from kvd_d1727 where dropped is not null"))
                 .toStdString(),
             "1");
   execute(QStringLiteral("server"),
           QStringLiteral("update kvd_d1727 set dropped = datetime(dropped, '+1 second') where dropped is not null"));
-  ASSERT_TRUE(QFile::rename(held + u'/' + archives.at(1), second));
+  releaseSecondPart();
   passAt("server", "10:00:00");
   expectD2BelowR2OnEverySide(QStringLiteral("2031-03-10"));
 }
