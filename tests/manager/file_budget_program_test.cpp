@@ -227,6 +227,23 @@ QList<BlockSpec> treeBlocks() {
   return blocks;
 }
 
+// One root with every slow detail: the rows a stopped pass wrote within
+// the root are kept, so each pass gets further there too.
+QList<BlockSpec> oneRootBlocks() {
+  QList<BlockSpec> blocks{BlockSpec(QStringLiteral("select * from kvd_d40 where id = 'W1'"),
+                                    {"ID", "NAME", "DELETED", "DEL_DATE", "UPD_DATE"}, 4,
+                                    {{QStringLiteral("W1"), QStringLiteral("Wurzel"), QStringLiteral("0"), QString(),
+                                      QStringLiteral("07.03.2024 14:00:00")}},
+                                    QStringLiteral("id"), QString(), QStringLiteral("W1"))};
+  BlockSpec details = slowBlock(4, slowRows(1, kSlowRows, kText, kPattern, QStringLiteral("W1")));
+  details.sql = QStringLiteral("select * from kvd_d30 where d40_id = :PARENT_VALUE");
+  details.key = QStringLiteral("id");
+  details.link = QStringLiteral("d40_id");
+  details.linkValue = QStringLiteral("W1");
+  blocks.append(details);
+  return blocks;
+}
+
 TEST_P(StoppedFileProgram, LaterPassesFinishIt) {
   writeOptions(60, 1);
   countWrites();
@@ -261,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StoppedFile{"Merge", [] { return QList<BlockSpec>{slowBlock(8, slowRows(1, kSlowRows, kText, kPattern))}; }},
         StoppedFile{"MergeAlways", [] { return QList<BlockSpec>{slowBlock(9, slowRows(1, kSlowRows, kText, kPattern))}; }},
-        StoppedFile{"RecordTree", treeBlocks}),
+        StoppedFile{"RecordTree", treeBlocks}, StoppedFile{"OneRootOfManyDetails", oneRootBlocks}),
     [](const ::testing::TestParamInfo<StoppedFile> &info) { return std::string(info.param.name); });
 
 // A block that replaces its rows (mode 2) is whole or not at all: larger
@@ -278,5 +295,35 @@ TEST_F(FileBudgetProgram, AFileThatGetsNoFurtherSaysSo) {
   EXPECT_EQ(rows(), 0);
   EXPECT_EQ(waiting(), kFile.toStdString());
 }
+
+// Passes two days apart with ImportLogDays=1: the note of how far the
+// stopped file got outlives the setting, so each pass goes on after it
+// and no row is written twice (an append without keys would double).
+class StoppedFileDaysApart : public FileBudgetProgram, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StoppedFileDaysApart, EachRowWrittenOnce) {
+  constexpr int kRows = 600;
+  writeOptions(60, 1);
+  countWrites();
+  {
+    QFile ini(path(QStringLiteral("client/syncomat.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::Append));
+    ini.write("[Options]\nImportLogDays=1\n");
+  }
+  drop({slowBlock(GetParam(), slowRows(1, kRows, kText, 800))});
+  for (int day = 1; day < 30 && !waiting().empty(); day += 2) {
+    QProcessEnvironment env = programEnvironment();
+    env.insert(QStringLiteral("NMQ_CLOCK_AT"), QStringLiteral("2026-12-%1 06:00:00").arg(day, 2, 10, QLatin1Char('0')));
+    runProgram(QStringLiteral("client"), env);
+  }
+  EXPECT_EQ(waiting(), "");
+  EXPECT_EQ(rows(), kRows);
+  EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d31")), QString::number(kRows));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, StoppedFileDaysApart, ::testing::Values(0, 9),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                           return info.param == 0 ? std::string("Append") : std::string("MergeAlways");
+                         });
 
 }  // namespace
