@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include "data/custom_connection.h"
+#include "platform/failed_statements.h"
 #include "data/ora_error_code.h"
 #include "data/sql_dialect.h"
 #include "data/data_request.h"
@@ -100,7 +101,10 @@ bool execSql(TnmqCustomConnection *connection, const QString &statement, const Q
     error = connection->exec_sql(sql, values);
     if (!error.isEmpty() && isMissingObjectOfDrop(connection, sql, error)) error.clear();
   }
-  if (!error.isEmpty()) setGloParamStr("GloReconcileText", error);
+  if (!error.isEmpty()) {
+    setGloParamStr("GloReconcileText", error);
+    noteFailedStatement(sql);
+  }
   setGloParamStr("GloReconcileTextLast", databaseMessage(error));
   return appendStatementLog(sql, error);
 }
@@ -114,6 +118,7 @@ bool execScript(TnmqCustomConnection *connection, const QString &script) {
   if (isEmpty(script)) return true;
   const QString error = connection ? connection->exec_script(script) : QStringLiteral("Keine Datenbankverbindung");
   setGloParamStr("GloReconcileText", error);
+  if (!error.isEmpty()) noteFailedStatement(script);
   return appendStatementLog(script, error);
 }
 

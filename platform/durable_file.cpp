@@ -64,10 +64,28 @@ bool fillAndSync(TFileDescriptor &fd, const QByteArray &bytes, const QByteArray 
   return ::fsync(fd.get()) == 0 && fd.close() == 0;
 }
 
-// Writes the file over where it stands; false with errno set.
+// The disk holds the file's new length before its content is touched: the
+// space taken and the length synced, or the file left as it was; false
+// with errno set.
+bool reserveLength(int fd, off_t length) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return false;
+  if (length <= st.st_size) return true;
+  int error = ::posix_fallocate(fd, 0, length);
+  if (error == 0 && ::fsync(fd) == 0) return true;
+  if (error == 0) error = errno;
+  // A failure may have taken part of the space, and the length with it.
+  if (::ftruncate(fd, st.st_size) != 0 && error == 0) error = errno;
+  errno = error;
+  return false;
+}
+
+// Writes the file over where it stands, once its new length is sure, so a
+// full disk leaves it unchanged; false with errno set.
 bool writeInPlace(const QByteArray &name, const QByteArray &bytes) {
-  TFileDescriptor fd(::open(name.constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
-  return fd.valid() && writeAll(fd.get(), bytes) && ::fsync(fd.get()) == 0 && fd.close() == 0;
+  TFileDescriptor fd(::open(name.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+  return fd.valid() && reserveLength(fd.get(), off_t(bytes.size())) && writeAll(fd.get(), bytes) &&
+         ::ftruncate(fd.get(), off_t(bytes.size())) == 0 && ::fsync(fd.get()) == 0 && fd.close() == 0;
 }
 
 // Writes a device or a pipe, which cannot be replaced and has nothing to

@@ -19,5 +19,7 @@
 // With inPlace, where the folder lets no new file be made in it (no
 // permission, as for a settings file in a folder only an administrator
 // writes) but the file may be written, the file is written over where it
-// stands, and synced; a failure there may leave it cut.
+// stands: its new length is taken on the disk and synced before its content
+// is touched, so a full disk leaves it unchanged (false with the reason),
+// and the content is then written and synced.
 bool writeFileDurably(const QString &fileName, const QByteArray &bytes, QString &reason, bool inPlace = false);

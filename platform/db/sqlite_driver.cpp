@@ -23,7 +23,9 @@
 #include "platform/db/sqlite_waiting_writers.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <mutex>
@@ -79,6 +81,30 @@ OpenSessions &openSessions() {
 
 // Runs a statement of our own on a raw handle; SQLite's result code.
 int runRaw(sqlite3 *db, const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+// Whether rc says that another connection holds the file for the moment.
+bool heldByAnother(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+
+// The open's text for a file another program held past the wait.
+QString lockedText() {
+  return QStringLiteral("Die Datenbankdatei %1 ist von einem anderen Programm gesperrt und wurde in der Wartezeit "
+                        "nicht frei");
+}
+
+// The longest sleep between two tries of a step of the open.
+constexpr int kOpenRetryPauseMs = 20;
+
+// Runs a step of the open. Another program's open or write lock may keep
+// it from its turn, at times without the busy handler being asked (the
+// switch to WAL, the log's recovery): the step is tried again after a short
+// sleep until the open's wait is spent, as a writer waits for the lock.
+int runWaiting(sqlite3 *db, const char *sql, const QDeadlineTimer &wait) {
+  for (int pause = 1;; pause = std::min(2 * pause, kOpenRetryPauseMs)) {
+    const int rc = runRaw(db, sql);
+    if (!heldByAnother(rc) || wait.hasExpired()) return rc;
+    sqlite3_sleep(int(std::min<qint64>(pause, wait.remainingTime())));
+  }
+}
 
 // Whether the statement begins with SELECT (after blanks and brackets):
 // one that only reads. Anything else may write.
@@ -198,22 +224,22 @@ bool SqliteConnection::setUpSession(const QString &path, int busyTimeoutMs, bool
     return false;
   }
   // Reading the schema proves that the file is a database and not locked.
-  int rc = runRaw(db_, "SELECT count(*) FROM sqlite_master");
-  if (rc == SQLITE_OK && file) rc = runRaw(db_, "PRAGMA journal_mode=WAL");
+  const QDeadlineTimer wait(std::max(busyTimeoutMs, 0));
+  int rc = runWaiting(db_, "SELECT count(*) FROM sqlite_master", wait);
+  if (rc == SQLITE_OK && file) rc = runWaiting(db_, "PRAGMA journal_mode=WAL", wait);
   // A long run of batches leaves the lock free now and then, and learns
   // from the log when the lock is given up.
   if (rc == SQLITE_OK && file) {
     windows_ = std::make_unique<SqliteFreeWindows>();
     sqlite3_wal_hook(db_, &SqliteFreeWindows::walHook, windows_.get());
   }
-  if (rc == SQLITE_OK) rc = runRaw(db_, "PRAGMA foreign_keys=ON");
+  if (rc == SQLITE_OK) rc = runWaiting(db_, "PRAGMA foreign_keys=ON", wait);
   if (rc == SQLITE_OK) rc = applySqliteSafetySettings(db_);
   if (rc == SQLITE_OK) rc = fence_->install(db_);
   if (rc != SQLITE_OK) {
     const int primary = rc & 0xff;
     const QString what = primary == SQLITE_NOTADB  ? QStringLiteral("file is not a database: %1")
-                         : primary == SQLITE_BUSY || primary == SQLITE_LOCKED
-                             ? QStringLiteral("database file is locked by another process: %1")
+                         : heldByAnother(rc)      ? lockedText()
                          : primary == SQLITE_READONLY ? QStringLiteral("database file is read-only: %1")
                                                       : QStringLiteral("cannot open database file %1: ") +
                                                             QString::fromUtf8(sqlite3_errmsg(db_));
@@ -231,22 +257,23 @@ bool SqliteConnection::setUpSession(const QString &path, int busyTimeoutMs, bool
   // case-sensitively through the rewrite (oracle_expressions.h).
   // Oracle's one-row table and dictionary views, private to the session so
   // the file stays as it is.
-  if (rc == SQLITE_OK) rc = runRaw(db_, "CREATE TEMP VIEW dual AS SELECT 'X' AS dummy");
-  if (rc == SQLITE_OK) rc = runRaw(db_, kPlanTableDefinition);
+  if (rc == SQLITE_OK) rc = runWaiting(db_, "CREATE TEMP VIEW dual AS SELECT 'X' AS dummy", wait);
+  if (rc == SQLITE_OK) rc = runWaiting(db_, kPlanTableDefinition, wait);
   if (rc == SQLITE_OK) rc = createOracleDictionary(db_);
   // The release number as Oracle's parameter view reports it.
   if (rc == SQLITE_OK) {
     const QString release = serverVersion().section(QLatin1Char(' '), 0, 0).replace(QLatin1Char('\''), QStringLiteral("''"));
     const QByteArray view = "CREATE TEMP VIEW NLS_DATABASE_PARAMETERS AS SELECT 'NLS_RDBMS_VERSION' AS parameter, '" +
                             release.toUtf8() + "' AS value";
-    rc = runRaw(db_, view.constData());
+    rc = runWaiting(db_, view.constData(), wait);
   }
   // The temporary file is the session's own and gone with it: freed pages
   // need not be overwritten, which would write every page of a dropped
   // loader table once more. Set once the views have opened the schema.
-  if (rc == SQLITE_OK) rc = runRaw(db_, "PRAGMA temp.secure_delete=OFF");
+  if (rc == SQLITE_OK) rc = runWaiting(db_, "PRAGMA temp.secure_delete=OFF", wait);
   if (rc != SQLITE_OK) {
-    error_ = connectError(rc, QString::fromUtf8(sqlite3_errmsg(db_)) + sqliteSystemReason(db_, rc));
+    const QString what = heldByAnother(rc) ? lockedText().arg(path) : QString::fromUtf8(sqlite3_errmsg(db_));
+    error_ = connectError(rc, what + sqliteSystemReason(db_, rc));
     return false;
   }
   schema_ = std::make_unique<SqliteSchemaCache>(db_);

@@ -2,9 +2,22 @@
 #include "replication/bookkeeping/own_table_queries.h"
 
 #include "data/db_utils.h"
+#include "platform/failed_statements.h"
 #include "foundation/date_routines.h"
 #include "platform/dataset/cell_convert.h"
 #include "platform/db/db_driver.h"
+
+namespace {
+
+// The driver's error with the statement after it, for the protocol; the
+// error channel leaves the statement out.
+std::nullptr_t failedStatement(const DbError &failure, const QString &sql, QString &error) {
+  error = failure.text + QStringLiteral("\r\n") + sql;
+  noteFailedStatement(sql);
+  return nullptr;
+}
+
+}  // namespace
 
 std::unique_ptr<DbStatement> runOwnStatement(TnmqCustomConnection *connection, const QString &sql,
                                              const TBoundTexts &values, QString &error) {
@@ -15,18 +28,15 @@ std::unique_ptr<DbStatement> runOwnStatement(TnmqCustomConnection *connection, c
   }
   std::unique_ptr<DbStatement> st = db->prepare(sql);
   if (!st) {
-    error = db->lastError().text + QStringLiteral("\r\n") + sql;
-    return nullptr;
+    return failedStatement(db->lastError(), sql, error);
   }
   for (const auto &[name, text] : values) {
     if (!st->bindValue(name, text.isNull() ? DbValue() : DbValue(text))) {
-      error = st->lastError().text + QStringLiteral("\r\n") + sql;
-      return nullptr;
+      return failedStatement(st->lastError(), sql, error);
     }
   }
   if (!st->execute()) {
-    error = st->lastError().text + QStringLiteral("\r\n") + sql;
-    return nullptr;
+    return failedStatement(st->lastError(), sql, error);
   }
   return st;
 }

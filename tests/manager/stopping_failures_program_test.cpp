@@ -4,6 +4,8 @@
 // gone the next pass imports what waited, each row once. The faults are
 // single system calls that a preloaded library fails (tests/fail_calls.h).
 #include <QDir>
+#include <QRegularExpression>
+#include <sqlite3.h>
 
 #include "tests/fail_calls.h"
 #include "tests/manager/program_fixture.h"
@@ -229,6 +231,40 @@ TEST_F(StoppingFailures, AWorkFolderLockThatCannotBeRemovedIsSaid) {
       << output.data();
   EXPECT_FALSE(said().contains(QStringLiteral("Could not remove"))) << output.data();
   expectTheNextPassCarriesEverything();
+}
+
+// The database's log cannot be opened for writing, at the start (no log
+// there: the open fails) or while another connection keeps it (the pass
+// opens it for reading only, and each write fails): the pass says, on the
+// error channel, the operator's texts with the system's reason and the
+// log's file, and nothing else there: no statement, no timing. The next
+// pass carries what waited.
+TEST_F(StoppingFailures, ALogThatCannotBeOpenedForWritingSaysWhyAndNothingElse) {
+  const QString log = database(kServer) + QStringLiteral("-wal");
+  const QString reason = QStringLiteral("(Keine Berechtigung: ") + log + QLatin1Char(')');
+  saveState();
+  for (const bool kept : {false, true}) {
+    SCOPED_TRACE(kept ? "log kept" : "no log");
+    restoreState();
+    // Another connection keeps the log there, so the pass opens it.
+    sqlite3 *other = nullptr;
+    if (kept) {
+      ASSERT_EQ(sqlite3_open(database(kServer).toUtf8().constData(), &other), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(other, "create table kept (x); drop table kept", nullptr, nullptr, nullptr), SQLITE_OK);
+      ASSERT_TRUE(QFileInfo::exists(log));
+    }
+    output.clear();
+    EXPECT_EQ(runFailing({QStringLiteral("open"), QStringLiteral("server.db-wal"), 1, QStringLiteral("EACCES"), {}}),
+              kept ? 1 : 2);
+    sqlite3_close(other);
+    EXPECT_TRUE(said().contains(reason)) << output.data();
+    EXPECT_FALSE(said().contains(QRegularExpression(QStringLiteral("\\d\\d:\\d\\d\\.\\d\\d\\d")))) << output.data();
+    for (const QString &line : said().split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts))
+      EXPECT_TRUE(line.startsWith(QLatin1String("Error: ")) || line.startsWith(QLatin1String("ORA-")) ||
+                  line.startsWith(QLatin1String("User: ")) || line.startsWith(reason))
+          << line.toStdString();
+    expectTheNextPassCarriesEverything();
+  }
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <optional>
 
 #include "platform/durable_file.h"
 #include "tests/fail_calls.h"
+#include "tests/file_size_limit.h"
 #include "tests/worker_process.h"
 
 namespace {
@@ -78,11 +80,13 @@ TEST(DurableFile, ADeviceIsWrittenNotReplaced) {
 }
 
 // The worker: writes the file NMQ_DURABLE_FILE names (in place where the
-// folder takes no new file, with NMQ_DURABLE_IN_PLACE) and prints "ok" or
-// the reason.
+// folder takes no new file, with NMQ_DURABLE_IN_PLACE; on a disk that
+// holds NMQ_DURABLE_DISK bytes a file) and prints "ok" or the reason.
 TEST(DurableFile, Worker) {
   const QString name = qEnvironmentVariable("NMQ_DURABLE_FILE");
   if (name.isEmpty()) GTEST_SKIP() << "runs only as the worker of the tests below";
+  std::optional<FileSizeLimit> fullDisk;
+  if (qEnvironmentVariableIsSet("NMQ_DURABLE_DISK")) fullDisk.emplace(qEnvironmentVariableIntValue("NMQ_DURABLE_DISK"));
   QString reason;
   const bool written =
       writeFileDurably(name, QByteArray(100000, 'n'), reason, qEnvironmentVariableIsSet("NMQ_DURABLE_IN_PLACE"));
@@ -102,10 +106,11 @@ FailCall failing(const char *call, const QString &pathPart, const char *error, i
 
 // What the worker said of its write of name, with the failure call (and
 // the in-place fallback when inPlace).
-QString runWorker(const QString &name, const FailCall &call, bool inPlace = false) {
+QString runWorker(const QString &name, const FailCall &call, bool inPlace = false, int diskBytes = 0) {
   QProcessEnvironment env = workerEnvironment();
   env.insert(QStringLiteral("NMQ_DURABLE_FILE"), name);
   if (inPlace) env.insert(QStringLiteral("NMQ_DURABLE_IN_PLACE"), QStringLiteral("1"));
+  if (diskBytes > 0) env.insert(QStringLiteral("NMQ_DURABLE_DISK"), QString::number(diskBytes));
   addFailCall(env, call);
   QProcess worker;
   startWorker(worker, env, QStringLiteral("DurableFile.Worker"));
@@ -161,6 +166,20 @@ TEST(DurableFile, AFolderThatTakesNoNewFileHasTheFileWrittenInPlace) {
   writePlain(name, "alt");
   EXPECT_EQ(runWorker(name, failing("open", QStringLiteral("programm.ini"), "EACCES"), true), QStringLiteral("ok"));
   EXPECT_EQ(readAll(name), QByteArray(100000, 'n'));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"programm.ini"});
+}
+
+// A settings file written in place on a disk without room for its new
+// length stays as it was, whole, with the reason.
+TEST(DurableFile, AFileWrittenInPlaceOnAFullDiskStaysWhole) {
+  QTemporaryDir dir;
+  const QString name = dir.filePath(QStringLiteral("programm.ini"));
+  QByteArray old;
+  for (int i = 0; old.size() < 20000; ++i) old += "[Abschnitt" + QByteArray::number(i) + "]\nSchluessel=Wert\n";
+  writePlain(name, old);
+  EXPECT_EQ(runWorker(name, failing("open", QStringLiteral("programm.ini"), "EACCES"), true, 60000),
+            QStringLiteral("Die Datei überschreitet die zulässige Größe"));
+  EXPECT_EQ(readAll(name), old);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"programm.ini"});
 }
 
