@@ -12,6 +12,7 @@
 
 #include "platform/db/db_value.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -324,7 +325,16 @@ class DbConnection {
   // caller has written them where they are read: a start stopped before
   // that names them again. False where the database refused (lastError).
   virtual bool markStoredAnswersNamed() { return true; }
+  // The tables (lower case) whose part of that rebuild waits: no statement
+  // writes a row of them meanwhile (isAwaitingRebuildRefusal). None on a
+  // server.
+  virtual QSet<QString> tablesAwaitingRebuild() const { return {}; }
 };
+
+// Whether a database's error text is the refusal of a write to a table
+// whose rebuild waits (DbConnection::tablesAwaitingRebuild), by the
+// statement itself, a trigger or a foreign key's action.
+bool isAwaitingRebuildRefusal(const QString &text);
 
 // Sets a statement budget (setStatementBudget) on a connection for the
 // lifetime of the scope.

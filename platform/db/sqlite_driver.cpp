@@ -155,6 +155,8 @@ void SqliteConnection::upgradeStoredAnswers() {
     qWarning("interne Warnung: %s", qUtf8Printable(text));
 }
 
+QSet<QString> SqliteConnection::tablesAwaitingRebuild() const { return fence_->awaitingStep(); }
+
 // The first call hands on what the open did; a later one tries again what
 // is left.
 QString SqliteConnection::checkErrorText(const QString &message, const QString &write) {
