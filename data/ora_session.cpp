@@ -63,6 +63,9 @@ class TOraSession::Forwarder : public DbConnection {
   QSet<QString> tablesAwaitingRebuild() const override {
     return live() ? live()->tablesAwaitingRebuild() : QSet<QString>();
   }
+  QString rebuildAwaitedByWrite(const QString &table) override {
+    return live() ? live()->rebuildAwaitedByWrite(table) : QString();
+  }
 
  private:
   DbConnection *live() const { return session_.Connected() ? session_.driver_.get() : nullptr; }

@@ -329,6 +329,12 @@ class DbConnection {
   // writes a row of them meanwhile (isAwaitingRebuildRefusal). None on a
   // server.
   virtual QSet<QString> tablesAwaitingRebuild() const { return {}; }
+  // The waiting table (lower case) that a write of rows to table would
+  // write, by itself, a trigger or a foreign key's action; empty when none
+  // would.
+  virtual QString rebuildAwaitedByWrite(const QString &table) {
+    return tablesAwaitingRebuild().contains(table.toLower()) ? table.toLower() : QString();
+  }
 };
 
 // Whether a database's error text is the refusal of a write to a table

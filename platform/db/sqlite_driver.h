@@ -85,6 +85,7 @@ class SqliteConnection : public DbConnection {
   DbStoredAnswers takeStoredAnswers() override;
   bool markStoredAnswersNamed() override;
   QSet<QString> tablesAwaitingRebuild() const override;
+  QString rebuildAwaitedByWrite(const QString &table) override;
   SqliteUntrustedFence &fence() const { return *fence_; }
   // A step or command has ended: a wait for the write lock it marked is over.
   void waitEnded() const;

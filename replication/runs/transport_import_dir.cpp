@@ -99,7 +99,8 @@ class TImportDirRun {
         recordBar_(recordBar), countLabel_(countLabel), messageLabel_(messageLabel), participant_(participant),
         identity_(identity), claims_(input, identity),
         log_(server) {
-    if (const DbConnection *db = connectionDriver(server)) waiting_ = db->tablesAwaitingRebuild();
+    db_ = connectionDriver(server);
+    if (db_) waiting_ = db_->tablesAwaitingRebuild();
   }
 
   // Whether a file waits for a table's rebuild (held back, left in the
@@ -199,13 +200,23 @@ class TImportDirRun {
   // after the rebuild. True, said, when the file waits so.
   bool holdsBack(const QString &name, const QStringList &tables) {
     for (const QString &table : tables) {
-      const QString cause = waiting_.contains(table) ? table : blocked_.value(table);
+      QString cause = blocked_.value(table);
+      if (cause.isEmpty()) cause = awaitedByWrite(table);
       if (!cause.isEmpty()) {
         hold(name, tables, cause);
         return true;
       }
     }
     return false;
+  }
+
+  // The waiting table a write to table writes (itself, or by a trigger or
+  // a foreign key's action); empty for none.
+  QString awaitedByWrite(const QString &table) {
+    if (waiting_.isEmpty() || !db_) return {};
+    const auto known = awaitedByWrite_.constFind(table);
+    if (known != awaitedByWrite_.constEnd()) return *known;
+    return awaitedByWrite_[table] = db_->rebuildAwaitedByWrite(table);
   }
 
   void hold(const QString &name, const QStringList &tables, const QString &cause) {
@@ -269,9 +280,9 @@ class TImportDirRun {
     bool imported = listed || importTaken(name, file, unsaved, waitsFor);
     showDone(done, count);
     if (!claims_.Holds(name)) return gone(file);
-    // A trigger or a foreign key's action of a table it writes writes a
-    // waiting table: refused before its rows, the file waits as above
-    // (what earlier blocks saved stays, and the file goes on after them).
+    // A write the look before did not foresee was refused for a waiting
+    // table: the file waits as above (what earlier blocks saved stays, and
+    // the file goes on after them).
     if (!imported && !waitsFor.isEmpty()) {
       if (!claims_.PutBack(name, reason)) {
         reportFailure(protocolText(u"Die Datei %1 konnte nicht zurückgestellt werden (%2).", file, reason));
@@ -442,7 +453,9 @@ class TImportDirRun {
   bool markerNoted_ = false;  // the log notes identity_ as a marker here
   TImportClaims claims_;
   TImportLog log_;
+  DbConnection *db_ = nullptr;
   QSet<QString> waiting_;           // tables whose rebuild waits, lower case
+  QHash<QString, QString> awaitedByWrite_;  // a table's write, to the waiting table it writes
   QHash<QString, QString> blocked_;  // a held file's tables, to the waiting table that holds them
   bool heldAny_ = false;
 };

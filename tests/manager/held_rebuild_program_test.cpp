@@ -172,16 +172,17 @@ TEST_F(HeldRebuild, ATableNoDefinitionWritesHoldsBackNothing) {
 }
 
 // Files in the server's input folder, in their order: one of the waiting
-// table, one of a table whose trigger writes it, one of the customers, and
-// a later one of each of the first two, beside a named pipe and a folder
-// under names the import reads. The customers go in; the others wait
-// untaken, nothing of the trigger's table written, and go in in their
-// order once the rows are mended.
+// table, one of another table and one whose trigger writes it, one of the
+// customers, and a later one of each of the first two, beside named pipes
+// and a folder under names the import reads. The customers go in; the
+// others wait untaken, nothing of the second file written, and go in in
+// their order once the rows are mended.
 TEST_F(HeldRebuild, AWaitingTableHoldsBackTheFilesThatWriteItAndTheirLaterOnesOnly) {
   installBoth();
   writeWaitingTable();
   execute(QStringLiteral("server"),
-          QStringLiteral("create table kvd_d44 (id varchar2(32) primary key, nr integer, name varchar2(80)); "
+          QStringLiteral("create table kvd_d45 (id varchar2(32) primary key, name varchar2(80)); "
+                         "create table kvd_d44 (id varchar2(32) primary key, nr integer, name varchar2(80)); "
                          "create trigger kvd_d44_lager after insert on kvd_d44 begin "
                          "insert into kvd_d42 (id, nr, name) values (new.id, new.nr, new.name); end"));
   const QString stem = QStringLiteral("REPLI_240307_140000_K01_Nord_00");
@@ -193,7 +194,8 @@ TEST_F(HeldRebuild, AWaitingTableHoldsBackTheFilesThatWriteItAndTheirLaterOnesOn
   const BlockSpec notesLater{QStringLiteral("select * from kvd_d44"), {"ID", "NR", "NAME"}, 4, {{"N3", "13", "Neu 3"}}};
   const BlockSpec customer{QStringLiteral("select * from kvd_d20"), {"ID", "NAME"}, 4, {{"C2", "Kunde 2"}}};
   dropFile(stem + QStringLiteral("1.trp"), {lager3});
-  dropFile(stem + QStringLiteral("2.trp"), {notes});
+  dropFile(stem + QStringLiteral("2.trp"),
+           {{QStringLiteral("select * from kvd_d45"), {"ID", "NAME"}, 4, {{"W1", "Werk 1"}}}, notes});
   dropFile(stem + QStringLiteral("3.trp"), {customer});
   dropFile(stem + QStringLiteral("4.trp"), {lager3Later});
   dropFile(stem + QStringLiteral("5.trp"), {notesLater});
@@ -209,16 +211,19 @@ TEST_F(HeldRebuild, AWaitingTableHoldsBackTheFilesThatWriteItAndTheirLaterOnesOn
   EXPECT_EQ(waiting(toServer()), held);
   EXPECT_EQ(rows(QStringLiteral("server"), QStringLiteral("kvd_d20")), QStringLiteral("C2:Kunde 2"));
   EXPECT_EQ(rows(QStringLiteral("server"), QStringLiteral("kvd_d44")), QString());
+  EXPECT_EQ(rows(QStringLiteral("server"), QStringLiteral("kvd_d45")), QString());
   EXPECT_EQ(rows(QStringLiteral("server"), QStringLiteral("kvd_d42")), QStringLiteral("L1:Lager 1,L2:lager 2"));
-  // The trigger's file names the table it writes itself; the later files
-  // name theirs.
+  // Each names the tables it writes itself.
+  const QStringList tables{QStringLiteral("kvd_d42"), QStringLiteral("kvd_d45, kvd_d44"), QStringLiteral("kvd_d42"),
+                           QStringLiteral("kvd_d44")};
   for (int i = 0; i < held.size(); ++i)
-    EXPECT_EQ(heldSaid(held[i], i % 2 ? QStringLiteral("kvd_d44") : QStringLiteral("kvd_d42")), 1)
+    EXPECT_EQ(heldSaid(held[i], tables[i]), 1)
         << held[i].toStdString() << "\n"
         << errorTexts(QStringLiteral("server")).toStdString();
 
   mendAndTakeAll(QStringLiteral("L1:Lager 1,L2:lager 2,L3:Lager 3 später,N1:Neu 1,N2:Neu 2,N3:Neu 3"));
   EXPECT_EQ(rows(QStringLiteral("server"), QStringLiteral("kvd_d44")), QStringLiteral("N1:Neu 1,N2:Neu 2,N3:Neu 3"));
+  EXPECT_EQ(rows(QStringLiteral("server"), QStringLiteral("kvd_d45")), QStringLiteral("W1:Werk 1"));
 }
 
 // The statements of the page's indented blocks that change rows (update,
