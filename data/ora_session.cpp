@@ -60,6 +60,12 @@ class TOraSession::Forwarder : public DbConnection {
   }
   DbStoredAnswers takeStoredAnswers() override { return live() ? live()->takeStoredAnswers() : DbStoredAnswers(); }
   bool markStoredAnswersNamed() override { return live() ? live()->markStoredAnswersNamed() : fail(); }
+  QSet<QString> tablesAwaitingRebuild() const override {
+    return live() ? live()->tablesAwaitingRebuild() : QSet<QString>();
+  }
+  QString rebuildAwaitedByWrite(const QString &table) override {
+    return live() ? live()->rebuildAwaitedByWrite(table) : QString();
+  }
 
  private:
   DbConnection *live() const { return session_.Connected() ? session_.driver_.get() : nullptr; }

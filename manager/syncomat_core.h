@@ -185,11 +185,15 @@ class TSyncomatCore : public QObject {
   // someone watches; the rows say it all the same.
   void showStartRefusal(const TInstallationUpgrade &upgrade);
   // The rows of bringing the database up to date: an "APP" row naming what
-  // was made, and while something is missing the error row fault, which
-  // names it. True when the database is up to date.
-  bool writeUpgradeRows(const TInstallationUpgrade &upgrade, const QString &fault);
-  // Before a pass: tries again to bring the database up to date when the
-  // start could not; False, said, while it cannot.
+  // was made, and while something is missing (or, with sayWaiting, a
+  // table's rebuild waits) the error row fault, which names it. True when
+  // the database is up to date: a waiting table holds back only the files
+  // that write it (transport_import_dir.h).
+  bool writeUpgradeRows(const TInstallationUpgrade &upgrade, const QString &fault, bool sayWaiting = true);
+  // Before a pass: tries again to bring the database up to date, and a
+  // waiting table's rebuild, when the start could not; False, said, while
+  // the database lacks something. A rebuild that still waits the start
+  // has named: the pass replicates.
   bool databaseReady();
   // Removes the folder import's entries and the notes of tree details
   // older than ImportLogDays; a failure is an error row, and the pass goes
@@ -269,6 +273,7 @@ class TSyncomatCore : public QObject {
   bool terminateFlag_ = false;
   bool startFailed_ = false;
   bool databaseUpToDate_ = false;
+  bool rebuildWaits_ = false;  // a table's rebuild waits (TInstallationUpgrade::waiting)
   bool contextCreated_ = false;
   bool iniMissing_ = false;
   bool errorState_ = false;

@@ -216,12 +216,13 @@ bool TSyncomatCore::runImport(bool information, const QString &inputFolder, cons
   labelTabelle.SetCaption(QStringLiteral("Datei................"));
   resetRunDisplay();
   setStatus(importText + QStringLiteral("..."));
+  bool held = false;
   const bool result =
       transportImportDir(nullptr, connection_.get(), inputFolder, &pb2, &pb3, &label2, &label3, information,
                          getParam(QStringLiteral("OpenRelations")) != QLatin1String("0"),
                          {dsS1722_.asString(QStringLiteral("code")), definitionFilter_,
                           getParam(QStringLiteral("use_ins_date")) == QLatin1String("1"), !inputShared_},
-                         outbox_.Marker());
+                         outbox_.Marker(), &held);
   if (information) return result;
   // Keeps the import row's time ahead of the export row's. The window
   // stays served meanwhile; the loop sleeps until an event or the end.
@@ -234,7 +235,12 @@ bool TSyncomatCore::runImport(bool information, const QString &inputFolder, cons
   if (!result && !repliImportFailure.isEmpty()) sayRunFault(repliImportFailure.trimmed());
   writeRow(GetStatusTrimmed() + QStringLiteral(" - ") + repliResultText, repliProtocolText, !result, QString(),
            QString());
-  return result;
+  // Files that wait for a table's rebuild hold back no other line: the
+  // export goes on and is stamped, while the error row makes the pass
+  // fail. The export reads such a table as the engine answers it (only
+  // writes would meet the earlier version's keys), and what its peer sent
+  // waits in the folder and replaces only older rows when it goes in.
+  return result || held;
 }
 
 bool TSyncomatCore::runExport(bool information, TDateTime passTime, const QString &exportText) {

@@ -27,7 +27,9 @@ bool dayCount(const QString &text, int &days) {
 }
 
 // What the database lacks, for the error rows.
-QString missingText(const TInstallationUpgrade &upgrade) { return upgrade.missing.join(QStringLiteral(", ")); }
+QString missingText(const TInstallationUpgrade &upgrade) {
+  return (upgrade.missing + upgrade.waiting).join(QStringLiteral(", "));
+}
 
 }  // namespace
 
@@ -39,14 +41,15 @@ QString TSyncomatCore::startRefusal(const TInstallationUpgrade &upgrade) {
 TInstallationUpgrade TSyncomatCore::upgradeDatabase() {
   TInstallationUpgrade upgrade = upgradeInstallation(connection_.get());
   databaseUpToDate_ = upgrade.upToDate();
+  rebuildWaits_ = !upgrade.waiting.isEmpty();
   return upgrade;
 }
 
 void TSyncomatCore::showStartRefusal(const TInstallationUpgrade &upgrade) {
-  if (!upgrade.upToDate()) showError(startRefusal(upgrade));
+  if (!upgrade.upToDate() || !upgrade.waiting.isEmpty()) showError(startRefusal(upgrade));
 }
 
-bool TSyncomatCore::writeUpgradeRows(const TInstallationUpgrade &upgrade, const QString &fault) {
+bool TSyncomatCore::writeUpgradeRows(const TInstallationUpgrade &upgrade, const QString &fault, bool sayWaiting) {
   if (!upgrade.made.isEmpty())
     WriteProtocol(QStringLiteral("Datenbank ergänzt: ") + upgrade.made.join(QStringLiteral(", ")), QString(), false,
                   QStringLiteral("APP"));
@@ -62,16 +65,19 @@ bool TSyncomatCore::writeUpgradeRows(const TInstallationUpgrade &upgrade, const 
                                u"es noch einmal: %1",
                                db->lastError().text),
                   QString(), false, QStringLiteral("WARNUNG"));
-  if (upgrade.upToDate()) return true;
+  if (upgrade.upToDate() && (!sayWaiting || upgrade.waiting.isEmpty())) return upgrade.upToDate();
   WriteProtocol(fault, upgrade.reason, true, QString());
-  return false;
+  return upgrade.upToDate();
 }
 
+// A rebuild that waits was named by the start, and each file it holds
+// back says so at its pass: one row per cause.
 bool TSyncomatCore::databaseReady() {
-  if (databaseUpToDate_) return true;
+  if (databaseUpToDate_ && !rebuildWaits_) return true;
   const TInstallationUpgrade upgrade = upgradeDatabase();
   return writeUpgradeRows(
-      upgrade, protocolText(u"Die Teilnehmer werden nicht repliziert, der Datenbank fehlen: %1.", missingText(upgrade)));
+      upgrade, protocolText(u"Die Teilnehmer werden nicht repliziert, der Datenbank fehlen: %1.", missingText(upgrade)),
+      false);
 }
 
 QString TSyncomatCore::importLogDaysText() {

@@ -12,6 +12,7 @@
 
 #include "platform/db/db_value.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -324,7 +325,22 @@ class DbConnection {
   // caller has written them where they are read: a start stopped before
   // that names them again. False where the database refused (lastError).
   virtual bool markStoredAnswersNamed() { return true; }
+  // The tables (lower case) whose part of that rebuild waits: no statement
+  // writes a row of them meanwhile (isAwaitingRebuildRefusal). None on a
+  // server.
+  virtual QSet<QString> tablesAwaitingRebuild() const { return {}; }
+  // The waiting table (lower case) that a write of rows to table would
+  // write, by itself, a trigger or a foreign key's action; empty when none
+  // would.
+  virtual QString rebuildAwaitedByWrite(const QString &table) {
+    return tablesAwaitingRebuild().contains(table.toLower()) ? table.toLower() : QString();
+  }
 };
+
+// Whether a database's error text is the refusal of a write to a table
+// whose rebuild waits (DbConnection::tablesAwaitingRebuild), by the
+// statement itself, a trigger or a foreign key's action.
+bool isAwaitingRebuildRefusal(const QString &text);
 
 // Sets a statement budget (setStatementBudget) on a connection for the
 // lifetime of the scope.

@@ -181,6 +181,48 @@ void SqliteConnection::upgradeStoredAnswers() {
     qWarning("interne Warnung: %s", qUtf8Printable(text));
 }
 
+QSet<QString> SqliteConnection::tablesAwaitingRebuild() const { return fence_->awaitingStep(); }
+
+namespace {
+
+QByteArray quotedName(const QString &name) {
+  return '"' + QString(name).replace(u'"', QStringLiteral("\"\"")).toUtf8() + '"';
+}
+
+}  // namespace
+
+// Statements that write no row but are prepared with every trigger and
+// foreign key action an insert, update or delete of the table runs: the
+// fence refuses them where one writes a waiting table.
+QString SqliteConnection::rebuildAwaitedByWrite(const QString &table) {
+  const QSet<QString> &awaiting = fence_->awaitingStep();
+  if (!db_ || awaiting.isEmpty()) return {};
+  if (awaiting.contains(table.toLower())) return table.toLower();
+  const QByteArray name = quotedName(table);
+  QList<QByteArray> probes{"insert into " + name + " select * from " + name + " where 0",
+                           "delete from " + name + " where 0"};
+  sqlite3_stmt *columns = nullptr;
+  const QByteArray select = "select * from " + name + " where 0";
+  if (sqlite3_prepare_v2(db_, select.constData(), int(select.size()), &columns, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(columns);
+    return {};  // no such table: its write fails for that
+  }
+  QByteArray sets;
+  for (int i = 0; i < sqlite3_column_count(columns); ++i) {
+    const QByteArray column = quotedName(QString::fromUtf8(sqlite3_column_name(columns, i)));
+    sets += (i ? ", " : "") + column + " = " + column;
+  }
+  sqlite3_finalize(columns);
+  if (!sets.isEmpty()) probes << "update " + name + " set " + sets + " where 0";
+  for (const QByteArray &probe : probes) {
+    sqlite3_stmt *st = nullptr;
+    fence_->prepare(db_, probe, &st, nullptr);
+    sqlite3_finalize(st);
+    if (!fence_->awaitingTable().isEmpty()) return fence_->awaitingTable().toLower();
+  }
+  return {};
+}
+
 // The first call hands on what the open did; a later one tries again what
 // is left.
 QString SqliteConnection::checkErrorText(const QString &message, const QString &write) {

@@ -84,6 +84,8 @@ class SqliteConnection : public DbConnection {
   // until it is, and tried again here outside a transaction.
   DbStoredAnswers takeStoredAnswers() override;
   bool markStoredAnswersNamed() override;
+  QSet<QString> tablesAwaitingRebuild() const override;
+  QString rebuildAwaitedByWrite(const QString &table) override;
   SqliteUntrustedFence &fence() const { return *fence_; }
   // A step or command has ended: a wait for the write lock it marked is over.
   void waitEnded() const;

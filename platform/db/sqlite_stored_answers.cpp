@@ -270,11 +270,20 @@ DbStoredAnswers upgradeSqliteStoredAnswers(SqliteConnection &connection) {
   return StoredAnswersStep(connection).run();
 }
 
+namespace {
+
+const QString kAwaitingStepText = QStringLiteral(
+    " wird nicht geschrieben, bis ihre Indizes neu aufgebaut sind, die eine frühere Version schrieb (siehe "
+    "docs/installation-over-the-years.md, \"A table whose rebuild waits\")");
+
+}  // namespace
+
 DbError sqliteAwaitingStepError(const QString &table) {
-  return oracleError(1031, QStringLiteral("Die Tabelle %1 wird nicht geschrieben, bis ihre Indizes neu aufgebaut sind, "
-                                          "die eine frühere Version schrieb (siehe docs/installation-over-the-years.md, "
-                                          "\"A table whose rebuild waits\")")
-                               .arg(table));
+  return oracleError(1031, QStringLiteral("Die Tabelle %1").arg(table) + kAwaitingStepText);
+}
+
+bool isAwaitingRebuildRefusal(const QString &text) {
+  return text.contains(QStringLiteral("ORA-01031: Die Tabelle ")) && text.contains(kAwaitingStepText);
 }
 
 QSet<QString> sqliteTablesAwaitingStep(sqlite3 *db) {

@@ -107,6 +107,7 @@ class SqliteUntrustedFence {
   // them (sqlite_stored_answers.h); awaitingTable() names the one a
   // statement prepared since was refused for, empty for none.
   void setAwaitingStep(const QSet<QString> &tables) { awaiting_ = tables; }
+  const QSet<QString> &awaitingStep() const { return awaiting_; }
   const QString &awaitingTable() const { return awaitingTable_; }
 
  private:

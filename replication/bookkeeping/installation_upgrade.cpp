@@ -255,26 +255,24 @@ TInstallationUpgrade upgradeInstallation(TnmqCustomConnection *connection) {
   }
   // What the data layer's first open rebuilt of what an earlier version
   // stored by functions of its own. A unique index whose rows now hold
-  // equal keys is named whatever else is missing: nothing is made before
-  // its rows are mended.
+  // equal keys holds back its own table alone: the program's tables are
+  // made all the same, as no write of theirs meets that index.
   const DbStoredAnswers answers = db->takeStoredAnswers();
   result.rebuilt = answers.rows;
-  if (!answers.done()) {
-    result.missing << shownAll(lacking) << answers.missing;
-    result.reason = answers.reason;
-    return result;
-  }
+  result.waiting = answers.missing;
+  const QString waitingReason = answers.done() ? QString() : answers.reason;
+  result.reason = waitingReason;
   if (lacking.empty()) return result;
-  if (makeAll(connection, *db, lacking, result.reason)) {
+  QString reason;
+  if (makeAll(connection, *db, lacking, reason)) {
     result.made = shownAll(lacking);
-    result.reason.clear();
     return result;
   }
   // What another process made meanwhile is there all the same.
   std::vector<const TSchemaObject *> still;
   findLacking(*db, still, result);
   result.missing << shownAll(still);
-  if (result.upToDate()) result.reason.clear();
+  if (!result.upToDate()) result.reason += (result.reason.isEmpty() ? QString() : kCrLf) + reason;
   return result;
 }
 

@@ -37,6 +37,11 @@ struct TInstallationUpgrade {
   // ("Indizes mit LIKE neu aufgebaut: ...", DbStoredAnswers); empty when
   // it had nothing to do.
   QStringList rebuilt;
+  // What that rebuild could not do yet ("der Neuaufbau des eindeutigen
+  // Index t_u mit LIKE ..."): its tables wait, no row of them is written,
+  // while everything else is made and replicates. reason holds the
+  // database's words for it too.
+  QStringList waiting;
   bool upToDate() const { return missing.isEmpty(); }
 };
 
@@ -46,7 +51,8 @@ struct TInstallationUpgrade {
 // at the next start). What an earlier version stored by functions of its
 // own the data layer's first open rebuilt (DbStoredAnswers, marked by the
 // rows of kvd_d1726); where it could not (a unique index whose rows now
-// hold equal keys), missing names it and nothing is made. A table that
+// hold equal keys), waiting names it, and what the database lacks is made
+// all the same: only the tables of that rebuild wait. A table that
 // lacks a column the schema declares is not the program's: then nothing is
 // made, and the table's missing columns are named. Another process that
 // makes the same objects meanwhile does no harm: what it made counts as

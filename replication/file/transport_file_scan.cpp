@@ -105,3 +105,23 @@ QString TTransportFileScan::FirstMode() {
   }
   return mode;
 }
+
+bool transportFileTables(const QString &fileName, QStringList &tables) {
+  tables.clear();
+  if (!QFileInfo(fileName).isFile()) return false;
+  try {
+    TTxtFile file(fileName, false, true, false, false, false);
+    if (!file.bOpen) return false;
+    while (!file.Eof()) {
+      TnmqTransImpHeader header;
+      const QStringList names = readTransportHeader(file, header);
+      if (header.Version != 2 || header.TableName.isEmpty()) return false;
+      const QString table = header.TableName.toLower();
+      if (!tables.contains(table)) tables << table;
+      if (!skipRows(file, header.RecordCount, int(names.size()))) return false;
+    }
+  } catch (const Exception &) {
+    return false;
+  }
+  return true;
+}

@@ -45,3 +45,10 @@ class TTransportFileScan {
   bool everyBlockMerges_ = false;
   QString firstMode_;  // the first block's, when it had the magic
 };
+
+// The tables the blocks of the file write, as their headers name them (in
+// lower case, in block order, each once), the rows skipped by their
+// counts. False where a header cannot be read (a damaged file or one still
+// arriving, a block without the exact magic): tables then holds those
+// read before it.
+bool transportFileTables(const QString &fileName, QStringList &tables);

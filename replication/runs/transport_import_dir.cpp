@@ -8,9 +8,13 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <cerrno>
 
+#include "data/db_utils.h"
 #include "foundation/context.h"
 #include "foundation/context_values.h"
 #include "foundation/date_routines.h"
@@ -21,6 +25,7 @@
 #include "foundation/path_routines.h"
 #include "foundation/progress_controls.h"
 #include "platform/clock.h"
+#include "platform/db/db_driver.h"
 #include "platform/exceptions.h"
 #include "platform/fault_point.h"
 #include "platform/own_folder.h"
@@ -33,6 +38,8 @@
 #include "replication/bookkeeping/import_log.h"
 #include "replication/file/archives.h"
 #include "replication/file/md5_sidecar.h"
+#include "replication/file/transport_file_scan.h"
+#include "replication/import/manager_tables.h"
 #include "replication/import/transport_import.h"
 #include "replication/runs/repli_def.h"
 
@@ -63,6 +70,14 @@ QString firstLinkedFile(const TOwnFolder &folder) {
   return links.isEmpty() ? QString() : links.first();
 }
 
+// The table a refused write named as waiting for its rebuild; empty when
+// the text names none.
+QString refusedWaitingTable(const QString &text) {
+  static const QRegularExpression named(QStringLiteral("ORA-01031: Die Tabelle (\\S+) wird nicht geschrieben"));
+  const auto m = named.match(text);
+  return m.hasMatch() ? plainTableName(m.captured(1)) : QString();
+}
+
 void setBar(TnmqProgressBar *bar, int maximum, int position) {
   if (!bar) return;
   if (maximum >= 0) bar->SetMax(maximum);
@@ -83,7 +98,14 @@ class TImportDirRun {
         held_(input.HeldPath()), fileBar_(fileBar),
         recordBar_(recordBar), countLabel_(countLabel), messageLabel_(messageLabel), participant_(participant),
         identity_(identity), claims_(input, identity),
-        log_(server) {}
+        log_(server) {
+    db_ = connectionDriver(server);
+    if (db_) waiting_ = db_->tablesAwaitingRebuild();
+  }
+
+  // Whether a file waits for a table's rebuild (held back, left in the
+  // folder untaken); the import of the other files went on.
+  bool Held() const { return heldAny_; }
 
   bool Unpack() {
     const QStringList archives = input_.Files(QStringLiteral("*.zip"));
@@ -171,14 +193,59 @@ class TImportDirRun {
     }
   }
 
+  // A table whose rebuild waits (DbConnection::tablesAwaitingRebuild)
+  // holds back the files that write it and, to keep their order, the
+  // later files that write a table of theirs; the other files go in. A
+  // held file stays in the folder, untaken, and goes in at the first pass
+  // after the rebuild. True, said, when the file waits so.
+  bool holdsBack(const QString &name, const QStringList &tables) {
+    for (const QString &table : tables) {
+      QString cause = blocked_.value(table);
+      if (cause.isEmpty()) cause = awaitedByWrite(table);
+      if (!cause.isEmpty()) {
+        hold(name, tables, cause);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // The waiting table a write to table writes (itself, or by a trigger or
+  // a foreign key's action); empty for none.
+  QString awaitedByWrite(const QString &table) {
+    if (waiting_.isEmpty() || !db_) return {};
+    const auto known = awaitedByWrite_.constFind(table);
+    if (known != awaitedByWrite_.constEnd()) return *known;
+    return awaitedByWrite_[table] = db_->rebuildAwaitedByWrite(table);
+  }
+
+  void hold(const QString &name, const QStringList &tables, const QString &cause) {
+    for (const QString &table : tables) blocked_.insert(table, cause);
+    heldAny_ = true;
+    reportFailure(protocolText(u"Die Datei %1 wartet im Eingangsverzeichnis, bis die Indizes der Tabelle %2 neu "
+                               u"aufgebaut sind, die eine frühere Version schrieb; sie schreibt Zeilen der Tabelle %3 "
+                               u"(siehe docs/installation-over-the-years.md, \"A table whose rebuild waits\").",
+                               folder_ + name, cause, tables.join(QStringLiteral(", "))));
+  }
+
   // Imports one file; True when it was imported (or the import log lists
-  // it as imported) and removed, or another run has it. A file without its
+  // it as imported) and removed, or another run has it, or it waits for a
+  // table's rebuild (holdsBack). A file without its
   // sidecar is not read: it may still be arriving. A file that cannot be
   // taken cannot be removed either: imported, it would be imported again by
   // every run, over changes made since.
   bool importOne(const QString &name, int done, int count) {
     const QString file = folder_ + name;
     setLabel(messageLabel_, name);
+    // A file whose headers cannot all be read is imported, and fails there
+    // as it would have.
+    QStringList tables;
+    transportFileTables(held_ + name, tables);
+    for (QString &table : tables) table = plainTableName(table);
+    if (holdsBack(name, tables)) {
+      showDone(done, count);
+      return true;
+    }
     QString reason;
     const TClaim claim = claims_.Lock(name, reason);
     if (claim == TClaim::Elsewhere) {
@@ -209,9 +276,21 @@ class TImportDirRun {
     bool listed = false;
     if (!logged(name, file, listed)) return putBack(name, file);
     QString unsaved;
-    bool imported = listed || importTaken(name, file, unsaved);
+    QString waitsFor;
+    bool imported = listed || importTaken(name, file, unsaved, waitsFor);
     showDone(done, count);
     if (!claims_.Holds(name)) return gone(file);
+    // A write the look before did not foresee was refused for a waiting
+    // table: the file waits as above (what earlier blocks saved stays, and
+    // the file goes on after them).
+    if (!imported && !waitsFor.isEmpty()) {
+      if (!claims_.PutBack(name, reason)) {
+        reportFailure(protocolText(u"Die Datei %1 konnte nicht zurückgestellt werden (%2).", file, reason));
+        return false;
+      }
+      hold(name, tables, waitsFor);
+      return true;
+    }
     if (!imported) return putBack(name, file);
     // Its rows are saved even when the log refused the entry: the file goes
     // all the same, as put back it would be imported again over the changes
@@ -289,7 +368,9 @@ class TImportDirRun {
   // Imports the taken file, named in every text as it arrived. Its entry
   // in the import log commits with its last rows; unsaved receives the
   // text that says why the log refused it, empty when it did not.
-  bool importTaken(const QString &name, const QString &file, QString &unsaved) {
+  // waitsFor receives the table whose rebuild waits where that refused the
+  // import, which is then not said as a failure.
+  bool importTaken(const QString &name, const QString &file, QString &unsaved, QString &waitsFor) {
     TImportLogEntry entry{&log_, name, getFileMd5(claims_.HeldPath(name), false), QString()};
     QString headerText;
     TTransportImportArgs args;
@@ -333,6 +414,8 @@ class TImportDirRun {
       const QString lost = imported ? protocolFault : protocolFault + kCrLf + claims_.Shown(gloError());
       if (imported) unsaved = unsaved.isEmpty() ? lost : unsaved + kCrLf + lost;
       else reportFailure(lost);
+    } else if (!imported && isAwaitingRebuildRefusal(gloError())) {
+      waitsFor = refusedWaitingTable(gloError());
     } else if (!imported && !gloCancel() && nobodyWatches()) {
       // The file's protocol holds the reason; the error channel gets it
       // with the file's name.
@@ -370,6 +453,11 @@ class TImportDirRun {
   bool markerNoted_ = false;  // the log notes identity_ as a marker here
   TImportClaims claims_;
   TImportLog log_;
+  DbConnection *db_ = nullptr;
+  QSet<QString> waiting_;           // tables whose rebuild waits, lower case
+  QHash<QString, QString> awaitedByWrite_;  // a table's write, to the waiting table it writes
+  QHash<QString, QString> blocked_;  // a held file's tables, to the waiting table that holds them
+  bool heldAny_ = false;
 };
 
 // The input folder and its archive folder, made when missing and opened
@@ -398,7 +486,8 @@ bool transportImportDir(QWidget *form, TnmqCustomConnection *remoteServer,
                         TnmqProgressBar *recordBar, TnmqProgressLabel *countLabel,
                         TnmqProgressLabel *messageLabel, bool infoMode,
                         [[maybe_unused]] bool openRelations,  // an import opens no relations
-                        const TImportParticipant &participant, const QString &identity) {
+                        const TImportParticipant &participant, const QString &identity, bool *held) {
+  if (held) *held = false;
   const QDateTime start = QDateTime::currentDateTime();
   // No failure may leave an earlier run's summary behind.
   if (!infoMode) repliResultText.clear();
@@ -426,7 +515,11 @@ bool transportImportDir(QWidget *form, TnmqCustomConnection *remoteServer,
   removeDeadWritersFiles(input.Descriptor(), start);
   TImportDirRun run(form, remoteServer, input, archive, fileBar, recordBar, countLabel, messageLabel, participant,
                     identity);
-  const bool ok = run.Unpack() && run.Import();
+  bool ok = run.Unpack() && run.Import();
+  if (ok && run.Held()) {
+    if (held) *held = true;
+    ok = false;
+  }
   if (ok)
     repliResultText += QStringLiteral("Ok");
   else

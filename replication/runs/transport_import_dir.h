@@ -32,6 +32,11 @@ class TnmqProgressBar;
 // installation's own tables its files may fill. Without one (a folder
 // imported by hand) none.
 //
+// A file that writes a table whose rebuild waits (a trigger's write too)
+// stays in the folder, said, and so do the later files that write one of
+// its tables; the other files are imported. Then the result is False and
+// held, when given, True where nothing else failed.
+//
 // identity: the installation's (sixteen hexadecimal digits); a file is
 // taken under a name marked with it (see import_claims.h), so that the run
 // of another database reading the same folder leaves it when this run is
@@ -40,4 +45,5 @@ bool transportImportDir(QWidget *form, TnmqCustomConnection *remoteServer,
                         const QString &inputFolder, TnmqProgressBar *fileBar,
                         TnmqProgressBar *recordBar, TnmqProgressLabel *countLabel,
                         TnmqProgressLabel *messageLabel, bool infoMode, bool openRelations,
-                        const TImportParticipant &participant = {}, const QString &identity = {});
+                        const TImportParticipant &participant = {}, const QString &identity = {},
+                        bool *held = nullptr);

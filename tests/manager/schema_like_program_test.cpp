@@ -185,9 +185,9 @@ TEST_F(StoredLikeProgram, AUniqueIndexWithKeysNowEqualIsNamedAndNothingIsReplica
 
 // Beside a customer table with indexes on upper(name) and lower(name) and
 // a stored upper column, another table's unique index by LIKE now finds
-// equal keys. The start rebuilds the customer table, names both, and
-// replicates nothing until the rows are mended; then the file goes in,
-// the indexes whole and the look-ups right.
+// equal keys. The start rebuilds the customer table and names both; the
+// customers' file goes in at once, the indexes whole and the look-ups
+// right, and once the rows are mended the other index is rebuilt.
 TEST_F(StoredLikeProgram, AUniqueIndexOfAnotherTableHoldsOnlyItBackAndTheCustomersAreWrittenWhole) {
   writeAsEarlierVersion(
       "drop table kvd_d1726; "
@@ -216,13 +216,12 @@ TEST_F(StoredLikeProgram, AUniqueIndexOfAnotherTableHoldsOnlyItBackAndTheCustome
             "kvd_d42_u mit LIKE (Zeilen mit gleichem Schlüssel).");
   EXPECT_EQ(protocol(QStringLiteral("Indizes mit")), QStringList{rebuilt});
   EXPECT_EQ(rowTexts(QStringLiteral("client"), QStringLiteral("PRAGMA integrity_check(kvd_d40)")), QStringList{"ok"});
-  EXPECT_EQ(waiting(), QStringList{file});
+  EXPECT_EQ(waiting(), QStringList());
 
   const auto [code, said] = shell("drop index kvd_d42_u; update kvd_d42 set nr = 2 where name = 'lager 2'; "
                                   "create unique index kvd_d42_u on kvd_d42 (nr, name like 'lager%')");
   ASSERT_EQ(code, 0) << said.data();
   EXPECT_EQ(runProgram(QStringLiteral("client")), 0) << output.data();
-  EXPECT_EQ(waiting(), QStringList());
   EXPECT_EQ(protocol(QStringLiteral("Indizes mit")),
             (QStringList{rebuilt, QStringLiteral("Indizes mit LIKE neu aufgebaut: kvd_d42_u")}));
   EXPECT_EQ(rowTexts(QStringLiteral("client"), QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
