@@ -58,6 +58,14 @@ class TOraSession::Forwarder : public DbConnection {
   void setStatementBudget(int budgetMs) override {
     if (live()) live()->setStatementBudget(budgetMs);
   }
+  void setProcessorDeadline(const std::chrono::nanoseconds *deadline) override {
+    if (live()) live()->setProcessorDeadline(deadline);
+  }
+  const DbUntrustedLimits *untrustedLimits() const override { return live() ? live()->untrustedLimits() : nullptr; }
+  int statementBudget() const override { return live() ? live()->statementBudget() : 0; }
+  const std::chrono::nanoseconds *processorDeadline() const override {
+    return live() ? live()->processorDeadline() : nullptr;
+  }
   DbStoredAnswers takeStoredAnswers() override { return live() ? live()->takeStoredAnswers() : DbStoredAnswers(); }
   bool markStoredAnswersNamed() override { return live() ? live()->markStoredAnswersNamed() : fail(); }
   QSet<QString> tablesAwaitingRebuild() const override {

@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -313,6 +314,20 @@ class DbConnection {
   // statements have setQueryTimeout.
   virtual void setStatementBudget(int budgetMs) { (void)budgetMs; }
 
+  // Ends every execution started on this connection under a budget (the
+  // statement budget or the limits') also once the processor time of the
+  // calling thread (CLOCK_THREAD_CPUTIME_ID) reaches *deadline, which is
+  // read while the execution runs, so the caller may move it; nullptr
+  // lifts it. An execution so stopped fails as one past its budget. Only
+  // the embedded engine, which runs in the caller's thread, enforces it.
+  virtual void setProcessorDeadline(const std::chrono::nanoseconds *deadline) { (void)deadline; }
+
+  // What setUntrustedLimits, setStatementBudget and setProcessorDeadline
+  // set last: nullptr, 0 and nullptr for none.
+  virtual const DbUntrustedLimits *untrustedLimits() const { return nullptr; }
+  virtual int statementBudget() const { return 0; }
+  virtual const std::chrono::nanoseconds *processorDeadline() const { return nullptr; }
+
   // What the first open of the database by this version found of what an
   // earlier version stored by functions of its own, and did about it (see
   // DbStoredAnswers), whichever program's open did it, handed on by each
@@ -357,16 +372,51 @@ class DbBudgetScope {
   DbConnection &connection_;
 };
 
-// Sets limits on a connection for the lifetime of the scope.
-class DbUntrustedScope {
+// Sets what a connection's setter takes by pointer (the caller keeps it
+// alive) for the lifetime of the scope, and lifts it with nullptr after.
+template <typename T, void (DbConnection::*Set)(const T *)>
+class DbPointerScope {
  public:
-  DbUntrustedScope(DbConnection &connection, const DbUntrustedLimits &limits) : connection_(connection) {
-    connection_.setUntrustedLimits(&limits);
-  }
-  ~DbUntrustedScope() { connection_.setUntrustedLimits(nullptr); }
-  DbUntrustedScope(const DbUntrustedScope &) = delete;
-  DbUntrustedScope &operator=(const DbUntrustedScope &) = delete;
+  DbPointerScope(DbConnection &connection, const T &value) : connection_(connection) { (connection_.*Set)(&value); }
+  ~DbPointerScope() { (connection_.*Set)(nullptr); }
+  DbPointerScope(const DbPointerScope &) = delete;
+  DbPointerScope &operator=(const DbPointerScope &) = delete;
 
  private:
   DbConnection &connection_;
+};
+
+// Limits (setUntrustedLimits), and a processor deadline
+// (setProcessorDeadline), on a connection for the lifetime of the scope.
+using DbUntrustedScope = DbPointerScope<DbUntrustedLimits, &DbConnection::setUntrustedLimits>;
+using DbProcessorDeadlineScope = DbPointerScope<std::chrono::nanoseconds, &DbConnection::setProcessorDeadline>;
+
+// Lifts for the lifetime of the scope what bounds a connection's
+// statements (limits, statement budget, processor deadline) and sets it
+// again after: for the caller's own bookkeeping, written in the same
+// transaction between statements that outside text drives.
+class DbLiftedScope {
+ public:
+  explicit DbLiftedScope(DbConnection &connection)
+      : connection_(connection),
+        limits_(connection.untrustedLimits()),
+        budgetMs_(connection.statementBudget()),
+        deadline_(connection.processorDeadline()) {
+    if (limits_) connection_.setUntrustedLimits(nullptr);
+    if (budgetMs_ > 0) connection_.setStatementBudget(0);
+    if (deadline_) connection_.setProcessorDeadline(nullptr);
+  }
+  ~DbLiftedScope() {
+    if (limits_) connection_.setUntrustedLimits(limits_);
+    if (budgetMs_ > 0) connection_.setStatementBudget(budgetMs_);
+    if (deadline_) connection_.setProcessorDeadline(deadline_);
+  }
+  DbLiftedScope(const DbLiftedScope &) = delete;
+  DbLiftedScope &operator=(const DbLiftedScope &) = delete;
+
+ private:
+  DbConnection &connection_;
+  const DbUntrustedLimits *limits_;
+  int budgetMs_;
+  const std::chrono::nanoseconds *deadline_;
 };

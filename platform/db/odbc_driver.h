@@ -54,7 +54,7 @@ class OdbcConnection : public DbConnection {
   // (untrustedQueryTimeout) of every statement executed while limits are
   // set; the server reports an overrun as SQLSTATE HYT00.
   void setUntrustedLimits(const DbUntrustedLimits *limits) override { limits_ = limits; }
-  const DbUntrustedLimits *untrustedLimits() const { return limits_; }
+  const DbUntrustedLimits *untrustedLimits() const override { return limits_; }
 
   // True when the driver accepts arrays of parameter values
   // (SQL_ATTR_PARAMSET_SIZE); tests switch it off to run the row-by-row path.

@@ -82,6 +82,7 @@ class RecordingConnection : public DbConnection {
 
   // Recorded with each call executed while they are set.
   void setUntrustedLimits(const DbUntrustedLimits *limits) override { limits_ = limits; }
+  const DbUntrustedLimits *untrustedLimits() const override { return limits_; }
 
  private:
   friend class RecordingStatement;

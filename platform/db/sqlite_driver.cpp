@@ -416,6 +416,16 @@ std::unique_ptr<DbStatement> SqliteConnection::prepare(const QString &sql) {
 
 void SqliteConnection::setUntrustedLimits(const DbUntrustedLimits *limits) { fence_->set(limits); }
 
+const DbUntrustedLimits *SqliteConnection::untrustedLimits() const { return fence_->limits(); }
+
+void SqliteConnection::setProcessorDeadline(const std::chrono::nanoseconds *deadline) {
+  fence_->calls().setProcessorDeadline(deadline);
+}
+
+const std::chrono::nanoseconds *SqliteConnection::processorDeadline() const {
+  return fence_->calls().processorDeadline();
+}
+
 OracleStatement SqliteConnection::rewrite(const QString &sql) {
   OracleRewriteContext context;
   context.user = session_.user;

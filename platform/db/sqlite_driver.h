@@ -78,7 +78,10 @@ class SqliteConnection : public DbConnection {
   // the LIKE patterns meanwhile (sqlite_untrusted.h).
   void setUntrustedLimits(const DbUntrustedLimits *limits) override;
   void setStatementBudget(int budgetMs) override { budgetMs_ = budgetMs > 0 ? budgetMs : 0; }
-  int statementBudget() const { return budgetMs_; }
+  int statementBudget() const override { return budgetMs_; }
+  void setProcessorDeadline(const std::chrono::nanoseconds *deadline) override;
+  const DbUntrustedLimits *untrustedLimits() const override;
+  const std::chrono::nanoseconds *processorDeadline() const override;
   // What the open found and did of what an earlier version stored by its
   // own functions (sqlite_stored_answers.h); done at each open of a file
   // until it is, and tried again here outside a transaction.

@@ -10,11 +10,23 @@
 #include <algorithm>
 #include <cstring>
 #include <sqlite3.h>
+#include <time.h>
 
 namespace {
 
 // How many virtual machine steps run between two looks at the clock.
 constexpr int kStepsPerCheck = 100;
+
+// The first look at the processor clock in an execution under a processor
+// deadline, and the least time between two looks.
+constexpr std::chrono::milliseconds kFirstProcessorLook{50};
+constexpr std::chrono::milliseconds kLeastLook{1};
+
+std::chrono::nanoseconds threadProcessorTime() {
+  timespec now{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return std::chrono::nanoseconds::zero();
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
 
 const char *const kLateCallText = "ORA-01013: user requested cancel of current operation (time limit exceeded)";
 
@@ -56,15 +68,29 @@ qint64 SqliteCallBounds::resultBytes(sqlite3 *db) const {
   return textLimit_ > 0 ? std::min<qint64>(engine, textLimit_) : engine;
 }
 
-void SqliteCallBounds::startDeadline(std::chrono::steady_clock::time_point deadline) {
-  deadline_ = deadline;
+void SqliteCallBounds::startDeadline(std::chrono::steady_clock::time_point begin,
+                                     std::chrono::steady_clock::time_point deadline) {
+  wallDeadline_ = deadline;
+  deadline_ = processorDeadline_ ? std::min(deadline, begin + kFirstProcessorLook) : deadline;
   running_ = true;
   expired_ = false;
 }
 
 bool SqliteCallBounds::expired() {
-  if (running_ && !expired_ && std::chrono::steady_clock::now() > deadline_) expired_ = true;
-  return running_ && expired_;
+  if (!running_ || expired_) return running_ && expired_;
+  const auto now = std::chrono::steady_clock::now();
+  if (now <= deadline_) return false;
+  if (processorDeadline_ && now < wallDeadline_) {
+    // The thread spends no more processor time than passes on the wall:
+    // the processor deadline is no nearer than what is left of it.
+    const std::chrono::nanoseconds left = *processorDeadline_ - threadProcessorTime();
+    if (left > std::chrono::nanoseconds::zero()) {
+      deadline_ = std::min(wallDeadline_, now + std::max<std::chrono::steady_clock::duration>(left, kLeastLook));
+      return false;
+    }
+  }
+  expired_ = true;
+  return true;
 }
 
 void SqliteCallBounds::refuse(sqlite3_context *ctx) {
@@ -196,7 +222,7 @@ void SqliteBudget::start(int budgetMs) {
 int SqliteBudget::step(sqlite3 *db, sqlite3_stmt *stmt, SqliteCallBounds &calls) {
   if (budgetMs_ == 0) return sqlite3_step(stmt);
   const auto begin = std::chrono::steady_clock::now();
-  calls.startDeadline(begin + std::chrono::milliseconds(budgetMs_) - spent_);
+  calls.startDeadline(begin, begin + std::chrono::milliseconds(budgetMs_) - spent_);
   sqlite3_progress_handler(db, kStepsPerCheck, &SqliteBudget::onProgress, &calls);
   int rc = sqlite3_step(stmt);
   sqlite3_progress_handler(db, 0, nullptr, nullptr);

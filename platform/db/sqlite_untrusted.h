@@ -58,12 +58,19 @@ class SqliteCallBounds {
   // The text limit in bytes, 0 for none.
   void setTextLimit(int bytes) { textLimit_ = bytes > 0 ? bytes : 0; }
 
-  // While an execution runs under a budget: the time it ends.
-  void startDeadline(std::chrono::steady_clock::time_point deadline);
+  // While an execution runs under a budget: the time it ends, from begin.
+  void startDeadline(std::chrono::steady_clock::time_point begin, std::chrono::steady_clock::time_point deadline);
   void stopDeadline() { running_ = false; }
-  // Whether the execution under way has run past its deadline; once it
-  // has, true until the next start. False without a deadline.
+  // Whether the execution under way has run past its deadline, or the
+  // thread's processor time past the processor deadline; once it has, true
+  // until the next start. False without a deadline.
   bool expired();
+  // The point of the thread's processor clock where an execution under a
+  // budget ends too (nullptr none), read while it runs. The processor
+  // clock costs a system call: it is read only where the wall clock shows
+  // that the deadline may have come, so a short execution never reads it.
+  void setProcessorDeadline(const std::chrono::nanoseconds *deadline) { processorDeadline_ = deadline; }
+  const std::chrono::nanoseconds *processorDeadline() const { return processorDeadline_; }
   // Answers a call that came too late with the budget's error, which
   // stops the statement as an interrupt does.
   static void refuse(sqlite3_context *ctx);
@@ -72,7 +79,10 @@ class SqliteCallBounds {
   int textLimit_ = 0;
   bool running_ = false;
   bool expired_ = false;
-  std::chrono::steady_clock::time_point deadline_;
+  // The next look (the wall deadline, or earlier where a processor
+  // deadline is set) and the wall deadline.
+  std::chrono::steady_clock::time_point deadline_, wallDeadline_;
+  const std::chrono::nanoseconds *processorDeadline_ = nullptr;
 };
 
 // The limits of one connection and its authorizer. The authorizer is
@@ -136,7 +146,8 @@ class SqliteUntrustedFence {
 };
 
 // The time budget of one execution: the time spent inside the engine from
-// execute() on, over every step of it. The clock is read every hundred
+// execute() on, over every step of it, and the processor deadline of the
+// connection while one is set. The clock is read every hundred
 // virtual machine steps, before and after every call of a registered
 // function (whose long loops read it too) and after every step. A step
 // that overruns it is stopped (SQLITE_INTERRUPT), also one that yields a

@@ -23,6 +23,13 @@ void TImportFileBudget::start() {
   if (clock_.isValid()) return;
   clock_.start();
   processorAtStart_ = threadProcessorMs();
+  placeProcessorDeadline();
+}
+
+// Where spentProcessorMs() reaches the budget: the same whole
+// milliseconds, so that a statement the deadline stopped finds it spent.
+void TImportFileBudget::placeProcessorDeadline() {
+  processorDeadline_ = std::chrono::milliseconds(processorAtStart_ + pausedProcessorMs_ + budgetMs_);
 }
 
 qint64 TImportFileBudget::spentProcessorMs() const {
@@ -82,4 +89,5 @@ TImportFileBudget::Paused::~Paused() {
   if (!pause_.isValid()) return;
   budget_.pausedMs_ += pause_.elapsed();
   budget_.pausedProcessorMs_ += threadProcessorMs() - processorAtPause_;
+  budget_.placeProcessorDeadline();
 }

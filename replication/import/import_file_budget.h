@@ -14,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <chrono>
 
 class TImportFileBudget {
  public:
@@ -34,8 +35,12 @@ class TImportFileBudget {
   // The budget of one statement of the file, as the driver bounds it on
   // the wall clock: ownMs (0: none of its own) or what is left of the
   // ceiling, the smaller, at least 1 ms (0 would be none to the driver).
-  // The processor time is checked between the statements.
+  // Within it the processor deadline ends the statement where the file's
+  // processor time ends (DbProcessorDeadlineScope).
   int statementMs(int ownMs) const;
+  // The point of the thread's processor clock where the budget is spent,
+  // moved on by the time a person is asked; valid while the budget lives.
+  const std::chrono::nanoseconds &processorDeadline() const { return processorDeadline_; }
   // The error a file stopped by its budget reports: the time and the
   // setting that gives it.
   QString spentText() const;
@@ -64,11 +69,13 @@ class TImportFileBudget {
 
  private:
   qint64 spentProcessorMs() const;
+  void placeProcessorDeadline();
   qint64 wallLeftMs() const;
 
   int budgetMs_;
   qint64 pausedMs_ = 0, pausedProcessorMs_ = 0;
   qint64 processorAtStart_ = 0;
+  std::chrono::nanoseconds processorDeadline_ = std::chrono::nanoseconds::max();
   QElapsedTimer clock_;
   bool advanced_ = false;
   mutable QString given_;  // the text spentText gave last

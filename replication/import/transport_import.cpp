@@ -546,6 +546,9 @@ bool TTransportImporter::importRows() {
     return false;
   }
   SetServerSystemFields(args_.connection, false);
+  // No statement of the file runs past the processor time left to it.
+  std::optional<DbProcessorDeadlineScope> processorBound;
+  if (DbConnection *db = connectionDriver(args_.connection)) processorBound.emplace(*db, budget_.processorDeadline());
   if (args_.withProtocol) ensureProtocol(QStringLiteral("Transport-Import"));
   const bool logged = args_.logEntry && args_.logEntry->log;
   bool more = !logged || readResumePoint();
@@ -1532,11 +1535,15 @@ void TTransportImporter::keyInFile(Block &block, const QString &keyValue) {
 }
 
 // How far the import got, noted in the transaction of the rows it counts.
-// Empty when noted or nothing new to note.
+// Empty when noted or nothing new to note. The note is the import's own:
+// what bounds the block's statements (the table a WHERE may write, the
+// budgets) does not bound it.
 QString TTransportImporter::noteProgress() {
   if (std::exchange(writtenUncommitted_, false)) budget_.noteAdvanced();
   if (reached_ == noted_) return QString();
   QString error;
+  std::optional<DbLiftedScope> lifted;
+  if (DbConnection *db = connectionDriver(args_.connection)) lifted.emplace(*db);
   if (!args_.logEntry->log->NoteProgress(args_.logEntry->name, args_.logEntry->md5, reached_.first,
                                          reached_.second, error))
     return protocolText(u"Der Stand des Imports konnte nicht im Import-Protokoll vermerkt werden: %1", error);

@@ -321,6 +321,79 @@ TEST_P(StoppedFileDaysApart, EachRowWrittenOnce) {
   EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d31")), QString::number(kRows));
 }
 
+// A file's first block, whose WHERE marks (mode 5) or deletes and replaces
+// (mode 2) many of the client's rows, and where a budget of 1 s is set,
+// slow rows after it that the budget stops: the import notes its progress
+// at each batch of the marks as it does at each batch of rows, so the file
+// goes in, by one pass or by several, and the participant's next file
+// follows.
+struct WhereBlock {
+  const char *name;
+  int mode;
+  int rows;       // the WHERE selects as many
+  bool budgeted;  // slow rows first, under a file budget of 1 s
+};
+void PrintTo(const WhereBlock &c, std::ostream *out) { *out << c.name; }
+
+class WhereBlockProgram : public FileBudgetProgram, public ::testing::WithParamInterface<WhereBlock> {};
+
+TEST_P(WhereBlockProgram, GoesInAndTheNextFileFollows) {
+  const WhereBlock &c = GetParam();
+  writeOptions(60, c.budgeted ? 1 : 300);
+  execute(QStringLiteral("client"),
+          QStringLiteral("insert into kvd_d30 (id, nr) with recursive n (x) as (select 1 union all select x + 1 from n "
+                         "where x < %1) select 'M' || x, x from n")
+              .arg(c.rows + 10));
+  QList<BlockSpec> blocks{
+      BlockSpec(QStringLiteral("select * from kvd_d30 d30 where d30.nr between 1 and %1").arg(c.rows), {"ID", "NR"},
+                c.mode, c.mode == 2 ? QList<QStringList>{{"N1", "1"}, {"N2", "2"}} : QList<QStringList>{})};
+  if (c.budgeted) blocks << slowBlock(3, slowRows(1, 800, kText, kPattern));
+  drop(blocks);
+  const QString next = QStringLiteral("REPLI_240307_150000_S_001_002.trp");
+  const QString nextFile = writeBlocks(path(QStringLiteral("in/")) + next, {{QStringLiteral("select * from kvd_d30"), {"ID", "NR"}, 3, {{"F2", "0"}}}});
+  ASSERT_TRUE(writeMd5File(nextFile));
+  int passes = 0;
+  for (; passes < 20 && !waiting().empty(); ++passes) {
+    output.clear();
+    const int exitCode = runProgram(QStringLiteral("client"));
+    if (!waiting().empty()) {
+      ASSERT_TRUE(c.budgeted) << output.data() << lastError().toStdString();
+      ASSERT_EQ(exitCode, 1) << output.data();
+      ASSERT_TRUE(lastError().contains(kGoesOn)) << lastError().toStdString();
+    } else {
+      EXPECT_EQ(exitCode, 0) << output.data();
+    }
+  }
+  EXPECT_EQ(passes > 1, c.budgeted);
+  EXPECT_EQ(waiting(), "");
+  const QString selected = QStringLiteral("select count(*) from kvd_d30 where nr between 1 and %1").arg(c.rows);
+  if (c.mode == 5) {
+    EXPECT_EQ(query(QStringLiteral("client"), selected + QStringLiteral(" and deleted = -2")), QString::number(c.rows));
+    EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d30 where deleted <> 0")),
+              QString::number(c.rows));
+  } else {
+    EXPECT_EQ(query(QStringLiteral("client"), selected), QStringLiteral("2"));
+    EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d30 where id like 'M%'")),
+              QStringLiteral("10"));
+  }
+  EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select nr from kvd_d30 where id = 'F2'")), QStringLiteral("0"));
+  EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d30 where id like 'R%'")),
+            QString::number(c.budgeted ? 800 : 0));
+  EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select code, count(*) from kvd_d91 where code in "
+                                                           "('TRANSIMP_OK', 'TRANSIMP_PART') group by code")),
+            QStringLiteral("TRANSIMP_OK"));
+  EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d91 where code = 'TRANSIMP_OK'")),
+            QStringLiteral("2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, WhereBlockProgram,
+    ::testing::Values(WhereBlock{"Marks1000", 5, 1000, false}, WhereBlock{"Marks1000Budgeted", 5, 1000, true},
+                      WhereBlock{"Marks5000", 5, 5000, false}, WhereBlock{"Marks5000Budgeted", 5, 5000, true},
+                      WhereBlock{"Marks18000", 5, 18000, false}, WhereBlock{"Marks18000Budgeted", 5, 18000, true},
+                      WhereBlock{"Replaces5000", 2, 5000, false}, WhereBlock{"Replaces5000Budgeted", 2, 5000, true}),
+    [](const ::testing::TestParamInfo<WhereBlock> &info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(Modes, StoppedFileDaysApart, ::testing::Values(0, 9),
                          [](const ::testing::TestParamInfo<int> &info) {
                            return info.param == 0 ? std::string("Append") : std::string("MergeAlways");

@@ -4,7 +4,8 @@
 // 100 ms: no save fails, whichever mode drives the WHERE (5 marks deleted,
 // 2 deletes and writes the file's rows), and they change what one
 // statement would. A file of many such blocks ends within the file's
-// budget of its ini with an error row naming it, and so at the next pass.
+// budget of its ini with an error row naming it, and so at the next pass;
+// a statement longer than what is left of that budget ends with it.
 #include <QElapsedTimer>
 #include <iostream>
 #include <memory>
@@ -53,6 +54,17 @@ class HeaderWhereWriter : public ProgramTest {
   void dropFile(const QList<BlockSpec> &blocks) {
     const QString file = writeBlocks(path(QStringLiteral("in/")) + kFile, blocks);
     ASSERT_TRUE(writeMd5File(file));
+  }
+
+  // Six blocks of mode 5, each WHERE with kSlowCondition, under a file
+  // budget of budgetSeconds.
+  void dropSlowBlocks(int budgetSeconds) {
+    writeOptions("ImportFileTimeout=" + QByteArray::number(budgetSeconds) + "\n");
+    QList<BlockSpec> blocks;
+    for (int i = 1; i <= 6; ++i)
+      blocks << BlockSpec(QStringLiteral("select * from kvd_d30 where nr = %1 or ").arg(i) + kSlowCondition,
+                          {"ID", "NR", "NAME"}, 5, {});
+    dropFile(blocks);
   }
 
   // A pass of the server while a tool saves a row of kvd_d31 every 100 ms
@@ -116,12 +128,7 @@ TEST_F(HeaderWhereWriter, ToolSavesWhileTheWhereOfAModeFiveAndAModeTwoBlockRuns)
 
 TEST_F(HeaderWhereWriter, AFileOfManySlowBlocksEndsWithinItsBudgetAtEveryPass) {
   constexpr int kBudgetSeconds = 3;
-  writeOptions("ImportFileTimeout=" + QByteArray::number(kBudgetSeconds) + "\n");
-  QList<BlockSpec> blocks;
-  for (int i = 1; i <= 6; ++i)
-    blocks << BlockSpec(QStringLiteral("select * from kvd_d30 where nr = %1 or ").arg(i) + kSlowCondition,
-                        {"ID", "NR", "NAME"}, 5, {});
-  dropFile(blocks);
+  dropSlowBlocks(kBudgetSeconds);
   for (int pass = 1; pass <= 2; ++pass) {
     SCOPED_TRACE(pass);
     QStringList failures;
@@ -140,6 +147,34 @@ TEST_F(HeaderWhereWriter, AFileOfManySlowBlocksEndsWithinItsBudgetAtEveryPass) {
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("in/")) + kFile));
   }
   EXPECT_EQ(query(QStringLiteral("server"), QStringLiteral("select count(*) from kvd_d30 where deleted <> 0")), "0");
+}
+
+// Six blocks whose WHERE each would run for most of a minute (the triples
+// of 1,000 rows) under a file budget of 10 s and the statement budget of
+// a minute: the first statement ends where the file's processor time
+// does, and the file fails with its error row, which says that this pass
+// got no further.
+TEST_F(HeaderWhereWriter, AStatementEndsWithinWhatIsLeftOfTheFilesBudget) {
+  constexpr int kBudgetSeconds = 10;
+  execute(QStringLiteral("server"),
+          QStringLiteral("insert into kvd_d30 (id, nr, name) with recursive n (x) as (select %1 union all select x + 1 "
+                         "from n where x < 1000) select 'R' || x, x, 'Zeile ' || x from n")
+              .arg(kRows + 1));
+  dropSlowBlocks(kBudgetSeconds);
+  QStringList failures;
+  qint64 ms = 0, cpuMs = 0;
+  EXPECT_EQ(passWithTool(failures, ms, cpuMs), 1) << output.data();
+  std::cout << ms << " ms, " << cpuMs << " ms of processor time\n";
+  EXPECT_LT(cpuMs, (kBudgetSeconds + 10 * testSlowdown()) * 1000);
+  EXPECT_EQ(failures.join(QLatin1Char('|')).toStdString(), "");
+  EXPECT_EQ(query(QStringLiteral("server"),
+                  QStringLiteral("select count(*) from kvd_d1722 where code = 'FEHLER' and prot like '%länger gedauert "
+                                 "als die 10 Sekunden, die einer Datei zustehen (Einstellung ImportFileTimeout). Dieser "
+                                 "Lauf ist in der Datei nicht weitergekommen%Datei: ") +
+                      kFile + QStringLiteral(", Block 1%'")),
+            QStringLiteral("1"));
+  EXPECT_EQ(query(QStringLiteral("server"), QStringLiteral("select count(*) from kvd_d30 where deleted <> 0")), "0");
+  EXPECT_TRUE(QFile::exists(path(QStringLiteral("in/")) + kFile));
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The embedded engine's guard for statements built from outside text: what
 // the authorizer admits while limits are set, the bounded LIKE inside them
-// and the case-sensitive one outside, the time budget, the text limit and the
-// bounds of a single function call, and the settings every connection gets
-// whether limits are set or not.
+// and the case-sensitive one outside, the time budget and the processor
+// deadline, the scope that lifts them for the caller's own statements, the
+// text limit and the bounds of a single function call, and the settings
+// every connection gets whether limits are set or not.
 #include "platform/db/oracle_function_support.h"
 #include "platform/db/oracle_functions.h"
 #include "platform/db/server_function_registry.h"
@@ -13,11 +14,13 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <time.h>
 #include <tuple>
 
 namespace {
@@ -241,6 +244,60 @@ TEST_F(SqliteUntrusted, BudgetStopsAWriteAndItsTransaction) {
   EXPECT_FALSE(db_.inTransaction());
   EXPECT_TRUE(db_.rollback());
   EXPECT_EQ(first("select count(*) from kvd_t01 where deleted <> 0"), QStringLiteral("0"));
+}
+
+// Under a wall budget of a minute, the processor deadline ends the query
+// once the thread has spent 300 ms more; a later one lets the same query
+// run longer.
+TEST_F(SqliteUntrusted, ProcessorDeadlineEndsAQueryWithinItsBudget) {
+  limits_.timeoutMs = 60000;
+  DbUntrustedScope scope(db_, limits_);
+  auto st = db_.prepare(QString::fromLatin1(kEndless));
+  ASSERT_TRUE(st) << db_.lastError().text.toStdString();
+  const auto threadTime = [] {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::nanoseconds(std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec));
+  };
+  for (const int ms : {300, 900}) {
+    SCOPED_TRACE(ms);
+    const std::chrono::nanoseconds start = threadTime();
+    const std::chrono::nanoseconds deadline = start + std::chrono::milliseconds(ms);
+    {
+      DbProcessorDeadlineScope bound(db_, deadline);
+      EXPECT_FALSE(st->execute());
+    }
+    EXPECT_TRUE(st->lastError().isTimeout()) << st->lastError().text.toStdString();
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(threadTime() - start).count();
+    EXPECT_GE(spent, ms);
+    EXPECT_LT(spent, ms + 2000 * testSlowdown());
+  }
+  // Lifted, it bounds nothing: a short query runs as before.
+  auto fast = db_.prepare(QStringLiteral("select name from kvd_t01 where id = 'k7'"));
+  ASSERT_TRUE(fast && fast->execute() && fast->next()) << db_.lastError().text.toStdString();
+}
+
+// Within a lifted scope the caller's own statements are neither judged nor
+// bounded; after it the limits, the budget and the deadline hold again.
+TEST_F(SqliteUntrusted, ALiftedScopeSetsEverythingAgainAfter) {
+  limits_.timeoutMs = 60000;
+  const std::chrono::nanoseconds deadline = std::chrono::nanoseconds::max();
+  DbUntrustedScope scope(db_, limits_);
+  DbBudgetScope budget(db_, 5000);
+  DbProcessorDeadlineScope bound(db_, deadline);
+  {
+    DbLiftedScope lifted(db_);
+    EXPECT_EQ(db_.untrustedLimits(), nullptr);
+    EXPECT_EQ(db_.statementBudget(), 0);
+    EXPECT_EQ(db_.processorDeadline(), nullptr);
+    auto own = db_.prepare(QStringLiteral("insert into kvd_t02 (id, name) values ('eigen', 'Vermerk')"));
+    ASSERT_TRUE(own && own->execute()) << db_.lastError().text.toStdString();
+  }
+  EXPECT_EQ(db_.untrustedLimits(), &limits_);
+  EXPECT_EQ(db_.statementBudget(), 5000);
+  EXPECT_EQ(db_.processorDeadline(), &deadline);
+  EXPECT_EQ(db_.prepare(QStringLiteral("insert into kvd_t02 (id, name) values ('fremd', 'x')")), nullptr);
+  EXPECT_TRUE(db_.lastError().text.startsWith(QStringLiteral("ORA-01031"))) << db_.lastError().text.toStdString();
 }
 
 TEST_F(SqliteUntrusted, StatementPreparedBeforeTheScopeRunsUnderTheBudget) {
