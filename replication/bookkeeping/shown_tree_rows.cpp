@@ -41,7 +41,8 @@ bool TShownTreeRows::prepare() {
                   seen = boundDateTimeSql(connection_, QStringLiteral("S"));
     select_ = db->prepare(QStringLiteral("select changed, seen, dropped from ") + kTable + kRow);
     update_ = db->prepare(QStringLiteral("update ") + kTable + QStringLiteral(" set changed = ") + changed +
-                          QStringLiteral(", seen = ") + seen + QStringLiteral(", dropped = null") + kRow);
+                          QStringLiteral(", seen = ") + seen +
+                          QStringLiteral(", dropped = case when :V = 1 then null else dropped end") + kRow);
     dropped_ = db->prepare(QStringLiteral("update ") + kTable + QStringLiteral(" set dropped = ") + changed +
                            QStringLiteral(", seen = ") + seen + kRow);
     insert_ = db->prepare(QStringLiteral("insert into ") + kTable +
@@ -64,7 +65,7 @@ bool TShownTreeRows::bindRow(DbStatement &st, const QString &table, const QStrin
 }
 
 bool TShownTreeRows::Shown(const QString &table, const QString &link, const QString &key, TDateTime changed,
-                           TDateTime &droppedAt) {
+                           bool live, TDateTime &droppedAt) {
   droppedAt = 0.0;
   if (!prepare()) return false;
   const auto bindRow = [&](DbStatement &st) { return this->bindRow(st, table, link, key); };
@@ -83,7 +84,9 @@ bool TShownTreeRows::Shown(const QString &table, const QString &link, const QStr
   const bool ok = bindRow(write) &&
                   write.bindValue(QStringLiteral("D"), changedText.isEmpty() ? DbValue() : DbValue(changedText)) &&
                   write.bindValue(QStringLiteral("S"), DbValue(boundDateText(now))) &&
-                  (found || write.bindValue(QStringLiteral("I"), DbValue(NewGuidString()))) && write.execute();
+                  (found ? write.bindValue(QStringLiteral("V"), DbValue(live ? 1 : 0))
+                         : write.bindValue(QStringLiteral("I"), DbValue(NewGuidString()))) &&
+                  write.execute();
   if (!ok) error_ = failedNote(code_, write.lastError().text);
   return ok;
 }

@@ -39,9 +39,13 @@ class TShownTreeRows {
   // shown. False with the reason in Error(); the file's rows must not be
   // committed then.
   // droppedAt: the date of the deletion this side marked when an earlier
-  // file of the participant lacked the row (Dropped), 0 when none; the
-  // participant shows the row now, so the mark is forgotten.
-  bool Shown(const QString &table, const QString &link, const QString &key, TDateTime changed,
+  // file of the participant lacked the row (Dropped), 0 when none. A live
+  // row shown makes the mark forgotten: the participant holds the row. A
+  // row shown deleted keeps it: that is this side's own mark come back
+  // from the participant that took it, or a deletion that outranks it
+  // anyway, and a later part of the participant's run may still carry the
+  // row live.
+  bool Shown(const QString &table, const QString &link, const QString &key, TDateTime changed, bool live,
              TDateTime &droppedAt);
   // Notes that the participant's file lacked the row, which this side
   // marked deleted (its latest change now `markedAt`, noted to the second

@@ -51,6 +51,7 @@
 #include "platform/ui_service.h"
 #include "replication/import/manager_tables.h"
 #include "replication/bookkeeping/import_log.h"
+#include "replication/bookkeeping/own_table_queries.h"
 #include "replication/checks/import_limits.h"
 #include "replication/import/import_file_budget.h"
 #include "replication/import/import_row_target.h"
@@ -1003,6 +1004,28 @@ bool changedBefore(const TDataSet *row, TDateTime before, TDateTime &latest) {
   return latest < before && !(deleted && deleted->AsInteger() == -2);
 }
 
+// Marks the detail a file dropped deleted, dated a second after its latest
+// change: the sender deleted it some time after that, and so a real
+// change made anywhere since (the sender's own move to another parent in
+// a later part of its run included) outranks the mark on every side. A
+// table without a deleted column loses the row, as any soft delete there.
+void markDropped(TnmqDatasource *rows) {
+  TDataSet *row = rows->DataSet();
+  TField *deleted = row->FindField(QStringLiteral("deleted"));
+  if (!deleted) {
+    rows->setDeleted();
+    return;
+  }
+  TDateTime latest = 0.0;
+  latestChange(row, latest);
+  row->Edit();
+  deleted->SetAsInteger(-2);
+  if (TField *user = row->FindField(QStringLiteral("del_user"))) user->SetAsString(gloParamStr("GloUserSID"));
+  if (TField *date = row->FindField(QStringLiteral("del_date")))
+    date->SetAsDateTime(TDateTime(double(storedSecond(latest)) + 1.0 / 86400.0));
+  row->Post();
+}
+
 }  // namespace
 
 // A detail that the file's root change makes go: changed before the root's
@@ -1034,7 +1057,7 @@ bool TTransportImporter::noteShown(const Block &block, const QString &key, TDate
   if (!shown_) shown_.emplace(args_.connection, args_.participant.code);
   TDateTime change = 0.0;
   rowTarget_->latestChange(src_, change);
-  if (shown_->Shown(block.table, block.linkField, key, change, droppedAt)) return true;
+  if (shown_->Shown(block.table, block.linkField, key, change, !deletedRow(*rowTarget_, src_), droppedAt)) return true;
   fail(shown_->Error());
   return false;
 }
@@ -1119,7 +1142,7 @@ bool TTransportImporter::markMissingDetailsDeleted() {
           return false;
         }
         if (!goes) continue;
-        rows->setDeleted();
+        markDropped(rows);
         if (!notes_.Note(detail.table, detail.key) || !noteDropped(detail, rows->DataSet())) {
           error = !notes_.Error().isEmpty() ? notes_.Error() : shown_->Error();
           break;
@@ -1279,11 +1302,13 @@ bool TTransportImporter::updateRow(Block &block, int row) {
     // A row this side marked deleted because an earlier file of the
     // participant lacked it, unchanged since, which the participant now
     // sends live: it holds the row after all (moved to another parent, in
-    // a later part of its run), and its row is written, as a change a
-    // second later than the mark, which may have travelled on meanwhile;
-    // no later, so that what the participant did after the move (a
-    // deletion) still wins. An earlier version noted the mark rounded, a
-    // second after the mark as stored.
+    // a later part of its run). The mark lies a second after the row's
+    // change before, so a row the participant changed since wins by its
+    // own date above. One that is not newer (moved without a date of its
+    // own, or a mark an earlier version dated at its import) is written
+    // as a change a second after the mark, which may have travelled on
+    // meanwhile. An earlier version noted the mark rounded, a second
+    // after the mark as stored.
     const double noteAfterMark = (double(droppedAt) - double(d)) * 86400.0;
     if (!write && droppedAt != 0.0 && noteAfterMark > -0.5 && noteAfterMark < 1.5 && !deletedRow(t, src_)) {
       write = true;
@@ -1291,7 +1316,8 @@ bool TTransportImporter::updateRow(Block &block, int row) {
       // shows it had the row as this side holds it.
       const TDateTime restored = std::max(s, TDateTime(double(d) + 1.0 / 86400.0));
       TDateTime dropped = 0.0;
-      if (t.stampChange(src_, restored) && !shown_->Shown(block.table, block.linkField, keyValue, restored, dropped)) {
+      if (t.stampChange(src_, restored) &&
+          !shown_->Shown(block.table, block.linkField, keyValue, restored, true, dropped)) {
         fail(shown_->Error());
         return false;
       }

@@ -726,6 +726,12 @@ class RecordTreeParts : public RecordTreeRelay {
   // Both rounds of every side from 10:20 of the day: each holds D2 live
   // below R2, and no error row.
   void expectD2BelowR2OnEverySide(const QString &day) {
+    expectDetailsAfterTwoRounds(day, "D1:R1:0,D2:R2:0", 1);
+  }
+  // Both rounds of every side from 10:20 of the day: each holds the
+  // details (id, parent, deleted), the roots up to R<renamed> renamed, and
+  // no error row.
+  void expectDetailsAfterTwoRounds(const QString &day, const char *details, int renamed) {
     for (int round = 0; round < 2; ++round)
       for (const char *side : kSides)
         ASSERT_EQ(pass(QLatin1String(side), day + QStringLiteral(" 10:%1:00").arg(20 + round * 10)), 0)
@@ -734,10 +740,11 @@ class RecordTreeParts : public RecordTreeRelay {
       EXPECT_EQ(query(QLatin1String(side), QStringLiteral("select id || ':' || d40_id || ':' || deleted from kvd_d41 "
                                                           "order by id"))
                     .toStdString(),
-                "D1:R1:0,D2:R2:0")
+                details)
           << side;
-      EXPECT_EQ(query(QLatin1String(side), QStringLiteral("select name from kvd_d40 where id = 'R1'")).toStdString(),
-                "Wurzel neu")
+      EXPECT_EQ(query(QLatin1String(side), QStringLiteral("select count(*) from kvd_d40 where id <= 'R%1' and name = "
+                                                          "'Wurzel neu'").arg(renamed)),
+                QString::number(renamed))
           << side;
       EXPECT_EQ(errorRows(QLatin1String(side)), QStringList()) << side;
     }
@@ -1138,19 +1145,142 @@ TEST_F(RecordTreeSharedFolderViaLink, ADetailStaysAndTheServerWarns) {
                    .isEmpty());
 }
 
-// The server marked D2 under an earlier version, whose note of the mark
-// is the mark's second rounded (a second late at a fraction >= 0.5); the
-// upgraded server then takes the late second part.
+// The server marked D2 under an earlier version, which dated the mark at
+// the import, after the move, and whose note of the mark is the mark's
+// second rounded (a second late at a fraction >= 0.5); the upgraded server
+// then takes the late second part.
 TEST_F(RecordTreeParts, AMoveMarkedBeforeTheUpgradeWithARoundedNoteStaysOnEverySide) {
   ASSERT_NO_FATAL_FAILURE(nordsMoveMarkedBeforeItsSecondPart());
   ASSERT_EQ(query(QStringLiteral("server"), QStringLiteral("select count(*) from kvd_d1727 where dropped is not null"))
                 .toStdString(),
             "1");
+  // That version dated its mark at the import.
   execute(QStringLiteral("server"),
-          QStringLiteral("update kvd_d1727 set dropped = datetime(dropped, '+1 second') where dropped is not null"));
+          QStringLiteral("update kvd_d41 set del_date = '2031-03-10 09:50:00' where id = 'D2';\r\n"
+                         "update kvd_d1727 set dropped = '2031-03-10 09:50:01' where dropped is not null"));
   releaseSecondPart();
   passAt("server", "10:00:00");
   expectD2BelowR2OnEverySide(QStringLiteral("2031-03-10"));
 }
+
+// K01_Nord moves D2 from R1 to R2 and D3 from R2 to R1 at 09:40 and
+// renames the roots; its run goes out in a part a changed root (R3 too
+// where the case has three parts). The parts reach the server one a
+// server pass, in the case's order, K01_Nord passing between them; the
+// last part comes the case's days late, every side passing daily
+// meanwhile. Each file that lacks a moved detail marks it deleted; the
+// part that carries it brings it back. Every side ends with both details
+// live below their new roots.
+struct MoveCase {
+  const char *name;
+  const char *order;  // the parts' numbers in the order they arrive
+  int lastDaysLate;
+};
+void PrintTo(const MoveCase &c, std::ostream *out) { *out << c.name; }
+
+class RecordTreeMoves : public RecordTreeParts, public ::testing::WithParamInterface<MoveCase> {
+ protected:
+  void beforeTheFirstRounds() override {
+    RecordTreeParts::beforeTheFirstRounds();
+    for (const char *side : kSides)
+      execute(QLatin1String(side),
+              QStringLiteral("insert into kvd_d40 (id, name, deleted, mandant, upd_date) values ('R3', 'Wurzel 3', 0, "
+                             "-1, '2031-03-09 10:00:00');\r\n"
+                             "insert into kvd_d42 (id, d40_id, body, deleted, upd_date) values ('P3', 'R3', "
+                             "replace(hex(zeroblob(350000)), '00', 'xy'), 0, '2031-03-09 10:00:00');\r\n"
+                             "insert into kvd_d41 (id, d40_id, text, deleted, upd_date) values ('D3', 'R2', 'drei', 0, "
+                             "'2031-03-09 10:00:00')"));
+  }
+
+  QStringList moveBothWays(int parts) {
+    exec("nord", QStringLiteral("update kvd_d41 set d40_id = case id when 'D2' then 'R2' else 'R1' end, upd_date = "
+                                "'2031-03-10 09:40:00' where id in ('D2', 'D3');\r\n"
+                                "update kvd_d40 set name = 'Wurzel neu', upd_date = '2031-03-10 09:40:00' where "
+                                "id <= 'R%1'").arg(parts));
+    passAt("nord", "09:45:00");
+    const QStringList archives =
+        QDir(path(QStringLiteral("nord_to_server"))).entryList({QStringLiteral("*.zip")}, QDir::Files, QDir::Name);
+    EXPECT_EQ(archives.size(), parts);
+    return archives;
+  }
+};
+
+TEST_P(RecordTreeMoves, MovedDetailsStayLiveOnEverySide) {
+  const MoveCase &c = GetParam();
+  const int parts = int(strlen(c.order));
+  const QStringList archives = moveBothWays(parts);
+  ASSERT_EQ(archives.size(), parts);
+  const QString folder = path(QStringLiteral("nord_to_server")) + u'/', held = path(QStringLiteral("held")) + u'/';
+  ASSERT_TRUE(QDir().mkpath(held));
+  for (const QString &archive : archives) ASSERT_TRUE(QFile::rename(folder + archive, held + archive));
+  int day = 10, minute = 50;
+  for (int step = 0; step < parts; ++step) {
+    if (step == parts - 1) {
+      for (const int late = day + c.lastDaysLate; day < late;) {
+        ++day;
+        for (const char *side : kSides)
+          ASSERT_EQ(pass(QLatin1String(side), QStringLiteral("2031-03-%1 09:00:00").arg(day)), 0) << side;
+      }
+    }
+    const QString archive = archives.at(c.order[step] - '1');
+    ASSERT_TRUE(QFile::rename(held + archive, folder + archive));
+    for (const char *side : {"server", "nord"})
+      ASSERT_EQ(pass(QLatin1String(side), QStringLiteral("2031-03-%1 09:%2:00").arg(day).arg(minute++)), 0) << side;
+  }
+  expectDetailsAfterTwoRounds(QStringLiteral("2031-03-%1").arg(day), "D1:R1:0,D2:R2:0,D3:R1:0", parts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PartsInEveryOrder, RecordTreeMoves,
+    ::testing::Values(MoveCase{"TwoReversed", "21", 0}, MoveCase{"Three123", "123", 0},
+                      MoveCase{"Three132", "132", 0}, MoveCase{"Three213", "213", 0}, MoveCase{"Three231", "231", 0},
+                      MoveCase{"Three312", "312", 0}, MoveCase{"Three321", "321", 0},
+                      MoveCase{"SecondThreeDaysLate", "12", 3}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// K01_Nord moves D2 to R2 at 09:40 (a run in two parts); then one side
+// changes D2 at 09:47 and passes, and the server takes every file at
+// 09:50. The latest action wins on every side, whatever the mark the
+// first part made.
+struct AfterMoveCase {
+  const char *name;
+  const char *side, *change;
+  const char *d2;  // on every side afterwards: parent, text, deleted
+};
+void PrintTo(const AfterMoveCase &c, std::ostream *out) { *out << c.name; }
+
+class RecordTreeChangedAfterMove : public RecordTreeParts, public ::testing::WithParamInterface<AfterMoveCase> {};
+
+TEST_P(RecordTreeChangedAfterMove, TheLatestActionWinsOnEverySide) {
+  const AfterMoveCase &c = GetParam();
+  ASSERT_EQ(moveD2("nord", QStringLiteral("nord_to_server")).size(), 2);
+  exec(c.side, QString::fromUtf8(c.change));
+  passAt(c.side, "09:48:00");
+  passAt("server", "09:50:00");
+  for (int round = 0; round < 2; ++round)
+    for (const char *side : kSides) passAt(side, round == 0 ? "10:20:00" : "10:30:00");
+  for (const char *side : kSides) {
+    EXPECT_EQ(query(QLatin1String(side), QStringLiteral("select id || ':' || d40_id || ':' || text || ':' || deleted "
+                                                        "from kvd_d41 order by id"))
+                  .toStdString(),
+              std::string("D1:R1:eins:0,D2:") + c.d2)
+        << side;
+    EXPECT_EQ(errorRows(QLatin1String(side)), QStringList()) << side;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RecordTreePasses, RecordTreeChangedAfterMove,
+    ::testing::Values(
+        AfterMoveCase{"RenamedByTheMover", "nord",
+                      "update kvd_d41 set text = 'zwei N', upd_date = '2031-03-10 09:47:00' where id = 'D2'",
+                      "R2:zwei N:0"},
+        AfterMoveCase{"MarkedByTheMover", "nord",
+                      "update kvd_d41 set deleted = -2, del_user = 7, del_date = '2031-03-10 09:47:00' where id = 'D2'",
+                      "R2:zwei:-2"},
+        AfterMoveCase{"RenamedByTheOtherClient", "sued",
+                      "update kvd_d41 set text = 'zwei S', upd_date = '2031-03-10 09:47:00' where id = 'D2'",
+                      "R1:zwei S:0"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,7 +2,7 @@
 // engine with the manager's schema: the note of a drop holds the mark as
 // its row stores the date (cut to the second, never rounded up), so the
 // later file that carries the row live finds the mark whatever fraction
-// of a second it was made at; and the note of a drop lasts the retention
+// of a second it was made at, and only a live row forgets it; and the note of a drop lasts the retention
 // from the drop, not from the file that last showed the row.
 #include "replication/bookkeeping/shown_tree_rows.h"
 
@@ -11,18 +11,14 @@
 #include "platform/clock.h"
 #include "platform/date_time_format.h"
 #include "replication/bookkeeping/own_table_queries.h"
-#include "tests/data/connection_test_fixture.h"
-#include "tests/manager/installation_schema.h"
+#include "tests/manager/installation_database.h"
 
 namespace {
 
-class ShownTreeRows : public ConnectionTest {
+class ShownTreeRows : public InstallationDatabaseTest {
  protected:
   void SetUp() override {
-    ConnectionTest::SetUp();
-    connection = newConnection(QStringLiteral(":memory:"));
-    ASSERT_TRUE(connection->openConnection(true, false));
-    ASSERT_EQ(createManagerSchema(*connection, 1), QString());
+    InstallationDatabaseTest::SetUp();
     ASSERT_EQ(connection->exec_script(QStringLiteral(
                   "create table kvd_d41 (id varchar2(32) primary key, deleted number(3), del_date date)")),
               QString());
@@ -60,19 +56,19 @@ class ShownTreeRows : public ConnectionTest {
     return stored;
   }
 
-  // The drop that a file of K01 showing D2 finds; 0 when none.
-  TDateTime droppedWhenShown() {
+  // The drop that a file of K01 showing D2 (live, or deleted) finds; 0
+  // when none.
+  TDateTime droppedWhenShown(bool live = true) {
     TShownTreeRows notes(connection.get(), QStringLiteral("K01"));
     TDateTime dropped = 0.0;
     EXPECT_TRUE(notes.Shown(QStringLiteral("kvd_d41"), QStringLiteral("d40_id"), QStringLiteral("D2"),
-                            at(10, 9, 40, 0, 0), dropped))
+                            at(10, 9, 40, 0, 0), live, dropped))
         << notes.Error().toStdString();
     return dropped;
   }
 
   PinnedClock clock{at(10, 9, 50, 0, 0)};
   ScopedClock pinned{clock};
-  std::unique_ptr<TnmqODACConnection> connection;
 };
 
 TEST_F(ShownTreeRows, TheNoteOfADropIsTheMarkAsItsRowStoresIt) {
@@ -81,6 +77,9 @@ TEST_F(ShownTreeRows, TheNoteOfADropIsTheMarkAsItsRowStoresIt) {
     ASSERT_EQ(connection->exec_script(QStringLiteral("delete from kvd_d41;\r\ndelete from kvd_d1727")), QString());
     ASSERT_NO_FATAL_FAILURE(showThenDrop(at(10, 9, 50, 1, msec)));
     EXPECT_EQ(shown(storedMark()), "10.03. 09:50:01");
+    // The mark coming back deleted from the participant keeps the note, so
+    // often as it comes.
+    for (int back = 0; back < 2; ++back) EXPECT_EQ(shown(droppedWhenShown(false)), "10.03. 09:50:01");
     EXPECT_EQ(shown(droppedWhenShown()), "10.03. 09:50:01");
     // Shown live, the drop is forgotten.
     EXPECT_EQ(droppedWhenShown(), 0.0);

@@ -10,20 +10,12 @@
 #include "platform/clock.h"
 #include "platform/date_time_format.h"
 #include "replication/bookkeeping/own_table_queries.h"
-#include "tests/data/connection_test_fixture.h"
-#include "tests/manager/installation_schema.h"
+#include "tests/manager/installation_database.h"
 
 namespace {
 
-class StampedRuns : public ConnectionTest {
+class StampedRuns : public InstallationDatabaseTest {
  protected:
-  void SetUp() override {
-    ConnectionTest::SetUp();
-    connection = newConnection(QStringLiteral(":memory:"));
-    ASSERT_TRUE(connection->openConnection(true, false));
-    ASSERT_EQ(createManagerSchema(*connection, 1), QString());
-  }
-
   static TDateTime at(int day, int hour) { return EncodeDate(2024, 3, day) + EncodeTime(hour, 0, 0, 0); }
   static QString shown(TDateTime value) {
     return value == 0.0 ? QStringLiteral("-") : FormatDateTime(QStringLiteral("dd.mm. hh:nn"), value);
@@ -46,7 +38,6 @@ class StampedRuns : public ConnectionTest {
     ASSERT_TRUE(pruneStampedRuns(connection.get(), code, days, error)) << error.toStdString();
   }
 
-  std::unique_ptr<TnmqODACConnection> connection;
 };
 
 TEST_F(StampedRuns, EachStampKeepsItsRunAndTheRunsOfTheDaysKeptStay) {

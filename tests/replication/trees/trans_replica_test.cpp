@@ -442,7 +442,7 @@ TEST_F(TransReplica, OnlyDetailsTheSenderShowedGoWithTheRootsChange) {
         TDateTime changed = 0.0, dropped = 0.0;
         latestChange(ds->DataSet(), changed);
         ASSERT_TRUE(notes.Shown(QStringLiteral("KVD_TTD"), QLatin1String(shown.link), key,
-                                change.isEmpty() ? changed : at(change), dropped))
+                                change.isEmpty() ? changed : at(change), true, dropped))
             << notes.Error().toStdString();
       }
     }
@@ -467,14 +467,24 @@ TEST_F(TransReplica, OnlyDetailsTheSenderShowedGoWithTheRootsChange) {
   SetUnattendedImport(false);
 }
 
-// A detail a participant's file lacked, marked deleted here, which a later
-// file of the same participant carries live under another root (the move
-// in a later part of its run, with an older date than the mark): the
-// participant holds it, and its row comes back. The same file from
-// another participant leaves the mark.
+// A detail a participant's file lacked, marked deleted here a second after
+// its latest change, which a later file carries live under another root
+// (the move in a later part of the participant's run): a row changed
+// after the mark's date wins by its own date, from whichever participant.
+// A row no newer than the mark (moved without a date of its own) comes
+// back only from the participant whose file the mark came from, a second
+// after the mark.
+struct LaterFileCase {
+  const char *code, *change, *after;
+};
+
 TEST_F(TransReplica, ADetailTheParticipantSendsLaterComesBackFromItsAbsence) {
   SetUnattendedImport(true);
-  for (const char *later : {"S", "K02"}) {
+  for (const auto &[later, change, after] :
+       {LaterFileCase{"S", "07.03.2024 11:10:00", "C:Q:2024-03-07 11:10:00:0"},
+        LaterFileCase{"K02", "07.03.2024 11:10:00", "C:Q:2024-03-07 11:10:00:0"},
+        LaterFileCase{"S", "07.03.2024 08:00:00", "C:Q:2024-03-07 08:00:02:0"},
+        LaterFileCase{"K02", "07.03.2024 08:00:00", "C:R:2024-03-07 08:00:00:-2"}}) {
     run(QStringLiteral(
         "drop table if exists kvd_ttr;\r\ndrop table if exists kvd_ttd;\r\ndrop table if exists kvd_d1727;\r\n"
         "create table kvd_ttr (id varchar2(10) primary key, name varchar2(20), upd_date date, deleted number(3), "
@@ -505,19 +515,20 @@ TEST_F(TransReplica, ADetailTheParticipantSendsLaterComesBackFromItsAbsence) {
     };
     const auto state = [&] {
       TempDatasource ds(connection.get());
-      EXPECT_EQ(data_request(connection.get(), ds.get(), QStringLiteral("select id, ttr_id, deleted from kvd_ttd")), 0);
-      return (ds->asString(QStringLiteral("id")) + QLatin1Char(':') + ds->asString(QStringLiteral("ttr_id")) +
-              QLatin1Char(':') + ds->asString(QStringLiteral("deleted")))
-          .toStdString();
+      EXPECT_EQ(data_request(connection.get(), ds.get(),
+                             QStringLiteral("select id || ':' || ttr_id || ':' || upd_date || ':' || deleted as r "
+                                            "from kvd_ttd")),
+                0);
+      return ds->asString(QStringLiteral("r")).toStdString();
     };
     // S's first file shows C; its next, R changed without C, drops it.
     importFrom("S", QStringLiteral("shows.trp"), "R", "07.03.2024 10:30:00",
                {{"C", "R", "C", "07.03.2024 08:00:00", "0"}});
     importFrom("S", QStringLiteral("drops.trp"), "R", "07.03.2024 11:30:00", {});
-    EXPECT_EQ(state(), "C:R:-2");
+    EXPECT_EQ(state(), "C:R:2024-03-07 08:00:00:-2");
     importFrom(later, QStringLiteral("moved.trp"), "Q", "07.03.2024 11:20:00",
-               {{"C", "Q", "C bewegt", "07.03.2024 11:10:00", "0"}});
-    EXPECT_EQ(state(), QLatin1String(later) == QLatin1String("S") ? "C:Q:0" : "C:R:-2") << later;
+               {{"C", "Q", "C bewegt", QLatin1String(change), "0"}});
+    EXPECT_EQ(state(), after) << later << " " << change;
   }
   SetUnattendedImport(false);
 }
