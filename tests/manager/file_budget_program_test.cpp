@@ -340,7 +340,8 @@ qint64 childrenMs() {
          (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
 }
 
-// One block of plain rows, 100,000 here (NMQ_LARGE_BLOCK_ROWS for more),
+// One block of plain rows, 100,000 here, 400,000 by the MERGE (mode 8),
+// which takes them faster (NMQ_LARGE_BLOCK_ROWS for more),
 // first imported in one pass, then again from the start under a file
 // budget of a second: each pass goes on where the last one's note points,
 // the rows before passed over unread and at no cost to the budget, so the
@@ -353,7 +354,7 @@ TEST_P(LargeBlockProgram, FinishesInPassesCostingAboutOneImport) {
   if (testSlowdown() > 1) GTEST_SKIP() << "a cost, measured in the normal build";
   const int count = qEnvironmentVariableIntValue("NMQ_LARGE_BLOCK_ROWS") > 0
                         ? qEnvironmentVariableIntValue("NMQ_LARGE_BLOCK_ROWS")
-                        : 100000;
+                        : GetParam() == 8 ? 400000 : 100000;
   QList<QStringList> values;
   values.reserve(count);
   for (int i = 1; i <= count; ++i)
@@ -391,7 +392,7 @@ TEST_P(LargeBlockProgram, FinishesInPassesCostingAboutOneImport) {
             << stopped << " passes " << stoppedMs << " ms of processor time\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, LargeBlockProgram, ::testing::Values(3, 0),
+INSTANTIATE_TEST_SUITE_P(Modes, LargeBlockProgram, ::testing::Values(3, 0, 8),
                          [](const ::testing::TestParamInfo<int> &info) {
                            return "Mode" + std::to_string(info.param);
                          });
