@@ -13,6 +13,10 @@
 #
 #   bench/history_pass_bench.sh [program] [runs]
 #
+# With BENCH_SYNCS=1 it makes only the installation without history and
+# counts, by strace, the calls one pass that imports a batch makes to
+# fdatasync, fsync and pwrite64 (the database's writes and syncs).
+#
 # program defaults to build-bench/bin/syncomat, runs (of each pass on each
 # installation) to 5. BENCH_SCHEMA names another schema file for the
 # installations (an earlier version's, to measure that version's program).
@@ -175,6 +179,14 @@ measure() {
 }
 
 install none
+if [ "${BENCH_SYNCS:-0}" = 1 ]; then
+  cp "$work/batch/1/"*.zip "$work/none/p/1/in/"
+  strace -f -c -e trace=fdatasync,fsync,pwrite64 -o "$work/syncs" \
+    sh -c 'cd "$1" && "$2" terminate "inipath=$1" >/dev/null 2>&1' sh "$work/none" "$program"
+  echo "a pass importing 100 files: calls"
+  awk '$NF ~ /^(fdatasync|fsync|pwrite64)$/ { printf "  %-10s %s\n", $NF, $4 }' "$work/syncs"
+  exit 0
+fi
 install year
 history "$work/year/server.db"
 sync "$work/year/server.db"  # its pages written out, not by the first pass

@@ -30,6 +30,24 @@ bool hasLogTable(TnmqCustomConnection *connection) {
   }
 }
 
+// A place as the note keeps it: "header;row", the byte offsets in
+// decimal; empty when unknown.
+QString placeText(const TImportPlace &place) {
+  if (!place.known()) return QString();
+  return QString::number(place.header) + QLatin1Char(';') + QString::number(place.row);
+}
+
+// The place a note keeps; unknown where it keeps none or not in that form.
+TImportPlace placeOf(const QString &text) {
+  const QStringList parts = text.split(QLatin1Char(';'));
+  bool header = false, row = false;
+  TImportPlace place;
+  if (parts.size() != 2) return place;
+  place.header = parts[0].toLongLong(&header);
+  place.row = parts[1].toLongLong(&row);
+  return header && row && place.known() ? place : TImportPlace{};
+}
+
 }  // namespace
 
 TImportLog::TImportLog(TnmqCustomConnection *connection)
@@ -59,13 +77,14 @@ bool TImportLog::Record(const QString &fileName, const QString &md5, QString &er
   return false;
 }
 
-bool TImportLog::Progress(const QString &fileName, const QString &md5, int &block, int &rows,
-                          QString &error) const {
+bool TImportLog::Progress(const QString &fileName, const QString &md5, int &block, int &rows, QString &error,
+                          TImportPlace *place) const {
   block = rows = 0;
+  if (place) *place = {};
   if (!available_) return true;
   TempDatasource log(connection_);
   const QString sql = QStringLiteral(
-      "select COUNT_1, COUNT_2 from KVD_D91 where INFO_1 = :INFO_1 and INFO_4 = :INFO_4 and CODE = 'TRANSIMP_PART' "
+      "select COUNT_1, COUNT_2, INFO_2 from KVD_D91 where INFO_1 = :INFO_1 and INFO_4 = :INFO_4 and CODE = 'TRANSIMP_PART' "
       "and MLEVEL = 1");
   if (data_request_bound(connection_, log.get(), sql, QString(), QStringList{loggedName(fileName), md5}) != 0) {
     error = gloParamStr("GloReconcileText");
@@ -75,19 +94,21 @@ bool TImportLog::Progress(const QString &fileName, const QString &md5, int &bloc
   log->first();
   block = log->asString(QStringLiteral("COUNT_1")).toInt();
   rows = log->asString(QStringLiteral("COUNT_2")).toInt();
+  if (place) *place = placeOf(log->asString(QStringLiteral("INFO_2")));
   return true;
 }
 
-bool TImportLog::NoteProgress(const QString &fileName, const QString &md5, int block, int rows,
-                              QString &error) const {
+bool TImportLog::NoteProgress(const QString &fileName, const QString &md5, int block, int rows, QString &error,
+                              const TImportPlace &place) const {
   if (!available_) return true;
   if (!ForgetProgress(fileName, md5, error)) return false;
   const QString sql = QStringLiteral(
-      "insert into KVD_D91 (ID, TV_OWN, TV_POS, TV_LVL, CODE, BEZ, MLEVEL, INFO_1, INFO_4, COUNT_1, COUNT_2, "
-      "INS_DATE, UPD_DATE) values (:ID, '-1', 1, 0, 'TRANSIMP_PART', 'TransportImport unterbrochen', 1, :INFO_1, "
-      ":INFO_4, :COUNT_1, :COUNT_2, sysdate, sysdate)");
+      "insert into KVD_D91 (ID, TV_OWN, TV_POS, TV_LVL, CODE, BEZ, MLEVEL, INFO_1, INFO_2, INFO_4, COUNT_1, "
+      "COUNT_2, INS_DATE, UPD_DATE) values (:ID, '-1', 1, 0, 'TRANSIMP_PART', 'TransportImport unterbrochen', 1, "
+      ":INFO_1, :INFO_2, :INFO_4, :COUNT_1, :COUNT_2, sysdate, sysdate)");
   if (execSql(connection_, sql,
-              QStringList{NewGuidString(), loggedName(fileName), md5, QString::number(block), QString::number(rows)}))
+              QStringList{NewGuidString(), loggedName(fileName), placeText(place), md5, QString::number(block),
+                          QString::number(rows)}))
     return true;
   error = gloParamStr("GloReconcileText");
   return false;

@@ -7,9 +7,10 @@
 // that is imported again. Beside them, one row "TRANSIMP_MARK" for each
 // installation that marked a file it imported into this database; these
 // stay. While a file is imported, one row "TRANSIMP_PART" keeps how far
-// its import got (block and row), written with each commit of its rows and
-// removed with its entry, so a run that stopped in between (its budget, a
-// failure, a kill) goes on there instead of writing the rows again.
+// its import got (block and row, and where in the file that is), written
+// with each commit of its rows and removed with its entry, so a run that
+// stopped in between (its budget, a failure, a kill) goes on there instead
+// of writing the rows again.
 // A file whose marked name would be too long for the file system is
 // taken under a shorter name: a row "TRANSIMP_NAME" keeps the name it
 // arrived with, for as long as the entries of imported files after the
@@ -19,6 +20,18 @@
 #include <QString>
 
 class TnmqCustomConnection;
+
+// Where in the transport file an import got: the byte offset of the
+// header of the block it is in, and that of the next row it has not yet
+// taken (after the header when none of the block's). Unknown (-1) where
+// the rows before cannot be passed over by a seek: an earlier version's
+// note, or a file whose earlier blocks leave something for its end.
+struct TImportPlace {
+  qint64 header = -1;
+  qint64 row = -1;
+  bool known() const { return header >= 0 && row >= header; }
+  bool operator==(const TImportPlace &) const = default;
+};
 
 // The fewest days a file's progress is kept, whatever the setting.
 inline constexpr int kProgressKeptDays = 400;
@@ -47,11 +60,14 @@ class TImportLog {
   bool Record(const QString &fileName, const QString &md5, QString &error) const;
   // How far an earlier import of the file got: the blocks before block
   // (from 1) are in, and of that block its first rows; 0 and 0 when none
-  // stopped in it.
-  bool Progress(const QString &fileName, const QString &md5, int &block, int &rows, QString &error) const;
+  // stopped in it. place: where that is in the file, when the note says.
+  bool Progress(const QString &fileName, const QString &md5, int &block, int &rows, QString &error,
+                TImportPlace *place = nullptr) const;
   // Keeps how far the import got, in the connection's open transaction
-  // (the one of the rows it counts).
-  bool NoteProgress(const QString &fileName, const QString &md5, int block, int rows, QString &error) const;
+  // (the one of the rows it counts), with where that is in the file when
+  // known.
+  bool NoteProgress(const QString &fileName, const QString &md5, int block, int rows, QString &error,
+                    const TImportPlace &place = {}) const;
   // Removes the file's progress (the file is whole).
   bool ForgetProgress(const QString &fileName, const QString &md5, QString &error) const;
   // Notes once that the installation of that identity marks the files it

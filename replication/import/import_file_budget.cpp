@@ -45,7 +45,13 @@ qint64 TImportFileBudget::wallLeftMs() const {
 int TImportFileBudget::leftMs() const {
   if (!clock_.isValid()) return budgetMs_;
   if (wallLeftMs() == 0) return 0;
-  return int(std::clamp<qint64>(budgetMs_ - spentProcessorMs(), 0, budgetMs_));
+  const qint64 wall = activeWallMs();
+  qint64 spent = readSpentMs_ + (wall - readAtMs_);  // at most, by the wall
+  if (readAtMs_ < 0 || spent >= budgetMs_) {
+    spent = readSpentMs_ = spentProcessorMs();
+    readAtMs_ = wall;
+  }
+  return int(std::clamp<qint64>(budgetMs_ - spent, 0, budgetMs_));
 }
 
 int TImportFileBudget::statementMs(int ownMs) const {
@@ -90,4 +96,5 @@ TImportFileBudget::Paused::~Paused() {
   budget_.pausedMs_ += pause_.elapsed();
   budget_.pausedProcessorMs_ += threadProcessorMs() - processorAtPause_;
   budget_.placeProcessorDeadline();
+  budget_.readAtMs_ = -1;
 }

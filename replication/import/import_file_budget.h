@@ -10,6 +10,10 @@
 // wall bounds it as well, at kWallCeiling times the budget, so that what
 // the thread does not spend itself (a database server's work, a loader
 // program, a lock it waits for) cannot hold an unattended run forever.
+// Asking costs no system call while the budget is far from spent: a thread
+// spends no more processor time than passes on the wall, so the
+// processor's clock is read only once the time on the wall since its last
+// reading could have spent what was left then.
 #pragma once
 
 #include <QElapsedTimer>
@@ -71,6 +75,7 @@ class TImportFileBudget {
   qint64 spentProcessorMs() const;
   void placeProcessorDeadline();
   qint64 wallLeftMs() const;
+  qint64 activeWallMs() const { return clock_.elapsed() - pausedMs_; }
 
   int budgetMs_;
   qint64 pausedMs_ = 0, pausedProcessorMs_ = 0;
@@ -78,5 +83,9 @@ class TImportFileBudget {
   std::chrono::nanoseconds processorDeadline_ = std::chrono::nanoseconds::max();
   QElapsedTimer clock_;
   bool advanced_ = false;
+  // The processor time spent at the last reading of its clock, and the
+  // time on the wall (pauses left out) of that reading; -1: none since a
+  // pause.
+  mutable qint64 readSpentMs_ = 0, readAtMs_ = -1;
   mutable QString given_;  // the text spentText gave last
 };

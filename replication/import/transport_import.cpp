@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cmath>
 #include <limits>
+#include <tuple>
 #include <utility>
 #include <memory>
 #include <optional>
@@ -281,6 +282,9 @@ class TTransportImporter {
   bool saveRow(Block &block, int row, bool inserted);
   bool appendedBefore(const Block &block, int &rows);
   bool readResumePoint();
+  bool passToResumePoint();
+  bool readHeader(QString &header, QString &error, int &version);
+  int firstRow() const;
   bool dryRow(int row) const;
   bool statementDone() const;
   void advance(int block, int rows);
@@ -307,6 +311,7 @@ class TTransportImporter {
   QString fileName_;   // the file the import reads
   QString shownName_;  // the file as its texts name it
   std::unique_ptr<TTxtFile> file_;
+  qint64 fileSize_ = 0;  // as the progress shows it
   std::unique_ptr<TProtFile> protocol_;
   QString protocolName_;
   QString protocolFault_;  // the first reason the protocol file was not written
@@ -350,6 +355,17 @@ class TTransportImporter {
   // block, as its details' absence is judged on the file's whole tree.
   using Position = std::pair<int, int>;
   Position resume_{0, 0}, reached_{0, 0}, noted_{0, 0};
+  // Where in the file resume_ and reached_ are, when the rows before can
+  // be passed over unread: nothing before them is needed at the file's end
+  // (no record tree, whose missing details are judged there) and no header
+  // is asked for.
+  TImportPlace resumePlace_, reachedPlace_;
+  bool placeKept_ = true;
+  qint64 blockStart_ = 0;  // the offset of the header of the block being read
+  // The resume block's header, read where the note's place said, for
+  // nextBlock; and whether its rows before resume_ were passed over so.
+  std::optional<std::pair<QString, int>> passedHeader_;
+  bool rowsPassed_ = false;
   // A row written since the last commit: within a tree's root, whose
   // position stays at the root, what a commit keeps is still further.
   bool writtenUncommitted_ = false;
@@ -391,11 +407,11 @@ void TTransportImporter::closeProtocol() {
 }
 
 bool TTransportImporter::stepProgress() {
-  const qint64 read = file_->txtPos();
+  const qint64 read = file_->iBytePos;
   if (args_.progressBar) {
     args_.progressBar->SetPosition(int(read));
-    args_.progressBar->SetHint(QString::number(read) + QLatin1Char('/') +
-                               QString::number(file_->GetFileSize()) + QStringLiteral(" Byte"));
+    args_.progressBar->SetHint(QString::number(read) + QLatin1Char('/') + QString::number(fileSize_) +
+                               QStringLiteral(" Byte"));
   }
   // Step lets window messages run, at most every 50 ms; without the dialog
   // the caller's bar and window get the same.
@@ -552,12 +568,13 @@ bool TTransportImporter::importRows() {
   if (DbConnection *db = connectionDriver(args_.connection)) processorBound.emplace(*db, budget_.processorDeadline());
   if (args_.withProtocol) ensureProtocol(QStringLiteral("Transport-Import"));
   const bool logged = args_.logEntry && args_.logEntry->log;
-  bool more = !logged || readResumePoint();
+  bool more = !logged || (readResumePoint() && passToResumePoint());
   if (logged) transaction_.setBeforeCommit([this] { return noteProgress(); });
+  // Asked once: a file read through its folder is looked up by its path.
+  fileSize_ = file_->GetFileSize();
   if (args_.showProgress)
-    progress_ = BeginProgress(args_.owner, QStringLiteral("Import: ") + shownName_, QString(),
-                              int(file_->GetFileSize()), true);
-  if (args_.progressBar) args_.progressBar->SetMax(int(file_->GetFileSize()));
+    progress_ = BeginProgress(args_.owner, QStringLiteral("Import: ") + shownName_, QString(), int(fileSize_), true);
+  if (args_.progressBar) args_.progressBar->SetMax(int(fileSize_));
   while (more && error_.isEmpty()) {
     if (!nextBlock(more)) break;
   }
@@ -594,7 +611,7 @@ bool TTransportImporter::importRows() {
 bool TTransportImporter::nextBlock(bool &more) {
   QString header, readError;
   int version = 0;
-  if (!readTransportBlockHeader(*file_, header, readError, &version)) {
+  if (!readHeader(header, readError, version)) {
     fail(readError + crlf + headerBlockLine(args_.fileName, blockNumber_ + 1));
     return false;
   }
@@ -631,6 +648,7 @@ bool TTransportImporter::nextBlock(bool &more) {
   getTransportHeaderItem(header, 6, block.linkField);
   getTransportHeaderItem(header, 7, block.linkValue);
   if (!mapMode(modeItem, block)) return false;
+  if (block.tree) placeKept_ = false;
   if (!fault.isEmpty()) {
     fail(headerStatementRefusal(fault, args_.fileName, blockNumber_, block.sql));
     return false;
@@ -1213,7 +1231,7 @@ bool TTransportImporter::updateRows(Block &block) {
     return false;
   }
   block.keyColumn = rowTarget_->column(lookupKey);
-  for (int row = 1; row <= block.count + 1; ++row) {
+  for (int row = firstRow(); row <= block.count + 1; ++row) {
     if (!updateRow(block, row)) return false;
   }
   rowTarget_.reset();
@@ -1456,7 +1474,7 @@ bool TTransportImporter::appendBlock(Block &block) {
                      (id == skip || !rowTarget_->fromFile(id));
   int before = 0;
   if (!appendedBefore(block, before)) return false;
-  for (int row = 1; row <= block.count + 1; ++row) {
+  for (int row = firstRow(); row <= block.count + 1; ++row) {
     if (dryRow(row)) {
       // Appended by the import that stopped: read past, written once.
       QString error;
@@ -1498,13 +1516,77 @@ bool TTransportImporter::appendedBefore(const Block &block, int &rows) {
 bool TTransportImporter::readResumePoint() {
   QString error;
   if (!args_.logEntry->log->Progress(args_.logEntry->name, args_.logEntry->md5, resume_.first, resume_.second,
-                                     error)) {
+                                     error, &resumePlace_)) {
     fail(protocolText(u"Das Import-Protokoll konnte nicht gelesen werden: %1", error));
     return false;
   }
   reached_ = noted_ = resume_;
+  reachedPlace_ = resumePlace_;
   if (resume_.first > 0 && protocol_) protocol_->AddMessage(importResumeText(resume_.first, resume_.second), 0);
   return true;
+}
+
+// Passes over what an earlier import of the file took, where its note
+// says where that ends: the blocks before the resume block unread, then
+// that block's header (kept for nextBlock) and its rows up to the place,
+// all read only to check them against what the file's check saw. Costs
+// the file's budget nothing. A place that does not fit the file (the note
+// and the file do not agree) starts the reading again from the file's
+// first block, which then reads past the rows one by one. False only
+// when the file cannot be opened again.
+bool TTransportImporter::passToResumePoint() {
+  // A header asked for by its table is looked for in every block.
+  if (resume_.first < 1 || !resumePlace_.known() || (args_.headerText && !args_.headerText->isEmpty())) return true;
+  const TImportFileBudget::Paused passing(budget_);
+  const auto skipTo = [this](qint64 offset) {
+    return offset >= file_->iBytePos && file_->Skip(offset - file_->iBytePos) == offset - file_->iBytePos &&
+           !file_->HasError();
+  };
+  QString header, error, item;
+  int version = 0;
+  bool fits = true;
+  if (resume_.first > 1) {
+    // All blocks come from one writer: the first one's form is the file's.
+    fits = readTransportBlockHeader(*file_, header, error, &version) && !header.isEmpty();
+    firstVersion_ = version;
+    if (fits && args_.headerText) *args_.headerText = header;
+  }
+  fits = fits && skipTo(resumePlace_.header) && readTransportBlockHeader(*file_, header, error, &version);
+  getTransportHeaderItem(header, 0, item);
+  fits = fits && !header.isEmpty() && (firstVersion_ == 0 || firstVersion_ == version) &&
+         resume_.second <= item.toInt() + 1 && (resume_.second > 0 || resumePlace_.row == file_->iBytePos) &&
+         skipTo(resumePlace_.row);
+  if (fits) {
+    if (firstVersion_ == 0) firstVersion_ = version;
+    headerTaken_ = headerTaken_ || resume_.first > 1;
+    passedHeader_.emplace(header, version);
+    blockStart_ = resumePlace_.header;
+    blockNumber_ = resume_.first - 1;
+    rowsPassed_ = true;
+    return true;
+  }
+  firstVersion_ = 0;
+  resumePlace_ = reachedPlace_ = {};
+  if (args_.headerText) args_.headerText->clear();
+  if (openTransportFileForLoad(file_, fileName_, scan_.Chunks())) return true;
+  fail(QStringLiteral("Die Datei ") + shownName_ + QStringLiteral(" konnte nicht geöffnet werden."));
+  return false;
+}
+
+// The next block's header: the one passToResumePoint read, else the file's next.
+bool TTransportImporter::readHeader(QString &header, QString &error, int &version) {
+  if (passedHeader_) {
+    std::tie(header, version) = *std::exchange(passedHeader_, std::nullopt);
+    return true;
+  }
+  blockStart_ = file_->iBytePos;
+  return readTransportBlockHeader(*file_, header, error, &version);
+}
+
+// The first row of the block being read to take from the file: the one
+// after the place the rows before were passed over to.
+int TTransportImporter::firstRow() const {
+  return rowsPassed_ && blockNumber_ == resume_.first ? resume_.second + 1 : 1;
 }
 
 // Whether a row of the block being read is in already: an import of the
@@ -1520,7 +1602,14 @@ bool TTransportImporter::statementDone() const {
 }
 
 // This import got to the block's row (0: to the block); never back.
-void TTransportImporter::advance(int block, int rows) { reached_ = std::max(reached_, Position{block, rows}); }
+// Where that is in the file goes with it: the next row to read (or the
+// next block's header, the block done), under the header of its block.
+void TTransportImporter::advance(int block, int rows) {
+  if (Position{block, rows} <= reached_) return;
+  reached_ = {block, rows};
+  const qint64 at = file_->iBytePos;
+  reachedPlace_ = placeKept_ ? TImportPlace{block == blockNumber_ ? blockStart_ : at, at} : TImportPlace{};
+}
 
 // A row an earlier import of the file wrote: read past, with what the
 // file's end needs of it (a tree's keys, its root's change), nothing
@@ -1571,7 +1660,7 @@ QString TTransportImporter::noteProgress() {
   std::optional<DbLiftedScope> lifted;
   if (DbConnection *db = connectionDriver(args_.connection)) lifted.emplace(*db);
   if (!args_.logEntry->log->NoteProgress(args_.logEntry->name, args_.logEntry->md5, reached_.first,
-                                         reached_.second, error))
+                                         reached_.second, error, reachedPlace_))
     return protocolText(u"Der Stand des Imports konnte nicht im Import-Protokoll vermerkt werden: %1", error);
   noted_ = reached_;
   if (reached_ > resume_) budget_.noteAdvanced();

@@ -233,9 +233,19 @@ class TnmqTransportImport::Impl {
   // the blocks before resumeBlock are in, and of that block its first
   // resumeRows rows. 0 and 0: none stopped in it.
   int resumeBlock = 0, resumeRows = 0;
+  TImportPlace resumePlace;  // where that is in the file, when the note says
   struct Progress {
     int block, rows;
+    TImportPlace place;
   };
+  // A block is loaded and merged in pieces, each loading while no more
+  // than half of what was left of the file's budget at its start is spent,
+  // so that its MERGE has the other half: a block larger than one budget
+  // loads still gets further at each pass.
+  qint64 headerAt = 0;        // the offset of the block's header
+  int pieceLeftMs = 0;        // what was left of the budget as the piece began
+  bool pieceEnded = false;    // the piece is loaded, rows of the block remain
+  std::vector<qint64> rowEnds;  // of each row the piece read: the offset after it
   // Where the loaded rows stand in the block: from each entry's loaded row
   // on, its row in the block lies that many rows further (the rows skipped
   // before it). An entry per run of skipped rows, none for a block that
@@ -295,7 +305,10 @@ class TnmqTransportImport::Impl {
     return mergeKept(sql, message, narrow, std::nullopt);
   }
   void readResumePoint();
+  void passToResumePoint();
   void skipRows(int rows);
+  Progress after(int rows) const;
+  void clearPiece();
   int ImportBlocks();
   void importBlock();
   void ReadHeader();
@@ -615,7 +628,7 @@ bool TnmqTransportImport::Impl::mergeKept(const QString &sql, const QString &mes
     }
     if (chunks && chunks->Changed()) Fail(transportFileChangedText(shownName));
     QString error;
-    if (next && !log.NoteProgress(logEntry->name, logEntry->md5, next->block, next->rows, error))
+    if (next && !log.NoteProgress(logEntry->name, logEntry->md5, next->block, next->rows, error, next->place))
       Fail(protocolText(u"Der Stand des Imports konnte nicht im Import-Protokoll vermerkt werden: %1", error));
   } catch (...) {
     transaction.rollback();
@@ -695,13 +708,13 @@ void TnmqTransportImport::Impl::MergeIntoTarget() {
   const QString message = QStringLiteral("Merge Datensätze aus der Temp-Tabelle in die Zieltabelle");
   // The rows of the file are all read: the last block's last part carries
   // the import log's entry.
-  const bool lastBlock = logEntry && logEntry->log && file->Eof();
-  // A server locks rows: there the block goes in one.
+  const bool lastBlock = logEntry && logEntry->log && file->Eof() && !pieceEnded;
+  // A server locks rows: there the piece goes in one.
   if (!isEmbeddedAlias(connection->Session()->Server)) {
     checkBudget();
     const Bounded bounded(*this, statementMs);
     if (!logEntry || !logEntry->log) return ExecSql(sql(QString()), message);
-    const std::optional<Progress> next = lastBlock ? std::nullopt : std::optional<Progress>({blockNumber + 1, 0});
+    const std::optional<Progress> next = lastBlock ? std::nullopt : std::optional<Progress>(after(fileRow));
     if (!mergeKept(sql(QString()), message, false, next)) failStatement(sql(QString()), stoppedReason);
     return;
   }
@@ -710,8 +723,7 @@ void TnmqTransportImport::Impl::MergeIntoTarget() {
   for (QString rows; parts.next(rows);) {
     // An insert-only block the table refuses goes row by row as a whole.
     // Once the part is in, the next import of the file goes on after it.
-    const Progress next = parts.done() ? Progress{blockNumber + 1, 0}
-                                       : Progress{blockNumber, fileRowOf(int(parts.mergedRows()))};
+    const Progress next = after(parts.done() ? fileRow : fileRowOf(int(parts.mergedRows())));
     const PartEnd end = mergePart(sql(rows), lastBlock && parts.done(), parts.budgetMs(statementMs),
                                   header.Mode != 7, next);
     if (end != PartEnd::Merged) {
@@ -776,6 +788,7 @@ bool TnmqTransportImport::Impl::nextLoadedRow() {
   while (fileRow < rowCount) {
     ++fileRow;
     ReadDataBlock();
+    rowEnds.push_back(file->iBytePos);
     if (keyIndex >= 0 && isEmptyTransportKey(fields[size_t(keyIndex)].value.toText())) {
       ++emptyKeys;
       continue;
@@ -801,11 +814,46 @@ int TnmqTransportImport::Impl::fileRowOf(int loadedRow) const {
 // import log's entry.
 void TnmqTransportImport::Impl::readResumePoint() {
   resumeBlock = resumeRows = 0;
+  resumePlace = {};
   if (!logEntry || !logEntry->log) return;
   QString error;
-  if (!logEntry->log->Progress(logEntry->name, logEntry->md5, resumeBlock, resumeRows, error))
+  if (!logEntry->log->Progress(logEntry->name, logEntry->md5, resumeBlock, resumeRows, error, &resumePlace))
     Fail(protocolText(u"Das Import-Protokoll konnte nicht gelesen werden: %1", error));
   if (resumeBlock > 0) Log(importResumeText(resumeBlock, resumeRows));
+}
+
+// Passes over the blocks an earlier import of the file merged whole, to
+// the header of the one it stopped in, where its note says that is: read
+// only to check them against what the file's check saw, at no cost to the
+// budget. A place the file does not have leaves the reading at the file's
+// start, where the blocks before are read past one by one.
+void TnmqTransportImport::Impl::passToResumePoint() {
+  if (resumeBlock < 2 || !resumePlace.known()) return;
+  const TImportFileBudget::Paused passing(*budget);
+  const qint64 skip = resumePlace.header - file->iBytePos;
+  if (skip >= 0 && file->Skip(skip) == skip && !file->HasError() && !file->Eof()) {
+    blockNumber = resumeBlock - 1;
+    return;
+  }
+  resumePlace = {};
+  if (!openTransportFileForLoad(file, fileName, chunks))
+    Fail(QStringLiteral("Fehler beim Öffnen der Transport-Datei: ") + quoted(shownName));
+}
+
+// How far the import is once the block's first rows are merged: those
+// rows and where the next one is in the file, or, with all of them, the
+// next block at its header.
+TnmqTransportImport::Impl::Progress TnmqTransportImport::Impl::after(int rows) const {
+  if (rows >= rowCount && !pieceEnded) return {blockNumber + 1, 0, {file->iBytePos, file->iBytePos}};
+  const qint64 read = qint64(rows) - (fileRow - qint64(rowEnds.size()));
+  const qint64 at = read > 0 && read <= qint64(rowEnds.size()) ? rowEnds[size_t(read - 1)] : -1;
+  return {blockNumber, rows, at >= 0 ? TImportPlace{headerAt, at} : TImportPlace{}};
+}
+
+// The piece is merged: the loader's tables are emptied for the next.
+void TnmqTransportImport::Impl::clearPiece() {
+  ExecSql(QStringLiteral("DELETE FROM ") + tempTable + QLatin1Char(';'), QString());
+  if (blobTableCreated) ExecSql(QStringLiteral("DELETE FROM ") + blobTable + QLatin1Char(';'), QString());
 }
 
 // Reads past rows of the block, which an earlier import of the file merged.
@@ -829,10 +877,11 @@ void TnmqTransportImport::Impl::DoGetColumnData(const TnmqLoaderColumn &column, 
   if (row > lastRow) {
     lastRow = row;
     checkBudget();
-    if (!exhausted && !nextLoadedRow()) exhausted = true;
+    if (!exhausted && !rowEnds.empty() && budget->leftMs() < pieceLeftMs / 2) pieceEnded = true;
+    if (!exhausted && !pieceEnded && !nextLoadedRow()) exhausted = true;
     if (!exhausted && row % 1000 == 0 && progress && !progress->Step(1000)) cancelled = true;
   }
-  eof = exhausted || cancelled;
+  eof = exhausted || cancelled || pieceEnded;
   if (eof) return;
   const int index = fieldOf(column);
   if (index < 0) Fail(QStringLiteral("interner Fehler: Import-Spalte nicht in der Feldliste gefunden"));
@@ -900,12 +949,24 @@ void TnmqTransportImport::Impl::runLoader() {
   } forget{loaderColumns};
   rowCount = header.RecordCount;
   lastRow = -1;
-  fileRow = emptyKeys = 0;
+  emptyKeys = 0;
   skippedBefore.clear();
-  // The rows an import of the file that stopped merged go no second time.
-  firstRow = blockNumber == resumeBlock ? std::clamp(resumeRows, 0, rowCount) : 0;
-  skipRows(firstRow);
-  fileRow = firstRow;
+  rowEnds.clear();
+  if (!pieceEnded) {
+    // The rows an import of the file that stopped merged go no second
+    // time: passed over to where its note says the next one is, or read
+    // past one by one; neither costs the budget.
+    fileRow = 0;
+    firstRow = blockNumber == resumeBlock ? std::clamp(resumeRows, 0, rowCount) : 0;
+    const TImportFileBudget::Paused passing(*budget);
+    const qint64 skip = resumePlace.row - file->iBytePos;
+    const bool passed = firstRow > 0 && resumePlace.known() && resumePlace.header == headerAt && skip >= 0 &&
+                        file->Skip(skip) == skip && !file->HasError();
+    if (!passed) skipRows(firstRow);
+  }
+  firstRow = fileRow = std::max(fileRow, firstRow);
+  pieceEnded = false;
+  pieceLeftMs = budget->leftMs();
   exhausted = false;
   ShowStep(QStringLiteral("Rohdatenimport"), true);
   if (progress) progress->SetMax(rowCount);
@@ -931,6 +992,7 @@ void TnmqTransportImport::Impl::runLoader() {
 void TnmqTransportImport::Impl::importBlock() {
   ++blockNumber;
   checkBudget();
+  headerAt = file->iBytePos;
   ReadHeader();
   CheckHeader();
   if (const QString refusal = guard->Refusal(fileName, blockNumber, header.TableName); !refusal.isEmpty())
@@ -939,6 +1001,7 @@ void TnmqTransportImport::Impl::importBlock() {
     Fail(refusal);
   if (blockNumber < resumeBlock) {
     // Merged whole by an import of the file that stopped after it.
+    const TImportFileBudget::Paused passing(*budget);
     skipRows(header.RecordCount);
     return;
   }
@@ -958,16 +1021,19 @@ void TnmqTransportImport::Impl::importBlock() {
   try {
     ExecSql(bulkPrimaryKeySql(tempTable), QStringLiteral("Erzeuge Primärkey für Temp-Tabelle"));
     CreateBlobTable();
-    runLoader();
-    // The load commits, and each part of the MERGE: writers that wait for
-    // the lock come in between, and before the next block's load.
-    db().letWaitingWritersIn();
-    if (!cancelled && !failed) {
+    pieceEnded = false;
+    do {
+      runLoader();
+      // The load commits, and each part of the MERGE: writers that wait for
+      // the lock come in between, and before the next block's load.
+      db().letWaitingWritersIn();
+      if (cancelled || failed) break;
       if (blockHasBlobs) MergeBlobTable();
       NoteChanges();
       MergeIntoTarget();
       merging = false;
-    }
+      if (pieceEnded) clearPiece();
+    } while (pieceEnded);
   } catch (...) {
     blobInsert.reset();
     if (!keepLoaderTables) {
@@ -996,6 +1062,7 @@ int TnmqTransportImport::Impl::ImportBlocks() {
   Log(QStringLiteral("Beginne Datei-Import"));
   blockNumber = 0;
   readResumePoint();
+  passToResumePoint();
   struct EndProgress {
     TfrmProgressDlg *&p;
     ~EndProgress() {

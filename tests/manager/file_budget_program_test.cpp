@@ -8,8 +8,13 @@
 // holds the lock no longer than the writers' turn, so a tool that waits
 // for the lock as the engine's own busy handler does saves beside it. A
 // file its budget stops keeps what it wrote, and later passes finish it,
-// each row written once; one that gets no further says so.
+// each row written once; one that gets no further says so. One block of
+// many plain rows finishes under a budget of a second, its passes costing
+// about one import of it.
+#include <sys/resource.h>
+
 #include <QDir>
+#include <iostream>
 #include <memory>
 #include <ostream>
 
@@ -397,6 +402,72 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(Modes, StoppedFileDaysApart, ::testing::Values(0, 9),
                          [](const ::testing::TestParamInfo<int> &info) {
                            return info.param == 0 ? std::string("Append") : std::string("MergeAlways");
+                         });
+
+// The processor time of the program's runs since before, in ms (the
+// children a test waited for).
+qint64 childrenMs() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000 +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
+
+// One block of plain rows, 100,000 here, 400,000 by the MERGE (mode 8),
+// which takes them faster (NMQ_LARGE_BLOCK_ROWS for more),
+// first imported in one pass, then again from the start under a file
+// budget of a second: each pass goes on where the last one's note points,
+// the rows before passed over unread and at no cost to the budget, so the
+// file finishes, each row written once, and its passes together cost no
+// more than half as much again as the one import.
+class LargeBlockProgram : public FileBudgetProgram, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LargeBlockProgram, FinishesInPassesCostingAboutOneImport) {
+  // Instrumented, a pass's start outweighs the rows it takes.
+  if (testSlowdown() > 1) GTEST_SKIP() << "a cost, measured in the normal build";
+  const int count = qEnvironmentVariableIntValue("NMQ_LARGE_BLOCK_ROWS") > 0
+                        ? qEnvironmentVariableIntValue("NMQ_LARGE_BLOCK_ROWS")
+                        : GetParam() == 8 ? 400000 : 100000;
+  QList<QStringList> values;
+  values.reserve(count);
+  for (int i = 1; i <= count; ++i)
+    values << QStringList{QStringLiteral("R%1").arg(i), QString::number(i), QStringLiteral("07.03.2024 14:00:00")};
+  const BlockSpec block(QStringLiteral("select * from kvd_d30"), {"ID", "NR", "UPD_DATE"}, GetParam(), values);
+  countWrites();
+  const auto passes = [&](int &number) {
+    const qint64 before = childrenMs();
+    for (number = 0; number < 200 && !waiting().empty(); ++number) {
+      output.clear();
+      const int exitCode = runProgram(QStringLiteral("client"));
+      if (!waiting().empty()) EXPECT_TRUE(exitCode == 1 && lastError().contains(kGoesOn)) << lastError().toStdString();
+      else EXPECT_EQ(exitCode, 0) << output.data();
+    }
+    return childrenMs() - before;
+  };
+  int one = 0, stopped = 0;
+  writeOptions(600, 600);
+  drop({block});
+  const qint64 oneMs = passes(one);
+  ASSERT_EQ(one, 1);
+  ASSERT_EQ(rows(), count);
+  for (const char *sql : {"delete from kvd_d30", "delete from kvd_d31", "delete from kvd_d91 where code like 'TRANSIMP%'"})
+    execute(QStringLiteral("client"), QLatin1String(sql));
+  writeOptions(600, 1);
+  drop({block});
+  const qint64 stoppedMs = passes(stopped);
+  EXPECT_GT(stopped, 1);
+  EXPECT_EQ(waiting(), "");
+  EXPECT_EQ(rows(), count);
+  EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) || '/' || count(distinct id) from kvd_d31")),
+            QStringLiteral("%1/%1").arg(count));
+  EXPECT_LE(stoppedMs, oneMs * 3 / 2) << stopped << " passes; one import " << oneMs << " ms";
+  std::cout << "[          ] " << count << " rows, mode " << GetParam() << ": one import " << oneMs << " ms, "
+            << stopped << " passes " << stoppedMs << " ms of processor time\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, LargeBlockProgram, ::testing::Values(3, 0, 8),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                           return "Mode" + std::to_string(info.param);
                          });
 
 }  // namespace

@@ -3,7 +3,9 @@
 // appends its rows under new keys (mode 0) resumes where the killed or
 // refused import's last commit left it; the import log's entry commits with
 // the file's last rows on both roads; mode 1 passes over a row the table
-// refuses, says so in the protocol, and the file goes.
+// refuses, says so in the protocol, and the file goes. A note that says
+// not where in the file the import got (an earlier version's), or names a
+// place the file does not have, still goes on after its rows.
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -181,6 +183,34 @@ TEST_F(ImportResume, ModeOnePassesOverARefusedRowAndTheFileIsLogged) {
     if (!road.bulk) {
       EXPECT_NE(protocol.find("Zeilen ignoriert    : 2"), std::string::npos) << protocol;
     }
+  }
+}
+
+// The first 1,000 rows of a mode-0 file are in, and the note says so
+// without a place, with one that is no place, or with one that falls
+// inside the block's header: each import reads past those rows and
+// appends the other 2,000 once.
+TEST_F(ImportResume, ANoteWithoutAPlaceThatFitsGoesOnAfterItsRows) {
+  for (const char *place : {"", "kein Ort", "0;5", "999999999;999999999"}) {
+    SCOPED_TRACE(place);
+    c = newConnection(QStringLiteral(":memory:"));
+    ASSERT_TRUE(c->openConnection(true, false));
+    makeTable();
+    writeFile(in, 0, 3000);
+    ASSERT_EQ(s(c->exec_sql(QStringLiteral(
+                  "insert into KVD_T01 (ID, NAME) with recursive n(i) as (select 1 union all select i + 1 from n "
+                  "where i < 1000) select 'x' || i, 'n' || substr('0000' || i, -5) from n"))),
+              "");
+    ASSERT_EQ(s(c->exec_sql(QStringLiteral("insert into KVD_D91 (ID, TV_OWN, TV_POS, TV_LVL, CODE, BEZ, MLEVEL, "
+                                           "INFO_1, INFO_2, INFO_4, COUNT_1, COUNT_2, INS_DATE, UPD_DATE) values "
+                                           "('P', '-1', 1, 0, 'TRANSIMP_PART', 'TransportImport unterbrochen', 1, "
+                                           "'a', '%1', '%2', 1, 1000, sysdate, sysdate)")
+                                .arg(QLatin1String(place), getFileMd5(in + QStringLiteral("/a.trp"), false)))),
+              "");
+    ASSERT_TRUE(importIn(in)) << s(repliProtocolText);
+    EXPECT_EQ(rows(), 3000);
+    EXPECT_EQ(names(), 3000);
+    EXPECT_EQ(logged("TRANSIMP_PART"), 0);
   }
 }
 
