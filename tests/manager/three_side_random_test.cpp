@@ -15,8 +15,9 @@
 // nobody deleted is lost, and a marking holds until a later change. A
 // detail deleted outright travels only where its file's root changed
 // (see docs/record-trees.md): it ends deleted everywhere, only where it
-// was deleted, or back on every side, each side that holds it holding the
-// latest row written before the deletion.
+// was deleted, or back on every side; where it is live, all sides hold
+// one row written before the deletion, not older than any a whole pass
+// had sent.
 //
 // The bounded run takes fixed seeds; NMQ_RANDOM_SEEDS (a count of new
 // seeds, or a list separated by ",") runs others on demand. A failure
@@ -43,11 +44,12 @@ struct Version {
   }
 };
 
-// A detail deleted outright: who deleted it and the latest row written
-// before that.
+// A detail deleted outright: who deleted it, and every row written of it
+// before (a row its writer changed again or deleted before its next pass
+// never left that side).
 struct Outright {
   QString side;
-  Version before;
+  std::vector<Version> before;
 };
 
 const char *const kSides[] = {"server", "nord", "sued"};
@@ -144,6 +146,8 @@ class ThreeSideRandom : public ProgramTest {
     for (int detail = 1; detail <= 4; ++detail) {
       const QString key = QStringLiteral("D%1").arg(detail);
       remember(details_, key, detailRow(QStringLiteral("server"), key));
+      history_[key].push_back(details_.at(key));
+      surelySent_[key] = details_.at(key);
     }
     nextRoot_ = 3;
     nextDetail_ = 5;
@@ -225,7 +229,8 @@ class ThreeSideRandom : public ProgramTest {
       const QString id = anyOf(liveDetails);
       const QString root = rowTexts(side, QStringLiteral("select d40_id from kvd_d41 where id = '%1'").arg(id)).value(0);
       execute(side, QStringLiteral("delete from kvd_d41 where id = '%1'").arg(id));
-      outright_[id] = {side, details_.at(id)};
+      outright_[id] = {side, history_[id]};
+      pendingAt_[side].erase(id);
       step(side + " deletes " + id + " outright");
       if (chance(50) && rootsToTouch.contains(root)) renameRoot(side, root, at);
     } else if (kind < 88 && !rootsToTouch.isEmpty()) {
@@ -266,6 +271,12 @@ class ThreeSideRandom : public ProgramTest {
     output.clear();
     const int code = runProgram(side, env);
     step(side + (killed ? " passes, killed at its first commit: " : " passes: ") + QString::number(code));
+    // A whole pass sent every row its side wrote since its last one.
+    if (code == 0) {
+      for (const auto &[id, v] : pendingAt_[side])
+        if (!surelySent_.count(id) || v.newerThan(surelySent_.at(id))) surelySent_[id] = v;
+      pendingAt_[side].clear();
+    }
     if (killed) {
       ASSERT_TRUE(code == -1 || code == 0) << trail() << output.toStdString();
     } else {
@@ -343,11 +354,20 @@ class ThreeSideRandom : public ProgramTest {
       expectRows(details_, details, outright_, wrong);
       for (const auto &[id, o] : outright_) {
         const bool holds = details.count(id) > 0;
-        const QString row = holds ? details.at(id) : QString();
+        const QString row = holds ? details.at(id).section(u'|', 1) : QString();
         const bool deleted = !holds || deletedOf(row) == QLatin1String("-2");
-        const bool before = holds && row == id + u'|' + o.before.row;
-        if (!(deleted || before)) wrong << id + ": " + row + " (deleted outright by " + o.side + " over " + o.before.row + ")";
         outrightEnds_[id] += deleted ? (holds ? 'm' : 'a') : 'l';
+        if (deleted) continue;
+        outrightLive_[id].insert(row);
+        // Live, it is a row written before the deletion, and not older
+        // than one that surely reached another side.
+        const auto written = std::find_if(o.before.begin(), o.before.end(),
+                                          [&](const Version &v) { return v.row == row; });
+        if (written == o.before.end())
+          wrong << id + ": " + row + ", a row nobody wrote before " + o.side + " deleted it outright";
+        else if (surelySent_.count(id) && surelySent_.at(id).newerThan(*written))
+          wrong << id + ": " + row + ", older than " + surelySent_.at(id).row + " sent before " + o.side +
+                       " deleted it outright";
       }
       for (const auto &[id, row] : roots)
         if (!roots_.count(id)) wrong << "unknown root " + row;
@@ -376,6 +396,10 @@ class ThreeSideRandom : public ProgramTest {
       if (!everywhere && !back && ends != only)
         diverged << "\n" << id.toStdString() << " deleted outright by " << outright_.at(id).side.toStdString()
                  << " ends " << ends.toStdString() << " (a: absent, m: marked, l: live; sides server, nord, sued)";
+      if (outrightLive_[id].size() > 1)
+        diverged << "\n" << id.toStdString() << " deleted outright by " << outright_.at(id).side.toStdString()
+                 << " ends live in different rows: "
+                 << QStringList(outrightLive_[id].begin(), outrightLive_[id].end()).join(QStringLiteral(", ")).toStdString();
     }
     for (const char *side : kSides)
       if (!errorRows(QLatin1String(side)).isEmpty())
@@ -423,6 +447,10 @@ class ThreeSideRandom : public ProgramTest {
              const Version &v) {
     step(side + u' ' + what + ": " + v.row);
     remember(oracle, id, v);
+    if (&oracle == &details_) {
+      history_[id].push_back(v);
+      pendingAt_[side][id] = v;
+    }
   }
   static void remember(std::map<QString, Version> &oracle, const QString &id, const Version &v) {
     const auto found = oracle.find(id);
@@ -453,8 +481,14 @@ class ThreeSideRandom : public ProgramTest {
   std::vector<Held> held_;
   std::map<QString, Version> roots_, details_;
   std::set<QString> bodies_;
+  // Every row written of each detail; what each side wrote since its last
+  // whole pass; the newest row of each detail a whole pass sent.
+  std::map<QString, std::vector<Version>> history_;
+  std::map<QString, std::map<QString, Version>> pendingAt_;
+  std::map<QString, Version> surelySent_;
   std::map<QString, Outright> outright_;
   std::map<QString, QString> outrightEnds_;
+  std::map<QString, std::set<QString>> outrightLive_;
   int nextRoot_ = 3, nextDetail_ = 5;
   QStringList steps_;
 };
