@@ -1,6 +1,6 @@
 // The statements that failed lately, so that a text for the operator can
 // leave them out: a statement and the connection's timing belong to the
-// SQL log, where the connection writes them, not to the error channel.
+// protocol's detail and the SQL log, not to the error channel.
 #pragma once
 
 #include <QString>

@@ -511,7 +511,10 @@ TEST_F(DatabaseFile, FaultyFilesGiveClearErrorsAtConnect) {
   ASSERT_EQ(sqlite3_exec(holder, "CREATE TABLE a(x); BEGIN EXCLUSIVE; INSERT INTO a VALUES (1);", nullptr,
                          nullptr, nullptr),
             SQLITE_OK);
-  EXPECT_TRUE(openError(path("locked.db"), 50).text.startsWith(QStringLiteral("database file is locked")));
+  EXPECT_EQ(openError(path("locked.db"), 50).text,
+            QStringLiteral("Die Datenbankdatei %1 ist von einem anderen Programm gesperrt und wurde in der Wartezeit "
+                           "nicht frei")
+                .arg(path("locked.db")));
   sqlite3_close(holder);
 
   if (geteuid() != 0) {  // root may write everywhere

@@ -1,8 +1,7 @@
 // An open of the embedded database waits for another program's open or
 // lock as a writer waits for its turn: two processes that open a fresh
 // database at the same moment both open it, every time; an open beside a
-// write lock held for less than the wait opens once the lock is free, and
-// one beside a lock held past the wait says so in the operator's words.
+// write lock held for less than the wait opens once the lock is free.
 #include "platform/db/sqlite_driver.h"
 
 #include <QDir>
@@ -112,15 +111,6 @@ TEST_F(SqliteOpenBesideALock, ALockHeldShorterThanTheWaitIsWaitedFor) {
   std::unique_ptr<DbStatement> st = c.prepare(QStringLiteral("select count(*) from t"));
   ASSERT_TRUE(st && st->execute() && st->next());
   EXPECT_EQ(st->value(0).toText(), QStringLiteral("1"));
-}
-
-TEST_F(SqliteOpenBesideALock, ALockHeldPastTheWaitIsSaid) {
-  SqliteConnection c;
-  ASSERT_FALSE(open(c, 50));
-  EXPECT_EQ(c.lastError().text,
-            QStringLiteral("Die Datenbankdatei %1 ist von einem anderen Programm gesperrt und wurde in der Wartezeit "
-                           "nicht frei")
-                .arg(path_));
 }
 
 }  // namespace
