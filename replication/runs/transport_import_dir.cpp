@@ -237,10 +237,10 @@ class TImportDirRun {
   bool importOne(const QString &name, int done, int count) {
     const QString file = folder_ + name;
     setLabel(messageLabel_, name);
-    // A file whose headers cannot all be read is imported, and fails there
-    // as it would have.
+    // Read ahead only while a table waits: a file whose headers cannot all
+    // be read is imported, and fails there as it would have.
     QStringList tables;
-    transportFileTables(held_ + name, tables);
+    if (!waiting_.isEmpty()) transportFileTables(held_ + name, tables);
     for (QString &table : tables) table = plainTableName(table);
     if (holdsBack(name, tables)) {
       showDone(done, count);

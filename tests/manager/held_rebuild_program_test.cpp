@@ -253,7 +253,7 @@ QStringList pageRepairs() {
 // end with exit code 0, no file waiting, both sides holding the same rows.
 TEST_F(HeldRebuild, EveryRepairOfThePageConvergesAsTyped) {
   const QStringList repairs = pageRepairs();
-  ASSERT_EQ(repairs.size(), 3) << repairs.join(u'\n').toStdString();
+  ASSERT_EQ(repairs.size(), 4) << repairs.join(u'\n').toStdString();
   // The page's tables: t with its unique index by LIKE, kvd_d34 with its
   // CHECK, each in the definition and written by the earlier version.
   const QString lines = QStringLiteral(
