@@ -1539,8 +1539,8 @@ bool TTransportImporter::passToResumePoint() {
   if (resume_.first < 1 || !resumePlace_.known() || (args_.headerText && !args_.headerText->isEmpty())) return true;
   const TImportFileBudget::Paused passing(budget_);
   const auto skipTo = [this](qint64 offset) {
-    return offset >= file_->iBytePos && file_->Skip(offset - file_->iBytePos) == offset - file_->iBytePos &&
-           !file_->HasError();
+    const qint64 bytes = offset - file_->iBytePos;
+    return bytes >= 0 && file_->Skip(bytes) == bytes && !file_->HasError();
   };
   QString header, error, item;
   int version = 0;

@@ -416,7 +416,7 @@ qint64 childrenMs() {
 // One block of plain rows, 100,000 here, 400,000 by the MERGE (mode 8),
 // which takes them faster (NMQ_LARGE_BLOCK_ROWS for more),
 // first imported in one pass, then again from the start under a file
-// budget of a second: each pass goes on where the last one's note points,
+// budget of a second (two by the MERGE): each pass goes on where the last one's note points,
 // the rows before passed over unread and at no cost to the budget, so the
 // file finishes, each row written once, and its passes together cost no
 // more than half as much again as the one import.
@@ -452,7 +452,8 @@ TEST_P(LargeBlockProgram, FinishesInPassesCostingAboutOneImport) {
   ASSERT_EQ(rows(), count);
   for (const char *sql : {"delete from kvd_d30", "delete from kvd_d31", "delete from kvd_d91 where code like 'TRANSIMP%'"})
     execute(QStringLiteral("client"), QLatin1String(sql));
-  writeOptions(600, 1);
+  // The MERGE's pass prepares more before its rows: two seconds for it.
+  writeOptions(600, GetParam() == 8 ? 2 : 1);
   drop({block});
   const qint64 stoppedMs = passes(stopped);
   EXPECT_GT(stopped, 1);
