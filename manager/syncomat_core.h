@@ -251,6 +251,9 @@ class TSyncomatCore : public QObject {
   // A warning row for each input folder that two or more participants
   // read: its files tell no sender (shared_input_folders.h).
   void warnSharedInputFolders();
+  // The error row's text when the state of a participant's input folder
+  // could not be read or noted.
+  static QString inputFolderNotNoted(const QString &code, const QString &reason);
   bool runImport(bool information, const QString &inputFolder, const QString &importText);
   bool runExport(bool information, TDateTime passTime, const QString &exportText);
   bool readExportFrom(const QString &code, bool useInsDate);
@@ -287,6 +290,9 @@ class TSyncomatCore : public QObject {
   bool runDelivered_ = false;
   // Another participant reads the run's input folder too.
   bool inputShared_ = false;
+  // The run's input folder tells the sender of its files
+  // (inputFolderTellsSender of shared_input_folders.h).
+  bool inputTellsSender_ = false;
   // The protocol file of the running export.
   QString runProtocolFile_;
   // The lower bound of the run's export, kept with its stamp; 0 when the

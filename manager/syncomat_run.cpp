@@ -149,6 +149,11 @@ bool TSyncomatCore::prepareFolders(bool importOn, bool exportOn, bool informatio
   const QString code = dsS1722_.asString(QStringLiteral("code"));
   const TDateTime stamp = dsS1722_.asDateTime(QStringLiteral("last_repli"));
   QString error;
+  inputTellsSender_ = false;
+  if (importOn && !inputFolderTellsSender(connection_.get(), code, input, inputShared_, inputTellsSender_, error)) {
+    WriteProtocol(inputFolderNotNoted(code, error), QString(), true, QString());
+    return false;
+  }
   QList<TStampedRun> runs;
   if (!readStampedRuns(connection_.get(), code, runs, error)) {
     WriteProtocol(protocolText(u"Die gestempelten Läufe des Teilnehmers %1 konnten nicht gelesen werden: %2", code, error),
@@ -203,11 +208,17 @@ QList<TParticipantFolder> TSyncomatCore::participantFolders() {
   return folders;
 }
 
+QString TSyncomatCore::inputFolderNotNoted(const QString &code, const QString &reason) {
+  return protocolText(u"Das Eingangsverzeichnis des Teilnehmers %1 konnte nicht vermerkt werden: %2", code, reason);
+}
+
 void TSyncomatCore::warnSharedInputFolders() {
   for (const TSharedInputFolder &shared : sharedInputFolders(participantFolders()))
     WriteProtocol(protocolText(u"Das Eingangsverzeichnis %1 lesen die Teilnehmer %2. Seine Dateien nennen keinen "
                                u"Absender: Positionen, die der Datei eines Baums fehlen, werden nicht als gelöscht "
-                               u"markiert.",
+                               u"markiert. Leiten Sie die Dateien jedes Teilnehmers zuerst in ein eigenes Verzeichnis "
+                               u"und tragen Sie es dann als sein Eingangsverzeichnis ein; was hier noch liegt, bleibt "
+                               u"liegen und wird ohne Absender importiert.",
                                shared.folder, shared.codes.join(QStringLiteral(", "))),
                   QString(), false, QStringLiteral("WARNUNG"));
 }
@@ -221,9 +232,15 @@ bool TSyncomatCore::runImport(bool information, const QString &inputFolder, cons
       transportImportDir(nullptr, connection_.get(), inputFolder, &pb2, &pb3, &label2, &label3, information,
                          getParam(QStringLiteral("OpenRelations")) != QLatin1String("0"),
                          {dsS1722_.asString(QStringLiteral("code")), definitionFilter_,
-                          getParam(QStringLiteral("use_ins_date")) == QLatin1String("1"), !inputShared_},
+                          getParam(QStringLiteral("use_ins_date")) == QLatin1String("1"), inputTellsSender_},
                          outbox_.Marker(), &held);
   if (information) return result;
+  // A folder that tells no sender does again once this run, its only
+  // reader, left it empty.
+  QString error;
+  const QString code = dsS1722_.asString(QStringLiteral("code"));
+  if (!inputShared_ && !inputTellsSender_ && !noteInputFolderEmptied(connection_.get(), code, inputFolder, error))
+    WriteProtocol(inputFolderNotNoted(code, error), QString(), true, QString());
   // Keeps the import row's time ahead of the export row's. The window
   // stays served meanwhile; the loop sleeps until an event or the end.
   if (importPauseMs > 0) {

@@ -217,6 +217,12 @@ bool TOwnFolder::HoldsOpenFile(const QString &name, const TFileDescriptor &file)
          ::fstat(file.get(), &open) == 0 && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
+QString TOwnFolder::Identity() const {
+  struct stat st {};
+  if (!IsOpen() || ::fstat(fd_.get(), &st) != 0) return QString();
+  return QString::number(qulonglong(st.st_dev)) + u':' + QString::number(qulonglong(st.st_ino));
+}
+
 TFileDescriptor TOwnFolder::CreateFile(const QString &name, mode_t mode) const {
   if (!IsOpen()) {
     errno = EBADF;

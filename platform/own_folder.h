@@ -155,6 +155,10 @@ class TOwnFolder {
   // RenameFile that never replaces: False with EEXIST when target holds an
   // entry newName, a link or a folder included.
   bool RenameFileNoReplace(const QString &name, const TOwnFolder &target, const QString &newName) const;
+  // The open folder's identity on the file system ("device:inode"): the
+  // same while the folder lives, whatever its name; another folder put in
+  // its place has another. Empty while no folder is open.
+  QString Identity() const;
   // Whether path ("\\" counts as "/"; links on the way and in its place
   // followed) names this very folder: the same device and inode.
   bool IsFolder(const QString &path) const;

@@ -169,7 +169,7 @@ create index kvd_d1725_written on kvd_d1725 (written);
 -- import's transaction. A participant's file that lacks such a row, as this
 -- installation holds it, under a root it changed dropped it; no other row
 -- is taken as dropped. Where that marked the row deleted here, dropped
--- holds the mark's date until the participant shows the row again: a
+-- holds the mark's date until the participant shows the row live again: a
 -- later file of it that carries the row live (moved to another parent, in
 -- a later part of its run) brings the row back. The program removes a
 -- note after ImportLogDays days.
@@ -187,6 +187,24 @@ create table kvd_d1727 (
 create unique index kvd_d1727_row on kvd_d1727 (code, tab, link, row_key);
 
 create index kvd_d1727_seen on kvd_d1727 (seen);
+
+-- The input folder each participant's runs read last (code): the folder as
+-- its path named it and its identity on the file system (device and
+-- inode), so that a path re-pointed or a folder swapped or renamed shows.
+-- told is 1 while the folder's files tell their sender: since the run that
+-- first read this very folder, or last found another participant reading
+-- it too, a run of this participant alone left it empty. Until then (0)
+-- the import takes its files as from no known sender. A participant
+-- without a row (one an earlier version ran) starts as re-pointed.
+create table kvd_d1728 (
+  id varchar2(32) primary key,
+  code varchar2(40),
+  folder varchar2(2000),
+  told number(3) default 0,
+  upd_date date
+);
+
+create unique index kvd_d1728_code on kvd_d1728 (code);
 
 -- One row for each kind of what an earlier version stored by functions of
 -- its own that the data layer's first open has rebuilt (id 'LIKE': its

@@ -202,7 +202,7 @@ bool isOwnTable(const QString &name) {
   static const QStringList own{QStringLiteral("KVD_S1722"), QStringLiteral("KVD_S172201"),
                                QStringLiteral("KVD_D1722"), QStringLiteral("KVD_D1723"),
                                QStringLiteral("KVD_D1724"), QStringLiteral("KVD_D1725"), QStringLiteral("KVD_D1726"),
-                               QStringLiteral("KVD_D1727"),
+                               QStringLiteral("KVD_D1727"), QStringLiteral("KVD_D1728"),
                                QStringLiteral("KVD_D91")};
   return own.contains(name.toUpper());
 }

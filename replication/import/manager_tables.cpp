@@ -31,8 +31,10 @@ const QSet<QString> &installationTables() {
       // The manager: participants, run settings, run protocol, the changes
       // imports wrote late, the participants' stamped runs, when imports
       // wrote the details of record trees, the mark of the rebuild of what
-      // LIKE stored, what the trees sent each participant.
+      // LIKE stored, what the trees sent each participant, whether each
+      // participant's input folder tells the sender.
       "kvd_s1722", "kvd_s172201", "kvd_d1722", "kvd_d1723", "kvd_d1724", "kvd_d1725", "kvd_d1726", "kvd_d1727",
+      "kvd_d1728",
       // Replication definitions, their line sets and lines, and the
       // further rows of a definition's tree.
       "kvd_s1711", "kvd_s17", "kvd_s1710", "kvd_s1730", "kvd_s1731", "kvd_s10",

@@ -31,3 +31,31 @@ struct TSharedInputFolder {
 // A folder that cannot be opened as it is named (missing, or a link in its
 // place) is found only through another participant's path that opens.
 QList<TSharedInputFolder> sharedInputFolders(const QList<TParticipantFolder> &participants);
+
+class TnmqCustomConnection;
+
+// Whether the files in a participant's input folder tell their sender, as
+// the installation keeps it in its table kvd_d1728 (one row a participant:
+// the folder it read last, by path and identity, and whether it tells).
+// A folder read by another participant too tells none; nor, until a run of
+// this participant alone leaves it empty (noteInputFolderEmptied), does a
+// folder other than the one noted (a path re-pointed, a folder swapped or
+// renamed) or one that told none before: files another participant's
+// carrier put there may still lie in it. A participant without a row (an
+// earlier version ran it) counts as re-pointed.
+
+// Before the participant's run imports from the open folder input, which
+// others read too where shared: told is whether its files tell their
+// sender, and the row notes the folder (told no longer where it is shared
+// or another one). False with the database's reason in error; told is then
+// false.
+bool inputFolderTellsSender(TnmqCustomConnection *connection, const QString &code, const TOwnFolder &input,
+                            bool shared, bool &told, QString &error);
+
+// After a run of the participant that read the folder path alone (no
+// other participant reads it): when it holds no transport file, archive
+// or taken file any longer and is still the folder noted, its files tell
+// their sender from now on. True also when nothing changed; false with
+// the database's reason in error.
+bool noteInputFolderEmptied(TnmqCustomConnection *connection, const QString &code, const QString &path,
+                            QString &error);

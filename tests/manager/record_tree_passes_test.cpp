@@ -675,12 +675,37 @@ TEST_F(RecordTreeSharedFolder, ADetailAFileOfTheSharedFolderLacksStaysLiveOnEver
   ASSERT_FALSE(warnings.isEmpty());
   EXPECT_EQ(warnings.first(), QStringLiteral("Das Eingangsverzeichnis %1/ lesen die Teilnehmer K01_Nord, K02_Sued. "
                                              "Seine Dateien nennen keinen Absender: Positionen, die der Datei eines "
-                                             "Baums fehlen, werden nicht als gelöscht markiert.")
+                                             "Baums fehlen, werden nicht als gelöscht markiert. Leiten Sie die "
+                                             "Dateien jedes Teilnehmers zuerst in ein eigenes Verzeichnis und tragen "
+                                             "Sie es dann als sein Eingangsverzeichnis ein; was hier noch liegt, "
+                                             "bleibt liegen und wird ohne Absender importiert.")
                                   .arg(path(QStringLiteral("nord_to_server"))));
   // One a pass: the set-up's two, the relay's two and the two rounds'.
   EXPECT_EQ(warnings.size(), 6);
   EXPECT_EQ(rowTexts(QStringLiteral("nord"), QStringLiteral("select bez from kvd_d1722 where code = 'WARNUNG'")),
             QStringList());
+}
+
+// The operator gives K02_Sued a folder of its own, its carrier first, while
+// its file that changed the root without D3 still lies in the shared one:
+// K01_Nord's run takes that file as one without a sender, and D3 stays
+// live on every side. Once a run of its only reader left each folder
+// empty, it tells the sender again.
+TEST_F(RecordTreeSharedFolder, AFileLeftInTheFolderOnceSharedDropsNothing) {
+  addDetail("nord", "D3", "drei N");
+  passAt("server", "09:55:00");
+  passAt("nord", "10:00:00");
+  changeRoot("sued", "Wurzel Süd", "10:02");
+  passAt("sued", "10:03:00");
+  const QString own = path(QStringLiteral("sued_to_server"));
+  ASSERT_TRUE(QDir().mkpath(own));
+  execute(QStringLiteral("sued"), QStringLiteral("update kvd_s1722 set out_path = '%1'").arg(own));
+  execute(QStringLiteral("server"),
+          QStringLiteral("update kvd_s1722 set in_path = '%1' where code = 'K02_Sued'").arg(own));
+  expectEverySideAfterTwoRounds(20, "Wurzel Süd", "D1:0,D2:0,D3:0");
+  EXPECT_EQ(query(QStringLiteral("server"), QStringLiteral("select code || ':' || told from kvd_d1728 order by code"))
+                .toStdString(),
+            "K01_Nord:1,K02_Sued:1");
 }
 
 // Trees whose runs the export cuts in parts: each root carries a detail of

@@ -2,7 +2,7 @@
 // folders they name, however written (a trailing separator, "\" for "/",
 // "." segments, a link on the way or in its place, letter case as the file
 // system treats it); another folder, an empty path and a missing folder
-// share nothing.
+// share nothing. And when a participant's folder tells the sender.
 #include "replication/runs/shared_input_folders.h"
 
 #include <QDir>
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/own_folder.h"
+#include "tests/manager/installation_database.h"
 
 namespace {
 
@@ -82,6 +83,81 @@ TEST(SharedInputFoldersGroups, EachSharedFolderOnceWithEveryReader) {
   EXPECT_EQ(shared.at(0).codes, QStringList({"K02", "K04"}));
   EXPECT_EQ(shared.at(1).codes, QStringList({"K01", "K03", "K05"}));
   EXPECT_EQ(shared.at(1).folder, dir.filePath(QStringLiteral("a")) + u'/');
+}
+
+// Whether a participant's input folder tells the sender, run after run, on
+// the embedded engine with the manager's schema. Each step is a run of K01:
+// what lies in the folder, whether another participant reads it too, and
+// what became of the folder before it; told is the answer before its
+// import, and the run's import takes what lies there.
+struct FolderStep {
+  const char *before;  // "": nothing; "file": a transport file arrives; "share", "alone": another reads it, no
+                       // longer; "repoint": the path names another folder; "swap": another folder under the name
+  bool told;
+};
+
+class InputFolderTells : public InstallationDatabaseTest {
+ protected:
+  void SetUp() override {
+    InstallationDatabaseTest::SetUp();
+    for (const char *folder : {"in", "other"}) ASSERT_TRUE(QDir(dir.path()).mkdir(QLatin1String(folder)));
+  }
+
+  // The steps in turn; each step's answer as expected.
+  void runSteps(const std::vector<FolderStep> &steps) {
+    QString inPath = path(QStringLiteral("in")), error;
+    bool shared = false;
+    int step = 0;
+    for (const FolderStep &s : steps) {
+      SCOPED_TRACE(step++);
+      const QString before = QLatin1String(s.before);
+      if (before == u"file") {
+        QFile file(inPath + QStringLiteral("/REPLI_K02_1.trp"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      } else if (before == u"share" || before == u"alone") {
+        shared = before == u"share";
+      } else if (before == u"repoint") {
+        inPath = path(QStringLiteral("other"));
+      } else if (before == u"swap") {
+        ASSERT_TRUE(QDir(dir.path()).rename(QStringLiteral("in"), QStringLiteral("old")));
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("in")));
+      }
+      TOwnFolder input;
+      ASSERT_TRUE(input.Open(inPath));
+      bool told = !s.told;
+      ASSERT_TRUE(inputFolderTellsSender(connection.get(), QStringLiteral("K01"), input, shared, told, error))
+          << error.toStdString();
+      EXPECT_EQ(told, s.told);
+      // The import: a file another reader left is imported only when the
+      // folder is K01's alone.
+      if (!shared) {
+        for (const QString &name : input.Files(QStringLiteral("*.trp"))) ASSERT_TRUE(input.RemoveFile(name));
+        ASSERT_TRUE(noteInputFolderEmptied(connection.get(), QStringLiteral("K01"), inPath, error))
+            << error.toStdString();
+      }
+    }
+  }
+};
+
+TEST_F(InputFolderTells, OnlyAfterItsOnlyReaderLeftItEmpty) {
+  const struct {
+    const char *name;
+    std::vector<FolderStep> steps;
+  } cases[] = {
+      // No row yet, as after an earlier version: untold until emptied.
+      {"FirstRunOrEarlierVersion", {{"file", false}, {"", true}, {"file", true}}},
+      {"SharedThenAlone", {{"", false}, {"", true}, {"share", false}, {"file", false}, {"alone", false}, {"", true}}},
+      {"SharedThenAloneWithAFileLeft",
+       {{"", false}, {"share", false}, {"file", false}, {"alone", false}, {"", true}}},
+      {"RePointed", {{"", false}, {"", true}, {"repoint", false}, {"", true}}},
+      {"Swapped", {{"", false}, {"", true}, {"swap", false}, {"", true}}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(connection->exec_script(QStringLiteral("delete from kvd_d1728")), QString());
+    runSteps(c.steps);
+    if (HasFatalFailure()) return;
+  }
 }
 
 }  // namespace
