@@ -293,6 +293,9 @@ class TSyncomatCore : public QObject {
   // The run's input folder tells the sender of its files
   // (inputFolderTellsSender of shared_input_folders.h).
   bool inputTellsSender_ = false;
+  // The run's input folder, where its import may have left it empty while
+  // it told no sender; empty otherwise. Noted with the stamp.
+  QString emptiedInput_;
   // The protocol file of the running export.
   QString runProtocolFile_;
   // The lower bound of the run's export, kept with its stamp; 0 when the

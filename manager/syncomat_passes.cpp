@@ -209,13 +209,19 @@ bool TSyncomatCore::stampAndPublish(TDateTime passTime, TDateTime &next) {
   const Variant previous = dsS1722_.asVariant(QStringLiteral("last_repli"));
   const QString code = dsS1722_.asString(QStringLiteral("code"));
   stampParticipant(passTime);
-  QString reason;
+  QString reason, notNoted;
   const auto keep = [&](QString &error) {
+    // A folder its import left empty, in the stamp's transaction; a failure
+    // leaves it telling no sender, which costs no row.
+    if (!emptiedInput_.isEmpty() && !noteInputFolderEmptied(connection_.get(), code, emptiedInput_, notNoted))
+      notNoted = inputFolderNotNoted(code, notNoted);
     // A participant without an output folder was sent nothing.
     return exportFrom_ == 0.0 ||
            keepStampedRun(connection_.get(), code, {passTime, outbox_.Marker(), exportFrom_}, error);
   };
-  if (!saveStamp(keep, reason)) {
+  const bool saved = saveStamp(keep, reason);
+  if (!notNoted.isEmpty()) WriteProtocol(notNoted, QString(), true, QString());
+  if (!saved) {
     faultPoint("stamp-failed");
     outbox_.Discard();
     cdsS1722_.RevertRecord();

@@ -150,6 +150,7 @@ bool TSyncomatCore::prepareFolders(bool importOn, bool exportOn, bool informatio
   const TDateTime stamp = dsS1722_.asDateTime(QStringLiteral("last_repli"));
   QString error;
   inputTellsSender_ = false;
+  emptiedInput_.clear();
   if (importOn && !inputFolderTellsSender(connection_.get(), code, input, inputShared_, inputTellsSender_, error)) {
     WriteProtocol(inputFolderNotNoted(code, error), QString(), true, QString());
     return false;
@@ -236,11 +237,8 @@ bool TSyncomatCore::runImport(bool information, const QString &inputFolder, cons
                          outbox_.Marker(), &held);
   if (information) return result;
   // A folder that tells no sender does again once this run, its only
-  // reader, left it empty.
-  QString error;
-  const QString code = dsS1722_.asString(QStringLiteral("code"));
-  if (!inputShared_ && !inputTellsSender_ && !noteInputFolderEmptied(connection_.get(), code, inputFolder, error))
-    WriteProtocol(inputFolderNotNoted(code, error), QString(), true, QString());
+  // reader, left it empty: noted with the run's stamp.
+  emptiedInput_ = !inputShared_ && !inputTellsSender_ ? inputFolder : QString();
   // Keeps the import row's time ahead of the export row's. The window
   // stays served meanwhile; the loop sleeps until an event or the end.
   if (importPauseMs > 0) {

@@ -56,33 +56,30 @@ bool inputFolderTellsSender(TnmqCustomConnection *connection, const QString &cod
   told = false;
   if (!ensureInstallationTable(connection, kTable, error)) return false;
   const QString folder = notedFolder(input), participant = code.trimmed();
-  const std::unique_ptr<DbStatement> st = runOwnStatement(
-      connection, QStringLiteral("select folder, told from ") + kTable + QStringLiteral(" where code = :C"),
-      {{QStringLiteral("C"), participant}}, error);
-  if (!st) return false;
-  const bool found = st->next();
-  if (!found && st->lastError().isError()) {
-    error = st->lastError().text;
-    return false;
+  bool same = false, wasTold = false;
+  {
+    const std::unique_ptr<DbStatement> st = runOwnStatement(
+        connection, QStringLiteral("select folder, told from ") + kTable + QStringLiteral(" where code = :C"),
+        {{QStringLiteral("C"), participant}}, error);
+    if (!st) return false;
+    if (st->next()) {
+      same = st->value(0).toText() == folder;
+      wasTold = st->value(1).toText() == u"1";
+    } else if (st->lastError().isError()) {
+      error = st->lastError().text;
+      return false;
+    }
   }
-  const bool same = found && st->value(0).toText() == folder, wasTold = found && st->value(1).toText() == u"1";
   told = same && wasTold && !shared;
-  if (same && (!wasTold || !shared)) return true;
-  const TBoundTexts values{{QStringLiteral("C"), participant},
-                           {QStringLiteral("F"), folder},
-                           {QStringLiteral("N"), boundDateText(Now())},
-                           {QStringLiteral("I"), NewGuidString()}};
-  const QString date = boundDateTimeSql(connection, QStringLiteral("N"));
-  if (found)
-    return runOwnStatement(connection,
-                           QStringLiteral("update ") + kTable + QStringLiteral(" set folder = :F, told = 0, upd_date = ") +
-                               date + QStringLiteral(" where code = :C"),
-                           values.mid(0, 3), error) != nullptr;
+  // Another folder, or none noted, tells nothing until a run empties it,
+  // which notes it then. Only the folder noted as telling, now shared, is
+  // noted as telling no more before its files are read.
+  if (!(same && wasTold && shared)) return true;
   return runOwnStatement(connection,
-                         QStringLiteral("insert into ") + kTable +
-                             QStringLiteral(" (id, code, folder, told, upd_date) values (:I, :C, :F, 0, ") + date +
-                             QStringLiteral(")"),
-                         values, error) != nullptr;
+                         QStringLiteral("update ") + kTable + QStringLiteral(" set told = 0, upd_date = ") +
+                             boundDateTimeSql(connection, QStringLiteral("N")) + QStringLiteral(" where code = :C"),
+                         {{QStringLiteral("C"), participant}, {QStringLiteral("N"), boundDateText(Now())}},
+                         error) != nullptr;
 }
 
 bool noteInputFolderEmptied(TnmqCustomConnection *connection, const QString &code, const QString &path,
@@ -91,12 +88,21 @@ bool noteInputFolderEmptied(TnmqCustomConnection *connection, const QString &cod
   // A folder gone or replaced by a link meanwhile tells nothing yet.
   if (!folder.Open(path) || holdsTransportFiles(folder)) return true;
   if (!ensureInstallationTable(connection, kTable, error)) return false;
+  const TBoundTexts values{{QStringLiteral("C"), code.trimmed()},
+                           {QStringLiteral("F"), notedFolder(folder)},
+                           {QStringLiteral("N"), boundDateText(Now())},
+                           {QStringLiteral("I"), NewGuidString()}};
+  const QString date = boundDateTimeSql(connection, QStringLiteral("N"));
+  const std::unique_ptr<DbStatement> updated =
+      runOwnStatement(connection,
+                      QStringLiteral("update ") + kTable + QStringLiteral(" set folder = :F, told = 1, upd_date = ") +
+                          date + QStringLiteral(" where code = :C"),
+                      values.mid(0, 3), error);
+  if (!updated) return false;
+  if (updated->rowsAffected() > 0) return true;
   return runOwnStatement(connection,
-                         QStringLiteral("update ") + kTable + QStringLiteral(" set told = 1, upd_date = ") +
-                             boundDateTimeSql(connection, QStringLiteral("N")) +
-                             QStringLiteral(" where code = :C and folder = :F and told = 0"),
-                         {{QStringLiteral("C"), code.trimmed()},
-                          {QStringLiteral("F"), notedFolder(folder)},
-                          {QStringLiteral("N"), boundDateText(Now())}},
-                         error) != nullptr;
+                         QStringLiteral("insert into ") + kTable +
+                             QStringLiteral(" (id, code, folder, told, upd_date) values (:I, :C, :F, 1, ") + date +
+                             QStringLiteral(")"),
+                         values, error) != nullptr;
 }

@@ -46,16 +46,17 @@ class TnmqCustomConnection;
 
 // Before the participant's run imports from the open folder input, which
 // others read too where shared: told is whether its files tell their
-// sender, and the row notes the folder (told no longer where it is shared
-// or another one). False with the database's reason in error; told is then
-// false.
+// sender. The folder noted as telling, found shared, is noted as telling
+// no more before its files are read; otherwise nothing is written. False
+// with the database's reason in error; told is then false.
 bool inputFolderTellsSender(TnmqCustomConnection *connection, const QString &code, const TOwnFolder &input,
                             bool shared, bool &told, QString &error);
 
 // After a run of the participant that read the folder path alone (no
-// other participant reads it): when it holds no transport file, archive
-// or taken file any longer and is still the folder noted, its files tell
-// their sender from now on. True also when nothing changed; false with
-// the database's reason in error.
+// other participant reads it) and whose files told no sender: when it
+// holds no transport file, archive or taken file any longer, it is noted
+// as the participant's folder, whose files tell their sender from now on.
+// True also when nothing changed; false with the database's reason in
+// error.
 bool noteInputFolderEmptied(TnmqCustomConnection *connection, const QString &code, const QString &path,
                             QString &error);
