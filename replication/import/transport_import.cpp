@@ -1553,12 +1553,9 @@ bool TTransportImporter::passToResumePoint() {
   }
   fits = fits && skipTo(resumePlace_.header) && readTransportBlockHeader(*file_, header, error, &version);
   getTransportHeaderItem(header, 0, item);
-  // A note kept at the end of the block before keeps the header's place
-  // for the row as well: the rows begin right after it.
-  const qint64 row = resume_.second == 0 && resumePlace_.row == resumePlace_.header ? file_->iBytePos
-                                                                                     : resumePlace_.row;
   fits = fits && !header.isEmpty() && (firstVersion_ == 0 || firstVersion_ == version) &&
-         resume_.second <= item.toInt() + 1 && (resume_.second > 0 || row == file_->iBytePos) && skipTo(row);
+         resume_.second <= item.toInt() + 1 && (resume_.second > 0 || resumePlace_.row == file_->iBytePos) &&
+         skipTo(resumePlace_.row);
   if (fits) {
     if (firstVersion_ == 0) firstVersion_ = version;
     headerTaken_ = headerTaken_ || resume_.first > 1;
