@@ -273,19 +273,28 @@ class TnmqTransportImport::Impl {
   QString stoppedReason;  // of the statement its own budget stopped last
 
   // While it lives, every statement on the connection runs within ownMs
-  // (0: none of its own) or what is left of the file's budget, the smaller.
+  // (0: none of its own) or what is left of the file's budget, the smaller,
+  // and ends where the file's processor time does.
   class Bounded {
    public:
-    Bounded(Impl &impl, int ownMs) : impl_(impl), scope_(impl.db(), impl.budget->statementMs(ownMs)) {
+    Bounded(Impl &impl, int ownMs)
+        : impl_(impl),
+          scope_(impl.db(), impl.budget->statementMs(ownMs)),
+          before_(impl.db().processorDeadline()) {
       impl_.bounded = true;
+      impl_.db().setProcessorDeadline(&impl.budget->processorDeadline());
     }
-    ~Bounded() { impl_.bounded = false; }
+    ~Bounded() {
+      impl_.db().setProcessorDeadline(before_);
+      impl_.bounded = false;
+    }
     Bounded(const Bounded &) = delete;
     Bounded &operator=(const Bounded &) = delete;
 
    private:
     Impl &impl_;
     DbBudgetScope scope_;
+    const std::chrono::nanoseconds *before_;
   };
 
   void Log(const QString &text);
@@ -628,6 +637,8 @@ bool TnmqTransportImport::Impl::mergeKept(const QString &sql, const QString &mes
     }
     if (chunks && chunks->Changed()) Fail(transportFileChangedText(shownName));
     QString error;
+    // The note is the import's own: the MERGE's bounds are not its.
+    const DbLiftedScope lifted(db());
     if (next && !log.NoteProgress(logEntry->name, logEntry->md5, next->block, next->rows, error, next->place))
       Fail(protocolText(u"Der Stand des Imports konnte nicht im Import-Protokoll vermerkt werden: %1", error));
   } catch (...) {
@@ -642,6 +653,7 @@ bool TnmqTransportImport::Impl::mergeKept(const QString &sql, const QString &mes
   entryWritten = true;
   faultPoint("import-last-rows");
   QString error;
+  const DbLiftedScope lifted(db());
   if (!log.ForgetProgress(logEntry->name, logEntry->md5, error) || !log.Record(logEntry->name, logEntry->md5, error))
     logEntry->refusal = error.isEmpty() ? QStringLiteral("kein Fehlertext") : error;
   if (const QString ended = transaction.commit(); !ended.isEmpty()) Fail(ended);

@@ -10,7 +10,9 @@
 // file its budget stops keeps what it wrote, and later passes finish it,
 // each row written once; one that gets no further says so. One block of
 // many plain rows finishes under a budget of a second, its passes costing
-// about one import of it.
+// about one import of it. Passes killed after their commits go on where
+// the note points, each row written once; a single row slower than the
+// file's budget ends with it on both roads.
 #include <sys/resource.h>
 
 #include <QDir>
@@ -326,6 +328,91 @@ TEST_P(StoppedFileDaysApart, EachRowWrittenOnce) {
   EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d31")), QString::number(kRows));
 }
 
+// Rows of kvd_d30 whose notes run over lines and hold the row writer's
+// separators, so that a row's place in the file is no multiple of anything.
+QList<QStringList> notedRows(const QString &prefix, int first, int last, int width) {
+  QList<QStringList> values;
+  for (int i = first; i <= last; ++i)
+    values << QStringList{prefix + QString::number(i), QString::number(i),
+                          QStringLiteral("Zeile %1\r\nzwei; \"drei\"\n").arg(i) + QString(width + i % 97, QLatin1Char('x')),
+                          QStringLiteral("07.03.2024 14:00:00")};
+  return values;
+}
+const QStringList kNotedFields{"ID", "NR", "NOTIZ", "UPD_DATE"};
+
+// A file of blocks in several modes whose passes are killed after one, two
+// or three of their commits, each pass going on where the last one's note
+// points: every row is written once (an append, mode 0, would double, and
+// each write leaves a row in kvd_d31), none is lost, and no note is left.
+TEST_F(FileBudgetProgram, PassesKilledAfterTheirCommitsWriteEachRowOnce) {
+  writeOptions(60, 300);
+  countWrites();
+  drop({BlockSpec(QStringLiteral("select * from kvd_d30"), kNotedFields, 3, notedRows(QStringLiteral("A"), 1, 1500, 10)),
+        BlockSpec(QStringLiteral("select * from kvd_d30"), kNotedFields, 0, notedRows(QStringLiteral("B"), 10001, 12500, 0)),
+        BlockSpec(QStringLiteral("select * from kvd_d30"), kNotedFields, 8, notedRows(QStringLiteral("C"), 20001, 21500, 40)),
+        BlockSpec(QStringLiteral("select * from kvd_d30"), kNotedFields, 3, notedRows(QStringLiteral("D"), 30001, 31200, 3000))});
+  // A killed pass leaves the file taken, in the folder "Import".
+  const auto pending = [&] {
+    return !waiting().empty() || !QDir(path(QStringLiteral("in/Import"))).entryList({QStringLiteral("*.trp*")}, QDir::Files).isEmpty();
+  };
+  int killed = 0;
+  for (int pass = 0; pass < 60 && pending(); ++pass) {
+    output.clear();
+    const int exitCode =
+        runProgram(QStringLiteral("client"), faultEnvironment("import-rows-committed,merge-part", 1 + pass % 3));
+    if (exitCode == -1) ++killed;
+    else ASSERT_EQ(exitCode, 0) << output.data() << lastError().toStdString();
+  }
+  EXPECT_GT(killed, 3);
+  EXPECT_FALSE(pending());
+  EXPECT_EQ(rows(), 1500 + 2500 + 1500 + 1200);
+  EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) || '/' || count(distinct nr) from kvd_d30")),
+            QStringLiteral("6700/6700"));
+  EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) || '/' || count(distinct id) from kvd_d31")),
+            QStringLiteral("6700/6700"));
+  EXPECT_EQ(query(QStringLiteral("client"),
+                  QStringLiteral("select count(*) from kvd_d30 where notiz not like 'Zeile ' || nr || '%'")),
+            QStringLiteral("0"));
+  EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d91 where code = 'TRANSIMP_PART'")),
+            QStringLiteral("0"));
+}
+
+// A file whose pass was killed after its second commit is replaced under
+// its name by another one (of the same size, or larger) before the next
+// pass: the note of the first says nothing of the second, which goes in
+// whole and once; the first one's rows that were in stay.
+// Fails: the killed pass left the first file taken in "Import"; the next
+// pass puts it back over the second one of the same name (a rename that
+// replaces) and imports it, so the second one's rows never arrive.
+class ReplacedFileProgram : public FileBudgetProgram, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ReplacedFileProgram, DISABLED_TheNewFileGoesInWholeAndOnce) {
+  const int last = GetParam();
+  writeOptions(60, 300);
+  countWrites();
+  drop({BlockSpec(QStringLiteral("select * from kvd_d30"), kNotedFields, 0, notedRows(QStringLiteral("A"), 10001, 13000, 5))});
+  ASSERT_EQ(runProgram(QStringLiteral("client"), faultEnvironment("import-rows-committed", 2)), -1) << output.data();
+  ASSERT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d30")), QStringLiteral("2000"));
+  drop({BlockSpec(QStringLiteral("select * from kvd_d30"), kNotedFields, 0, notedRows(QStringLiteral("B"), 20001, last, 5))});
+  for (int pass = 0; pass < 3; ++pass) {
+    output.clear();
+    EXPECT_EQ(runProgram(QStringLiteral("client")), 0) << output.data() << lastError().toStdString();
+  }
+  EXPECT_EQ(waiting(), "");
+  EXPECT_EQ(query(QStringLiteral("client"),
+                  QStringLiteral("select count(*) || '/' || count(distinct nr) from kvd_d30 where nr > 20000")),
+            QStringLiteral("%1/%1").arg(last - 20000));
+  EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d30 where nr < 20000")),
+            QStringLiteral("2000"));
+  EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d91 where code = 'TRANSIMP_PART'")),
+            QStringLiteral("0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ReplacedFileProgram, ::testing::Values(23000, 24500),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                           return info.param == 23000 ? std::string("SameSize") : std::string("Larger");
+                         });
+
 // A file's first block, whose WHERE marks (mode 5) or deletes and replaces
 // (mode 2) many of the client's rows, and where a budget of 1 s is set,
 // slow rows after it that the budget stops: the import notes its progress
@@ -465,6 +552,29 @@ TEST_P(LargeBlockProgram, FinishesInPassesCostingAboutOneImport) {
   std::cout << "[          ] " << count << " rows, mode " << GetParam() << ": one import " << oneMs << " ms, "
             << stopped << " passes " << stoppedMs << " ms of processor time\n";
 }
+
+// One row whose write alone would take most of a minute, under a file
+// budget of 2 s and a statement budget of a minute, row by row (mode 3)
+// and by the MERGE (mode 8): its statement ends where the file's budget
+// does, and the file waits with its error row.
+class OneSlowRowProgram : public FileBudgetProgram, public ::testing::WithParamInterface<int> {};
+
+TEST_P(OneSlowRowProgram, EndsWithTheFilesBudget) {
+  writeOptions(60, 2);
+  drop({slowBlock(GetParam(), slowRows(1, 1, 2000000, 3900))});
+  const qint64 before = childrenMs();
+  EXPECT_EQ(runProgram(QStringLiteral("client")), 1) << output.data();
+  const qint64 spent = childrenMs() - before;
+  EXPECT_LT(spent, (2 + 6 * testSlowdown()) * 1000) << lastError().toStdString();
+  EXPECT_TRUE(lastError().contains(QStringLiteral("(Einstellung ImportFileTimeout)"))) << lastError().toStdString();
+  EXPECT_EQ(rows(), 0);
+  EXPECT_EQ(waiting(), kFile.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, OneSlowRowProgram, ::testing::Values(3, 8),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                           return "Mode" + std::to_string(info.param);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Modes, LargeBlockProgram, ::testing::Values(3, 0, 8),
                          [](const ::testing::TestParamInfo<int> &info) {

@@ -8,6 +8,7 @@
 // place the file does not have, still goes on after its rows.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QProcess>
 
 #include "data/ora_session.h"
@@ -212,6 +213,41 @@ TEST_F(ImportResume, ANoteWithoutAPlaceThatFitsGoesOnAfterItsRows) {
     EXPECT_EQ(names(), 3000);
     EXPECT_EQ(logged("TRANSIMP_PART"), 0);
   }
+}
+
+
+// A note kept at a block's end says the next block, none of its rows, at
+// the place of its header: the import goes on there without reading the
+// blocks before again (here the first one's table is not in the
+// database, so reading it would fail the file).
+// Fails: the header's place kept for the row does not fit the check after
+// the header is read, so the import reads the file again from its start.
+// Accepting it there breaks a killed record tree's next pass (its details
+// before the place are no longer read for the file's end).
+TEST_F(ImportResume, DISABLED_ANoteAtABlocksEndGoesOnAtTheNextHeader) {
+  makeTable();
+  const QList<QStringList> gone{{QStringLiteral("g1"), QStringLiteral("weg")}};
+  const QString first = writeBlocks(in + QStringLiteral("/first.part"),
+                                    {{QStringLiteral("select * from KVD_T02"), {"ID", "NAME"}, 0, gone}});
+  ASSERT_FALSE(first.isEmpty());
+  const qint64 header = QFileInfo(first).size();
+  ASSERT_TRUE(QFile::remove(first));
+  QList<QStringList> values;
+  for (int i = 1; i <= 50; ++i) values << QStringList{QStringLiteral("r%1").arg(i), QStringLiteral("n%1").arg(i)};
+  const QString file = writeBlocks(in + QStringLiteral("/a.trp"), {{QStringLiteral("select * from KVD_T02"), {"ID", "NAME"}, 0, gone},
+                                                                 {kAll, {"ID", "NAME"}, 3, values}});
+  ASSERT_FALSE(file.isEmpty());
+  ASSERT_TRUE(writeMd5File(file));
+  ASSERT_EQ(s(c->exec_sql(QStringLiteral("insert into KVD_D91 (ID, TV_OWN, TV_POS, TV_LVL, CODE, BEZ, MLEVEL, "
+                                         "INFO_1, INFO_2, INFO_4, COUNT_1, COUNT_2, INS_DATE, UPD_DATE) values "
+                                         "('P', '-1', 1, 0, 'TRANSIMP_PART', 'TransportImport unterbrochen', 1, "
+                                         "'a', '%1;%1', '%2', 2, 0, sysdate, sysdate)")
+                              .arg(header)
+                              .arg(getFileMd5(file, false)))),
+            "");
+  ASSERT_TRUE(importIn(in)) << s(repliProtocolText);
+  EXPECT_EQ(rows(), 50);
+  EXPECT_EQ(logged("TRANSIMP_PART"), 0);
 }
 
 }  // namespace
