@@ -276,6 +276,36 @@ TEST_F(HeldRebuild, AFileWhoseForeignKeyActionWritesAWaitingTableWaitsWhole) {
   EXPECT_EQ(rows(QStringLiteral("server"), QStringLiteral("kvd_d46")), QStringLiteral("W1:Werk 1,W2:Werk 2"));
 }
 
+// kvd_d47 has a generated column and a trigger that writes kvd_d42 on
+// insert: the look ahead may not foresee that write, the import's refusal
+// then holds the file; it waits untaken, the later file of kvd_d47 behind
+// it, and both go in once the rows are mended, nothing lost or doubled.
+TEST_F(HeldRebuild, AWriteTheLookAheadMissesStillHoldsTheFile) {
+  installBoth();
+  writeWaitingTable();
+  execute(QStringLiteral("server"),
+          QStringLiteral("create table kvd_d47 (id varchar2(32) primary key, nr integer, name varchar2(80), "
+                         "gross varchar2(80) generated always as (upper(name))); "
+                         "create trigger kvd_d47_lager after insert on kvd_d47 begin "
+                         "insert into kvd_d42 (id, nr, name) values (new.id, new.nr, new.name); end"));
+  const QString stem = QStringLiteral("REPLI_240307_140000_K01_Nord_00");
+  dropFile(stem + QStringLiteral("1.trp"),
+           {{QStringLiteral("select * from kvd_d20"), {"ID", "NAME"}, 4, {{"C2", "Kunde 2"}}},
+            {QStringLiteral("select * from kvd_d47"), {"ID", "NR", "NAME"}, 4, {{"P1", "21", "Posten 1"}}}});
+  dropFile(stem + QStringLiteral("2.trp"),
+           {{QStringLiteral("select * from kvd_d47"), {"ID", "NR", "NAME"}, 4, {{"P2", "22", "Posten 2"}}}});
+
+  EXPECT_EQ(runProgram(QStringLiteral("server")), 1) << output.data();
+  EXPECT_EQ(waiting(toServer()), QStringList({stem + QStringLiteral("1.trp"), stem + QStringLiteral("2.trp")}))
+      << output.data();
+  EXPECT_EQ(rows(QStringLiteral("server"), QStringLiteral("kvd_d47")), QString());
+
+  mendAndTakeAll(QStringLiteral("L1:Lager 1,L2:lager 2,P1:Posten 1,P2:Posten 2"));
+  EXPECT_EQ(rows(QStringLiteral("server"), QStringLiteral("kvd_d20")), QStringLiteral("C2:Kunde 2"));
+  EXPECT_EQ(rows(QStringLiteral("server"), QStringLiteral("kvd_d47"), QStringLiteral("id || ':' || gross")),
+            QStringLiteral("P1:POSTEN 1,P2:POSTEN 2"));
+}
+
 // A named pipe under a file's name whose sidecar is a plain file, while a
 // table waits: the pass reads neither the pipe nor blocks on it, ends in
 // time and imports the regular file beside it.
