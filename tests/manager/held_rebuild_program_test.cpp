@@ -10,6 +10,7 @@
 // gives runs as typed on both sides and converges.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <sys/stat.h>
@@ -224,6 +225,113 @@ TEST_F(HeldRebuild, AWaitingTableHoldsBackTheFilesThatWriteItAndTheirLaterOnesOn
   mendAndTakeAll(QStringLiteral("L1:Lager 1,L2:lager 2,L3:Lager 3 später,N1:Neu 1,N2:Neu 2,N3:Neu 3"));
   EXPECT_EQ(rows(QStringLiteral("server"), QStringLiteral("kvd_d44")), QStringLiteral("N1:Neu 1,N2:Neu 2,N3:Neu 3"));
   EXPECT_EQ(rows(QStringLiteral("server"), QStringLiteral("kvd_d45")), QStringLiteral("W1:Werk 1"));
+}
+
+// kvd_d42 refers to its plant in kvd_d46, whose removed or renamed rows
+// take theirs along: a file of plants and an unrelated table waits whole,
+// nothing of it written, while a later file of customers goes in. The
+// failing pass tells the operator its texts only, no statements, timings
+// or the engine's bare codes.
+TEST_F(HeldRebuild, AFileWhoseForeignKeyActionWritesAWaitingTableWaitsWhole) {
+  installBoth();
+  writeAsEarlierVersion(QStringLiteral("server"),
+                        QStringLiteral("create table kvd_d46 (id varchar2(32) primary key, name varchar2(80)); "
+                                       "insert into kvd_d46 values ('W1', 'Werk 1'); "
+                                       "create table kvd_d42 (id varchar2(32) primary key, nr integer, "
+                                       "name varchar2(80), werk varchar2(32) references kvd_d46 (id) on delete "
+                                       "cascade on update cascade); "
+                                       "create unique index kvd_d42_u on kvd_d42 (nr, name like 'lager%'); "
+                                       "insert into kvd_d42 values ('L1', 1, 'Lager 1', 'W1'), "
+                                       "('L2', 1, 'lager 2', 'W1'); "
+                                       "create table kvd_d45 (id varchar2(32) primary key, name varchar2(80)); "));
+  const QString stem = QStringLiteral("REPLI_240307_140000_K01_Nord_00");
+  dropFile(stem + QStringLiteral("1.trp"),
+           {{QStringLiteral("select * from kvd_d45"), {"ID", "NAME"}, 4, {{"A1", "Abteilung 1"}}},
+            {QStringLiteral("select * from kvd_d46"), {"ID", "NAME"}, 4, {{"W2", "Werk 2"}}}});
+  dropFile(stem + QStringLiteral("2.trp"),
+           {{QStringLiteral("select * from kvd_d20"), {"ID", "NAME"}, 4, {{"C2", "Kunde 2"}}}});
+
+  output.clear();
+  EXPECT_EQ(runProgram(QStringLiteral("server")), 1) << output.data();
+  // Each text on its line, an engine's code only as the reason below one.
+  for (const char *inner : {"exec_sql", "insert into", "delete from", "select "})
+    EXPECT_FALSE(output.contains(inner)) << inner << "\n" << output.data();
+  QString before;
+  for (const QString &line : QString::fromUtf8(output).split(QRegularExpression(QStringLiteral("\r?\n")),
+                                                             Qt::SkipEmptyParts)) {
+    EXPECT_TRUE(line.startsWith(QLatin1String("Error: ")) ||
+                (line.startsWith(QLatin1String("ORA-")) && before.startsWith(QLatin1String("Error: "))))
+        << line.toStdString();
+    before = line;
+  }
+  EXPECT_EQ(waiting(toServer()), QStringList{stem + QStringLiteral("1.trp")});
+  EXPECT_EQ(rows(QStringLiteral("server"), QStringLiteral("kvd_d20")), QStringLiteral("C2:Kunde 2"));
+  EXPECT_EQ(rows(QStringLiteral("server"), QStringLiteral("kvd_d45")), QString());
+  EXPECT_EQ(rows(QStringLiteral("server"), QStringLiteral("kvd_d46")), QStringLiteral("W1:Werk 1"));
+  EXPECT_EQ(heldSaid(stem + QStringLiteral("1.trp"), QStringLiteral("kvd_d45, kvd_d46")), 1)
+      << errorTexts(QStringLiteral("server")).toStdString();
+
+  mendAndTakeAll(QStringLiteral("L1:Lager 1,L2:lager 2"));
+  EXPECT_EQ(rows(QStringLiteral("server"), QStringLiteral("kvd_d45")), QStringLiteral("A1:Abteilung 1"));
+  EXPECT_EQ(rows(QStringLiteral("server"), QStringLiteral("kvd_d46")), QStringLiteral("W1:Werk 1,W2:Werk 2"));
+}
+
+// kvd_d47 has a generated column and a trigger that writes kvd_d42 on
+// insert: the look ahead may not foresee that write, the import's refusal
+// then holds the file; it waits untaken, the later file of kvd_d47 behind
+// it, and both go in once the rows are mended, nothing lost or doubled.
+TEST_F(HeldRebuild, AWriteTheLookAheadMissesStillHoldsTheFile) {
+  installBoth();
+  writeWaitingTable();
+  execute(QStringLiteral("server"),
+          QStringLiteral("create table kvd_d47 (id varchar2(32) primary key, nr integer, name varchar2(80), "
+                         "gross varchar2(80) generated always as (upper(name))); "
+                         "create trigger kvd_d47_lager after insert on kvd_d47 begin "
+                         "insert into kvd_d42 (id, nr, name) values (new.id, new.nr, new.name); end"));
+  const QString stem = QStringLiteral("REPLI_240307_140000_K01_Nord_00");
+  dropFile(stem + QStringLiteral("1.trp"),
+           {{QStringLiteral("select * from kvd_d20"), {"ID", "NAME"}, 4, {{"C2", "Kunde 2"}}},
+            {QStringLiteral("select * from kvd_d47"), {"ID", "NR", "NAME"}, 4, {{"P1", "21", "Posten 1"}}}});
+  dropFile(stem + QStringLiteral("2.trp"),
+           {{QStringLiteral("select * from kvd_d47"), {"ID", "NR", "NAME"}, 4, {{"P2", "22", "Posten 2"}}}});
+
+  EXPECT_EQ(runProgram(QStringLiteral("server")), 1) << output.data();
+  EXPECT_EQ(waiting(toServer()), QStringList({stem + QStringLiteral("1.trp"), stem + QStringLiteral("2.trp")}))
+      << output.data();
+  EXPECT_EQ(rows(QStringLiteral("server"), QStringLiteral("kvd_d47")), QString());
+
+  mendAndTakeAll(QStringLiteral("L1:Lager 1,L2:lager 2,P1:Posten 1,P2:Posten 2"));
+  EXPECT_EQ(rows(QStringLiteral("server"), QStringLiteral("kvd_d20")), QStringLiteral("C2:Kunde 2"));
+  EXPECT_EQ(rows(QStringLiteral("server"), QStringLiteral("kvd_d47"), QStringLiteral("id || ':' || gross")),
+            QStringLiteral("P1:POSTEN 1,P2:POSTEN 2"));
+}
+
+// A named pipe under a file's name whose sidecar is a plain file, while a
+// table waits: the pass reads neither the pipe nor blocks on it, ends in
+// time and imports the regular file beside it.
+TEST_F(HeldRebuild, APipeWithASidecarDoesNotStopThePass) {
+  installBoth();
+  writeWaitingTable();
+  const QString stem = QStringLiteral("REPLI_240307_140000_K01_Nord_00");
+  const QString pipe = path(toServer() + u'/' + stem + QStringLiteral("1.trp"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe), 0600), 0);
+  QFile sidecar(pipe + QStringLiteral(".md5"));
+  ASSERT_TRUE(sidecar.open(QIODevice::WriteOnly));
+  sidecar.write("d41d8cd98f00b204e9800998ecf8427e\n");
+  sidecar.close();
+  dropFile(stem + QStringLiteral("2.trp"),
+           {{QStringLiteral("select * from kvd_d20"), {"ID", "NAME"}, 4, {{"C2", "Kunde 2"}}}});
+
+  QProcess run;
+  startProgram(run, QStringLiteral("server"), programEnvironment());
+  const bool ended = run.waitForFinished(30000);
+  if (!ended) {
+    run.kill();
+    run.waitForFinished();
+  }
+  ASSERT_TRUE(ended) << "the pass waits on the pipe";
+  EXPECT_EQ(rows(QStringLiteral("server"), QStringLiteral("kvd_d20")), QStringLiteral("C2:Kunde 2"));
+  EXPECT_TRUE(QFileInfo(pipe).exists());
 }
 
 // The statements of the page's indented blocks that change rows (update,

@@ -267,4 +267,30 @@ TEST_F(StoppingFailures, ALogThatCannotBeOpenedForWritingSaysWhyAndNothingElse) 
   }
 }
 
+// A write or sync of the database that fails in the middle of a pass: the
+// error channel carries the operator's texts with the system's reason,
+// never a statement or a timing, and the next pass carries what waited.
+TEST_F(StoppingFailures, AFailedWriteOfTheDatabaseSaysOnlyTheOperatorsTexts) {
+  const struct {
+    const char *call;
+    int hit;
+    const char *error;
+  } cases[] = {{"pwrite", 3, "ENOSPC"}, {"pwrite", 12, "EIO"}, {"fsync", 1, "EIO"}, {"fdatasync", 1, "EIO"}};
+  saveState();
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.call) + " " + c.error + " " + std::to_string(c.hit));
+    restoreState();
+    output.clear();
+    const int code =
+        runFailing({QLatin1String(c.call), QStringLiteral("server.db"), c.hit, QLatin1String(c.error), {}});
+    EXPECT_NE(code, -1) << output.data();
+    EXPECT_FALSE(said().contains(QRegularExpression(QStringLiteral("\\d\\d:\\d\\d\\.\\d\\d\\d")))) << output.data();
+    EXPECT_FALSE(said().contains(QRegularExpression(QStringLiteral("\\b(insert into|delete from|update \\w+ set|select .* from)\\b"),
+                                                    QRegularExpression::CaseInsensitiveOption)))
+        << output.data();
+    if (code != 0) EXPECT_FALSE(said().trimmed().isEmpty());
+    expectTheNextPassCarriesEverything();
+  }
+}
+
 }  // namespace

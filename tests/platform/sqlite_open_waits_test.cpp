@@ -113,4 +113,15 @@ TEST_F(SqliteOpenBesideALock, ALockHeldShorterThanTheWaitIsWaitedFor) {
   EXPECT_EQ(st->value(0).toText(), QStringLiteral("1"));
 }
 
+// A lock held past the wait: the open gives up with the operator's text,
+// naming the file, not the engine's own words.
+TEST_F(SqliteOpenBesideALock, ALockHeldPastTheWaitIsSaid) {
+  SqliteConnection c;
+  ASSERT_FALSE(open(c, 200));
+  EXPECT_TRUE(c.lastError().text.contains(
+      QStringLiteral("Die Datenbankdatei %1 ist von einem anderen Programm gesperrt und wurde in der Wartezeit nicht frei")
+          .arg(path_)))
+      << c.lastError().text.toStdString();
+}
+
 }  // namespace
