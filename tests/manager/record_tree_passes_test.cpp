@@ -1321,12 +1321,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 // K01_Nord moves D2 to R2 at 09:40 (a run in two parts); then one side
 // changes D2 at 09:47 and passes, and the server takes every file at
-// 09:50. The latest action wins on every side, whatever the mark the
-// first part made.
+// 09:50. Where the second part is late, the server's 09:50 pass has taken
+// the first alone and marked D2, and the second comes after the change.
+// The latest action wins on every side, whatever the mark the first part
+// made.
 struct AfterMoveCase {
   const char *name;
   const char *side, *change;
   const char *d2;  // on every side afterwards: parent, text, deleted
+  bool secondPartLate = false;
 };
 void PrintTo(const AfterMoveCase &c, std::ostream *out) { *out << c.name; }
 
@@ -1334,10 +1337,19 @@ class RecordTreeChangedAfterMove : public RecordTreeParts, public ::testing::Wit
 
 TEST_P(RecordTreeChangedAfterMove, TheLatestActionWinsOnEverySide) {
   const AfterMoveCase &c = GetParam();
-  ASSERT_EQ(moveD2("nord", QStringLiteral("nord_to_server")).size(), 2);
-  exec(c.side, QString::fromUtf8(c.change));
-  passAt(c.side, "09:48:00");
-  passAt("server", "09:50:00");
+  if (c.secondPartLate) {
+    ASSERT_NO_FATAL_FAILURE(nordsMoveMarkedBeforeItsSecondPart());
+    exec(c.side, QString::fromUtf8(c.change));
+    passAt(c.side, "09:52:00");
+    passAt("server", "09:55:00");
+    releaseSecondPart();
+    passAt("server", "10:00:00");
+  } else {
+    ASSERT_EQ(moveD2("nord", QStringLiteral("nord_to_server")).size(), 2);
+    exec(c.side, QString::fromUtf8(c.change));
+    passAt(c.side, "09:48:00");
+    passAt("server", "09:50:00");
+  }
   for (int round = 0; round < 2; ++round)
     for (const char *side : kSides) passAt(side, round == 0 ? "10:20:00" : "10:30:00");
   for (const char *side : kSides) {
@@ -1361,7 +1373,16 @@ INSTANTIATE_TEST_SUITE_P(
                       "R2:zwei:-2"},
         AfterMoveCase{"RenamedByTheOtherClient", "sued",
                       "update kvd_d41 set text = 'zwei S', upd_date = '2031-03-10 09:47:00' where id = 'D2'",
-                      "R1:zwei S:0"}),
+                      "R1:zwei S:0"},
+        AfterMoveCase{"RenamedByTheMoverSecondPartLate", "nord",
+                      "update kvd_d41 set text = 'zwei N', upd_date = '2031-03-10 09:47:00' where id = 'D2'",
+                      "R2:zwei N:0", true},
+        AfterMoveCase{"MarkedByTheMoverSecondPartLate", "nord",
+                      "update kvd_d41 set deleted = -2, del_user = 7, del_date = '2031-03-10 09:47:00' where id = 'D2'",
+                      "R2:zwei:-2", true},
+        AfterMoveCase{"RenamedByTheOtherClientSecondPartLate", "sued",
+                      "update kvd_d41 set text = 'zwei S', upd_date = '2031-03-10 09:47:00' where id = 'D2'",
+                      "R1:zwei S:0", true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
