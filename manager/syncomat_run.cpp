@@ -214,7 +214,12 @@ QString TSyncomatCore::inputFolderNotNoted(const QString &code, const QString &r
 }
 
 void TSyncomatCore::warnSharedInputFolders() {
-  for (const TSharedInputFolder &shared : sharedInputFolders(participantFolders()))
+  for (const TSharedInputFolder &shared : sharedInputFolders(participantFolders())) {
+    // Its readers that do not run in this pass (or do not import) tell no
+    // sender either once the folder is theirs alone again.
+    for (const QString &code : shared.codes)
+      if (QString error; !noteInputFolderShared(connection_.get(), code, error))
+        WriteProtocol(inputFolderNotNoted(code, error), QString(), true, QString());
     WriteProtocol(protocolText(u"Das Eingangsverzeichnis %1 lesen die Teilnehmer %2. Seine Dateien nennen keinen "
                                u"Absender: Positionen, die der Datei eines Baums fehlen, werden nicht als gelöscht "
                                u"markiert. Leiten Sie die Dateien jedes Teilnehmers zuerst in ein eigenes Verzeichnis "
@@ -222,6 +227,7 @@ void TSyncomatCore::warnSharedInputFolders() {
                                u"liegen und wird ohne Absender importiert.",
                                shared.folder, shared.codes.join(QStringLiteral(", "))),
                   QString(), false, QStringLiteral("WARNUNG"));
+  }
 }
 
 bool TSyncomatCore::runImport(bool information, const QString &inputFolder, const QString &importText) {

@@ -106,3 +106,13 @@ bool noteInputFolderEmptied(TnmqCustomConnection *connection, const QString &cod
                              QStringLiteral(")"),
                          values, error) != nullptr;
 }
+
+bool noteInputFolderShared(TnmqCustomConnection *connection, const QString &code, QString &error) {
+  return ensureInstallationTable(connection, kTable, error) &&
+         runOwnStatement(connection,
+                         QStringLiteral("update ") + kTable + QStringLiteral(" set told = 0, upd_date = ") +
+                             boundDateTimeSql(connection, QStringLiteral("N")) +
+                             QStringLiteral(" where code = :C and told = 1"),
+                         {{QStringLiteral("C"), code.trimmed()}, {QStringLiteral("N"), boundDateText(Now())}},
+                         error) != nullptr;
+}

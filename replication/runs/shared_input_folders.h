@@ -60,3 +60,9 @@ bool inputFolderTellsSender(TnmqCustomConnection *connection, const QString &cod
 // error.
 bool noteInputFolderEmptied(TnmqCustomConnection *connection, const QString &code, const QString &path,
                             QString &error);
+
+// A pass found the participant's input folder read by others too: it
+// tells no sender until a run of its own leaves the folder empty, also
+// when it did not run while the folder was shared. False with the
+// database's reason in error.
+bool noteInputFolderShared(TnmqCustomConnection *connection, const QString &code, QString &error);

@@ -691,21 +691,77 @@ TEST_F(RecordTreeSharedFolder, ADetailAFileOfTheSharedFolderLacksStaysLiveOnEver
 // K01_Nord's run takes that file as one without a sender, and D3 stays
 // live on every side. Once a run of its only reader left each folder
 // empty, it tells the sender again.
-TEST_F(RecordTreeSharedFolder, AFileLeftInTheFolderOnceSharedDropsNothing) {
+// The re-pointing as the operator does it, either way the server's next
+// pass may go: as it is; the program of an earlier version having run the
+// server until then (no table of the folders read); that pass killed once
+// it committed the left file's rows, or once its run of K01_Nord imported,
+// and the next pass finishing it.
+struct RepointCase {
+  const char *name;
+  bool earlierVersion;
+  const char *killedAt;  // a fault point, or nullptr
+};
+void PrintTo(const RepointCase &c, std::ostream *out) { *out << c.name; }
+
+class RecordTreeSharedFolderRepointed : public RecordTreeSharedFolder,
+                                        public ::testing::WithParamInterface<RepointCase> {};
+
+TEST_P(RecordTreeSharedFolderRepointed, AFileLeftInTheFolderOnceSharedDropsNothing) {
   addDetail("nord", "D3", "drei N");
   passAt("server", "09:55:00");
   passAt("nord", "10:00:00");
   changeRoot("sued", "Wurzel Süd", "10:02");
   passAt("sued", "10:03:00");
+  if (GetParam().earlierVersion) execute(QStringLiteral("server"), QStringLiteral("drop table kvd_d1728"));
   const QString own = path(QStringLiteral("sued_to_server"));
   ASSERT_TRUE(QDir().mkpath(own));
   execute(QStringLiteral("sued"), QStringLiteral("update kvd_s1722 set out_path = '%1'").arg(own));
   execute(QStringLiteral("server"),
           QStringLiteral("update kvd_s1722 set in_path = '%1' where code = 'K02_Sued'").arg(own));
+  if (GetParam().killedAt) {
+    const int code =
+        pass(QStringLiteral("server"), QStringLiteral("2031-03-10 10:05:00"), faultEnvironment(GetParam().killedAt, 1));
+    ASSERT_TRUE(code == -1 || code == 0) << output.data();
+  }
   expectEverySideAfterTwoRounds(20, "Wurzel Süd", "D1:0,D2:0,D3:0");
   EXPECT_EQ(query(QStringLiteral("server"), QStringLiteral("select code || ':' || told from kvd_d1728 order by code"))
                 .toStdString(),
             "K01_Nord:1,K02_Sued:1");
+}
+
+INSTANTIATE_TEST_SUITE_P(RecordTreePasses, RecordTreeSharedFolderRepointed,
+                         ::testing::Values(RepointCase{"AsItIs", false, nullptr},
+                                           RepointCase{"AfterAnEarlierVersion", true, nullptr},
+                                           RepointCase{"KilledAfterTheFileWentIn", false, "import-committed"},
+                                           RepointCase{"KilledAfterTheRunImported", true, "run-imported"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The server's input folders of the two clients trade names on the disk
+// while K02_Sued's file, which changed the root and never had D3, lies in
+// its folder: K01_Nord, which showed D3 before, reads that file as its
+// own. A folder other than the one its runs read last tells no sender, and
+// D3 stays live on every side.
+TEST_F(RecordTreeRelay, AFileInAFolderSwappedOnTheDiskDropsNothing) {
+  addDetail("nord", "D3", "drei N");
+  passAt("nord", "09:52:00");
+  changeRoot("sued", "Wurzel Süd", "09:53");
+  passAt("sued", "09:54:00");
+  // K02_Sued's file waits at its carrier while the server takes D3.
+  const QString sued = path(QStringLiteral("sued_to_server")), nord = path(QStringLiteral("nord_to_server")),
+                held = path(QStringLiteral("held"));
+  ASSERT_TRUE(QDir().mkpath(held));
+  const QStringList files = QDir(sued).entryList({QStringLiteral("*.zip")}, QDir::Files);
+  ASSERT_EQ(files.size(), 1);
+  ASSERT_TRUE(QFile::rename(sued + u'/' + files.first(), held + u'/' + files.first()));
+  passAt("server", "09:55:00");
+  ASSERT_EQ(query(QStringLiteral("server"), QStringLiteral("select deleted from kvd_d41 where id = 'D3'")), "0");
+  ASSERT_TRUE(QFile::rename(held + u'/' + files.first(), sued + u'/' + files.first()));
+  const QString between = path(QStringLiteral("between"));
+  ASSERT_TRUE(QDir().rename(sued, between));
+  ASSERT_TRUE(QDir().rename(nord, sued));
+  ASSERT_TRUE(QDir().rename(between, nord));
+  passAt("server", "10:05:00");
+  expectEverySideAfterTwoRounds(20, "Wurzel Süd", "D1:0,D2:0,D3:0");
 }
 
 // Trees whose runs the export cuts in parts: each root carries a detail of
@@ -1265,12 +1321,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 // K01_Nord moves D2 to R2 at 09:40 (a run in two parts); then one side
 // changes D2 at 09:47 and passes, and the server takes every file at
-// 09:50. The latest action wins on every side, whatever the mark the
-// first part made.
+// 09:50. Where the second part is late, the server's 09:50 pass has taken
+// the first alone and marked D2, and the second comes after the change.
+// The latest action wins on every side, whatever the mark the first part
+// made.
 struct AfterMoveCase {
   const char *name;
   const char *side, *change;
   const char *d2;  // on every side afterwards: parent, text, deleted
+  bool secondPartLate = false;
 };
 void PrintTo(const AfterMoveCase &c, std::ostream *out) { *out << c.name; }
 
@@ -1278,10 +1337,19 @@ class RecordTreeChangedAfterMove : public RecordTreeParts, public ::testing::Wit
 
 TEST_P(RecordTreeChangedAfterMove, TheLatestActionWinsOnEverySide) {
   const AfterMoveCase &c = GetParam();
-  ASSERT_EQ(moveD2("nord", QStringLiteral("nord_to_server")).size(), 2);
-  exec(c.side, QString::fromUtf8(c.change));
-  passAt(c.side, "09:48:00");
-  passAt("server", "09:50:00");
+  if (c.secondPartLate) {
+    ASSERT_NO_FATAL_FAILURE(nordsMoveMarkedBeforeItsSecondPart());
+    exec(c.side, QString::fromUtf8(c.change));
+    passAt(c.side, "09:52:00");
+    passAt("server", "09:55:00");
+    releaseSecondPart();
+    passAt("server", "10:00:00");
+  } else {
+    ASSERT_EQ(moveD2("nord", QStringLiteral("nord_to_server")).size(), 2);
+    exec(c.side, QString::fromUtf8(c.change));
+    passAt(c.side, "09:48:00");
+    passAt("server", "09:50:00");
+  }
   for (int round = 0; round < 2; ++round)
     for (const char *side : kSides) passAt(side, round == 0 ? "10:20:00" : "10:30:00");
   for (const char *side : kSides) {
@@ -1305,7 +1373,16 @@ INSTANTIATE_TEST_SUITE_P(
                       "R2:zwei:-2"},
         AfterMoveCase{"RenamedByTheOtherClient", "sued",
                       "update kvd_d41 set text = 'zwei S', upd_date = '2031-03-10 09:47:00' where id = 'D2'",
-                      "R1:zwei S:0"}),
+                      "R1:zwei S:0"},
+        AfterMoveCase{"RenamedByTheMoverSecondPartLate", "nord",
+                      "update kvd_d41 set text = 'zwei N', upd_date = '2031-03-10 09:47:00' where id = 'D2'",
+                      "R2:zwei N:0", true},
+        AfterMoveCase{"MarkedByTheMoverSecondPartLate", "nord",
+                      "update kvd_d41 set deleted = -2, del_user = 7, del_date = '2031-03-10 09:47:00' where id = 'D2'",
+                      "R2:zwei:-2", true},
+        AfterMoveCase{"RenamedByTheOtherClientSecondPartLate", "sued",
+                      "update kvd_d41 set text = 'zwei S', upd_date = '2031-03-10 09:47:00' where id = 'D2'",
+                      "R1:zwei S:0", true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -92,7 +92,8 @@ TEST(SharedInputFoldersGroups, EachSharedFolderOnceWithEveryReader) {
 // import, and the run's import takes what lies there.
 struct FolderStep {
   const char *before;  // "": nothing; "file": a transport file arrives; "share", "alone": another reads it, no
-                       // longer; "repoint": the path names another folder; "swap": another folder under the name
+                       // longer; "meanwhile": a pass K01 did not run in found it shared; "repoint": the path
+                       // names another folder; "swap": another folder under the name
   bool told;
 };
 
@@ -114,6 +115,8 @@ class InputFolderTells : public InstallationDatabaseTest {
       if (before == u"file") {
         QFile file(inPath + QStringLiteral("/REPLI_K02_1.trp"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      } else if (before == u"meanwhile") {
+        ASSERT_TRUE(noteInputFolderShared(connection.get(), QStringLiteral("K01"), error)) << error.toStdString();
       } else if (before == u"share" || before == u"alone") {
         shared = before == u"share";
       } else if (before == u"repoint") {
@@ -149,6 +152,7 @@ TEST_F(InputFolderTells, OnlyAfterItsOnlyReaderLeftItEmpty) {
       {"SharedThenAlone", {{"", false}, {"", true}, {"share", false}, {"file", false}, {"alone", false}, {"", true}}},
       {"SharedThenAloneWithAFileLeft",
        {{"", false}, {"share", false}, {"file", false}, {"alone", false}, {"", true}}},
+      {"SharedWhileItDidNotRun", {{"", false}, {"", true}, {"meanwhile", false}, {"", true}}},
       {"RePointed", {{"", false}, {"", true}, {"repoint", false}, {"", true}}},
       {"Swapped", {{"", false}, {"", true}, {"swap", false}, {"", true}}},
   };
