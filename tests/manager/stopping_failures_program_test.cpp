@@ -288,7 +288,9 @@ TEST_F(StoppingFailures, AFailedWriteOfTheDatabaseSaysOnlyTheOperatorsTexts) {
     EXPECT_FALSE(said().contains(QRegularExpression(QStringLiteral("\\b(insert into|delete from|update \\w+ set|select .* from)\\b"),
                                                     QRegularExpression::CaseInsensitiveOption)))
         << output.data();
-    if (code != 0) EXPECT_FALSE(said().trimmed().isEmpty());
+    if (code != 0) {
+      EXPECT_FALSE(said().trimmed().isEmpty());
+    }
     expectTheNextPassCarriesEverything();
   }
 }

@@ -493,7 +493,9 @@ class ThreeSideRandom : public ProgramTest {
   QStringList steps_;
 };
 
-const quint32 kFixedSeeds[] = {1, 7, 23};
+// Seed 4 re-points a shared folder with a file left in it; seed 5 marks a
+// detail after its move, whose parts arrive late.
+const quint32 kFixedSeeds[] = {1, 4, 5};
 // The events of a workload (a seed names the same one in either run).
 constexpr int kEvents = 30;
 
