@@ -1427,7 +1427,7 @@ bool TTransportImporter::saveRow(Block &block, int row, bool inserted) {
     if (written) return true;
     if (optimized_) {
       if (protocol_) ++protocol_->ErrorCount;
-      fail(t.lastError().text + rowText);
+      fail(writeErrorText(t.lastError()) + rowText);
       return false;
     }
     noteWriteError();
