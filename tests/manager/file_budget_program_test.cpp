@@ -22,6 +22,7 @@
 
 #include "foundation/system_information.h"
 #include "replication/file/md5_sidecar.h"
+#include "tests/manager/file_budget_text.h"
 #include "tests/manager/program_fixture.h"
 #include "tests/replication/block_file.h"
 #include "tests/slowdown.h"
@@ -134,10 +135,8 @@ TEST_F(FileBudgetProgram, AFileOfSlowRowsStopsWithinItsBudgetOnEitherRoad) {
     EXPECT_EQ(runProgram(QStringLiteral("client")), 1) << output.data();
     EXPECT_EQ(errorRows(QStringLiteral("client")).size(), errorsBefore + 1) << output.data();
     EXPECT_EQ(query(QStringLiteral("client"),
-                    QStringLiteral("select count(*) from kvd_d1722 where code = 'FEHLER' and prot like "
-                                   "'%Der Import der Transportdatei hat länger gedauert als die %1 Sekunden, die "
-                                   "einer Datei zustehen (Einstellung ImportFileTimeout).%'")
-                        .arg(3 * testSlowdown())),
+                    QStringLiteral("select count(*) from kvd_d1722 where code = 'FEHLER' and ") +
+                        fileBudgetSpentLike(3 * testSlowdown())),
               QString::number(mode == 3 ? 1 : 2))
         << output.data();
     EXPECT_EQ(waiting(), kFile.toStdString());
@@ -566,7 +565,8 @@ TEST_P(OneSlowRowProgram, EndsWithTheFilesBudget) {
   EXPECT_EQ(runProgram(QStringLiteral("client")), 1) << output.data();
   const qint64 spent = childrenMs() - before;
   EXPECT_LT(spent, (2 + 6 * testSlowdown()) * 1000) << lastError().toStdString();
-  EXPECT_TRUE(lastError().contains(QStringLiteral("(Einstellung ImportFileTimeout)"))) << lastError().toStdString();
+  // Its processor time or, on a machine too busy to give it that, the wall's ceiling.
+  EXPECT_TRUE(lastError().contains(QStringLiteral("Einstellung ImportFileTimeout)."))) << lastError().toStdString();
   EXPECT_EQ(rows(), 0);
   EXPECT_EQ(waiting(), kFile.toStdString());
 }

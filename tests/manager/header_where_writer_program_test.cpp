@@ -13,6 +13,7 @@
 
 #include "foundation/system_information.h"
 #include "replication/file/md5_sidecar.h"
+#include "tests/manager/file_budget_text.h"
 #include "tests/manager/program_fixture.h"
 #include "tests/replication/block_file.h"
 #include "tests/slowdown.h"
@@ -140,9 +141,9 @@ TEST_F(HeaderWhereWriter, AFileOfManySlowBlocksEndsWithinItsBudgetAtEveryPass) {
     EXPECT_LT(cpuMs, (kBudgetSeconds + 12) * 1000 * testSlowdown());
     EXPECT_EQ(failures.join(QLatin1Char('|')).toStdString(), "");
     EXPECT_EQ(query(QStringLiteral("server"),
-                    QStringLiteral("select count(*) from kvd_d1722 where code = 'FEHLER' and prot like '%länger gedauert "
-                                   "als die 3 Sekunden, die einer Datei zustehen (Einstellung ImportFileTimeout)%Datei: ") +
-                        kFile + QStringLiteral(", Block 1%'")),
+                    QStringLiteral("select count(*) from kvd_d1722 where code = 'FEHLER' and ") +
+                        fileBudgetSpentLike(kBudgetSeconds, QStringLiteral("%Datei: ") + kFile +
+                                                                QStringLiteral(", Block 1%"))),
               QString::number(pass));
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("in/")) + kFile));
   }
@@ -168,10 +169,10 @@ TEST_F(HeaderWhereWriter, AStatementEndsWithinWhatIsLeftOfTheFilesBudget) {
   EXPECT_LT(cpuMs, (kBudgetSeconds + 10 * testSlowdown()) * 1000);
   EXPECT_EQ(failures.join(QLatin1Char('|')).toStdString(), "");
   EXPECT_EQ(query(QStringLiteral("server"),
-                  QStringLiteral("select count(*) from kvd_d1722 where code = 'FEHLER' and prot like '%länger gedauert "
-                                 "als die 10 Sekunden, die einer Datei zustehen (Einstellung ImportFileTimeout). Dieser "
-                                 "Lauf ist in der Datei nicht weitergekommen%Datei: ") +
-                      kFile + QStringLiteral(", Block 1%'")),
+                  QStringLiteral("select count(*) from kvd_d1722 where code = 'FEHLER' and ") +
+                      fileBudgetSpentLike(kBudgetSeconds,
+                                          QStringLiteral(". Dieser Lauf ist in der Datei nicht weitergekommen%Datei: ") +
+                                              kFile + QStringLiteral(", Block 1%"))),
             QStringLiteral("1"));
   EXPECT_EQ(query(QStringLiteral("server"), QStringLiteral("select count(*) from kvd_d30 where deleted <> 0")), "0");
   EXPECT_TRUE(QFile::exists(path(QStringLiteral("in/")) + kFile));
