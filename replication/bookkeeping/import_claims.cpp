@@ -263,7 +263,7 @@ QString TImportClaims::settleFile(const QString &name, const TImportLog &log, QS
              kCrLf;
     return {};
   }
-  const bool settled = imported ? Remove(name, reason) : PutBack(name, reason);
+  const bool settled = imported ? Remove(name, reason) : PutBack(name, log, reason);
   return settled ? QString() : notSettled(folder_.Path() + name, reason);
 }
 
@@ -291,7 +291,7 @@ QString TImportClaims::settleMarked(const QString &entry, const QString &name, c
     return protocolText(u"Das Import-Protokoll konnte nicht gelesen werden: %1", reason) + kCrLf;
   }
   if (listed || known) {
-    const bool settled = listed ? Remove(name, reason) : PutBack(name, reason);
+    const bool settled = listed ? Remove(name, reason) : PutBack(name, log, reason);
     return settled ? QString() : notSettled(folder_.Path() + entry, reason);
   }
   Release();
@@ -356,13 +356,49 @@ void TImportClaims::Release() { held_.reset(); }
 
 bool TImportClaims::Holds(const QString &name) const { return folder_.HoldsOpenFile(entry(name), held_); }
 
-bool TImportClaims::PutBack(const QString &name, QString &reason) {
+bool TImportClaims::PutBack(const QString &name, const TImportLog &log, QString &reason) {
   const QString sidecar = sidecarOf(name);
-  const bool back = moveEntry(folder_, input_, entry(name), reason, name) &&
-                    (sidecar.isEmpty() || !folder_.Holds(sidecar) ||
-                     moveEntry(folder_, input_, sidecar, reason, md5FileName(name)));
+  const bool back = putBack(name, sidecar, log, reason);
   Release();
   return back;
+}
+
+// Never over a file that arrived under the name meanwhile: the rename
+// refuses to replace. Each step leaves one whole file to import: the taken
+// file's sidecar goes before it, so a taken file found without one is
+// known by its own MD5.
+bool TImportClaims::putBack(const QString &name, const QString &sidecar, const TImportLog &log, QString &reason) {
+  if (folder_.RenameFileNoReplace(entry(name), input_, name))
+    return sidecar.isEmpty() || !folder_.Holds(sidecar) || moveEntry(folder_, input_, sidecar, reason, md5FileName(name));
+  const int error = errno;
+  reason = systemErrorText(error);
+  if (error != EEXIST || !input_.HoldsFile(name)) return false;
+  // While another run holds the arrived file, or before its sidecar makes
+  // it whole, this one waits taken, and the next run looks again.
+  const TFileDescriptor arrived = input_.LockEntry(name);
+  if (!arrived.valid()) {
+    if (errno == EWOULDBLOCK || errno == ENOENT) return true;
+    reason = systemErrorText(errno);
+    return false;
+  }
+  if (!input_.HoldsFile(md5FileName(name))) return true;
+  const QString held = getFileMd5(HeldPath(name), false);
+  if (held.isEmpty()) {
+    reason = systemErrorText(EIO);
+    return false;
+  }
+  // The same file delivered again goes on at its note; another one of the
+  // name is the sender's newer version, which replaces this one: what this
+  // one saved stays, its note goes first so it never stays behind alone.
+  if (held != getFileMd5(input_.HeldPath() + name, false)) {
+    QString failure;
+    if (!log.ForgetProgress(name, held, failure)) {
+      reason = protocolText(u"Das Import-Protokoll konnte nicht geschrieben werden: %1", failure);
+      return false;
+    }
+  }
+  return (sidecar.isEmpty() || !folder_.Holds(sidecar) || removeEntry(folder_, sidecar, reason)) &&
+         removeEntry(folder_, entry(name), reason);
 }
 
 bool TImportClaims::Remove(const QString &name, QString &reason) {

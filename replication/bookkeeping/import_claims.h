@@ -86,8 +86,12 @@ class TImportClaims {
   // Whether the taken file is still where this run put it.
   bool Holds(const QString &name) const;
   // Puts the taken file and its sidecar back into the input folder and
-  // lets go of it.
-  bool PutBack(const QString &name, QString &reason);
+  // lets go of it. A file of that name which arrived there meanwhile stays:
+  // the taken one is then removed, and when the two differ (by their MD5s)
+  // its progress note in log goes with it, as the arrived file is the
+  // sender's newer version. Until the arrived file's sidecar is there, the
+  // taken one stays taken.
+  bool PutBack(const QString &name, const TImportLog &log, QString &reason);
   // Removes the taken file, then its sidecar, and lets go of it. A file
   // that is no longer where this run put it fails (ENOENT).
   bool Remove(const QString &name, QString &reason);
@@ -124,6 +128,7 @@ class TImportClaims {
   QString settleMarked(const QString &entry, const QString &name, const QString &marker, const TImportLog &log,
                        QString &notes);
   bool removeTaken(const QString &name, QString &reason);
+  bool putBack(const QString &name, const QString &sidecar, const TImportLog &log, QString &reason);
 
   const TOwnFolder &input_;
   const QString identity_;

@@ -284,7 +284,7 @@ class TImportDirRun {
     // table: the file waits as above (what earlier blocks saved stays, and
     // the file goes on after them).
     if (!imported && !waitsFor.isEmpty()) {
-      if (!claims_.PutBack(name, reason)) {
+      if (!claims_.PutBack(name, log_, reason)) {
         reportFailure(protocolText(u"Die Datei %1 konnte nicht zurückgestellt werden (%2).", file, reason));
         return false;
       }
@@ -428,7 +428,7 @@ class TImportDirRun {
   // Puts the file back, where the next run finds it; the blocks it saved
   // stay saved. Always False: the run stops at a failed file.
   bool putBack(const QString &name, const QString &file) {
-    if (QString reason; !claims_.PutBack(name, reason))
+    if (QString reason; !claims_.PutBack(name, log_, reason))
       reportFailure(protocolText(u"Die Datei %1 konnte nicht zurückgestellt werden (%2).", file, reason));
     return false;
   }

@@ -380,12 +380,9 @@ TEST_F(FileBudgetProgram, PassesKilledAfterTheirCommitsWriteEachRowOnce) {
 // its name by another one (of the same size, or larger) before the next
 // pass: the note of the first says nothing of the second, which goes in
 // whole and once; the first one's rows that were in stay.
-// Fails: the killed pass left the first file taken in "Import"; the next
-// pass puts it back over the second one of the same name (a rename that
-// replaces) and imports it, so the second one's rows never arrive.
 class ReplacedFileProgram : public FileBudgetProgram, public ::testing::WithParamInterface<int> {};
 
-TEST_P(ReplacedFileProgram, DISABLED_TheNewFileGoesInWholeAndOnce) {
+TEST_P(ReplacedFileProgram, TheNewFileGoesInWholeAndOnce) {
   const int last = GetParam();
   writeOptions(60, 300);
   countWrites();
@@ -403,6 +400,26 @@ TEST_P(ReplacedFileProgram, DISABLED_TheNewFileGoesInWholeAndOnce) {
             QStringLiteral("%1/%1").arg(last - 20000));
   EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d30 where nr < 20000")),
             QStringLiteral("2000"));
+  EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d91 where code = 'TRANSIMP_PART'")),
+            QStringLiteral("0"));
+}
+
+// The same file delivered again while the killed pass's copy lies in
+// "Import": one of the two goes in, on at the note, each row written once.
+TEST_F(FileBudgetProgram, AFileDeliveredAgainAfterAKilledPassGoesOnAtItsNote) {
+  writeOptions(60, 300);
+  countWrites();
+  const BlockSpec block(QStringLiteral("select * from kvd_d30"), kNotedFields, 0, notedRows(QStringLiteral("A"), 1, 3000, 5));
+  drop({block});
+  ASSERT_EQ(runProgram(QStringLiteral("client"), faultEnvironment("import-rows-committed", 2)), -1) << output.data();
+  drop({block});
+  output.clear();
+  EXPECT_EQ(runProgram(QStringLiteral("client")), 0) << output.data() << lastError().toStdString();
+  EXPECT_EQ(waiting(), "");
+  EXPECT_FALSE(QDir(path(QStringLiteral("in/Import"))).exists());
+  EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) || '/' || count(distinct nr) from kvd_d30")),
+            QStringLiteral("3000/3000"));
+  EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d31")), QStringLiteral("3000"));
   EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d91 where code = 'TRANSIMP_PART'")),
             QStringLiteral("0"));
 }
