@@ -397,8 +397,9 @@ bool TImportClaims::putBack(const QString &name, const QString &sidecar, const T
       return false;
     }
   }
-  return (sidecar.isEmpty() || !folder_.Holds(sidecar) || removeEntry(folder_, sidecar, reason)) &&
-         removeEntry(folder_, entry(name), reason);
+  if (!sidecar.isEmpty() && folder_.Holds(sidecar) && !removeEntry(folder_, sidecar, reason)) return false;
+  faultPoint("import-taken-yields");
+  return removeEntry(folder_, entry(name), reason);
 }
 
 bool TImportClaims::Remove(const QString &name, QString &reason) {

@@ -378,8 +378,9 @@ TEST_F(FileBudgetProgram, PassesKilledAfterTheirCommitsWriteEachRowOnce) {
 
 // A file whose pass was killed after its second commit is replaced under
 // its name by another one (of the same size, or larger) before the next
-// pass: the note of the first says nothing of the second, which goes in
-// whole and once; the first one's rows that were in stay.
+// pass, which is killed as the first one makes way: the note of the first
+// says nothing of the second, which goes in whole and once; the first
+// one's rows that were in stay.
 class ReplacedFileProgram : public FileBudgetProgram, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ReplacedFileProgram, TheNewFileGoesInWholeAndOnce) {
@@ -390,6 +391,8 @@ TEST_P(ReplacedFileProgram, TheNewFileGoesInWholeAndOnce) {
   ASSERT_EQ(runProgram(QStringLiteral("client"), faultEnvironment("import-rows-committed", 2)), -1) << output.data();
   ASSERT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d30")), QStringLiteral("2000"));
   drop({BlockSpec(QStringLiteral("select * from kvd_d30"), kNotedFields, 0, notedRows(QStringLiteral("B"), 20001, last, 5))});
+  // Killed again as the first file makes way, between its sidecar and it.
+  ASSERT_EQ(runProgram(QStringLiteral("client"), faultEnvironment("import-taken-yields", 1)), -1) << output.data();
   for (int pass = 0; pass < 3; ++pass) {
     output.clear();
     EXPECT_EQ(runProgram(QStringLiteral("client")), 0) << output.data() << lastError().toStdString();
