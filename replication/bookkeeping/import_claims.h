@@ -89,8 +89,8 @@ class TImportClaims {
   // lets go of it. A file of that name which arrived there meanwhile stays:
   // the taken one is then removed, and when the two differ (by their MD5s)
   // its progress note in log goes with it, as the arrived file is the
-  // sender's newer version. Until the arrived file's sidecar is there, the
-  // taken one stays taken.
+  // sender's newer version. Until the arrived file's sidecar is there, and
+  // while another run holds it, the taken one stays taken.
   bool PutBack(const QString &name, const TImportLog &log, QString &reason);
   // Removes the taken file, then its sidecar, and lets go of it. A file
   // that is no longer where this run put it fails (ENOENT).
