@@ -22,6 +22,7 @@
 #include "platform/dataset/dataset_provider.h"
 #include "platform/dataset/driver_query.h"
 #include "platform/dataset/field.h"
+#include "platform/ui_service.h"
 
 namespace {
 
@@ -474,7 +475,8 @@ bool TnmqCustomConnection::GetProtUse() const { return settings_->ProtUse; }
 void TnmqCustomConnection::reportError(const QString &text) { reportError(text, text); }
 
 void TnmqCustomConnection::reportError(const QString &text, const QString &said) {
-  showError(said);
+  // A person at the program reads the statement too.
+  showError(uiService().canPersonAnswer() ? text : said);
   writeSqlLog(QStringLiteral("FEHLER: ") + text, true, true);
 }
 
@@ -553,8 +555,9 @@ QString TnmqCustomConnection::openSqlOn(TDriverQuery *query, const QString &sql)
     return QString();
   } catch (const Exception &e) {
     const QString error = QStringLiteral("open_sql: ") + GetErrorText(e) + QStringLiteral("\r\n") + sql;
-    setLastError(error, GetErrorText(e));
-    reportError(error, GetErrorText(e));
+    const QString said = QStringLiteral("open_sql: ") + GetErrorText(e);
+    setLastError(error, said);
+    reportError(error, said);
     return error;
   }
 }

@@ -489,7 +489,7 @@ bool TTransportImporter::run() {
                               error_ + QStringLiteral(")");
     setGloFailure(QStringLiteral("GloError"), text);
     if (UnattendedImport() || !uiService().canPersonAnswer()) LogDebugLine(text.text);
-    else showInfo(text.said);
+    else showInfo(text.text);
   }
   if (args_.protocolFault) *args_.protocolFault = protocolFault_;
   if (!protocolName_.isEmpty() && args_.offerProtocol && !UnattendedImport())

@@ -1177,7 +1177,7 @@ int TnmqTransportImport::Execute() {
     d.lastError = failureOf(e);
     d.Log(text + d.lastError.text);
     if (UnattendedImport() || !uiService().canPersonAnswer()) LogDebugLine(text + d.lastError.text);
-    else showError(text + d.lastError.said);
+    else showError(text + d.lastError.text);
     result = -1;
   }
   // A file its budget stopped: whether the next import goes on after what

@@ -54,7 +54,7 @@ bool nobodyWatches() { return UnattendedImport() || !uiService().canPersonAnswer
 // the import says on its error channel, so nothing waits.
 void reportFailure(const TFailureText &text) {
   if (!nobodyWatches()) {
-    showError(text.said);
+    showError(text.text);
     return;
   }
   LogDebugLine(text.text);
