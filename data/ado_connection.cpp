@@ -463,8 +463,9 @@ QString TnmqADOConnection::exec_sql(const QString &sql, const QStringList &value
     logSql(QStringLiteral("exec_sql: ") + elapsed() + QStringLiteral(" Ok"), false);
     return QString();
   } catch (const Exception &e) {
-    setLastError(QStringLiteral("exec_sql: ") + elapsed() + QStringLiteral(" ") + kCrLf + GetErrorText(e) + kCrLf +
-                 statement);
+    setLastError(
+        QStringLiteral("exec_sql: ") + elapsed() + QStringLiteral(" ") + kCrLf + GetErrorText(e) + kCrLf + statement,
+        GetErrorText(e));
     logSql(LastErrorText(), false);
     return LastErrorText();
   }

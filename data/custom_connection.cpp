@@ -22,6 +22,7 @@
 #include "platform/dataset/dataset_provider.h"
 #include "platform/dataset/driver_query.h"
 #include "platform/dataset/field.h"
+#include "platform/ui_service.h"
 
 namespace {
 
@@ -209,7 +210,8 @@ void TnmqCustomConnection::putStatementOnDataSet(TDataSet *dataSet, QString &sql
       logSql(QStringLiteral("DataRequest (SQL): ") + dataSet->Name() + kCrLf + sqlSet, true);
     }
   } catch (const Exception &e) {
-    lastError_ = QStringLiteral("DataRequest: ") + dataSet->Name() + kCrLf + e.Message() + kCrLf + sql;
+    setLastError(QStringLiteral("DataRequest: ") + dataSet->Name() + kCrLf + e.Message() + kCrLf + sql,
+                 QStringLiteral("DataRequest: ") + dataSet->Name() + kCrLf + e.Message());
     logSql(lastError_, true);
     failedRequest_ = dataSet;
   }
@@ -253,7 +255,8 @@ void TnmqCustomConnection::beforeOpenLog(TDataSet *dataSet) {
       line += kCrLf + QStringLiteral("Params: ") + paramNames_ + QStringLiteral(" = ") + paramValues_;
     logSql(line, true);
   } catch (const Exception &e) {
-    lastError_ = QStringLiteral("BeforeOpen: ") + dataSet->Name() + kCrLf + e.Message() + kCrLf + sql;
+    setLastError(QStringLiteral("BeforeOpen: ") + dataSet->Name() + kCrLf + e.Message() + kCrLf + sql,
+                 QStringLiteral("BeforeOpen: ") + dataSet->Name() + kCrLf + e.Message());
     logSql(lastError_, true);
   }
 }
@@ -277,8 +280,9 @@ void TnmqCustomConnection::beforeExecuteLog(TDataSetProvider *provider) {
     sql = loggedStatement(dataSet);
     logSql(QStringLiteral("BeforeExecute (SQL): ") + dataSet->Name() + kCrLf + sql, true);
   } catch (const Exception &e) {
-    lastError_ = QStringLiteral("BeforeExecute: ") + dataSet->Name() + kCrLf + e.Message() + kCrLf + sql;
-    reportError(lastError_);
+    setLastError(QStringLiteral("BeforeExecute: ") + dataSet->Name() + kCrLf + e.Message() + kCrLf + sql,
+                 QStringLiteral("BeforeExecute: ") + dataSet->Name() + kCrLf + e.Message());
+    reportError(lastError_, lastErrorSaid_);
   }
 }
 
@@ -298,7 +302,8 @@ void TnmqCustomConnection::afterOpenLog(TDataSetProvider *provider, TDataSet *da
             kCrLf + withoutTrailingCrLf(sql) + kCrLf;
     logSql(line, true);
   } catch (const Exception &e) {
-    lastError_ = QStringLiteral("AfterOpen: ") + dataSet->Name() + kCrLf + e.Message() + kCrLf + sql;
+    setLastError(QStringLiteral("AfterOpen: ") + dataSet->Name() + kCrLf + e.Message() + kCrLf + sql,
+                 QStringLiteral("AfterOpen: ") + dataSet->Name() + kCrLf + e.Message());
     logSql(lastError_, true);
   }
 }
@@ -467,8 +472,11 @@ bool TnmqCustomConnection::GetProtUse() const { return settings_->ProtUse; }
 
 // ---- Reports ---------------------------------------------------------------------
 
-void TnmqCustomConnection::reportError(const QString &text) {
-  showError(text);
+void TnmqCustomConnection::reportError(const QString &text) { reportError(text, text); }
+
+void TnmqCustomConnection::reportError(const QString &text, const QString &said) {
+  // A person at the program reads the statement too.
+  showError(uiService().canPersonAnswer() ? text : said);
   writeSqlLog(QStringLiteral("FEHLER: ") + text, true, true);
 }
 
@@ -547,8 +555,9 @@ QString TnmqCustomConnection::openSqlOn(TDriverQuery *query, const QString &sql)
     return QString();
   } catch (const Exception &e) {
     const QString error = QStringLiteral("open_sql: ") + GetErrorText(e) + QStringLiteral("\r\n") + sql;
-    setLastError(error);
-    reportError(error);
+    const QString said = QStringLiteral("open_sql: ") + GetErrorText(e);
+    setLastError(error, said);
+    reportError(error, said);
     return error;
   }
 }

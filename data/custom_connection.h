@@ -162,6 +162,10 @@ class TnmqCustomConnection : public TLocalConnection {
   int ErrorLine() const { return errorLine_; }
   int ErrorColumn() const { return errorCol_; }
   const QString &LastErrorText() const { return lastError_; }
+  // What the error channel says of the last failure: the engine's or
+  // driver's words, without the operation's timing and the statement that
+  // LastErrorText() carries for the protocol and the SQL log.
+  const QString &LastErrorSaid() const { return lastErrorSaid_; }
   QString getAlias() const;
   QString getUser() const { return user_; }
   const QString &SystemFieldUser() const { return sysFieldUser_; }
@@ -180,6 +184,8 @@ class TnmqCustomConnection : public TLocalConnection {
   // Shows the text as an error, then logs "FEHLER: " + text and, while the
   // log is on, raises it.
   void reportError(const QString &text);
+  // Shows said on the error channel and writes text to the SQL log.
+  void reportError(const QString &text, const QString &said);
   // Sends the viewer the command "init" with the login.
   void InitAppParams();
   // The run protocol that receives script errors (not owned; may be null).
@@ -218,7 +224,11 @@ class TnmqCustomConnection : public TLocalConnection {
   void setUpProvider(TDataSetProvider *provider, const QString &name);
   // Gives a database dataset the before-open log and doAfterOpen.
   void hookDataSet(TDataSet *dataSet);
-  void setLastError(const QString &text) { lastError_ = text; }
+  void setLastError(const QString &text) { setLastError(text, text); }
+  void setLastError(const QString &text, const QString &said) {
+    lastError_ = text;
+    lastErrorSaid_ = said;
+  }
   // open_sql on the connection's query: "" when it opened, else the error
   // ("open_sql: ", the error text, CR LF, the statement), kept and reported.
   QString openSqlOn(TDriverQuery *query, const QString &sql);
@@ -254,6 +264,7 @@ class TnmqCustomConnection : public TLocalConnection {
   int errorLine_ = 0;
   int errorCol_ = 0;
   QString lastError_;
+  QString lastErrorSaid_;
   std::unique_ptr<TnmqConnectIni> settings_;
   bool systemFields_ = true;
   QString serverIniFile_;

@@ -197,8 +197,8 @@ QString TnmqODACConnection::exec_sql(const QString &sql, const QStringList &valu
     int row = 0, col = 0;
     if (openSqlQuery_->ErrorOffset() >= 0) scriptRowCol(sql, openSqlQuery_->ErrorOffset(), row, col);
     setErrorPosition(row, col);
-    setLastError(QStringLiteral("exec_sql: ") + elapsed() + QStringLiteral(" ") + kCrLf + GetErrorText(e) + kCrLf +
-                 sql);
+    setLastError(QStringLiteral("exec_sql: ") + elapsed() + QStringLiteral(" ") + kCrLf + GetErrorText(e) + kCrLf + sql,
+                 GetErrorText(e));
     logSql(LastErrorText(), false);
     return LastErrorText();
   }
@@ -218,7 +218,8 @@ QString TnmqODACConnection::exec_script(const QString &script) {
     int row = 0, col = 0;
     scriptRowCol(script, script_->CurrentOffset(), row, col);
     setErrorPosition(row, col);
-    setLastError(QStringLiteral("exec_script: ") + elapsed() + QStringLiteral(" Fehler") + kCrLf + GetErrorText(e));
+    setLastError(QStringLiteral("exec_script: ") + elapsed() + QStringLiteral(" Fehler") + kCrLf + GetErrorText(e),
+                 GetErrorText(e));
     logSql(LastErrorText(), false);
     return LastErrorText();
   }

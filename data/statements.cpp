@@ -4,7 +4,6 @@
 #include <QRegularExpression>
 
 #include "data/custom_connection.h"
-#include "platform/failed_statements.h"
 #include "data/ora_error_code.h"
 #include "data/sql_dialect.h"
 #include "data/data_request.h"
@@ -14,6 +13,7 @@
 #include "data/statement_splitter.h"
 #include "data/temp_datasource.h"
 #include "foundation/context_values.h"
+#include "foundation/failure_text.h"
 #include "foundation/controls_services.h"
 #include "foundation/macro_language.h"
 #include "foundation/message_output.h"
@@ -91,20 +91,18 @@ bool appendStatementLog(const QString &statement, const QString &errorText) {
 bool execSql(TnmqCustomConnection *connection, const QString &statement, const QStringList &values) {
   if (isEmpty(statement)) return true;
   const QString sql = statement.trimmed();
-  QString error;
+  QString error, said;
   if (sql.compare(QLatin1String("GloCacheManagerClearAll"), Qt::CaseInsensitive) == 0) {
     gloCacheClearAll();
     if (cacheClearAll()) cacheClearAll()();
   } else if (!connection) {
-    error = QStringLiteral("Keine Datenbankverbindung");
+    error = said = QStringLiteral("Keine Datenbankverbindung");
   } else {
     error = connection->exec_sql(sql, values);
+    said = connection->LastErrorSaid();
     if (!error.isEmpty() && isMissingObjectOfDrop(connection, sql, error)) error.clear();
   }
-  if (!error.isEmpty()) {
-    setGloParamStr("GloReconcileText", error);
-    noteFailedStatement(sql);
-  }
+  if (!error.isEmpty()) setGloFailure(QStringLiteral("GloReconcileText"), {error, said});
   setGloParamStr("GloReconcileTextLast", databaseMessage(error));
   return appendStatementLog(sql, error);
 }
@@ -117,8 +115,7 @@ bool execSqlCommit(TnmqCustomConnection *connection, const QString &statement, c
 bool execScript(TnmqCustomConnection *connection, const QString &script) {
   if (isEmpty(script)) return true;
   const QString error = connection ? connection->exec_script(script) : QStringLiteral("Keine Datenbankverbindung");
-  setGloParamStr("GloReconcileText", error);
-  if (!error.isEmpty()) noteFailedStatement(script);
+  setGloFailure(QStringLiteral("GloReconcileText"), {error, connection ? connection->LastErrorSaid() : error});
   return appendStatementLog(script, error);
 }
 

@@ -23,6 +23,7 @@
 #include "data/client_dataset.h"
 #include "data/datasource.h"
 #include "foundation/context_storer.h"
+#include "foundation/failure_text.h"
 #include "manager/archive_outbox.h"
 #include "manager/core_progress.h"
 #include "manager/import_pause.h"
@@ -123,6 +124,8 @@ class TSyncomatCore : public QObject {
   // ---- Protocol and error state ----------------------------------------------------
   // Appends the row and saves it; False, said, when it was not saved.
   bool WriteProtocol(const QString &bez, const QString &prot, bool error, const QString &code);
+  // The same with a failure as prot: an error row says its operator's part.
+  bool WriteProtocol(const QString &bez, const TFailureText &prot, bool error, const QString &code);
   // An exception that left an event handler: unattended it becomes an
   // error row, which makes the run end with exit code 1.
   void ReportUnhandled(const Exception &e);
@@ -244,7 +247,7 @@ class TSyncomatCore : public QObject {
   // the run's protocol text and in its protocol file.
   void runFault(const QString &text);
   // The same for a text the run's protocol text holds already.
-  void sayRunFault(const QString &text);
+  void sayRunFault(const TFailureText &text);
   QString outputFolderOwner(const TOwnFolder &input);
   // Every participant's code and input folder.
   QList<TParticipantFolder> participantFolders();

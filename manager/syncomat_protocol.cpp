@@ -14,6 +14,10 @@ bool TSyncomatCore::WriteProtocol(const QString &bez, const QString &prot, bool 
   return writeRow(bez, prot, error, code, prot);
 }
 
+bool TSyncomatCore::WriteProtocol(const QString &bez, const TFailureText &prot, bool error, const QString &code) {
+  return writeRow(bez, prot.text, error, code, prot.said);
+}
+
 bool TSyncomatCore::writeRow(const QString &bez, const QString &prot, bool error, const QString &code,
                              const QString &said) {
   QString rowCode = code;

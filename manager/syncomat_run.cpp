@@ -182,10 +182,10 @@ void TSyncomatCore::runFault(const QString &text) {
   sayRunFault(text);
 }
 
-void TSyncomatCore::sayRunFault(const QString &text) {
-  showError(text);
+void TSyncomatCore::sayRunFault(const TFailureText &text) {
+  showError(text.said);
   QString reason;
-  if (!AppendLogLine(runProtocolFile_, text, &reason))
+  if (!AppendLogLine(runProtocolFile_, text.text, &reason))
     repliProtocolText += protocolFileFault(runProtocolFile_, reason) + QStringLiteral("\r\n");
 }
 
@@ -253,7 +253,8 @@ bool TSyncomatCore::runImport(bool information, const QString &inputFolder, cons
     pause.exec();
   }
   // Its lines are in the protocol text already.
-  if (!result && !repliImportFailure.isEmpty()) sayRunFault(repliImportFailure.trimmed());
+  if (!result && !repliImportFailure.isEmpty())
+    sayRunFault(repliImportFailure.map([](const QString &text) { return text.trimmed(); }));
   writeRow(GetStatusTrimmed() + QStringLiteral(" - ") + repliResultText, repliProtocolText, !result, QString(),
            QString());
   // Files that wait for a table's rebuild hold back no other line: the
@@ -282,7 +283,7 @@ bool TSyncomatCore::runExport(bool information, TDateTime passTime, const QStrin
   int number = 0;
   // A failed prune keeps more notes than needed, which only widens an
   // export: a row of its own, the export goes on.
-  QString pruneError;
+  TFailureText pruneError;
   if (!information && !pruneImportedChanges(connection_.get(), pruneError))
     WriteProtocol(protocolText(u"Die verspätet importierten Änderungen konnten nicht bereinigt werden."), pruneError,
                   true, QString());

@@ -110,10 +110,11 @@ void TSyncomatCore::warnSettingsOutOfRange() {
 
 void TSyncomatCore::pruneImportLogAtPass() {
   warnSettingsOutOfRange();
-  QString error;
-  if (!pruneImportLog(connection_.get(), ImportLogDays(), error))
-    WriteProtocol(protocolText(u"Das Import-Protokoll konnte nicht bereinigt werden."), error, true, QString());
+  TFailureText logError;
+  if (!pruneImportLog(connection_.get(), ImportLogDays(), logError))
+    WriteProtocol(protocolText(u"Das Import-Protokoll konnte nicht bereinigt werden."), logError, true, QString());
   // The notes of tree details last as long as the import log.
+  QString error;
   if (!pruneTreeDetailNotes(connection_.get(), ImportLogDays(), error) ||
       !pruneShownTreeRows(connection_.get(), ImportLogDays(), error))
     WriteProtocol(protocolText(u"Die Vermerke der importierten Positionen konnten nicht bereinigt werden."), error,

@@ -5,8 +5,6 @@
 #include <QGuiApplication>
 #include <cstdio>
 
-#include "platform/failed_statements.h"
-
 namespace {
 
 std::unique_ptr<UiService> &installed() {
@@ -106,9 +104,7 @@ void UnattendedUiService::emitLine(const QString &line) const {
     sink_(line);
     return;
   }
-  // The error channel carries the operator's texts: the statements and
-  // timings of a failure stay in the SQL log.
-  std::fprintf(stderr, "%s\n", withoutStatements(line).toLocal8Bit().constData());
+  std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
   std::fflush(stderr);
 }
 

@@ -151,15 +151,16 @@ bool TImportClaims::arrivedName(const QString &taken, const TImportLog &log, QSt
   static const QRegularExpression shortened(QStringLiteral("~[0-9a-f]{32}\\.trp$"));
   name = taken;
   if (!shortened.match(taken).hasMatch()) return true;
-  QString noted, error;
+  QString noted;
+  TFailureText error;
   if (!log.NameOf(taken, noted, error)) {
-    failure += protocolText(u"Das Import-Protokoll konnte nicht gelesen werden: %1", error) + kCrLf;
+    failure += protocolText(u"Das Import-Protokoll konnte nicht gelesen werden: %1", error.text) + kCrLf;
     return false;
   }
   if (!noted.isEmpty() && takenName(noted) == taken) {
     name = noted;
     if (!log.NoteName(taken, noted, error))
-      failure += protocolText(u"Das Import-Protokoll konnte nicht geschrieben werden: %1", error) + kCrLf;
+      failure += protocolText(u"Das Import-Protokoll konnte nicht geschrieben werden: %1", error.text) + kCrLf;
     return true;
   }
   for (const QString &file : input_.Files(QStringLiteral("*.trp")))
@@ -250,10 +251,10 @@ QString TImportClaims::settleFile(const QString &name, const TImportLog &log, QS
   }
   const QString sidecar = md5FileName(name);
   bool imported = false;
-  QString reason;
+  TFailureText reason;
   if (folder_.HoldsFile(sidecar) && !log.Lists(name, getFileMd5(HeldPath(name), false), imported, reason)) {
     Release();
-    return protocolText(u"Das Import-Protokoll konnte nicht gelesen werden: %1", reason) + kCrLf;
+    return protocolText(u"Das Import-Protokoll konnte nicht gelesen werden: %1", reason.text) + kCrLf;
   }
   if (!imported && !identity_.isEmpty() && !sidecarMarked(name)) {
     Release();
@@ -263,8 +264,9 @@ QString TImportClaims::settleFile(const QString &name, const TImportLog &log, QS
              kCrLf;
     return {};
   }
-  const bool settled = imported ? Remove(name, reason) : PutBack(name, log, reason);
-  return settled ? QString() : notSettled(folder_.Path() + name, reason);
+  QString why;
+  const bool settled = imported ? Remove(name, why) : PutBack(name, log, why);
+  return settled ? QString() : notSettled(folder_.Path() + name, why);
 }
 
 // A marked file of a run that is gone (entry, arrived as name, marked by
@@ -281,15 +283,13 @@ QString TImportClaims::settleMarked(const QString &entry, const QString &name, c
   }
   bool listed = false;
   bool known = marker == identity_;
+  TFailureText unread;
+  if (!log.Lists(name, getFileMd5(HeldPath(name), false), listed, unread) ||
+      (!listed && !known && !log.KnowsMarker(marker, known, unread))) {
+    Release();
+    return protocolText(u"Das Import-Protokoll konnte nicht gelesen werden: %1", unread.text) + kCrLf;
+  }
   QString reason;
-  if (!log.Lists(name, getFileMd5(HeldPath(name), false), listed, reason)) {
-    Release();
-    return protocolText(u"Das Import-Protokoll konnte nicht gelesen werden: %1", reason) + kCrLf;
-  }
-  if (!listed && !known && !log.KnowsMarker(marker, known, reason)) {
-    Release();
-    return protocolText(u"Das Import-Protokoll konnte nicht gelesen werden: %1", reason) + kCrLf;
-  }
   if (listed || known) {
     const bool settled = listed ? Remove(name, reason) : PutBack(name, log, reason);
     return settled ? QString() : notSettled(folder_.Path() + entry, reason);
@@ -308,7 +308,7 @@ TClaim TImportClaims::Lock(const QString &name, QString &reason) {
   return claim;
 }
 
-bool TImportClaims::NoteName(const QString &name, const TImportLog &log, QString &reason) const {
+bool TImportClaims::NoteName(const QString &name, const TImportLog &log, TFailureText &reason) const {
   const QString taken = takenName(name);
   return identity_.isEmpty() || taken == name || log.NoteName(taken, name, reason);
 }
@@ -391,9 +391,9 @@ bool TImportClaims::putBack(const QString &name, const QString &sidecar, const T
   // name is the sender's newer version, which replaces this one: what this
   // one saved stays, its note goes first so it never stays behind alone.
   if (held != getFileMd5(input_.HeldPath() + name, false)) {
-    QString failure;
+    TFailureText failure;
     if (!log.ForgetProgress(name, held, failure)) {
-      reason = protocolText(u"Das Import-Protokoll konnte nicht geschrieben werden: %1", failure);
+      reason = protocolText(u"Das Import-Protokoll konnte nicht geschrieben werden: %1", failure.said);
       return false;
     }
   }

@@ -44,6 +44,7 @@
 
 #include <QString>
 
+#include "foundation/failure_text.h"
 #include "platform/own_folder.h"
 
 class TImportLog;
@@ -76,7 +77,7 @@ class TImportClaims {
   TClaim Lock(const QString &name, QString &reason);
   // Notes in the log the name of the locked file when it is taken under a
   // shorter name (see above). False with the database's reason.
-  bool NoteName(const QString &name, const TImportLog &log, QString &reason) const;
+  bool NoteName(const QString &name, const TImportLog &log, TFailureText &reason) const;
   // Takes the locked file and its sidecar into "Import", marked as this
   // installation's (see above). False with the reason when it cannot; both
   // are then where they were, still locked.

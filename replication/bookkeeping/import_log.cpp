@@ -53,31 +53,31 @@ TImportPlace placeOf(const QString &text) {
 TImportLog::TImportLog(TnmqCustomConnection *connection)
     : connection_(connection), available_(hasLogTable(connection)) {}
 
-bool TImportLog::Lists(const QString &fileName, const QString &md5, bool &listed, QString &error) const {
+bool TImportLog::Lists(const QString &fileName, const QString &md5, bool &listed, TFailureText &error) const {
   listed = false;
   if (!available_) return true;
   TempDatasource log(connection_);
   const QString sql = QStringLiteral(
       "select ID from KVD_D91 where MLEVEL = 1 and CODE = 'TRANSIMP_OK' and INFO_1 = :INFO_1 and INFO_4 = :INFO_4");
   if (data_request_bound(connection_, log.get(), sql, QString(), QStringList{loggedName(fileName), md5}) != 0) {
-    error = gloParamStr("GloReconcileText");
+    error = gloFailure(QStringLiteral("GloReconcileText"));
     return false;
   }
   listed = log->RecordCount() > 0;
   return true;
 }
 
-bool TImportLog::Record(const QString &fileName, const QString &md5, QString &error) const {
+bool TImportLog::Record(const QString &fileName, const QString &md5, TFailureText &error) const {
   if (!available_) return true;
   const QString sql = QStringLiteral(
       "insert into KVD_D91 (ID, TV_OWN, TV_POS, TV_LVL, CODE, BEZ, MLEVEL, INFO_1, INFO_4, INS_DATE, UPD_DATE) "
       "values (:ID, '-1', 1, 0, 'TRANSIMP_OK', 'TransportImport erfolgreich', 1, :INFO_1, :INFO_4, sysdate, sysdate)");
   if (execSql(connection_, sql, QStringList{NewGuidString(), loggedName(fileName), md5})) return true;
-  error = gloParamStr("GloReconcileText");
+  error = gloFailure(QStringLiteral("GloReconcileText"));
   return false;
 }
 
-bool TImportLog::Progress(const QString &fileName, const QString &md5, int &block, int &rows, QString &error,
+bool TImportLog::Progress(const QString &fileName, const QString &md5, int &block, int &rows, TFailureText &error,
                           TImportPlace *place) const {
   block = rows = 0;
   if (place) *place = {};
@@ -87,7 +87,7 @@ bool TImportLog::Progress(const QString &fileName, const QString &md5, int &bloc
       "select COUNT_1, COUNT_2, INFO_2 from KVD_D91 where INFO_1 = :INFO_1 and INFO_4 = :INFO_4 and CODE = 'TRANSIMP_PART' "
       "and MLEVEL = 1");
   if (data_request_bound(connection_, log.get(), sql, QString(), QStringList{loggedName(fileName), md5}) != 0) {
-    error = gloParamStr("GloReconcileText");
+    error = gloFailure(QStringLiteral("GloReconcileText"));
     return false;
   }
   if (log->RecordCount() == 0) return true;
@@ -98,7 +98,7 @@ bool TImportLog::Progress(const QString &fileName, const QString &md5, int &bloc
   return true;
 }
 
-bool TImportLog::NoteProgress(const QString &fileName, const QString &md5, int block, int rows, QString &error,
+bool TImportLog::NoteProgress(const QString &fileName, const QString &md5, int block, int rows, TFailureText &error,
                               const TImportPlace &place) const {
   if (!available_) return true;
   if (!ForgetProgress(fileName, md5, error)) return false;
@@ -110,34 +110,34 @@ bool TImportLog::NoteProgress(const QString &fileName, const QString &md5, int b
               QStringList{NewGuidString(), loggedName(fileName), placeText(place), md5, QString::number(block),
                           QString::number(rows)}))
     return true;
-  error = gloParamStr("GloReconcileText");
+  error = gloFailure(QStringLiteral("GloReconcileText"));
   return false;
 }
 
-bool TImportLog::ForgetProgress(const QString &fileName, const QString &md5, QString &error) const {
+bool TImportLog::ForgetProgress(const QString &fileName, const QString &md5, TFailureText &error) const {
   if (!available_) return true;
   const QString sql = QStringLiteral(
       "delete from KVD_D91 where INFO_1 = :INFO_1 and INFO_4 = :INFO_4 and CODE = 'TRANSIMP_PART' and MLEVEL = 1");
   if (execSql(connection_, sql, QStringList{loggedName(fileName), md5})) return true;
-  error = gloParamStr("GloReconcileText");
+  error = gloFailure(QStringLiteral("GloReconcileText"));
   return false;
 }
 
-bool TImportLog::KnowsMarker(const QString &identity, bool &known, QString &error) const {
+bool TImportLog::KnowsMarker(const QString &identity, bool &known, TFailureText &error) const {
   known = false;
   if (!available_) return true;
   TempDatasource log(connection_);
   const QString sql =
       QStringLiteral("select ID from KVD_D91 where MLEVEL = 1 and CODE = 'TRANSIMP_MARK' and INFO_1 = :INFO_1");
   if (data_request_bound(connection_, log.get(), sql, QString(), QStringList{identity}) != 0) {
-    error = gloParamStr("GloReconcileText");
+    error = gloFailure(QStringLiteral("GloReconcileText"));
     return false;
   }
   known = log->RecordCount() > 0;
   return true;
 }
 
-bool TImportLog::NoteMarker(const QString &identity, QString &error) const {
+bool TImportLog::NoteMarker(const QString &identity, TFailureText &error) const {
   bool known = false;
   if (!available_ || identity.isEmpty()) return true;
   if (!KnowsMarker(identity, known, error)) return false;
@@ -147,25 +147,25 @@ bool TImportLog::NoteMarker(const QString &identity, QString &error) const {
       "values (:ID, '-1', 1, 0, 'TRANSIMP_MARK', 'TransportImport kennzeichnet seine Dateien', 1, :INFO_1, sysdate, "
       "sysdate)");
   if (execSql(connection_, sql, QStringList{NewGuidString(), identity})) return true;
-  error = gloParamStr("GloReconcileText");
+  error = gloFailure(QStringLiteral("GloReconcileText"));
   return false;
 }
 
-bool TImportLog::NameOf(const QString &shortName, QString &name, QString &error) const {
+bool TImportLog::NameOf(const QString &shortName, QString &name, TFailureText &error) const {
   name.clear();
   if (!available_) return true;
   TempDatasource log(connection_);
   const QString sql =
       QStringLiteral("select INFO_4 from KVD_D91 where MLEVEL = 1 and CODE = 'TRANSIMP_NAME' and INFO_1 = :INFO_1");
   if (data_request_bound(connection_, log.get(), sql, QString(), QStringList{shortName}) != 0) {
-    error = gloParamStr("GloReconcileText");
+    error = gloFailure(QStringLiteral("GloReconcileText"));
     return false;
   }
   if (log->RecordCount() > 0) name = log->asString(QStringLiteral("INFO_4"));
   return true;
 }
 
-bool TImportLog::NoteName(const QString &shortName, const QString &name, QString &error) const {
+bool TImportLog::NoteName(const QString &shortName, const QString &name, TFailureText &error) const {
   QString noted;
   if (!available_) return true;
   if (!NameOf(shortName, noted, error)) return false;
@@ -176,7 +176,7 @@ bool TImportLog::NoteName(const QString &shortName, const QString &name, QString
                                "CODE = 'TRANSIMP_NAME' and INFO_1 = :INFO_1"),
                 QStringList{shortName}))
       return true;
-    error = gloParamStr("GloReconcileText");
+    error = gloFailure(QStringLiteral("GloReconcileText"));
     return false;
   }
   const QString sql = QStringLiteral(
@@ -184,7 +184,7 @@ bool TImportLog::NoteName(const QString &shortName, const QString &name, QString
       "values (:ID, '-1', 1, 0, 'TRANSIMP_NAME', 'TransportImport nimmt die Datei unter kurzem Namen', 1, :INFO_1, "
       ":INFO_4, sysdate, sysdate)");
   if (execSql(connection_, sql, QStringList{NewGuidString(), shortName, name})) return true;
-  error = gloParamStr("GloReconcileText");
+  error = gloFailure(QStringLiteral("GloReconcileText"));
   return false;
 }
 
@@ -195,7 +195,7 @@ bool TImportLog::NoteName(const QString &shortName, const QString &name, QString
 // stays at least kProgressKeptDays, however short the setting: a file that
 // waits between passes further apart than that would otherwise start again
 // from its first row (an append without keys writing its rows twice).
-bool pruneImportLog(TnmqCustomConnection *connection, int days, QString &error) {
+bool pruneImportLog(TnmqCustomConnection *connection, int days, TFailureText &error) {
   const QString sql =
       QStringLiteral("delete from KVD_D91 where ((CODE in ('TRANSIMP_OK', 'TRANSIMP_NAME') and INS_DATE < ") +
       boundDateTimeSql(connection, QStringLiteral("BEFORE")) + QStringLiteral(") or (CODE = 'TRANSIMP_PART' and INS_DATE < ") +
@@ -203,6 +203,6 @@ bool pruneImportLog(TnmqCustomConnection *connection, int days, QString &error) 
       QStringLiteral(")) and MLEVEL = 1 and TV_OWN = '-1' and REF_CODE0 is null");
   const auto dateText = [](int age) { return FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), Now() - age); };
   if (execSql(connection, sql, QStringList{dateText(days), dateText(std::max(days, kProgressKeptDays))})) return true;
-  error = gloParamStr("GloReconcileText");
+  error = gloFailure(QStringLiteral("GloReconcileText"));
   return false;
 }

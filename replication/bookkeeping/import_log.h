@@ -19,6 +19,8 @@
 
 #include <QString>
 
+#include "foundation/failure_text.h"
+
 class TnmqCustomConnection;
 
 // Where in the transport file an import got: the byte offset of the
@@ -40,7 +42,7 @@ inline constexpr int kProgressKeptDays = 400;
 // more than days days ago, a progress more than the longer of days and
 // kProgressKeptDays; every other entry of KVD_D91 stays. False with the
 // database's reason in error.
-bool pruneImportLog(TnmqCustomConnection *connection, int days, QString &error);
+bool pruneImportLog(TnmqCustomConnection *connection, int days, TFailureText &error);
 
 class TImportLog {
  public:
@@ -54,35 +56,35 @@ class TImportLog {
   // Sets listed to whether the log holds the file (a name without folder)
   // with that MD5. False with the database's reason in error when the log
   // cannot be read.
-  bool Lists(const QString &fileName, const QString &md5, bool &listed, QString &error) const;
+  bool Lists(const QString &fileName, const QString &md5, bool &listed, TFailureText &error) const;
   // Adds the file's entry (in the connection's open transaction when there
   // is one). False with the database's reason in error.
-  bool Record(const QString &fileName, const QString &md5, QString &error) const;
+  bool Record(const QString &fileName, const QString &md5, TFailureText &error) const;
   // How far an earlier import of the file got: the blocks before block
   // (from 1) are in, and of that block its first rows; 0 and 0 when none
   // stopped in it. place: where that is in the file, when the note says.
-  bool Progress(const QString &fileName, const QString &md5, int &block, int &rows, QString &error,
+  bool Progress(const QString &fileName, const QString &md5, int &block, int &rows, TFailureText &error,
                 TImportPlace *place = nullptr) const;
   // Keeps how far the import got, in the connection's open transaction
   // (the one of the rows it counts), with where that is in the file when
   // known.
-  bool NoteProgress(const QString &fileName, const QString &md5, int block, int rows, QString &error,
+  bool NoteProgress(const QString &fileName, const QString &md5, int block, int rows, TFailureText &error,
                     const TImportPlace &place = {}) const;
   // Removes the file's progress (the file is whole).
-  bool ForgetProgress(const QString &fileName, const QString &md5, QString &error) const;
+  bool ForgetProgress(const QString &fileName, const QString &md5, TFailureText &error) const;
   // Notes once that the installation of that identity marks the files it
   // imports into this database (a row "TRANSIMP_MARK"), so that any run on
   // this database may settle them after that installation is gone or has
   // changed its identity. False with the database's reason in error.
-  bool NoteMarker(const QString &identity, QString &error) const;
+  bool NoteMarker(const QString &identity, TFailureText &error) const;
   // Sets known to whether NoteMarker noted that identity here.
-  bool KnowsMarker(const QString &identity, bool &known, QString &error) const;
+  bool KnowsMarker(const QString &identity, bool &known, TFailureText &error) const;
   // Notes that the file which arrived as name is taken as shortName, before
   // it is; where the log notes it already, renews the note's date. False
   // with the database's reason in error.
-  bool NoteName(const QString &shortName, const QString &name, QString &error) const;
+  bool NoteName(const QString &shortName, const QString &name, TFailureText &error) const;
   // Sets name to the name NoteName noted for shortName; empty when none.
-  bool NameOf(const QString &shortName, QString &name, QString &error) const;
+  bool NameOf(const QString &shortName, QString &name, TFailureText &error) const;
 
  private:
   TnmqCustomConnection *connection_;

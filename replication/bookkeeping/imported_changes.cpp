@@ -165,8 +165,11 @@ bool importedSinceLastRepli(TnmqCustomConnection *connection, TDateTime lastRepl
   return importedChangesSince(connection, lastRepli - marginMinutes / (24.0 * 60.0), insertDates, earliest, error);
 }
 
-bool pruneImportedChanges(TnmqCustomConnection *connection, QString &error) {
-  if (!ensureTable(connection, error)) return false;
+bool pruneImportedChanges(TnmqCustomConnection *connection, TFailureText &error) {
+  if (QString missing; !ensureTable(connection, missing)) {
+    error = missing;
+    return false;
+  }
   TempDatasource ds(connection);
   // A removed participant (deleted -2) runs no more: it holds nothing.
   if (quietRequest(connection, ds.get(),
@@ -183,7 +186,7 @@ bool pruneImportedChanges(TnmqCustomConnection *connection, QString &error) {
                   boundDateTimeSql(connection, QStringLiteral("before")),
               {dateText(before)}))
     return true;
-  error = reconcileText();
+  error = gloFailure(QStringLiteral("GloReconcileText"));
   return false;
 }
 
@@ -263,13 +266,19 @@ bool TImportedChanges::note(TDateTime change, TDateTime insert) {
 }
 
 bool TImportedChanges::writeEntry() {
-  if (!tableReady_) tableReady_ = ensureTable(connection_, error_);
+  if (!tableReady_) {
+    QString error;
+    tableReady_ = ensureTable(connection_, error);
+    error_ = error;
+  }
   if (!tableReady_) return false;
   const auto date = [this](const char *param) { return boundDateTimeSql(connection_, QLatin1String(param)); };
   const QString sql = QStringLiteral("insert into kvd_d1723 (id, change_from, insert_from, ins_date) values (:id, ") +
                       date("change_from") + QStringLiteral(", ") + date("insert_from") + QStringLiteral(", ") +
                       date("ins_date") + QStringLiteral(")");
   if (execSql(connection_, sql, {NewGuidString(), dateText(change_), dateText(insert_), dateText(Now())})) return true;
-  error_ = protocolText(u"Die verspätet importierten Änderungen konnten nicht vermerkt werden: %1", reconcileText());
+  error_ = gloFailure(QStringLiteral("GloReconcileText")).map([](const QString &reason) {
+    return protocolText(u"Die verspätet importierten Änderungen konnten nicht vermerkt werden: %1", reason);
+  });
   return false;
 }

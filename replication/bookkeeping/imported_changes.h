@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "foundation/failure_text.h"
 #include "platform/date_time.h"
 
 class TDataSet;
@@ -77,7 +78,7 @@ bool readImportedChanges(TnmqCustomConnection *connection, bool insertDates, QLi
 // -2) counts for nothing, an inactive one (-1) may run again and counts.
 // With no participant that ran, none. False with the reason in error when
 // a statement failed.
-bool pruneImportedChanges(TnmqCustomConnection *connection, QString &error);
+bool pruneImportedChanges(TnmqCustomConnection *connection, TFailureText &error);
 
 // A block of the bulk import, loaded into tempTable (columns: its
 // columns), before its MERGE into table. The MERGE writes a row when table
@@ -120,7 +121,7 @@ class TImportedChanges {
   bool NoteRow(const RowDates &row);
   // Notes the rows of a loaded block that its MERGE is about to write.
   bool NoteMerge(const TMergedBlock &block);
-  const QString &Error() const { return error_; }
+  const TFailureText &Error() const { return error_; }
 
  private:
   bool note(TDateTime change, TDateTime insert);
@@ -132,5 +133,5 @@ class TImportedChanges {
   int sinceToday_ = 0;
   TDateTime change_ = 0.0, insert_ = 0.0;  // what the entries written hold, 0 none
   bool tableReady_ = false;
-  QString error_;
+  TFailureText error_;
 };

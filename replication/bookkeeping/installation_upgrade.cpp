@@ -12,6 +12,7 @@
 #include "data/db_utils.h"
 #include "data/statements.h"
 #include "foundation/context_values.h"
+#include "foundation/failure_text.h"
 #include "platform/db/db_driver.h"
 #include "platform/exceptions.h"
 #include "replication/bookkeeping/installation_schema_text.h"
@@ -175,7 +176,8 @@ bool makeAll(TnmqCustomConnection *connection, DbConnection &db, const std::vect
       return done(object->statement) && std::all_of(object->rows.begin(), object->rows.end(), done);
     });
     if (!made) {
-      reason = gloParamStr("GloReconcileText");
+      // The statement, the program's own, stands with the failure in the SQL log.
+      reason = gloFailure(QStringLiteral("GloReconcileText")).said;
     } else if (own && connection->commit() != 0) {
       reason = connection->LastErrorText();
       if (reason.isEmpty()) reason = db.lastError().text;

@@ -1,19 +1,20 @@
 // Queries of the installation's own tables on the driver connection.
 #include "replication/bookkeeping/own_table_queries.h"
 
+#include "data/custom_connection.h"
 #include "data/db_utils.h"
-#include "platform/failed_statements.h"
 #include "foundation/date_routines.h"
 #include "platform/dataset/cell_convert.h"
 #include "platform/db/db_driver.h"
 
 namespace {
 
-// The driver's error with the statement after it, for the protocol; the
-// error channel leaves the statement out.
-std::nullptr_t failedStatement(const DbError &failure, const QString &sql, QString &error) {
-  error = failure.text + QStringLiteral("\r\n") + sql;
-  noteFailedStatement(sql);
+// The driver's words are the reason; the statement, the program's own,
+// goes to the SQL log beside them.
+std::nullptr_t failedStatement(TnmqCustomConnection *connection, const DbError &failure, const QString &sql,
+                               QString &error) {
+  error = failure.text;
+  connection->logSql(failure.text + QStringLiteral("\r\n") + sql, false);
   return nullptr;
 }
 
@@ -28,15 +29,15 @@ std::unique_ptr<DbStatement> runOwnStatement(TnmqCustomConnection *connection, c
   }
   std::unique_ptr<DbStatement> st = db->prepare(sql);
   if (!st) {
-    return failedStatement(db->lastError(), sql, error);
+    return failedStatement(connection, db->lastError(), sql, error);
   }
   for (const auto &[name, text] : values) {
     if (!st->bindValue(name, text.isNull() ? DbValue() : DbValue(text))) {
-      return failedStatement(st->lastError(), sql, error);
+      return failedStatement(connection, st->lastError(), sql, error);
     }
   }
   if (!st->execute()) {
-    return failedStatement(st->lastError(), sql, error);
+    return failedStatement(connection, st->lastError(), sql, error);
   }
   return st;
 }

@@ -19,7 +19,7 @@ class TnmqCustomConnection;
 using TBoundTexts = QList<QPair<QString, QString>>;
 
 // The statement prepared, bound and run; null with the database's reason
-// in error.
+// in error and, beside it, the statement in the connection's SQL log.
 std::unique_ptr<DbStatement> runOwnStatement(TnmqCustomConnection *connection, const QString &sql,
                                              const TBoundTexts &values, QString &error);
 

@@ -31,6 +31,7 @@
 #include "foundation/choice_question.h"
 #include "foundation/context.h"
 #include "foundation/context_values.h"
+#include "foundation/failure_text.h"
 #include "foundation/file_names.h"
 #include "foundation/message_output.h"
 #include "foundation/nmq_exceptions.h"
@@ -290,7 +291,7 @@ class TTransportImporter {
   void advance(int block, int rows);
   bool dryUpdateRow(Block &block, int row);
   void keyInFile(Block &block, const QString &keyValue);
-  QString noteProgress();
+  TFailureText noteProgress();
   void finishFile();
   void noteWriteError();
   bool chooseOnCancel();
@@ -300,7 +301,7 @@ class TTransportImporter {
   void ensureProtocol(const QString &caption);
   // Closes the protocol file; a file not written whole keeps its reason.
   void closeProtocol();
-  void fail(const QString &text) { error_ = text; }
+  void fail(const TFailureText &text) { error_ = text; }
   void stopFile();
   QString mainKeyOf(const Block &block, const QStringList &names) const;
   bool isColumnOf(const QString &table, const QString &name, QSet<QString> *unreadable = nullptr) const;
@@ -316,7 +317,7 @@ class TTransportImporter {
   QString protocolName_;
   QString protocolFault_;  // the first reason the protocol file was not written
   TfrmProgressDlg *progress_ = nullptr;
-  QString error_;
+  TFailureText error_;
   int firstVersion_ = 0;
   int blockNumber_ = 0;  // of the block being read, from 1
   bool finishThenStop_ = false;
@@ -450,7 +451,7 @@ bool TTransportImporter::chooseOnCancel() {
 bool TTransportImporter::run() {
   fileName_ = args_.fileName;
   shownName_ = args_.shownFileName.isEmpty() ? fileName_ : args_.shownFileName;
-  error_.clear();
+  error_ = {};
   protocolName_ = args_.protocolFile;
   if (protocolName_.isEmpty() && args_.withProtocol)
     BuildProtocolFileName(fileName_, gloParamStr("GloProtPath"), protocolName_);
@@ -483,11 +484,12 @@ bool TTransportImporter::run() {
     // The import log keeps the file from being imported again, whichever road took it.
     if (!optimized_) logImported(args_, scan_);
   } else if (!bulk) {
-    const QString text = protocolText(u"Der Import konnte nicht durchgeführt werden.") + QStringLiteral("\r\n(") + error_ +
-                         QLatin1Char(')');
-    setGloParamStr("GloError", text);
-    if (UnattendedImport() || !uiService().canPersonAnswer()) LogDebugLine(text);
-    else showInfo(text);
+    const TFailureText text = TFailureText(protocolText(u"Der Import konnte nicht durchgeführt werden.") +
+                                           QStringLiteral("\r\n(")) +
+                              error_ + QStringLiteral(")");
+    setGloFailure(QStringLiteral("GloError"), text);
+    if (UnattendedImport() || !uiService().canPersonAnswer()) LogDebugLine(text.text);
+    else showInfo(text.text);
   }
   if (args_.protocolFault) *args_.protocolFault = protocolFault_;
   if (!protocolName_.isEmpty() && args_.offerProtocol && !UnattendedImport())
@@ -586,15 +588,15 @@ bool TTransportImporter::importRows() {
     // The marks meet the tables' triggers too: within what is left.
     std::optional<DbBudgetScope> bounded;
     if (DbConnection *db = connectionDriver(args_.connection)) bounded.emplace(*db, budget_.statementMs(statementMs_));
-    if (!markMissingDetailsDeleted() && budget_.spent()) error_ = budget_.spentText() + crlf + error_;
+    if (!markMissingDetailsDeleted() && budget_.spent()) error_ = TFailureText(budget_.spentText() + crlf) + error_;
   }
   finishFile();
   if (!error_.isEmpty()) {
-    error_ = budget_.outlookAdded(error_);
+    error_ = error_.map([this](const QString &part) { return budget_.outlookAdded(part); });
     ensureProtocol(QStringLiteral("Transport-Import (") + importModeText(lastMode_) + QLatin1Char(')'));
     const int num = gloParamInt("GloReconcileNum");
     setGloParamInt("GloReconcileNum", num == 0 ? 1 : num);
-    if (protocol_) protocol_->AddMessage(error_, num == 0 ? 1 : num);
+    if (protocol_) protocol_->AddMessage(error_.text, num == 0 ? 1 : num);
   }
   SetServerSystemFields(args_.connection, true);
   setGloParamBool("GloReconcileActive", reconcileBefore);
@@ -699,7 +701,7 @@ bool TTransportImporter::nextBlock(bool &more) {
   const bool undo = !ok && block.held;
   const bool last = ok && error_.isEmpty() && !finishThenStop_ && block.mode != -1 && file_->Eof();
   if (ok && !block.tree) advance(blockNumber_ + 1, 0);
-  if (const QString ended = last ? QString() : undo ? transaction_.rollback() : transaction_.commit();
+  if (const TFailureText ended = last ? TFailureText() : undo ? transaction_.rollback() : transaction_.commit();
       !ended.isEmpty()) {
     if (error_.isEmpty()) fail(ended);
     ok = false;
@@ -837,9 +839,9 @@ bool writeLocksDatabase(TnmqCustomConnection *connection) {
   return oracle && oracle->Session() && isEmbeddedAlias(oracle->Session()->Server);
 }
 
-bool reconcileError(const QString &text) {
-  setGloParamStr("GloReconcileText", text);
-  setGloParamInt("GloReconcileCode", oraErrorCode(text));
+bool reconcileError(const TFailureText &text) {
+  setGloFailure(QStringLiteral("GloReconcileText"), text);
+  setGloParamInt("GloReconcileCode", oraErrorCode(text.text));
   return false;
 }
 
@@ -931,7 +933,7 @@ bool TTransportImporter::writeSelectedRows(const Block &block, DbConnection &db,
     const bool bound = st->bindValue(QStringLiteral("R"), DbValue(rows.rowid(row))) &&
                        (!rows.keyed() || nullKey || st->bindValue(QStringLiteral("K"), value));
     if (!bound || !st->execute()) return budget_.spent() ? budgetSpent() : reconcileError(st->lastError().text);
-    if (const QString ended = transaction_.rowDone(); !ended.isEmpty()) return reconcileError(ended);
+    if (const TFailureText ended = transaction_.rowDone(); !ended.isEmpty()) return reconcileError(ended);
   }
   return true;
 }
@@ -940,9 +942,9 @@ bool TTransportImporter::softDeleteBlock(Block &block) {
   if (!admitWhere(block)) return false;
   if (statementDone()) return true;
   if (!runWhereStatement(block, DbUntrustedLimits::Write::Update)) {
-    fail(QStringLiteral("Fehler bei data_delete: ") + gloParamStr("GloReconcileText") + crlf +
-         QStringLiteral("Table: ") + block.table + crlf + QStringLiteral("Where: ") + headerWhereText(block.header) +
-         crlf + blockLine());
+    fail(TFailureText(QStringLiteral("Fehler bei data_delete: ")) + gloFailure(QStringLiteral("GloReconcileText")) +
+         (crlf + QStringLiteral("Table: ") + block.table + crlf + QStringLiteral("Where: ") +
+          headerWhereText(block.header) + crlf + blockLine()));
     return false;
   }
   changedBefore_ = true;
@@ -960,8 +962,8 @@ bool TTransportImporter::treeRootDelete(Block &block) {
   block.held = true;
   transaction_.holdBlock();
   if (runWhereStatement(block, DbUntrustedLimits::Write::Update)) return true;
-  fail(QStringLiteral("Fehler bei exec_sql: ") + gloParamStr("GloReconcileText") + crlf + block.table +
-       QStringLiteral(", ") + headerWhereText(block.header) + crlf + blockLine());
+  fail(TFailureText(QStringLiteral("Fehler bei exec_sql: ")) + gloFailure(QStringLiteral("GloReconcileText")) +
+       (crlf + block.table + QStringLiteral(", ") + headerWhereText(block.header) + crlf + blockLine()));
   return false;
 }
 
@@ -1146,7 +1148,7 @@ bool TTransportImporter::noteMissingDetails(Block &block) {
 // carried are marked deleted, where they still hang below the same parent
 // and still go with the root's change.
 bool TTransportImporter::markMissingDetailsDeleted() {
-  QString error;
+  TFailureText error;
   try {
     for (const MissingDetail &detail : std::as_const(missing_)) {
       transaction_.begin();
@@ -1175,7 +1177,7 @@ bool TTransportImporter::markMissingDetailsDeleted() {
   missing_.clear();
   // Committed with the file's end (finishFile).
   if (error.isEmpty()) return true;
-  fail(QStringLiteral("Fehler bei exec_sql: ") + error);
+  fail(TFailureText(QStringLiteral("Fehler bei exec_sql: ")) + error);
   return false;
 }
 
@@ -1249,7 +1251,7 @@ bool TTransportImporter::replaceBlock(Block &block) {
   transaction_.holdBlock();
   if (!admitWhere(block)) return false;
   if (!statementDone() && !runWhereStatement(block, DbUntrustedLimits::Write::Delete)) {
-    fail(gloParamStr("GloReconcileText") + crlf + block.sql + crlf + blockLine());
+    fail(gloFailure(QStringLiteral("GloReconcileText")) + (crlf + block.sql + crlf + blockLine()));
     return false;
   }
   return updateRows(block);
@@ -1369,7 +1371,7 @@ bool TTransportImporter::updateRow(Block &block, int row) {
     }
   }
   if ((!found || changed) && !changes_.NoteRow(rowDates())) {
-    fail(changes_.Error() + rowText + block.targetSql);
+    fail(changes_.Error() + (rowText + block.targetSql));
     return false;
   }
   countRow(!found, pending, written);
@@ -1399,7 +1401,7 @@ void TTransportImporter::countRow(bool inserted, bool pending, bool written) {
 
 // The row counts toward the batch; a batch commit that fails ends the file.
 bool TTransportImporter::rowCommitted() {
-  const QString error = transaction_.rowDone();
+  const TFailureText error = transaction_.rowDone();
   if (error.isEmpty()) return true;
   fail(error);
   return false;
@@ -1514,10 +1516,10 @@ bool TTransportImporter::appendedBefore(const Block &block, int &rows) {
 // Where an import of the same file that stopped got to; from there on
 // this import notes its own progress.
 bool TTransportImporter::readResumePoint() {
-  QString error;
+  TFailureText error;
   if (!args_.logEntry->log->Progress(args_.logEntry->name, args_.logEntry->md5, resume_.first, resume_.second,
                                      error, &resumePlace_)) {
-    fail(protocolText(u"Das Import-Protokoll konnte nicht gelesen werden: %1", error));
+    fail(protocolText(u"Das Import-Protokoll konnte nicht gelesen werden: %1", error.text));
     return false;
   }
   reached_ = noted_ = resume_;
@@ -1653,18 +1655,20 @@ void TTransportImporter::keyInFile(Block &block, const QString &keyValue) {
 // Empty when noted or nothing new to note. The note is the import's own:
 // what bounds the block's statements (the table a WHERE may write, the
 // budgets) does not bound it.
-QString TTransportImporter::noteProgress() {
+TFailureText TTransportImporter::noteProgress() {
   if (std::exchange(writtenUncommitted_, false)) budget_.noteAdvanced();
-  if (reached_ == noted_) return QString();
-  QString error;
+  if (reached_ == noted_) return {};
+  TFailureText error;
   std::optional<DbLiftedScope> lifted;
   if (DbConnection *db = connectionDriver(args_.connection)) lifted.emplace(*db);
   if (!args_.logEntry->log->NoteProgress(args_.logEntry->name, args_.logEntry->md5, reached_.first,
                                          reached_.second, error, reachedPlace_))
-    return protocolText(u"Der Stand des Imports konnte nicht im Import-Protokoll vermerkt werden: %1", error);
+    return error.map([](const QString &reason) {
+      return protocolText(u"Der Stand des Imports konnte nicht im Import-Protokoll vermerkt werden: %1", reason);
+    });
   noted_ = reached_;
   if (reached_ > resume_) budget_.noteAdvanced();
-  return QString();
+  return {};
 }
 
 // The file's end: its last rows commit, with the import log's entry when
@@ -1675,13 +1679,13 @@ void TTransportImporter::finishFile() {
     transaction_.setBeforeCommit({});
     transaction_.begin();
     faultPoint("import-last-rows");
-    QString error;
+    TFailureText error;
     const TImportLog &log = *args_.logEntry->log;
     if (!log.ForgetProgress(args_.logEntry->name, args_.logEntry->md5, error) ||
         !log.Record(args_.logEntry->name, args_.logEntry->md5, error))
-      args_.logEntry->refusal = error.isEmpty() ? QStringLiteral("kein Fehlertext") : error;
+      args_.logEntry->refusal = error.isEmpty() ? TFailureText(QStringLiteral("kein Fehlertext")) : error;
   }
-  const QString ended = transaction_.commit();
+  const TFailureText ended = transaction_.commit();
   transaction_.setBeforeCommit({});
   if (!ended.isEmpty() && error_.isEmpty()) fail(ended);
 }
@@ -1698,12 +1702,12 @@ bool TTransportImporter::appendRow(Block &block, int row, int skip, int newId) {
   if (!rowWithinBudget()) return false;
   TImportRowTarget &t = *rowTarget_;
   transaction_.begin();
-  QString error;
-  if (t.read(*file_, src_, error) && newId >= 0) src_[size_t(newId)] = Cell::OfText(NewGuidString());
-  if (!error.isEmpty() || !changes_.NoteRow(rowDates())) {
-    if (error.isEmpty()) error = changes_.Error();
-    fail(error + crlf + QStringLiteral("Record ") + QString::number(row) + QLatin1Char('/') +
-         QString::number(block.count + 1) + crlf + block.sql);
+  QString read;
+  if (t.read(*file_, src_, read) && newId >= 0) src_[size_t(newId)] = Cell::OfText(NewGuidString());
+  if (!read.isEmpty() || !changes_.NoteRow(rowDates())) {
+    const TFailureText error = read.isEmpty() ? changes_.Error() : TFailureText(read);
+    fail(error + (crlf + QStringLiteral("Record ") + QString::number(row) + QLatin1Char('/') +
+                  QString::number(block.count + 1) + crlf + block.sql));
     return false;
   }
   if (protocol_) ++protocol_->LinesProcessed;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "foundation/failure_text.h"
 #include "replication/rules/replication_direction.h"
 
 class QWidget;
@@ -64,7 +65,7 @@ struct TImportLogEntry {
   const TImportLog *log = nullptr;
   QString name;     // the file's name, without folder
   QString md5;
-  QString refusal;  // out: why the log refused the entry; the rows are saved all the same
+  TFailureText refusal;  // out: why the log refused the entry; the rows are saved all the same
 };
 
 // The file protocol's line of an import that goes on where an earlier one

@@ -19,6 +19,7 @@
 #include "data/statements.h"
 #include "foundation/context.h"
 #include "foundation/context_values.h"
+#include "foundation/failure_text.h"
 #include "foundation/file_names.h"
 #include "foundation/ini_routines.h"
 #include "foundation/message_output.h"
@@ -54,6 +55,21 @@
 namespace {
 
 const QString crlf = QStringLiteral("\r\n");
+
+// A failure of the file, with what the error channel says of it.
+class EImportFailed : public EnmqException {
+ public:
+  explicit EImportFailed(const TFailureText &failure) : EnmqException(failure.text), said_(failure.said) {}
+  const QString &Said() const { return said_; }
+
+ private:
+  QString said_;
+};
+
+TFailureText failureOf(const Exception &e) {
+  const auto *failed = dynamic_cast<const EImportFailed *>(&e);
+  return failed ? TFailureText(e.Message(), failed->Said()) : TFailureText(e.Message());
+}
 constexpr int loaderClobLimit = 4000; // longer CLOB values go through the blob table
 constexpr int keptValueRoom = 64 * 1024;  // the room kept for the next value read
 constexpr int maxNameLength = 30;     // Oracle's identifiers before 12.2
@@ -221,7 +237,8 @@ class TnmqTransportImport::Impl {
   const std::vector<TnmqLoaderColumn> *loaderColumns = nullptr;
   std::vector<int> loaderFields;  // per loader column: its index into fields, -1 none
   QString protocolFault;  // the first reason a line of the protocol file was not written
-  QString tempTable, blobTable, protocolFile, lastError, loaderProgram, fileName, shownName;
+  QString tempTable, blobTable, protocolFile, loaderProgram, fileName, shownName;
+  TFailureText lastError;
   TTransportFileChunks *chunks = nullptr;  // what the check saw of the file, when it read it
   TImportLogEntry *logEntry = nullptr;     // written with the file's last rows
   bool entryWritten = false;
@@ -298,7 +315,7 @@ class TnmqTransportImport::Impl {
   };
 
   void Log(const QString &text);
-  [[noreturn]] void Fail(const QString &text);
+  [[noreturn]] void Fail(const TFailureText &text);
   void ShowStep(const QString &text, bool checkCancel);
   void ExecSql(const QString &sql, const QString &message, bool commit = true);
   bool runSql(const QString &sql, const QString &message, bool commit, QString &reason);
@@ -359,11 +376,11 @@ void TnmqTransportImport::Impl::Log(const QString &text) {
     protocolFault = protocolFileFault(protocolFile, reason);
 }
 
-void TnmqTransportImport::Impl::Fail(const QString &text) {
+void TnmqTransportImport::Impl::Fail(const TFailureText &text) {
   // Whatever the reader made of bytes its check did not see, the change is the reason.
-  const QString reason = chunks && chunks->Changed() ? transportFileChangedText(shownName) : text;
-  Log(QStringLiteral("Fehler: ") + reason);
-  throw EnmqException(reason);
+  const TFailureText reason = chunks && chunks->Changed() ? TFailureText(transportFileChangedText(shownName)) : text;
+  Log(QStringLiteral("Fehler: ") + reason.text);
+  throw EImportFailed(reason);
 }
 
 void TnmqTransportImport::Impl::ShowStep(const QString &text, bool checkCancel) {
@@ -397,7 +414,8 @@ void TnmqTransportImport::Impl::failStatement(const QString &sql, const QString 
   if (!reason.isEmpty()) Log(reason);
   if (bounded && budget->spent()) Fail(spentText());
   if (merging && header.Mode == 7 && isRowRefusal(reason)) refusedRow = true;
-  Fail(QStringLiteral("Fehler beim Ausführen eines SQL-Statements \r\n") + sql);
+  const QString failed = QStringLiteral("Fehler beim Ausführen eines SQL-Statements ");
+  Fail(TFailureText(failed + QStringLiteral("\r\n") + sql, failed));
 }
 
 // Whether the statement's own budget stopped it (undone by the engine)
@@ -636,27 +654,29 @@ bool TnmqTransportImport::Impl::mergeKept(const QString &sql, const QString &mes
       failStatement(sql, reason);
     }
     if (chunks && chunks->Changed()) Fail(transportFileChangedText(shownName));
-    QString error;
+    TFailureText error;
     // The note is the import's own: the MERGE's bounds are not its.
     const DbLiftedScope lifted(db());
     if (next && !log.NoteProgress(logEntry->name, logEntry->md5, next->block, next->rows, error, next->place))
-      Fail(protocolText(u"Der Stand des Imports konnte nicht im Import-Protokoll vermerkt werden: %1", error));
+      Fail(error.map([](const QString &reason) {
+        return protocolText(u"Der Stand des Imports konnte nicht im Import-Protokoll vermerkt werden: %1", reason);
+      }));
   } catch (...) {
     transaction.rollback();
     throw;
   }
   if (next) {
-    if (const QString ended = transaction.commit(); !ended.isEmpty()) Fail(ended);
+    if (const TFailureText ended = transaction.commit(); !ended.isEmpty()) Fail(ended);
     budget->noteAdvanced();
     return true;
   }
   entryWritten = true;
   faultPoint("import-last-rows");
-  QString error;
+  TFailureText error;
   const DbLiftedScope lifted(db());
   if (!log.ForgetProgress(logEntry->name, logEntry->md5, error) || !log.Record(logEntry->name, logEntry->md5, error))
-    logEntry->refusal = error.isEmpty() ? QStringLiteral("kein Fehlertext") : error;
-  if (const QString ended = transaction.commit(); !ended.isEmpty()) Fail(ended);
+    logEntry->refusal = error.isEmpty() ? TFailureText(QStringLiteral("kein Fehlertext")) : error;
+  if (const TFailureText ended = transaction.commit(); !ended.isEmpty()) Fail(ended);
   return true;
 }
 
@@ -768,7 +788,7 @@ void TnmqTransportImport::Impl::NoteChanges() {
                      header.Mode == 8 ? bulkNewerCondition(columns, targetColumns, lobColumns()) : QString()};
   checkBudget();
   const Bounded bounded(*this, 0);
-  if (!changes->NoteMerge(block)) Fail(budget->spent() ? spentText() : changes->Error());
+  if (!changes->NoteMerge(block)) Fail(budget->spent() ? TFailureText(spentText()) : changes->Error());
 }
 
 void TnmqTransportImport::Impl::DropBlobTable() {
@@ -828,9 +848,9 @@ void TnmqTransportImport::Impl::readResumePoint() {
   resumeBlock = resumeRows = 0;
   resumePlace = {};
   if (!logEntry || !logEntry->log) return;
-  QString error;
+  TFailureText error;
   if (!logEntry->log->Progress(logEntry->name, logEntry->md5, resumeBlock, resumeRows, error, &resumePlace))
-    Fail(protocolText(u"Das Import-Protokoll konnte nicht gelesen werden: %1", error));
+    Fail(protocolText(u"Das Import-Protokoll konnte nicht gelesen werden: %1", error.text));
   if (resumeBlock > 0) Log(importResumeText(resumeBlock, resumeRows));
 }
 
@@ -994,7 +1014,7 @@ void TnmqTransportImport::Impl::runLoader() {
     }
   } catch (const Exception &e) {
     lastError = e.Message();
-    noteDuplicateKey(lastError);
+    noteDuplicateKey(lastError.text);
     Log(QStringLiteral("Fehler beim Rohdaten-Import: ") + e.Message());
     failed = true;
   }
@@ -1108,7 +1128,8 @@ void TnmqTransportImport::SetConnection(TnmqCustomConnection *connection) {
   d_->connection = oracle;
 }
 
-QString TnmqTransportImport::LastError() const { return d_->lastError; }
+QString TnmqTransportImport::LastError() const { return d_->lastError.text; }
+QString TnmqTransportImport::LastErrorSaid() const { return d_->lastError.said; }
 QString TnmqTransportImport::ProtocolFault() const { return d_->protocolFault; }
 bool TnmqTransportImport::DuplicateKey() const { return d_->duplicateKey; }
 bool TnmqTransportImport::RefusedRow() const { return d_->refusedRow; }
@@ -1123,7 +1144,7 @@ int TnmqTransportImport::Execute() {
   d.chunks = Chunks;
   d.logEntry = LogEntry;
   d.entryWritten = false;
-  d.lastError.clear();
+  d.lastError = {};
   d.protocolFault.clear();
   const QString shown = quoted(d.shownName);
   int result = -1;
@@ -1152,18 +1173,19 @@ int TnmqTransportImport::Execute() {
     d.file.reset();
     if (result == 2 && d.lastError.isEmpty()) d.lastError = QStringLiteral("Abbruch durch Benutzer");
   } catch (const Exception &e) {
-    const QString text = QStringLiteral("Fehler beim Transport-Import der Datei ") + shown + crlf + e.Message();
-    d.lastError = e.Message();
-    d.Log(text);
-    if (UnattendedImport() || !uiService().canPersonAnswer()) LogDebugLine(text);
-    else showError(text);
+    const QString text = QStringLiteral("Fehler beim Transport-Import der Datei ") + shown + crlf;
+    d.lastError = failureOf(e);
+    d.Log(text + d.lastError.text);
+    if (UnattendedImport() || !uiService().canPersonAnswer()) LogDebugLine(text + d.lastError.text);
+    else showError(text + d.lastError.text);
     result = -1;
   }
   // A file its budget stopped: whether the next import goes on after what
   // this one kept.
-  if (const QString told = d.budget ? d.budget->outlookAdded(d.lastError) : d.lastError; told != d.lastError) {
+  if (const QString told = d.budget ? d.budget->outlookAdded(d.lastError.text) : d.lastError.text;
+      told != d.lastError.text) {
     d.Log(told);
-    d.lastError = told;
+    d.lastError = d.lastError.map([&d](const QString &part) { return d.budget->outlookAdded(part); });
   }
   return result;
 }
@@ -1199,8 +1221,10 @@ bool transportImportBulk(TnmqCustomConnection *connection, const QString &fileNa
   if (rowWise) *rowWise = import.DuplicateKey() || import.RefusedRow();
   if (protocolFault && protocolFault->isEmpty()) *protocolFault = import.ProtocolFault();
   if (result != 0 && nmqContext())
-    nmqContext()->SetGloParamStr(QStringLiteral("GloError"),
-                                 protocolText(u"Der Import konnte nicht durchgeführt werden.") + QStringLiteral("\r\n(") + import.LastError() +
-                                     QLatin1Char(')'));
+    setGloFailure(QStringLiteral("GloError"),
+                  TFailureText(import.LastError(), import.LastErrorSaid()).map([](const QString &reason) {
+                    return protocolText(u"Der Import konnte nicht durchgeführt werden.") + QStringLiteral("\r\n(") +
+                           reason + QLatin1Char(')');
+                  }));
   return result == 0;
 }

@@ -138,6 +138,9 @@ class TnmqTransportImport {
   int Execute();
   // The reason of the last failure, empty after success.
   QString LastError() const;
+  // What the error channel says of it: without the statements and
+  // timings LastError() carries.
+  QString LastErrorSaid() const;
   // Why a line of the protocol file was not written, empty when each was.
   QString ProtocolFault() const;
   bool DuplicateKey() const;  // the last Execute failed on a key its file holds twice

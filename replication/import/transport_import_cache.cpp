@@ -85,7 +85,7 @@ void TImportTransaction::begin() {
   sinceBegun_.start();
 }
 
-QString TImportTransaction::rowDone() {
+TFailureText TImportTransaction::rowDone() {
   if (!own_ && beforeCommit_ && !(usable_ && inTransaction())) return beforeCommit_();
   if (!own_ || held_ || (++rows_ < every_ && sinceBegun_.elapsed() < kBatchMs)) return QString();
   return commit();
@@ -99,7 +99,7 @@ bool TImportTransaction::release() {
   return inTransaction();
 }
 
-QString TImportTransaction::end(int (TnmqCustomConnection::*how)()) {
+TFailureText TImportTransaction::end(int (TnmqCustomConnection::*how)()) {
   if (!release()) return QString();
   try {
     (connection_->*how)();
@@ -111,15 +111,15 @@ QString TImportTransaction::end(int (TnmqCustomConnection::*how)()) {
 
 // Every commit of ours, a batch's or a block's, lets the waiting writers
 // in: a file of many small blocks commits only at their ends.
-QString TImportTransaction::commit() {
+TFailureText TImportTransaction::commit() {
   const bool ours = own_;
   if (ours && beforeCommit_ && inTransaction()) {
-    if (const QString noted = beforeCommit_(); !noted.isEmpty()) {
+    if (TFailureText noted = beforeCommit_(); !noted.isEmpty()) {
       rollback();
       return noted;
     }
   }
-  const QString error = end(&TnmqCustomConnection::commit);
+  const TFailureText error = end(&TnmqCustomConnection::commit);
   if (ours && error.isEmpty()) {
     faultPoint("import-rows-committed");
     session()->Connection().letWaitingWritersIn();
@@ -127,4 +127,4 @@ QString TImportTransaction::commit() {
   return error;
 }
 
-QString TImportTransaction::rollback() { return end(&TnmqCustomConnection::rollback); }
+TFailureText TImportTransaction::rollback() { return end(&TnmqCustomConnection::rollback); }

@@ -8,6 +8,8 @@
 #include <functional>
 #include <map>
 
+#include "foundation/failure_text.h"
+
 class TnmqCustomConnection;
 class TnmqDatasource;
 class TOraSession;
@@ -53,22 +55,22 @@ class TImportTransaction {
   // After a row: commits when the batch is full or has run its time, then
   // lets waiting writers in. Answers the commit's error text, empty when it went well or was
   // not due.
-  QString rowDone();
+  TFailureText rowDone();
   // Keeps what follows together until commit or rollback: no batch
   // commits, so a block that fails can be undone as a whole.
   void holdBlock() { held_ = true; }
   // Commits the rows written so far (block end, and before a failure is
   // reported), then lets waiting writers in. Answers the commit's error
   // text, empty when it went well.
-  QString commit();
+  TFailureText commit();
   // Undoes what the transaction holds; its error text, empty when it went
   // well.
-  QString rollback();
+  TFailureText rollback();
   // What must commit with the rows (how far they got): run in the
   // transaction before each commit of ours, or after each row where every
   // statement commits by itself. Its error text undoes the rows since the
   // last commit and is answered in place of the commit's. None: nothing.
-  void setBeforeCommit(std::function<QString()> hook) { beforeCommit_ = std::move(hook); }
+  void setBeforeCommit(std::function<TFailureText()> hook) { beforeCommit_ = std::move(hook); }
 
  private:
   TOraSession *session() const;
@@ -76,7 +78,7 @@ class TImportTransaction {
   // Ends our transaction; false when there is none to end.
   bool release();
   // Releases it and, when there was one, commits or rolls it back.
-  QString end(int (TnmqCustomConnection::*how)());
+  TFailureText end(int (TnmqCustomConnection::*how)());
 
   TnmqCustomConnection *connection_;
   int every_;
@@ -85,5 +87,5 @@ class TImportTransaction {
   bool own_ = false;
   bool usable_ = false;
   bool held_ = false;
-  std::function<QString()> beforeCommit_;
+  std::function<TFailureText()> beforeCommit_;
 };

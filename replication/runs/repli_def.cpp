@@ -52,7 +52,7 @@
 
 QString repliProtocolText;
 QString repliResultText;
-QString repliImportFailure;
+TFailureText repliImportFailure;
 int repliCount = 0;
 int repliRecordCount = 0;
 int repliFileCount = 0;

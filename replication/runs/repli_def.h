@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "foundation/failure_text.h"
 #include "platform/date_time.h"
 
 class QWidget;
@@ -18,7 +19,7 @@ class TnmqProgressBar;
 // Process-wide results of the export and the import of an input folder.
 extern QString repliProtocolText;  // framed protocol files of the runs
 extern QString repliResultText;    // "n Export-Abfragen, Ok" / "..., Fehler"
-extern QString repliImportFailure; // the lines that stopped the last unattended import of an input folder
+extern TFailureText repliImportFailure; // the lines that stopped the last unattended import of an input folder
 extern int repliCount;             // lines of the last definition; -1 not read
 extern int repliRecordCount;       // rows exported or counted
 extern int repliFileCount;         // transport files found by the import

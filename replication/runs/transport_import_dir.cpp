@@ -52,13 +52,13 @@ bool nobodyWatches() { return UnattendedImport() || !uiService().canPersonAnswer
 // A box for a person; unattended the text goes to the debug channel, the
 // run's protocol text and the import's failure text, which whoever runs
 // the import says on its error channel, so nothing waits.
-void reportFailure(const QString &text) {
+void reportFailure(const TFailureText &text) {
   if (!nobodyWatches()) {
-    showError(text);
+    showError(text.text);
     return;
   }
-  LogDebugLine(text);
-  repliProtocolText += text + kCrLf;
+  LogDebugLine(text.text);
+  repliProtocolText += text.text + kCrLf;
   repliImportFailure += text + kCrLf;
 }
 
@@ -275,7 +275,7 @@ class TImportDirRun {
     faultPoint("import-taken");
     bool listed = false;
     if (!logged(name, file, listed)) return putBack(name, file);
-    QString unsaved;
+    TFailureText unsaved;
     QString waitsFor;
     bool imported = listed || importTaken(name, file, unsaved, waitsFor);
     showDone(done, count);
@@ -333,9 +333,9 @@ class TImportDirRun {
   // the same folder, or delivered again) and goes without being imported
   // over the changes made since. False, said, when the log cannot be read.
   bool logged(const QString &name, const QString &file, bool &listed) {
-    QString error;
+    TFailureText error;
     if (!log_.Lists(name, getFileMd5(claims_.HeldPath(name), false), listed, error)) {
-      reportFailure(protocolText(u"Das Import-Protokoll konnte nicht gelesen werden: %1", error) + kCrLf +
+      reportFailure(protocolText(u"Das Import-Protokoll konnte nicht gelesen werden: %1", error.text) + kCrLf +
                     protocolText(u"Die Datei %1 wird nicht importiert. Der Import wird abgebrochen.", file));
       return false;
     }
@@ -350,18 +350,22 @@ class TImportDirRun {
   // database (so that any run on it settles them), and the name of a file
   // taken under a shorter one. False, said, when the log refuses.
   bool noteOwner(const QString &name, const QString &file) {
-    QString reason;
+    TFailureText reason;
     if (!markerNoted_ && !log_.NoteMarker(identity_, reason)) {
-      reportFailure(protocolText(u"Die Installation %1 konnte nicht im Import-Protokoll vermerkt werden (%2). Der Import "
-                                 u"wird abgebrochen.",
-                                 identity_, reason));
+      reportFailure(reason.map([this](const QString &why) {
+        return protocolText(u"Die Installation %1 konnte nicht im Import-Protokoll vermerkt werden (%2). Der Import "
+                            u"wird abgebrochen.",
+                            identity_, why);
+      }));
       return false;
     }
     markerNoted_ = true;
     if (claims_.NoteName(name, log_, reason)) return true;
-    reportFailure(protocolText(u"Der Name der Datei %1 konnte nicht im Import-Protokoll vermerkt werden (%2). Der Import "
-                               u"wird abgebrochen.",
-                               file, reason));
+    reportFailure(reason.map([&file](const QString &why) {
+      return protocolText(u"Der Name der Datei %1 konnte nicht im Import-Protokoll vermerkt werden (%2). Der Import "
+                          u"wird abgebrochen.",
+                          file, why);
+    }));
     return false;
   }
 
@@ -370,8 +374,8 @@ class TImportDirRun {
   // text that says why the log refused it, empty when it did not.
   // waitsFor receives the table whose rebuild waits where that refused the
   // import, which is then not said as a failure.
-  bool importTaken(const QString &name, const QString &file, QString &unsaved, QString &waitsFor) {
-    TImportLogEntry entry{&log_, name, getFileMd5(claims_.HeldPath(name), false), QString()};
+  bool importTaken(const QString &name, const QString &file, TFailureText &unsaved, QString &waitsFor) {
+    TImportLogEntry entry{&log_, name, getFileMd5(claims_.HeldPath(name), false), {}};
     QString headerText;
     TTransportImportArgs args;
     args.connection = server_;
@@ -403,15 +407,20 @@ class TImportDirRun {
     }
     repliProtocolText += claims_.Shown(framedFileText(args.protocolFile, before));
     if (imported && !entry.refusal.isEmpty())
-      unsaved = protocolText(u"Der Import der Datei %1 konnte nicht im Import-Protokoll vermerkt werden. Der Import wird "
-                             u"abgebrochen.",
-                             file) +
-                kCrLf + QLatin1Char('(') + entry.refusal + QLatin1Char(')');
+      unsaved = TFailureText(protocolText(u"Der Import der Datei %1 konnte nicht im Import-Protokoll vermerkt werden. Der "
+                                          u"Import wird abgebrochen.",
+                                          file) +
+                             kCrLf + QLatin1Char('(')) +
+                entry.refusal + QStringLiteral(")");
     // The file's rows stay imported; what its protocol file lacks, the
     // reason of a failure above all, is said here instead, and the run
     // stops at it.
     if (!protocolFault.isEmpty()) {
-      const QString lost = imported ? protocolFault : protocolFault + kCrLf + claims_.Shown(gloError());
+      const TFailureText lost =
+          imported ? TFailureText(protocolFault)
+                   : TFailureText(protocolFault + kCrLf) + gloFailure(QStringLiteral("GloError")).map([this](const QString &text) {
+                       return claims_.Shown(text);
+                     });
       if (imported) unsaved = unsaved.isEmpty() ? lost : unsaved + kCrLf + lost;
       else reportFailure(lost);
     } else if (!imported && isAwaitingRebuildRefusal(gloError())) {
@@ -420,7 +429,9 @@ class TImportDirRun {
       // The file's protocol holds the reason; the error channel gets it
       // with the file's name.
       reportFailure(protocolText(u"Der Import der Datei %1 ist fehlgeschlagen. Der Import wird abgebrochen.", file));
-      if (const QString reason = claims_.Shown(gloError()); !reason.isEmpty()) repliImportFailure += reason + kCrLf;
+      const TFailureText reason =
+          gloFailure(QStringLiteral("GloError")).map([this](const QString &text) { return claims_.Shown(text); });
+      if (!reason.isEmpty()) repliImportFailure += reason + kCrLf;
     }
     return imported;
   }
@@ -491,7 +502,7 @@ bool transportImportDir(QWidget *form, TnmqCustomConnection *remoteServer,
   const QDateTime start = QDateTime::currentDateTime();
   // No failure may leave an earlier run's summary behind.
   if (!infoMode) repliResultText.clear();
-  repliImportFailure.clear();
+  repliImportFailure = {};
   TOwnFolder input, archive;
   if (!openImportFolders(inputFolder, input, archive)) {
     if (!infoMode) repliResultText = QStringLiteral("Fehler");

@@ -6,6 +6,7 @@
 
 #include "data/ora_session.h"
 #include "foundation/controls_services.h"
+#include "foundation/failure_text.h"
 #include "tests/data/sql_server_fixture.h"
 
 namespace {
@@ -107,6 +108,22 @@ TEST_F(Statements, FailedStatementIsLoggedAndOfferedForCorrection) {
   EXPECT_EQ(s(glo("GloReconcileTextLast")), "ORA-00942: table or view does not exist");
   EXPECT_TRUE(execSql(oracle.get(), QStringLiteral("insert into k values (4)")));
   EXPECT_EQ(s(glo("GloReconcileTextLast")), "");
+}
+
+// A failed statement keeps the engine's words apart from the timing and
+// the statement the protocol shows with them. A text set otherwise, a
+// statement's text too, is said whole.
+TEST_F(Statements, AFailureKeepsTheEnginesWordsApartFromItsStatement) {
+  const QString statement = QStringLiteral("insert into kk values (1)");
+  ASSERT_FALSE(execSql(oracle.get(), statement));
+  const TFailureText failure = gloFailure(QStringLiteral("GloReconcileText"));
+  EXPECT_EQ(failure.text, glo("GloReconcileText"));
+  EXPECT_TRUE(failure.text.startsWith(QStringLiteral("exec_sql: "))) << s(failure.text);
+  EXPECT_TRUE(failure.text.endsWith(QStringLiteral("\r\n") + statement)) << s(failure.text);
+  EXPECT_EQ(s(failure.said), "ORA-00942: table or view does not exist");
+
+  nmqContext()->SetGloParamStr(QStringLiteral("GloReconcileText"), statement);
+  EXPECT_EQ(s(gloFailure(QStringLiteral("GloReconcileText")).said), s(statement));
 }
 
 TEST_F(Statements, CacheClearAllReachesNoDatabase) {

@@ -191,7 +191,8 @@ TEST_F(ImportedChanges, PruningKeepsWhatAParticipantHasNotRunPast) {
                        "insert into kvd_s1722 values ('K', to_date('%2', 'dd.mm.yyyy hh24:mi'), %3)")
             .arg(QString::fromLatin1(c.server), QString::fromLatin1(c.client))
             .arg(c.clientDeleted));
-    ASSERT_TRUE(pruneImportedChanges(connection.get(), error)) << error.toStdString();
+    TFailureText pruneError;
+    ASSERT_TRUE(pruneImportedChanges(connection.get(), pruneError)) << pruneError.text.toStdString();
     EXPECT_EQ(rows(connection.get(), QStringLiteral("select to_char(ins_date, 'dd.mm hh24:mi') from kvd_d1723 order by 1")),
               QString::fromLatin1(c.left));
   }

@@ -42,11 +42,12 @@ TEST_P(UpkeepOnServer, DatesAreComparedInTheServersDialect) {
   db->clearCalls();
   TDateTime earliest = 0.0;
   EXPECT_TRUE(importedChangesSince(connection.get(), EncodeDate(2024, 3, 6), false, earliest, error)) << s(error);
-  EXPECT_TRUE(pruneImportLog(connection.get(), 30, error)) << s(error);
+  TFailureText logError;
+  EXPECT_TRUE(pruneImportLog(connection.get(), 30, logError)) << s(logError.text);
   db->addAnswer(QStringLiteral("select last_repli from kvd_s1722"),
                 DbScriptAnswer::withRows({QStringLiteral("LAST_REPLI")},
                                          {{DbValue(QDateTime(QDate(2024, 3, 6), QTime(14, 0)))}}));
-  EXPECT_TRUE(pruneImportedChanges(connection.get(), error)) << s(error);
+  EXPECT_TRUE(pruneImportedChanges(connection.get(), logError)) << s(logError.text);
   sent << boundDates();
 
   // The bound date as the dialect reads it; a data request on SQL Server

@@ -200,7 +200,8 @@ TEST_F(TransportImportDirTest, AShortenedNameStaysNotedWhileItsFileWaits) {
   side.write("00000000000000000000000000000000");
   side.close();
   TImportLog log(c.get());
-  QString error, noted;
+  TFailureText error;
+  QString noted;
   const auto noteOfShortName = [&] {
     TempDatasource q(c.get());
     EXPECT_EQ(data_request(c.get(), q.get(), QStringLiteral("select INFO_1 from KVD_D91 where CODE = 'TRANSIMP_NAME'")),
@@ -215,10 +216,10 @@ TEST_F(TransportImportDirTest, AShortenedNameStaysNotedWhileItsFileWaits) {
               "");
     EXPECT_FALSE(transportImportDir(nullptr, c.get(), in + QLatin1Char('/'), &fileBar, &recordBar, &countLabel,
                                     &messageLabel, false, false, TImportParticipant{}, identity));
-    ASSERT_TRUE(pruneImportLog(c.get(), 30, error)) << s(error);
+    ASSERT_TRUE(pruneImportLog(c.get(), 30, error)) << s(error.text);
     const QString shortened = noteOfShortName();
     ASSERT_FALSE(shortened.isEmpty()) << "pass " << pass;
-    ASSERT_TRUE(log.NameOf(shortened, noted, error)) << s(error);
+    ASSERT_TRUE(log.NameOf(shortened, noted, error)) << s(error.text);
     EXPECT_EQ(noted, name) << "pass " << pass;
   }
   EXPECT_EQ(files(in), QStringList({name, name + QStringLiteral(".md5")}));
@@ -630,9 +631,9 @@ TEST_F(TransportImportDirTest, WhatAStoppedRunLeftTakenIsImportedOnce) {
       if (QByteArray(where).contains('f')) writeBytes(folder + QStringLiteral("t.trp"), trp);
       if (QByteArray(where).contains('s')) writeBytes(folder + QStringLiteral("t.trp.md5"), md5);
     }
-    QString error;
+    TFailureText error;
     if (item.logged) {
-      ASSERT_TRUE(TImportLog(c.get()).Record(QStringLiteral("t.trp"), QString::fromLatin1(md5), error)) << s(error);
+      ASSERT_TRUE(TImportLog(c.get()).Record(QStringLiteral("t.trp"), QString::fromLatin1(md5), error)) << s(error.text);
     }
     repliProtocolText.clear();
     ASSERT_TRUE(importDir()) << repliProtocolText.toStdString();
