@@ -179,9 +179,12 @@ bool TArchiveOutbox::taken(const QString &finalName) {
 }
 
 QStringList TArchiveOutbox::holders(const QString &finalName) const {
-  QStringList names{finalName, finalName + QStringLiteral(".part"), StagedName(finalName)};
+  QStringList names{finalName, finalName + QStringLiteral(".part")};
   for (const QString &marker : otherMarkers()) names << finalName + QLatin1Char('.') + marker + QStringLiteral(".part");
   names.removeIf([this](const QString &name) { return !folder_.Holds(name); });
+  // A copy this installation staged for another participant; anything
+  // else under that name refuses the staging itself, as it always did.
+  if (folder_.HoldsFile(StagedName(finalName))) names << StagedName(finalName);
   return names;
 }
 

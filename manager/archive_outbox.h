@@ -123,7 +123,7 @@ class TArchiveOutbox {
   };
   bool taken(const QString &finalName);
   // The entries of the output folder that hold the final name: the archive
-  // and its staged copies, this installation's included.
+  // and its staged copies, this installation's included where it is a file.
   QStringList holders(const QString &finalName) const;
   TFileDescriptor stageOne(const QString &archive);
   bool ready(TStagedCopy &copy);
