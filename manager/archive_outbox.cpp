@@ -200,9 +200,10 @@ QString TArchiveOutbox::ArchiveName(const QString &packed) {
   QString name = natural;
   for (qint64 later = 1;; ++later) {
     const QStringList held = holders(name);
-    // What the run's own folder holds under the name is another
-    // participant's archive, kept there for that participant's next run.
-    if (held.isEmpty() && !source_.Holds(name)) return name;
+    // An archive the run's own folder holds under the name is another
+    // participant's, kept there for that participant's next run; anything
+    // else there fails the packing, as it always did.
+    if (held.isEmpty() && !source_.HoldsFile(name)) return name;
     for (const QString &holder : held) {
       // An archive of another transport file lets the name move; a link
       // is not read.
