@@ -1,6 +1,7 @@
 // Staging, publishing and settling a participant's archives.
 #include "manager/archive_outbox.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -46,13 +47,14 @@ QString archiveCode(const QString &code) {
 }
 
 // An archive name of the participant taken apart: the run time in it (-1
-// when the name is none of the participant's archives) and the name of the
-// transport file it packs. The pattern is fixed; the code is compared as
-// text. Archive names make a blank or a dot in a code "_", so the packed
-// name, which keeps the code as it is, tells apart codes alike.
+// when the name is none of the participant's archives) and what follows
+// the run time in the name of the transport file it packs. The pattern is
+// fixed; the code is compared as text. Archive names make a blank or a dot
+// in a code "_", so the packed name, which keeps the code as it is, tells
+// apart codes alike.
 struct ParticipantArchive {
   TDateTime runTime = -1.0;
-  QString packed;
+  QString packedTail;  // "_" code "_" definition "_" line [file] ".trp"
 };
 
 // The archive name of a run's transport file, of any participant.
@@ -72,32 +74,47 @@ QRegularExpressionMatch archiveNumbers(const QString &rest) {
   return pattern.match(rest);
 }
 
+// "REPLI_" and the run time "yymmdd_hhnnss" go before the code, in the
+// names of transport files and archives alike.
+constexpr qsizetype kTimeAt = 6;
+constexpr qsizetype kCodeAt = 20;
+
+// The run time that the name's time field (yymmdd_hhnnss at kTimeAt)
+// shows; -1 when it shows none.
+TDateTime nameTime(const QString &name) {
+  static const QRegularExpression pattern(QStringLiteral("^REPLI_(\\d\\d)(\\d\\d)(\\d\\d)_(\\d\\d)(\\d\\d)(\\d\\d)_"));
+  const QRegularExpressionMatch m = pattern.match(name);
+  TDateTime date = 0.0, time = 0.0;
+  if (!m.hasMatch() ||
+      !TryEncodeDate(2000 + m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), date) ||
+      !TryEncodeTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), 0, time))
+    return TDateTime(-1.0);
+  return date + time;
+}
+
 ParticipantArchive participantArchive(const QString &name, const QString &code) {
-  // "REPLI_yymmdd_hhnnss_" goes before the code.
-  constexpr qsizetype kCodeAt = 20;
-  const QRegularExpressionMatch m = runArchiveName(name);
   const QString stem = archiveCode(code);
   ParticipantArchive archive;
-  if (!m.hasMatch() || name.mid(kCodeAt, stem.size()) != stem) return archive;
+  if (!runArchiveName(name).hasMatch() || name.mid(kCodeAt, stem.size()) != stem) return archive;
   const QRegularExpressionMatch n = archiveNumbers(name.mid(kCodeAt + stem.size()));
   if (!n.hasMatch()) return archive;
-  TDateTime date = 0.0, time = 0.0;
-  if (!TryEncodeDate(2000 + m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), date) ||
-      !TryEncodeTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), 0, time))
-    return archive;
-  archive.runTime = date + time;
-  archive.packed = QStringLiteral("REPLI_") + m.captured(1) + m.captured(2) + m.captured(3) + QLatin1Char('_') +
-                   m.captured(4) + m.captured(5) + m.captured(6) + QLatin1Char('_') + code + QLatin1Char('_') +
-                   n.captured(1) + QLatin1Char('_') + n.captured(2) + n.captured(3) + QStringLiteral(".trp");
+  archive.runTime = nameTime(name);
+  archive.packedTail = QLatin1Char('_') + code + QLatin1Char('_') + n.captured(1) + QLatin1Char('_') + n.captured(2) +
+                       n.captured(3) + QStringLiteral(".trp");
   return archive;
 }
 
-// Whether the archive file (a path to read it by) packs the participant's
-// transport file packed: another participant's whose code the archive name
-// shows alike does not. One that cannot be read is taken by its name alone.
-bool packsParticipantFile(const QString &file, const ParticipantArchive &archive) {
+// The run time of the participant's transport file that the archive file
+// (a path to read it by) packs: the one in the packed name, as an archive
+// whose name held another participant's archive already carries a later
+// second in its own name; -1 where it packs another participant's file,
+// whose code the archive name shows alike. One that cannot be read is
+// taken by its name alone.
+TDateTime packedRunTime(const QString &file, const ParticipantArchive &archive) {
+  if (archive.runTime < 0.0) return -1.0;
   const QString packed = TZipExtract(file).FirstEntryName();
-  return packed.isEmpty() || packed == archive.packed;
+  if (packed.isEmpty()) return archive.runTime;
+  return packed.mid(kCodeAt - 1) == archive.packedTail ? nameTime(packed) : TDateTime(-1.0);
 }
 
 // Half a second: a stamp and a run time in a name hold whole seconds.
@@ -159,6 +176,48 @@ bool TArchiveOutbox::taken(const QString &finalName) {
     return false;
   error_ = protocolText(u"Die Datei %1 ist im Ausgangsverzeichnis schon vorhanden.", folder_.Path() + finalName);
   return true;
+}
+
+QStringList TArchiveOutbox::holders(const QString &finalName) const {
+  QStringList names{finalName, finalName + QStringLiteral(".part")};
+  for (const QString &marker : otherMarkers()) names << finalName + QLatin1Char('.') + marker + QStringLiteral(".part");
+  names.removeIf([this](const QString &name) { return !folder_.Holds(name); });
+  // A copy this installation staged for another participant; anything
+  // else under that name refuses the staging itself, as it always did.
+  if (folder_.HoldsFile(StagedName(finalName))) names << StagedName(finalName);
+  return names;
+}
+
+QString TArchiveOutbox::ArchiveName(const QString &packed) {
+  const QString natural = getFileName(zipFileName(packed));
+  // A name without a run time (none this program packs) never moves.
+  bool movable = nameTime(natural) >= 0.0;
+  const QDateTime runTime(QDate(2000 + natural.mid(kTimeAt, 2).toInt(), natural.mid(kTimeAt + 2, 2).toInt(),
+                                natural.mid(kTimeAt + 4, 2).toInt()),
+                          QTime(natural.mid(kTimeAt + 7, 2).toInt(), natural.mid(kTimeAt + 9, 2).toInt(),
+                                natural.mid(kTimeAt + 11, 2).toInt()),
+                          Qt::UTC);
+  QString name = natural;
+  for (qint64 later = 1;; ++later) {
+    const QStringList held = holders(name);
+    // An archive the run's own folder holds under the name is another
+    // participant's, kept there for that participant's next run; anything
+    // else there fails the packing, as it always did.
+    if (held.isEmpty() && !source_.HoldsFile(name)) return name;
+    for (const QString &holder : held) {
+      // An archive of another transport file lets the name move; a link
+      // is not read.
+      const QString other =
+          folder_.HoldsFile(holder) ? TZipExtract(folder_.HeldPath() + holder).FirstEntryName() : QString();
+      if (other.isEmpty() || other == packed) movable = false;
+    }
+    if (!movable) {
+      error_ = protocolText(u"Die Datei %1 ist im Ausgangsverzeichnis schon vorhanden.", folder_.Path() + name);
+      return {};
+    }
+    name = natural.left(kTimeAt) + runTime.addSecs(later).toString(QStringLiteral("yyMMdd_HHmmss")) +
+           natural.mid(kCodeAt - 1);
+  }
 }
 
 // One archive copied whole into its staged name, made anew (nothing that
@@ -277,14 +336,16 @@ bool TArchiveOutbox::settleFrom(const TOwnFolder &from, const QString &marker, c
     if (archive.runTime < 0.0) continue;
     const QString name = marker.isEmpty() ? finalName + QStringLiteral(".part")
                                           : finalName + QLatin1Char('.') + marker + QStringLiteral(".part");
-    if (!folder_.HoldsFile(name) || !packsParticipantFile(folder_.HeldPath() + name, archive)) continue;
-    const bool stamped = lastRepli > 0.0 && archive.runTime <= lastRepli + kHalfSecond;
+    if (!folder_.HoldsFile(name)) continue;
+    const TDateTime runTime = packedRunTime(folder_.HeldPath() + name, archive);
+    if (runTime < 0.0) continue;
+    const bool stamped = lastRepli > 0.0 && runTime <= lastRepli + kHalfSecond;
     // Another identity's copy is this installation's only when the
     // database says that identity staged a stamped run of its second (by
     // whichever, where an earlier version set the stamp); any other is
     // another installation's to settle, as one of a second database's run
     // in the stamp's second.
-    if (!own && !marker.isEmpty() && !(stamped && stagedByStampedRun(runs, archive.runTime, lastRepli, marker)))
+    if (!own && !marker.isEmpty() && !(stamped && stagedByStampedRun(runs, runTime, lastRepli, marker)))
       continue;
     // An earlier version's copy goes out whatever its run time: its stamp
     // is not to be read here, and a copy delivered twice is harmless.
@@ -310,9 +371,8 @@ void TArchiveOutbox::ClearSource(const QString &code) const {
   const QStringList files = source_.Files(QStringLiteral("*"), &links);
   for (const QString &name : links) source_.RemoveFile(name);
   for (const QString &name : files) {
-    const ParticipantArchive own = participantArchive(name, code);
     const bool othersArchive = runArchiveName(name).hasMatch() &&
-                               !(own.runTime >= 0.0 && packsParticipantFile(source_.HeldPath() + name, own));
+                               packedRunTime(source_.HeldPath() + name, participantArchive(name, code)) < 0.0;
     if (!othersArchive) source_.RemoveFile(name);
   }
 }

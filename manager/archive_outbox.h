@@ -63,6 +63,19 @@ class TArchiveOutbox {
   // The identity the staged copies carry.
   const QString &Marker() const { return marker_; }
 
+  // The name of the archive that is to pack the run's transport file
+  // packed (a name without folder): zipFileName(packed), or, where an
+  // archive of another transport file holds that name in the output folder
+  // or in the run's own folder (a participant whose code differs only by a
+  // blank, a dot or "_" ran in the same second), the same name with the
+  // first later second in its time field that no archive holds. The
+  // transport file inside keeps its name and so the run's time and code,
+  // which is all that a peer and the settling read. Empty, with the reason
+  // in Error(), where a name on the way holds an archive of the same
+  // transport file (a run of the same second not yet fetched: it is never
+  // overwritten, nor sent twice under two names) or an entry that cannot be
+  // read as an archive.
+  QString ArchiveName(const QString &packed);
   // Copies each archive (names in Source()) into the held folder under its
   // staged name, locked for this run until Publish or Discard. Refuses an
   // archive whose name the folder holds already, in any form, a copy
@@ -109,6 +122,9 @@ class TArchiveOutbox {
     bool published = false;  // by another run, under its final name
   };
   bool taken(const QString &finalName);
+  // The entries of the output folder that hold the final name: the archive
+  // and its staged copies, this installation's included where it is a file.
+  QStringList holders(const QString &finalName) const;
   TFileDescriptor stageOne(const QString &archive);
   bool ready(TStagedCopy &copy);
   bool publishedElsewhere(const QString &finalName) const;

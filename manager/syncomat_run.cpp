@@ -413,9 +413,15 @@ bool TSyncomatCore::packAndCopy(const QStringList &files) {
       runFault(protocolText(u"Die Prüfsummendatei zur Datei %1 ist unvollständig.", runFolder.Path() + name));
       return false;
     }
-    const QString archive = getFileName(zipFileName(name));
+    // Its own name, or a later second where a participant whose code is
+    // alike took that name.
+    const QString archive = outbox_.ArchiveName(name);
+    if (archive.isEmpty()) {
+      runFault(outbox_.Error());
+      return false;
+    }
     QString error;
-    if (!packFileWithSidecar(runFolder.HeldPath() + name, error)) {
+    if (!packFileWithSidecar(runFolder.HeldPath() + name, runFolder.HeldPath() + archive, error)) {
       runFault(packFailureText(runFolder.Path() + archive, runFolder.Shown(error)));
       return false;
     }

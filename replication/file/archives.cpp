@@ -138,8 +138,12 @@ bool zipFile(QString &fileName, bool interactive, bool deleteSource, bool showPr
 }
 
 bool packFileWithSidecar(const QString &fileName, QString &error) {
+  return packFileWithSidecar(fileName, zipFileName(fileName), error);
+}
+
+bool packFileWithSidecar(const QString &fileName, const QString &archiveName, QString &error) {
   const QStringList files = withOwnSidecar({fileName}, true);
-  return addToArchive(files, zipFileName(fileName), error) == files.size();
+  return addToArchive(files, archiveName, error) == files.size();
 }
 
 QString packFailureText(const QString &archiveName, const QString &error) {

@@ -30,6 +30,8 @@ bool zipFile(QString &fileName, bool interactive, bool deleteSource, bool showPr
 // zipFileName(fileName) and leaves both files; shows nothing. False, with the archive
 // component's reason in error, when not every file went in.
 bool packFileWithSidecar(const QString &fileName, QString &error);
+// The same into the archive archiveName, a path.
+bool packFileWithSidecar(const QString &fileName, const QString &archiveName, QString &error);
 // The error box text of a failed packing into archiveName.
 QString packFailureText(const QString &archiveName, const QString &error);
 

@@ -12,6 +12,7 @@
 
 #include "manager/archive_outbox.h"
 #include "replication/bookkeeping/stamped_runs.h"
+#include "replication/file/archives.h"
 
 namespace {
 
@@ -26,6 +27,16 @@ class ArchiveOutbox : public ::testing::Test {
     QFile f(root + name);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(name.toUtf8());
+  }
+  // A real archive, name (a path below root), packing a transport file
+  // of the name packed.
+  void pack(const QString &name, const QString &packed) {
+    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("packing")));
+    const QString file = root + QStringLiteral("packing/") + packed;
+    touch(QStringLiteral("packing/") + packed);
+    QString error;
+    ASSERT_TRUE(packFileWithSidecar(file, root + name, error)) << error.toStdString();
+    ASSERT_TRUE(QFile::remove(file));
   }
   QStringList files(const QString &folder) const { return QDir(root + folder).entryList(QDir::Files, QDir::Name); }
   // An outbox holding the folder out, temp as its Temp and, as the run's
@@ -181,6 +192,94 @@ TEST_F(ArchiveOutbox, AKilledRunsCopiesAreSettledWhateverIdentityStagedThem) {
     outbox.ClearSource(QStringLiteral("K01.Nord"));
     EXPECT_EQ(files(QStringLiteral("temp/a1")), QStringList{other});
     EXPECT_EQ(files(QStringLiteral("temp/b2")), (QStringList{foreign, moved}));
+  }
+}
+
+// Codes that differ only by a blank, a dot or "_" give one archive name in
+// one second. An archive of another transport file that holds the name, in
+// the output folder (published or staged by any installation) or in the
+// run's own folder, moves the name to the first later second free
+// everywhere; one of the same transport file, or an entry that is no
+// archive, refuses it, as that is never overwritten nor sent twice.
+TEST_F(ArchiveOutbox, ANameAnotherParticipantsArchiveHoldsTakesTheNextFreeSecond) {
+  const QString ours = QStringLiteral("REPLI_240307_235958_K_01_001_002.trp");
+  const auto archive = [](const char *time, const char *code) {
+    return QStringLiteral("REPLI_%1_%2_001_002_trp.zip").arg(QLatin1String(time), QLatin1String(code));
+  };
+  const auto packed = [](const char *time, const char *code) {
+    return QStringLiteral("REPLI_%1_%2_001_002.trp").arg(QLatin1String(time), QLatin1String(code));
+  };
+  const struct {
+    const char *name;
+    QList<QPair<QString, QString>> archives;  // path below root, packed file; empty: no archive
+    QString expected;                          // the name, or the file named as there already
+  } cases[] = {
+      {"free", {}, archive("240307_235958", "K_01")},
+      {"another code's, published and staged, across midnight",
+       {{"out/" + archive("240307_235958", "K_01"), packed("240307_235958", "K 01")},
+        {"out/" + archive("240307_235959", "K_01") + ".b2.part", packed("240307_235958", "K.01")},
+        {"out/" + archive("240308_000000", "K_01") + ".a1.part", packed("240307_235959", "K 01")}},
+       archive("240308_000001", "K_01")},
+      {"another code's in the run's own folder",
+       {{"temp/a1/" + archive("240307_235958", "K_01"), packed("240307_235958", "K 01")}},
+       archive("240307_235959", "K_01")},
+      {"an earlier run's of the same second, not yet fetched",
+       {{"out/" + archive("240307_235958", "K_01"), ours}}, "out/" + archive("240307_235958", "K_01")},
+      {"the same file, one second on",
+       {{"out/" + archive("240307_235958", "K_01"), packed("240307_235958", "K 01")},
+        {"out/" + archive("240307_235959", "K_01") + ".part", ours}},
+       "out/" + archive("240307_235959", "K_01")},
+      {"no archive", {{"out/" + archive("240307_235958", "K_01"), QString()}},
+       "out/" + archive("240307_235958", "K_01")},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(root + QStringLiteral("out")).removeRecursively();
+    QDir(root + QStringLiteral("temp")).removeRecursively();
+    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("out")) && QDir(root).mkpath(QStringLiteral("temp/a1")) &&
+                QDir(root).mkpath(QStringLiteral("temp/b2")));
+    for (const auto &[name, file] : c.archives) {
+      if (file.isEmpty())
+        touch(name);
+      else
+        pack(name, file);
+    }
+    TArchiveOutbox outbox;
+    open(outbox);
+    const QString name = outbox.ArchiveName(ours);
+    if (c.expected.startsWith(QLatin1String("out/"))) {
+      EXPECT_EQ(name, QString());
+      EXPECT_EQ(outbox.Error(),
+                QStringLiteral("Die Datei ") + root + c.expected + QStringLiteral(" ist im Ausgangsverzeichnis schon vorhanden."));
+    } else {
+      EXPECT_EQ(name, c.expected);
+    }
+  }
+}
+
+// An archive whose name moved to a later second is settled by the run time
+// of the transport file it packs, which the stamp is: its participant's
+// next run publishes it and empties it from the run's folder; the
+// participant whose code the name shows alike leaves it alone.
+TEST_F(ArchiveOutbox, AnArchiveUnderALaterSecondIsSettledByThePackedFile) {
+  const QString moved = QStringLiteral("REPLI_240307_140510_K_01_001_001_trp.zip");
+  const TDateTime stamp = EncodeDate(2024, 3, 7) + EncodeTime(14, 5, 9, 0);
+  for (const char *code : {"K 01", "K_01"}) {
+    SCOPED_TRACE(code);
+    QDir(root + QStringLiteral("out")).removeRecursively();
+    QDir(root + QStringLiteral("temp")).removeRecursively();
+    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("out")) && QDir(root).mkpath(QStringLiteral("temp/a1")));
+    TArchiveOutbox outbox;
+    open(outbox);
+    pack("temp/a1/" + moved, QStringLiteral("REPLI_240307_140509_K_01_001_001.trp"));
+    ASSERT_TRUE(QFile::copy(root + "temp/a1/" + moved, root + "out/" + outbox.StagedName(moved)));
+    QString error;
+    EXPECT_TRUE(outbox.Settle(QLatin1String(code), stamp, {{stamp, QStringLiteral("a1")}}, error))
+        << error.toStdString();
+    outbox.ClearSource(QLatin1String(code));
+    const bool own = QLatin1String(code) == QLatin1String("K_01");
+    EXPECT_EQ(files(QStringLiteral("out")), QStringList{own ? moved : outbox.StagedName(moved)});
+    EXPECT_EQ(files(QStringLiteral("temp/a1")), own ? QStringList() : QStringList{moved});
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 
+#include "platform/zip_extract.h"
 #include "tests/manager/customer_installation.h"
 
 namespace {
@@ -40,19 +41,42 @@ TEST_F(DeliveryEdges, AParticipantLeavesTheStagedCopiesOfACodeAlike) {
 }
 
 // Two participants whose codes differ only by a blank and "_" write one
-// output folder, and both have rows to send in every pass: their archives
-// of one pass have the same names, so the second is refused ("ist im
-// Ausgangsverzeichnis schon vorhanden") in every such pass, and the pass
-// ends there. Disabled: the archive names are what peers read; telling the
-// two apart needs another naming or pass times of their own.
-TEST_F(DeliveryEdges, DISABLED_TwoParticipantsWhoseArchiveNamesAreAlikeBothDeliverInOnePass) {
+// output folder, and both have rows to send in one pass: their archives
+// would have the same names, so the second participant's take the next
+// free second. The transport files inside keep the pass's time and each
+// its participant's code, both participants are stamped, and a peer
+// reading the folder imports the files of both.
+TEST_F(DeliveryEdges, TwoParticipantsWhoseArchiveNamesAreAlikeBothDeliverInOnePass) {
   const QString name = QStringLiteral("twice");
   installServer(name);
+  const QString out = path(name) + QStringLiteral("/out");
   execute(name, QStringLiteral("update kvd_s1722 set code = case code when 'K01' then 'K 01' else 'K_01' end, "
-                               "out_path = '%1/out'")
-                    .arg(path(name)));
+                               "out_path = '%1'")
+                    .arg(out));
   EXPECT_EQ(runProgram(name), 0) << output.data();
   EXPECT_EQ(errorRows(name), QStringList());
+  EXPECT_EQ(query(name, QStringLiteral("select count(*) from kvd_s1722 where last_repli is null or last_state <> 0")),
+            QStringLiteral("0"));
+  expectNoDebris(name, out);
+  const QStringList archives = QDir(out).entryList({QStringLiteral("*.zip")}, QDir::Files, QDir::Name);
+  ASSERT_FALSE(archives.isEmpty());
+  const QString passTime = archives.first().mid(6, 13);
+  QStringList packed, moved;
+  for (const QString &archive : archives) {
+    const QString file = TZipExtract(out + QLatin1Char('/') + archive).FirstEntryName();
+    EXPECT_EQ(file.mid(6, 13), passTime) << file.toStdString();
+    packed << file.mid(20, 4);
+    if (archive.mid(6, 13) != passTime) moved << file.mid(20, 4);
+  }
+  packed.removeDuplicates();
+  EXPECT_EQ(packed, (QStringList{QStringLiteral("K 01"), QStringLiteral("K_01")}));
+  EXPECT_EQ(moved, QStringList(archives.size() / 2, QStringLiteral("K_01")));
+  // Its lines insert each row anew: a customer from each participant.
+  QStringList twice;
+  for (const QString &customer : customers()) twice << customer << customer;
+  EXPECT_EQ(peerNames(out), twice);
+  EXPECT_EQ(QDir(out).entryList({QStringLiteral("*.trp*")}, QDir::Files), QStringList());
+  EXPECT_EQ(QDir(out + QStringLiteral("/Archiv")).entryList({QStringLiteral("*.zip")}, QDir::Files), archives);
 }
 
 // Two installations read one input folder. The first has imported a file
