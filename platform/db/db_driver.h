@@ -146,7 +146,20 @@ struct DbUntrustedLimits {
   // read from the tables are not bounded by it. Only the embedded engine
   // enforces it; a server keeps its own limits.
   int textLimitBytes = 0;
+  // The memory each execution may take on the embedded engine beyond what
+  // the engine holds in the process when it starts: this many times the longest value it
+  // can meet (a stored one, no longer than its database's pages; a bound
+  // one; a function's result, no longer than the text limit) and
+  // kUntrustedMemoryFloorBytes; 0 none. An execution that needs more fails
+  // with ORA-04030 and may take the whole open transaction along
+  // (inTransaction() tells). A server keeps its own limits.
+  int valueCopies = 0;
 };
+
+// What an execution under valueCopies may take besides those copies: the
+// engine's caches (a few MB a connection; sorts and temporary tables
+// spill to files past them) and the statement's short values.
+constexpr qint64 kUntrustedMemoryFloorBytes = 16LL << 20;
 
 // The query timeout in seconds of a statement whose own is ownSeconds (0
 // none) executed under limits (nullptr none): the budget rounded up to whole

@@ -4,6 +4,7 @@
 #include "platform/db/sqlite_stored_answers.h"
 
 #include "platform/db/oracle_errors.h"
+#include "platform/db/sqlite_heap_ceiling.h"
 #include "platform/db/stored_date.h"
 #include "platform/db/sqlite_driver.h"
 #include "platform/db/sqlite_system_reason.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <sqlite3.h>
 
 void SqliteStmtDeleter::operator()(sqlite3_stmt *stmt) const { sqlite3_finalize(stmt); }
@@ -442,6 +444,7 @@ bool SqliteStatement::bindValue(const QString &name, const DbValue &value) {
 bool SqliteStatement::fail(int rc) {
   sqlite3 *db = connection_.handle();
   if ((rc & 0xff) == SQLITE_INTERRUPT && budget_.exceeded()) return failWith(sqliteBudgetError(budget_.budgetMs()));
+  if ((rc & 0xff) == SQLITE_NOMEM && heapCeiling_ > 0) return failWith(sqliteMemoryBoundError(heapAllowance_));
   const QString message = rc == kNotADate ? QStringLiteral("ORA-01861: literal does not match format string")
                           : rc == SQLITE_RANGE || !db ? QString::fromUtf8(sqlite3_errstr(rc))
                                                       : QString::fromUtf8(sqlite3_errmsg(db));
@@ -474,11 +477,61 @@ void SqliteStatement::startBudget() {
   const int limited = limits ? limits->timeoutMs : 0;
   const int own = connection_.statementBudget();
   budget_.start(own > 0 && (limited <= 0 || own < limited) ? own : limited);
+  startMemoryBound(limits ? limits->valueCopies : 0);
+}
+
+void SqliteStatement::startMemoryBound(int valueCopies) {
+  heapCeiling_ = heapAllowance_ = 0;
+  if (valueCopies <= 0) return;
+  heapAllowance_ = kUntrustedMemoryFloorBytes + qint64(valueCopies) * longestValueBytes();
+  heapCeiling_ = sqliteMemoryUsed() + heapAllowance_;
+}
+
+namespace {
+
+// The bytes of a schema's pages; -1 where the engine cannot say.
+qint64 schemaBytes(sqlite3 *db, const char *schema) {
+  qint64 bytes = 1;
+  for (const char *pragma : {"page_count", "page_size"}) {
+    const QByteArray sql = QByteArray("PRAGMA ") + schema + '.' + pragma;
+    sqlite3_stmt *st = nullptr;
+    qint64 value = -1;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      value = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    if (value < 0) return -1;
+    bytes *= value;
+  }
+  return bytes;
+}
+
+}  // namespace
+
+// No stored value is longer than the pages of the database that holds it,
+// none a function builds under limits longer than their text limit, and
+// none at all longer than the engine's length limit.
+qint64 SqliteStatement::longestValueBytes() const {
+  sqlite3 *db = connection_.handle();
+  const qint64 most = sqlite3_limit(db, SQLITE_LIMIT_LENGTH, -1);
+  qint64 longest = connection_.fence().calls().resultBytes(db);
+  for (const char *schema : {"main", "temp"}) {
+    const qint64 bytes = schemaBytes(db, schema);
+    if (bytes < 0) return most;
+    longest = std::max(longest, bytes);
+  }
+  for (const std::vector<char> &buffer : utf8Buffers_) longest = std::max(longest, qint64(buffer.size()));
+  for (const QByteArray &bytes : heldBytes_) longest = std::max(longest, qint64(bytes.size()));
+  return std::min(longest, most);
 }
 
 bool SqliteStatement::step() {
   stepped_ = true;
-  const int rc = budget_.step(connection_.handle(), stmt_.get(), connection_.fence().calls());
+  int rc = SQLITE_OK;
+  {
+    std::optional<SqliteHeapCeiling> ceiling;
+    if (heapCeiling_ > 0) ceiling.emplace(heapCeiling_);
+    rc = budget_.step(connection_.handle(), stmt_.get(), connection_.fence().calls());
+  }
   connection_.waitEnded();
   if (!sqlite3_stmt_readonly(stmt_.get())) connection_.noteWrite();
   if (rc == SQLITE_ROW) return true;

@@ -78,6 +78,8 @@ class SqliteStatement : public DbStatement {
   QString writtenSql() const;
   bool failWith(const DbError &error);
   void startBudget();
+  void startMemoryBound(int valueCopies);
+  qint64 longestValueBytes() const;
   void describeColumns(bool haveRow);
   bool checkIndex(int index, int count, const char *what);
 
@@ -106,6 +108,10 @@ class SqliteStatement : public DbStatement {
   bool done_ = true;
   qint64 rowsAffected_ = -1;
   SqliteBudget budget_;  // of the execution under way
+  // The engine's memory its steps may reach (sqlite3_memory_used), and
+  // what that allows beyond the start: 0 without a bound.
+  qint64 heapCeiling_ = 0;
+  qint64 heapAllowance_ = 0;
   DbError error_;
   QStringEncoder utf8Encoder_{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
 };

@@ -244,3 +244,9 @@ DbError sqliteBudgetError(int budgetMs) {
   e.sqlState = QStringLiteral("HYT00");
   return e;
 }
+
+DbError sqliteMemoryBoundError(qint64 allowance) {
+  return oracleError(4030, QStringLiteral("out of process memory (memory limit of %1 bytes of the statement "
+                                          "exceeded)")
+                               .arg(allowance));
+}

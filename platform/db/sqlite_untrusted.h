@@ -176,3 +176,6 @@ class SqliteBudget {
 // The error of an execution the budget stopped: ORA-01013, SQLSTATE HYT00
 // (DbError::isTimeout()).
 DbError sqliteBudgetError(int budgetMs);
+// The error of an execution whose memory passed its bound (allowance bytes
+// beyond its start): ORA-04030.
+DbError sqliteMemoryBoundError(qint64 allowance);

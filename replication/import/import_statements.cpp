@@ -8,6 +8,7 @@
 #include "data/db_utils.h"
 #include "data/statements.h"
 #include "foundation/context_values.h"
+#include "platform/protocol_text.h"
 #include "replication/checks/header_statement_check.h"
 #include "replication/import/manager_tables.h"
 
@@ -106,7 +107,17 @@ DbUntrustedLimits importStatementLimits(const THeaderStatement &header, DbUntrus
     limits.functions << QStringLiteral("to_date");
   limits.timeoutMs = importStatementBudgetMs();
   limits.textLimitBytes = importTextLimitBytes();
+  limits.valueCopies = kImportValueCopies;
   return limits;
+}
+
+QString importMemoryRefusal(const QString &errorText) {
+  if (!errorText.startsWith(QLatin1String("ORA-04030"))) return QString();
+  return protocolText(u"Die Bedingung des Blocks braucht mehr Speicher, als eine Anweisung aus einer Transportdatei "
+                      u"belegen darf: mehr als das %1-fache des längsten Werts, den sie lesen kann, zuzüglich %2 MB "
+                      u"(%3).",
+                      QString::number(kImportValueCopies), QString::number(kUntrustedMemoryFloorBytes >> 20),
+                      errorText);
 }
 
 bool execUntrustedSql(TnmqCustomConnection *connection, const QString &sql, const DbUntrustedLimits &limits) {

@@ -49,10 +49,17 @@ QString importSelectedRowsSql(const THeaderStatement &header, const QString &key
 QString importRowByRowidSql(TnmqCustomConnection *connection, const THeaderStatement &header,
                             DbUntrustedLimits::Write write, const QString &keyColumn, bool nullKey);
 
+// How many times the longest value it can meet such a statement may hold
+// (DbUntrustedLimits::valueCopies): a soft delete of a row reads the value
+// for its WHERE and writes the row again, a few copies; a WHERE that names
+// a long value in many places is refused long before it holds them all.
+constexpr int kImportValueCopies = 4;
+
 // The limits of such a statement: it reads the block's table and the
 // tables its subqueries name, calls the functions its WHERE names and
 // those of the import's own words, writes the block's table in the given
-// way, and runs within importStatementBudgetMs and importTextLimitBytes.
+// way, and runs within importStatementBudgetMs, importTextLimitBytes and
+// kImportValueCopies.
 DbUntrustedLimits importStatementLimits(const THeaderStatement &header, DbUntrustedLimits::Write write);
 
 // Runs sql with execSql while the limits are set on the connection's
@@ -61,4 +68,9 @@ DbUntrustedLimits importStatementLimits(const THeaderStatement &header, DbUntrus
 // comment removal on the way), so the server receives the checked text.
 // True when the statement ran; otherwise the reason is in
 // GloReconcileText, as execSql leaves it.
+// The German refusal for the file's error row where a database error's
+// text says such a statement passed its memory bound (ORA-04030); empty
+// for any other text.
+QString importMemoryRefusal(const QString &errorText);
+
 bool execUntrustedSql(TnmqCustomConnection *connection, const QString &sql, const DbUntrustedLimits &limits);

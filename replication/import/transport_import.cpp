@@ -250,6 +250,7 @@ class TTransportImporter {
   bool admitWhere(const Block &block);
   QString unknownWhereColumn(const Block &block) const;
   bool runWhereStatement(const Block &block, DbUntrustedLimits::Write write);
+  bool runWhereBounded(const Block &block, DbUntrustedLimits::Write write);
   bool writeSelectedRows(const Block &block, DbConnection &db, DbUntrustedLimits::Write write);
   QString selectedRowKey(const Block &block) const;
   bool budgetSpent();
@@ -865,6 +866,14 @@ bool TTransportImporter::runWhereStatement(const Block &block, DbUntrustedLimits
   return budget_.spent() ? budgetSpent() : false;
 }
 
+// runWhereStatement, a statement stopped by its memory bound told so.
+bool TTransportImporter::runWhereBounded(const Block &block, DbUntrustedLimits::Write write) {
+  if (runWhereStatement(block, write)) return true;
+  if (const QString refusal = importMemoryRefusal(gloParamStr("GloReconcileText")); !refusal.isEmpty())
+    reconcileError(refusal);
+  return false;
+}
+
 bool TTransportImporter::budgetSpent() { return reconcileError(budget_.spentText()); }
 
 // Before a row: false with the file's error once its budget is spent;
@@ -941,7 +950,7 @@ bool TTransportImporter::writeSelectedRows(const Block &block, DbConnection &db,
 bool TTransportImporter::softDeleteBlock(Block &block) {
   if (!admitWhere(block)) return false;
   if (statementDone()) return true;
-  if (!runWhereStatement(block, DbUntrustedLimits::Write::Update)) {
+  if (!runWhereBounded(block, DbUntrustedLimits::Write::Update)) {
     fail(TFailureText(QStringLiteral("Fehler bei data_delete: ")) + gloFailure(QStringLiteral("GloReconcileText")) +
          (crlf + QStringLiteral("Table: ") + block.table + crlf + QStringLiteral("Where: ") +
           headerWhereText(block.header) + crlf + blockLine()));
@@ -961,7 +970,7 @@ bool TTransportImporter::treeRootDelete(Block &block) {
   // A root marked deleted by a file that then fails is not written again.
   block.held = true;
   transaction_.holdBlock();
-  if (runWhereStatement(block, DbUntrustedLimits::Write::Update)) return true;
+  if (runWhereBounded(block, DbUntrustedLimits::Write::Update)) return true;
   fail(TFailureText(QStringLiteral("Fehler bei exec_sql: ")) + gloFailure(QStringLiteral("GloReconcileText")) +
        (crlf + block.table + QStringLiteral(", ") + headerWhereText(block.header) + crlf + blockLine()));
   return false;
@@ -1250,7 +1259,7 @@ bool TTransportImporter::replaceBlock(Block &block) {
   block.held = true;
   transaction_.holdBlock();
   if (!admitWhere(block)) return false;
-  if (!statementDone() && !runWhereStatement(block, DbUntrustedLimits::Write::Delete)) {
+  if (!statementDone() && !runWhereBounded(block, DbUntrustedLimits::Write::Delete)) {
     fail(gloFailure(QStringLiteral("GloReconcileText")) + (crlf + block.sql + crlf + blockLine()));
     return false;
   }

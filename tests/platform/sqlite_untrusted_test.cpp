@@ -607,6 +607,46 @@ INSTANTIATE_TEST_SUITE_P(
         SettingCase{"select load_extension('libevil') from dual", "not authorized"},
         SettingCase{"update sqlite_master set sql = 'x' where name = 'kvd_t02'", "may not be modified"}));
 
+// The memory bound: a statement that names a long value in many places
+// is stopped long before it holds a copy for each, one that reads the
+// value and writes its row again runs, and the engine's heap limits are
+// those of before after either, whatever they were.
+TEST_F(SqliteUntrusted, MemoryBoundStopsManyCopiesOfALongValueAndIsLiftedAfter) {
+  auto store = db_.prepare(QStringLiteral("update kvd_t01 set name = ? where id = 'k1'"));
+  ASSERT_TRUE(store && store->bindValue(0, DbValue(QString(4 << 20, QLatin1Char('a')))) && store->execute());
+  limits_.functions << QStringLiteral("length");
+  limits_.textLimitBytes = 100;
+  limits_.valueCopies = 2;
+  // 40 copies of 4 MB would be 160 MB; the bound lets 2 of the
+  // database's size and 16 MB be.
+  QString manyCopies = QStringLiteral("select 1 from kvd_t01 where id = 'k1' and 'x' = name");
+  for (int i = 0; i < 40; ++i) manyCopies += QStringLiteral(" || name");
+  const sqlite3_int64 softAtFirst = sqlite3_soft_heap_limit64(-1);
+  for (const sqlite3_int64 hardBefore : {sqlite3_int64(0), sqlite3_int64(sqlite3_memory_used() + (1LL << 30))}) {
+    SCOPED_TRACE(hardBefore);
+    sqlite3_hard_heap_limit64(hardBefore);
+    const sqlite3_int64 softBefore = sqlite3_soft_heap_limit64(-1);
+    {
+      DbUntrustedScope scope(db_, limits_);
+      EXPECT_TRUE(db_.execute(QStringLiteral("update kvd_t01 set deleted = 1 where id = 'k1' and length(name) > 10")))
+          << db_.lastError().text.toStdString();
+      const qint64 usedBefore = sqlite3_memory_used();
+      sqlite3_int64 used = 0, highest = 0;
+      sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &used, &highest, 1);
+      EXPECT_FALSE(db_.execute(manyCopies));
+      EXPECT_EQ(db_.lastError().code, 4030);
+      EXPECT_TRUE(db_.lastError().text.startsWith(QStringLiteral("ORA-04030: "))) << db_.lastError().text.toStdString();
+      sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &used, &highest, 0);
+      EXPECT_LT(highest - usedBefore, 40LL << 20);
+      EXPECT_EQ(first("select deleted from kvd_t01 where id = 'k1'"), QStringLiteral("1"));
+    }
+    EXPECT_EQ(sqlite3_hard_heap_limit64(-1), hardBefore);
+    EXPECT_EQ(sqlite3_soft_heap_limit64(-1), softBefore);
+  }
+  sqlite3_hard_heap_limit64(0);
+  sqlite3_soft_heap_limit64(softAtFirst);
+}
+
 TEST_F(SqliteUntrusted, ValueUpToTheLimitIsHeld) {
   EXPECT_EQ(first("select length(zeroblob(800000000)) from dual"), QStringLiteral("800000000"));
 }

@@ -1,8 +1,9 @@
 // What a header's WHERE may cost on the embedded engine when the table
 // holds a long value (16 MB, as an earlier block of the same file may
 // bring): calls that compare it with each of their arguments end within
-// a statement budget of one second. Imported through the input folder, as a
-// participant's file is.
+// a statement budget of one second, and a call that names it in many
+// places stops at the statement's memory bound. Imported through the
+// input folder, as a participant's file is.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -94,23 +95,26 @@ TEST_F(LongValueImport, ACallComparingEachArgumentEndsWithinTheBudget) {
   }
 }
 
-// Shows a fault left open: the engine reads a column into a register of
-// its own for each argument that names it, so a call naming the long name
-// thirty times holds thirty copies of it (480 MB here; at the value limit
-// of 800 MB and 127 arguments, 100 GB) before the call can refuse the
-// result, and copying them outlasts the budget. Bounding it needs a
-// memory budget for such statements, beside the time budget.
-TEST_F(LongValueImport, DISABLED_ACallNamingALongValueOftenHoldsOneCopy) {
+// The engine reads a column into a register of its own for each argument
+// that names it: a call naming the long name thirty times would hold 480
+// MB (at the value limit of 800 MB and 127 arguments, 100 GB) before it
+// could refuse its result. The statement's memory bound stops it after a
+// few copies, within the budget, and the file's error row says why.
+TEST_F(LongValueImport, ACallNamingALongValueOftenIsStoppedByItsMemoryBound) {
   QString where = QStringLiteral("'x' = name");
   for (int i = 0; i < 30; ++i) where += QStringLiteral(" || name");
   ASSERT_FALSE(softDeleteFile(where).isEmpty());
-  setStatementBudget(testSlowdown());
+  // The default budget: the bound stops it long before the time would.
   qint64 cpuMs = 0;
   long grownKb = 0;
   EXPECT_FALSE(importFolder(cpuMs, grownKb));
   EXPECT_LT(cpuMs, 2500 * testSlowdown());
-  EXPECT_LT(grownKb, 4 * 16 * 1024);  // a few values' worth
+  // A few values' worth. The sanitizer keeps what is freed for a while,
+  // so there the peak grows by all the import allocates: twice that.
+  EXPECT_LT(grownKb, 4 * 16 * 1024 * (testSlowdown() > 1 ? 2 : 1));
   EXPECT_TRUE(repliProtocolText.contains(QStringLiteral("Datei: cost.trp, Block 1"))) << s(repliProtocolText);
+  EXPECT_TRUE(repliProtocolText.contains(QStringLiteral("braucht mehr Speicher"))) << s(repliProtocolText);
+  EXPECT_EQ(softDeleted(), QString());
 }
 
 }  // namespace
