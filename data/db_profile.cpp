@@ -79,17 +79,13 @@ void TnmqDBProfile::Save() {
     LogInternalWarning(QStringLiteral("Kritischer Fehler: Benutzer für Profil nicht gefunden."));
     return;
   }
+  ds->asDateTime(versionField_, Now(), true);
+  versionValue_ = ds->asDateTime(versionField_);
   QByteArray blob;
   QBuffer stream(&blob);
   stream.open(QIODevice::WriteOnly);
   SaveToStream(stream);
-  TField *field = ds->FindField(dataField_);
-  // The row holds these very entries already: a write would only move the
-  // version and cost the program's end a synced commit.
-  if (field && !field->IsNull() && field->AsBytes() == blob) return;
-  ds->asDateTime(versionField_, Now(), true);
-  versionValue_ = ds->asDateTime(versionField_);
-  if (field) field->SetAsBytes(blob);
+  if (TField *field = ds->FindField(dataField_)) field->SetAsBytes(blob);
   ds->post();
   apply_updates_sysfields(connection_, ds.get());
 }

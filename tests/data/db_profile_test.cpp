@@ -83,30 +83,6 @@ TEST_F(DBProfileTest, SavesTheBlobAndLoadsItBack) {
   EXPECT_EQ(column(18, "PROFILEDATA").toBytes(), expected);  // 0x00 bytes stored whole
 }
 
-// A profile closed with the entries its row holds writes nothing: the row
-// keeps its version, and the program's end costs no commit.
-TEST_F(DBProfileTest, UnchangedEntriesAreNotWrittenAgain) {
-  auto p = profile(17);
-  p->Open();
-  p->WriteBool(QStringLiteral("Grid"), QStringLiteral("Width"), QString(), true);
-  p->Close(false);
-  ASSERT_EQ(conn->exec_sql(QStringLiteral("update KVD_S50 set PROFILEVERSION = '2020-01-01 00:00:00' where SID = 17")),
-            QString());
-  for (const bool rewrite : {false, true}) {
-    auto again = profile(17);
-    again->Open();
-    if (rewrite) again->WriteBool(QStringLiteral("Grid"), QStringLiteral("Width"), QString(), true);
-    again->Close(false);
-    EXPECT_EQ(column(17, "PROFILEVERSION").toText(), QStringLiteral("2020-01-01 00:00:00")) << rewrite;
-  }
-  auto changed = profile(17);
-  changed->Open();
-  changed->WriteBool(QStringLiteral("Grid"), QStringLiteral("Width"), QString(), false);
-  changed->Close(false);
-  EXPECT_EQ(column(17, "PROFILEVERSION").toText(), QStringLiteral("2024-03-07 14:05:09"));
-  EXPECT_NE(column(17, "PROFILEDATA").toBytes(), goldenProfileBlob("bool_true.bin"));
-}
-
 TEST_F(DBProfileTest, DiscardUserMinusOneAndMissingRowSaveNothing) {
   WarningLines warnings;
   auto p = profile(17);
