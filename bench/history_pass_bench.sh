@@ -14,8 +14,11 @@
 #   bench/history_pass_bench.sh [program] [runs]
 #
 # With BENCH_SYNCS=1 it makes only the installation without history and
-# counts, by strace, the calls one pass that imports a batch makes to
-# fdatasync, fsync and pwrite64 (the database's writes and syncs).
+# counts, by strace, the calls to fdatasync, fsync and pwrite64 (the
+# database's writes and syncs) of its first pass that imports a batch
+# (which also does what an installation does once: its database taken into
+# the write-ahead log, its settings and profile written) and of the next
+# pass, with the next batch (runs at least 2).
 #
 # program defaults to build-bench/bin/syncomat, runs (of each pass on each
 # installation) to 5. BENCH_SCHEMA names another schema file for the
@@ -30,6 +33,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 program=$(realpath "${1:-$root/build-bench/bin/syncomat}")
 . "$root/bench/timed_pass.sh"
 runs=${2:-5}
+[ "${BENCH_SYNCS:-0}" != 1 ] || [ "$runs" -ge 2 ] || runs=2  # the syncs need two batches
 schema=${BENCH_SCHEMA:-$root/manager/schema/syncomat_schema.sql}
 [ -x "$program" ] || { echo "no program at $program" >&2; exit 1; }
 
@@ -180,11 +184,13 @@ measure() {
 
 install none
 if [ "${BENCH_SYNCS:-0}" = 1 ]; then
-  cp "$work/batch/1/"*.zip "$work/none/p/1/in/"
-  strace -f -c -e trace=fdatasync,fsync,pwrite64 -o "$work/syncs" \
-    sh -c 'cd "$1" && "$2" terminate "inipath=$1" >/dev/null 2>&1' sh "$work/none" "$program"
-  echo "a pass importing 100 files: calls"
-  awk '$NF ~ /^(fdatasync|fsync|pwrite64)$/ { printf "  %-10s %s\n", $NF, $4 }' "$work/syncs"
+  for r in 1 2; do
+    cp "$work/batch/$r/"*.zip "$work/none/p/1/in/"
+    strace -f -c -e trace=fdatasync,fsync,pwrite64 -o "$work/syncs" \
+      sh -c 'cd "$1" && "$2" terminate "inipath=$1" >/dev/null 2>&1' sh "$work/none" "$program"
+    [ "$r" = 1 ] && echo "the first pass, importing 100 files: calls" || echo "the next pass, importing 100 files: calls"
+    awk '$NF ~ /^(fdatasync|fsync|pwrite64)$/ { printf "  %-10s %s\n", $NF, $4 }' "$work/syncs"
+  done
   exit 0
 fi
 install year

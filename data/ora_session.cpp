@@ -48,6 +48,7 @@ class TOraSession::Forwarder : public DbConnection {
   bool commit() override { return live() ? live()->commit() : fail(); }
   bool rollback() override { return live() ? live()->rollback() : fail(); }
   bool inTransaction() const override { return live() && live()->inTransaction(); }
+  bool transactionWroteNothing() const override { return live() && live()->transactionWroteNothing(); }
   void letWaitingWritersIn() override {
     if (live()) live()->letWaitingWritersIn();
   }

@@ -280,6 +280,10 @@ class DbConnection {
   virtual bool commit() = 0;
   virtual bool rollback() = 0;
   virtual bool inTransaction() const = 0;
+  // Whether the open transaction has written nothing yet, so that its
+  // commit changes nothing and syncs nothing. False where that is not
+  // known, and without an open transaction.
+  virtual bool transactionWroteNothing() const { return false; }
 
   // As beginTransaction(), for a transaction that writes the one table
   // only. Where that is a temporary table of the session (the embedded

@@ -478,7 +478,9 @@ bool SqliteConnection::beginTransaction() {
   // Take the write lock now, so a writer in another process makes us wait
   // (busy timeout) instead of failing halfway through the transaction. The
   // lock is held only once BEGIN took it: a failed one holds none.
+  const sqlite3_int64 changes = sqlite3_total_changes64(db_);
   if (!runTransactionCommand("BEGIN IMMEDIATE")) return false;
+  changesAtBegin_ = changes;
   if (windows_) windows_->holdBegins();
   return true;
 }
@@ -488,7 +490,10 @@ bool SqliteConnection::beginTransactionWriting(const QString &table) {
       sqlite3_table_column_metadata(db_, "temp", table.toUtf8().constData(), nullptr, nullptr, nullptr, nullptr,
                                     nullptr, nullptr) != SQLITE_OK)
     return beginTransaction();
-  return runTransactionCommand("BEGIN");
+  const sqlite3_int64 changes = sqlite3_total_changes64(db_);
+  if (!runTransactionCommand("BEGIN")) return false;
+  changesAtBegin_ = changes;
+  return true;
 }
 
 bool SqliteConnection::commit() {
@@ -509,6 +514,13 @@ bool SqliteConnection::endTransaction(const char *sql) {
 }
 
 bool SqliteConnection::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+
+// The rows its statements and their triggers changed since it began; a
+// transaction begun otherwise counts from an earlier begin, which can only
+// count more.
+bool SqliteConnection::transactionWroteNothing() const {
+  return inTransaction() && sqlite3_total_changes64(db_) == changesAtBegin_;
+}
 
 void SqliteConnection::letWaitingWritersIn() {
   if (!writers_ || inTransaction()) return;

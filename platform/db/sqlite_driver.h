@@ -57,6 +57,7 @@ class SqliteConnection : public DbConnection {
   bool commit() override;
   bool rollback() override;
   bool inTransaction() const override;
+  bool transactionWroteNothing() const override;
   // Waits for the writers that other connections to the file have marked
   // as waiting (sqlite_waiting_writers.h), and leaves the lock free for a
   // while when the run has held it long (sqlite_free_windows.h).
@@ -128,6 +129,7 @@ class SqliteConnection : public DbConnection {
   bool endTransaction(const char *sql);
 
   sqlite3 *db_ = nullptr;
+  long long changesAtBegin_ = -1;  // total changes as our last transaction began
   ProcedureRegistry *procedures_;
   OracleSession session_;
   std::unique_ptr<SqliteSchemaCache> schema_;

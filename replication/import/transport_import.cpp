@@ -371,6 +371,11 @@ class TTransportImporter {
   // A row written since the last commit: within a tree's root, whose
   // position stays at the root, what a commit keeps is still further.
   bool writtenUncommitted_ = false;
+  // Where a commit that wrote no row left the note to a later one: all
+  // before it is in. Written when the file stops with nothing open.
+  Position deferred_{0, 0};
+  TImportPlace deferredPlace_;
+  bool writeProgress(Position reached, const TImportPlace &place, TFailureText &error);
   // The block's target and the rows read from the file (src_) and from
   // the table (dst_), held only while their row is written. Last, so they
   // go first, before the transaction ends.
@@ -1531,7 +1536,7 @@ bool TTransportImporter::readResumePoint() {
     fail(protocolText(u"Das Import-Protokoll konnte nicht gelesen werden: %1", error.text));
     return false;
   }
-  reached_ = noted_ = resume_;
+  reached_ = noted_ = deferred_ = resume_;
   reachedPlace_ = resumePlace_;
   if (resume_.first > 0 && protocol_) protocol_->AddMessage(importResumeText(resume_.first, resume_.second), 0);
   return true;
@@ -1660,6 +1665,16 @@ void TTransportImporter::keyInFile(Block &block, const QString &keyValue) {
   rootNewerHere_ = false;
 }
 
+namespace {
+
+TFailureText progressNotNoted(const TFailureText &error) {
+  return error.map([](const QString &reason) {
+    return protocolText(u"Der Stand des Imports konnte nicht im Import-Protokoll vermerkt werden: %1", reason);
+  });
+}
+
+}  // namespace
+
 // How far the import got, noted in the transaction of the rows it counts.
 // Empty when noted or nothing new to note. The note is the import's own:
 // what bounds the block's statements (the table a WHERE may write, the
@@ -1667,17 +1682,29 @@ void TTransportImporter::keyInFile(Block &block, const QString &keyValue) {
 TFailureText TTransportImporter::noteProgress() {
   if (std::exchange(writtenUncommitted_, false)) budget_.noteAdvanced();
   if (reached_ == noted_) return {};
-  TFailureText error;
-  std::optional<DbLiftedScope> lifted;
-  if (DbConnection *db = connectionDriver(args_.connection)) lifted.emplace(*db);
-  if (!args_.logEntry->log->NoteProgress(args_.logEntry->name, args_.logEntry->md5, reached_.first,
-                                         reached_.second, error, reachedPlace_))
-    return error.map([](const QString &reason) {
-      return protocolText(u"Der Stand des Imports konnte nicht im Import-Protokoll vermerkt werden: %1", reason);
-    });
-  noted_ = reached_;
+  // A commit of a block or batch that wrote no row leaves the note to the
+  // next commit that writes, or to the file's stop (finishFile), or to its
+  // end: the note alone would make a commit that syncs for nothing.
+  if (DbConnection *db = connectionDriver(args_.connection);
+      error_.isEmpty() && !finishThenStop_ && db && db->transactionWroteNothing()) {
+    deferred_ = reached_;
+    deferredPlace_ = reachedPlace_;
+    if (reached_ > resume_) budget_.noteAdvanced();
+    return {};
+  }
+  if (TFailureText error; !writeProgress(reached_, reachedPlace_, error)) return progressNotNoted(error);
   if (reached_ > resume_) budget_.noteAdvanced();
   return {};
+}
+
+bool TTransportImporter::writeProgress(Position reached, const TImportPlace &place, TFailureText &error) {
+  std::optional<DbLiftedScope> lifted;
+  if (DbConnection *db = connectionDriver(args_.connection)) lifted.emplace(*db);
+  if (!args_.logEntry->log->NoteProgress(args_.logEntry->name, args_.logEntry->md5, reached.first, reached.second,
+                                         error, place))
+    return false;
+  noted_ = deferred_ = reached;
+  return true;
 }
 
 // The file's end: its last rows commit, with the import log's entry when
@@ -1694,8 +1721,15 @@ void TTransportImporter::finishFile() {
         !log.Record(args_.logEntry->name, args_.logEntry->md5, error))
       args_.logEntry->refusal = error.isEmpty() ? TFailureText(QStringLiteral("kein Fehlertext")) : error;
   }
-  const TFailureText ended = transaction_.commit();
+  TFailureText ended = transaction_.commit();
   transaction_.setBeforeCommit({});
+  // A file that stops keeps the note a commit without rows left to later,
+  // so that the next pass goes on there.
+  if (!error_.isEmpty() && ended.isEmpty() && args_.logEntry && args_.logEntry->log && deferred_ > noted_) {
+    transaction_.begin();
+    if (TFailureText error; !writeProgress(deferred_, deferredPlace_, error)) ended = progressNotNoted(error);
+    ended = ended.isEmpty() ? transaction_.commit() : (transaction_.rollback(), ended);
+  }
   if (!ended.isEmpty() && error_.isEmpty()) fail(ended);
 }
 

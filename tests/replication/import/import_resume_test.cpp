@@ -138,6 +138,38 @@ TEST_F(ImportResume, AFileKilledAfterACommitOrBeforeItsEntryWritesEachRowOnce) {
   }
 }
 
+// Two blocks whose rows the table holds already write nothing, so their
+// commits carry no note (a note alone would cost a synced commit each):
+// killed after the second, the log holds none. The third, a mode-2 block
+// the CHECK refuses, is undone, and the file stops with the note the
+// blocks before left to later: the next pass starts at the third block.
+TEST_F(ImportResume, BlocksThatWriteNothingLeaveTheNoteToTheFilesStop) {
+  const QString run = path(QStringLiteral("run"));
+  const QString folder = run + QStringLiteral("/in");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  useDatabase(run);
+  makeTable();
+  QList<QStringList> held[2];
+  for (int i = 1; i <= 6; ++i) {
+    const QString id = QStringLiteral("r%1").arg(i), name = QStringLiteral("n%1").arg(i);
+    held[(i - 1) / 3] << QStringList{id, name};
+    ASSERT_EQ(s(c->exec_sql(QStringLiteral("insert into KVD_T01 (ID, NAME) values ('%1', '%2')").arg(id, name))), "");
+  }
+  const QString file = writeBlocks(folder + QStringLiteral("/a.trp"),
+                                   {{kAll, {"ID", "NAME"}, 3, held[0]},
+                                    {kAll, {"ID", "NAME"}, 3, held[1]},
+                                    {kAll, {"ID", "NAME"}, 2, {{"r7", "n7"}, {"r8", "falsch"}}}});
+  ASSERT_FALSE(file.isEmpty());
+  ASSERT_TRUE(writeMd5File(file));
+  ASSERT_TRUE(killedWorker(run, false, "import-rows-committed", 2));
+  EXPECT_EQ(logged("TRANSIMP_PART"), 0);
+  EXPECT_FALSE(importIn(folder));
+  EXPECT_NE(s(repliProtocolText).find("ORA-02290"), std::string::npos) << s(repliProtocolText);
+  EXPECT_EQ(rows(), 6);
+  EXPECT_EQ(logged("TRANSIMP_PART"), 1);
+  EXPECT_EQ(number(QStringLiteral("select COUNT_1 * 1000 + COUNT_2 from KVD_D91 where CODE = 'TRANSIMP_PART'")), 3000);
+}
+
 // Row 2,200 of 2,500 breaks the CHECK: each pass fails there, the file
 // waits, and the rows before it are in once, however often it is tried.
 TEST_F(ImportResume, AModeZeroFileRefusedAtARowDoublesNothingHoweverOftenItIsTried) {
