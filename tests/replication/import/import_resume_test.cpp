@@ -219,12 +219,9 @@ TEST_F(ImportResume, ANoteWithoutAPlaceThatFitsGoesOnAfterItsRows) {
 // A note kept at a block's end says the next block, none of its rows, at
 // the place of its header: the import goes on there without reading the
 // blocks before again (here the first one's table is not in the
-// database, so reading it would fail the file).
-// Fails: the header's place kept for the row does not fit the check after
-// the header is read, so the import reads the file again from its start.
-// Accepting it there breaks a killed record tree's next pass (its details
-// before the place are no longer read for the file's end).
-TEST_F(ImportResume, DISABLED_ANoteAtABlocksEndGoesOnAtTheNextHeader) {
+// database, so reading it would fail the file). A file holding a record
+// tree is read again from its start instead (RecordTreeKilledImport).
+TEST_F(ImportResume, ANoteAtABlocksEndGoesOnAtTheNextHeader) {
   makeTable();
   const QList<QStringList> gone{{QStringLiteral("g1"), QStringLiteral("weg")}};
   const QString first = writeBlocks(in + QStringLiteral("/first.part"),
