@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QFileInfo>
+#include <functional>
 #include <memory>
 
 #include "foundation/txt_file.h"
@@ -106,8 +107,7 @@ QString TTransportFileScan::FirstMode() {
   return mode;
 }
 
-bool transportFileTables(const QString &fileName, QStringList &tables) {
-  tables.clear();
+bool walkTransportHeaders(const QString &fileName, const std::function<void(const TnmqTransImpHeader &)> &visit) {
   if (!QFileInfo(fileName).isFile()) return false;
   try {
     TTxtFile file(fileName, false, true, false, false, false);
@@ -115,13 +115,27 @@ bool transportFileTables(const QString &fileName, QStringList &tables) {
     while (!file.Eof()) {
       TnmqTransImpHeader header;
       const QStringList names = readTransportHeader(file, header);
-      if (header.Version != 2 || header.TableName.isEmpty()) return false;
-      const QString table = header.TableName.toLower();
-      if (!tables.contains(table)) tables << table;
+      if (header.Version != 2) return false;
+      visit(header);
       if (!skipRows(file, header.RecordCount, int(names.size()))) return false;
     }
   } catch (const Exception &) {
     return false;
   }
   return true;
+}
+
+bool transportFileTables(const QString &fileName, QStringList &tables) {
+  tables.clear();
+  bool named = true;
+  const bool read = walkTransportHeaders(fileName, [&](const TnmqTransImpHeader &header) {
+    // Those before a block that names none.
+    if (!named || header.TableName.isEmpty()) {
+      named = false;
+      return;
+    }
+    const QString table = header.TableName.toLower();
+    if (!tables.contains(table)) tables << table;
+  });
+  return read && named;
 }

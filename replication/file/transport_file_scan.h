@@ -7,8 +7,11 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 #include "replication/file/transport_file_chunks.h"
+
+class TnmqTransImpHeader;
 
 class TTransportFileScan {
  public:
@@ -45,6 +48,12 @@ class TTransportFileScan {
   bool everyBlockMerges_ = false;
   QString firstMode_;  // the first block's, when it had the magic
 };
+
+// Gives the header of each block of the file to visit, in block order, the
+// rows skipped by their counts. False where a header cannot be read (a
+// damaged file or one still arriving, a block without the exact magic):
+// visit then saw those read before it.
+bool walkTransportHeaders(const QString &fileName, const std::function<void(const TnmqTransImpHeader &)> &visit);
 
 // The tables the blocks of the file write, as their headers name them (in
 // lower case, in block order, each once), the rows skipped by their

@@ -285,6 +285,7 @@ class TTransportImporter {
   bool appendedBefore(const Block &block, int &rows);
   bool readResumePoint();
   bool passToResumePoint();
+  bool mayHoldTree() const;
   bool readHeader(QString &header, QString &error, int &version);
   int firstRow() const;
   bool dryRow(int row) const;
@@ -1545,7 +1546,8 @@ bool TTransportImporter::readResumePoint() {
 // Passes over what an earlier import of the file took, where its note
 // says where that ends: the blocks before the resume block unread, then
 // that block's header (kept for nextBlock) and its rows up to the place,
-// all read only to check them against what the file's check saw. Costs
+// all read only to check them against what the file's check saw (at a
+// block's end, only where the file holds no record tree). Costs
 // the file's budget nothing. A place that does not fit the file (the note
 // and the file do not agree) starts the reading again from the file's
 // first block, which then reads past the rows one by one. False only
@@ -1554,6 +1556,16 @@ bool TTransportImporter::passToResumePoint() {
   // A header asked for by its table is looked for in every block.
   if (resume_.first < 1 || !resumePlace_.known() || (args_.headerText && !args_.headerText->isEmpty())) return true;
   const TImportFileBudget::Paused passing(budget_);
+  // A note at a block's end names the next block's header for both: none
+  // of its rows taken yet. The blocks before it are passed over unread only
+  // where no block of the file is a record tree's: a tree judges its
+  // missing details at the file's end on what the earlier blocks carried,
+  // so those are read again, row by row.
+  const bool atHeader = resume_.second == 0 && resumePlace_.row == resumePlace_.header;
+  if (atHeader && mayHoldTree()) {
+    resumePlace_ = reachedPlace_ = {};
+    return true;
+  }
   const auto skipTo = [this](qint64 offset) {
     const qint64 bytes = offset - file_->iBytePos;
     return bytes >= 0 && file_->Skip(bytes) == bytes && !file_->HasError();
@@ -1570,8 +1582,8 @@ bool TTransportImporter::passToResumePoint() {
   fits = fits && skipTo(resumePlace_.header) && readTransportBlockHeader(*file_, header, error, &version);
   getTransportHeaderItem(header, 0, item);
   fits = fits && !header.isEmpty() && (firstVersion_ == 0 || firstVersion_ == version) &&
-         resume_.second <= item.toInt() + 1 && (resume_.second > 0 || resumePlace_.row == file_->iBytePos) &&
-         skipTo(resumePlace_.row);
+         resume_.second <= item.toInt() + 1 &&
+         (atHeader || ((resume_.second > 0 || resumePlace_.row == file_->iBytePos) && skipTo(resumePlace_.row)));
   if (fits) {
     if (firstVersion_ == 0) firstVersion_ = version;
     headerTaken_ = headerTaken_ || resume_.first > 1;
@@ -1587,6 +1599,16 @@ bool TTransportImporter::passToResumePoint() {
   if (openTransportFileForLoad(file_, fileName_, scan_.Chunks())) return true;
   fail(QStringLiteral("Die Datei ") + shownName_ + QStringLiteral(" konnte nicht geöffnet werden."));
   return false;
+}
+
+// Whether a block of the file may be a record tree's, as its headers say
+// (or the mode the caller sets for every block); true also where a header
+// cannot be read ahead, which leaves it to the import to tell.
+bool TTransportImporter::mayHoldTree() const {
+  if (args_.modeOverride != -2) return args_.modeOverride == 4;
+  bool tree = false;
+  return !walkTransportHeaders(fileName_, [&tree](const TnmqTransImpHeader &header) { tree = tree || header.Mode == 4; }) ||
+         tree;
 }
 
 // The next block's header: the one passToResumePoint read, else the file's next.

@@ -251,35 +251,37 @@ TEST_F(ImportResume, ANoteWithoutAPlaceThatFitsGoesOnAfterItsRows) {
 // A note kept at a block's end says the next block, none of its rows, at
 // the place of its header: the import goes on there without reading the
 // blocks before again (here the first one's table is not in the
-// database, so reading it would fail the file).
-// Fails: the header's place kept for the row does not fit the check after
-// the header is read, so the import reads the file again from its start.
-// Accepting it there breaks a killed record tree's next pass (its details
-// before the place are no longer read for the file's end).
-TEST_F(ImportResume, DISABLED_ANoteAtABlocksEndGoesOnAtTheNextHeader) {
-  makeTable();
+// database, so reading it would fail the file). Where a block of the file
+// is a record tree's, whose end judges its details on what the earlier
+// blocks carried, the file is read again from its start, and fails here.
+TEST_F(ImportResume, ANoteAtABlocksEndGoesOnAtTheNextHeaderWhereNoTreeNeedsTheBlocksBefore) {
   const QList<QStringList> gone{{QStringLiteral("g1"), QStringLiteral("weg")}};
-  const QString first = writeBlocks(in + QStringLiteral("/first.part"),
-                                    {{QStringLiteral("select * from KVD_T02"), {"ID", "NAME"}, 0, gone}});
+  const BlockSpec absent(QStringLiteral("select * from KVD_T02"), {"ID", "NAME"}, 0, gone);
+  const QString first = writeBlocks(path(QStringLiteral("first.part")), {absent});
   ASSERT_FALSE(first.isEmpty());
   const qint64 header = QFileInfo(first).size();
-  ASSERT_TRUE(QFile::remove(first));
   QList<QStringList> values;
   for (int i = 1; i <= 50; ++i) values << QStringList{QStringLiteral("r%1").arg(i), QStringLiteral("n%1").arg(i)};
-  const QString file = writeBlocks(in + QStringLiteral("/a.trp"), {{QStringLiteral("select * from KVD_T02"), {"ID", "NAME"}, 0, gone},
-                                                                 {kAll, {"ID", "NAME"}, 3, values}});
-  ASSERT_FALSE(file.isEmpty());
-  ASSERT_TRUE(writeMd5File(file));
-  ASSERT_EQ(s(c->exec_sql(QStringLiteral("insert into KVD_D91 (ID, TV_OWN, TV_POS, TV_LVL, CODE, BEZ, MLEVEL, "
-                                         "INFO_1, INFO_2, INFO_4, COUNT_1, COUNT_2, INS_DATE, UPD_DATE) values "
-                                         "('P', '-1', 1, 0, 'TRANSIMP_PART', 'TransportImport unterbrochen', 1, "
-                                         "'a', '%1;%1', '%2', 2, 0, sysdate, sysdate)")
-                              .arg(header)
-                              .arg(getFileMd5(file, false)))),
-            "");
-  ASSERT_TRUE(importIn(in)) << s(repliProtocolText);
-  EXPECT_EQ(rows(), 50);
-  EXPECT_EQ(logged("TRANSIMP_PART"), 0);
+  for (const int mode : {3, 4}) {
+    SCOPED_TRACE(mode);
+    c = newConnection(QStringLiteral(":memory:"));
+    ASSERT_TRUE(c->openConnection(true, false));
+    makeTable();
+    const QString file = writeBlocks(in + QStringLiteral("/a.trp"), {absent, {kAll, {"ID", "NAME"}, mode, values}});
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_TRUE(writeMd5File(file));
+    ASSERT_EQ(s(c->exec_sql(QStringLiteral("insert into KVD_D91 (ID, TV_OWN, TV_POS, TV_LVL, CODE, BEZ, MLEVEL, "
+                                           "INFO_1, INFO_2, INFO_4, COUNT_1, COUNT_2, INS_DATE, UPD_DATE) values "
+                                           "('P', '-1', 1, 0, 'TRANSIMP_PART', 'TransportImport unterbrochen', 1, "
+                                           "'a', '%1;%1', '%2', 2, 0, sysdate, sysdate)")
+                                .arg(header)
+                                .arg(getFileMd5(file, false)))),
+              "");
+    const bool tree = mode == 4;
+    EXPECT_EQ(importIn(in), !tree) << s(repliProtocolText);
+    EXPECT_EQ(rows(), tree ? 0 : 50);
+    EXPECT_EQ(logged("TRANSIMP_PART"), tree ? 1 : 0);
+  }
 }
 
 }  // namespace
