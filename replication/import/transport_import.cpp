@@ -1344,8 +1344,13 @@ bool TTransportImporter::updateRow(Block &block, int row) {
     // as a change a second after the mark, which may have travelled on
     // meanwhile. An earlier version noted the mark rounded, a second
     // after the mark as stored.
+    // The row under the very parent whose tree lacked it is no move: the
+    // participant holds it there again by another road (a late file of a
+    // third side brought it back there), and the mark stands.
     const double noteAfterMark = (double(droppedAt) - double(d)) * 86400.0;
-    if (!write && droppedAt != 0.0 && noteAfterMark > -0.5 && noteAfterMark < 1.5 && !deletedRow(t, src_)) {
+    const int link = block.detail() ? t.column(block.linkField) : -1;
+    const bool moved = link < 0 || text(src_, link) != text(dst_, link);
+    if (!write && droppedAt != 0.0 && noteAfterMark > -0.5 && noteAfterMark < 1.5 && moved && !deletedRow(t, src_)) {
       write = true;
       // Noted as stored, so that the participant's next tree without it
       // shows it had the row as this side holds it.

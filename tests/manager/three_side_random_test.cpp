@@ -494,8 +494,11 @@ class ThreeSideRandom : public ProgramTest {
 };
 
 // Seed 4 re-points a shared folder with a file left in it; seed 5 marks a
-// detail after its move, whose parts arrive late.
-const quint32 kFixedSeeds[] = {1, 4, 5};
+// detail after its move, whose parts arrive late; in seed 1742908716 a
+// client marks a detail the server's tree lacks, and the server, which
+// got it back by a late file of the other client, sends it live again
+// under the same root.
+const quint32 kFixedSeeds[] = {1, 4, 5, 1742908716};
 // The events of a workload (a seed names the same one in either run).
 constexpr int kEvents = 30;
 
