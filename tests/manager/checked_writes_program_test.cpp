@@ -46,7 +46,7 @@ class WriteFaults : public CustomerProgramTest {
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(path(name));
     process.start(program, {QStringLiteral("terminate"), QStringLiteral("inipath=") + path(name)});
-    if (!process.waitForFinished(120000)) {
+    if (!process.waitForFinished(runHangsAfterMs())) {
       process.kill();
       process.waitForFinished();
       ADD_FAILURE() << "the pass did not end";

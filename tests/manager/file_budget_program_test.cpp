@@ -147,9 +147,10 @@ TEST_F(FileBudgetProgram, AFileOfSlowRowsStopsWithinItsBudgetOnEitherRoad) {
 // 300 rows of about 10 ms each under a statement budget of 1 s: together
 // they hold the lock far longer than the writers' turn, so the first part
 // of the MERGE runs out and the rows go again in parts that fit. Each row
-// alone fits its budget a hundred times, on a busy machine too.
+// alone fits its budget a hundred times, on a busy machine too. Slowed by
+// instruments, 60 rows outlast the writers' turn as well.
 TEST_F(FileBudgetProgram, ABlockWhoseRowsEachFitTheStatementBudgetGoesInByTheMerge) {
-  constexpr int kRows = 300;
+  const int kRows = testSlowdown() > 1 ? 60 : 300;
   writeOptions(1, 300);
   dropSlowRows(8, kRows, 3000, 1000);
   EXPECT_EQ(runProgram(QStringLiteral("client")), 0) << output.data();

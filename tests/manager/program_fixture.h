@@ -20,6 +20,7 @@
 #include "data/ora_session.h"
 #include "tests/data/connection_test_fixture.h"
 #include "tests/manager/installation_schema.h"
+#include "tests/slowdown.h"
 
 // One customer table and one definition with a line in both directions,
 // restricted to the rows changed since the last replication; moreParams
@@ -36,6 +37,10 @@ inline QString customerExchange(const QString &moreParams = QString()) {
              "1, 'Kunden', 'select * from kvd_d20 d20', 'DIRECTION=BOTH\r\nADD_LAST_TRANS_REPLI_DATE=1%1', 0)")
       .arg(moreParams.isEmpty() ? QString() : QStringLiteral("\r\n") + moreParams);
 }
+
+// A run not ended after this long hangs: two minutes, more where the
+// build's instruments slow it down.
+inline int runHangsAfterMs() { return 120000 * testSlowdown(); }
 
 class ProgramTest : public ConnectionTest {
  public:
@@ -144,7 +149,7 @@ class ProgramTest : public ConnectionTest {
   // Waits for a started run: its exit code, -1 when it crashed or did not
   // end in time (then it is killed). Its output is added to output.
   int finish(QProcess &process, const QString &name) {
-    if (!process.waitForFinished(120000)) {
+    if (!process.waitForFinished(runHangsAfterMs())) {
       process.kill();
       process.waitForFinished();
       ADD_FAILURE() << name.toStdString() << ": the run did not end";
@@ -194,7 +199,7 @@ class ProgramTest : public ConnectionTest {
                         sqlite3_exec(db, "begin immediate", nullptr, nullptr, nullptr) == SQLITE_OK;
     EXPECT_TRUE(locked);
     ::kill(pid_t(run.processId()), SIGCONT);
-    run.waitForFinished(120000);
+    run.waitForFinished(runHangsAfterMs());
     sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     return run.readAll();
@@ -252,7 +257,7 @@ class ProgramTest : public ConnectionTest {
         QProcess &process = *it->process;
         Child &child = children[it->child];
         if (!process.waitForFinished(10)) {
-          if (!it->started.hasExpired(120000)) {
+          if (!it->started.hasExpired(runHangsAfterMs())) {
             ++it;
             continue;
           }
