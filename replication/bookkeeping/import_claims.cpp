@@ -226,9 +226,14 @@ QString TImportClaims::settleSidecar(const QString &sidecar, const QString &owne
     case TClaim::Failed: return notSettled(folder_.Path() + sidecar, systemErrorText(errno));
     case TClaim::Taken: break;
   }
+  // A sidecar in the input folder came after this one was taken, with the
+  // file that arrived over the one taken: the file is checked by it, and
+  // this one goes.
   QString reason;
-  const bool settled = !folder_.Holds(sidecar) || moveEntry(folder_, input_, sidecar, reason, md5FileName(file));
+  const bool settled = !folder_.Holds(sidecar) || takeEntry(folder_, input_, sidecar, reason, md5FileName(file));
+  const bool arrived = !settled && input_.HoldsFile(md5FileName(file));
   Release();
+  if (arrived) return settleLoneSidecar(sidecar);
   return settled ? QString() : notSettled(folder_.Path() + sidecar, reason);
 }
 
