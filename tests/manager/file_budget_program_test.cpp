@@ -390,7 +390,11 @@ TEST_P(ReplacedFileProgram, TheNewFileGoesInWholeAndOnce) {
   countWrites();
   drop({BlockSpec(QStringLiteral("select * from kvd_d30"), kNotedFields, 0, notedRows(QStringLiteral("A"), 10001, 13000, 5))});
   ASSERT_EQ(runProgram(QStringLiteral("client"), faultEnvironment("import-rows-committed", 2)), -1) << output.data();
-  ASSERT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d30")), QStringLiteral("2000"));
+  // Two commits: their batches are time-bound too, so as many rows as a
+  // build's speed made of them.
+  const QString kept = query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d30"));
+  ASSERT_GT(kept.toInt(), 0);
+  ASSERT_LT(kept.toInt(), 3000);
   drop({BlockSpec(QStringLiteral("select * from kvd_d30"), kNotedFields, 0, notedRows(QStringLiteral("B"), 20001, last, 5))});
   // Killed again as the first file makes way, between its sidecar and it.
   ASSERT_EQ(runProgram(QStringLiteral("client"), faultEnvironment("import-taken-yields", 1)), -1) << output.data();
@@ -402,8 +406,7 @@ TEST_P(ReplacedFileProgram, TheNewFileGoesInWholeAndOnce) {
   EXPECT_EQ(query(QStringLiteral("client"),
                   QStringLiteral("select count(*) || '/' || count(distinct nr) from kvd_d30 where nr > 20000")),
             QStringLiteral("%1/%1").arg(last - 20000));
-  EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d30 where nr < 20000")),
-            QStringLiteral("2000"));
+  EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d30 where nr < 20000")), kept);
   EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d91 where code = 'TRANSIMP_PART'")),
             QStringLiteral("0"));
 }
