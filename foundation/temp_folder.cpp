@@ -101,10 +101,11 @@ void releaseTempWorkFolder() {
   setTempFolder(QString());
 }
 
-QString getTempFileName(const QString &folder) {
+QString getTempFileName(const QString &folder, const QString &extension) {
   const QString dir = folder.trimmed().isEmpty() ? getTempPath() : includeBackslash(folder);
-  QByteArray name = QFile::encodeName(dir + QStringLiteral("$XXXXXX.tmp"));
-  const int fd = ::mkstemps(name.data(), 4);
+  const QByteArray suffix = QFile::encodeName(extension);
+  QByteArray name = QFile::encodeName(dir + QStringLiteral("$XXXXXX")) + suffix;
+  const int fd = ::mkstemps(name.data(), int(suffix.size()));
   if (fd < 0) return {};
   ::close(fd);
   return QFile::decodeName(name);

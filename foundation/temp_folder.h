@@ -26,6 +26,7 @@ QString CreateTempWorkFolder();
 // (end of the program; tests). The folder itself stays for the next
 // clean-up.
 void releaseTempWorkFolder();
-// A new empty file "$<random>.tmp" in the folder (getTempPath when blank);
-// its full name, or empty when it could not be created.
-QString getTempFileName(const QString &folder = {});
+// A new empty file "$<random>.tmp" (or with the extension given) in the
+// folder (getTempPath when blank), readable and writable by its owner
+// only; its full name, or empty when it could not be created.
+QString getTempFileName(const QString &folder = {}, const QString &extension = QStringLiteral(".tmp"));

@@ -4,6 +4,7 @@
 // its filter picks the worker whatever group the parent runs in.
 #pragma once
 
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -16,8 +17,13 @@ inline QProcessEnvironment workerEnvironment() {
 }
 
 // Starts the test `filter` of this program in process with env (from
-// workerEnvironment, with the worker's own variables added).
-inline void startWorker(QProcess &process, const QProcessEnvironment &env, const QString &filter) {
+// workerEnvironment, with the worker's own variables added). The worker's
+// temporary files, its fixture's folder above all, go below tempFolder
+// where one is given: a folder of the caller's, so that a worker that is
+// killed leaves nothing behind the caller's own clean-up.
+inline void startWorker(QProcess &process, QProcessEnvironment env, const QString &filter,
+                        const QString &tempFolder = QString()) {
+  if (!tempFolder.isEmpty() && QDir().mkpath(tempFolder)) env.insert(QStringLiteral("TMPDIR"), tempFolder);
   process.setProcessEnvironment(env);
   process.start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_filter=") + filter});
 }

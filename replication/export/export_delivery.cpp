@@ -66,7 +66,11 @@ bool mailThroughScript(QString file, bool interactive, bool deleteAfterPacking,
   QString xmlFile;
   if (!copyMail2XML(xmlFile, gloParamStr("GloEMailScriptTemplate"), from, to, subject, body, file, replyTo))
     return false;
-  return startMailScript(xmlFile);
+  // The description holds the mail's addresses and texts: the script that
+  // was started reads it, one that was not leaves none behind.
+  if (startMailScript(xmlFile)) return true;
+  QFile::remove(xmlFile);
+  return false;
 }
 
 bool mailDirectly(QString file, const QString &leadText, bool interactive, bool deleteAfterPacking,
@@ -149,14 +153,6 @@ bool writeMailDescription(QXmlStreamReader &in, QXmlStreamWriter &out,
   return !in.hasError();
 }
 
-// A fresh temporary name with ".xml"; the reserved ".tmp" goes again.
-QString newXmlFileName() {
-  const QString reserved = getTempFileName();
-  if (reserved.isEmpty()) return QString();
-  QFile::remove(reserved);
-  return removeFileExt(reserved) + QStringLiteral(".xml");
-}
-
 }  // namespace
 
 QString setMailerProgram(const QString &path) {
@@ -210,7 +206,9 @@ bool copyMail2XML(QString &xmlFileName, const QString &templateFile, const QStri
   QFile source(templateFile);
   bool written = false;
   if (source.open(QIODevice::ReadOnly)) {
-    const QString name = newXmlFileName();
+    // Made for its owner alone under its final name: it carries the
+    // mail's addresses, texts and the attachment's path.
+    const QString name = getTempFileName({}, QStringLiteral(".xml"));
     QFile target(name);
     if (!name.isEmpty() && target.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
       QXmlStreamReader in(&source);
@@ -219,10 +217,13 @@ bool copyMail2XML(QString &xmlFileName, const QString &templateFile, const QStri
       const QMap<QString, QString> texts{{QStringLiteral("from"), sender},     {QStringLiteral("replyto"), replyTo},
                                          {QStringLiteral("to"), recipient},    {QStringLiteral("subject"), subject},
                                          {QStringLiteral("body"), body}};
-      written = writeMailDescription(in, out, texts, attachment) && !out.hasError();
+      written = writeMailDescription(in, out, texts, attachment) && !out.hasError() && target.flush();
       target.close();
+      written = written && target.error() == QFileDevice::NoError;
       if (written) xmlFileName = name;
       else target.remove();
+    } else if (!name.isEmpty()) {
+      QFile::remove(name);
     }
   }
   if (xmlFileName.isEmpty() || !QFileInfo::exists(xmlFileName))

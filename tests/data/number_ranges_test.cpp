@@ -148,7 +148,7 @@ TEST_F(NumberRanges, TwoProcessesNeverDrawTheSameNumber) {
     QProcessEnvironment env = workerEnvironment();
     env.insert(QStringLiteral("NMQ_S99_DB"), file);
     env.insert(QStringLiteral("NMQ_S99_OUT"), path(QStringLiteral("drawn%1.txt").arg(w)));
-    startWorker(*p, env, QStringLiteral("NumberRanges.DrawWorker"));
+    startWorker(*p, env, QStringLiteral("NumberRanges.DrawWorker"), path(QStringLiteral("tmp")));
     workers.push_back(std::move(p));
   }
   QSet<qint64> numbers;

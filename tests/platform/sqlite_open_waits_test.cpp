@@ -65,7 +65,7 @@ TEST(SqliteOpenWaits, TwoProgramsOpeningAFreshDatabaseAtOnceBothOpenIt) {
     QProcessEnvironment env = workerEnvironment();
     env.insert(QStringLiteral("NMQ_OPEN_FOLDER"), dir.path());
     env.insert(QStringLiteral("NMQ_OPEN_ME"), QLatin1String(names[i]));
-    startWorker(workers[i], env, QStringLiteral("SqliteOpenWaits.Worker"));
+    startWorker(workers[i], env, QStringLiteral("SqliteOpenWaits.Worker"), dir.filePath(QStringLiteral("tmp")));
   }
   for (QProcess &worker : workers) {
     ASSERT_TRUE(worker.waitForFinished(120000));

@@ -9,6 +9,7 @@
 #include <QXmlStreamReader>
 
 #include "foundation/context.h"
+#include "foundation/temp_folder.h"
 #include "platform/mailer.h"
 #include "platform/shell_start.h"
 #include "replication/export/export_delivery.h"
@@ -37,8 +38,12 @@ class ExportDeliveryTest : public ConnectionTest {
       return 42;
     });
     attachment = write("my files/a b.txt", "rows");
+    // The mail descriptions go to the working folder, as in the program.
+    ASSERT_TRUE(QDir().mkpath(path("work")));
+    setTempFolder(path("work/"));
   }
   void TearDown() override {
+    setTempFolder(QString());
     setMailerProgram(previousMailer);
     installMailerHook(previousMapi);
     installShellStartHook(previousShell);
@@ -58,6 +63,9 @@ class ExportDeliveryTest : public ConnectionTest {
     QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::ExeOwner);
     return file;
   }
+
+  // What the working folder holds.
+  QStringList workFiles() const { return QDir(path("work")).entryList(QDir::Files); }
 
   // The arguments the fake program recorded (waits for it to run).
   static QStringList recordedArguments(const QString &program) {
@@ -124,6 +132,9 @@ TEST_P(MailScriptAddresses, TheDescriptionCarriesTheChosenAddressesAndTheScriptG
   ASSERT_EQ(arguments.size(), 2) << arguments.join('|').toStdString();
   EXPECT_EQ(arguments[0], QStringLiteral("--xml"));
   EXPECT_TRUE(arguments[1].endsWith(QStringLiteral(".xml")));
+  EXPECT_EQ(QFileInfo(arguments[1]).path(), path("work"));
+  const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+  EXPECT_EQ(QFile::permissions(arguments[1]) & others, 0) << "the description is its owner's alone";
   const auto values = descriptionOf(arguments[1]);
   EXPECT_EQ(values.value("to"), QString::fromUtf8(c.to));
   EXPECT_EQ(values.value("from"), QString::fromUtf8(c.from));
@@ -153,11 +164,21 @@ TEST_F(ExportDeliveryTest, AnEmptyAddressIsReportedAndNothingIsSent) {
   EXPECT_FALSE(QFile::exists(QFileInfo(script).path() + QStringLiteral("/args.txt")));
 }
 
+// A script that cannot be started leaves no description of the mail.
+TEST_F(ExportDeliveryTest, AScriptThatDoesNotStartLeavesNoDescription) {
+  useScript(kTemplate);
+  set("GloEMailScriptApp", path("nowhere/mailscript") + QStringLiteral(" --xml %1"));
+  EXPECT_FALSE(sendFileMail(attachment, {}, false, false, {}, {}, {}, {}, {}, false));
+  EXPECT_FALSE(boxTexts(ui.ui()).isEmpty());
+  EXPECT_EQ(workFiles(), QStringList());
+}
+
 TEST_F(ExportDeliveryTest, ATemplateWithAnotherRootGivesFalseAndTheErrorBox) {
   const QString other = write("other.xml", "<?xml version=\"1.0\"?><mail><to/></mail>");
   QString xmlFile;
   EXPECT_FALSE(copyMail2XML(xmlFile, other, "a", "b", "c", "d", attachment, "e"));
   EXPECT_TRUE(xmlFile.isEmpty());
+  EXPECT_EQ(workFiles(), QStringList());
   EXPECT_EQ(boxTexts(ui.ui()),
             QStringList(QStringLiteral("copyMail2XML: Ein unerwarteter Fehler in der XML Komponente ist aufgetreten.\r\n"
                                        "Die EMail-Vorlage ") + other + QStringLiteral(" ist wahrscheinlich ungültig.")));

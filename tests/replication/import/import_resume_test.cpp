@@ -83,7 +83,7 @@ class ImportResume : public FolderImportTest {
     env.insert(QStringLiteral("NMQ_RESUME_BULK"), bulk ? QStringLiteral("1") : QStringLiteral("0"));
     env.insert(QStringLiteral("NMQ_FAULT_POINT"), QLatin1String(point));
     env.insert(QStringLiteral("NMQ_FAULT_HIT"), QString::number(hit));
-    startWorker(child, env, QStringLiteral("ImportResume.Worker"));
+    startWorker(child, env, QStringLiteral("ImportResume.Worker"), run + QStringLiteral("/tmp"));
     child.waitForFinished(120000);
     return child.exitStatus() == QProcess::CrashExit;
   }

@@ -156,7 +156,7 @@ class ImportDirCrash : public RepliTest {
       env.insert(QStringLiteral("NMQ_FAULT_POINT"), point);
       env.insert(QStringLiteral("NMQ_FAULT_HIT"), QString::number(killAt));
     }
-    startWorker(child, env, QStringLiteral("ImportDirCrash.Worker"));
+    startWorker(child, env, QStringLiteral("ImportDirCrash.Worker"), run + QStringLiteral("/tmp"));
     child.waitForFinished(120000);
     return child.exitStatus() == QProcess::CrashExit;
   }
