@@ -167,7 +167,7 @@ bool importedSinceLastRepli(TnmqCustomConnection *connection, TDateTime lastRepl
 
 bool pruneImportedChanges(TnmqCustomConnection *connection, TFailureText &error) {
   if (QString missing; !ensureTable(connection, missing)) {
-    error = missing;
+    error = TFailureText(missing);
     return false;
   }
   TempDatasource ds(connection);
@@ -175,7 +175,7 @@ bool pruneImportedChanges(TnmqCustomConnection *connection, TFailureText &error)
   if (quietRequest(connection, ds.get(),
                    QStringLiteral("select last_repli from kvd_s1722 where last_repli is not null "
                                   "and (deleted is null or deleted > -2)")) != 0) {
-    error = reconcileText();
+    error = gloFailure(QStringLiteral("GloReconcileText"));
     return false;
   }
   TDateTime oldest = 0.0;
@@ -245,7 +245,8 @@ bool TImportedChanges::NoteMerge(const TMergedBlock &block) {
   refreshToday();
   TempDatasource ds(connection_);
   if (quietRequest(connection_, ds.get(), sql, {dateText(today_)}) != 0) {
-    error_ = reconcileText() + kCrLf + sql;
+    // The statement for the protocol, not for the error channel.
+    error_ = gloFailure(QStringLiteral("GloReconcileText")) + TFailureText(kCrLf + sql, QString());
     return false;
   }
   if (ds->eof()) return true;
@@ -269,7 +270,7 @@ bool TImportedChanges::writeEntry() {
   if (!tableReady_) {
     QString error;
     tableReady_ = ensureTable(connection_, error);
-    error_ = error;
+    error_ = TFailureText(error);
   }
   if (!tableReady_) return false;
   const auto date = [this](const char *param) { return boundDateTimeSql(connection_, QLatin1String(param)); };

@@ -87,7 +87,7 @@ void TImportTransaction::begin() {
 
 TFailureText TImportTransaction::rowDone() {
   if (!own_ && beforeCommit_ && !(usable_ && inTransaction())) return beforeCommit_();
-  if (!own_ || held_ || (++rows_ < every_ && sinceBegun_.elapsed() < kBatchMs)) return QString();
+  if (!own_ || held_ || (++rows_ < every_ && sinceBegun_.elapsed() < kBatchMs)) return {};
   return commit();
 }
 
@@ -100,13 +100,13 @@ bool TImportTransaction::release() {
 }
 
 TFailureText TImportTransaction::end(int (TnmqCustomConnection::*how)()) {
-  if (!release()) return QString();
+  if (!release()) return {};
   try {
     (connection_->*how)();
   } catch (const Exception &e) {
-    return e.Message();
+    return TFailureText(e.Message());
   }
-  return QString();
+  return {};
 }
 
 // Every commit of ours, a batch's or a block's, lets the waiting writers

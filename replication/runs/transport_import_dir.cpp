@@ -59,8 +59,11 @@ void reportFailure(const TFailureText &text) {
   }
   LogDebugLine(text.text);
   repliProtocolText += text.text + kCrLf;
-  repliImportFailure += text + kCrLf;
+  repliImportFailure += text + TFailureText(kCrLf);
 }
+
+// Plain text: the operator reads all of it.
+void reportFailure(const QString &plain) { reportFailure(TFailureText(plain)); }
 
 // The first archive, transport file or sidecar in the folder that is a
 // symbolic link; empty when there is none.
@@ -210,6 +213,23 @@ class TImportDirRun {
     return false;
   }
 
+  // Whether the import log lists the file in the folder as imported; a
+  // log that cannot be read lists nothing here (the file's taking says
+  // that).
+  bool listedAhead(const QString &name) const {
+    bool listed = false;
+    TFailureText unread;
+    return log_.Lists(name, getFileMd5(held_ + name, false), listed, unread) && listed;
+  }
+
+  // The tables the file's headers name, up to one that cannot be read.
+  static QStringList tablesWritten(const QString &file) {
+    QStringList tables;
+    transportFileTables(file, tables);
+    for (QString &table : tables) table = plainTableName(table);
+    return tables;
+  }
+
   // The waiting table a write to table writes (itself, or by a trigger or
   // a foreign key's action); empty for none.
   QString awaitedByWrite(const QString &table) {
@@ -238,10 +258,11 @@ class TImportDirRun {
     const QString file = folder_ + name;
     setLabel(messageLabel_, name);
     // Read ahead only while a table waits: a file whose headers cannot all
-    // be read is imported, and fails there as it would have.
+    // be read is imported, and fails there as it would have. A file the
+    // import log lists is not imported at all: it goes as every listed
+    // file goes, and holds back nothing.
     QStringList tables;
-    if (!waiting_.isEmpty()) transportFileTables(held_ + name, tables);
-    for (QString &table : tables) table = plainTableName(table);
+    if (!waiting_.isEmpty() && !listedAhead(name)) tables = tablesWritten(held_ + name);
     if (holdsBack(name, tables)) {
       showDone(done, count);
       return true;
@@ -288,6 +309,9 @@ class TImportDirRun {
         reportFailure(protocolText(u"Die Datei %1 konnte nicht zurückgestellt werden (%2).", file, reason));
         return false;
       }
+      // Put in its place under its name since the look before, the file
+      // was not read there.
+      if (tables.isEmpty()) tables = tablesWritten(held_ + name);
       hold(name, tables, waitsFor);
       return true;
     }
@@ -411,7 +435,7 @@ class TImportDirRun {
                                           u"Import wird abgebrochen.",
                                           file) +
                              kCrLf + QLatin1Char('(')) +
-                entry.refusal + QStringLiteral(")");
+                entry.refusal + TFailureText(QStringLiteral(")"));
     // The file's rows stay imported; what its protocol file lacks, the
     // reason of a failure above all, is said here instead, and the run
     // stops at it.
@@ -421,7 +445,7 @@ class TImportDirRun {
                    : TFailureText(protocolFault + kCrLf) + gloFailure(QStringLiteral("GloError")).map([this](const QString &text) {
                        return claims_.Shown(text);
                      });
-      if (imported) unsaved = unsaved.isEmpty() ? lost : unsaved + kCrLf + lost;
+      if (imported) unsaved = unsaved.isEmpty() ? lost : unsaved + TFailureText(kCrLf) + lost;
       else reportFailure(lost);
     } else if (!imported && isAwaitingRebuildRefusal(gloError())) {
       waitsFor = refusedWaitingTable(gloError());
@@ -431,7 +455,7 @@ class TImportDirRun {
       reportFailure(protocolText(u"Der Import der Datei %1 ist fehlgeschlagen. Der Import wird abgebrochen.", file));
       const TFailureText reason =
           gloFailure(QStringLiteral("GloError")).map([this](const QString &text) { return claims_.Shown(text); });
-      if (!reason.isEmpty()) repliImportFailure += reason + kCrLf;
+      if (!reason.isEmpty()) repliImportFailure += reason + TFailureText(kCrLf);
     }
     return imported;
   }

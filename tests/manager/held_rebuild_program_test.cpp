@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <sys/stat.h>
 
 #include "replication/file/md5_sidecar.h"
@@ -172,6 +171,35 @@ TEST_F(HeldRebuild, ATableNoDefinitionWritesHoldsBackNothing) {
   mendAndTakeAll(QStringLiteral("L1:Lager 1,L2:lager 2,L3:Lager 3"));
 }
 
+// A file of the waiting table and another that the import log already
+// lists (delivered again) is not imported at all: it goes with its sidecar
+// as every listed file goes, and the later file of the other table is not
+// held behind it.
+TEST_F(HeldRebuild, AFileTheImportLogListsGoesAndHoldsBackNothing) {
+  installBoth();
+  writeWaitingTable(QStringLiteral("create table kvd_d45 (id varchar2(32) primary key, name varchar2(80)); "));
+  const QString stem = QStringLiteral("REPLI_240307_140000_K01_Nord_00");
+  dropFile(stem + QStringLiteral("1.trp"),
+           {{QStringLiteral("select * from kvd_d42"), {"ID", "NR", "NAME"}, 4, {{"L3", "3", "Lager 3"}}},
+            {QStringLiteral("select * from kvd_d45"), {"ID", "NAME"}, 4, {{"W1", "Werk 1"}}}});
+  dropFile(stem + QStringLiteral("2.trp"),
+           {{QStringLiteral("select * from kvd_d45"), {"ID", "NAME"}, 4, {{"W2", "Werk 2"}}}});
+  const QByteArray sum = readSidecar(path(toServer() + u'/' + stem + QStringLiteral("1.trp.md5")));
+  ASSERT_FALSE(sum.isEmpty());
+  execute(QStringLiteral("server"),
+          QStringLiteral("insert into KVD_D91 (ID, TV_OWN, TV_POS, TV_LVL, CODE, BEZ, MLEVEL, INFO_1, INFO_4, INS_DATE, "
+                         "UPD_DATE) values ('LISTED1', '-1', 1, 0, 'TRANSIMP_OK', 'TransportImport erfolgreich', 1, "
+                         "'%1', '%2', datetime('now', 'localtime'), datetime('now', 'localtime'))")
+              .arg(stem + QStringLiteral("1"), QString::fromLatin1(sum)));
+
+  runProgram(QStringLiteral("server"));
+  EXPECT_EQ(QDir(path(toServer())).entryList(QDir::Files), QStringList()) << output.data();
+  EXPECT_EQ(rows(QStringLiteral("server"), QStringLiteral("kvd_d45")), QStringLiteral("W2:Werk 2"));
+  EXPECT_EQ(rows(QStringLiteral("server"), QStringLiteral("kvd_d42")), QStringLiteral("L1:Lager 1,L2:lager 2"));
+  EXPECT_FALSE(errorTexts(QStringLiteral("server")).contains(QStringLiteral("wartet im Eingangsverzeichnis")))
+      << errorTexts(QStringLiteral("server")).toStdString();
+}
+
 // Files in the server's input folder, in their order: one of the waiting
 // table, one of another table and one whose trigger writes it, one of the
 // customers, and a later one of each of the first two, beside named pipes
@@ -256,14 +284,7 @@ TEST_F(HeldRebuild, AFileWhoseForeignKeyActionWritesAWaitingTableWaitsWhole) {
   // Each text on its line, an engine's code only as the reason below one.
   for (const char *inner : {"exec_sql", "insert into", "delete from", "select "})
     EXPECT_FALSE(output.contains(inner)) << inner << "\n" << output.data();
-  QString before;
-  for (const QString &line : QString::fromUtf8(output).split(QRegularExpression(QStringLiteral("\r?\n")),
-                                                             Qt::SkipEmptyParts)) {
-    EXPECT_TRUE(line.startsWith(QLatin1String("Error: ")) ||
-                (line.startsWith(QLatin1String("ORA-")) && before.startsWith(QLatin1String("Error: "))))
-        << line.toStdString();
-    before = line;
-  }
+  expectOperatorTextsOnly();
   EXPECT_EQ(waiting(toServer()), QStringList{stem + QStringLiteral("1.trp")});
   EXPECT_EQ(rows(QStringLiteral("server"), QStringLiteral("kvd_d20")), QStringLiteral("C2:Kunde 2"));
   EXPECT_EQ(rows(QStringLiteral("server"), QStringLiteral("kvd_d45")), QString());

@@ -11,7 +11,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
+#include <algorithm>
 #include <functional>
 #include <signal.h>
 #include <sqlite3.h>
@@ -276,6 +278,21 @@ class ProgramTest : public ConnectionTest {
   // The texts of the error rows of an installation's run protocol.
   QStringList errorRows(const QString &name) {
     return rowTexts(name, QStringLiteral("select bez from kvd_d1722 where code = 'FEHLER' and coden = 2 order by rowid"));
+  }
+
+  // The error channel of the runs carries the operator's texts only: each
+  // line one of them ("Error: ..."), an engine's code as the reason right
+  // below one, or a line that begins with one of also.
+  void expectOperatorTextsOnly(const QStringList &also = {}) const {
+    QString before;
+    for (const QString &line :
+         QString::fromUtf8(output).split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts)) {
+      const bool allowed = std::any_of(also.begin(), also.end(), [&](const QString &start) { return line.startsWith(start); });
+      EXPECT_TRUE(line.startsWith(QLatin1String("Error: ")) || allowed ||
+                  (line.startsWith(QLatin1String("ORA-")) && before.startsWith(QLatin1String("Error: "))))
+          << line.toStdString();
+      before = line;
+    }
   }
 
   // The first column of every row of the statement, read straight from the

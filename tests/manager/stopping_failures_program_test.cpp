@@ -259,10 +259,7 @@ TEST_F(StoppingFailures, ALogThatCannotBeOpenedForWritingSaysWhyAndNothingElse) 
     sqlite3_close(other);
     EXPECT_TRUE(said().contains(reason)) << output.data();
     EXPECT_FALSE(said().contains(QRegularExpression(QStringLiteral("\\d\\d:\\d\\d\\.\\d\\d\\d")))) << output.data();
-    for (const QString &line : said().split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts))
-      EXPECT_TRUE(line.startsWith(QLatin1String("Error: ")) || line.startsWith(QLatin1String("ORA-")) ||
-                  line.startsWith(QLatin1String("User: ")) || line.startsWith(reason))
-          << line.toStdString();
+    expectOperatorTextsOnly({QStringLiteral("ORA-"), QStringLiteral("User: "), reason});
     expectTheNextPassCarriesEverything();
   }
 }
