@@ -146,17 +146,22 @@ bool sameContent(int a, int b) {
 
 }  // namespace
 
-void TArchiveOutbox::Hold(TOwnFolder folder, TOwnFolder temp, TOwnFolder source, const QString &marker) {
+void TArchiveOutbox::Hold(TOwnFolder folder, TOwnFolder temp, TOwnFolder source, const QString &marker, int alike) {
   folder_ = std::move(folder);
   temp_ = std::move(temp);
   source_ = std::move(source);
   marker_ = marker;
+  alike_ = alike;
   others_.clear();
   staged_.clear();
 }
 
 QString TArchiveOutbox::StagedName(const QString &finalName) const {
   return finalName + QLatin1Char('.') + marker_ + QStringLiteral(".part");
+}
+
+bool TArchiveOutbox::AlikeCodes(const QString &code, const QString &other) {
+  return archiveCode(code) == archiveCode(other);
 }
 
 QStringList TArchiveOutbox::otherMarkers() const {
@@ -178,9 +183,9 @@ bool TArchiveOutbox::taken(const QString &finalName) {
   return true;
 }
 
-QStringList TArchiveOutbox::holders(const QString &finalName) const {
+QStringList TArchiveOutbox::holders(const QString &finalName, const QStringList &markers) const {
   QStringList names{finalName, finalName + QStringLiteral(".part")};
-  for (const QString &marker : otherMarkers()) names << finalName + QLatin1Char('.') + marker + QStringLiteral(".part");
+  for (const QString &marker : markers) names << finalName + QLatin1Char('.') + marker + QStringLiteral(".part");
   names.removeIf([this](const QString &name) { return !folder_.Holds(name); });
   // A copy this installation staged for another participant; anything
   // else under that name refuses the staging itself, as it always did.
@@ -191,32 +196,60 @@ QStringList TArchiveOutbox::holders(const QString &finalName) const {
 QString TArchiveOutbox::ArchiveName(const QString &packed) {
   const QString natural = getFileName(zipFileName(packed));
   // A name without a run time (none this program packs) never moves.
-  bool movable = nameTime(natural) >= 0.0;
+  const bool movable = nameTime(natural) >= 0.0;
   const QDateTime runTime(QDate(2000 + natural.mid(kTimeAt, 2).toInt(), natural.mid(kTimeAt + 2, 2).toInt(),
                                 natural.mid(kTimeAt + 4, 2).toInt()),
                           QTime(natural.mid(kTimeAt + 7, 2).toInt(), natural.mid(kTimeAt + 9, 2).toInt(),
                                 natural.mid(kTimeAt + 11, 2).toInt()),
                           Qt::UTC);
-  QString name = natural;
-  for (qint64 later = 1;; ++later) {
-    const QStringList held = holders(name);
-    // An archive the run's own folder holds under the name is another
-    // participant's, kept there for that participant's next run; anything
-    // else there fails the packing, as it always did.
-    if (held.isEmpty() && !source_.HoldsFile(name)) return name;
-    for (const QString &holder : held) {
-      // An archive of another transport file lets the name move; a link
-      // is not read.
-      const QString other =
-          folder_.HoldsFile(holder) ? TZipExtract(folder_.HeldPath() + holder).FirstEntryName() : QString();
-      if (other.isEmpty() || other == packed) movable = false;
+  const auto nameAt = [&](qint64 later) {
+    return later == 0 ? natural
+                      : natural.left(kTimeAt) + runTime.addSecs(later).toString(QStringLiteral("yyMMdd_HHmmss")) +
+                            natural.mid(kCodeAt - 1);
+  };
+  const QStringList markers = otherMarkers();
+  // What each second's name holds, each looked at and read once.
+  enum class Held { Free, Other, Same, Unread };
+  std::vector<Held> seconds;
+  const auto heldAt = [&](qint64 later) {
+    while (qint64(seconds.size()) <= later) {
+      const QString name = nameAt(qint64(seconds.size()));
+      const QStringList held = holders(name, markers);
+      // An archive the run's own folder holds under the name is another
+      // participant's, kept there for that participant's next run; anything
+      // else there fails the packing, as it always did.
+      Held what = held.isEmpty() && !source_.HoldsFile(name) ? Held::Free : Held::Other;
+      for (const QString &holder : held) {
+        // An archive of another transport file lets the name move; a link
+        // is not read.
+        const QString other =
+            folder_.HoldsFile(holder) ? TZipExtract(folder_.HeldPath() + holder).FirstEntryName() : QString();
+        if (other == packed)
+          what = Held::Same;
+        else if (other.isEmpty() && what != Held::Same)
+          what = Held::Unread;
+      }
+      seconds.push_back(what);
     }
-    if (!movable) {
-      error_ = protocolText(u"Die Datei %1 ist im Ausgangsverzeichnis schon vorhanden.", folder_.Path() + name);
-      return {};
+    return seconds[size_t(later)];
+  };
+  const auto refuse = [&](qint64 later) {
+    error_ = protocolText(u"Die Datei %1 ist im Ausgangsverzeichnis schon vorhanden.", folder_.Path() + nameAt(later));
+    return QString();
+  };
+  for (qint64 later = 0;; ++later) {
+    const Held held = heldAt(later);
+    if (held == Held::Free) {
+      // This file's archive that the archives of participants whose codes
+      // are alike moved on stays its only one, also where the seconds
+      // before it were fetched meanwhile: it moved one second on for each
+      // of them at most.
+      if (movable)
+        for (qint64 on = later + 1; on < alike_; ++on)
+          if (heldAt(on) == Held::Same) return refuse(on);
+      return nameAt(later);
     }
-    name = natural.left(kTimeAt) + runTime.addSecs(later).toString(QStringLiteral("yyMMdd_HHmmss")) +
-           natural.mid(kCodeAt - 1);
+    if (held != Held::Other || !movable) return refuse(later);
   }
 }
 

@@ -54,10 +54,12 @@ class TArchiveOutbox {
   // Takes the run's output folder, its "Temp" and the run's own folder
   // below it (all opened by the caller; Temp and source may stay closed
   // where they do not exist and the run exports nothing), and the
-  // installation's identity, which its staged copies carry. Copies staged
-  // in the folder held before are forgotten, not removed: the
-  // participant's next run settles them.
-  void Hold(TOwnFolder folder = {}, TOwnFolder temp = {}, TOwnFolder source = {}, const QString &marker = {});
+  // installation's identity, which its staged copies carry, and how many
+  // participants (the run's own included) have codes that give the same
+  // archive names. Copies staged in the folder held before are forgotten,
+  // not removed: the participant's next run settles them.
+  void Hold(TOwnFolder folder = {}, TOwnFolder temp = {}, TOwnFolder source = {}, const QString &marker = {},
+            int alike = 1);
   const TOwnFolder &Folder() const { return folder_; }
   const TOwnFolder &Source() const { return source_; }
   // The identity the staged copies carry.
@@ -74,7 +76,8 @@ class TArchiveOutbox {
   // in Error(), where a name on the way holds an archive of the same
   // transport file (a run of the same second not yet fetched: it is never
   // overwritten, nor sent twice under two names) or an entry that cannot be
-  // read as an archive.
+  // read as an archive, and where a later second up to which that run's
+  // archive may have moved still holds it (the seconds before it fetched).
   QString ArchiveName(const QString &packed);
   // Copies each archive (names in Source()) into the held folder under its
   // staged name, locked for this run until Publish or Discard. Refuses an
@@ -113,6 +116,9 @@ class TArchiveOutbox {
   void ClearSource(const QString &code) const;
   // The staged name of a final name.
   QString StagedName(const QString &finalName) const;
+  // Whether the archives of the participants of the two codes get the same
+  // names in the same second.
+  static bool AlikeCodes(const QString &code, const QString &other);
 
  private:
   // A staged copy of this run: its final name and the lock on it.
@@ -123,8 +129,9 @@ class TArchiveOutbox {
   };
   bool taken(const QString &finalName);
   // The entries of the output folder that hold the final name: the archive
-  // and its staged copies, this installation's included where it is a file.
-  QStringList holders(const QString &finalName) const;
+  // and its staged copies (of the other installations markers), this
+  // installation's included where it is a file.
+  QStringList holders(const QString &finalName, const QStringList &markers) const;
   TFileDescriptor stageOne(const QString &archive);
   bool ready(TStagedCopy &copy);
   bool publishedElsewhere(const QString &finalName) const;
@@ -140,6 +147,7 @@ class TArchiveOutbox {
   TOwnFolder temp_;
   TOwnFolder source_;
   QString marker_;
+  int alike_ = 1;  // participants whose archive names are alike
   QStringList others_;  // otherMarkers() as Stage or Publish last read them
   std::vector<TStagedCopy> staged_;  // the copies whose staged name exists
   QString error_;

@@ -144,9 +144,14 @@ bool TSyncomatCore::prepareFolders(bool importOn, bool exportOn, bool informatio
     readers.removeAll(dsS1722_.asString(QStringLiteral("code")));
     inputShared_ = !readers.isEmpty();
   }
-  outbox_.Hold(std::move(output), std::move(temp), std::move(own), identity);
-  if (information) return true;
   const QString code = dsS1722_.asString(QStringLiteral("code"));
+  // Participants whose archives get the same names move each other's to
+  // later seconds.
+  int alike = 0;
+  if (exportOn)
+    forEachParticipant([&] { alike += TArchiveOutbox::AlikeCodes(code, dsS1722_.asString(QStringLiteral("code"))); });
+  outbox_.Hold(std::move(output), std::move(temp), std::move(own), identity, std::max(alike, 1));
+  if (information) return true;
   const TDateTime stamp = dsS1722_.asDateTime(QStringLiteral("last_repli"));
   QString error;
   inputTellsSender_ = false;

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QThread>
 
 inline QProcessEnvironment workerEnvironment() {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -26,4 +28,18 @@ inline void startWorker(QProcess &process, QProcessEnvironment env, const QStrin
   if (!tempFolder.isEmpty() && QDir().mkpath(tempFolder)) env.insert(QStringLiteral("TMPDIR"), tempFolder);
   process.setProcessEnvironment(env);
   process.start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_filter=") + filter});
+}
+
+// Waits until the started process halts at a fault point with the action
+// "stop" (SIGSTOP), two minutes at most, as long as a run may take even
+// under load. False when it ended or ran on.
+inline bool waitUntilHalted(QProcess &process) {
+  if (!process.waitForStarted()) return false;
+  const QString stat = QStringLiteral("/proc/%1/stat").arg(process.processId());
+  for (int i = 0; i < 2400 && process.state() == QProcess::Running; ++i) {
+    QFile file(stat);
+    if (file.open(QIODevice::ReadOnly) && file.readAll().split(')').value(1).trimmed().startsWith('T')) return true;
+    QThread::msleep(50);
+  }
+  return false;
 }

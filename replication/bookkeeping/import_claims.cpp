@@ -26,15 +26,6 @@ QString folderReason(const TOwnFolder &folder) {
   return text;
 }
 
-// Renames name from one open folder into the other (under newName when
-// given); the reason when not.
-bool moveEntry(const TOwnFolder &from, const TOwnFolder &to, const QString &name, QString &reason,
-               const QString &newName = {}) {
-  if (from.RenameFile(name, to, newName.isEmpty() ? name : newName)) return true;
-  reason = systemErrorText(errno);
-  return false;
-}
-
 // Renames name into the other folder (or this one) where no entry has that
 // name: a file of the same name taken by a live run stays its own.
 bool takeEntry(const TOwnFolder &from, const TOwnFolder &to, const QString &name, QString &reason,
@@ -226,15 +217,21 @@ QString TImportClaims::settleSidecar(const QString &sidecar, const QString &owne
     case TClaim::Failed: return notSettled(folder_.Path() + sidecar, systemErrorText(errno));
     case TClaim::Taken: break;
   }
-  // A sidecar in the input folder came after this one was taken, with the
-  // file that arrived over the one taken: the file is checked by it, and
-  // this one goes.
   QString reason;
-  const bool settled = !folder_.Holds(sidecar) || takeEntry(folder_, input_, sidecar, reason, md5FileName(file));
-  const bool arrived = !settled && input_.HoldsFile(md5FileName(file));
+  const bool settled = !folder_.Holds(sidecar) || sidecarBack(sidecar, file, reason);
   Release();
-  if (arrived) return settleLoneSidecar(sidecar);
   return settled ? QString() : notSettled(folder_.Path() + sidecar, reason);
+}
+
+// A sidecar in the input folder came after this one was taken, with a
+// newer file of the name (over the one taken, or coming): that file is
+// checked by it, and this one goes. Never renamed over it.
+bool TImportClaims::sidecarBack(const QString &sidecar, const QString &file, QString &reason) {
+  if (takeEntry(folder_, input_, sidecar, reason, md5FileName(file))) return true;
+  if (!input_.HoldsFile(md5FileName(file))) return false;
+  if (folder_.RemoveFile(sidecar) || errno == ENOENT) return true;
+  reason = systemErrorText(errno);
+  return false;
 }
 
 // The sidecar of a file removed after its import.
@@ -335,7 +332,7 @@ bool TImportClaims::Take(const QString &name, QString &reason) {
   // The reason told is why the file could not be taken; a sidecar that
   // cannot go back now goes back with the next run's Recover.
   QString ignored;
-  moveEntry(folder_, input_, md5FileName(taken), ignored, sidecar);
+  sidecarBack(md5FileName(taken), name, ignored);
   return false;
 }
 
@@ -374,7 +371,7 @@ bool TImportClaims::PutBack(const QString &name, const TImportLog &log, QString 
 // known by its own MD5.
 bool TImportClaims::putBack(const QString &name, const QString &sidecar, const TImportLog &log, QString &reason) {
   if (folder_.RenameFileNoReplace(entry(name), input_, name))
-    return sidecar.isEmpty() || !folder_.Holds(sidecar) || moveEntry(folder_, input_, sidecar, reason, md5FileName(name));
+    return sidecar.isEmpty() || !folder_.Holds(sidecar) || sidecarBack(sidecar, name, reason);
   const int error = errno;
   reason = systemErrorText(error);
   if (error != EEXIST || !input_.HoldsFile(name)) return false;

@@ -91,7 +91,8 @@ class TImportClaims {
   // the taken one is then removed, and when the two differ (by their MD5s)
   // its progress note in log goes with it, as the arrived file is the
   // sender's newer version. Until the arrived file's sidecar is there, and
-  // while another run holds it, the taken one stays taken.
+  // while another run holds it, the taken one stays taken. A sidecar of the
+  // name that arrived there meanwhile stays too: the taken one is removed.
   bool PutBack(const QString &name, const TImportLog &log, QString &reason);
   // Removes the taken file, then its sidecar, and lets go of it. A file
   // that is no longer where this run put it fails (ENOENT).
@@ -123,6 +124,9 @@ class TImportClaims {
   bool arrivedName(const QString &taken, const TImportLog &log, QString &name, QString &failure) const;
   // Whether the taken file's sidecar carries a mark.
   bool sidecarMarked(const QString &name) const;
+  // Renames the taken sidecar back beside the file that arrived as file,
+  // or removes it where one of the name arrived there meanwhile.
+  bool sidecarBack(const QString &sidecar, const QString &file, QString &reason);
   QString settleSidecar(const QString &sidecar, const QString &owner, const QString &file);
   QString settleLoneSidecar(const QString &sidecar);
   QString settleFile(const QString &name, const TImportLog &log, QString &notes);

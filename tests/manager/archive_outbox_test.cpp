@@ -41,12 +41,13 @@ class ArchiveOutbox : public ::testing::Test {
   QStringList files(const QString &folder) const { return QDir(root + folder).entryList(QDir::Files, QDir::Name); }
   // An outbox holding the folder out, temp as its Temp and, as the run's
   // own folder, temp/<marker>; its staged copies are marked with marker.
-  void open(TArchiveOutbox &outbox, const QString &marker = QStringLiteral("a1")) {
+  // alike: the participants whose archive names are alike.
+  void open(TArchiveOutbox &outbox, const QString &marker = QStringLiteral("a1"), int alike = 1) {
     TOwnFolder out, temp, own;
     ASSERT_TRUE(out.Open(root + QStringLiteral("out"), TFolderMake::All));
     ASSERT_TRUE(temp.Open(root + QStringLiteral("temp"), TFolderMake::All));
     ASSERT_TRUE(own.OpenSub(temp, marker, true));
-    outbox.Hold(std::move(out), std::move(temp), std::move(own), marker);
+    outbox.Hold(std::move(out), std::move(temp), std::move(own), marker, alike);
   }
 
   QTemporaryDir dir;
@@ -200,7 +201,9 @@ TEST_F(ArchiveOutbox, AKilledRunsCopiesAreSettledWhateverIdentityStagedThem) {
 // the output folder (published or staged by any installation) or in the
 // run's own folder, moves the name to the first later second free
 // everywhere; one of the same transport file, or an entry that is no
-// archive, refuses it, as that is never overwritten nor sent twice.
+// archive, refuses it, as that is never overwritten nor sent twice, also
+// where it moved on and the seconds before it were fetched (three codes
+// alike: two seconds on at most).
 TEST_F(ArchiveOutbox, ANameAnotherParticipantsArchiveHoldsTakesTheNextFreeSecond) {
   const QString ours = QStringLiteral("REPLI_240307_235958_K_01_001_002.trp");
   const auto archive = [](const char *time, const char *code) {
@@ -229,6 +232,11 @@ TEST_F(ArchiveOutbox, ANameAnotherParticipantsArchiveHoldsTakesTheNextFreeSecond
        {{"out/" + archive("240307_235958", "K_01"), packed("240307_235958", "K 01")},
         {"out/" + archive("240307_235959", "K_01") + ".part", ours}},
        "out/" + archive("240307_235959", "K_01")},
+      {"the same file one second on, the other code's archive before it fetched",
+       {{"out/" + archive("240307_235959", "K_01"), ours}}, "out/" + archive("240307_235959", "K_01")},
+      {"the same file two seconds on, both archives before it fetched",
+       {{"out/" + archive("240308_000000", "K_01"), ours}},
+       "out/" + archive("240308_000000", "K_01")},
       {"no archive", {{"out/" + archive("240307_235958", "K_01"), QString()}},
        "out/" + archive("240307_235958", "K_01")},
   };
@@ -245,7 +253,7 @@ TEST_F(ArchiveOutbox, ANameAnotherParticipantsArchiveHoldsTakesTheNextFreeSecond
         pack(name, file);
     }
     TArchiveOutbox outbox;
-    open(outbox);
+    open(outbox, QStringLiteral("a1"), 3);
     const QString name = outbox.ArchiveName(ours);
     if (c.expected.startsWith(QLatin1String("out/"))) {
       EXPECT_EQ(name, QString());

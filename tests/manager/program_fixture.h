@@ -23,6 +23,7 @@
 #include "tests/data/connection_test_fixture.h"
 #include "tests/manager/installation_schema.h"
 #include "tests/slowdown.h"
+#include "tests/worker_process.h"
 
 // One customer table and one definition with a line in both directions,
 // restricted to the rows changed since the last replication; moreParams
@@ -181,16 +182,7 @@ class ProgramTest : public ConnectionTest {
 
   // Waits until the started run halts at a fault point with the action
   // "stop", as long as a run may take (see finish), even under load.
-  bool waitUntilHalted(QProcess &process) {
-    if (!process.waitForStarted()) return false;
-    const QString stat = QStringLiteral("/proc/%1/stat").arg(process.processId());
-    for (int i = 0; i < 2400 && process.state() == QProcess::Running; ++i) {
-      QFile file(stat);
-      if (file.open(QIODevice::ReadOnly) && file.readAll().split(')').value(1).trimmed().startsWith('T')) return true;
-      QThread::msleep(50);
-    }
-    return false;
-  }
+  bool waitUntilHalted(QProcess &process) { return ::waitUntilHalted(process); }
 
   // Lets a halted run go on while another connection holds the write lock
   // of the installation's database, until the run ends: its output. The
