@@ -487,38 +487,15 @@ void SqliteStatement::startMemoryBound(int valueCopies) {
   heapCeiling_ = sqliteMemoryUsed() + heapAllowance_;
 }
 
-namespace {
-
-// The bytes of a schema's pages; -1 where the engine cannot say.
-qint64 schemaBytes(sqlite3 *db, const char *schema) {
-  qint64 bytes = 1;
-  for (const char *pragma : {"page_count", "page_size"}) {
-    const QByteArray sql = QByteArray("PRAGMA ") + schema + '.' + pragma;
-    sqlite3_stmt *st = nullptr;
-    qint64 value = -1;
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-      value = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
-    if (value < 0) return -1;
-    bytes *= value;
-  }
-  return bytes;
-}
-
-}  // namespace
-
 // No stored value is longer than the pages of the database that holds it,
 // none a function builds under limits longer than their text limit, and
 // none at all longer than the engine's length limit.
 qint64 SqliteStatement::longestValueBytes() const {
   sqlite3 *db = connection_.handle();
   const qint64 most = sqlite3_limit(db, SQLITE_LIMIT_LENGTH, -1);
-  qint64 longest = connection_.fence().calls().resultBytes(db);
-  for (const char *schema : {"main", "temp"}) {
-    const qint64 bytes = schemaBytes(db, schema);
-    if (bytes < 0) return most;
-    longest = std::max(longest, bytes);
-  }
+  const qint64 pages = connection_.fence().pages().longestBytes(db);
+  if (pages < 0) return most;
+  qint64 longest = std::max(pages, connection_.fence().calls().resultBytes(db));
   for (const std::vector<char> &buffer : utf8Buffers_) longest = std::max(longest, qint64(buffer.size()));
   for (const QByteArray &bytes : heldBytes_) longest = std::max(longest, qint64(bytes.size()));
   return std::min(longest, most);

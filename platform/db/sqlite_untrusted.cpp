@@ -98,6 +98,48 @@ void SqliteCallBounds::refuse(sqlite3_context *ctx) {
   sqlite3_result_error_code(ctx, SQLITE_INTERRUPT);
 }
 
+// ---- The schemas' pages ------------------------------------------------------
+
+bool SqliteSchemaPages::prepare(sqlite3 *db, Schema &schema, const char *name) {
+  const QByteArray size = QByteArray("PRAGMA ") + name + ".page_size";
+  sqlite3_stmt *st = nullptr;
+  schema.pageSize = -1;
+  if (sqlite3_prepare_v2(db, size.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    schema.pageSize = sqlite3_column_int64(st, 0);
+  sqlite3_finalize(st);
+  const QByteArray count = QByteArray("PRAGMA ") + name + ".page_count";
+  return schema.pageSize >= 0 && sqlite3_prepare_v2(db, count.constData(), -1, &schema.count, nullptr) == SQLITE_OK;
+}
+
+qint64 SqliteSchemaPages::bytes(Schema &schema) {
+  qint64 pages = -1;
+  if (sqlite3_step(schema.count) == SQLITE_ROW) pages = sqlite3_column_int64(schema.count, 0);
+  sqlite3_reset(schema.count);  // ends the read it may have begun
+  return pages < 0 ? -1 : pages * schema.pageSize;
+}
+
+qint64 SqliteSchemaPages::longestBytes(sqlite3 *db) {
+  if (!ready_) {
+    ready_ = true;
+    if (!prepare(db, main_, "main") || !prepare(db, temp_, "temp")) {
+      // Read again at the next execution, as the engine may answer then.
+      reset();
+      return -1;
+    }
+  }
+  const qint64 inMain = bytes(main_);
+  const qint64 inTemp = bytes(temp_);
+  return inMain < 0 || inTemp < 0 ? -1 : std::max(inMain, inTemp);
+}
+
+void SqliteSchemaPages::reset() {
+  for (Schema *schema : {&main_, &temp_}) {
+    sqlite3_finalize(schema->count);
+    *schema = Schema();
+  }
+  ready_ = false;
+}
+
 // ---- The authorizer and the lowered limits ----------------------------------
 
 int SqliteUntrustedFence::install(sqlite3 *db) {
@@ -109,6 +151,7 @@ int SqliteUntrustedFence::install(sqlite3 *db) {
 
 void SqliteUntrustedFence::release() {
   restoreTextLimit();
+  pages_.reset();
   db_ = nullptr;
 }
 
@@ -129,6 +172,9 @@ void SqliteUntrustedFence::restoreTextLimit() {
 
 void SqliteUntrustedFence::set(const DbUntrustedLimits *limits) {
   limits_ = limits;
+  // Between limits anything may run, a VACUUM too, and no statement of
+  // the pages is kept while none are set.
+  pages_.reset();
   applyTextLimit();
   readTables_.clear();
   functions_.clear();

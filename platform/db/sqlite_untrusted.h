@@ -85,6 +85,38 @@ class SqliteCallBounds {
   const std::chrono::nanoseconds *processorDeadline_ = nullptr;
 };
 
+// The bytes of the pages of a connection's schemas (main and temp), which
+// no stored value outgrows, read for each execution under limits. A page
+// size changes only by a VACUUM or a PRAGMA, which the fence refuses, so
+// it is read once while one set of limits lasts; the page counts are read
+// at each execution by statements prepared once, for a trigger of the
+// write table may make its values longer (set x = x || x) at every row a
+// block's statement writes, and then the database grows with them.
+class SqliteSchemaPages {
+ public:
+  SqliteSchemaPages() = default;
+  ~SqliteSchemaPages() { reset(); }
+  SqliteSchemaPages(const SqliteSchemaPages &) = delete;
+  SqliteSchemaPages &operator=(const SqliteSchemaPages &) = delete;
+
+  // The larger schema's page bytes on db now; -1 where the engine cannot
+  // say.
+  qint64 longestBytes(sqlite3 *db);
+  // Finalises the kept statements, before the limits change or db closes.
+  void reset();
+
+ private:
+  struct Schema {
+    sqlite3_stmt *count = nullptr;  // PRAGMA <schema>.page_count
+    qint64 pageSize = 0;
+  };
+  bool prepare(sqlite3 *db, Schema &schema, const char *name);
+  static qint64 bytes(Schema &schema);
+
+  Schema main_, temp_;
+  bool ready_ = false;
+};
+
 // The limits of one connection and its authorizer. The authorizer is
 // installed once at open and judges only while armed, that is while the
 // caller's own statement is prepared: the driver's internal statements
@@ -106,6 +138,9 @@ class SqliteUntrustedFence {
   const DbUntrustedLimits *limits() const { return limits_; }
   // The bounds of the registered functions' calls on this connection.
   SqliteCallBounds &calls() { return calls_; }
+  // The page bytes an execution under the limits reads, kept while they
+  // last.
+  SqliteSchemaPages &pages() { return pages_; }
 
   // Prepares sql on db judged by the limits, as sqlite3_prepare_v3 does.
   // A refusal fails it, and refusal() says what was refused.
@@ -133,6 +168,7 @@ class SqliteUntrustedFence {
   sqlite3 *db_ = nullptr;
   const DbUntrustedLimits *limits_ = nullptr;
   SqliteCallBounds calls_;
+  SqliteSchemaPages pages_;
   int savedLikeLimit_ = -1;  // the LIKE pattern limit before it was lowered
   // Lower case: the tables it may read (with dual and the write table), the
   // functions (with the engine's own names) and the write table.
