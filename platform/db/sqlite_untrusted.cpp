@@ -98,46 +98,49 @@ void SqliteCallBounds::refuse(sqlite3_context *ctx) {
   sqlite3_result_error_code(ctx, SQLITE_INTERRUPT);
 }
 
-// ---- The schemas' pages ------------------------------------------------------
+// ---- The longest stored value ---------------------------------------------
 
-bool SqliteSchemaPages::prepare(sqlite3 *db, Schema &schema, const char *name) {
-  const QByteArray size = QByteArray("PRAGMA ") + name + ".page_size";
+namespace {
+
+// The first column of sql's first row on db, the text bound to its
+// parameters; -1 where there is none or the engine cannot say.
+qint64 firstNumber(sqlite3 *db, const QByteArray &sql, const QByteArray &text = QByteArray()) {
   sqlite3_stmt *st = nullptr;
-  schema.pageSize = -1;
-  if (sqlite3_prepare_v2(db, size.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-    schema.pageSize = sqlite3_column_int64(st, 0);
+  qint64 value = -1;
+  if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
+    for (int i = 1; i <= sqlite3_bind_parameter_count(st); ++i)
+      sqlite3_bind_text(st, i, text.constData(), int(text.size()), SQLITE_STATIC);
+    if (sqlite3_step(st) == SQLITE_ROW) value = sqlite3_column_int64(st, 0);
+  }
   sqlite3_finalize(st);
-  const QByteArray count = QByteArray("PRAGMA ") + name + ".page_count";
-  return schema.pageSize >= 0 && sqlite3_prepare_v2(db, count.constData(), -1, &schema.count, nullptr) == SQLITE_OK;
+  return value;
 }
 
-qint64 SqliteSchemaPages::bytes(Schema &schema) {
-  qint64 pages = -1;
-  if (sqlite3_step(schema.count) == SQLITE_ROW) pages = sqlite3_column_int64(schema.count, 0);
-  sqlite3_reset(schema.count);  // ends the read it may have begun
-  return pages < 0 ? -1 : pages * schema.pageSize;
-}
+}  // namespace
 
-qint64 SqliteSchemaPages::longestBytes(sqlite3 *db) {
-  if (!ready_) {
-    ready_ = true;
-    if (!prepare(db, main_, "main") || !prepare(db, temp_, "temp")) {
-      // Read again at the next execution, as the engine may answer then.
-      reset();
-      return -1;
-    }
+qint64 SqliteStoredBound::longestBytes(sqlite3 *db, const QString &writeTable) {
+  if (longest_ >= 0) return longest_;
+  qint64 longest = 0;
+  for (const char *schema : {"main", "temp"}) {
+    const qint64 pages = firstNumber(db, QByteArray("PRAGMA ") + schema + ".page_count");
+    const qint64 size = firstNumber(db, QByteArray("PRAGMA ") + schema + ".page_size");
+    if (pages < 0 || size < 0) return -1;
+    longest = std::max(longest, pages * size);
   }
-  const qint64 inMain = bytes(main_);
-  const qint64 inTemp = bytes(temp_);
-  return inMain < 0 || inTemp < 0 ? -1 : std::max(inMain, inTemp);
+  // Hidden columns 2 and 3 are generated ones.
+  plainWrites_ = writeTable.isEmpty() ||
+                 firstNumber(db,
+                             "SELECT (SELECT count(*) FROM sqlite_schema WHERE type = 'trigger' AND lower(tbl_name) = ?1)"
+                             " + (SELECT count(*) FROM sqlite_temp_schema WHERE type = 'trigger' AND lower(tbl_name) = ?1)"
+                             " + (SELECT count(*) FROM pragma_table_xinfo(?1) WHERE hidden IN (2, 3))",
+                             writeTable.toUtf8()) == 0;
+  return longest_ = longest;
 }
 
-void SqliteSchemaPages::reset() {
-  for (Schema *schema : {&main_, &temp_}) {
-    sqlite3_finalize(schema->count);
-    *schema = Schema();
-  }
-  ready_ = false;
+void SqliteStoredBound::noteWrite(qint64 boundBytes) {
+  if (longest_ < 0) return;
+  if (boundBytes < 0 || !plainWrites_) longest_ = -1;
+  else longest_ = std::max(longest_, boundBytes);
 }
 
 // ---- The authorizer and the lowered limits ----------------------------------
@@ -151,7 +154,6 @@ int SqliteUntrustedFence::install(sqlite3 *db) {
 
 void SqliteUntrustedFence::release() {
   restoreTextLimit();
-  pages_.reset();
   db_ = nullptr;
 }
 
@@ -172,9 +174,8 @@ void SqliteUntrustedFence::restoreTextLimit() {
 
 void SqliteUntrustedFence::set(const DbUntrustedLimits *limits) {
   limits_ = limits;
-  // Between limits anything may run, a VACUUM too, and no statement of
-  // the pages is kept while none are set.
-  pages_.reset();
+  // Between limits anything may be written.
+  stored_.reset();
   applyTextLimit();
   readTables_.clear();
   functions_.clear();

@@ -85,36 +85,31 @@ class SqliteCallBounds {
   const std::chrono::nanoseconds *processorDeadline_ = nullptr;
 };
 
-// The bytes of the pages of a connection's schemas (main and temp), which
-// no stored value outgrows, read for each execution under limits. A page
-// size changes only by a VACUUM or a PRAGMA, which the fence refuses, so
-// it is read once while one set of limits lasts; the page counts are read
-// at each execution by statements prepared once, for a trigger of the
-// write table may make its values longer (set x = x || x) at every row a
-// block's statement writes, and then the database grows with them.
-class SqliteSchemaPages {
+// The longest value stored on a connection while one set of limits lasts,
+// for the memory bound of each execution under them. No stored value is
+// longer than the pages of its schema (main or temp); those are read at the
+// first execution, four statements, and kept. A write under the limits
+// stores only values the fence bounds: what the statement binds (added
+// here), what an admitted function returns (no longer than the text limit,
+// "||" included, which the rewrite makes a function) and what is stored
+// already. A trigger or a generated column of the write table may store
+// more (x || x of the engine, at every row a block writes) and a statement
+// the fence did not judge may write anything: after a write of either kind
+// the pages are read again at the next execution.
+class SqliteStoredBound {
  public:
-  SqliteSchemaPages() = default;
-  ~SqliteSchemaPages() { reset(); }
-  SqliteSchemaPages(const SqliteSchemaPages &) = delete;
-  SqliteSchemaPages &operator=(const SqliteSchemaPages &) = delete;
-
-  // The larger schema's page bytes on db now; -1 where the engine cannot
-  // say.
-  qint64 longestBytes(sqlite3 *db);
-  // Finalises the kept statements, before the limits change or db closes.
-  void reset();
+  // The longest a value stored on db can be now, the write table writeTable
+  // (lower case, empty none); -1 where the engine cannot say.
+  qint64 longestBytes(sqlite3 *db, const QString &writeTable);
+  // After a write under the limits: the longest value the statement bound,
+  // or -1 where what it wrote is not bounded so.
+  void noteWrite(qint64 boundBytes);
+  // Forgets what it read, when the limits change.
+  void reset() { longest_ = -1; }
 
  private:
-  struct Schema {
-    sqlite3_stmt *count = nullptr;  // PRAGMA <schema>.page_count
-    qint64 pageSize = 0;
-  };
-  bool prepare(sqlite3 *db, Schema &schema, const char *name);
-  static qint64 bytes(Schema &schema);
-
-  Schema main_, temp_;
-  bool ready_ = false;
+  qint64 longest_ = -1;  // -1 to be read
+  bool plainWrites_ = false;  // the write table stores what its statements write, no more
 };
 
 // The limits of one connection and its authorizer. The authorizer is
@@ -138,9 +133,10 @@ class SqliteUntrustedFence {
   const DbUntrustedLimits *limits() const { return limits_; }
   // The bounds of the registered functions' calls on this connection.
   SqliteCallBounds &calls() { return calls_; }
-  // The page bytes an execution under the limits reads, kept while they
-  // last.
-  SqliteSchemaPages &pages() { return pages_; }
+  // The longest stored value, kept while the limits last.
+  SqliteStoredBound &stored() { return stored_; }
+  // The table the limits let write, lower case; empty for none.
+  const QString &writeTable() const { return writeTable_; }
 
   // Prepares sql on db judged by the limits, as sqlite3_prepare_v3 does.
   // A refusal fails it, and refusal() says what was refused.
@@ -168,7 +164,7 @@ class SqliteUntrustedFence {
   sqlite3 *db_ = nullptr;
   const DbUntrustedLimits *limits_ = nullptr;
   SqliteCallBounds calls_;
-  SqliteSchemaPages pages_;
+  SqliteStoredBound stored_;
   int savedLikeLimit_ = -1;  // the LIKE pattern limit before it was lowered
   // Lower case: the tables it may read (with dual and the write table), the
   // functions (with the engine's own names) and the write table.

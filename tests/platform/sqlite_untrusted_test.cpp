@@ -672,6 +672,23 @@ TEST_F(SqliteUntrusted, MemoryBoundFollowsAValueATriggerLengthens) {
   EXPECT_EQ(first("select length(name) from kvd_t01 where id = 'k1'"), QString::number(8 << 20));
 }
 
+// A value one statement of the scope bound and stored is met by the next.
+TEST_F(SqliteUntrusted, MemoryBoundFollowsAValueBoundMeanwhile) {
+  limits_.functions << QStringLiteral("length");
+  limits_.textLimitBytes = 100;
+  limits_.valueCopies = 4;
+  DbUntrustedScope scope(db_, limits_);
+  auto store = db_.prepare(QStringLiteral("update kvd_t01 set name = ? where id = 'k1'"));
+  ASSERT_TRUE(store) << db_.lastError().text.toStdString();
+  ASSERT_TRUE(store->bindValue(0, DbValue(QString(16 << 20, QLatin1Char('a')))) && store->execute())
+      << store->lastError().text.toStdString();
+  // Reads the 16 MB and writes them again: some 32 MB.
+  auto mark = db_.prepare(QStringLiteral("update kvd_t01 set deleted = 1 where id = 'k1' and length(name) > 10"));
+  ASSERT_TRUE(mark) << db_.lastError().text.toStdString();
+  EXPECT_TRUE(mark->execute()) << mark->lastError().text.toStdString();
+  EXPECT_EQ(mark->rowsAffected(), 1);
+}
+
 TEST_F(SqliteUntrusted, ValueUpToTheLimitIsHeld) {
   EXPECT_EQ(first("select length(zeroblob(800000000)) from dual"), QStringLiteral("800000000"));
 }
