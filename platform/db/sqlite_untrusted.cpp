@@ -120,27 +120,37 @@ qint64 firstNumber(sqlite3 *db, const QByteArray &sql, const QByteArray &text = 
 
 qint64 SqliteStoredBound::longestBytes(sqlite3 *db, const QString &writeTable) {
   if (longest_ >= 0) return longest_;
-  qint64 longest = 0;
-  for (const char *schema : {"main", "temp"}) {
-    const qint64 pages = firstNumber(db, QByteArray("PRAGMA ") + schema + ".page_count");
-    const qint64 size = firstNumber(db, QByteArray("PRAGMA ") + schema + ".page_size");
-    if (pages < 0 || size < 0) return -1;
-    longest = std::max(longest, pages * size);
+  static const char *const kSchemas[] = {"main", "temp"};
+  if (!settled_) {
+    for (int i = 0; i < 2; ++i) {
+      pageSize_[i] = firstNumber(db, QByteArray("PRAGMA ") + kSchemas[i] + ".page_size");
+      if (pageSize_[i] < 0) return -1;
+    }
+    // Hidden columns 2 and 3 are generated ones.
+    plainWrites_ =
+        writeTable.isEmpty() ||
+        firstNumber(db,
+                    "SELECT (SELECT count(*) FROM sqlite_schema WHERE type = 'trigger' AND lower(tbl_name) = ?1)"
+                    " + (SELECT count(*) FROM sqlite_temp_schema WHERE type = 'trigger' AND lower(tbl_name) = ?1)"
+                    " + (SELECT count(*) FROM pragma_table_xinfo(?1) WHERE hidden IN (2, 3))",
+                    writeTable.toUtf8()) == 0;
+    settled_ = true;
   }
-  // Hidden columns 2 and 3 are generated ones.
-  plainWrites_ = writeTable.isEmpty() ||
-                 firstNumber(db,
-                             "SELECT (SELECT count(*) FROM sqlite_schema WHERE type = 'trigger' AND lower(tbl_name) = ?1)"
-                             " + (SELECT count(*) FROM sqlite_temp_schema WHERE type = 'trigger' AND lower(tbl_name) = ?1)"
-                             " + (SELECT count(*) FROM pragma_table_xinfo(?1) WHERE hidden IN (2, 3))",
-                             writeTable.toUtf8()) == 0;
+  qint64 longest = 0;
+  for (int i = 0; i < 2; ++i) {
+    const qint64 pages = firstNumber(db, QByteArray("PRAGMA ") + kSchemas[i] + ".page_count");
+    if (pages < 0) return -1;
+    longest = std::max(longest, pages * pageSize_[i]);
+  }
   return longest_ = longest;
 }
 
 void SqliteStoredBound::noteWrite(qint64 boundBytes) {
-  if (longest_ < 0) return;
-  if (boundBytes < 0 || !plainWrites_) longest_ = -1;
-  else longest_ = std::max(longest_, boundBytes);
+  if (boundBytes < 0) {
+    reset();
+  } else if (longest_ >= 0) {
+    longest_ = plainWrites_ ? std::max(longest_, boundBytes) : -1;
+  }
 }
 
 // ---- The authorizer and the lowered limits ----------------------------------
