@@ -204,7 +204,9 @@ SqliteStatement::SqliteStatement(SqliteConnection &connection, const QString &or
       stmt_(std::move(stmt)),
       pool_(pool),
       generation_(pool ? pool->generation() : 0),
-      sql_(std::move(sql)) {
+      sql_(std::move(sql)),
+      judged_(connection.fence().limits() != nullptr),
+      judgedTable_(connection.fence().writeTable()) {
   if (shape) {
     shape_ = std::move(*shape);
   } else {
@@ -221,6 +223,7 @@ SqliteStatement::SqliteStatement(SqliteConnection &connection, const QString &or
   const int engineParameters = sqlite3_bind_parameter_count(stmt_.get());
   utf8Buffers_.resize(size_t(engineParameters));
   heldBytes_.resize(size_t(engineParameters));
+  handedBytes_.resize(size_t(engineParameters));
 }
 
 // Back to the connection's pool while the texts it reads are still here;
@@ -325,6 +328,7 @@ int SqliteStatement::bindGlobForms(const LikeBindings &bindings, std::string_vie
     const bool slow = globFormNeedsLike(glob, limit);
     if (slow) glob = "*";
     heldBytes_[size_t(b->glob)] = QByteArray();
+    handedBytes_[size_t(b->glob)] = 0;
     int rc = bindUtf8(b->glob, glob.data(), glob.size());
     if (rc == SQLITE_OK)
       rc = slow ? sqlite3_bind_null(stmt_.get(), b->flag + 1) : sqlite3_bind_int(stmt_.get(), b->flag + 1, 1);
@@ -381,6 +385,7 @@ int SqliteStatement::bindText(int index, const QString &text) {
     const qsizetype size = utf8Encoder_.appendToBuffer(data, text) - data;
     char *fitted = static_cast<char *>(std::realloc(data, size_t(size)));
     if (fitted) data = fitted;
+    handedBytes_[size_t(index)] = size;
     return sqlite3_bind_text64(stmt_.get(), index + 1, data, sqlite3_uint64(size), std::free, SQLITE_UTF8);
   }
   if (buffer.size() < room) buffer.resize(room);
@@ -390,6 +395,7 @@ int SqliteStatement::bindText(int index, const QString &text) {
 
 int SqliteStatement::bindHeldUtf8(int index, const QByteArray &utf8) {
   heldBytes_[size_t(index)] = utf8;
+  handedBytes_[size_t(index)] = 0;
   return sqlite3_bind_text64(stmt_.get(), index + 1, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_STATIC,
                              SQLITE_UTF8);
 }
@@ -403,6 +409,7 @@ int SqliteStatement::bindUtf8(int index, const char *text, size_t size) {
 
 int SqliteStatement::bindAt(int index, const DbValue &value) {
   heldBytes_[size_t(index)] = QByteArray();  // what the engine read before is let go
+  handedBytes_[size_t(index)] = 0;
   sqlite3_stmt *s = stmt_.get();
   const int i = index + 1;
   switch (value.kind()) {
@@ -487,41 +494,24 @@ void SqliteStatement::startMemoryBound(int valueCopies) {
   heapCeiling_ = sqliteMemoryUsed() + heapAllowance_;
 }
 
-namespace {
-
-// The bytes of a schema's pages; -1 where the engine cannot say.
-qint64 schemaBytes(sqlite3 *db, const char *schema) {
-  qint64 bytes = 1;
-  for (const char *pragma : {"page_count", "page_size"}) {
-    const QByteArray sql = QByteArray("PRAGMA ") + schema + '.' + pragma;
-    sqlite3_stmt *st = nullptr;
-    qint64 value = -1;
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-      value = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
-    if (value < 0) return -1;
-    bytes *= value;
-  }
-  return bytes;
-}
-
-}  // namespace
-
-// No stored value is longer than the pages of the database that holds it,
-// none a function builds under limits longer than their text limit, and
-// none at all longer than the engine's length limit.
+// The longest value the execution can meet: a stored one (SqliteStoredBound),
+// one a function builds under limits (no longer than their text limit) or
+// one it binds, and none at all longer than the engine's length limit.
 qint64 SqliteStatement::longestValueBytes() const {
   sqlite3 *db = connection_.handle();
   const qint64 most = sqlite3_limit(db, SQLITE_LIMIT_LENGTH, -1);
-  qint64 longest = connection_.fence().calls().resultBytes(db);
-  for (const char *schema : {"main", "temp"}) {
-    const qint64 bytes = schemaBytes(db, schema);
-    if (bytes < 0) return most;
-    longest = std::max(longest, bytes);
-  }
+  SqliteUntrustedFence &fence = connection_.fence();
+  const qint64 stored = fence.stored().longestBytes(db, fence.writeTable());
+  if (stored < 0) return most;
+  return std::min(std::max({stored, fence.calls().resultBytes(db), boundBytes()}), most);
+}
+
+qint64 SqliteStatement::boundBytes() const {
+  qint64 longest = 0;
   for (const std::vector<char> &buffer : utf8Buffers_) longest = std::max(longest, qint64(buffer.size()));
   for (const QByteArray &bytes : heldBytes_) longest = std::max(longest, qint64(bytes.size()));
-  return std::min(longest, most);
+  for (const qint64 bytes : handedBytes_) longest = std::max(longest, bytes);
+  return longest;
 }
 
 bool SqliteStatement::step() {
@@ -533,7 +523,11 @@ bool SqliteStatement::step() {
     rc = budget_.step(connection_.handle(), stmt_.get(), connection_.fence().calls());
   }
   connection_.waitEnded();
-  if (!sqlite3_stmt_readonly(stmt_.get())) connection_.noteWrite();
+  if (!sqlite3_stmt_readonly(stmt_.get())) {
+    connection_.noteWrite();
+    SqliteUntrustedFence &fence = connection_.fence();
+    if (fence.limits()) fence.stored().noteWrite(judged_ && judgedTable_ == fence.writeTable() ? boundBytes() : -1);
+  }
   if (rc == SQLITE_ROW) return true;
   done_ = true;
   if (rc != SQLITE_DONE) return fail(rc);

@@ -80,6 +80,7 @@ class SqliteStatement : public DbStatement {
   void startBudget();
   void startMemoryBound(int valueCopies);
   qint64 longestValueBytes() const;
+  qint64 boundBytes() const;
   void describeColumns(bool haveRow);
   bool checkIndex(int index, int count, const char *what);
 
@@ -97,11 +98,16 @@ class SqliteStatement : public DbStatement {
   // Long texts and bytes are bound where they are: each such parameter
   // holds them, shared, until it is bound again.
   std::vector<QByteArray> heldBytes_;
+  // The length of a long text handed to the engine, for each parameter.
+  std::vector<qint64> handedBytes_;
   SqliteStmtHandle stmt_;
   std::weak_ptr<SqliteStatementPool> pool_;  // where the statement goes when done
   int generation_ = 0;                       // the pool's when the statement was prepared or taken
   QByteArray sql_;                           // its text as prepared, the pool's key
   SqliteStatementShape shape_;
+  // Prepared under limits, which judged it, and the table they let write.
+  bool judged_ = false;
+  QString judgedTable_;
   bool pendingRow_ = false;  // execute() already stepped onto the first row
   bool onRow_ = false;
   bool stepped_ = false;     // binding needs a reset first

@@ -98,6 +98,61 @@ void SqliteCallBounds::refuse(sqlite3_context *ctx) {
   sqlite3_result_error_code(ctx, SQLITE_INTERRUPT);
 }
 
+// ---- The longest stored value ---------------------------------------------
+
+namespace {
+
+// The first column of sql's first row on db, the text bound to its
+// parameters; -1 where there is none or the engine cannot say.
+qint64 firstNumber(sqlite3 *db, const QByteArray &sql, const QByteArray &text = QByteArray()) {
+  sqlite3_stmt *st = nullptr;
+  qint64 value = -1;
+  if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
+    for (int i = 1; i <= sqlite3_bind_parameter_count(st); ++i)
+      sqlite3_bind_text(st, i, text.constData(), int(text.size()), SQLITE_STATIC);
+    if (sqlite3_step(st) == SQLITE_ROW) value = sqlite3_column_int64(st, 0);
+  }
+  sqlite3_finalize(st);
+  return value;
+}
+
+}  // namespace
+
+qint64 SqliteStoredBound::longestBytes(sqlite3 *db, const QString &writeTable) {
+  if (longest_ >= 0) return longest_;
+  static const char *const kSchemas[] = {"main", "temp"};
+  if (!settled_) {
+    for (int i = 0; i < 2; ++i) {
+      pageSize_[i] = firstNumber(db, QByteArray("PRAGMA ") + kSchemas[i] + ".page_size");
+      if (pageSize_[i] < 0) return -1;
+    }
+    // Hidden columns 2 and 3 are generated ones.
+    plainWrites_ =
+        writeTable.isEmpty() ||
+        firstNumber(db,
+                    "SELECT (SELECT count(*) FROM sqlite_schema WHERE type = 'trigger' AND lower(tbl_name) = ?1)"
+                    " + (SELECT count(*) FROM sqlite_temp_schema WHERE type = 'trigger' AND lower(tbl_name) = ?1)"
+                    " + (SELECT count(*) FROM pragma_table_xinfo(?1) WHERE hidden IN (2, 3))",
+                    writeTable.toUtf8()) == 0;
+    settled_ = true;
+  }
+  qint64 longest = 0;
+  for (int i = 0; i < 2; ++i) {
+    const qint64 pages = firstNumber(db, QByteArray("PRAGMA ") + kSchemas[i] + ".page_count");
+    if (pages < 0) return -1;
+    longest = std::max(longest, pages * pageSize_[i]);
+  }
+  return longest_ = longest;
+}
+
+void SqliteStoredBound::noteWrite(qint64 boundBytes) {
+  if (boundBytes < 0) {
+    reset();
+  } else if (longest_ >= 0) {
+    longest_ = plainWrites_ ? std::max(longest_, boundBytes) : -1;
+  }
+}
+
 // ---- The authorizer and the lowered limits ----------------------------------
 
 int SqliteUntrustedFence::install(sqlite3 *db) {
@@ -129,6 +184,8 @@ void SqliteUntrustedFence::restoreTextLimit() {
 
 void SqliteUntrustedFence::set(const DbUntrustedLimits *limits) {
   limits_ = limits;
+  // Between limits anything may be written.
+  stored_.reset();
   applyTextLimit();
   readTables_.clear();
   functions_.clear();

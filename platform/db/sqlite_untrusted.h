@@ -85,6 +85,40 @@ class SqliteCallBounds {
   const std::chrono::nanoseconds *processorDeadline_ = nullptr;
 };
 
+// The longest value stored on a connection while one set of limits lasts,
+// for the memory bound of each execution under them (SqliteStatement notes
+// each write). No stored value is longer than the pages of its schema (main
+// or temp); those are read at the first execution and kept. A write under
+// the limits stores only values the fence bounds: what the statement binds
+// (added here), what an admitted function returns (no longer than the text
+// limit, "||" included, which the rewrite makes a function) and what is
+// stored already. A trigger or a generated column of the write table may
+// store more (x || x of the engine, at every row a block writes): after a
+// write there the page counts are read again at the next execution. A
+// statement the fence did not judge may write anything, a VACUUM or a
+// schema too: after it everything is read again.
+class SqliteStoredBound {
+ public:
+  // The longest a value stored on db can be now, the write table writeTable
+  // (lower case, empty none); -1 where the engine cannot say.
+  qint64 longestBytes(sqlite3 *db, const QString &writeTable);
+  // After a write under the limits: the longest value the statement bound,
+  // or -1 for a statement the fence did not judge.
+  void noteWrite(qint64 boundBytes);
+  // Forgets what it read, when the limits change.
+  void reset() {
+    longest_ = -1;
+    settled_ = false;
+  }
+
+ private:
+  qint64 longest_ = -1;  // -1 to be read
+  // The page sizes and plainWrites_ are read.
+  bool settled_ = false;
+  qint64 pageSize_[2] = {0, 0};  // main, temp
+  bool plainWrites_ = false;  // the write table stores what its statements write, no more
+};
+
 // The limits of one connection and its authorizer. The authorizer is
 // installed once at open and judges only while armed, that is while the
 // caller's own statement is prepared: the driver's internal statements
@@ -106,6 +140,10 @@ class SqliteUntrustedFence {
   const DbUntrustedLimits *limits() const { return limits_; }
   // The bounds of the registered functions' calls on this connection.
   SqliteCallBounds &calls() { return calls_; }
+  // The longest stored value, kept while the limits last.
+  SqliteStoredBound &stored() { return stored_; }
+  // The table the limits let write, lower case; empty for none.
+  const QString &writeTable() const { return writeTable_; }
 
   // Prepares sql on db judged by the limits, as sqlite3_prepare_v3 does.
   // A refusal fails it, and refusal() says what was refused.
@@ -133,6 +171,7 @@ class SqliteUntrustedFence {
   sqlite3 *db_ = nullptr;
   const DbUntrustedLimits *limits_ = nullptr;
   SqliteCallBounds calls_;
+  SqliteStoredBound stored_;
   int savedLikeLimit_ = -1;  // the LIKE pattern limit before it was lowered
   // Lower case: the tables it may read (with dual and the write table), the
   // functions (with the engine's own names) and the write table.

@@ -647,6 +647,48 @@ TEST_F(SqliteUntrusted, MemoryBoundStopsManyCopiesOfALongValueAndIsLiftedAfter) 
   sqlite3_soft_heap_limit64(softAtFirst);
 }
 
+// A trigger of the write table may lengthen a value at each row a block's
+// statements write; the bound of every execution follows the database as
+// it grows, so none of them is refused for a value that grew meanwhile.
+TEST_F(SqliteUntrusted, MemoryBoundFollowsAValueATriggerLengthens) {
+  auto store = db_.prepare(QStringLiteral("update kvd_t01 set name = ? where id = 'k1'"));
+  ASSERT_TRUE(store && store->bindValue(0, DbValue(QString(1 << 20, QLatin1Char('a')))) && store->execute());
+  ASSERT_EQ(sqlite3_exec(db_.handle(),
+                         "create trigger kvd_t01_grow after update of deleted on kvd_t01 begin "
+                         "update kvd_t01 set name = name || name where id = new.id; end",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  limits_.textLimitBytes = 100;
+  limits_.valueCopies = 4;
+  {
+    DbUntrustedScope scope(db_, limits_);
+    auto mark = db_.prepare(QStringLiteral("update kvd_t01 set deleted = deleted + 1 where id = 'k1'"));
+    ASSERT_TRUE(mark) << db_.lastError().text.toStdString();
+    // 2, 4 and 8 MB: the last needs some 33 MB, above what the database
+    // of the first allowed.
+    for (int row = 1; row <= 3; ++row)
+      ASSERT_TRUE(mark->execute()) << row << ": " << mark->lastError().text.toStdString();
+  }
+  EXPECT_EQ(first("select length(name) from kvd_t01 where id = 'k1'"), QString::number(8 << 20));
+}
+
+// A value one statement of the scope bound and stored is met by the next.
+TEST_F(SqliteUntrusted, MemoryBoundFollowsAValueBoundMeanwhile) {
+  limits_.functions << QStringLiteral("length");
+  limits_.textLimitBytes = 100;
+  limits_.valueCopies = 4;
+  DbUntrustedScope scope(db_, limits_);
+  auto store = db_.prepare(QStringLiteral("update kvd_t01 set name = ? where id = 'k1'"));
+  ASSERT_TRUE(store) << db_.lastError().text.toStdString();
+  ASSERT_TRUE(store->bindValue(0, DbValue(QString(16 << 20, QLatin1Char('a')))) && store->execute())
+      << store->lastError().text.toStdString();
+  // Reads the 16 MB and writes them again: some 32 MB.
+  auto mark = db_.prepare(QStringLiteral("update kvd_t01 set deleted = 1 where id = 'k1' and length(name) > 10"));
+  ASSERT_TRUE(mark) << db_.lastError().text.toStdString();
+  EXPECT_TRUE(mark->execute()) << mark->lastError().text.toStdString();
+  EXPECT_EQ(mark->rowsAffected(), 1);
+}
+
 TEST_F(SqliteUntrusted, ValueUpToTheLimitIsHeld) {
   EXPECT_EQ(first("select length(zeroblob(800000000)) from dual"), QStringLiteral("800000000"));
 }
