@@ -594,6 +594,117 @@ TEST_P(LargeBlockProgram, FinishesInPassesCostingAboutOneImport) {
             << stopped << " passes " << stoppedMs << " ms of processor time\n";
 }
 
+// One block whose WHERE marks (mode 5) or deletes (mode 2) all but ten of
+// a table's rows, each write slowed by a trigger that reads 2,000 of them
+// (and, marking, counts the row's marks in it), so that the writes alone
+// take about three times the file's budget of a second: each pass goes on
+// after the last row its note keeps, so the block finishes, each selected
+// row written once and no other touched, and its passes cost about one
+// import. Passes killed after some of their batches go on the same way.
+// Instrumented builds take fewer rows under the same budget, their cost
+// left to the normal build.
+class SlowWhereBlockProgram : public FileBudgetProgram, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SlowWhereBlockProgram, FinishesInPassesCostingAboutOneImport) {
+  const int mode = GetParam();
+  const int count = 16000 / testSlowdown();
+  // The block may write its own table alone and call the functions its
+  // WHERE names, its triggers included.
+  const QString fill =
+      QStringLiteral("insert into kvd_d30 (id, nr, bem) with recursive n (x) as (select 1 union all select x + 1 "
+                     "from n where x < %1) select 'M' || x, x, '-' from n; "
+                     "create trigger kvd_d30_u after update of deleted on kvd_d30 begin update kvd_d30 set bem = "
+                     "bem || 'x' where rowid = new.rowid and exists (select 1 from kvd_d30 where nr <> new.nr "
+                     "limit 1 offset 1999); end; "
+                     "create trigger kvd_d30_d after delete on kvd_d30 begin select 1 from kvd_d30 where nr <> "
+                     "old.nr limit 1 offset 1999; end;")
+          .arg(count + 10);
+  const BlockSpec block(QStringLiteral("select * from kvd_d30 d30 where d30.nr between 1 and %1").arg(count),
+                        {"ID", "NR"}, mode, mode == 2 ? QList<QStringList>{{"N1", "0"}} : QList<QStringList>{});
+  const QString user = path(QStringLiteral("client/user/")) + getUserName();
+  ASSERT_TRUE(QDir().mkpath(user));
+  const auto fresh = [&](int fileSeconds) {
+    for (const char *sql : {"drop trigger if exists kvd_d30_u", "drop trigger if exists kvd_d30_d",
+                            "delete from kvd_d30", "delete from kvd_d91 where code like 'TRANSIMP%'"})
+      execute(QStringLiteral("client"), QLatin1String(sql));
+    execute(QStringLiteral("client"), fill);
+    write(user + QStringLiteral("/syncomat.ini"),
+          "[Options]\nImportStatementTimeout=600\nImportFileTimeout=" + QByteArray::number(fileSeconds) + "\n");
+    drop({block});
+  };
+  // The passes until the file is in (killed after kill, twice or three
+  // times as many batches, in turn, when given): their number and
+  // processor time.
+  const auto passes = [&](int &number, int kill) {
+    const qint64 before = childrenMs();
+    // A killed pass leaves the file taken, in the folder "Import".
+    const auto pending = [&] {
+      return !waiting().empty() ||
+             !QDir(path(QStringLiteral("in/Import"))).entryList({QStringLiteral("*.trp*")}, QDir::Files).isEmpty();
+    };
+    for (number = 0; number < 40 && pending() && !HasFailure(); ++number) {
+      output.clear();
+      const int exitCode = kill > 0 ? runProgram(QStringLiteral("client"),
+                                                 faultEnvironment("import-rows-committed", kill * (1 + number % 3)))
+                                    : runProgram(QStringLiteral("client"));
+      if (kill > 0 && exitCode == -1) continue;
+      if (!waiting().empty()) EXPECT_TRUE(exitCode == 1 && lastError().contains(kGoesOn)) << lastError().toStdString();
+      else EXPECT_EQ(exitCode, 0) << output.data() << lastError().toStdString();
+    }
+    return childrenMs() - before;
+  };
+  const auto expectEachSelectedRowOnce = [&] {
+    EXPECT_EQ(waiting(), "");
+    const QString kept =
+        QStringLiteral("select count(*) from kvd_d30 where nr > %1 and deleted = 0 and bem = '-'").arg(count);
+    EXPECT_EQ(query(QStringLiteral("client"), kept), QStringLiteral("10"));
+    if (mode == 5)
+      EXPECT_EQ(query(QStringLiteral("client"),
+                      QStringLiteral("select count(*) || '/' || min(nr) || '/' || max(nr) from kvd_d30 where deleted = "
+                                     "-2 and bem = '-x'")),
+                QStringLiteral("%1/1/%1").arg(count));
+    else
+      EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d30")), QStringLiteral("11"));
+    EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d91 where code = 'TRANSIMP_PART'")),
+              QStringLiteral("0"));
+  };
+  int one = 0, stopped = 0;
+  const auto measure = [&]() -> std::pair<qint64, qint64> {
+    fresh(600);
+    const qint64 oneMs = passes(one, 0);
+    EXPECT_EQ(one, 1);
+    expectEachSelectedRowOnce();
+    fresh(1);
+    const qint64 stoppedMs = passes(stopped, 0);
+    EXPECT_GE(stopped, 3);
+    expectEachSelectedRowOnce();
+    return {oneMs, stoppedMs};
+  };
+  auto [oneMs, stoppedMs] = measure();
+  if (testSlowdown() == 1) {
+    // Other processes on the cores stretch any one measurement: over the
+    // bound, both are taken again and the lesser of each counts.
+    if (stoppedMs > oneMs * 3 / 2 && !HasFailure()) {
+      const auto [again, stoppedAgain] = measure();
+      oneMs = std::min(oneMs, again);
+      stoppedMs = std::min(stoppedMs, stoppedAgain);
+    }
+    EXPECT_LE(stoppedMs, oneMs * 3 / 2) << stopped << " passes; one import " << oneMs << " ms";
+    std::cout << "[          ] " << count << " rows, mode " << mode << ": one import " << oneMs << " ms, " << stopped
+              << " passes " << stoppedMs << " ms of processor time\n";
+  }
+  fresh(600);
+  int killedPasses = 0;
+  passes(killedPasses, 4);
+  EXPECT_GT(killedPasses, 2);
+  expectEachSelectedRowOnce();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SlowWhereBlockProgram, ::testing::Values(5, 2),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                           return info.param == 5 ? std::string("Marks") : std::string("Deletes");
+                         });
+
 // One row whose write alone would take most of a minute, under a file
 // budget of 2 s and a statement budget of a minute, row by row (mode 3)
 // and by the MERGE (mode 8): its statement ends where the file's budget
