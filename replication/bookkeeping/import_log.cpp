@@ -85,8 +85,8 @@ bool TImportLog::Progress(const QString &fileName, const QString &md5, int &bloc
   if (!available_) return true;
   TempDatasource log(connection_);
   const QString sql = QStringLiteral(
-      "select COUNT_1, COUNT_2, INFO_2, INFO_3 from KVD_D91 where INFO_1 = :INFO_1 and INFO_4 = :INFO_4 and CODE = 'TRANSIMP_PART' "
-      "and MLEVEL = 1");
+      "select COUNT_1, COUNT_2, INFO_2, INFO_3 from KVD_D91 where INFO_1 = :INFO_1 and INFO_4 = :INFO_4 and "
+      "CODE = 'TRANSIMP_PART' and MLEVEL = 1");
   if (data_request_bound(connection_, log.get(), sql, QString(), QStringList{loggedName(fileName), md5}) != 0) {
     error = gloFailure(QStringLiteral("GloReconcileText"));
     return false;
@@ -98,7 +98,8 @@ bool TImportLog::Progress(const QString &fileName, const QString &md5, int &bloc
   if (place) *place = placeOf(log->asString(QStringLiteral("INFO_2")));
   // Kept apart from INFO_2, which versions before it read as the place
   // alone: they restart the block's WHERE, this one goes on after it.
-  if (selectedUpTo && rows == 0) *selectedUpTo = std::max<qint64>(0, log->asString(QStringLiteral("INFO_3")).toLongLong());
+  if (selectedUpTo && rows == 0)
+    *selectedUpTo = std::max<qint64>(0, log->asString(QStringLiteral("INFO_3")).toLongLong());
   return true;
 }
 

@@ -666,9 +666,11 @@ TEST_P(SlowWhereBlockProgram, FinishesInPassesCostingAboutOneImport) {
                                      "-2 and bem = '-x'")),
                 QStringLiteral("%1/1/%1").arg(selected));
     else
-      EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d30")), QStringLiteral("2011"));
-    EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d91 where code = 'TRANSIMP_PART'")),
-              QStringLiteral("0"));
+      EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d30")),
+                QStringLiteral("2011"));
+    EXPECT_EQ(
+        query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d91 where code = 'TRANSIMP_PART'")),
+        QStringLiteral("0"));
   };
   int one = 0, stopped = 0;
   const auto measure = [&]() -> std::pair<qint64, qint64> {

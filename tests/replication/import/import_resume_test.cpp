@@ -5,7 +5,8 @@
 // the file's last rows on both roads; mode 1 passes over a row the table
 // refuses, says so in the protocol, and the file goes. A note that says
 // not where in the file the import got (an earlier version's), or names a
-// place the file does not have, still goes on after its rows.
+// place the file does not have, still goes on after its rows; one within
+// a block's WHERE goes on after the last row it wrote.
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
@@ -247,6 +248,48 @@ TEST_F(ImportResume, ANoteWithoutAPlaceThatFitsGoesOnAfterItsRows) {
   }
 }
 
+
+// A note within a block whose WHERE marks rows (mode 5), the first 40 of
+// them marked: this version's note keeps the last rowid written beside
+// the place, and the import marks only the rows after it; a note without
+// it (an earlier version's) marks from the first. Every selected row ends
+// marked, none outside the WHERE is touched.
+TEST_F(ImportResume, ANoteWithinAWhereBlockGoesOnAfterItsLastRowid) {
+  for (const char *rowid : {"40", ""}) {
+    SCOPED_TRACE(rowid);
+    c = newConnection(QStringLiteral(":memory:"));
+    ASSERT_TRUE(c->openConnection(true, false));
+    ASSERT_EQ(s(c->exec_sql(kImportLogTable)), "");
+    ASSERT_EQ(s(c->exec_sql(QStringLiteral(
+                  "create table KVD_T03 (ID varchar2(32) primary key, NR number(10), DELETED number(3), "
+                  "DEL_DATE date, DEL_USER number(10), MARKS number(10))"))),
+              "");
+    ASSERT_EQ(s(c->exec_sql(QStringLiteral(
+                  "insert into KVD_T03 (ID, NR, DELETED, MARKS) with recursive n(i) as (select 1 union all select "
+                  "i + 1 from n where i < 100) select 'r' || i, i, case when i <= 40 then -2 else 0 end, "
+                  "case when i <= 40 then 1 else 0 end from n"))),
+              "");
+    ASSERT_EQ(s(c->exec_sql(QStringLiteral("create trigger KVD_T03_M after update of DELETED on KVD_T03 begin "
+                                           "update KVD_T03 set MARKS = MARKS + 1 where rowid = new.rowid; end"))),
+              "");
+    const QString file =
+        writeBlocks(in + QStringLiteral("/a.trp"),
+                    {{QStringLiteral("select * from KVD_T03 t where t.nr <= 90"), {"ID", "NR"}, 5, {}}});
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_TRUE(writeMd5File(file));
+    ASSERT_EQ(s(c->exec_sql(QStringLiteral("insert into KVD_D91 (ID, TV_OWN, TV_POS, TV_LVL, CODE, BEZ, MLEVEL, "
+                                           "INFO_1, INFO_3, INFO_4, COUNT_1, COUNT_2, INS_DATE, UPD_DATE) values "
+                                           "('P', '-1', 1, 0, 'TRANSIMP_PART', 'TransportImport unterbrochen', 1, "
+                                           "'a', '%1', '%2', 1, 0, sysdate, sysdate)")
+                                .arg(QLatin1String(rowid), getFileMd5(file, false)))),
+              "");
+    ASSERT_TRUE(importIn(in)) << s(repliProtocolText);
+    EXPECT_EQ(number(QStringLiteral("select count(*) from KVD_T03 where DELETED = -2 and NR <= 90")), 90);
+    EXPECT_EQ(number(QStringLiteral("select sum(MARKS) from KVD_T03")), *rowid ? 90 : 130);
+    EXPECT_EQ(number(QStringLiteral("select count(*) from KVD_T03 where NR > 90 and DELETED = 0 and MARKS = 0")), 10);
+    EXPECT_EQ(logged("TRANSIMP_PART"), 0);
+  }
+}
 
 // A note kept at a block's end says the next block, none of its rows, at
 // the place of its header: the import goes on there without reading the
