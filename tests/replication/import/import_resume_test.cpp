@@ -75,6 +75,20 @@ class ImportResume : public FolderImportTest {
                   QLatin1Char('\''));
   }
 
+  // The note "TRANSIMP_PART" of the file "a" with that MD5 that an import
+  // which stopped left: the block and rows it got to, and as texts the
+  // place in the file (INFO_2) and the last rowid its WHERE wrote (INFO_3).
+  void noteProgress(const QString &md5, int block, int rows, const QString &place, const QString &rowid = {}) {
+    ASSERT_EQ(s(c->exec_sql(QStringLiteral("insert into KVD_D91 (ID, TV_OWN, TV_POS, TV_LVL, CODE, BEZ, MLEVEL, "
+                                           "INFO_1, INFO_2, INFO_3, INFO_4, COUNT_1, COUNT_2, INS_DATE, UPD_DATE) "
+                                           "values ('P', '-1', 1, 0, 'TRANSIMP_PART', 'TransportImport unterbrochen', "
+                                           "1, 'a', '%1', '%2', '%3', %4, %5, sysdate, sysdate)")
+                                .arg(place, rowid, md5)
+                                .arg(block)
+                                .arg(rows))),
+              "");
+  }
+
   // Imports the run folder's "in" in a child process that a fault point
   // kills; True when it was killed.
   static bool killedWorker(const QString &run, bool bulk, const char *point, int hit) {
@@ -235,12 +249,7 @@ TEST_F(ImportResume, ANoteWithoutAPlaceThatFitsGoesOnAfterItsRows) {
                   "insert into KVD_T01 (ID, NAME) with recursive n(i) as (select 1 union all select i + 1 from n "
                   "where i < 1000) select 'x' || i, 'n' || substr('0000' || i, -5) from n"))),
               "");
-    ASSERT_EQ(s(c->exec_sql(QStringLiteral("insert into KVD_D91 (ID, TV_OWN, TV_POS, TV_LVL, CODE, BEZ, MLEVEL, "
-                                           "INFO_1, INFO_2, INFO_4, COUNT_1, COUNT_2, INS_DATE, UPD_DATE) values "
-                                           "('P', '-1', 1, 0, 'TRANSIMP_PART', 'TransportImport unterbrochen', 1, "
-                                           "'a', '%1', '%2', 1, 1000, sysdate, sysdate)")
-                                .arg(QLatin1String(place), getFileMd5(in + QStringLiteral("/a.trp"), false)))),
-              "");
+    noteProgress(getFileMd5(in + QStringLiteral("/a.trp"), false), 1, 1000, QLatin1String(place));
     ASSERT_TRUE(importIn(in)) << s(repliProtocolText);
     EXPECT_EQ(rows(), 3000);
     EXPECT_EQ(names(), 3000);
@@ -277,12 +286,7 @@ TEST_F(ImportResume, ANoteWithinAWhereBlockGoesOnAfterItsLastRowid) {
                     {{QStringLiteral("select * from KVD_T03 t where t.nr <= 90"), {"ID", "NR"}, 5, {}}});
     ASSERT_FALSE(file.isEmpty());
     ASSERT_TRUE(writeMd5File(file));
-    ASSERT_EQ(s(c->exec_sql(QStringLiteral("insert into KVD_D91 (ID, TV_OWN, TV_POS, TV_LVL, CODE, BEZ, MLEVEL, "
-                                           "INFO_1, INFO_3, INFO_4, COUNT_1, COUNT_2, INS_DATE, UPD_DATE) values "
-                                           "('P', '-1', 1, 0, 'TRANSIMP_PART', 'TransportImport unterbrochen', 1, "
-                                           "'a', '%1', '%2', 1, 0, sysdate, sysdate)")
-                                .arg(QLatin1String(rowid), getFileMd5(file, false)))),
-              "");
+    noteProgress(getFileMd5(file, false), 1, 0, QString(), QLatin1String(rowid));
     ASSERT_TRUE(importIn(in)) << s(repliProtocolText);
     EXPECT_EQ(number(QStringLiteral("select count(*) from KVD_T03 where DELETED = -2 and NR <= 90")), 90);
     EXPECT_EQ(number(QStringLiteral("select sum(MARKS) from KVD_T03")), *rowid ? 90 : 130);
@@ -313,13 +317,7 @@ TEST_F(ImportResume, ANoteAtABlocksEndGoesOnAtTheNextHeaderWhereNoTreeNeedsTheBl
     const QString file = writeBlocks(in + QStringLiteral("/a.trp"), {absent, {kAll, {"ID", "NAME"}, mode, values}});
     ASSERT_FALSE(file.isEmpty());
     ASSERT_TRUE(writeMd5File(file));
-    ASSERT_EQ(s(c->exec_sql(QStringLiteral("insert into KVD_D91 (ID, TV_OWN, TV_POS, TV_LVL, CODE, BEZ, MLEVEL, "
-                                           "INFO_1, INFO_2, INFO_4, COUNT_1, COUNT_2, INS_DATE, UPD_DATE) values "
-                                           "('P', '-1', 1, 0, 'TRANSIMP_PART', 'TransportImport unterbrochen', 1, "
-                                           "'a', '%1;%1', '%2', 2, 0, sysdate, sysdate)")
-                                .arg(header)
-                                .arg(getFileMd5(file, false)))),
-              "");
+    noteProgress(getFileMd5(file, false), 2, 0, QStringLiteral("%1;%1").arg(header));
     const bool tree = mode == 4;
     EXPECT_EQ(importIn(in), !tree) << s(repliProtocolText);
     EXPECT_EQ(rows(), tree ? 0 : 50);
