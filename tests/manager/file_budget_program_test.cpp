@@ -607,7 +607,7 @@ class SlowWhereBlockProgram : public FileBudgetProgram, public ::testing::WithPa
 
 TEST_P(SlowWhereBlockProgram, FinishesInPassesCostingAboutOneImport) {
   const int mode = GetParam();
-  const int count = 16000 / testSlowdown();
+  const int count = 20000 / testSlowdown();
   // The block may write its own table alone and call the functions its
   // WHERE names, its triggers included.
   const auto fill = [](int selected) {
@@ -680,7 +680,8 @@ TEST_P(SlowWhereBlockProgram, FinishesInPassesCostingAboutOneImport) {
     expectEachSelectedRowOnce(count);
     fresh(1, count);
     const qint64 stoppedMs = passes(stopped, false);
-    EXPECT_GE(stopped, 3);
+    // A pass takes at most the budget's second of the import's work.
+    EXPECT_GE(stopped, oneMs >= 3000 ? 3 : 2) << "one import " << oneMs << " ms";
     expectEachSelectedRowOnce(count);
     return {oneMs, stoppedMs};
   };
