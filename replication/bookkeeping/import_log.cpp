@@ -78,14 +78,15 @@ bool TImportLog::Record(const QString &fileName, const QString &md5, TFailureTex
 }
 
 bool TImportLog::Progress(const QString &fileName, const QString &md5, int &block, int &rows, TFailureText &error,
-                          TImportPlace *place) const {
+                          TImportPlace *place, qint64 *selectedUpTo) const {
   block = rows = 0;
   if (place) *place = {};
+  if (selectedUpTo) *selectedUpTo = 0;
   if (!available_) return true;
   TempDatasource log(connection_);
   const QString sql = QStringLiteral(
-      "select COUNT_1, COUNT_2, INFO_2 from KVD_D91 where INFO_1 = :INFO_1 and INFO_4 = :INFO_4 and CODE = 'TRANSIMP_PART' "
-      "and MLEVEL = 1");
+      "select COUNT_1, COUNT_2, INFO_2, INFO_3 from KVD_D91 where INFO_1 = :INFO_1 and INFO_4 = :INFO_4 and "
+      "CODE = 'TRANSIMP_PART' and MLEVEL = 1");
   if (data_request_bound(connection_, log.get(), sql, QString(), QStringList{loggedName(fileName), md5}) != 0) {
     error = gloFailure(QStringLiteral("GloReconcileText"));
     return false;
@@ -95,20 +96,25 @@ bool TImportLog::Progress(const QString &fileName, const QString &md5, int &bloc
   block = log->asString(QStringLiteral("COUNT_1")).toInt();
   rows = log->asString(QStringLiteral("COUNT_2")).toInt();
   if (place) *place = placeOf(log->asString(QStringLiteral("INFO_2")));
+  // Kept apart from INFO_2, which versions before it read as the place
+  // alone: they restart the block's WHERE, this one goes on after it.
+  if (selectedUpTo && rows == 0)
+    *selectedUpTo = std::max<qint64>(0, log->asString(QStringLiteral("INFO_3")).toLongLong());
   return true;
 }
 
 bool TImportLog::NoteProgress(const QString &fileName, const QString &md5, int block, int rows, TFailureText &error,
-                              const TImportPlace &place) const {
+                              const TImportPlace &place, qint64 selectedUpTo) const {
   if (!available_) return true;
   if (!ForgetProgress(fileName, md5, error)) return false;
   const QString sql = QStringLiteral(
-      "insert into KVD_D91 (ID, TV_OWN, TV_POS, TV_LVL, CODE, BEZ, MLEVEL, INFO_1, INFO_2, INFO_4, COUNT_1, "
-      "COUNT_2, INS_DATE, UPD_DATE) values (:ID, '-1', 1, 0, 'TRANSIMP_PART', 'TransportImport unterbrochen', 1, "
-      ":INFO_1, :INFO_2, :INFO_4, :COUNT_1, :COUNT_2, sysdate, sysdate)");
+      "insert into KVD_D91 (ID, TV_OWN, TV_POS, TV_LVL, CODE, BEZ, MLEVEL, INFO_1, INFO_2, INFO_3, INFO_4, "
+      "COUNT_1, COUNT_2, INS_DATE, UPD_DATE) values (:ID, '-1', 1, 0, 'TRANSIMP_PART', 'TransportImport unterbrochen', "
+      "1, :INFO_1, :INFO_2, :INFO_3, :INFO_4, :COUNT_1, :COUNT_2, sysdate, sysdate)");
+  const QString selected = selectedUpTo > 0 ? QString::number(selectedUpTo) : QString();
   if (execSql(connection_, sql,
-              QStringList{NewGuidString(), loggedName(fileName), placeText(place), md5, QString::number(block),
-                          QString::number(rows)}))
+              QStringList{NewGuidString(), loggedName(fileName), placeText(place), selected, md5,
+                          QString::number(block), QString::number(rows)}))
     return true;
   error = gloFailure(QStringLiteral("GloReconcileText"));
   return false;

@@ -7,7 +7,8 @@
 // that is imported again. Beside them, one row "TRANSIMP_MARK" for each
 // installation that marked a file it imported into this database; these
 // stay. While a file is imported, one row "TRANSIMP_PART" keeps how far
-// its import got (block and row, and where in the file that is), written
+// its import got (block and row, where in the file that is, and in
+// INFO_3 the last rowid a block's WHERE wrote), written
 // with each commit of its rows and removed with its entry, so a run that
 // stopped in between (its budget, a failure, a kill) goes on there instead
 // of writing the rows again.
@@ -63,13 +64,16 @@ class TImportLog {
   // How far an earlier import of the file got: the blocks before block
   // (from 1) are in, and of that block its first rows; 0 and 0 when none
   // stopped in it. place: where that is in the file, when the note says.
+  // selectedUpTo: within a block none of whose rows are in yet, the
+  // rowid up to which the rows its WHERE selects are written (marked or
+  // deleted, in rowid order); 0 when the note says none.
   bool Progress(const QString &fileName, const QString &md5, int &block, int &rows, TFailureText &error,
-                TImportPlace *place = nullptr) const;
+                TImportPlace *place = nullptr, qint64 *selectedUpTo = nullptr) const;
   // Keeps how far the import got, in the connection's open transaction
   // (the one of the rows it counts), with where that is in the file when
-  // known.
+  // known, and how far the block's WHERE got (selectedUpTo, 0: none).
   bool NoteProgress(const QString &fileName, const QString &md5, int block, int rows, TFailureText &error,
-                    const TImportPlace &place = {}) const;
+                    const TImportPlace &place = {}, qint64 selectedUpTo = 0) const;
   // Removes the file's progress (the file is whole).
   bool ForgetProgress(const QString &fileName, const QString &md5, TFailureText &error) const;
   // Notes once that the installation of that identity marks the files it

@@ -80,9 +80,15 @@ QString importDeleteSql(TnmqCustomConnection *connection, const THeaderStatement
   return withWhere(QStringLiteral("delete ") + target + QStringLiteral("from ") + header.tableWithAlias(), header);
 }
 
-QString importSelectedRowsSql(const THeaderStatement &header, const QString &keyColumn) {
+QString importSelectedRowsSql(const THeaderStatement &header, const QString &keyColumn, qint64 after) {
   const QString key = keyColumn.isEmpty() ? QString() : QStringLiteral(", ") + keyColumn;
-  return withWhere(QStringLiteral("select rowid") + key + QStringLiteral(" from ") + header.tableWithAlias(), header);
+  QString sql = QStringLiteral("select rowid") + key + QStringLiteral(" from ") + header.tableWithAlias();
+  QStringList conditions;
+  if (const QString where = headerWhereText(header); !where.isEmpty())
+    conditions << QStringLiteral("(") + where + crlf + QStringLiteral(")");
+  if (after > 0) conditions << QStringLiteral("rowid > ") + QString::number(after);
+  if (!conditions.isEmpty()) sql += crlf + QStringLiteral("where ") + conditions.join(QStringLiteral(" and "));
+  return sql + crlf + QStringLiteral("order by rowid");
 }
 
 QString importRowByRowidSql(TnmqCustomConnection *connection, const THeaderStatement &header,

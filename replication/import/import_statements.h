@@ -39,9 +39,10 @@ QString importDeleteSql(TnmqCustomConnection *connection, const THeaderStatement
 
 // Where a write locks the whole database: the rowid of each row of the
 // block's table that the checked WHERE selects (every row without a
-// WHERE), and the value of keyColumn beside it unless that is empty. The
-// statement only reads.
-QString importSelectedRowsSql(const THeaderStatement &header, const QString &keyColumn);
+// WHERE), and the value of keyColumn beside it unless that is empty, in
+// rowid order and past the rowid after (0: from the first). The statement
+// only reads.
+QString importSelectedRowsSql(const THeaderStatement &header, const QString &keyColumn, qint64 after = 0);
 
 // Marks deleted (write Update) or deletes (write Delete) one row of those,
 // by its rowid (:R) and, unless keyColumn is empty, its key (:K, or a NULL

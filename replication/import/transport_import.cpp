@@ -252,6 +252,7 @@ class TTransportImporter {
   bool runWhereStatement(const Block &block, DbUntrustedLimits::Write write);
   bool runWhereBounded(const Block &block, DbUntrustedLimits::Write write);
   bool writeSelectedRows(const Block &block, DbConnection &db, DbUntrustedLimits::Write write);
+  DbConnection *selectedRowsFirst(const Block &block) const;
   QString selectedRowKey(const Block &block) const;
   bool budgetSpent();
   bool rowWithinBudget();
@@ -358,6 +359,13 @@ class TTransportImporter {
   // block, as its details' absence is judged on the file's whole tree.
   using Position = std::pair<int, int>;
   Position resume_{0, 0}, reached_{0, 0}, noted_{0, 0};
+  // Within the block of resume_, reached_ and noted_ when none of its rows
+  // is in: the rowid up to which the rows its WHERE selects are written
+  // (writeSelectedRows, in rowid order); 0: none.
+  qint64 resumeRowid_ = 0, reachedRowid_ = 0, notedRowid_ = 0;
+  bool furtherThanResumed() const {
+    return reached_ > resume_ || (reached_ == resume_ && reachedRowid_ > resumeRowid_);
+  }
   // Where in the file resume_ and reached_ are, when the rows before can
   // be passed over unread: nothing before them is needed at the file's end
   // (no record tree, whose missing details are judged there) and no header
@@ -376,7 +384,8 @@ class TTransportImporter {
   // before it is in. Written when the file stops with nothing open.
   Position deferred_{0, 0};
   TImportPlace deferredPlace_;
-  bool writeProgress(Position reached, const TImportPlace &place, TFailureText &error);
+  qint64 deferredRowid_ = 0;
+  bool writeProgress(Position reached, const TImportPlace &place, qint64 rowid, TFailureText &error);
   // The block's target and the rows read from the file (src_) and from
   // the table (dst_), held only while their row is written. Last, so they
   // go first, before the transaction ends.
@@ -861,9 +870,7 @@ bool reconcileError(const TFailureText &text) {
 // transaction does both. False with the reason in GloReconcileText.
 bool TTransportImporter::runWhereStatement(const Block &block, DbUntrustedLimits::Write write) {
   if (budget_.spent()) return budgetSpent();
-  DbConnection *db = connectionDriver(args_.connection);
-  if (db && writeLocksDatabase(args_.connection) && TImportWhereRows::KeepsRowids(*db, block.table))
-    return writeSelectedRows(block, *db, write);
+  if (DbConnection *db = selectedRowsFirst(block)) return writeSelectedRows(block, *db, write);
   const DbUntrustedLimits limits = limitsLeft(block, write);
   const QString sql = write == DbUntrustedLimits::Write::Update ? importSoftDeleteSql(args_.connection, block.header)
                                                                  : importDeleteSql(args_.connection, block.header);
@@ -908,6 +915,14 @@ DbUntrustedLimits TTransportImporter::limitsLeft(const Block &block, DbUntrusted
   return limits;
 }
 
+// The driver connection where the block's WHERE reads its rows first and
+// writes them one by one (writeSelectedRows); null where one statement
+// does both.
+DbConnection *TTransportImporter::selectedRowsFirst(const Block &block) const {
+  DbConnection *db = connectionDriver(args_.connection);
+  return db && writeLocksDatabase(args_.connection) && TImportWhereRows::KeepsRowids(*db, block.table) ? db : nullptr;
+}
+
 // The column that tells a row read by its rowid from one that took that
 // rowid meanwhile: the block's key, where the table has it.
 QString TTransportImporter::selectedRowKey(const Block &block) const {
@@ -919,13 +934,18 @@ QString TTransportImporter::selectedRowKey(const Block &block) const {
 // rows are then written one by one in the import's transactions, which
 // commit in short batches with the lock left free between them, or hold
 // together where the block holds its writes. Where nothing else writes,
-// the same rows change as by one statement.
+// the same rows change as by one statement. Outside a hold, each batch's
+// note keeps the last rowid written, and an import that goes on after a
+// stop reads and writes only the rows past it, in rowid order: the WHERE
+// judges those as at that time, those before stay as they were written.
 bool TTransportImporter::writeSelectedRows(const Block &block, DbConnection &db, DbUntrustedLimits::Write write) {
   const QString key = selectedRowKey(block);
   const DbUntrustedLimits limits = limitsLeft(block, DbUntrustedLimits::Write::None);
+  const bool noted = !block.held && reached_ == Position{blockNumber_, 0};
+  const qint64 after = noted ? reachedRowid_ : 0;
   TImportWhereRows rows;
   DbError error;
-  if (!rows.read(db, importSelectedRowsSql(block.header, key), !key.isEmpty(), limits, error))
+  if (!rows.read(db, importSelectedRowsSql(block.header, key, after), !key.isEmpty(), limits, error))
     return budget_.spent() ? budgetSpent() : reconcileError(error.text);
   // The writes stay within the block's table as the one statement did
   // (the triggers they fire included), each within what is left.
@@ -948,6 +968,7 @@ bool TTransportImporter::writeSelectedRows(const Block &block, DbConnection &db,
     const bool bound = st->bindValue(QStringLiteral("R"), DbValue(rows.rowid(row))) &&
                        (!rows.keyed() || nullKey || st->bindValue(QStringLiteral("K"), value));
     if (!bound || !st->execute()) return budget_.spent() ? budgetSpent() : reconcileError(st->lastError().text);
+    if (noted) reachedRowid_ = rows.rowid(row);
     if (const TFailureText ended = transaction_.rowDone(); !ended.isEmpty()) return reconcileError(ended);
   }
   return true;
@@ -1260,15 +1281,23 @@ bool TTransportImporter::updateRows(Block &block) {
 // did not select (one outside the window of a dated line) takes the file's
 // row, unless it is the newer one: the block means "these rows now", and
 // no key the receiver holds stops the file. All of it is held, and undone
-// together when the block fails.
+// together when the block fails; where the WHERE's rows are read first,
+// the hold begins after their deletes, which commit in batches with the
+// note of how far they got, so deletes that alone outlast the file's
+// budget go on at the next pass.
 bool TTransportImporter::replaceBlock(Block &block) {
-  block.held = true;
-  transaction_.holdBlock();
+  const auto hold = [&] {
+    block.held = true;
+    transaction_.holdBlock();
+  };
+  const bool inBatches = selectedRowsFirst(block) != nullptr;
+  if (!inBatches) hold();
   if (!admitWhere(block)) return false;
   if (!statementDone() && !runWhereBounded(block, DbUntrustedLimits::Write::Delete)) {
     fail(gloFailure(QStringLiteral("GloReconcileText")) + (crlf + block.sql + crlf + blockLine()));
     return false;
   }
+  if (inBatches) hold();
   return updateRows(block);
 }
 
@@ -1538,11 +1567,12 @@ bool TTransportImporter::appendedBefore(const Block &block, int &rows) {
 bool TTransportImporter::readResumePoint() {
   TFailureText error;
   if (!args_.logEntry->log->Progress(args_.logEntry->name, args_.logEntry->md5, resume_.first, resume_.second,
-                                     error, &resumePlace_)) {
+                                     error, &resumePlace_, &resumeRowid_)) {
     fail(protocolText(u"Das Import-Protokoll konnte nicht gelesen werden: %1", error.text));
     return false;
   }
   reached_ = noted_ = deferred_ = resume_;
+  reachedRowid_ = notedRowid_ = deferredRowid_ = resumeRowid_;
   reachedPlace_ = resumePlace_;
   if (resume_.first > 0 && protocol_) protocol_->AddMessage(importResumeText(resume_.first, resume_.second), 0);
   return true;
@@ -1650,6 +1680,7 @@ bool TTransportImporter::statementDone() const {
 void TTransportImporter::advance(int block, int rows) {
   if (Position{block, rows} <= reached_) return;
   reached_ = {block, rows};
+  reachedRowid_ = 0;
   const qint64 at = file_->iBytePos;
   reachedPlace_ = placeKept_ ? TImportPlace{block == blockNumber_ ? blockStart_ : at, at} : TImportPlace{};
 }
@@ -1708,7 +1739,7 @@ TFailureText progressNotNoted(const TFailureText &error) {
 // budgets) does not bound it.
 TFailureText TTransportImporter::noteProgress() {
   if (std::exchange(writtenUncommitted_, false)) budget_.noteAdvanced();
-  if (reached_ == noted_) return {};
+  if (reached_ == noted_ && reachedRowid_ == notedRowid_) return {};
   // A commit of a block or batch that wrote no row leaves the note to the
   // next commit that writes, or to the file's stop (finishFile), or to its
   // end: the note alone would make a commit that syncs for nothing.
@@ -1716,21 +1747,25 @@ TFailureText TTransportImporter::noteProgress() {
       error_.isEmpty() && !finishThenStop_ && db && db->transactionWroteNothing()) {
     deferred_ = reached_;
     deferredPlace_ = reachedPlace_;
-    if (reached_ > resume_) budget_.noteAdvanced();
+    deferredRowid_ = reachedRowid_;
+    if (furtherThanResumed()) budget_.noteAdvanced();
     return {};
   }
-  if (TFailureText error; !writeProgress(reached_, reachedPlace_, error)) return progressNotNoted(error);
-  if (reached_ > resume_) budget_.noteAdvanced();
+  if (TFailureText error; !writeProgress(reached_, reachedPlace_, reachedRowid_, error))
+    return progressNotNoted(error);
+  if (furtherThanResumed()) budget_.noteAdvanced();
   return {};
 }
 
-bool TTransportImporter::writeProgress(Position reached, const TImportPlace &place, TFailureText &error) {
+bool TTransportImporter::writeProgress(Position reached, const TImportPlace &place, qint64 rowid,
+                                       TFailureText &error) {
   std::optional<DbLiftedScope> lifted;
   if (DbConnection *db = connectionDriver(args_.connection)) lifted.emplace(*db);
   if (!args_.logEntry->log->NoteProgress(args_.logEntry->name, args_.logEntry->md5, reached.first, reached.second,
-                                         error, place))
+                                         error, place, rowid))
     return false;
   noted_ = deferred_ = reached;
+  notedRowid_ = deferredRowid_ = rowid;
   return true;
 }
 
@@ -1752,9 +1787,11 @@ void TTransportImporter::finishFile() {
   transaction_.setBeforeCommit({});
   // A file that stops keeps the note a commit without rows left to later,
   // so that the next pass goes on there.
-  if (!error_.isEmpty() && ended.isEmpty() && args_.logEntry && args_.logEntry->log && deferred_ > noted_) {
+  if (!error_.isEmpty() && ended.isEmpty() && args_.logEntry && args_.logEntry->log &&
+      (deferred_ > noted_ || (deferred_ == noted_ && deferredRowid_ > notedRowid_))) {
     transaction_.begin();
-    if (TFailureText error; !writeProgress(deferred_, deferredPlace_, error)) ended = progressNotNoted(error);
+    if (TFailureText error; !writeProgress(deferred_, deferredPlace_, deferredRowid_, error))
+      ended = progressNotNoted(error);
     ended = ended.isEmpty() ? transaction_.commit() : (transaction_.rollback(), ended);
   }
   if (!ended.isEmpty() && error_.isEmpty()) fail(ended);

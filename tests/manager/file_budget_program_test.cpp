@@ -594,6 +594,122 @@ TEST_P(LargeBlockProgram, FinishesInPassesCostingAboutOneImport) {
             << stopped << " passes " << stoppedMs << " ms of processor time\n";
 }
 
+// One block whose WHERE marks (mode 5) or deletes (mode 2) all but 2,010
+// of a table's rows, each write slowed by a trigger that reads 2,000 of
+// them (and, marking, counts the row's marks in it), so that the writes
+// alone take about three times the file's budget of a second: each pass
+// goes on after the last row its note keeps, so the block finishes, each
+// selected row written once and no other touched, and its passes cost
+// about one import. Passes of a quarter of the rows killed after one, two
+// or three of their batches go on the same way. Instrumented builds take
+// fewer rows under the same budget, their cost left to the normal build.
+class SlowWhereBlockProgram : public FileBudgetProgram, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SlowWhereBlockProgram, FinishesInPassesCostingAboutOneImport) {
+  const int mode = GetParam();
+  const int count = 20000 / testSlowdown();
+  // The block may write its own table alone and call the functions its
+  // WHERE names, its triggers included.
+  const auto fill = [](int selected) {
+    return QStringLiteral("insert into kvd_d30 (id, nr, bem) with recursive n (x) as (select 1 union all select x + 1 "
+                     "from n where x < %1) select 'M' || x, x, '-' from n; "
+                     "create trigger kvd_d30_u after update of deleted on kvd_d30 begin update kvd_d30 set bem = "
+                     "bem || 'x' where rowid = new.rowid and exists (select 1 from kvd_d30 where nr <> new.nr "
+                     "limit 1 offset 1999); end; "
+                     "create trigger kvd_d30_d after delete on kvd_d30 begin select 1 from kvd_d30 where nr <> "
+                     "old.nr limit 1 offset 1999; end;")
+        .arg(selected + 2010);
+  };
+  const auto block = [mode](int selected) {
+    return BlockSpec(QStringLiteral("select * from kvd_d30 d30 where d30.nr between 1 and %1").arg(selected),
+                     {"ID", "NR"}, mode, mode == 2 ? QList<QStringList>{{"N1", "0"}} : QList<QStringList>{});
+  };
+  const QString user = path(QStringLiteral("client/user/")) + getUserName();
+  ASSERT_TRUE(QDir().mkpath(user));
+  const auto fresh = [&](int fileSeconds, int selected) {
+    for (const char *sql : {"drop trigger if exists kvd_d30_u", "drop trigger if exists kvd_d30_d",
+                            "delete from kvd_d30", "delete from kvd_d91 where code like 'TRANSIMP%'"})
+      execute(QStringLiteral("client"), QLatin1String(sql));
+    execute(QStringLiteral("client"), fill(selected));
+    write(user + QStringLiteral("/syncomat.ini"),
+          "[Options]\nImportStatementTimeout=600\nImportFileTimeout=" + QByteArray::number(fileSeconds) + "\n");
+    drop({block(selected)});
+  };
+  // The passes until the file is in (killed after one, two or three
+  // batches, in turn, when kill): their number and processor time.
+  const auto passes = [&](int &number, bool kill) {
+    const qint64 before = childrenMs();
+    // A killed pass leaves the file taken, in the folder "Import".
+    const auto pending = [&] {
+      return !waiting().empty() ||
+             !QDir(path(QStringLiteral("in/Import"))).entryList({QStringLiteral("*.trp*")}, QDir::Files).isEmpty();
+    };
+    for (number = 0; number < 40 && pending() && !HasFailure(); ++number) {
+      output.clear();
+      const int exitCode = kill ? runProgram(QStringLiteral("client"),
+                                                 faultEnvironment("import-rows-committed", 1 + number % 3))
+                                    : runProgram(QStringLiteral("client"));
+      if (kill && exitCode == -1) continue;
+      if (!waiting().empty()) EXPECT_TRUE(exitCode == 1 && lastError().contains(kGoesOn)) << lastError().toStdString();
+      else EXPECT_EQ(exitCode, 0) << output.data() << lastError().toStdString();
+    }
+    return childrenMs() - before;
+  };
+  const auto expectEachSelectedRowOnce = [&](int selected) {
+    EXPECT_EQ(waiting(), "");
+    const QString kept =
+        QStringLiteral("select count(*) from kvd_d30 where nr > %1 and deleted = 0 and bem = '-'").arg(selected);
+    EXPECT_EQ(query(QStringLiteral("client"), kept), QStringLiteral("2010"));
+    if (mode == 5)
+      EXPECT_EQ(query(QStringLiteral("client"),
+                      QStringLiteral("select count(*) || '/' || min(nr) || '/' || max(nr) from kvd_d30 where deleted = "
+                                     "-2 and bem = '-x'")),
+                QStringLiteral("%1/1/%1").arg(selected));
+    else
+      EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d30")),
+                QStringLiteral("2011"));
+    EXPECT_EQ(
+        query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d91 where code = 'TRANSIMP_PART'")),
+        QStringLiteral("0"));
+  };
+  int one = 0, stopped = 0;
+  const auto measure = [&]() -> std::pair<qint64, qint64> {
+    fresh(600, count);
+    const qint64 oneMs = passes(one, false);
+    EXPECT_EQ(one, 1);
+    expectEachSelectedRowOnce(count);
+    fresh(1, count);
+    const qint64 stoppedMs = passes(stopped, false);
+    // A pass takes at most the budget's second of the import's work.
+    EXPECT_GE(stopped, oneMs >= 3000 ? 3 : 2) << "one import " << oneMs << " ms";
+    expectEachSelectedRowOnce(count);
+    return {oneMs, stoppedMs};
+  };
+  auto [oneMs, stoppedMs] = measure();
+  if (testSlowdown() == 1) {
+    // Other processes on the cores stretch any one measurement: over the
+    // bound, both are taken again and the lesser of each counts.
+    if (stoppedMs > oneMs * 3 / 2 && !HasFailure()) {
+      const auto [again, stoppedAgain] = measure();
+      oneMs = std::min(oneMs, again);
+      stoppedMs = std::min(stoppedMs, stoppedAgain);
+    }
+    EXPECT_LE(stoppedMs, oneMs * 3 / 2) << stopped << " passes; one import " << oneMs << " ms";
+    std::cout << "[          ] " << count << " rows, mode " << mode << ": one import " << oneMs << " ms, " << stopped
+              << " passes " << stoppedMs << " ms of processor time\n";
+  }
+  fresh(600, count / 4);
+  int killedPasses = 0;
+  passes(killedPasses, true);
+  EXPECT_GT(killedPasses, 2);
+  expectEachSelectedRowOnce(count / 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SlowWhereBlockProgram, ::testing::Values(5, 2),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                           return info.param == 5 ? std::string("Marks") : std::string("Deletes");
+                         });
+
 // One row whose write alone would take most of a minute, under a file
 // budget of 2 s and a statement budget of a minute, row by row (mode 3)
 // and by the MERGE (mode 8): its statement ends where the file's budget

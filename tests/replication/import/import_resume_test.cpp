@@ -5,7 +5,8 @@
 // the file's last rows on both roads; mode 1 passes over a row the table
 // refuses, says so in the protocol, and the file goes. A note that says
 // not where in the file the import got (an earlier version's), or names a
-// place the file does not have, still goes on after its rows.
+// place the file does not have, still goes on after its rows; one within
+// a block's WHERE goes on after the last row it wrote.
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
@@ -72,6 +73,20 @@ class ImportResume : public FolderImportTest {
   qint64 logged(const char *code) {
     return number(QStringLiteral("select count(*) from KVD_D91 where CODE = '") + QLatin1String(code) +
                   QLatin1Char('\''));
+  }
+
+  // The note "TRANSIMP_PART" of the file "a" with that MD5 that an import
+  // which stopped left: the block and rows it got to, and as texts the
+  // place in the file (INFO_2) and the last rowid its WHERE wrote (INFO_3).
+  void noteProgress(const QString &md5, int block, int rows, const QString &place, const QString &rowid = {}) {
+    ASSERT_EQ(s(c->exec_sql(QStringLiteral("insert into KVD_D91 (ID, TV_OWN, TV_POS, TV_LVL, CODE, BEZ, MLEVEL, "
+                                           "INFO_1, INFO_2, INFO_3, INFO_4, COUNT_1, COUNT_2, INS_DATE, UPD_DATE) "
+                                           "values ('P', '-1', 1, 0, 'TRANSIMP_PART', 'TransportImport unterbrochen', "
+                                           "1, 'a', '%1', '%2', '%3', %4, %5, sysdate, sysdate)")
+                                .arg(place, rowid, md5)
+                                .arg(block)
+                                .arg(rows))),
+              "");
   }
 
   // Imports the run folder's "in" in a child process that a fault point
@@ -234,12 +249,7 @@ TEST_F(ImportResume, ANoteWithoutAPlaceThatFitsGoesOnAfterItsRows) {
                   "insert into KVD_T01 (ID, NAME) with recursive n(i) as (select 1 union all select i + 1 from n "
                   "where i < 1000) select 'x' || i, 'n' || substr('0000' || i, -5) from n"))),
               "");
-    ASSERT_EQ(s(c->exec_sql(QStringLiteral("insert into KVD_D91 (ID, TV_OWN, TV_POS, TV_LVL, CODE, BEZ, MLEVEL, "
-                                           "INFO_1, INFO_2, INFO_4, COUNT_1, COUNT_2, INS_DATE, UPD_DATE) values "
-                                           "('P', '-1', 1, 0, 'TRANSIMP_PART', 'TransportImport unterbrochen', 1, "
-                                           "'a', '%1', '%2', 1, 1000, sysdate, sysdate)")
-                                .arg(QLatin1String(place), getFileMd5(in + QStringLiteral("/a.trp"), false)))),
-              "");
+    noteProgress(getFileMd5(in + QStringLiteral("/a.trp"), false), 1, 1000, QLatin1String(place));
     ASSERT_TRUE(importIn(in)) << s(repliProtocolText);
     EXPECT_EQ(rows(), 3000);
     EXPECT_EQ(names(), 3000);
@@ -247,6 +257,43 @@ TEST_F(ImportResume, ANoteWithoutAPlaceThatFitsGoesOnAfterItsRows) {
   }
 }
 
+
+// A note within a block whose WHERE marks rows (mode 5), the first 40 of
+// them marked: this version's note keeps the last rowid written beside
+// the place, and the import marks only the rows after it; a note without
+// it (an earlier version's) marks from the first. Every selected row ends
+// marked, none outside the WHERE is touched.
+TEST_F(ImportResume, ANoteWithinAWhereBlockGoesOnAfterItsLastRowid) {
+  for (const char *rowid : {"40", ""}) {
+    SCOPED_TRACE(rowid);
+    c = newConnection(QStringLiteral(":memory:"));
+    ASSERT_TRUE(c->openConnection(true, false));
+    ASSERT_EQ(s(c->exec_sql(kImportLogTable)), "");
+    ASSERT_EQ(s(c->exec_sql(QStringLiteral(
+                  "create table KVD_T03 (ID varchar2(32) primary key, NR number(10), DELETED number(3), "
+                  "DEL_DATE date, DEL_USER number(10), MARKS number(10))"))),
+              "");
+    ASSERT_EQ(s(c->exec_sql(QStringLiteral(
+                  "insert into KVD_T03 (ID, NR, DELETED, MARKS) with recursive n(i) as (select 1 union all select "
+                  "i + 1 from n where i < 100) select 'r' || i, i, case when i <= 40 then -2 else 0 end, "
+                  "case when i <= 40 then 1 else 0 end from n"))),
+              "");
+    ASSERT_EQ(s(c->exec_sql(QStringLiteral("create trigger KVD_T03_M after update of DELETED on KVD_T03 begin "
+                                           "update KVD_T03 set MARKS = MARKS + 1 where rowid = new.rowid; end"))),
+              "");
+    const QString file =
+        writeBlocks(in + QStringLiteral("/a.trp"),
+                    {{QStringLiteral("select * from KVD_T03 t where t.nr <= 90"), {"ID", "NR"}, 5, {}}});
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_TRUE(writeMd5File(file));
+    noteProgress(getFileMd5(file, false), 1, 0, QString(), QLatin1String(rowid));
+    ASSERT_TRUE(importIn(in)) << s(repliProtocolText);
+    EXPECT_EQ(number(QStringLiteral("select count(*) from KVD_T03 where DELETED = -2 and NR <= 90")), 90);
+    EXPECT_EQ(number(QStringLiteral("select sum(MARKS) from KVD_T03")), *rowid ? 90 : 130);
+    EXPECT_EQ(number(QStringLiteral("select count(*) from KVD_T03 where NR > 90 and DELETED = 0 and MARKS = 0")), 10);
+    EXPECT_EQ(logged("TRANSIMP_PART"), 0);
+  }
+}
 
 // A note kept at a block's end says the next block, none of its rows, at
 // the place of its header: the import goes on there without reading the
@@ -270,13 +317,7 @@ TEST_F(ImportResume, ANoteAtABlocksEndGoesOnAtTheNextHeaderWhereNoTreeNeedsTheBl
     const QString file = writeBlocks(in + QStringLiteral("/a.trp"), {absent, {kAll, {"ID", "NAME"}, mode, values}});
     ASSERT_FALSE(file.isEmpty());
     ASSERT_TRUE(writeMd5File(file));
-    ASSERT_EQ(s(c->exec_sql(QStringLiteral("insert into KVD_D91 (ID, TV_OWN, TV_POS, TV_LVL, CODE, BEZ, MLEVEL, "
-                                           "INFO_1, INFO_2, INFO_4, COUNT_1, COUNT_2, INS_DATE, UPD_DATE) values "
-                                           "('P', '-1', 1, 0, 'TRANSIMP_PART', 'TransportImport unterbrochen', 1, "
-                                           "'a', '%1;%1', '%2', 2, 0, sysdate, sysdate)")
-                                .arg(header)
-                                .arg(getFileMd5(file, false)))),
-              "");
+    noteProgress(getFileMd5(file, false), 2, 0, QStringLiteral("%1;%1").arg(header));
     const bool tree = mode == 4;
     EXPECT_EQ(importIn(in), !tree) << s(repliProtocolText);
     EXPECT_EQ(rows(), tree ? 0 : 50);
