@@ -1281,23 +1281,16 @@ bool TTransportImporter::updateRows(Block &block) {
 // did not select (one outside the window of a dated line) takes the file's
 // row, unless it is the newer one: the block means "these rows now", and
 // no key the receiver holds stops the file. All of it is held, and undone
-// together when the block fails; where the WHERE's rows are read first,
-// the hold begins after their deletes, which commit in batches with the
-// note of how far they got, so deletes that alone outlast the file's
-// budget go on at the next pass.
+// together when the block fails: its WHERE's deletes too, so that the
+// block is undone whole (its deletes get no note of their own).
 bool TTransportImporter::replaceBlock(Block &block) {
-  const auto hold = [&] {
-    block.held = true;
-    transaction_.holdBlock();
-  };
-  const bool inBatches = selectedRowsFirst(block) != nullptr;
-  if (!inBatches) hold();
+  block.held = true;
+  transaction_.holdBlock();
   if (!admitWhere(block)) return false;
   if (!statementDone() && !runWhereBounded(block, DbUntrustedLimits::Write::Delete)) {
     fail(gloFailure(QStringLiteral("GloReconcileText")) + (crlf + block.sql + crlf + blockLine()));
     return false;
   }
-  if (inBatches) hold();
   return updateRows(block);
 }
 

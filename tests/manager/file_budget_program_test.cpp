@@ -594,19 +594,16 @@ TEST_P(LargeBlockProgram, FinishesInPassesCostingAboutOneImport) {
             << stopped << " passes " << stoppedMs << " ms of processor time\n";
 }
 
-// One block whose WHERE marks (mode 5) or deletes (mode 2) all but 2,010
-// of a table's rows, each write slowed by a trigger that reads 2,000 of
-// them (and, marking, counts the row's marks in it), so that the writes
+// One block whose WHERE marks (mode 5) all but 2,010 of a table's rows,
+// each write slowed by a trigger that reads 2,000 of them and counts the
+// row's marks in it, so that the writes
 // alone take about three times the file's budget of a second: each pass
 // goes on after the last row its note keeps, so the block finishes, each
 // selected row written once and no other touched, and its passes cost
 // about one import. Passes of a quarter of the rows killed after one, two
 // or three of their batches go on the same way. Instrumented builds take
 // fewer rows under the same budget, their cost left to the normal build.
-class SlowWhereBlockProgram : public FileBudgetProgram, public ::testing::WithParamInterface<int> {};
-
-TEST_P(SlowWhereBlockProgram, FinishesInPassesCostingAboutOneImport) {
-  const int mode = GetParam();
+TEST_F(FileBudgetProgram, AWhereBlockWhoseMarksOutlastTheBudgetFinishesInPassesCostingAboutOneImport) {
   const int count = 20000 / testSlowdown();
   // The block may write its own table alone and call the functions its
   // WHERE names, its triggers included.
@@ -615,20 +612,17 @@ TEST_P(SlowWhereBlockProgram, FinishesInPassesCostingAboutOneImport) {
                      "from n where x < %1) select 'M' || x, x, '-' from n; "
                      "create trigger kvd_d30_u after update of deleted on kvd_d30 begin update kvd_d30 set bem = "
                      "bem || 'x' where rowid = new.rowid and exists (select 1 from kvd_d30 where nr <> new.nr "
-                     "limit 1 offset 1999); end; "
-                     "create trigger kvd_d30_d after delete on kvd_d30 begin select 1 from kvd_d30 where nr <> "
-                     "old.nr limit 1 offset 1999; end;")
+                     "limit 1 offset 1999); end;")
         .arg(selected + 2010);
   };
-  const auto block = [mode](int selected) {
+  const auto block = [](int selected) {
     return BlockSpec(QStringLiteral("select * from kvd_d30 d30 where d30.nr between 1 and %1").arg(selected),
-                     {"ID", "NR"}, mode, mode == 2 ? QList<QStringList>{{"N1", "0"}} : QList<QStringList>{});
+                     {"ID", "NR"}, 5, {});
   };
   const QString user = path(QStringLiteral("client/user/")) + getUserName();
   ASSERT_TRUE(QDir().mkpath(user));
   const auto fresh = [&](int fileSeconds, int selected) {
-    for (const char *sql : {"drop trigger if exists kvd_d30_u", "drop trigger if exists kvd_d30_d",
-                            "delete from kvd_d30", "delete from kvd_d91 where code like 'TRANSIMP%'"})
+    for (const char *sql : {"drop trigger if exists kvd_d30_u", "delete from kvd_d30", "delete from kvd_d91 where code like 'TRANSIMP%'"})
       execute(QStringLiteral("client"), QLatin1String(sql));
     execute(QStringLiteral("client"), fill(selected));
     write(user + QStringLiteral("/syncomat.ini"),
@@ -660,14 +654,10 @@ TEST_P(SlowWhereBlockProgram, FinishesInPassesCostingAboutOneImport) {
     const QString kept =
         QStringLiteral("select count(*) from kvd_d30 where nr > %1 and deleted = 0 and bem = '-'").arg(selected);
     EXPECT_EQ(query(QStringLiteral("client"), kept), QStringLiteral("2010"));
-    if (mode == 5)
-      EXPECT_EQ(query(QStringLiteral("client"),
-                      QStringLiteral("select count(*) || '/' || min(nr) || '/' || max(nr) from kvd_d30 where deleted = "
-                                     "-2 and bem = '-x'")),
-                QStringLiteral("%1/1/%1").arg(selected));
-    else
-      EXPECT_EQ(query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d30")),
-                QStringLiteral("2011"));
+    EXPECT_EQ(query(QStringLiteral("client"),
+                    QStringLiteral("select count(*) || '/' || min(nr) || '/' || max(nr) from kvd_d30 where deleted = "
+                                   "-2 and bem = '-x'")),
+              QStringLiteral("%1/1/%1").arg(selected));
     EXPECT_EQ(
         query(QStringLiteral("client"), QStringLiteral("select count(*) from kvd_d91 where code = 'TRANSIMP_PART'")),
         QStringLiteral("0"));
@@ -695,7 +685,7 @@ TEST_P(SlowWhereBlockProgram, FinishesInPassesCostingAboutOneImport) {
       stoppedMs = std::min(stoppedMs, stoppedAgain);
     }
     EXPECT_LE(stoppedMs, oneMs * 3 / 2) << stopped << " passes; one import " << oneMs << " ms";
-    std::cout << "[          ] " << count << " rows, mode " << mode << ": one import " << oneMs << " ms, " << stopped
+    std::cout << "[          ] " << count << " rows marked: one import " << oneMs << " ms, " << stopped
               << " passes " << stoppedMs << " ms of processor time\n";
   }
   fresh(600, count / 4);
@@ -704,11 +694,6 @@ TEST_P(SlowWhereBlockProgram, FinishesInPassesCostingAboutOneImport) {
   EXPECT_GT(killedPasses, 2);
   expectEachSelectedRowOnce(count / 4);
 }
-
-INSTANTIATE_TEST_SUITE_P(Modes, SlowWhereBlockProgram, ::testing::Values(5, 2),
-                         [](const ::testing::TestParamInfo<int> &info) {
-                           return info.param == 5 ? std::string("Marks") : std::string("Deletes");
-                         });
 
 // One row whose write alone would take most of a minute, under a file
 // budget of 2 s and a statement budget of a minute, row by row (mode 3)
