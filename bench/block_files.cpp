@@ -11,42 +11,10 @@
 //   3. mode 5, no rows: the file's one customer deleted by its WHERE;
 //   4. mode 0, rows of new keys (the stamp in each key).
 #include <QCoreApplication>
-#include <QList>
-#include <QStringList>
 #include <cstdio>
 
-#include "foundation/txt_file.h"
 #include "replication/file/md5_sidecar.h"
-#include "replication/file/transport_file.h"
-
-namespace {
-
-class Rows : public TTransportRecordSource {
- public:
-  Rows(const QStringList &names, const QList<QStringList> &rows) : names_(names), rows_(rows) {}
-  bool Eof() const override { return at_ >= rows_.size(); }
-  int FieldCount() const override { return int(names_.size()); }
-  QString FieldName(int i) const override { return names_.at(i); }
-  QByteArray FieldBytes(int i) const override { return rows_.at(at_).at(i).toUtf8(); }
-  void next() { ++at_; }
-
- private:
-  QStringList names_;
-  QList<QStringList> rows_;
-  int at_ = 0;
-};
-
-bool writeBlock(TTxtFile &out, const QString &sql, int mode, const QStringList &names, const QList<QStringList> &rows) {
-  if (writeTransportBlockHeader(out, transportHeaderText(int(rows.size()) - 1, sql, names.join(QLatin1Char(';')), mode,
-                                                         false, QString(), QString(), QString())) < 0)
-    return false;
-  Rows source(names, rows);
-  for (int i = 0; i < rows.size(); ++i, source.next())
-    if (!TransportExportRecord(source, int(names.size()) - 1, out, nullptr)) return false;
-  return true;
-}
-
-}  // namespace
+#include "tests/replication/block_file.h"
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
@@ -72,13 +40,12 @@ int main(int argc, char **argv) {
       fresh << QStringList{QStringLiteral("N%1_%2").arg(stamp).arg(nr), QString::number(nr),
                            QStringLiteral("Neukunde %1").arg(nr), QStringLiteral("Deggendorf"), changed};
     }
-    TTxtFile out(file, true, false, false, false, false);
-    const bool written =
-        writeBlock(out, QStringLiteral("select * from kvd_d20 d20 where d20.id like 'K%'"), 3, names, own) &&
-        writeBlock(out, QStringLiteral("select * from kvd_d20 d20 where d20.id like 'A%'"), 3, names, sent) &&
-        writeBlock(out, QStringLiteral("select * from kvd_d20 d20 where d20.id = 'D%1'").arg(f), 5, names, {}) &&
-        writeBlock(out, QStringLiteral("select * from kvd_d20 d20 where d20.id like 'N%'"), 0, names, fresh);
-    if (!out.Close() || !written || !writeMd5File(file)) {
+    const QString written = writeBlocks(
+        file, {{QStringLiteral("select * from kvd_d20 d20 where d20.id like 'K%'"), names, 3, own},
+               {QStringLiteral("select * from kvd_d20 d20 where d20.id like 'A%'"), names, 3, sent},
+               {QStringLiteral("select * from kvd_d20 d20 where d20.id = 'D%1'").arg(f), names, 5, {}},
+               {QStringLiteral("select * from kvd_d20 d20 where d20.id like 'N%'"), names, 0, fresh}});
+    if (written.isEmpty() || !writeMd5File(file)) {
       std::fprintf(stderr, "could not write %s\n", qPrintable(file));
       return 1;
     }
