@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The system calls that make a server's pass durable, counted by strace:
-# fdatasync, fsync, pwrite64 (the database's writes) and write. On the
+# fdatasync, fsync, pwrite64 (the database's writes) and write (BENCH_TRACE
+# gives other strace options, as "-e trace=all" for every call). On the
 # installation of bench/idle_installation.sh with three client
 # participants (its line over the customers runs in both directions),
 # three passes run:
@@ -37,11 +38,11 @@ insert into kvd_d20 (id, nr, name, upd_date) select 'D' || i, i, 'Kunde ' || i, 
 
 # pass TITLE: one pass under strace; its calls.
 pass() {
-  strace -f -c -e trace=fdatasync,fsync,pwrite64,write -o "$work/calls" \
+  strace -f -c ${BENCH_TRACE:--e trace=fdatasync,fsync,pwrite64,write} -o "$work/calls" \
     sh -c 'cd "$1" && "$2" terminate "inipath=$1" >/dev/null 2>&1' sh "$dir" "$program" ||
     echo "  the pass failed" >&2
   echo "$1: calls"
-  awk '$NF ~ /^(fdatasync|fsync|pwrite64|write)$/ { printf "  %-10s %s\n", $NF, $4 }' "$work/calls" | sort
+  awk '$NF ~ /^[a-z_0-9]+$/ && $4 ~ /^[0-9]+$/ { printf "  %-10s %s\n", $NF, $4 }' "$work/calls" | sort
   [ -z "$(ls "$dir/p/1/in/"*.trp 2>/dev/null)" ] || echo "  files stayed in the input folder" >&2
 }
 "$writer" "$dir/p/1/in" 240307_140000 "$files" "$rows" "07.03.2024 14:00:00"
