@@ -4,7 +4,8 @@
 # have their input and output folder DIR/p/<i>/in and DIR/p/<i>/out and
 # their last run now, so that no row changed since. Sourcing it makes the
 # working folder $work (removed when the script ends) and points the
-# runs' home and temporary folders into it.
+# runs' home and temporary folders into it. BENCH_SCHEMA names another
+# schema file (an earlier version's, to measure that version's program).
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -16,7 +17,7 @@ mkdir -p "$HOME" "$TMPDIR" && chmod 700 "$HOME"
 install() {
   local dir=$1 n=$2
   mkdir -p "$dir/user"
-  sqlite3 "$dir/server.db" < "$root/manager/schema/syncomat_schema.sql"
+  sqlite3 "$dir/server.db" < "${BENCH_SCHEMA:-$root/manager/schema/syncomat_schema.sql}"
   sqlite3 "$dir/server.db" <<SQL
 insert into kvd_S00 (id, sid, dat_id) values (hex(randomblob(16)), 1, 1);
 create table kvd_d20 (

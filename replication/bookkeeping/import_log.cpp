@@ -103,19 +103,34 @@ bool TImportLog::Progress(const QString &fileName, const QString &md5, int &bloc
   return true;
 }
 
+// A file's later notes change its first where it stands: a new row each
+// time would write the table's and each index's pages again at every
+// commit of the file's rows.
 bool TImportLog::NoteProgress(const QString &fileName, const QString &md5, int block, int rows, TFailureText &error,
                               const TImportPlace &place, qint64 selectedUpTo) const {
   if (!available_) return true;
-  if (!ForgetProgress(fileName, md5, error)) return false;
-  const QString sql = QStringLiteral(
-      "insert into KVD_D91 (ID, TV_OWN, TV_POS, TV_LVL, CODE, BEZ, MLEVEL, INFO_1, INFO_2, INFO_3, INFO_4, "
-      "COUNT_1, COUNT_2, INS_DATE, UPD_DATE) values (:ID, '-1', 1, 0, 'TRANSIMP_PART', 'TransportImport unterbrochen', "
-      "1, :INFO_1, :INFO_2, :INFO_3, :INFO_4, :COUNT_1, :COUNT_2, sysdate, sysdate)");
+  const QString name = loggedName(fileName);
+  TempDatasource noted(connection_);
+  if (data_request_bound(connection_, noted.get(),
+                         QStringLiteral("select ID from KVD_D91 where INFO_1 = :INFO_1 and INFO_4 = :INFO_4 and "
+                                        "CODE = 'TRANSIMP_PART' and MLEVEL = 1"),
+                         QString(), QStringList{name, md5}) != 0) {
+    error = gloFailure(QStringLiteral("GloReconcileText"));
+    return false;
+  }
+  const QString sql =
+      noted->RecordCount() > 0
+          ? QStringLiteral("update KVD_D91 set INFO_2 = :INFO_2, INFO_3 = :INFO_3, COUNT_1 = :COUNT_1, "
+                           "COUNT_2 = :COUNT_2, INS_DATE = sysdate, UPD_DATE = sysdate where INFO_1 = :INFO_1 and "
+                           "INFO_4 = :INFO_4 and CODE = 'TRANSIMP_PART' and MLEVEL = 1")
+          : QStringLiteral("insert into KVD_D91 (ID, TV_OWN, TV_POS, TV_LVL, CODE, BEZ, MLEVEL, INFO_2, INFO_3, "
+                           "COUNT_1, COUNT_2, INFO_1, INFO_4, INS_DATE, UPD_DATE) values (:ID, '-1', 1, 0, "
+                           "'TRANSIMP_PART', 'TransportImport unterbrochen', 1, :INFO_2, :INFO_3, :COUNT_1, "
+                           ":COUNT_2, :INFO_1, :INFO_4, sysdate, sysdate)");
   const QString selected = selectedUpTo > 0 ? QString::number(selectedUpTo) : QString();
-  if (execSql(connection_, sql,
-              QStringList{NewGuidString(), loggedName(fileName), placeText(place), selected, md5,
-                          QString::number(block), QString::number(rows)}))
-    return true;
+  QStringList values{placeText(place), selected, QString::number(block), QString::number(rows), name, md5};
+  if (noted->RecordCount() == 0) values.prepend(NewGuidString());
+  if (execSql(connection_, sql, values)) return true;
   error = gloFailure(QStringLiteral("GloReconcileText"));
   return false;
 }
