@@ -48,6 +48,26 @@ TImportPlace placeOf(const QString &text) {
   return header && row && place.known() ? place : TImportPlace{};
 }
 
+// How far a WHERE's rows got as the note keeps it: the rowid in decimal,
+// then ";" and the row's key where it has one; empty for none.
+QString selectedPlaceText(const TSelectedPlace &selected) {
+  if (selected.rowid <= 0) return QString();
+  const QString rowid = QString::number(selected.rowid);
+  return selected.keyed ? rowid + QLatin1Char(';') + selected.key : rowid;
+}
+
+// The place a note keeps; none where it keeps none or not in that form.
+TSelectedPlace selectedPlaceOf(const QString &text) {
+  const qsizetype split = text.indexOf(QLatin1Char(';'));
+  bool number = false;
+  TSelectedPlace selected;
+  selected.rowid = text.left(split).toLongLong(&number);
+  if (!number || selected.rowid <= 0) return {};
+  selected.keyed = split >= 0;
+  if (selected.keyed) selected.key = text.mid(split + 1);
+  return selected;
+}
+
 }  // namespace
 
 TImportLog::TImportLog(TnmqCustomConnection *connection)
@@ -78,10 +98,10 @@ bool TImportLog::Record(const QString &fileName, const QString &md5, TFailureTex
 }
 
 bool TImportLog::Progress(const QString &fileName, const QString &md5, int &block, int &rows, TFailureText &error,
-                          TImportPlace *place, qint64 *selectedUpTo) const {
+                          TImportPlace *place, TSelectedPlace *selected) const {
   block = rows = 0;
   if (place) *place = {};
-  if (selectedUpTo) *selectedUpTo = 0;
+  if (selected) *selected = {};
   if (!available_) return true;
   TempDatasource log(connection_);
   const QString sql = QStringLiteral(
@@ -98,8 +118,7 @@ bool TImportLog::Progress(const QString &fileName, const QString &md5, int &bloc
   if (place) *place = placeOf(log->asString(QStringLiteral("INFO_2")));
   // Kept apart from INFO_2, which versions before it read as the place
   // alone: they restart the block's WHERE, this one goes on after it.
-  if (selectedUpTo && rows == 0)
-    *selectedUpTo = std::max<qint64>(0, log->asString(QStringLiteral("INFO_3")).toLongLong());
+  if (selected && rows == 0) *selected = selectedPlaceOf(log->asString(QStringLiteral("INFO_3")));
   return true;
 }
 
@@ -107,7 +126,7 @@ bool TImportLog::Progress(const QString &fileName, const QString &md5, int &bloc
 // time would write the table's and each index's pages again at every
 // commit of the file's rows.
 bool TImportLog::NoteProgress(const QString &fileName, const QString &md5, int block, int rows, TFailureText &error,
-                              const TImportPlace &place, qint64 selectedUpTo) const {
+                              const TImportPlace &place, const TSelectedPlace &selected) const {
   if (!available_) return true;
   const QString name = loggedName(fileName);
   TempDatasource noted(connection_);
@@ -127,8 +146,7 @@ bool TImportLog::NoteProgress(const QString &fileName, const QString &md5, int b
                            "COUNT_1, COUNT_2, INFO_1, INFO_4, INS_DATE, UPD_DATE) values (:ID, '-1', 1, 0, "
                            "'TRANSIMP_PART', 'TransportImport unterbrochen', 1, :INFO_2, :INFO_3, :COUNT_1, "
                            ":COUNT_2, :INFO_1, :INFO_4, sysdate, sysdate)");
-  const QString selected = selectedUpTo > 0 ? QString::number(selectedUpTo) : QString();
-  QStringList values{placeText(place), selected, QString::number(block), QString::number(rows), name, md5};
+  QStringList values{placeText(place), selectedPlaceText(selected), QString::number(block), QString::number(rows), name, md5};
   if (noted->RecordCount() == 0) values.prepend(NewGuidString());
   if (execSql(connection_, sql, values)) return true;
   error = gloFailure(QStringLiteral("GloReconcileText"));

@@ -8,7 +8,7 @@
 // installation that marked a file it imported into this database; these
 // stay. While a file is imported, one row "TRANSIMP_PART" keeps how far
 // its import got (block and row, where in the file that is, and in
-// INFO_3 the last rowid a block's WHERE wrote), written
+// INFO_3 the last rowid a block's WHERE wrote, with its key), written
 // with each commit of its rows and removed with its entry, so a run that
 // stopped in between (its budget, a failure, a kill) goes on there instead
 // of writing the rows again.
@@ -34,6 +34,17 @@ struct TImportPlace {
   qint64 row = -1;
   bool known() const { return header >= 0 && row >= header; }
   bool operator==(const TImportPlace &) const = default;
+};
+
+// How far the rows a block's WHERE selects are written, in rowid order:
+// the last rowid written and that row's key where it has one, so that a
+// pass which finds another row under that rowid (the table rebuilt
+// meanwhile, its rowids numbered anew) starts the block's WHERE again.
+struct TSelectedPlace {
+  qint64 rowid = 0;  // 0: none written
+  bool keyed = false;
+  QString key;
+  bool operator==(const TSelectedPlace &) const = default;
 };
 
 // The fewest days a file's progress is kept, whatever the setting.
@@ -64,16 +75,15 @@ class TImportLog {
   // How far an earlier import of the file got: the blocks before block
   // (from 1) are in, and of that block its first rows; 0 and 0 when none
   // stopped in it. place: where that is in the file, when the note says.
-  // selectedUpTo: within a block none of whose rows are in yet, the
-  // rowid up to which the rows its WHERE selects are written (marked or
-  // deleted, in rowid order); 0 when the note says none.
+  // selected: within a block none of whose rows are in yet, how far the
+  // rows its WHERE selects are written; none when the note says none.
   bool Progress(const QString &fileName, const QString &md5, int &block, int &rows, TFailureText &error,
-                TImportPlace *place = nullptr, qint64 *selectedUpTo = nullptr) const;
+                TImportPlace *place = nullptr, TSelectedPlace *selected = nullptr) const;
   // Keeps how far the import got, in the connection's open transaction
   // (the one of the rows it counts), with where that is in the file when
-  // known, and how far the block's WHERE got (selectedUpTo, 0: none).
+  // known, and how far the block's WHERE got.
   bool NoteProgress(const QString &fileName, const QString &md5, int block, int rows, TFailureText &error,
-                    const TImportPlace &place = {}, qint64 selectedUpTo = 0) const;
+                    const TImportPlace &place = {}, const TSelectedPlace &selected = {}) const;
   // Removes the file's progress (the file is whole).
   bool ForgetProgress(const QString &fileName, const QString &md5, TFailureText &error) const;
   // Notes once that the installation of that identity marks the files it

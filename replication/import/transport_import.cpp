@@ -360,12 +360,14 @@ class TTransportImporter {
   using Position = std::pair<int, int>;
   Position resume_{0, 0}, reached_{0, 0}, noted_{0, 0};
   // Within the block of resume_, reached_ and noted_ when none of its rows
-  // is in: the rowid up to which the rows its WHERE selects are written
-  // (writeSelectedRows, in rowid order); 0: none.
-  qint64 resumeRowid_ = 0, reachedRowid_ = 0, notedRowid_ = 0;
+  // is in: how far the rows its WHERE selects are written
+  // (writeSelectedRows, in rowid order).
+  TSelectedPlace resumeSelected_, reachedSelected_, notedSelected_;
   bool furtherThanResumed() const {
-    return reached_ > resume_ || (reached_ == resume_ && reachedRowid_ > resumeRowid_);
+    return reached_ > resume_ || (reached_ == resume_ && reachedSelected_.rowid > resumeSelected_.rowid);
   }
+  bool selectedStillAt(DbConnection &db, const Block &block, const QString &key, const TSelectedPlace &place,
+                       bool &still);
   // Where in the file resume_ and reached_ are, when the rows before can
   // be passed over unread: nothing before them is needed at the file's end
   // (no record tree, whose missing details are judged there) and no header
@@ -384,8 +386,9 @@ class TTransportImporter {
   // before it is in. Written when the file stops with nothing open.
   Position deferred_{0, 0};
   TImportPlace deferredPlace_;
-  qint64 deferredRowid_ = 0;
-  bool writeProgress(Position reached, const TImportPlace &place, qint64 rowid, TFailureText &error);
+  TSelectedPlace deferredSelected_;
+  bool writeProgress(Position reached, const TImportPlace &place, const TSelectedPlace &selected,
+                     TFailureText &error);
   // The block's target and the rows read from the file (src_) and from
   // the table (dst_), held only while their row is written. Last, so they
   // go first, before the transaction ends.
@@ -930,6 +933,27 @@ QString TTransportImporter::selectedRowKey(const Block &block) const {
   return !key.isEmpty() && isColumnOf(block.table, key) ? key : QString();
 }
 
+// Whether the row noted last still stands under its rowid: a table whose
+// rowids were numbered anew since (rebuilt, or vacuumed) has other rows
+// before it, and the block's WHERE starts again from the first. A row
+// noted without a key cannot be told apart and is taken as it stands.
+// False where the row could not be read.
+bool TTransportImporter::selectedStillAt(DbConnection &db, const Block &block, const QString &key,
+                                         const TSelectedPlace &place, bool &still) {
+  still = !place.keyed;
+  if (!place.keyed || key.isEmpty()) return true;
+  TImportWhereRows row;
+  DbError error;
+  const QString sql = QStringLiteral("select rowid, ") + key + QStringLiteral(" from ") + block.table +
+                      QStringLiteral(" where rowid = ") + QString::number(place.rowid);
+  if (!row.read(db, sql, true, limitsLeft(block, DbUntrustedLimits::Write::None), error)) {
+    if (!budget_.spent()) reconcileError(error.text);
+    return false;
+  }
+  still = row.size() == 1 && !row.key(0).isNull() && row.key(0).toText() == place.key;
+  return true;
+}
+
 // The WHERE reads the rows it selects, without the write lock, and those
 // rows are then written one by one in the import's transactions, which
 // commit in short batches with the lock left free between them, or hold
@@ -942,10 +966,14 @@ bool TTransportImporter::writeSelectedRows(const Block &block, DbConnection &db,
   const QString key = selectedRowKey(block);
   const DbUntrustedLimits limits = limitsLeft(block, DbUntrustedLimits::Write::None);
   const bool noted = !block.held && reached_ == Position{blockNumber_, 0};
-  const qint64 after = noted ? reachedRowid_ : 0;
   TImportWhereRows rows;
   DbError error;
-  if (!rows.read(db, importSelectedRowsSql(block.header, key, after), !key.isEmpty(), limits, error))
+  bool still = noted;
+  if (noted && reachedSelected_.rowid > 0 && !selectedStillAt(db, block, key, reachedSelected_, still))
+    return budget_.spent() ? budgetSpent() : false;
+  if (!still) reachedSelected_ = {};
+  if (!rows.read(db, importSelectedRowsSql(block.header, key, reachedSelected_.rowid), !key.isEmpty(), limits,
+                 error))
     return budget_.spent() ? budgetSpent() : reconcileError(error.text);
   // The writes stay within the block's table as the one statement did
   // (the triggers they fire included), each within what is left.
@@ -968,7 +996,7 @@ bool TTransportImporter::writeSelectedRows(const Block &block, DbConnection &db,
     const bool bound = st->bindValue(QStringLiteral("R"), DbValue(rows.rowid(row))) &&
                        (!rows.keyed() || nullKey || st->bindValue(QStringLiteral("K"), value));
     if (!bound || !st->execute()) return budget_.spent() ? budgetSpent() : reconcileError(st->lastError().text);
-    if (noted) reachedRowid_ = rows.rowid(row);
+    if (noted) reachedSelected_ = {rows.rowid(row), rows.keyed() && !nullKey, nullKey ? QString() : value.toText()};
     if (const TFailureText ended = transaction_.rowDone(); !ended.isEmpty()) return reconcileError(ended);
   }
   return true;
@@ -1560,12 +1588,12 @@ bool TTransportImporter::appendedBefore(const Block &block, int &rows) {
 bool TTransportImporter::readResumePoint() {
   TFailureText error;
   if (!args_.logEntry->log->Progress(args_.logEntry->name, args_.logEntry->md5, resume_.first, resume_.second,
-                                     error, &resumePlace_, &resumeRowid_)) {
+                                     error, &resumePlace_, &resumeSelected_)) {
     fail(protocolText(u"Das Import-Protokoll konnte nicht gelesen werden: %1", error.text));
     return false;
   }
   reached_ = noted_ = deferred_ = resume_;
-  reachedRowid_ = notedRowid_ = deferredRowid_ = resumeRowid_;
+  reachedSelected_ = notedSelected_ = deferredSelected_ = resumeSelected_;
   reachedPlace_ = resumePlace_;
   if (resume_.first > 0 && protocol_) protocol_->AddMessage(importResumeText(resume_.first, resume_.second), 0);
   return true;
@@ -1673,7 +1701,7 @@ bool TTransportImporter::statementDone() const {
 void TTransportImporter::advance(int block, int rows) {
   if (Position{block, rows} <= reached_) return;
   reached_ = {block, rows};
-  reachedRowid_ = 0;
+  reachedSelected_ = {};
   const qint64 at = file_->iBytePos;
   reachedPlace_ = placeKept_ ? TImportPlace{block == blockNumber_ ? blockStart_ : at, at} : TImportPlace{};
 }
@@ -1732,7 +1760,7 @@ TFailureText progressNotNoted(const TFailureText &error) {
 // budgets) does not bound it.
 TFailureText TTransportImporter::noteProgress() {
   if (std::exchange(writtenUncommitted_, false)) budget_.noteAdvanced();
-  if (reached_ == noted_ && reachedRowid_ == notedRowid_) return {};
+  if (reached_ == noted_ && reachedSelected_ == notedSelected_) return {};
   // A commit of a block or batch that wrote no row leaves the note to the
   // next commit that writes, or to the file's stop (finishFile), or to its
   // end: the note alone would make a commit that syncs for nothing.
@@ -1740,25 +1768,25 @@ TFailureText TTransportImporter::noteProgress() {
       error_.isEmpty() && !finishThenStop_ && db && db->transactionWroteNothing()) {
     deferred_ = reached_;
     deferredPlace_ = reachedPlace_;
-    deferredRowid_ = reachedRowid_;
+    deferredSelected_ = reachedSelected_;
     if (furtherThanResumed()) budget_.noteAdvanced();
     return {};
   }
-  if (TFailureText error; !writeProgress(reached_, reachedPlace_, reachedRowid_, error))
+  if (TFailureText error; !writeProgress(reached_, reachedPlace_, reachedSelected_, error))
     return progressNotNoted(error);
   if (furtherThanResumed()) budget_.noteAdvanced();
   return {};
 }
 
-bool TTransportImporter::writeProgress(Position reached, const TImportPlace &place, qint64 rowid,
+bool TTransportImporter::writeProgress(Position reached, const TImportPlace &place, const TSelectedPlace &selected,
                                        TFailureText &error) {
   std::optional<DbLiftedScope> lifted;
   if (DbConnection *db = connectionDriver(args_.connection)) lifted.emplace(*db);
   if (!args_.logEntry->log->NoteProgress(args_.logEntry->name, args_.logEntry->md5, reached.first, reached.second,
-                                         error, place, rowid))
+                                         error, place, selected))
     return false;
   noted_ = deferred_ = reached;
-  notedRowid_ = deferredRowid_ = rowid;
+  notedSelected_ = deferredSelected_ = selected;
   return true;
 }
 
@@ -1781,9 +1809,9 @@ void TTransportImporter::finishFile() {
   // A file that stops keeps the note a commit without rows left to later,
   // so that the next pass goes on there.
   if (!error_.isEmpty() && ended.isEmpty() && args_.logEntry && args_.logEntry->log &&
-      (deferred_ > noted_ || (deferred_ == noted_ && deferredRowid_ > notedRowid_))) {
+      (deferred_ > noted_ || (deferred_ == noted_ && deferredSelected_.rowid > notedSelected_.rowid))) {
     transaction_.begin();
-    if (TFailureText error; !writeProgress(deferred_, deferredPlace_, deferredRowid_, error))
+    if (TFailureText error; !writeProgress(deferred_, deferredPlace_, deferredSelected_, error))
       ended = progressNotNoted(error);
     ended = ended.isEmpty() ? transaction_.commit() : (transaction_.rollback(), ended);
   }

@@ -259,12 +259,18 @@ TEST_F(ImportResume, ANoteWithoutAPlaceThatFitsGoesOnAfterItsRows) {
 
 
 // A note within a block whose WHERE marks rows (mode 5), the first 40 of
-// them marked: this version's note keeps the last rowid written beside
-// the place, and the import marks only the rows after it; a note without
-// it (an earlier version's) marks from the first. Every selected row ends
-// marked, none outside the WHERE is touched.
+// them marked: this version's note keeps the last rowid written and its
+// row's key beside the place, and the import marks only the rows after
+// it; a note without it (an earlier version's), or one whose rowid now
+// holds another row (the table's rowids numbered anew), marks from the
+// first. Every selected row ends marked, none outside the WHERE is
+// touched.
 TEST_F(ImportResume, ANoteWithinAWhereBlockGoesOnAfterItsLastRowid) {
-  for (const char *rowid : {"40", ""}) {
+  const struct {
+    const char *selected;
+    int marks;
+  } cases[] = {{"40;r40", 90}, {"40", 90}, {"40;r12", 130}, {"", 130}};
+  for (const auto &[rowid, marks] : cases) {
     SCOPED_TRACE(rowid);
     c = newConnection(QStringLiteral(":memory:"));
     ASSERT_TRUE(c->openConnection(true, false));
@@ -289,7 +295,7 @@ TEST_F(ImportResume, ANoteWithinAWhereBlockGoesOnAfterItsLastRowid) {
     noteProgress(getFileMd5(file, false), 1, 0, QString(), QLatin1String(rowid));
     ASSERT_TRUE(importIn(in)) << s(repliProtocolText);
     EXPECT_EQ(number(QStringLiteral("select count(*) from KVD_T03 where DELETED = -2 and NR <= 90")), 90);
-    EXPECT_EQ(number(QStringLiteral("select sum(MARKS) from KVD_T03")), *rowid ? 90 : 130);
+    EXPECT_EQ(number(QStringLiteral("select sum(MARKS) from KVD_T03")), marks);
     EXPECT_EQ(number(QStringLiteral("select count(*) from KVD_T03 where NR > 90 and DELETED = 0 and MARKS = 0")), 10);
     EXPECT_EQ(logged("TRANSIMP_PART"), 0);
   }
