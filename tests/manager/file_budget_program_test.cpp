@@ -696,29 +696,49 @@ TEST_F(FileBudgetProgram, AWhereBlockWhoseMarksOutlastTheBudgetFinishesInPassesC
 }
 
 // A mode-5 block on a table without any index, whose rowids a VACUUM
-// between two passes numbers again from 1 where rows were removed before:
-// the pass after it still marks every row its WHERE selects, once.
-TEST_F(FileBudgetProgram, AWhereBlockGoingOnAfterAVacuumMarksEverySelectedRow) {
+// numbers again from 1 where rows were removed before, after the block's
+// first batch: between two passes (the first killed there) or within one
+// (halted there, then going on). Every row its WHERE selects is marked,
+// and no other.
+TEST_F(FileBudgetProgram, AWhereBlockGoingOnAfterAVacuumMarksEverySelectedRowAndNoOther) {
   writeOptions(600, 600);
-  // 5,000 rows, every second one of the first 2,000 removed.
-  execute(QStringLiteral("client"),
-          QStringLiteral("create table kvd_d32 (id varchar2(32), nr number(10), deleted number(3) default 0, "
-                         "del_date date, del_user number(10), upd_date date); "
-                         "insert into kvd_d32 (id, nr) with recursive n (x) as (select 1 union all select x + 1 "
-                         "from n where x < 6000) select 'M' || x, x from n; "
-                         "delete from kvd_d32 where nr <= 2000 and nr % 2 = 0"));
-  drop({BlockSpec(QStringLiteral("select * from kvd_d32 d32 where d32.nr between 1 and 6000"), {"ID", "NR"}, 5, {},
-                  QStringLiteral("ID"))});
-  const QString marked = QStringLiteral("select count(*) from kvd_d32 where deleted = -2");
-  ASSERT_EQ(runProgram(QStringLiteral("client"), faultEnvironment("import-rows-committed", 1)), -1) << output.data();
-  const int before = query(QStringLiteral("client"), marked).toInt();
-  ASSERT_GT(before, 0);
-  ASSERT_LT(before, 5000);
-  execute(QStringLiteral("client"), QStringLiteral("vacuum"));
-  output.clear();
-  EXPECT_EQ(runProgram(QStringLiteral("client")), 0) << output.data() << lastError().toStdString();
-  EXPECT_EQ(waiting(), "");
-  EXPECT_EQ(query(QStringLiteral("client"), marked).toStdString(), "5000") << before << " marked before the VACUUM";
+  const struct {
+    const char *name;
+    bool killed;
+  } cases[] = {{"between passes", true}, {"within a pass", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    // 5,000 rows selected, every second one of the first 2,000 removed,
+    // and 1,000 rows after them not selected.
+    execute(QStringLiteral("client"),
+            QStringLiteral("drop table if exists kvd_d32; delete from kvd_d91 where code like 'TRANSIMP%'; "
+                           "create table kvd_d32 (id varchar2(32), nr number(10), deleted number(3) default 0, "
+                           "del_date date, del_user number(10), upd_date date); "
+                           "insert into kvd_d32 (id, nr) with recursive n (x) as (select 1 union all select x + 1 "
+                           "from n where x < 7000) select 'M' || x, x from n; "
+                           "delete from kvd_d32 where nr <= 2000 and nr % 2 = 0"));
+    drop({BlockSpec(QStringLiteral("select * from kvd_d32 d32 where d32.nr between 1 and 6000"), {"ID", "NR"}, 5,
+                    {}, QStringLiteral("ID"))});
+    const QString marked = QStringLiteral("select count(*) || '/' || count(case when nr > 6000 then 1 end) from "
+                                          "kvd_d32 where deleted = -2");
+    output.clear();
+    if (c.killed) {
+      ASSERT_EQ(runProgram(QStringLiteral("client"), faultEnvironment("import-rows-committed", 1)), -1)
+          << output.data();
+      EXPECT_EQ(query(QStringLiteral("client"), marked).toStdString(), "1000/0");
+      execute(QStringLiteral("client"), QStringLiteral("vacuum"));
+      EXPECT_EQ(runProgram(QStringLiteral("client")), 0) << output.data() << lastError().toStdString();
+    } else {
+      QProcess run;
+      startProgram(run, QStringLiteral("client"), faultEnvironment("import-rows-committed", 1, "stop"));
+      ASSERT_TRUE(waitUntilHalted(run));
+      execute(QStringLiteral("client"), QStringLiteral("vacuum"));
+      ::kill(pid_t(run.processId()), SIGCONT);
+      EXPECT_EQ(finish(run, QStringLiteral("client")), 0) << output.data() << lastError().toStdString();
+    }
+    EXPECT_EQ(waiting(), "");
+    EXPECT_EQ(query(QStringLiteral("client"), marked).toStdString(), "5000/0");
+  }
 }
 
 // One row whose write alone would take most of a minute, under a file
