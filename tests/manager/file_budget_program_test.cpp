@@ -702,12 +702,8 @@ TEST_F(FileBudgetProgram, AWhereBlockWhoseMarksOutlastTheBudgetFinishesInPassesC
 // and no other.
 TEST_F(FileBudgetProgram, AWhereBlockGoingOnAfterAVacuumMarksEverySelectedRowAndNoOther) {
   writeOptions(600, 600);
-  const struct {
-    const char *name;
-    bool killed;
-  } cases[] = {{"between passes", true}, {"within a pass", false}};
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const bool killed : {true, false}) {
+    SCOPED_TRACE(killed ? "between passes" : "within a pass");
     // 5,000 rows selected, every second one of the first 2,000 removed,
     // and 1,000 rows after them not selected.
     execute(QStringLiteral("client"),
@@ -722,7 +718,7 @@ TEST_F(FileBudgetProgram, AWhereBlockGoingOnAfterAVacuumMarksEverySelectedRowAnd
     const QString marked = QStringLiteral("select count(*) || '/' || count(case when nr > 6000 then 1 end) from "
                                           "kvd_d32 where deleted = -2");
     output.clear();
-    if (c.killed) {
+    if (killed) {
       ASSERT_EQ(runProgram(QStringLiteral("client"), faultEnvironment("import-rows-committed", 1)), -1)
           << output.data();
       EXPECT_EQ(query(QStringLiteral("client"), marked).toStdString(), "1000/0");
