@@ -737,6 +737,35 @@ TEST_F(FileBudgetProgram, AWhereBlockGoingOnAfterAVacuumMarksEverySelectedRowAnd
   }
 }
 
+// A mode-2 block whose WHERE's deletes, each slowed by a trigger that
+// reads 2,000 rows, outlast a budget of a second: the pass that stops it
+// leaves the table as it was (no row deleted, the file's row not written)
+// and says it got no further.
+TEST_F(FileBudgetProgram, AReplacingBlockItsBudgetStopsLeavesItsTableAsItWas) {
+  const int count = 20000 / testSlowdown();
+  execute(QStringLiteral("client"),
+          QStringLiteral("insert into kvd_d30 (id, nr, bem) with recursive n (x) as (select 1 union all select x + 1 "
+                         "from n where x < %1) select 'M' || x, x, '-' from n; "
+                         "create trigger kvd_d30_d after delete on kvd_d30 begin select 1 from kvd_d30 where nr <> "
+                         "old.nr limit 1 offset 1999; end;")
+              .arg(count + 2010));
+  drop({BlockSpec(QStringLiteral("select * from kvd_d30 d30 where d30.nr between 1 and %1").arg(count), {"ID", "NR"},
+                  2, {{"N1", "0"}})});
+  const QString user = path(QStringLiteral("client/user/")) + getUserName();
+  ASSERT_TRUE(QDir().mkpath(user));
+  const QString rowsKept = QStringLiteral("select count(*) || '/' || count(case when id = 'N1' then 1 end) from kvd_d30");
+  write(user + QStringLiteral("/syncomat.ini"), "[Options]\nImportStatementTimeout=600\nImportFileTimeout=1\n");
+  EXPECT_EQ(runProgram(QStringLiteral("client")), 1) << output.data();
+  EXPECT_TRUE(lastError().contains(kStuck)) << lastError().toStdString();
+  EXPECT_EQ(query(QStringLiteral("client"), rowsKept).toStdString(),
+            QStringLiteral("%1/0").arg(count + 2010).toStdString());
+  // Nor does a note let the next pass pass over any of its deletes.
+  EXPECT_EQ(query(QStringLiteral("client"),
+                  QStringLiteral("select count(*) from kvd_d91 where code = 'TRANSIMP_PART' and coalesce(info_3, '') <> ''"))
+                .toStdString(),
+            "0");
+}
+
 // One row whose write alone would take most of a minute, under a file
 // budget of 2 s and a statement budget of a minute, row by row (mode 3)
 // and by the MERGE (mode 8): its statement ends where the file's budget
