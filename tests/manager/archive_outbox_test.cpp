@@ -265,6 +265,35 @@ TEST_F(ArchiveOutbox, ANameAnotherParticipantsArchiveHoldsTakesTheNextFreeSecond
   }
 }
 
+// Two participants whose codes are alike, the other's archives of this
+// second and the next (the later one packed first, its run ended sooner)
+// unfetched: this file's archive moves two seconds on. Once those two are
+// fetched, the same file packed again is refused by the archive that
+// still holds it, never sent under a second name.
+TEST_F(ArchiveOutbox, AnArchiveMovedPastMoreSecondsThanCodesAlikeIsStillFoundThere) {
+  const QString ours = QStringLiteral("REPLI_240307_235958_K_01_001_002.trp");
+  const auto archive = [](const char *time) {
+    return QStringLiteral("REPLI_%1_K_01_001_002_trp.zip").arg(QLatin1String(time));
+  };
+  ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("out")) && QDir(root).mkpath(QStringLiteral("temp/a1")));
+  pack("out/" + archive("240307_235958"), QStringLiteral("REPLI_240307_235958_K 01_001_002.trp"));
+  pack("out/" + archive("240307_235959"), QStringLiteral("REPLI_240307_235959_K 01_001_002.trp"));
+  {
+    TArchiveOutbox outbox;
+    open(outbox, QStringLiteral("a1"), 2);
+    ASSERT_EQ(outbox.ArchiveName(ours).toStdString(), archive("240308_000000").toStdString());
+  }
+  pack("out/" + archive("240308_000000"), ours);
+  for (const char *fetched : {"240307_235958", "240307_235959"})
+    ASSERT_TRUE(QFile::remove(root + "out/" + archive(fetched)));
+  TArchiveOutbox outbox;
+  open(outbox, QStringLiteral("a1"), 2);
+  EXPECT_EQ(outbox.ArchiveName(ours).toStdString(), "");
+  EXPECT_EQ(outbox.Error().toStdString(), (QStringLiteral("Die Datei ") + root + "out/" + archive("240308_000000") +
+                                           QStringLiteral(" ist im Ausgangsverzeichnis schon vorhanden."))
+                                              .toStdString());
+}
+
 // An archive whose name moved to a later second is settled by the run time
 // of the transport file it packs, which the stamp is: its participant's
 // next run publishes it and empties it from the run's folder; the
