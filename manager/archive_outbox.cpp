@@ -193,6 +193,18 @@ QStringList TArchiveOutbox::holders(const QString &finalName, const QStringList 
   return names;
 }
 
+// The archive of a later second than the natural name's that packs the
+// same transport file: the names of the participant's archives (its code,
+// definition and line) are listed once and those after it read.
+QString TArchiveOutbox::movedArchive(const QString &natural, const QString &packed) const {
+  const QString stamp = natural.mid(kTimeAt, kCodeAt - 1 - kTimeAt);
+  for (const QString &name : folder_.Files(QStringLiteral("REPLI_??????_??????") + natural.mid(kCodeAt - 1)))
+    if (nameTime(name) >= 0.0 && name.mid(kTimeAt, kCodeAt - 1 - kTimeAt) > stamp &&
+        TZipExtract(folder_.HeldPath() + name).FirstEntryName() == packed)
+      return name;
+  return QString();
+}
+
 QString TArchiveOutbox::ArchiveName(const QString &packed) {
   const QString natural = getFileName(zipFileName(packed));
   // A name without a run time (none this program packs) never moves.
@@ -242,11 +254,12 @@ QString TArchiveOutbox::ArchiveName(const QString &packed) {
     if (held == Held::Free) {
       // This file's archive that the archives of participants whose codes
       // are alike moved on stays its only one, also where the seconds
-      // before it were fetched meanwhile: it moved one second on for each
-      // of them at most.
-      if (movable)
-        for (qint64 on = later + 1; on < alike_; ++on)
-          if (heldAt(on) == Held::Same) return refuse(on);
+      // before it were fetched meanwhile, however far it moved.
+      if (movable && alike_ > 1)
+        if (const QString moved = movedArchive(natural, packed); !moved.isEmpty()) {
+          error_ = protocolText(u"Die Datei %1 ist im Ausgangsverzeichnis schon vorhanden.", folder_.Path() + moved);
+          return QString();
+        }
       return nameAt(later);
     }
     if (held != Held::Other || !movable) return refuse(later);

@@ -132,6 +132,7 @@ class TArchiveOutbox {
   // and its staged copies (of the other installations markers), this
   // installation's included where it is a file.
   QStringList holders(const QString &finalName, const QStringList &markers) const;
+  QString movedArchive(const QString &natural, const QString &packed) const;
   TFileDescriptor stageOne(const QString &archive);
   bool ready(TStagedCopy &copy);
   bool publishedElsewhere(const QString &finalName) const;

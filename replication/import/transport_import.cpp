@@ -252,6 +252,8 @@ class TTransportImporter {
   bool runWhereStatement(const Block &block, DbUntrustedLimits::Write write);
   bool runWhereBounded(const Block &block, DbUntrustedLimits::Write write);
   bool writeSelectedRows(const Block &block, DbConnection &db, DbUntrustedLimits::Write write);
+  bool writeSelectedRowsOnce(const Block &block, DbConnection &db, DbUntrustedLimits::Write write, const QString &key,
+                             bool noted, bool mayVanish, bool &vanished);
   DbConnection *selectedRowsFirst(const Block &block) const;
   QString selectedRowKey(const Block &block) const;
   bool budgetSpent();
@@ -964,16 +966,32 @@ bool TTransportImporter::selectedStillAt(DbConnection &db, const Block &block, c
 // judges those as at that time, those before stay as they were written.
 bool TTransportImporter::writeSelectedRows(const Block &block, DbConnection &db, DbUntrustedLimits::Write write) {
   const QString key = selectedRowKey(block);
-  const DbUntrustedLimits limits = limitsLeft(block, DbUntrustedLimits::Write::None);
   const bool noted = !block.held && reached_ == Position{blockNumber_, 0};
-  TImportWhereRows rows;
-  DbError error;
   bool still = noted;
   if (noted && reachedSelected_.rowid > 0 && !selectedStillAt(db, block, key, reachedSelected_, still))
     return budget_.spent() ? budgetSpent() : false;
   if (!still) reachedSelected_ = {};
-  if (!rows.read(db, importSelectedRowsSql(block.header, key, reachedSelected_.rowid), !key.isEmpty(), limits,
-                 error))
+  // A selected row found no more under its rowid and key may be one whose
+  // rowid a rebuild of the table (a VACUUM beside this run) numbered anew:
+  // the WHERE is read once more from the first, so that none is passed by.
+  bool vanished = false;
+  for (bool again = false;; again = true) {
+    if (!writeSelectedRowsOnce(block, db, write, key, noted, !again, vanished)) return false;
+    if (!vanished) return true;
+    reachedSelected_ = {};
+  }
+}
+
+// One read of the rows the WHERE selects (past the noted one) and their
+// writes; vanished, where mayVanish, when a keyed row was not found under
+// its rowid, which ends the writes there.
+bool TTransportImporter::writeSelectedRowsOnce(const Block &block, DbConnection &db, DbUntrustedLimits::Write write,
+                                               const QString &key, bool noted, bool mayVanish, bool &vanished) {
+  vanished = false;
+  TImportWhereRows rows;
+  DbError error;
+  if (!rows.read(db, importSelectedRowsSql(block.header, key, reachedSelected_.rowid), !key.isEmpty(),
+                 limitsLeft(block, DbUntrustedLimits::Write::None), error))
     return budget_.spent() ? budgetSpent() : reconcileError(error.text);
   // The writes stay within the block's table as the one statement did
   // (the triggers they fire included), each within what is left.
@@ -996,6 +1014,10 @@ bool TTransportImporter::writeSelectedRows(const Block &block, DbConnection &db,
     const bool bound = st->bindValue(QStringLiteral("R"), DbValue(rows.rowid(row))) &&
                        (!rows.keyed() || nullKey || st->bindValue(QStringLiteral("K"), value));
     if (!bound || !st->execute()) return budget_.spent() ? budgetSpent() : reconcileError(st->lastError().text);
+    if (mayVanish && rows.keyed() && !nullKey && st->rowsAffected() == 0) {
+      vanished = true;
+      return true;
+    }
     if (noted) reachedSelected_ = {rows.rowid(row), rows.keyed() && !nullKey, nullKey ? QString() : value.toText()};
     if (const TFailureText ended = transaction_.rowDone(); !ended.isEmpty()) return reconcileError(ended);
   }
