@@ -140,7 +140,7 @@ TEST_F(FileBudgetProgram, AFileOfSlowRowsStopsWithinItsBudgetOnEitherRoad) {
                     QStringLiteral("select count(*) from kvd_d1722 where code = 'FEHLER' and ") +
                         fileBudgetSpentLike(3 * testSlowdown())),
               QString::number(mode == 3 ? 1 : 2))
-        << output.data();
+        << output.data() << lastError().toStdString();
     EXPECT_EQ(waiting(), kFile.toStdString());
     EXPECT_LT(rows(), kRows);
   }
